@@ -1,0 +1,60 @@
+// Stubs for the command bodies that are not built yet. Each answers a clear
+// error; a module that builds its body deletes the stub here and defines the
+// body in its own file.
+#include "app/command_bodies.h"
+
+namespace fw::commands {
+
+namespace {
+CommandResult not_available(const char* name) {
+
+    return error_from_message(std::string("功能尚未提供：") + name);
+}
+}  // namespace
+
+CommandResult update(const CommandContext&, const std::string& action) { return not_available("update"); }
+
+CommandResult pet_control(const CommandContext&, const std::string& action, const std::optional<json>& data) { return not_available("pet_control"); }
+
+CommandResult playback(const CommandContext&) { return not_available("playback"); }
+
+CommandResult overlay(const CommandContext&, const std::string& action, const std::optional<json>& value) { return not_available("overlay"); }
+
+CommandResult utensil(const CommandContext&, const std::string& action, const std::optional<json>& data) { return not_available("utensil"); }
+
+CommandResult table(const CommandContext&, const std::string& action, const json& data) { return not_available("table"); }
+
+CommandResult surfaces(const CommandContext&) { return not_available("surfaces"); }
+
+CommandResult display(const CommandContext&, const std::string& kind, bool enabled, std::optional<bool> warm, const json& options) { return not_available("display"); }
+
+CommandResult workshop_changed(const CommandContext&) { return not_available("workshop_changed"); }
+
+CommandResult mcp_reply(const CommandContext&, std::uint64_t id, const json& result) { return not_available("mcp_reply"); }
+
+CommandResult mcp(const CommandContext&, std::optional<bool> enabled, std::optional<bool> restore) { return not_available("mcp"); }
+
+CommandResult preview(const CommandContext&, const json& config) { return not_available("preview"); }
+
+CommandResult accessory(const CommandContext&, const std::string& code, const json& options) { return not_available("accessory"); }
+
+CommandResult network(const CommandContext&, const std::string& action, const std::optional<json>& data) { return not_available("network"); }
+
+CommandResult quit(const CommandContext&) { return not_available("quit"); }
+
+CommandResult files(const CommandContext&, const std::string& action, const std::optional<json>& data) { return not_available("files"); }
+
+CommandResult startup(const CommandContext&, std::optional<bool> enabled) { return not_available("startup"); }
+
+CommandResult report(const CommandContext&, const std::string& message) { return not_available("report"); }
+
+CommandResult settings(const CommandContext&, const std::string& section, const std::optional<json>& patch) { return not_available("settings"); }
+
+CommandResult cursor(const CommandContext&, const std::string& action, const json& data) { return not_available("cursor"); }
+
+CommandResult desktop_input(const CommandContext&, bool count, bool pet, const std::optional<std::string>& key) { return not_available("desktop_input"); }
+
+CommandResult snapshot(const CommandContext&) { return not_available("snapshot"); }
+
+
+}  // namespace fw::commands
