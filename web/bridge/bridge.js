@@ -1,0 +1,234 @@
+// FernWick page bridge. Every page loads this classic script as the first
+// element of its body (the build inserts it), so the window's bridge object
+// exists before any page script runs.
+//
+// Contract with the native shell (src/shell/qt):
+//
+//   At document creation, in the main world, before any page script, the
+//   shell injects
+//     1. Qt's qwebchannel.js (from :/qtwebchannel/qwebchannel.js), and
+//     2. window.__FERNWICK_HOST__ = {
+//          label: "main" | "pet" | "food" | ... | "preview-0",
+//          platform: { os: "linux" | "windows", features: ["raw-input", ...] },
+//        }
+//   and registers on the view's QWebChannel (qt.webChannelTransport) one
+//   object per web view under the name "fernwickHost" with
+//     slot   invoke(int id, QString name, QString argsJson)
+//     signal reply(int id, bool ok, QString payload)
+//            ok:  payload is the JSON text of the result ("null" when none)
+//            !ok: payload is the error text, passed to the page unchanged
+//     signal event(QString name, QString payloadJson)
+//   The caller's label is the label of the view the call came from, never
+//   anything the page sends; the injected label only picks the global below.
+//
+//   Names with a "." are the shell's built-in commands, checked against the
+//   window permissions ("Command <name> not allowed by ACL"):
+//     event.listen {event}, event.unlisten {event}: the view receives `event`
+//       signals only for names it listens to;
+//     window.minimize, window.toggle_maximize, window.is_maximized,
+//     window.close, window.start_dragging (main window only).
+//   Every other name is one of the application's commands.
+//
+//   Tests replace the channel with a fake transport by giving
+//   __FERNWICK_HOST__ a connect(callback) function that hands the callback an
+//   object shaped like the channel's fernwickHost proxy
+//   ({ invoke(id, name, argsJson), reply: { connect(fn) }, event: { connect(fn) } }).
+//
+// What pages get:
+//   window.__FERNWICK__ = { label, platform: { os, features, supports(name) },
+//                           invoke, listen, reportError }
+//   and, by label, the window's bridge object (members added by the features
+//   that own each page): main → quorvaneApi, pet → buddyDesktop,
+//   food/water → catBowl, props → desktopProps, skin/snow → desktopSkinApi,
+//   widget → cursorWidget; any other label gets none.
+//   Pages gate platform features on __FERNWICK__.platform.supports(name),
+//   never on navigator.platform.
+(function installFernwickBridge(global) {
+    'use strict';
+    if (global.__FERNWICK__) return;
+
+    const injected = global.__FERNWICK_HOST__ || {};
+    const label = typeof injected.label === 'string' ? injected.label : '';
+    const platformInfo = injected.platform || {};
+    const features = Object.freeze(Array.isArray(platformInfo.features) ? platformInfo.features.map(String) : []);
+    const platform = Object.freeze({
+        os: typeof platformInfo.os === 'string' ? platformInfo.os : 'unknown',
+        features,
+        supports: (name) => features.includes(String(name)),
+    });
+
+    const UNAVAILABLE = '原生接口不可用';
+
+    // --- transport ----------------------------------------------------------
+    let host = null;          // the fernwickHost proxy once the channel is up
+    let failed = null;        // the reason when no channel can come up
+    const queued = [];        // calls made before the channel was up
+    const pending = new Map(); // id → { resolve, reject }
+    let nextId = 1;
+
+    function send(call) {
+        pending.set(call.id, call);
+        try {
+            host.invoke(call.id, call.name, call.args);
+        } catch (error) {
+            pending.delete(call.id);
+            call.reject(new Error(String(error && error.message || error)));
+        }
+    }
+
+    function onReply(id, ok, payload) {
+        const call = pending.get(id);
+        if (!call) return;
+        pending.delete(id);
+        if (ok) {
+            let value = null;
+            try {
+                value = payload === '' || payload == null ? null : JSON.parse(payload);
+            } catch (error) {
+                call.reject(new Error('invalid reply: ' + String(error.message)));
+                return;
+            }
+            call.resolve(value);
+        } else {
+            call.reject(new Error(String(payload)));
+        }
+    }
+
+    const handlers = new Map(); // event name → Set of callbacks
+
+    function onEvent(name, payloadJson) {
+        const set = handlers.get(name);
+        if (!set || set.size === 0) return;
+        let payload = null;
+        try {
+            payload = payloadJson === '' || payloadJson == null ? null : JSON.parse(payloadJson);
+        } catch (error) {
+            console.error('[fernwick bridge] event ' + name + ' carries invalid JSON');
+            return;
+        }
+        for (const callback of Array.from(set)) {
+            try {
+                callback(payload);
+            } catch (error) {
+                console.error('[fernwick bridge] listener of ' + name + ' failed', error);
+            }
+        }
+    }
+
+    function connected(proxy) {
+        if (host || failed) return;
+        if (!proxy || typeof proxy.invoke !== 'function') {
+            fail(UNAVAILABLE);
+            return;
+        }
+        host = proxy;
+        if (proxy.reply && typeof proxy.reply.connect === 'function') proxy.reply.connect(onReply);
+        if (proxy.event && typeof proxy.event.connect === 'function') proxy.event.connect(onEvent);
+        for (const call of queued.splice(0)) send(call);
+    }
+
+    function fail(reason) {
+        if (host || failed) return;
+        failed = reason;
+        for (const call of queued.splice(0)) call.reject(new Error(reason));
+    }
+
+    function connect() {
+        try {
+            if (typeof injected.connect === 'function') {
+                injected.connect(connected);
+                return;
+            }
+            const transport = global.qt && global.qt.webChannelTransport;
+            if (typeof global.QWebChannel === 'function' && transport) {
+                new global.QWebChannel(transport, (channel) => connected(channel.objects.fernwickHost));
+                return;
+            }
+        } catch (error) {
+            console.error('[fernwick bridge] channel failed', error);
+        }
+        fail(UNAVAILABLE);
+    }
+
+    // --- page interface -----------------------------------------------------
+    function invoke(command, args) {
+        const name = String(command);
+        let argsJson;
+        try {
+            argsJson = JSON.stringify(args === undefined ? {} : args);
+        } catch (error) {
+            return Promise.reject(new Error(String(error.message)));
+        }
+        return new Promise((resolve, reject) => {
+            const call = { id: nextId++, name, args: argsJson, resolve, reject };
+            if (host) send(call);
+            else if (failed) reject(new Error(failed));
+            else queued.push(call);
+        });
+    }
+
+    function subscribe(name, callback) {
+        let set = handlers.get(name);
+        if (!set) {
+            set = new Set();
+            handlers.set(name, set);
+        }
+        const first = set.size === 0;
+        set.add(callback);
+        if (first) {
+            invoke('event.listen', { event: name }).catch((error) => {
+                console.error('[fernwick bridge] cannot listen to ' + name + ': ' + error.message);
+            });
+        }
+        let active = true;
+        return function unsubscribe() {
+            if (!active) return;
+            active = false;
+            const current = handlers.get(name);
+            if (!current) return;
+            current.delete(callback);
+            if (current.size === 0) {
+                handlers.delete(name);
+                invoke('event.unlisten', { event: name }).catch(() => {});
+            }
+        };
+    }
+
+    // listen(name) returns a function that subscribes a callback to the
+    // event and returns the function that unsubscribes it.
+    function listen(name) {
+        const eventName = String(name);
+        return function on(callback) {
+            if (typeof callback !== 'function') throw new TypeError('listener must be a function');
+            return subscribe(eventName, callback);
+        };
+    }
+
+    function reportError(message) {
+        return invoke('report', { message: String(message) });
+    }
+
+    const fernwick = Object.freeze({ label, platform, invoke, listen, reportError });
+    Object.defineProperty(global, '__FERNWICK__', { value: fernwick, enumerable: false, configurable: false, writable: false });
+
+    // --- the window's bridge object -------------------------------------------
+    // Each feature adds its members to its window's object here; the shared
+    // members are set now.
+    const bridgeObjects = {
+        main: () => ['quorvaneApi', {}],
+        pet: () => ['buddyDesktop', {}],
+        food: () => ['catBowl', { listen }],
+        water: () => ['catBowl', { listen }],
+        props: () => ['desktopProps', { listen }],
+        skin: () => ['desktopSkinApi', { layer: label }],
+        snow: () => ['desktopSkinApi', { layer: label }],
+        widget: () => ['cursorWidget', { reportError }],
+    };
+    const make = Object.prototype.hasOwnProperty.call(bridgeObjects, label) ? bridgeObjects[label] : null;
+    if (make) {
+        const [globalName, object] = make();
+        global[globalName] = object;
+    }
+
+    connect();
+})(window);
