@@ -1,0 +1,306 @@
+#include "mcp/server.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
+namespace fw::mcp {
+
+namespace {
+
+constexpr int kHandlerThreads = 32;     // more than the pending limit, so housekeeping still answers
+constexpr time_t kKeepAliveSeconds = 2; // bounds how long a stop waits for idle connections
+
+std::string system_error_text(int code) { return std::error_code(code, std::system_category()).message(); }
+
+// httplib's server with a handle on its listening socket, so that the socket
+// can be closed whether or not the accept loop has started.
+class Listener : public httplib::Server {
+public:
+    // httplib listens with a backlog of 5; a burst of parallel clients would
+    // then wait for SYN retransmits. Listening again only widens the queue.
+    void widen_backlog() {
+        socket_t sock = svr_sock_.load();
+        if (sock != INVALID_SOCKET) ::listen(sock, 128);
+    }
+    void close_listener() {
+        socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
+        if (sock != INVALID_SOCKET) {
+            ::shutdown(sock, SHUT_RDWR);
+            ::close(sock);
+        }
+    }
+};
+
+// The connection pool; its shutdown is the moment the accept loop has ended,
+// before the pool waits for the connections still being served.
+class ConnectionPool : public httplib::ThreadPool {
+public:
+    ConnectionPool(std::size_t threads, std::function<void(int)> loop_ended)
+        : httplib::ThreadPool(threads), loop_ended_(std::move(loop_ended)) {}
+    void shutdown() override {
+        int err = errno;
+        if (loop_ended_) loop_ended_(err);
+        httplib::ThreadPool::shutdown();
+    }
+
+private:
+    std::function<void(int)> loop_ended_;
+};
+
+std::optional<std::string_view> header(const httplib::Request& req, const char* name) {
+    auto it = req.headers.find(name);
+    if (it == req.headers.end()) return std::nullopt;
+    return std::string_view(it->second);
+}
+
+void write_answer(httplib::Response& res, const Answer& answer) {
+    res.status = answer.status;
+    if (!answer.body.empty()) res.set_content(answer.body, "application/json");
+}
+
+void refuse_method(const httplib::Request&, httplib::Response& res) {
+    res.status = 405;
+    res.set_header("Allow", "POST");
+}
+
+}  // namespace
+
+struct Service::Running {
+    Listener http;
+    std::thread thread;
+    bool served = false;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> ended{false};
+    std::mutex reason_mutex;
+    std::string reason;  // why the loop ended by itself
+};
+
+Service::Service(ServiceOptions options) : options_(options), port_(options.port) {}
+
+Service::~Service() {
+    auto lock = lock_server();
+    stop();
+}
+
+Status Service::bind(Emit emit) {
+    if (server_) return {};
+    auto running = std::make_unique<Running>();
+    Running* run = running.get();
+    Listener& http = running->http;
+
+    // SO_REUSEADDR only: a second process must not share the port.
+    http.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    http.set_payload_max_length(kBodyLimit);
+    http.set_keep_alive_timeout(kKeepAliveSeconds);
+    http.new_task_queue = [this, run]() -> httplib::TaskQueue* {
+        return new ConnectionPool(kHandlerThreads, [this, run](int err) {
+            if (run->stopping.load()) return;
+            {
+                std::lock_guard lock(run->reason_mutex);
+                run->reason = "MCP 服务已停止运行";
+                if (err != 0) run->reason += "：" + system_error_text(err);
+            }
+            run->ended.store(true);
+            drop_pending();
+        });
+    };
+
+    http.Post(kPath, [this](const httplib::Request& req, httplib::Response& res) {
+        auto content_type = header(req, "Content-Type");
+        if (!content_type || !declares_json(*content_type)) {
+            res.status = 415;
+            res.set_content("Expected request with `Content-Type: application/json`", "text/plain");
+            return;
+        }
+        json body = json::parse(req.body, nullptr, false);
+        if (body.is_discarded()) {
+            res.status = 400;
+            res.set_content("Failed to parse the request body as JSON", "text/plain");
+            return;
+        }
+        if (!request_allowed(address(port()), header(req, "Host"), header(req, "Origin"))) {
+            res.status = 403;
+            return;
+        }
+        auto decision = classify(body);
+        if (auto* answer = std::get_if<Answer>(&decision)) {
+            write_answer(res, *answer);
+            return;
+        }
+        auto& call = std::get<Forward>(decision);
+        auto outcome = forward(call.method, call.params);
+        if (outcome) write_answer(res, result_answer(call.id, *outcome));
+        else write_answer(res, error_answer(call.id, outcome.error().code, outcome.error().message));
+    });
+    for (auto route : {&httplib::Server::Get, &httplib::Server::Delete, &httplib::Server::Options}) {
+        (http.*route)(kPath, refuse_method);
+    }
+    http.Put(kPath, httplib::Server::Handler(refuse_method));
+    http.Patch(kPath, httplib::Server::Handler(refuse_method));
+
+    errno = 0;
+    int bound = 0;
+    if (options_.port == 0) {
+        bound = http.bind_to_any_port(std::string(kHost));
+        if (bound <= 0) bound = -1;
+    } else if (http.bind_to_port(std::string(kHost), options_.port)) {
+        bound = options_.port;
+    } else {
+        bound = -1;
+    }
+    if (bound < 0) {
+        int err = errno;
+        if (err == 0) return error_from_message("could not resolve to any address");
+        return error_from_message(system_error_text(err));
+    }
+    http.widen_backlog();
+    port_.store(bound);
+    {
+        std::lock_guard lock(pending_mutex_);
+        emit_ = std::move(emit);
+    }
+    last_error_.clear();
+    server_ = std::move(running);
+    return {};
+}
+
+void Service::serve() {
+    if (!server_ || server_->served) return;
+    {
+        std::lock_guard lock(pending_mutex_);
+        accepting_ = true;
+    }
+    Running* run = server_.get();
+    run->served = true;
+    run->thread = std::thread([run] { run->http.listen_after_bind(); });
+}
+
+void Service::stop() {
+    last_error_.clear();
+    if (!server_) return;
+    server_->stopping.store(true);
+    server_->http.close_listener();  // the port is free from here on
+    drop_pending();                   // waiting calls answer at once
+    if (server_->thread.joinable()) server_->thread.join();
+    server_.reset();
+}
+
+std::optional<std::string> Service::reap_ended() {
+    if (!server_ || !server_->ended.load()) return std::nullopt;
+    std::string reason;
+    {
+        std::lock_guard lock(server_->reason_mutex);
+        reason = server_->reason;
+    }
+    server_->stopping.store(true);
+    server_->http.close_listener();
+    if (server_->thread.joinable()) server_->thread.join();
+    server_.reset();
+    last_error_ = reason;
+    return reason;
+}
+
+json Service::state_json() const {
+    return {{"enabled", server_ != nullptr}, {"url", url()}, {"error", last_error_}};
+}
+
+void Service::drop_pending() {
+    std::map<std::uint64_t, std::shared_ptr<Slot>> dropped;
+    {
+        std::lock_guard lock(pending_mutex_);
+        accepting_ = false;
+        dropped.swap(pending_);
+    }
+    for (auto& [id, slot] : dropped) {
+        std::lock_guard lock(slot->mutex);
+        slot->dropped = true;
+        slot->ready.notify_all();
+    }
+}
+
+std::expected<json, Service::CallError> Service::forward(const std::string& method, const json& params) {
+    const std::uint64_t id = next_id_.fetch_add(1);
+    auto slot = std::make_shared<Slot>();
+    Emit emit;
+    {
+        std::lock_guard lock(pending_mutex_);
+        if (!accepting_) return std::unexpected(CallError{kServerError, std::string(kTimeout)});
+        if (pending_.size() >= kMaxPending) return std::unexpected(CallError{kServerError, std::string(kBusy)});
+        pending_.emplace(id, slot);
+        emit = emit_;
+    }
+    struct Remove {
+        Service* service;
+        std::uint64_t id;
+        const std::shared_ptr<Slot>& slot;
+        ~Remove() {
+            std::lock_guard lock(service->pending_mutex_);
+            auto it = service->pending_.find(id);
+            if (it != service->pending_.end() && it->second == slot) service->pending_.erase(it);
+        }
+    } remove{this, id, slot};
+
+    json payload = {{"id", id}, {"method", method}, {"params", params}};
+    if (!emit || !emit(payload)) return std::unexpected(CallError{kInternalError, std::string(kUnavailable)});
+
+    std::unique_lock lock(slot->mutex);
+    slot->ready.wait_for(lock, options_.reply_wait, [&] { return slot->value.has_value() || slot->dropped; });
+    if (slot->value) return std::move(*slot->value);
+    return std::unexpected(CallError{kServerError, std::string(kTimeout)});
+}
+
+void Service::reply(std::uint64_t id, json result) {
+    std::shared_ptr<Slot> slot;
+    {
+        std::lock_guard lock(pending_mutex_);
+        auto it = pending_.find(id);
+        if (it == pending_.end()) return;
+        slot = std::move(it->second);
+        pending_.erase(it);
+    }
+    std::lock_guard lock(slot->mutex);
+    slot->value = std::move(result);
+    slot->ready.notify_all();
+}
+
+std::size_t Service::pending_count() const {
+    std::lock_guard lock(pending_mutex_);
+    return pending_.size();
+}
+
+Result<json> switch_server(Service& service, std::optional<bool> enabled, std::optional<bool> restore,
+                           const SwitchSettings& settings, Emit emit) {
+    auto lock = service.lock_server();
+    service.reap_ended();
+
+    std::optional<bool> wish;
+    if (restore.value_or(false)) {
+        json app = FW_TRY(settings.read_app());
+        if (app.is_object() && app.contains("mcpEnabled") && app["mcpEnabled"] == json(true)) wish = true;
+    } else {
+        wish = enabled;
+    }
+
+    if (wish == true && !service.held()) {
+        FW_TRY_VOID(service.bind(std::move(emit)));
+        if (auto written = settings.write_enabled(true); !written) {
+            service.stop();  // releases the listener that never served
+            return std::unexpected(written.error());
+        }
+        service.serve();
+    } else if (wish == false) {
+        FW_TRY_VOID(settings.write_enabled(false));
+        service.stop();
+    }
+    return service.state_json();
+}
+
+}  // namespace fw::mcp
