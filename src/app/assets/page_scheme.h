@@ -34,7 +34,7 @@ inline constexpr std::string_view kPageOrigin = "fernwick://localhost";
 enum class RequestKind { navigation, subresource, unknown };
 
 struct PageResponse {
-    int status = 200;              // 200 or 404
+    int status = 200;              // 200, 404 (nothing to answer) or 500 (corrupt asset)
     std::string key;               // the asset that answered (empty for 404)
     std::string media_type;        // "text/html", "text/javascript", ... (no parameters)
     std::string charset;           // "utf-8" for text types, empty otherwise

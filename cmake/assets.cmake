@@ -1,0 +1,48 @@
+# The embedded asset table: fernwick_assetgen turns web/ and the page
+# libraries in node_modules into a generated source linked into
+# fernwick_core. Any change under web/ (a file added, removed or edited)
+# regenerates it.
+
+add_executable(fernwick_assetgen
+  ${CMAKE_SOURCE_DIR}/tools/assetgen/main.cpp
+  ${CMAKE_SOURCE_DIR}/src/app/assets/asset_index.cpp
+  ${CMAKE_SOURCE_DIR}/src/app/assets/page_build.cpp
+  ${CMAKE_SOURCE_DIR}/src/app/assets/content_policy.cpp)
+target_include_directories(fernwick_assetgen PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(fernwick_assetgen PRIVATE PkgConfig::BROTLI nlohmann_json::nlohmann_json Threads::Threads)
+
+file(GLOB_RECURSE FW_WEB_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+list(FILTER FW_WEB_FILES EXCLUDE REGEX "/web/vendor/")
+
+set(FW_NODE_MODULES ${CMAKE_SOURCE_DIR}/node_modules)
+set(FW_VENDOR_INPUTS
+  three/package.json three/build/three.min.js three/examples/js/loaders/GLTFLoader.js
+  three-r187/package.json three-r187/build/three.module.js three-r187/build/three.core.js
+  matter-js/package.json matter-js/build/matter.min.js
+  zod/package.json zod/index.js zod-to-json-schema/package.json zod-to-json-schema/dist/esm/index.js)
+set(FW_VENDOR_DEPENDS ${CMAKE_SOURCE_DIR}/package-lock.json)
+foreach(input ${FW_VENDOR_INPUTS})
+  if(EXISTS ${FW_NODE_MODULES}/${input})
+    list(APPEND FW_VENDOR_DEPENDS ${FW_NODE_MODULES}/${input})
+  endif()
+endforeach()
+if(EXISTS ${FW_NODE_MODULES}/.package-lock.json)
+  list(APPEND FW_VENDOR_DEPENDS ${FW_NODE_MODULES}/.package-lock.json)
+endif()
+
+set(FW_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
+set(FW_ASSETS_BIN ${CMAKE_BINARY_DIR}/generated/embedded_assets.bin)
+add_custom_command(
+  OUTPUT ${FW_ASSETS_CPP} ${FW_ASSETS_BIN}
+  COMMAND fernwick_assetgen --web ${CMAKE_SOURCE_DIR}/web --node-modules ${FW_NODE_MODULES}
+          --out-cpp ${FW_ASSETS_CPP} --out-bin ${FW_ASSETS_BIN}
+  DEPENDS fernwick_assetgen ${FW_WEB_FILES} ${FW_VENDOR_DEPENDS}
+  COMMENT "Building the embedded asset table"
+  VERBATIM)
+set_source_files_properties(${FW_ASSETS_CPP} PROPERTIES GENERATED TRUE OBJECT_DEPENDS ${FW_ASSETS_BIN})
+target_sources(fernwick_core PRIVATE ${FW_ASSETS_CPP})
+
+# A loopback server of the same table with the same rules, for the browser
+# tests: fernwick_page_server [--port N] prints "listening on http://127.0.0.1:N".
+add_executable(fernwick_page_server ${CMAKE_SOURCE_DIR}/tools/page_server/main.cpp)
+target_link_libraries(fernwick_page_server PRIVATE fernwick_core)

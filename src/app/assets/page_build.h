@@ -1,0 +1,29 @@
+// The build contract every page follows, applied when the asset table is
+// generated: the bridge script is the first element of the page's body, and a
+// page with a content security policy of its own carries it as a meta
+// element in its head.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace fw::app::assets {
+
+inline constexpr std::string_view kBridgeKey = "/bridge/bridge.js";
+inline constexpr std::string_view kBridgeScriptTag = "<script src=\"/bridge/bridge.js\"></script>";
+
+// True for the pages that get the bridge (every HTML page but the detached
+// preview, which its opener writes itself).
+bool page_gets_bridge(std::string_view key);
+
+// The page as it is stored. Fails when the page has no body (or head, for a
+// page with a policy) or carries a policy other than its own.
+Result<std::string> prepare_page(std::string_view key, std::string_view html);
+
+// Normalises a policy text for comparison: directives and their sources
+// sorted, blanks collapsed.
+std::string normalize_content_policy(std::string_view policy);
+
+}  // namespace fw::app::assets

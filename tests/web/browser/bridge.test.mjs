@@ -1,0 +1,154 @@
+// The bridge script over a fake native host: calls, errors, events, the
+// per-label objects and what the platform layer reports.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { startSession } from '../support/browser.mjs';
+
+let session;
+before(async () => { session = await startSession(); });
+after(async () => { await session?.close(); });
+
+test('calls made before the channel is up wait for it and are answered in order', async () => {
+    const view = await session.openPage('/', {
+        holdConnection: true,
+        handler: async (name, args) => ({ echo: name, args }),
+    });
+    try {
+        await view.page.evaluate(() => {
+            window.__answers = Promise.all([
+                window.__FERNWICK__.invoke('snapshot'),
+                window.__FERNWICK__.invoke('settings', { section: 'app', patch: null }),
+            ]);
+        });
+        assert.equal(view.calls.length, 0);
+        await view.connectNow();
+        const answers = await view.page.evaluate(() => window.__answers);
+        assert.deepEqual(answers, [
+            { echo: 'snapshot', args: {} },
+            { echo: 'settings', args: { section: 'app', patch: null } },
+        ]);
+        assert.deepEqual(view.calls.map((c) => c.name), ['snapshot', 'settings']);
+    } finally {
+        await view.close();
+    }
+});
+
+test('a failing command rejects with its error text unchanged', async () => {
+    const view = await session.openPage('/', {
+        label: 'pet',
+        handler: async (name) => {
+            if (name === 'quit') throw new Error('仅主窗口可使用该功能');
+            return null;
+        },
+    });
+    try {
+        const outcome = await view.page.evaluate(async () => {
+            try {
+                await window.__FERNWICK__.invoke('quit');
+                return 'resolved';
+            } catch (error) {
+                return { isError: error instanceof Error, message: error.message };
+            }
+        });
+        assert.deepEqual(outcome, { isError: true, message: '仅主窗口可使用该功能' });
+        assert.equal(await view.page.evaluate(() => window.__FERNWICK__.invoke('report', { message: 'x' })), null);
+    } finally {
+        await view.close();
+    }
+});
+
+test('listen subscribes through the shell, delivers payloads and unsubscribes', async () => {
+    const view = await session.openPage('/', { label: 'pet' });
+    try {
+        await view.page.evaluate(() => {
+            window.__got = [];
+            const on = window.__FERNWICK__.listen('options');
+            window.__off1 = on((p) => window.__got.push(['a', p]));
+            window.__off2 = on((p) => window.__got.push(['b', p]));
+        });
+        await view.page.waitForFunction(() => true);
+        assert.deepEqual(view.calls.filter((c) => c.name === 'event.listen'), [{ name: 'event.listen', args: { event: 'options' } }]);
+        assert.equal(await view.emit('options', { scale: 2 }), true);
+        await view.page.evaluate(() => window.__off1());
+        await view.emit('options', null);
+        await view.page.evaluate(() => window.__off2());
+        await view.page.waitForFunction(() => true);
+        await new Promise((r) => setTimeout(r, 50));
+        assert.equal(await view.emit('options', 'late'), false);
+        const got = await view.page.evaluate(() => window.__got);
+        assert.deepEqual(got, [['a', { scale: 2 }], ['b', { scale: 2 }], ['b', null]]);
+        assert.deepEqual(view.calls.filter((c) => c.name === 'event.unlisten').map((c) => c.args), [{ event: 'options' }]);
+    } finally {
+        await view.close();
+    }
+});
+
+test('reportError sends report with the message as text', async () => {
+    const view = await session.openPage('/');
+    try {
+        await view.page.evaluate(async () => {
+            await window.__FERNWICK__.reportError(new Error('boom'));
+            await window.__FERNWICK__.reportError(42);
+        });
+        assert.deepEqual(view.calls, [
+            { name: 'report', args: { message: 'Error: boom' } },
+            { name: 'report', args: { message: '42' } },
+        ]);
+    } finally {
+        await view.close();
+    }
+});
+
+test('each label gets its own bridge object and other labels none', async () => {
+    const expectations = [
+        ['main', 'quorvaneApi'],
+        ['pet', 'buddyDesktop'],
+        ['food', 'catBowl'],
+        ['water', 'catBowl'],
+        ['props', 'desktopProps'],
+        ['skin', 'desktopSkinApi'],
+        ['snow', 'desktopSkinApi'],
+        ['widget', 'cursorWidget'],
+        ['preview-0', null],
+    ];
+    const names = ['quorvaneApi', 'buddyDesktop', 'catBowl', 'desktopProps', 'desktopSkinApi', 'cursorWidget'];
+    for (const [label, expected] of expectations) {
+        const view = await session.openPage('/', { label });
+        try {
+            const present = await view.page.evaluate((all) => all.filter((n) => typeof window[n] === 'object'), names);
+            assert.deepEqual(present, expected ? [expected] : [], label);
+            if (label === 'skin' || label === 'snow')
+                assert.equal(await view.page.evaluate(() => window.desktopSkinApi.layer), label);
+            assert.equal(await view.page.evaluate(() => window.__FERNWICK__.label), label);
+        } finally {
+            await view.close();
+        }
+    }
+});
+
+test('pages read the platform features the native layer reports', async () => {
+    const view = await session.openPage('/', { platform: { os: 'linux', features: ['raw-input', 'custom-titlebar'] } });
+    try {
+        const facts = await view.page.evaluate(() => ({
+            os: window.__FERNWICK__.platform.os,
+            raw: window.__FERNWICK__.platform.supports('raw-input'),
+            scheme: window.__FERNWICK__.platform.supports('system-cursor-scheme'),
+            features: window.__FERNWICK__.platform.features,
+        }));
+        assert.deepEqual(facts, { os: 'linux', raw: true, scheme: false, features: ['raw-input', 'custom-titlebar'] });
+    } finally {
+        await view.close();
+    }
+});
+
+test('without a native host calls fail with a clear message', async () => {
+    const view = await session.openPage('/', { noHost: true });
+    try {
+        const message = await view.page.evaluate(() => window.__FERNWICK__.invoke('snapshot').catch((e) => e.message));
+        assert.equal(message, '原生接口不可用');
+        assert.equal(await view.page.evaluate(() => typeof window.quorvaneApi), 'undefined');
+    } finally {
+        await view.close();
+    }
+});

@@ -1,0 +1,106 @@
+// Headless Chromium (Debian's /usr/bin/chromium, driven by playwright-core)
+// showing pages from the loopback page server, with a fake native host
+// beneath the real bridge script: the page's bridge talks to a transport
+// that records every call, answers it from a handler in the test, and
+// delivers events only to the names the page listens to (as the shell does).
+import { chromium } from 'playwright-core';
+
+import { startPageServer } from './serve.mjs';
+
+export const CHROMIUM = process.env.FW_CHROMIUM || '/usr/bin/chromium';
+
+export async function launchBrowser() {
+    const args = ['--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    return chromium.launch({ executablePath: CHROMIUM, headless: true, args });
+}
+
+// Starts a server and a browser for one test file; close() ends both.
+export async function startSession() {
+    const server = await startPageServer();
+    const browser = await launchBrowser();
+    return {
+        server,
+        browser,
+        openPage: (pagePath, options) => openPage(browser, server.url(pagePath), options),
+        close: async () => {
+            await browser.close();
+            await server.close();
+        },
+    };
+}
+
+// Opens `url` in a new page as the window `label`.
+//   options.label     the window label the shell would inject ("main")
+//   options.platform  { os, features } the shell would inject
+//   options.handler   async (name, args, label) => result; throw to reject
+//                     (the thrown message is the error text)
+//   options.holdConnection  keep the channel down until connectNow()
+//   options.noHost    inject nothing: the page runs without a native host
+// → { page, response, calls, errors, emit(name, payload), listening(), connectNow(), close() }
+export async function openPage(browser, url, options = {}) {
+    const label = options.label ?? 'main';
+    const platform = options.platform ?? { os: 'linux', features: [] };
+    const handler = options.handler ?? (async () => null);
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const calls = [];
+    const errors = [];
+    const listening = new Set();
+    page.on('pageerror', (error) => errors.push(error));
+
+    await page.exposeFunction('__fernwickFakeInvoke', async (name, argsJson) => {
+        const args = JSON.parse(argsJson);
+        calls.push({ name, args });
+        if (name === 'event.listen') listening.add(args.event);
+        if (name === 'event.unlisten') listening.delete(args.event);
+        try {
+            const result = await handler(name, args, label);
+            return [true, JSON.stringify(result === undefined ? null : result)];
+        } catch (error) {
+            return [false, String(error && error.message !== undefined ? error.message : error)];
+        }
+    });
+    if (!options.noHost) {
+        await page.addInitScript(({ label, platform, hold }) => {
+            const replies = [];
+            const events = [];
+            window.__fernwickFakeEmit = (name, payloadJson) => {
+                for (const fn of events) fn(name, payloadJson);
+            };
+            window.__FERNWICK_HOST__ = {
+                label,
+                platform,
+                connect(done) {
+                    const proxy = {
+                        invoke(id, name, argsJson) {
+                            window.__fernwickFakeInvoke(name, argsJson).then(([ok, payload]) => {
+                                for (const fn of replies) fn(id, ok, payload);
+                            });
+                        },
+                        reply: { connect: (fn) => replies.push(fn) },
+                        event: { connect: (fn) => events.push(fn) },
+                    };
+                    if (hold) window.__fernwickFakeConnect = () => done(proxy);
+                    else done(proxy);
+                },
+            };
+        }, { label, platform, hold: Boolean(options.holdConnection) });
+    }
+    const response = await page.goto(url);
+    return {
+        page,
+        response,
+        calls,
+        errors,
+        listening: () => new Set(listening),
+        // Delivers an event as the shell would: only when the page listens to it.
+        emit: async (name, payload) => {
+            if (!listening.has(name)) return false;
+            await page.evaluate(([n, p]) => window.__fernwickFakeEmit(n, p), [name, JSON.stringify(payload)]);
+            return true;
+        },
+        connectNow: () => page.evaluate(() => window.__fernwickFakeConnect()),
+        close: () => context.close(),
+    };
+}

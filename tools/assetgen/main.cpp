@@ -1,0 +1,302 @@
+// fernwick_assetgen: builds the embedded asset table.
+//
+//   fernwick_assetgen --web DIR --node-modules DIR --out-cpp FILE --out-bin FILE
+//
+// Takes every file of the front-end folder (web/, except a stale vendor/
+// folder), adds the page libraries from node_modules under /vendor/, prepares
+// each HTML page (bridge script first in the body, its content security
+// policy in the head), compresses every file with Brotli, adds the empty
+// marker "/.generated", builds the perfect-hash index and writes a C++ source
+// with the entries plus the blob of compressed streams it includes.
+// Outputs are rewritten only when their content changes.
+#include <brotli/encode.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/assets/asset_table.h"
+#include "app/assets/page_build.h"
+
+namespace fs = std::filesystem;
+using namespace fw::app::assets;
+
+namespace {
+
+struct Entry {
+    std::string key;
+    std::string bytes;
+    std::vector<std::uint8_t> stream;
+};
+
+[[noreturn]] void die(const std::string& message) {
+    std::cerr << "fernwick_assetgen: " << message << "\n";
+    std::exit(1);
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) die("cannot read " + path.string());
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_if_changed(const fs::path& path, const std::string& content) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream old;
+        old << in.rdbuf();
+        if (old.str() == content) return;
+    }
+    fs::create_directories(path.parent_path(), ec);
+    fs::path tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) die("cannot write " + tmp.string());
+        out << content;
+        if (!out) die("cannot write " + tmp.string());
+    }
+    fs::rename(tmp, path, ec);
+    if (ec) die("cannot write " + path.string() + ": " + ec.message());
+}
+
+std::string generic(const fs::path& p) { return p.generic_string(); }
+
+bool skipped_name(const std::string& name) {
+    return name.ends_with(".swp") || name.ends_with("~") || name == ".DS_Store" || name == "Thumbs.db";
+}
+
+// --- the page libraries ------------------------------------------------------
+
+void require_version(const fs::path& modules, const std::string& package, const std::string& prefix) {
+    fs::path manifest = modules / package / "package.json";
+    if (!fs::exists(manifest)) die("missing " + manifest.string() + " (run npm ci)");
+    auto json = nlohmann::json::parse(read_file(manifest), nullptr, false);
+    std::string version = json.is_object() && json.contains("version") && json["version"].is_string()
+                              ? json["version"].get<std::string>()
+                              : "";
+    if (!version.starts_with(prefix))
+        die(package + " is " + version + ", the pages need " + prefix + "* (run npm ci)");
+}
+
+// Rewrites the bare "zod/v3" imports of the converter to the vendored copy.
+std::string relink_zod_imports(std::string text, const std::string& key) {
+    const std::string target = "/vendor/zod/v3/index.js";
+    int depth = static_cast<int>(std::count(key.begin(), key.end(), '/')) - 1;   // folders below the root
+    std::string relative;
+    for (int i = 0; i < depth; ++i) relative += "../";
+    relative += target.substr(1);
+    for (const char* quote : {"\"", "'"}) {
+        std::string from = std::string(quote) + "zod/v3" + quote;
+        std::string to = std::string(quote) + relative + quote;
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+void add_tree(std::vector<Entry>& entries, const fs::path& from, const std::string& key_prefix, bool zod_imports) {
+    if (!fs::is_directory(from)) die("missing " + from.string() + " (run npm ci)");
+    std::vector<fs::path> files;
+    for (const auto& item : fs::recursive_directory_iterator(from))
+        if (item.is_regular_file() && item.path().extension() == ".js") files.push_back(item.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::string key = key_prefix + generic(fs::relative(file, from));
+        std::string bytes = read_file(file);
+        if (zod_imports) bytes = relink_zod_imports(std::move(bytes), key);
+        entries.push_back({key, std::move(bytes), {}});
+    }
+}
+
+void add_file(std::vector<Entry>& entries, const fs::path& from, const std::string& key) {
+    if (!fs::is_regular_file(from)) die("missing " + from.string() + " (run npm ci)");
+    entries.push_back({key, read_file(from), {}});
+}
+
+void add_vendor(std::vector<Entry>& entries, const fs::path& modules) {
+    require_version(modules, "three", "0.128.0");
+    require_version(modules, "three-r187", "0.187.0");
+    require_version(modules, "matter-js", "0.20.0");
+    require_version(modules, "zod", "3.25.");
+    require_version(modules, "zod-to-json-schema", "3.25.");
+
+    // three.js r128 as classic scripts (global THREE) with its glTF loader.
+    add_file(entries, modules / "three/build/three.min.js", "/vendor/three/three.min.js");
+    add_file(entries, modules / "three/examples/js/loaders/GLTFLoader.js", "/vendor/three/GLTFLoader.js");
+    add_file(entries, modules / "three/LICENSE", "/vendor/three/LICENSE");
+    // three.js r187 as ES modules: three.module.js imports ./three.core.js.
+    add_file(entries, modules / "three-r187/build/three.module.js", "/vendor/three-module/three.module.js");
+    add_file(entries, modules / "three-r187/build/three.core.js", "/vendor/three-module/three.core.js");
+    add_file(entries, modules / "three-r187/LICENSE", "/vendor/three-module/LICENSE");
+    // matter-js as a classic script (global Matter).
+    add_file(entries, modules / "matter-js/build/matter.min.js", "/vendor/matter.min.js");
+    add_file(entries, modules / "matter-js/LICENSE", "/vendor/matter-js.LICENSE");
+    // zod 3 and its JSON-schema converter: both ship browser-ready ES module
+    // trees with relative imports; /vendor/zod.js is the one module pages
+    // import.
+    add_file(entries, modules / "zod/index.js", "/vendor/zod/index.js");
+    add_tree(entries, modules / "zod/v3", "/vendor/zod/v3/", false);
+    add_file(entries, modules / "zod/LICENSE", "/vendor/zod/LICENSE");
+    add_tree(entries, modules / "zod-to-json-schema/dist/esm", "/vendor/zod-to-json-schema/", true);
+    add_file(entries, modules / "zod-to-json-schema/LICENSE", "/vendor/zod-to-json-schema/LICENSE");
+    entries.push_back({"/vendor/zod.js",
+                       "// zod 3 with its JSON-schema converter, as one module.\n"
+                       "export * from './zod/v3/external.js';\n"
+                       "export { z, default } from './zod/index.js';\n"
+                       "export { zodToJsonSchema } from './zod-to-json-schema/index.js';\n",
+                       {}});
+}
+
+// --- output ------------------------------------------------------------------
+
+bool is_text_key(const std::string& key) {
+    for (const char* ext : {".html", ".js", ".mjs", ".css", ".json", ".svg", ".txt", ".md", ".gltf"})
+        if (key.ends_with(ext)) return true;
+    return key.find('.', key.rfind('/')) == std::string::npos;
+}
+
+void compress_all(std::vector<Entry>& entries) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto worker = [&] {
+        for (std::size_t i = next++; i < entries.size(); i = next++) {
+            Entry& e = entries[i];
+            if (e.bytes.empty()) continue;
+            std::size_t size = BrotliEncoderMaxCompressedSize(e.bytes.size());
+            e.stream.resize(size);
+            bool ok = BrotliEncoderCompress(11, 22, is_text_key(e.key) ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC,
+                                            e.bytes.size(), reinterpret_cast<const std::uint8_t*>(e.bytes.data()),
+                                            &size, e.stream.data());
+            if (!ok) failed = true;
+            e.stream.resize(size);
+        }
+    };
+    unsigned n = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < n; ++i) threads.emplace_back(worker);
+    for (auto& t : threads) t.join();
+    if (failed) die("compression failed");
+}
+
+std::string c_string(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\' || c == '?' || c < 0x20 || c >= 0x7f) {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\%03o", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string asm_path(const fs::path& p) {
+    std::string out;
+    for (char c : generic(fs::absolute(p))) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::map<std::string, std::string> args;
+    for (int i = 1; i + 1 < argc; i += 2) args[argv[i]] = argv[i + 1];
+    for (const char* need : {"--web", "--node-modules", "--out-cpp", "--out-bin"})
+        if (!args.count(need)) die(std::string("missing ") + need);
+    const fs::path web = args["--web"];
+    const fs::path modules = args["--node-modules"];
+
+    std::vector<Entry> entries;
+    if (!fs::is_directory(web)) die("missing front-end folder " + web.string());
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(web); it != fs::recursive_directory_iterator(); ++it) {
+        std::string rel = generic(fs::relative(it->path(), web));
+        if (it->is_directory() && (rel == "vendor" || it->path().filename().string().starts_with("."))) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file() && !skipped_name(it->path().filename().string()) &&
+            !it->path().filename().string().starts_with("."))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::string key = "/" + generic(fs::relative(file, web));
+        std::string bytes = read_file(file);
+        if (key.ends_with(".html")) {
+            auto page = prepare_page(key, bytes);
+            if (!page) die(page.error());
+            bytes = std::move(*page);
+        }
+        entries.push_back({key, std::move(bytes), {}});
+    }
+    add_vendor(entries, modules);
+    entries.push_back({"/.generated", "", {}});
+
+    compress_all(entries);
+
+    std::vector<std::string_view> keys;
+    for (const auto& e : entries) keys.push_back(e.key);
+    std::vector<std::int32_t> slots;
+    auto displacements = build_asset_displacements(keys, slots);
+    if (!displacements) die(displacements.error());
+
+    std::string blob;
+    std::vector<std::size_t> offsets;
+    for (const auto& e : entries) {
+        offsets.push_back(blob.size());
+        blob.append(reinterpret_cast<const char*>(e.stream.data()), e.stream.size());
+    }
+
+    const fs::path out_bin = args["--out-bin"];
+    std::ostringstream cpp;
+    cpp << "// Generated by fernwick_assetgen from web/ and the page libraries; do not edit.\n"
+        << "#include <cstdint>\n\n#include \"app/assets/asset_table.h\"\n\n"
+        << "#if defined(_WIN32)\n#define FW_ASSET_SECTION \".section .rdata,\\\"dr\\\"\\n\"\n#define FW_ASSET_HIDDEN \"\"\n"
+        << "#else\n#define FW_ASSET_SECTION \".section .rodata\\n\"\n"
+        << "#define FW_ASSET_HIDDEN \".hidden fw_embedded_asset_blob\\n\"\n#endif\n"
+        << "__asm__(FW_ASSET_SECTION \".balign 16\\n.globl fw_embedded_asset_blob\\n\" FW_ASSET_HIDDEN\n"
+        << "        \"fw_embedded_asset_blob:\\n.incbin \\\"" << asm_path(out_bin) << "\\\"\\n.byte 0\\n.text\\n\");\n"
+        << "extern \"C\" const std::uint8_t fw_embedded_asset_blob[];\n\n"
+        << "namespace fw::app::assets {\nnamespace {\n\n"
+        << "// " << entries.size() << " assets, " << blob.size() << " compressed bytes\n"
+        << "const Asset kAssets[] = {\n";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        cpp << "    {std::string_view(" << c_string(entries[i].key) << ", " << entries[i].key.size() << "), "
+            << "{fw_embedded_asset_blob + " << offsets[i] << ", " << entries[i].stream.size() << "}, "
+            << entries[i].bytes.size() << "},\n";
+    }
+    cpp << "};\n\nconst std::uint32_t kDisplacements[] = {";
+    for (std::size_t i = 0; i < displacements->size(); ++i) cpp << (i % 12 ? " " : "\n    ") << (*displacements)[i] << ",";
+    cpp << "\n};\n\nconst std::int32_t kSlots[] = {";
+    for (std::size_t i = 0; i < slots.size(); ++i) cpp << (i % 16 ? " " : "\n    ") << slots[i] << ",";
+    cpp << "\n};\n\n}  // namespace\n\n"
+        << "const AssetTable& embedded_assets() {\n"
+        << "    static const AssetTable table(kAssets, AssetIndex{kDisplacements, kSlots});\n"
+        << "    return table;\n}\n\n}  // namespace fw::app::assets\n";
+
+    write_if_changed(out_bin, blob);
+    write_if_changed(args["--out-cpp"], cpp.str());
+    std::cout << "fernwick_assetgen: " << entries.size() << " assets, " << blob.size() << " compressed bytes\n";
+    return 0;
+}
