@@ -9,7 +9,7 @@ add_executable(fernwick_assetgen
   ${CMAKE_SOURCE_DIR}/src/app/assets/page_build.cpp
   ${CMAKE_SOURCE_DIR}/src/app/assets/content_policy.cpp)
 target_include_directories(fernwick_assetgen PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(fernwick_assetgen PRIVATE PkgConfig::BROTLI nlohmann_json::nlohmann_json Threads::Threads)
+target_link_libraries(fernwick_assetgen PRIVATE PkgConfig::BROTLI PkgConfig::SODIUM nlohmann_json::nlohmann_json Threads::Threads)
 
 file(GLOB_RECURSE FW_WEB_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
 list(FILTER FW_WEB_FILES EXCLUDE REGEX "/web/vendor/")
@@ -36,6 +36,7 @@ add_custom_command(
   OUTPUT ${FW_ASSETS_CPP} ${FW_ASSETS_BIN}
   COMMAND fernwick_assetgen --web ${CMAKE_SOURCE_DIR}/web --node-modules ${FW_NODE_MODULES}
           --out-cpp ${FW_ASSETS_CPP} --out-bin ${FW_ASSETS_BIN}
+          --cache ${CMAKE_BINARY_DIR}/generated/asset-cache
   DEPENDS fernwick_assetgen ${FW_WEB_FILES} ${FW_VENDOR_DEPENDS}
   COMMENT "Building the embedded asset table"
   VERBATIM)

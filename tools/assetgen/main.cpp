@@ -1,6 +1,7 @@
 // fernwick_assetgen: builds the embedded asset table.
 //
 //   fernwick_assetgen --web DIR --node-modules DIR --out-cpp FILE --out-bin FILE
+//                     [--cache DIR]
 //
 // Takes every file of the front-end folder (web/, except a stale vendor/
 // folder), adds the page libraries from node_modules under /vendor/, prepares
@@ -8,8 +9,10 @@
 // policy in the head), compresses every file with Brotli, adds the empty
 // marker "/.generated", builds the perfect-hash index and writes a C++ source
 // with the entries plus the blob of compressed streams it includes.
-// Outputs are rewritten only when their content changes.
+// Outputs are rewritten only when their content changes; with --cache, the
+// compressed stream of a file whose bytes did not change is reused.
 #include <brotli/encode.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +23,8 @@
 #include <future>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -170,13 +175,37 @@ bool is_text_key(const std::string& key) {
     return key.find('.', key.rfind('/')) == std::string::npos;
 }
 
-void compress_all(std::vector<Entry>& entries) {
+// The cache file name of one input: a BLAKE2b digest of the bytes and the
+// compression settings.
+std::string cache_name(const Entry& e) {
+    unsigned char digest[24];
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, sizeof digest);
+    const std::string settings = is_text_key(e.key) ? "q11w22text" : "q11w22generic";
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(settings.data()), settings.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(e.bytes.data()), e.bytes.size());
+    crypto_generichash_final(&state, digest, sizeof digest);
+    char hex[sizeof digest * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return std::string(hex) + ".br";
+}
+
+void compress_all(std::vector<Entry>& entries, const std::optional<fs::path>& cache) {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
+    std::vector<std::string> names(entries.size());
     auto worker = [&] {
         for (std::size_t i = next++; i < entries.size(); i = next++) {
             Entry& e = entries[i];
             if (e.bytes.empty()) continue;
+            if (cache) {
+                names[i] = cache_name(e);
+                std::ifstream in(*cache / names[i], std::ios::binary);
+                if (in) {
+                    e.stream.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                    if (!e.stream.empty()) continue;
+                }
+            }
             std::size_t size = BrotliEncoderMaxCompressedSize(e.bytes.size());
             e.stream.resize(size);
             bool ok = BrotliEncoderCompress(11, 22, is_text_key(e.key) ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC,
@@ -184,6 +213,15 @@ void compress_all(std::vector<Entry>& entries) {
                                             &size, e.stream.data());
             if (!ok) failed = true;
             e.stream.resize(size);
+            if (cache && ok) {
+                fs::path tmp = *cache / (names[i] + ".tmp" + std::to_string(i));
+                {
+                    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+                    out.write(reinterpret_cast<const char*>(e.stream.data()), static_cast<std::streamsize>(e.stream.size()));
+                }
+                std::error_code ec;
+                fs::rename(tmp, *cache / names[i], ec);
+            }
         }
     };
     unsigned n = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
@@ -191,6 +229,13 @@ void compress_all(std::vector<Entry>& entries) {
     for (unsigned i = 0; i < n; ++i) threads.emplace_back(worker);
     for (auto& t : threads) t.join();
     if (failed) die("compression failed");
+    if (cache) {
+        // Drop what this table no longer uses.
+        std::set<std::string> used(names.begin(), names.end());
+        std::error_code ec;
+        for (const auto& item : fs::directory_iterator(*cache, ec))
+            if (!used.count(item.path().filename().string())) fs::remove(item.path(), ec);
+    }
 }
 
 std::string c_string(const std::string& text) {
@@ -253,7 +298,15 @@ int main(int argc, char** argv) {
     add_vendor(entries, modules);
     entries.push_back({"/.generated", "", {}});
 
-    compress_all(entries);
+    std::optional<fs::path> cache;
+    if (args.count("--cache")) {
+        cache = fs::path(args["--cache"]);
+        std::error_code ec;
+        fs::create_directories(*cache, ec);
+        if (ec) die("cannot create " + cache->string() + ": " + ec.message());
+    }
+    if (sodium_init() < 0) die("libsodium does not start");
+    compress_all(entries, cache);
 
     std::vector<std::string_view> keys;
     for (const auto& e : entries) keys.push_back(e.key);
