@@ -28,11 +28,8 @@ CommandResult surfaces(const CommandContext&) { return not_available("surfaces")
 
 CommandResult display(const CommandContext&, const std::string& kind, bool enabled, std::optional<bool> warm, const json& options) { return not_available("display"); }
 
-CommandResult workshop_changed(const CommandContext&) { return not_available("workshop_changed"); }
 
-CommandResult mcp_reply(const CommandContext&, std::uint64_t id, const json& result) { return not_available("mcp_reply"); }
 
-CommandResult mcp(const CommandContext&, std::optional<bool> enabled, std::optional<bool> restore) { return not_available("mcp"); }
 
 CommandResult preview(const CommandContext&, const json& config) { return not_available("preview"); }
 
