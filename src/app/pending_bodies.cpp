@@ -49,8 +49,6 @@ CommandResult settings(const CommandContext&, const std::string& section, const 
 
 CommandResult cursor(const CommandContext&, const std::string& action, const json& data) { return not_available("cursor"); }
 
-CommandResult desktop_input(const CommandContext&, bool count, bool pet, const std::optional<std::string>& key) { return not_available("desktop_input"); }
-
 CommandResult snapshot(const CommandContext&) { return not_available("snapshot"); }
 
 
