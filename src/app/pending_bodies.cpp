@@ -37,15 +37,10 @@ CommandResult accessory(const CommandContext&, const std::string& code, const js
 
 CommandResult network(const CommandContext&, const std::string& action, const std::optional<json>& data) { return not_available("network"); }
 
-CommandResult quit(const CommandContext&) { return not_available("quit"); }
 
-CommandResult files(const CommandContext&, const std::string& action, const std::optional<json>& data) { return not_available("files"); }
 
-CommandResult startup(const CommandContext&, std::optional<bool> enabled) { return not_available("startup"); }
 
-CommandResult report(const CommandContext&, const std::string& message) { return not_available("report"); }
 
-CommandResult settings(const CommandContext&, const std::string& section, const std::optional<json>& patch) { return not_available("settings"); }
 
 CommandResult cursor(const CommandContext&, const std::string& action, const json& data) { return not_available("cursor"); }
 
