@@ -37,14 +37,8 @@ CommandResult accessory(const CommandContext&, const std::string& code, const js
 
 CommandResult network(const CommandContext&, const std::string& action, const std::optional<json>& data) { return not_available("network"); }
 
-
-
-
-
-
 CommandResult cursor(const CommandContext&, const std::string& action, const json& data) { return not_available("cursor"); }
 
 CommandResult snapshot(const CommandContext&) { return not_available("snapshot"); }
-
 
 }  // namespace fw::commands
