@@ -133,21 +133,37 @@
         for (const call of queued.splice(0)) call.reject(new Error(reason));
     }
 
-    function connect() {
+    // Tries to bring the channel up; false when there is nothing to connect to
+    // (yet).
+    function tryConnect() {
         try {
             if (typeof injected.connect === 'function') {
                 injected.connect(connected);
-                return;
+                return true;
             }
             const transport = global.qt && global.qt.webChannelTransport;
             if (typeof global.QWebChannel === 'function' && transport) {
                 new global.QWebChannel(transport, (channel) => connected(channel.objects.fernwickHost));
-                return;
+                return true;
             }
         } catch (error) {
             console.error('[fernwick bridge] channel failed', error);
+            fail(UNAVAILABLE);
+            return true;
         }
-        fail(UNAVAILABLE);
+        return false;
+    }
+
+    // The transport normally exists before any page script; when it does not,
+    // give it until the document is parsed, then fail the queued calls.
+    function connect() {
+        if (tryConnect()) return;
+        const doc = global.document;
+        if (doc && doc.readyState === 'loading') {
+            doc.addEventListener('DOMContentLoaded', () => { if (!tryConnect()) fail(UNAVAILABLE); }, { once: true });
+        } else {
+            fail(UNAVAILABLE);
+        }
     }
 
     // --- page interface -----------------------------------------------------
