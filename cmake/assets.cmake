@@ -36,7 +36,7 @@ add_custom_command(
   OUTPUT ${FW_ASSETS_CPP} ${FW_ASSETS_BIN}
   COMMAND fernwick_assetgen --web ${CMAKE_SOURCE_DIR}/web --node-modules ${FW_NODE_MODULES}
           --out-cpp ${FW_ASSETS_CPP} --out-bin ${FW_ASSETS_BIN}
-          --cache ${CMAKE_BINARY_DIR}/generated/asset-cache
+          --cache ${CMAKE_BINARY_DIR}/generated/asset-cache --write-vendor ${CMAKE_SOURCE_DIR}/web/vendor
   DEPENDS fernwick_assetgen ${FW_WEB_FILES} ${FW_VENDOR_DEPENDS}
   COMMENT "Building the embedded asset table"
   VERBATIM)

@@ -1,7 +1,7 @@
 // fernwick_assetgen: builds the embedded asset table.
 //
 //   fernwick_assetgen --web DIR --node-modules DIR --out-cpp FILE --out-bin FILE
-//                     [--cache DIR]
+//                     [--cache DIR] [--write-vendor DIR]
 //
 // Takes every file of the front-end folder (web/, except a stale vendor/
 // folder), adds the page libraries from node_modules under /vendor/, prepares
@@ -15,6 +15,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstdlib>
 #include <cstdio>
@@ -167,6 +168,108 @@ void add_vendor(std::vector<Entry>& entries, const fs::path& modules) {
                        {}});
 }
 
+// --- references ---------------------------------------------------------------
+// A page or module that names an asset the table does not hold gets a 404 at
+// run time; the build says so up front (a warning: work in progress may name
+// files that come later).
+
+std::string resolve_reference(const std::string& from_key, std::string ref) {
+    if (auto cut = ref.find_first_of("?#"); cut != std::string::npos) ref = ref.substr(0, cut);
+    std::string path = ref.starts_with('/') ? ref : from_key.substr(0, from_key.rfind('/') + 1) + ref;
+    std::vector<std::string> parts;
+    std::size_t at = 1;
+    while (at <= path.size()) {
+        std::size_t slash = path.find('/', at);
+        std::string part = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (part != "." && !(part.empty() && slash != std::string::npos)) {
+            parts.push_back(part);
+        }
+        if (slash == std::string::npos) break;
+        at = slash + 1;
+    }
+    std::string out;
+    for (const auto& p : parts) out += "/" + p;
+    return out.empty() ? "/" : out;
+}
+
+bool local_reference(const std::string& ref) {
+    if (ref.empty() || ref.starts_with('#') || ref.starts_with("//")) return false;
+    if (!(ref.starts_with("./") || ref.starts_with("../") || ref.starts_with('/'))) {
+        // A bare relative name ("bowl.css") in HTML attributes; anything with a
+        // scheme ("https:", "data:", "blob:") is not ours.
+        auto colon = ref.find(':');
+        auto slash = ref.find('/');
+        if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) return false;
+    }
+    return ref.find("${") == std::string::npos;
+}
+
+std::vector<std::string> module_references(const std::string& text) {
+    std::vector<std::string> refs;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char q = text[i];
+        if (q != '\'' && q != '"') continue;
+        std::size_t end = text.find(q, i + 1);
+        if (end == std::string::npos) break;
+        std::size_t back = i;
+        while (back > 0 && std::isspace(static_cast<unsigned char>(text[back - 1]))) --back;
+        if (back > 0 && text[back - 1] == '(') {
+            --back;
+            while (back > 0 && std::isspace(static_cast<unsigned char>(text[back - 1]))) --back;
+        }
+        auto word_before = [&](std::string_view w) {
+            return back >= w.size() && text.compare(back - w.size(), w.size(), w) == 0 &&
+                   (back == w.size() || !(std::isalnum(static_cast<unsigned char>(text[back - w.size() - 1])) ||
+                                          text[back - w.size() - 1] == '_' || text[back - w.size() - 1] == '.'));
+        };
+        std::string value = text.substr(i + 1, end - i - 1);
+        if ((word_before("from") || word_before("import")) && value.find('\n') == std::string::npos &&
+            (value.starts_with("./") || value.starts_with("../") || value.starts_with('/')))
+            refs.push_back(value);
+        i = end;
+    }
+    return refs;
+}
+
+std::vector<std::string> html_references(const std::string& html) {
+    std::vector<std::string> refs;
+    for (std::string_view attr : {"src=", "href="}) {
+        for (std::size_t at = html.find(attr); at != std::string::npos; at = html.find(attr, at + 1)) {
+            if (at > 0 && !std::isspace(static_cast<unsigned char>(html[at - 1]))) continue;
+            std::size_t v = at + attr.size();
+            if (v >= html.size() || (html[v] != '"' && html[v] != '\'')) continue;
+            std::size_t end = html.find(html[v], v + 1);
+            if (end == std::string::npos) break;
+            refs.push_back(html.substr(v + 1, end - v - 1));
+        }
+    }
+    return refs;
+}
+
+void warn_missing_references(const std::vector<Entry>& entries) {
+    std::set<std::string> keys;
+    for (const auto& e : entries) keys.insert(e.key);
+    auto exists = [&](const std::string& p) {
+        return keys.count(p) || keys.count(p + ".html") || keys.count(p + "/index.html") ||
+               (p.ends_with('/') && keys.count(p + "index.html")) || p == "/";
+    };
+    for (const auto& e : entries) {
+        if (e.key.starts_with("/vendor/")) continue;
+        std::vector<std::string> refs;
+        if (e.key.ends_with(".html")) refs = html_references(e.bytes);
+        else if (e.key.ends_with(".js") || e.key.ends_with(".mjs")) refs = module_references(e.bytes);
+        for (const auto& ref : refs) {
+            if (!local_reference(ref)) continue;
+            std::string target = resolve_reference(e.key, ref);
+            if (!exists(target))
+                std::cerr << "fernwick_assetgen: warning: " << e.key << " names " << ref << " (" << target
+                          << "), which is not in the table\n";
+        }
+    }
+}
+
 // --- output ------------------------------------------------------------------
 
 bool is_text_key(const std::string& key) {
@@ -297,6 +400,16 @@ int main(int argc, char** argv) {
     }
     add_vendor(entries, modules);
     entries.push_back({"/.generated", "", {}});
+
+    warn_missing_references(entries);
+    if (args.count("--write-vendor")) {
+        // The page libraries also land on disk (web/vendor/, ignored by git)
+        // so page modules resolve them outside the table too, e.g. in the
+        // node tests.
+        const fs::path vendor_dir = args["--write-vendor"];
+        for (const auto& e : entries)
+            if (e.key.starts_with("/vendor/")) write_if_changed(vendor_dir / e.key.substr(8), e.bytes);
+    }
 
     std::optional<fs::path> cache;
     if (args.count("--cache")) {
