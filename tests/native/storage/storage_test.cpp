@@ -266,6 +266,15 @@ TEST(OpenStorage, WithoutAnyFileAssemblesEmptySectionsInMemoryOnly) {
     EXPECT_EQ((*file)["workshop"]["_revision"], "0");
 }
 
+TEST(OpenStorage, AMissingDataDirectoryStaysMissingUntilTheFirstWrite) {
+    Scratch dir;
+    auto storage = open_storage(dir / "not-yet");
+    ASSERT_TRUE(storage) << storage.error();
+    EXPECT_FALSE(fs::exists(dir / "not-yet"));
+    ASSERT_TRUE((*storage)->patch_section("pet", json{{"name", "Tofu"}}));
+    EXPECT_TRUE(fs::exists(dir / "not-yet" / kSettings));
+}
+
 TEST(OpenStorage, AssemblesTheEarlierLayoutsFiles) {
     Scratch dir;
     dir.write("config/cat-draft.json", R"({"draft":{"coat":"tabby"},"works":["ignored"],"_revision":"41"})");
