@@ -9,10 +9,8 @@
 //     event   (name, callback) -> unsubscribe
 //   Resolves with the answer of `mcp` {restore: true}.
 
-const VENDOR = {
-    zod: '../vendor/zod/index.js',
-    zodToJsonSchema: '../vendor/zod-to-json-schema/index.js',
-};
+// zod 3 and its JSON-schema converter as one module of the page libraries.
+const SCHEMA_LIBRARY = '../vendor/zod.js';
 
 function copy(value) {
     return value === undefined ? undefined : JSON.parse(JSON.stringify(value));
@@ -94,15 +92,14 @@ export function createDispatcher({ tools, api, invoke }) {
 }
 
 async function loadDependencies() {
-    const [zod, converter, model, toolsModule] = await Promise.all([
-        import(VENDOR.zod),
-        import(VENDOR.zodToJsonSchema),
+    const [library, model, toolsModule] = await Promise.all([
+        import(SCHEMA_LIBRARY),
         import('../pages/workshop/cat-model.js'),
         import('../pages/workshop/tools.js'),
     ]);
     return {
-        z: zod.z || zod.default || zod,
-        zodToJsonSchema: converter.zodToJsonSchema || converter.default,
+        z: library.z,
+        zodToJsonSchema: library.zodToJsonSchema,
         model: model.createCatModel ? model.createCatModel() : model.default,
         WorkshopTools: toolsModule.WorkshopTools,
     };
