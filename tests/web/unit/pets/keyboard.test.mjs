@@ -111,10 +111,13 @@ test('desk assembly builds every key with unlit materials', () => {
   assert.ok(Math.abs(keyA.x - (0.1 + (7.5 - 1.75 - 0.5) * 0.2)) < 1e-9);
   assert.ok(Math.abs(keyA.z - (-0.5 + (5 - 2 - 0.5) * 0.2)) < 1e-9);
   assert.equal(renderer.keyMap.get('Backquote'), renderer.keyMap.get('Escape'));
-  assert.equal(renderer.keyList.length, 60);
-  assert.equal(renderer.numpadKeyList.length, 17);
+  assert.equal(renderer.keyMeshes.length, 60);
+  assert.equal(renderer.numpadKeyMeshes.length, 17);
+  assert.equal(renderer.uniqueKeys.length, 77, 'the Escape key is listed once although Backquote lights it too');
   assert.equal(renderer.numpadGroup.visible, false);
-  assert.equal(renderer.numpadChassis.visible, false);
+  assert.equal(renderer.fullBase.visible, false);
+  assert.equal(renderer.compactBase.visible, true);
+  assert.equal(renderer.mouseGroup.position.x, 2);
   assert.equal(keyA.mesh.material.color.getHexString(), 'e7edf5');
   assert.equal(renderer.keyMap.get('Escape').role, 'accent');
   renderer.scene.traverse((o) => {

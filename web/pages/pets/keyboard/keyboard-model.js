@@ -4,8 +4,11 @@
 //   KB.unit      length of one key unit; KB.z0 the keyboard's depth origin
 //   DESK_DX      the desk's x; MOUSE_AT the mouse anchor {x, y, z}
 //   scene        the scene the keyboard group is added to
-// and they fill in: keyboardGroup, numpadGroup, keyboardChassis,
-// numpadChassis, keyMap (Map code -> key), keyList, numpadKeyList, deskMouse.
+//   keyMap, uniqueKeys, keyMeshes, numpadKeyMeshes  filled in when they exist
+// and they set: keyboardGroup, numpadGroup, compactBase (the 15-unit chassis),
+// fullBase (the chassis with the keypad), keyMap (Map code -> desk key),
+// uniqueKeys (every desk key once), keyMeshes (main block), numpadKeyMeshes,
+// mouseGroup and mouseParts {rim, body, line, wheel}.
 
 import { PHYSICAL_KEY_ROWS, NUMPAD_KEYS, NUMPAD_GAP_U, NUMPAD_TOTAL_U, KEYBOARD_UNITS, keyboardRole } from './keyboard-config.js';
 
@@ -68,9 +71,10 @@ export function buildDeskAssembly() {
   const capMaterials = {};
   for (const [role, color] of Object.entries(KEY_CAP_COLORS)) capMaterials[role] = new THREE.MeshBasicMaterial({ color });
 
-  const keyMap = new Map();
-  const keyList = [];
-  const numpadKeyList = [];
+  const keyMap = this.keyMap instanceof Map ? this.keyMap : new Map();
+  const uniqueKeys = Array.isArray(this.uniqueKeys) ? this.uniqueKeys : [];
+  const keyMeshes = Array.isArray(this.keyMeshes) ? this.keyMeshes : [];
+  const numpadKeyMeshes = Array.isArray(this.numpadKeyMeshes) ? this.numpadKeyMeshes : [];
   const addKey = (code, label, w, h, column, rowIndex, isNumpad, parent) => {
     const role = keyboardRole(code, w);
     const baseColor = KEY_CAP_COLORS[role];
@@ -85,7 +89,8 @@ export function buildDeskAssembly() {
     parent.add(mesh);
     const key = { code, label, role, mesh, baseColor, xOffset, x, z, down: false, glow: 0, isNumpad };
     keyMap.set(code, key);
-    (isNumpad ? numpadKeyList : keyList).push(key);
+    uniqueKeys.push(key);
+    (isNumpad ? numpadKeyMeshes : keyMeshes).push(mesh);
     return key;
   };
 
@@ -121,11 +126,13 @@ export function buildDeskAssembly() {
 
   this.keyboardGroup = group;
   this.numpadGroup = numpadGroup;
-  this.keyboardChassis = mainChassis;
-  this.numpadChassis = padChassis;
+  this.compactBase = mainChassis;
+  this.fullBase = padChassis;
   this.keyMap = keyMap;
-  this.keyList = keyList;
-  this.numpadKeyList = numpadKeyList;
-  this.deskMouse = { group: mouse, rim, body, line, wheel };
+  this.uniqueKeys = uniqueKeys;
+  this.keyMeshes = keyMeshes;
+  this.numpadKeyMeshes = numpadKeyMeshes;
+  this.mouseGroup = mouse;
+  this.mouseParts = { rim, body, line, wheel };
   return group;
 }

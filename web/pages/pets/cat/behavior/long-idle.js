@@ -5,7 +5,7 @@ import { DESKTOP_ADVENTURES, desktopAdventure } from './desktop-adventures.js';
 import { WINDOW_ACTIONS, WINDOW_DURATION_DEFAULTS } from './window-actions.js';
 import { DEFAULT_STATE_CONTROLS, normalizeStateControls, desktopActionOptions } from './state-controls.js';
 import { clamp, roundTo } from '../core/math.js';
-import { isPlainObject, isFiniteNumber, jsonCopy, cutText } from '../core/values.js';
+import { isPlainObject, isFiniteNumber, jsonCopy, cutText, deepFreeze } from '../core/values.js';
 
 const item = (a) => Object.freeze({ id: a.id, label: a.label });
 
@@ -206,7 +206,7 @@ export function normalizeLongIdle(input, base) {
   };
 }
 
-export const DEFAULT_LONG_IDLE = Object.freeze(normalizeLongIdle(null));
+export const DEFAULT_LONG_IDLE = deepFreeze(normalizeLongIdle(null));
 
 // Whether a stored plan (its actions or any of its profiles) still uses the old "walk".
 export function longIdleUsesWalk(value) {

@@ -4,6 +4,7 @@ import { CLOUD_RAGDOLL, MAINE_COON, COW, CALICO } from './cat-pattern-library.js
 import { LONG_COAT_BREEDS } from './cat-long-coat-breeds.js';
 import { WINTER_COATS } from './cat-winter-coats.js';
 import { hasBaseMarkings, createBaseMarkingLayers } from './base-marking-layers.js';
+import { deepFreeze } from './values.js';
 
 // Short coats are written as compact palettes.
 const SHORT_COAT_PALETTES = [
@@ -72,14 +73,6 @@ export function compileShortCoat(p) {
   }
   return coat;
 }
-
-const deepFreeze = (v) => {
-  if (v && typeof v === 'object') {
-    Object.values(v).forEach(deepFreeze);
-    Object.freeze(v);
-  }
-  return v;
-};
 
 export const BUILTIN_CAT_COATS = deepFreeze([
   ...SHORT_COAT_PALETTES.map(compileShortCoat),

@@ -74,3 +74,12 @@ export function cutText(value, max, fallback = '') {
   const chars = Array.from(value);
   return chars.length > max ? chars.slice(0, max).join('') : value;
 }
+
+// Freezes a value and everything inside it (for shared defaults and catalogues).
+export function deepFreeze(value) {
+  if (value && typeof value === 'object') {
+    Object.freeze(value);
+    for (const v of Object.values(value)) deepFreeze(v);
+  }
+  return value;
+}
