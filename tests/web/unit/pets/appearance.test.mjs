@@ -24,11 +24,13 @@ test('the 31 templates in order, each appearance a fixed point of the normaliser
     assert.deepEqual(normalizeAppearance(a), a, coat.id);
     assert.equal(isPresetAppearance(a), true, coat.id);
   }
+  assert.equal(isPresetAppearance({ template: 'cow', colors: { fur: '#000001' } }), false);
+  assert.equal(isPresetAppearance({ version: 5 }), false);
   assert.deepEqual(resolveCatCoat('midnight_cat').deskTheme, DEFAULT_DESK_THEME, 'the default desk theme is the midnight cat\'s');
   assert.equal(resolveCatCoat('nope').id, 'midnight_cat');
 });
 
-test('template data compiles as specified', () => {
+test('template data compiles from the palettes and designs', () => {
   const midnight = resolveCatCoat('midnight_cat');
   assert.equal(midnight.eyeStyle, 'hollow_ring');
   assert.equal(midnight.hasMuzzle, false);

@@ -5,6 +5,8 @@ import { clamp, roundTo } from '../core/math.js';
 import { isPlainObject, isFiniteNumber } from '../core/values.js';
 import { normalizeCompanionship } from './companionship.js';
 
+export { RELATIONSHIPS, LIFE_REWARDS, LIFE_ITEMS, normalizeCompanionship, relationship } from './companionship.js';
+
 export const LIFE_FOOD_GAIN = 25;
 export const LIFE_WATER_GAIN = 25;
 export const LIFE_BOWL_CAPACITY = 4;
