@@ -1,0 +1,37 @@
+// Cursor products on disk: a folder under data/products holding `cur/` (the
+// cursor files, directly or one level down in a folder named like a role),
+// an optional `manifest.json`, `大图.png` and `png/`. This file reads them:
+// the scan of the cursor files and the description the pages show.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace fw::services::cursor {
+
+inline constexpr std::uintmax_t kMaxPreviewBytes = 4'194'303;
+inline constexpr const char* kPreviewFile = "大图.png";
+
+struct ScannedFile {
+    std::string name;  // file name, after "Role/" for files in a role folder
+    std::filesystem::path path;
+};
+
+// The cursor files of a `cur` folder (extension cur or ani, any case), with
+// the entries of each folder in name order.
+Result<std::vector<ScannedFile>> scan_cursor_files(const std::filesystem::path& cur_folder);
+
+// The store product id a manifest names, as a string, or null.
+json manifest_store_id(const json& manifest);
+
+bool manifest_is_custom(const json& manifest);
+
+// {name, displayName, enabled, custom, productDir, includedCount, storeId,
+//  previewUrl?, files?, manifest}.
+Result<json> describe_product(const std::filesystem::path& folder, const std::string& active, bool with_files);
+
+}  // namespace fw::services::cursor
