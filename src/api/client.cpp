@@ -1,0 +1,205 @@
+#include "api/client.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "api/auth.h"
+#include "api/session_file.h"
+#include "core/version.h"
+
+namespace fw::api {
+
+ApiState::ApiState(ApiEnvironment environment, std::filesystem::path data_dir, std::shared_ptr<HttpClient> http,
+                   std::shared_ptr<platform::UserSecret> secret, json state)
+    : environment_(std::move(environment)),
+      data_dir_(std::move(data_dir)),
+      session_file_(data_dir_ / environment_.session_file),
+      products_dir_(data_dir_ / "data" / "products"),
+      http_(std::move(http)),
+      secret_(std::move(secret)),
+      state_(std::move(state)) {}
+
+json ApiState::copy_state() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+namespace {
+
+json initial_state(const ApiEnvironment& env, const std::filesystem::path& data_dir, json session) {
+    json state = json::object();
+    state["version"] = app_version();
+    state["appName"] = "蕨芯小屋";
+    state["ready"] = true;
+    state["authConfig"] = {{"apiBaseUrl", env.base_url},
+                           {"apiEnvKey", env.key},
+                           {"apiEnvName", env.name},
+                           {"productCode", "fernWick"},
+                           {"productName", "蕨芯随行授权"}};
+    state["session"] = std::move(session);
+    state["sessionRefreshing"] = false;
+    state["store"] = {{"busy", false}, {"error", ""}};
+    state["cursorSize"] = {{"level", 1}, {"available", false}};
+    state["cursorBaseSize"] = 32;
+    state["marketing"] = json::object();
+    state["paths"] = {{"dataDir", data_dir.string()},
+                      {"productsDir", (data_dir / "data" / "products").string()},
+                      {"logsDir", (data_dir / "logs").string()},
+                      {"configDir", (data_dir / "config").string()}};
+    return state;
+}
+
+// A token that an earlier version stored in the clear is sealed at once,
+// rather than waiting for the next login to rewrite the file.
+void seal_plain_token(const std::filesystem::path& path, const SessionDocument& session,
+                      platform::UserSecret& secret) {
+    Status sealed = write_session_file(path, session.token, session.user, secret);
+    if (!sealed) std::fprintf(stderr, "无法保护已保存的登录凭据：%s\n", sealed.error().c_str());
+}
+
+}  // namespace
+
+Result<std::shared_ptr<ApiState>> init_api_state(const std::filesystem::path& data_dir, const ApiOptions& options) {
+    std::string key = FW_TRY(api_env_from_args(options.args, options.env_fallback));
+    ApiEnvironment env = api_environment(key);
+    if (options.base_url) env.base_url = *options.base_url;
+    std::shared_ptr<platform::UserSecret> secret =
+        options.secret ? options.secret : std::shared_ptr<platform::UserSecret>(platform::make_user_secret(options.key_file));
+
+    std::filesystem::path session_path = data_dir / env.session_file;
+    std::filesystem::path read_path = session_path;
+    if (env.key == "prod") {
+        std::error_code ec;
+        bool present = std::filesystem::exists(session_path, ec);
+        if (ec) return error_from_message(ec.message());
+        if (!present) read_path = data_dir / "config" / "auth_session.json";
+    }
+    SessionDocument stored = FW_TRY(read_session_file(read_path, *secret));
+    if (stored.plain_token) {
+        seal_plain_token(session_path, stored, *secret);
+        // the legacy file is not read again once the new one exists, but it
+        // must not keep the token in the clear either
+        if (read_path != session_path) seal_plain_token(read_path, stored, *secret);
+    }
+
+    json session = nullptr;
+    if (auto profile = account_profile(stored.token, stored.user)) session = std::move(*profile);
+
+    auto http = FW_TRY(HttpClient::create(kUserAgent, options.timeout));
+    return std::make_shared<ApiState>(env, data_dir, std::move(http), std::move(secret),
+                                      initial_state(env, data_dir, std::move(session)));
+}
+
+Result<std::shared_ptr<ApiState>> init_api_state(const std::filesystem::path& data_dir,
+                                                 const std::vector<std::string>& args) {
+    ApiOptions options;
+    options.args = args;
+    options.env_fallback = api_env_fallback_from_environment();
+    return init_api_state(data_dir, options);
+}
+
+json session_snapshot(const ApiState& api) {
+    json copy = api.copy_state();
+    auto session = copy.find("session");
+    if (session != copy.end() && session->is_object()) {
+        auto id = session->find("subAccountId");
+        (*session)["token"] = "session-" + (id == session->end() ? json(nullptr) : *id).dump();
+    }
+    return copy;
+}
+
+Result<std::string> update_channel_url(const ApiState& api, std::string_view value) {
+    std::unique_ptr<CURLU, void (*)(CURLU*)> url(curl_url(), curl_url_cleanup);
+    if (!url) return error_from_message("无法解析接口地址");
+    CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, api.base_url().c_str(), 0);
+    if (code != CURLUE_OK) return error_from_message(curl_url_strerror(code));
+    std::string relative = "data/" + std::string(value) + "/";
+    code = curl_url_set(url.get(), CURLUPART_URL, relative.c_str(), CURLU_URLENCODE);
+    if (code != CURLUE_OK) return error_from_message(curl_url_strerror(code));
+    char* text = nullptr;
+    code = curl_url_get(url.get(), CURLUPART_URL, &text, 0);
+    if (code != CURLUE_OK) return error_from_message(curl_url_strerror(code));
+    std::string out(text);
+    curl_free(text);
+    return out;
+}
+
+std::string session_token(const json& state) {
+    auto session = state.find("session");
+    if (session == state.end() || !session->is_object()) return {};
+    auto token = session->find("token");
+    if (token == session->end() || !token->is_string()) return {};
+    return token->get<std::string>();
+}
+
+std::string bearer_header(std::string_view token, bool strip_all) {
+    constexpr std::string_view prefix = "Bearer ";
+    if (token.empty()) return {};
+    do {
+        if (token.starts_with(prefix)) token.remove_prefix(prefix.size());
+        else break;
+    } while (strip_all);
+    return "Authorization: Bearer " + std::string(token);
+}
+
+namespace {
+
+std::string escape(std::string_view text) {
+    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    std::string out = escaped ? escaped : "";
+    curl_free(escaped);
+    return out;
+}
+
+std::string query_text(const json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_null()) return {};
+    return value.dump();
+}
+
+}  // namespace
+
+std::string api_url(const ApiState& api, std::string_view path, const json& query) {
+    std::string url = api.base_url() + std::string(path);
+    if (!query.is_object() || query.empty()) return url;
+    char separator = url.find('?') == std::string::npos ? '?' : '&';
+    for (const auto& [name, value] : query.items()) {
+        url += separator;
+        url += escape(name) + "=" + escape(query_text(value));
+        separator = '&';
+    }
+    return url;
+}
+
+Result<json> send_api_request(const ApiRequest& request) {
+    const ApiState& api = *request.api;
+    HttpRequest http;
+    http.method = request.method;
+    if (std::string auth = bearer_header(request.token); !auth.empty()) http.headers.push_back(std::move(auth));
+    if (request.method == "GET") {
+        http.url = api_url(api, request.path, request.body);
+    } else {
+        http.url = api.base_url() + request.path;
+        if (!request.body.is_null()) {
+            http.body = request.body.dump(-1, ' ', false, json::error_handler_t::replace);
+            http.headers.push_back("Content-Type: application/json");
+        }
+    }
+    HttpResponse response = FW_TRY(api.http().send(http));
+    json value;
+    try {
+        value = json::parse(response.body);
+    } catch (const json::exception& e) {
+        return error_from_message(e.what());
+    }
+    return unwrap_envelope(value);
+}
+
+Result<json> send_api_request(const ApiState& api, std::string method, std::string path, std::string token,
+                              json body) {
+    return send_api_request(ApiRequest{&api, std::move(method), std::move(path), std::move(token), std::move(body)});
+}
+
+}  // namespace fw::api

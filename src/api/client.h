@@ -1,0 +1,114 @@
+// ApiState: the API environment, the session file, the process's HTTP client
+// and the application state object that the main window renders. Every call
+// to the maker's server goes through send_api_request.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/envelope.h"
+#include "api/environment.h"
+#include "api/http_client.h"
+#include "core/json.h"
+#include "core/result.h"
+#include "platform/user_secret.h"
+
+namespace fw::api {
+
+inline constexpr std::chrono::milliseconds kRequestTimeout{15'000};
+inline constexpr const char* kUserAgent = "FernWick";
+
+class ApiState {
+public:
+    ApiState(ApiEnvironment environment, std::filesystem::path data_dir, std::shared_ptr<HttpClient> http,
+             std::shared_ptr<platform::UserSecret> secret, json state);
+
+    const ApiEnvironment& environment() const { return environment_; }
+    const std::string& base_url() const { return environment_.base_url; }
+    const std::filesystem::path& session_file() const { return session_file_; }
+    const std::filesystem::path& data_dir() const { return data_dir_; }
+    const std::filesystem::path& products_dir() const { return products_dir_; }
+    const HttpClient& http() const { return *http_; }
+    platform::UserSecret& secret() const { return *secret_; }
+
+    // A copy of the state object, taken under its lock.
+    json copy_state() const;
+
+    // Runs fn(state object) under the lock. Keep it short: never a network
+    // request inside (the session-file write of a login or logout is the one
+    // file write that belongs there).
+    template <class F>
+    decltype(auto) with_state(F&& fn) const {
+        std::lock_guard lock(mutex_);
+        return std::forward<F>(fn)(state_);
+    }
+
+private:
+    ApiEnvironment environment_;
+    std::filesystem::path data_dir_;
+    std::filesystem::path session_file_;
+    std::filesystem::path products_dir_;
+    std::shared_ptr<HttpClient> http_;
+    std::shared_ptr<platform::UserSecret> secret_;
+    mutable std::mutex mutex_;
+    mutable json state_;
+};
+
+struct ApiOptions {
+    std::vector<std::string> args;                 // the command line after the program path
+    std::optional<std::string> env_fallback;       // the value of EMBER_QUORVANE_API_ENV
+    std::optional<std::string> base_url;           // replaces the environment's server (tests)
+    std::filesystem::path key_file;                // the per-user key (Linux); empty: default
+    std::shared_ptr<platform::UserSecret> secret;  // replaces the platform's protection
+    std::chrono::milliseconds timeout = kRequestTimeout;
+};
+
+// Chooses the environment, restores the saved session and builds the state
+// object and the HTTP client. Called once by setup; an error ends start-up.
+Result<std::shared_ptr<ApiState>> init_api_state(const std::filesystem::path& data_dir, const ApiOptions& options);
+
+// The form setup uses: the command line, and EMBER_QUORVANE_API_ENV from the
+// process environment.
+Result<std::shared_ptr<ApiState>> init_api_state(const std::filesystem::path& data_dir,
+                                                 const std::vector<std::string>& args);
+
+// A copy of the state object for pages: the session's token is replaced by
+// "session-" and the JSON text of its subAccountId.
+json session_snapshot(const ApiState& api);
+
+// The folder of a release: "data/<value>/" resolved against the API base.
+Result<std::string> update_channel_url(const ApiState& api, std::string_view value);
+
+// The live session token of a state object (empty without a session).
+std::string session_token(const json& state);
+
+// The Authorization header for a token, or empty for an empty token. One
+// leading "Bearer " of a stored token is dropped (every one with strip_all,
+// as the uploads and downloads do).
+std::string bearer_header(std::string_view token, bool strip_all = false);
+
+struct ApiRequest {
+    const ApiState* api = nullptr;
+    std::string method = "GET";   // GET, POST or DELETE
+    std::string path;             // appended to the base URL as it stands
+    std::string token;            // empty: no Authorization header
+    json body = nullptr;          // GET: query pairs; others: a JSON body; null: neither
+};
+
+// One attempt: transport and status failures carry the HTTP library's text,
+// an unparsable answer the JSON parser's, a refusal the server's message.
+Result<json> send_api_request(const ApiRequest& request);
+
+Result<json> send_api_request(const ApiState& api, std::string method, std::string path, std::string token,
+                              json body = nullptr);
+
+// The URL of a GET: path plus the members of body as query pairs.
+std::string api_url(const ApiState& api, std::string_view path, const json& query);
+
+}  // namespace fw::api

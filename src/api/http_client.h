@@ -1,0 +1,65 @@
+// The one HTTP client of the process (libcurl): a user agent, a total time
+// limit per request and a connection cache shared by every request, so that
+// requests from any number of threads reuse each other's connections.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+
+typedef void CURL;
+
+namespace fw::api {
+
+struct HttpRequest {
+    std::string method = "GET";            // GET, POST, DELETE, ...
+    std::string url;
+    std::vector<std::string> headers;      // "Name: value"
+    std::optional<std::string> body;       // sent as it stands; absent = no body
+    std::optional<std::chrono::milliseconds> timeout;  // overrides the client's limit
+};
+
+struct HttpResponse {
+    long status = 0;
+    std::string body;
+};
+
+class HttpClient {
+public:
+    static Result<std::shared_ptr<HttpClient>> create(std::string user_agent,
+                                                      std::chrono::milliseconds timeout);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Sends the request and reads the whole answer. Transport failures and
+    // the time limit fail with libcurl's text; a status from 400 to 599
+    // fails before the body is read, with a text naming the status and URL.
+    Result<HttpResponse> send(const HttpRequest& request) const;
+
+    // For transfers of another shape (multipart uploads, streamed downloads):
+    // a fresh handle with the client's user agent, time limit, protocol
+    // limits and shared connection cache already set; the caller sets the
+    // rest, performs it and cleans it up.
+    CURL* new_handle(std::optional<std::chrono::milliseconds> timeout = std::nullopt) const;
+
+    const std::string& user_agent() const { return user_agent_; }
+    std::chrono::milliseconds timeout() const { return timeout_; }
+
+private:
+    HttpClient(std::string user_agent, std::chrono::milliseconds timeout);
+    struct Share;
+    std::string user_agent_;
+    std::chrono::milliseconds timeout_;
+    std::unique_ptr<Share> share_;
+};
+
+// The text for a failed transfer: libcurl's detail when it has one.
+std::string curl_error_text(int code, const char* detail);
+
+}  // namespace fw::api

@@ -1,0 +1,268 @@
+#include "support/server_double/server_double.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+namespace fw::testing {
+
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+json envelope(int code, const std::string& message, const json& body) {
+    return {{"body", body}, {"code", code}, {"message", message}};
+}
+
+}  // namespace
+
+std::string RecordedRequest::header(const std::string& name) const {
+    auto found = headers.find(lower(name));
+    return found == headers.end() ? std::string() : found->second;
+}
+
+bool RecordedRequest::has_header(const std::string& name) const { return headers.count(lower(name)) > 0; }
+
+json RecordedRequest::json_body() const { return json::parse(body, nullptr, false); }
+
+Reply ok(const json& body) { return {200, envelope(200, "success", body).dump()}; }
+
+Reply refuse(int code, const std::string& message) { return {200, envelope(code, message, nullptr).dump()}; }
+
+struct ServerDouble::Impl {
+    httplib::Server server;
+    std::thread thread;
+};
+
+ServerDouble::ServerDouble() : ServerDouble(Options{}) {}
+
+ServerDouble::ServerDouble(Options options, RouteTable routes)
+    : options_(std::move(options)), routes_(std::move(routes)), impl_(std::make_unique<Impl>()) {
+    seed_default_data(data_);
+}
+
+ServerDouble::~ServerDouble() { stop(); }
+
+std::string ServerDouble::base_url() const {
+    return "http://" + options_.host + ":" + std::to_string(port_) + options_.prefix;
+}
+
+Status ServerDouble::start() {
+    auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+        RecordedRequest request;
+        request.method = req.method;
+        request.path = req.target.empty() ? req.path : req.target;
+        request.route = req.path;
+        if (request.route.starts_with(options_.prefix)) request.route = request.route.substr(options_.prefix.size());
+        else request.route = "!" + request.route;  // outside the prefix: never matches a route
+        for (const auto& [name, value] : req.params) request.query[name] = value;
+        for (const auto& [name, value] : req.headers) request.headers[lower(name)] = value;
+        request.body = req.body;
+        Reply reply = answer(request);
+        res.status = reply.status;
+        if (!reply.body.empty()) res.set_content(reply.body, reply.content_type);
+    };
+    if (options_.control) add_control_routes();
+    impl_->server.Get(".*", handle);
+    impl_->server.Post(".*", handle);
+    impl_->server.Delete(".*", handle);
+    impl_->server.Put(".*", handle);
+    impl_->server.set_keep_alive_timeout(5);
+
+    if (options_.port == 0) {
+        port_ = impl_->server.bind_to_any_port(options_.host);
+        if (port_ <= 0) return error_from_message("server double: cannot bind " + options_.host);
+    } else {
+        if (!impl_->server.bind_to_port(options_.host, options_.port))
+            return error_from_message("server double: cannot bind " + options_.host + ":" +
+                                      std::to_string(options_.port));
+        port_ = options_.port;
+    }
+    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+    // stop() only reaches a server that is already running
+    while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return fw::ok();
+}
+
+void ServerDouble::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    impl_->server.stop();
+    if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+Reply ServerDouble::answer(RecordedRequest& request) {
+    std::optional<Fault> fault;
+    {
+        std::unique_lock lock(mutex_);
+        requests_.push_back(request);
+        changed_.notify_all();
+        if (auto found = faults_.find(request.route); found != faults_.end()) {
+            fault = found->second;
+            if (fault->once) faults_.erase(found);
+        }
+        if (auto& wanted = holds_wanted_[request.route]; wanted > 0) {
+            --wanted;
+            ++holds_waiting_[request.route];
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return stopping_ || releases_[request.route] > 0; });
+            if (releases_[request.route] > 0) --releases_[request.route];
+            --holds_waiting_[request.route];
+        }
+        if (fault && fault->kind == FaultKind::Stall)
+            changed_.wait_for(lock, fault->delay, [&] { return stopping_; });
+    }
+
+    if (fault) {
+        switch (fault->kind) {
+            case FaultKind::HttpError:
+                return {fault->status, envelope(fault->status, fault->message, nullptr).dump()};
+            case FaultKind::EmptyBody: return {200, ""};
+            case FaultKind::NotJson: return {200, "<html><body>502 Bad Gateway</body></html>", "text/html"};
+            case FaultKind::CodeAsText:
+            case FaultKind::Stall: break;
+        }
+    }
+
+    Reply reply{404, envelope(404, "接口不存在", nullptr).dump()};
+    for (const Route& route : routes_) {
+        if (route.method == request.method && route.path == request.route) {
+            reply = route.handler(data_, request);
+            break;
+        }
+    }
+    if (fault && fault->kind == FaultKind::CodeAsText) {
+        json value = json::parse(reply.body, nullptr, false);
+        if (value.is_object() && value.contains("code") && value["code"] == 200) {
+            value["code"] = "200";
+            reply.body = value.dump();
+        }
+    }
+    return reply;
+}
+
+std::vector<RecordedRequest> ServerDouble::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::vector<RecordedRequest> ServerDouble::requests_to(const std::string& route) const {
+    std::lock_guard lock(mutex_);
+    std::vector<RecordedRequest> out;
+    for (const auto& request : requests_)
+        if (request.route == route) out.push_back(request);
+    return out;
+}
+
+void ServerDouble::clear_requests() {
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+void ServerDouble::set_fault(const std::string& route, Fault fault) {
+    std::lock_guard lock(mutex_);
+    faults_[route] = std::move(fault);
+}
+
+void ServerDouble::clear_faults() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+void ServerDouble::hold_next(const std::string& route) {
+    std::lock_guard lock(mutex_);
+    ++holds_wanted_[route];
+}
+
+bool ServerDouble::wait_until_held(const std::string& route, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return holds_waiting_[route] > 0; });
+}
+
+void ServerDouble::release(const std::string& route) {
+    {
+        std::lock_guard lock(mutex_);
+        ++releases_[route];
+    }
+    changed_.notify_all();
+}
+
+// Out-of-process tests steer the double over HTTP:
+//   GET  /__double/requests          every recorded request
+//   POST /__double/reset             forget requests and faults, reseed the data
+//   POST /__double/fault             {route, kind, status?, message?, delayMs?, once?}
+//   POST /__double/hold, /release    {route}
+void ServerDouble::add_control_routes() {
+    auto& server = impl_->server;
+    server.Get("/__double/requests", [this](const httplib::Request&, httplib::Response& res) {
+        json out = json::array();
+        for (const auto& r : requests())
+            out.push_back({{"method", r.method}, {"path", r.path}, {"route", r.route}, {"query", r.query},
+                           {"headers", r.headers}, {"body", r.body}});
+        res.set_content(out.dump(), "application/json");
+    });
+    server.Post("/__double/reset", [this](const httplib::Request&, httplib::Response& res) {
+        clear_requests();
+        clear_faults();
+        {
+            std::lock_guard lock(data_.mutex);
+            data_.accounts.clear();
+            data_.login_codes.clear();
+            data_.tokens.clear();
+            data_.email_codes.clear();
+        }
+        seed_default_data(data_);
+        res.set_content("{}", "application/json");
+    });
+    server.Post("/__double/fault", [this](const httplib::Request& req, httplib::Response& res) {
+        json spec = json::parse(req.body, nullptr, false);
+        if (!spec.is_object() || !spec.contains("route")) {
+            res.status = 400;
+            return;
+        }
+        static const std::map<std::string, FaultKind> kinds = {
+            {"codeAsText", FaultKind::CodeAsText}, {"httpError", FaultKind::HttpError},
+            {"emptyBody", FaultKind::EmptyBody},   {"notJson", FaultKind::NotJson},
+            {"stall", FaultKind::Stall}};
+        std::string kind = spec.value("kind", "");
+        if (kind == "none") {
+            std::lock_guard lock(mutex_);
+            faults_.erase(spec["route"].get<std::string>());
+        } else if (auto found = kinds.find(kind); found != kinds.end()) {
+            Fault fault;
+            fault.kind = found->second;
+            fault.status = spec.value("status", 500);
+            fault.message = spec.value("message", fault.message);
+            fault.delay = std::chrono::milliseconds(spec.value("delayMs", 0));
+            fault.once = spec.value("once", false);
+            set_fault(spec["route"].get<std::string>(), fault);
+        } else {
+            res.status = 400;
+            return;
+        }
+        res.set_content("{}", "application/json");
+    });
+    server.Post("/__double/hold", [this](const httplib::Request& req, httplib::Response& res) {
+        json spec = json::parse(req.body, nullptr, false);
+        if (!spec.is_object() || !spec["route"].is_string()) { res.status = 400; return; }
+        hold_next(spec["route"].get<std::string>());
+        res.set_content("{}", "application/json");
+    });
+    server.Post("/__double/release", [this](const httplib::Request& req, httplib::Response& res) {
+        json spec = json::parse(req.body, nullptr, false);
+        if (!spec.is_object() || !spec["route"].is_string()) { res.status = 400; return; }
+        release(spec["route"].get<std::string>());
+        res.set_content("{}", "application/json");
+    });
+}
+
+}  // namespace fw::testing

@@ -1,0 +1,161 @@
+// A local stand-in for the maker's API server: answers the paths FernWick
+// relies on with the {"code", "message", "body"} envelope, records every
+// request, and can be told to misbehave (a code given as text, HTTP errors,
+// empty or non-JSON bodies, a reply held back, a stall past the client's
+// time limit). Native tests run it on an ephemeral loopback port; the
+// fernwick_server_double tool serves it on 127.0.0.1:10001.
+//
+// Areas add their paths in a file of their own (account_routes.cpp, ...) and
+// one line in default_routes() (routes.cpp).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace fw::testing {
+
+struct RecordedRequest {
+    std::string method;
+    std::string path;     // as requested, prefix included
+    std::string route;    // the path after the prefix, without the query
+    std::map<std::string, std::string> query;
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+
+    // The header's value, or empty when it was not sent.
+    std::string header(const std::string& name) const;
+    bool has_header(const std::string& name) const;
+    json json_body() const;  // discarded when not JSON
+};
+
+struct Reply {
+    int status = 200;
+    std::string body;
+    std::string content_type = "application/json";
+};
+
+Reply ok(const json& body);                                     // {"code": 200, "message": "success", "body"}
+Reply refuse(int code, const std::string& message);             // HTTP 200, envelope code != 200
+
+enum class FaultKind {
+    CodeAsText,  // the envelope's code 200 is sent as the text "200"
+    HttpError,   // an HTTP status (status) with an envelope {code: status, message}
+    EmptyBody,   // HTTP 200 with no body at all
+    NotJson,     // HTTP 200 with an HTML page
+    Stall,       // the reply waits `delay` before it is sent
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::HttpError;
+    int status = 500;
+    std::string message = "服务器开小差了";
+    std::chrono::milliseconds delay{0};
+    bool once = false;  // cleared after its first use
+};
+
+// The double's data, shared by the route handlers (all under one lock).
+struct DoubleData {
+    std::mutex mutex;
+    std::map<std::int64_t, json> accounts;             // subAccountId -> account (with "password")
+    std::map<std::string, std::int64_t> login_codes;   // messaging code -> account
+    std::map<std::string, std::int64_t> tokens;        // token -> account
+    std::map<std::string, std::string> email_codes;    // email -> code sent
+    json marketing = json::object();                   // the scenes of /desktop-marketing/active
+    json announcement = nullptr;                       // /announcement/latest
+    std::uint64_t next_token = 1;
+
+    // A fresh token for an account.
+    std::string issue_token(std::int64_t account);
+    // The account of the request's bearer token, or null.
+    json* account_of(const RecordedRequest& request);
+    // The account without its password, as /account/info answers it.
+    static json public_account(const json& account);
+};
+
+using RouteHandler = std::function<Reply(DoubleData&, const RecordedRequest&)>;
+
+struct Route {
+    std::string method;  // GET, POST, DELETE
+    std::string path;    // after the prefix, without the query
+    RouteHandler handler;
+};
+
+using RouteTable = std::vector<Route>;
+
+void add_account_routes(RouteTable& routes);    // account_routes.cpp
+void add_marketing_routes(RouteTable& routes);  // marketing_routes.cpp
+RouteTable default_routes();                    // every area
+
+// The data the double starts with: an account 42 ("小蕨", code "1234",
+// fern@example.com / fernwick-pass) and an account 7 ("阿芯", code "5678").
+void seed_default_data(DoubleData& data);
+
+class ServerDouble {
+public:
+    struct Options {
+        std::string host = "127.0.0.1";
+        int port = 0;                        // 0: an ephemeral port
+        std::string prefix = "/server-api/c";
+        bool control = false;                // serve /__double/... for out-of-process tests
+    };
+
+    ServerDouble();
+    explicit ServerDouble(Options options, RouteTable routes = default_routes());
+    ~ServerDouble();
+    ServerDouble(const ServerDouble&) = delete;
+    ServerDouble& operator=(const ServerDouble&) = delete;
+
+    Status start();
+    void stop();
+
+    int port() const { return port_; }
+    std::string base_url() const;  // http://host:port + prefix
+
+    DoubleData& data() { return data_; }
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requests_to(const std::string& route) const;
+    void clear_requests();
+
+    void set_fault(const std::string& route, Fault fault);
+    void clear_faults();
+
+    // The next request to route waits, once it has arrived, until release().
+    void hold_next(const std::string& route);
+    // Waits until a held request to route has arrived; false on time-out.
+    bool wait_until_held(const std::string& route, std::chrono::milliseconds limit = std::chrono::seconds(5));
+    void release(const std::string& route);
+
+private:
+    struct Impl;
+    Reply answer(RecordedRequest& request);
+    void add_control_routes();
+
+    Options options_;
+    RouteTable routes_;
+    DoubleData data_;
+    std::unique_ptr<Impl> impl_;
+    int port_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<RecordedRequest> requests_;
+    std::map<std::string, Fault> faults_;
+    std::map<std::string, int> holds_wanted_;   // route -> requests still to hold
+    std::map<std::string, int> holds_waiting_;  // route -> held requests now waiting
+    std::map<std::string, int> releases_;       // route -> releases not yet taken
+    bool stopping_ = false;
+};
+
+}  // namespace fw::testing

@@ -1,0 +1,53 @@
+// fernwick_server_double: the local stand-in for the maker's API server, for
+// trying FernWick offline (`FernWick --api-env local`) and for end-to-end
+// tests. Serves http://127.0.0.1:10001/server-api/c until SIGINT or SIGTERM;
+// tests steer it through /__double/... (see server_double.h).
+//
+//   fernwick_server_double [--host 127.0.0.1] [--port 10001] [--prefix /server-api/c]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "support/server_double/server_double.h"
+
+int main(int argc, char** argv) {
+    fw::testing::ServerDouble::Options options;
+    options.port = 10001;
+    options.control = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", arg.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--host") options.host = next();
+        else if (arg == "--port") options.port = std::atoi(next().c_str());
+        else if (arg == "--prefix") options.prefix = next();
+        else {
+            std::fprintf(stderr, "usage: %s [--host H] [--port P] [--prefix /server-api/c]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before the server's threads start
+
+    fw::testing::ServerDouble server(options);
+    if (auto started = server.start(); !started) {
+        std::fprintf(stderr, "%s\n", started.error().c_str());
+        return 1;
+    }
+    std::printf("server double listening on %s\n", server.base_url().c_str());
+    std::fflush(stdout);
+    int received = 0;
+    sigwait(&signals, &received);
+    server.stop();
+    return 0;
+}
