@@ -1,7 +1,6 @@
 #include "storage/migration.h"
 
 #include <fcntl.h>
-#include <sodium.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "services/cursor/base64.h"
 #include "services/cursor/copy_dir.h"
 #include "storage/json_file.h"
 #include "storage/temp_path.h"
@@ -55,14 +55,6 @@ bool is_skin_id(const json& id) {
     for (unsigned char c : text)
         if (!(std::isalnum(c) && c < 0x80) && c != '-') return false;
     return true;
-}
-
-std::string base64(const std::string& bytes) {
-    std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.resize(out.size() - 1);  // the terminating NUL
-    return out;
 }
 
 Status import_legacy(const fs::path& home, const fs::path& legacy, const fs::path& target) {
@@ -133,7 +125,8 @@ std::optional<std::string> read_image_data_url(const fs::path& folder, const std
         }
     }
     ::close(fd);
-    return "data:image/" + subtype + ";base64," + base64(bytes);
+    return "data:image/" + subtype + ";base64," +
+           services::cursor::base64_encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 bool keep_skin_item(const json& item, const fs::path& skin_folder, json& images) {
