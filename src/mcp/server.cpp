@@ -99,6 +99,7 @@ Status Service::bind(Emit emit) {
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     http.set_payload_max_length(kBodyLimit);
+    http.set_tcp_nodelay(true);  // answers leave in one go, not after a delayed ACK
     http.set_keep_alive_timeout(kKeepAliveSeconds);
     http.new_task_queue = [this, run]() -> httplib::TaskQueue* {
         return new ConnectionPool(kHandlerThreads, [this, run](int err) {
