@@ -49,14 +49,15 @@
   function enhance(slider) {
     if (slider.dataset.uiRange !== undefined || slider.dataset.uiNative !== undefined) return;
     slider.dataset.uiRange = '';
-    const row = rowOf(slider);
+    const found = rowOf(slider);
+    const row = found && found !== document.body ? found : null;
     if (row && RANGE_ROW_CLASSES.some((c) => row.classList.contains(c))) row.classList.add('ui-range-row');
 
     let box = null;
     let factor = 1;
     let created = false;
     const named = slider.id ? document.querySelector(`input[data-range="${CSS.escape(slider.id)}"]`) : null;
-    const rowBox = row && row !== document.body
+    const rowBox = row
       ? [...row.querySelectorAll('input[type=number]')].find((input) => !input.closest('.ui-range-value'))
       : null;
     const paired = named || rowBox || null;
