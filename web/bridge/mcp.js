@@ -136,3 +136,18 @@ export function mcpMembers(ready, invoke) {
         },
     };
 }
+
+// What the main window's bridge does with this module: starts the connector
+// and adds the workshop members to its bridge object. `bridge` is the page's
+// __FERNWICK__ ({invoke, listen, reportError}).
+export function attachWorkshopConnector(api, bridge) {
+    const event = (name, callback) => bridge.listen(name)(callback);
+    const ready = connect(api, bridge.invoke, event);
+    ready.catch((error) => {
+        if (bridge.reportError) bridge.reportError(messageOf(error));
+    });
+    Object.assign(api, mcpMembers(ready, bridge.invoke), {
+        onCatMcpWorkshop: (callback) => event('workshop', callback),
+    });
+    return ready;
+}
