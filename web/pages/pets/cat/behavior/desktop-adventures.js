@@ -26,3 +26,8 @@ export function isDesktopAdventureId(id) {
 export function supportsFootprints(id) {
   return FOOTPRINT_ACTIONS.includes(id);
 }
+
+// The time curves of the adventures and the random running route, shared by
+// the pet page and the main page's desktop planner.
+export { createRandomRun, desktopTravelYaw, routeRandom } from './random-run.js';
+export { sampleDesktopAdventure, sampleBuryPaw, sampleTrack } from './adventure-motion.js';
