@@ -1,14 +1,10 @@
 #include "api/session_file.h"
 
-#include <fcntl.h>
-#include <sodium.h>
-#include <unistd.h>
+#include "storage/json_file.h"
 
-#include <cerrno>
+#include <sodium.h>
+
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 namespace fw::api {
 
@@ -46,60 +42,8 @@ std::string open_token(const json& stored, platform::UserSecret& secret) {
 
 }  // namespace
 
-Result<json> read_json_object(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        bool present = std::filesystem::exists(path, ec);
-        if (ec) return error_from_message(ec.message());
-        if (!present) return json::object();
-        return error_from_message(std::strerror(errno));
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return error_from_message(std::strerror(errno));
-    json value = json::parse(bytes.str(), nullptr, false);
-    if (value.is_discarded() || !value.is_object()) return error_from_message("配置文件损坏：" + path.string());
-    return value;
-}
-
-Status write_json_atomically(const std::filesystem::path& path, const json& value) {
-    std::error_code ec;
-    std::filesystem::path folder = path.parent_path();
-    if (!folder.empty()) {
-        std::filesystem::create_directories(folder, ec);
-        if (ec) return error_from_message(ec.message());
-    }
-    std::string temp = (folder / ".tmpXXXXXX").string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return error_from_message(std::strerror(errno));
-    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    bool written = done == text.size() && ::fsync(fd) == 0;
-    int write_errno = errno;
-    ::close(fd);
-    if (!written) {
-        ::unlink(temp.c_str());
-        return error_from_message(std::strerror(write_errno));
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        std::string reason = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return error_from_message("failed to persist temporary file: " + reason);
-    }
-    return fw::ok();
-}
-
 Result<SessionDocument> read_session_file(const std::filesystem::path& path, platform::UserSecret& secret) {
-    json document = FW_TRY(read_json_object(path));
+    json document = FW_TRY(storage::read_json_file(path));
     SessionDocument session;
     if (auto token = document.find("token"); token != document.end()) {
         if (token->is_string()) {
@@ -117,9 +61,9 @@ Status write_session_file(const std::filesystem::path& path, const std::string& 
                           platform::UserSecret& secret) {
     std::string sealed = FW_TRY(secret.seal(token));
     json document = {{"token", {{"scheme", secret.scheme()}, {"sealed", to_base64(sealed)}}}, {"user", user}};
-    return write_json_atomically(path, document);
+    return storage::write_json_file(path, document);
 }
 
-Status clear_session_file(const std::filesystem::path& path) { return write_json_atomically(path, json::object()); }
+Status clear_session_file(const std::filesystem::path& path) { return storage::write_json_file(path, json::object()); }
 
 }  // namespace fw::api

@@ -30,10 +30,4 @@ Status write_session_file(const std::filesystem::path& path, const std::string& 
 // Writes {} atomically.
 Status clear_session_file(const std::filesystem::path& path);
 
-// The JSON file primitives the session files use: a missing file reads as
-// {}, a damaged one or a top level that is not an object fails; a write goes
-// to a temporary file in the same folder, is flushed and renamed over.
-Result<json> read_json_object(const std::filesystem::path& path);
-Status write_json_atomically(const std::filesystem::path& path, const json& value);
-
 }  // namespace fw::api

@@ -35,8 +35,6 @@ CommandResult preview(const CommandContext&, const json& config) { return not_av
 
 CommandResult accessory(const CommandContext&, const std::string& code, const json& options) { return not_available("accessory"); }
 
-CommandResult network(const CommandContext&, const std::string& action, const std::optional<json>& data) { return not_available("network"); }
-
 CommandResult cursor(const CommandContext&, const std::string& action, const json& data) { return not_available("cursor"); }
 
 CommandResult snapshot(const CommandContext&) { return not_available("snapshot"); }

@@ -72,7 +72,9 @@ Status ServerDouble::start() {
     impl_->server.Post(".*", handle);
     impl_->server.Delete(".*", handle);
     impl_->server.Put(".*", handle);
-    impl_->server.set_keep_alive_timeout(5);
+    // one request per connection: a kept-alive idle connection would hold
+    // stop() up for the whole keep-alive time
+    impl_->server.set_keep_alive_max_count(1);
 
     if (options_.port == 0) {
         port_ = impl_->server.bind_to_any_port(options_.host);
