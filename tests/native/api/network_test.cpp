@@ -229,6 +229,18 @@ TEST_F(NetworkCommand, HeldLoginFailsWhenTheAccountChangedMeanwhile) {
     EXPECT_EQ(session_bytes(), file);
 }
 
+TEST_F(NetworkCommand, LoginThatCannotSealTheTokenChangesNothing) {
+    auto opts = options();
+    write_bytes(root / "not-a-folder", "x");
+    opts.key_file = root / "not-a-folder" / "session.key";
+    use(open(opts));
+    auto got = call("login", {{"captcha", "1234"}});
+    ASSERT_FALSE(got);
+    EXPECT_TRUE(api->copy_state()["session"].is_null());
+    EXPECT_FALSE(std::filesystem::exists(api->session_file()));
+    EXPECT_TRUE(shell.emitted().empty());
+}
+
 TEST_F(NetworkCommand, FailedEventLeavesTheLoginInPlace) {
     shell.fail_emit = "窗口已关闭";
     auto got = call("login", {{"captcha", "1234"}});
