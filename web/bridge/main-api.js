@@ -1,0 +1,162 @@
+// The main window's bridge object, quorvaneApi: the shell members (state,
+// start-up switch, folders and links, quit, title bar), the members that
+// forward to the main-window controller (bridge/controls, loaded lazily), and
+// the workshop connector. Loaded right after the bridge script, before the
+// page's own scripts.
+(function installMainApi(global) {
+  'use strict';
+  const fw = global.__FERNWICK__;
+  const api = global.quorvaneApi;
+  if (!fw || !api || fw.label !== 'main') return;
+  const { invoke, listen } = fw;
+  const on = (name, callback) => listen(name)(callback);
+
+  // --- helpers handed to the controller ---------------------------------------
+  const helpers = {
+    get: (section) => invoke('settings', { section }),
+    save: (section, patch) => invoke('settings', { section, patch }),
+    invoke,
+    listen: on,
+    request: (action, data = null) => invoke('network', { action, data }),
+    files: (action, data = null) => invoke('files', { action, data }),
+    accessoryResource: (code, options) => invoke('accessory', { code, options: options || {} }),
+  };
+
+  // The controller is created once, on first need; loading starts at once.
+  let controller = null;
+  function loadController() {
+    if (!controller) {
+      controller = import('/bridge/controls.js').then((module) => module.createControls(helpers, api));
+      controller.catch(() => { controller = null; });
+    }
+    return controller;
+  }
+
+  Object.assign(api, {
+    reportError: (message) => invoke('report', { message: String(message) }),
+    getState: () => invoke('snapshot'),
+    refreshProducts: () => invoke('snapshot'),
+    onState: (callback) => on('state', callback),
+    onStartupChange: (callback) => on('startup', callback),
+    getStartup: () => invoke('startup', {}),
+    setStartup: (enabled) => invoke('startup', { enabled: Boolean(enabled) }),
+    openProductsDir: () => helpers.files('products'),
+    openDataDir: () => helpers.files('root'),
+    openExternal: (url) => helpers.files('url', url),
+    openFolder: (path) => helpers.files('folder', path),
+    quit: () => invoke('quit'),
+    getBuddyV2Playback: () => invoke('playback'),
+    // Page-internal events of the main window (their detail reaches the callback).
+    onBuddyV2: (callback) => windowEvent('buddy', callback),
+    onCatsChanged: (callback) => windowEvent('cats', callback),
+  });
+
+  function windowEvent(name, callback) {
+    const handler = (event) => callback(event.detail);
+    global.addEventListener(name, handler);
+    return () => global.removeEventListener(name, handler);
+  }
+
+  const FORWARDED = [
+    'getWidgets', 'installWidget', 'removeWidget', 'useWidget', 'resetWidgets', 'updateWidgets', 'tuneWidgets',
+    'kickWidget', 'copyWidgetConfig', 'getBuddyV2', 'getCatWorkshop', 'saveCatWorkshop', 'showBuddyV2',
+    'prepareBuddyV2', 'runBuddyV2State', 'listRecycle', 'restoreRecycle', 'purgeRecycle', 'getBuddyV2Focus',
+    'controlBuddyV2Focus', 'exportCatConfig', 'importCatConfig', 'exportWidgetConfig', 'getBuddyV2Life',
+    'configureBuddyV2Life', 'controlBuddyV2Life', 'getBuddyV2Stats', 'getStats', 'getStatsDay', 'resetStats',
+    'getInputInsights', 'setStatsRecording', 'getDesktopSkin', 'saveDesktopSkin', 'importDesktopSkin',
+    'importDesktopSkinWallpaper', 'getDesktopSkinOriginal', 'saveDesktopSkinCutout', 'enableDesktopSkin',
+    'importDialog', 'deleteProducts', 'createCustom', 'setProductEnabled', 'restoreDefault', 'productDetail',
+    'applyProductCursor', 'replaceProductCursor', 'cursorPreview', 'getSystemCursors', 'chooseSystemCursor',
+    'restoreSystemCursor', 'getCursorSize', 'setCursorSize', 'purchaseStore', 'installStore', 'purchaseCat',
+    'purchaseAccessory', 'previewCat', 'getCatResource', 'applyCat', 'previewAccessory', 'saveAccessoryConfig',
+    'listAccessories', 'pageAccessories', 'pageCats', 'publishCatWork', 'getPublishedCat', 'setCatWorkPublished',
+    'acquireCatWork', 'uploadTaskFile',
+    ...['Pet', 'Space', 'KeyboardOffset', 'MouseOffset', 'AutoStart', 'ShowPreview', 'MaskDigits', 'ShowKeyChips',
+      'ShowWhiskers', 'ShowSantaHat', 'KeyboardLayout', 'KeyboardStyle', 'NeckwearStyle', 'Eye', 'Mouth',
+      'Appearance', 'Mat', 'Rug', 'Size', 'DesktopBackground', 'TailShape', 'Behavior'].map((s) => `setBuddyV2${s}`),
+  ];
+  for (const name of FORWARDED) {
+    if (api[name]) continue;
+    api[name] = async (...args) => {
+      const target = await loadController();
+      if (!target || typeof target[name] !== 'function') throw new Error(`${name} 暂不可用`);
+      return target[name](...args);
+    };
+  }
+  api.loadController = loadController;
+
+  // The title bar: the main window has no system decorations anywhere, so the
+  // page always draws its own.
+  const root = global.document.documentElement;
+  root.classList.add('window-titlebar-overlay');
+  api.setTitlebarOverlay = ({ symbolColor } = {}) => {
+    if (symbolColor) root.style.setProperty('--titlebar-symbol', symbolColor);
+  };
+
+  function wireTitlebar() {
+    const $ = (id) => global.document.getElementById(id);
+    const minimize = $('window-minimize');
+    const maximize = $('window-maximize');
+    const close = $('window-close');
+    const bar = $('titlebar');
+    const syncMaximized = async () => {
+      if (!maximize) return;
+      let maximized = false;
+      try { maximized = Boolean(await invoke('window.is_maximized')); } catch (_) { /* keep the default */ }
+      maximize.textContent = maximized ? '\uE923' : '\uE922';
+      maximize.dataset.state = maximized ? 'restore' : 'maximize';
+      maximize.title = maximized ? '还原' : '最大化';
+      maximize.setAttribute('aria-label', maximize.title);
+    };
+    if (minimize) minimize.addEventListener('click', () => invoke('window.minimize').catch(() => {}));
+    if (maximize) maximize.addEventListener('click', () => invoke('window.toggle_maximize').then(syncMaximized, () => {}));
+    if (close) close.addEventListener('click', () => invoke('window.close').catch(() => {}));
+    if (bar) {
+      bar.addEventListener('mousedown', (event) => {
+        if (event.button !== 0 || event.target.closest('button')) return;
+        if (event.detail === 2) invoke('window.toggle_maximize').then(syncMaximized, () => {});
+        else invoke('window.start_dragging').catch(() => {});
+      });
+    }
+    global.addEventListener('resize', syncMaximized);
+    syncMaximized();
+  }
+
+  // The workshop connector (MCP tools) attaches its own members once loaded;
+  // until then these wait for the module.
+  const connectorModule = import('/bridge/mcp.js');
+  connectorModule
+    .then((module) => module.attachWorkshopConnector(api, fw))
+    .catch((error) => api.reportError(error && error.message ? error.message : String(error)));
+  api.getCatMcp = async () => { await connectorModule; return invoke('mcp', {}); };
+  api.setCatMcpEnabled = async (enabled) => { await connectorModule; return invoke('mcp', { enabled: Boolean(enabled) }); };
+  api.onCatMcpWorkshop = (callback) => on('workshop', callback);
+
+  on('overlay-error', (payload) => {
+    const message = payload && typeof payload === 'object' ? payload.message || payload.error : payload;
+    if (typeof global.showToast === 'function') global.showToast(String(message || '桌宠窗口出错'), 'error');
+  });
+
+  loadController().catch(() => {});
+
+  function afterParse() {
+    wireTitlebar();
+    (async () => {
+      try {
+        const state = await api.getState();
+        if (state && state.session && typeof api.restoreSession === 'function') {
+          await api.restoreSession().catch((error) => api.reportError(error && error.message ? error.message : error));
+        }
+      } catch (_) { /* the page's boot shows its own failure */ }
+      invoke('network', { action: 'marketing', data: null }).catch(() => {});
+      try {
+        const target = await loadController();
+        if (target && typeof target.restore === 'function') await target.restore();
+      } catch (error) {
+        api.reportError(error && error.message ? error.message : String(error));
+      }
+    })();
+  }
+  if (global.document.readyState === 'loading') global.document.addEventListener('DOMContentLoaded', afterParse, { once: true });
+  else afterParse();
+})(window);
