@@ -10,7 +10,9 @@ before(async () => { session = await startSession(); });
 after(async () => { await session?.close(); });
 
 test('calls made before the channel is up wait for it and are answered in order', async () => {
+    // Not the main window: its page would make calls of its own.
     const view = await session.openPage('/', {
+        label: 'pet',
         holdConnection: true,
         handler: async (name, args) => ({ echo: name, args }),
     });
@@ -85,7 +87,7 @@ test('listen subscribes through the shell, delivers payloads and unsubscribes', 
 });
 
 test('reportError sends report with the message as text', async () => {
-    const view = await session.openPage('/');
+    const view = await session.openPage('/', { label: 'pet' });
     try {
         await view.page.evaluate(async () => {
             await window.__FERNWICK__.reportError(new Error('boom'));

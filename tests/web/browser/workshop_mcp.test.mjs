@@ -18,7 +18,9 @@ after(async () => { await session?.close(); });
 test('an SDK client edits the draft through the main page in the browser', { skip: !harnessBuilt && 'harness not built' }, async (t) => {
     const harness = await startHarness();
     t.after(() => harness.stop());
+    // A window of its own label: the main page would attach its own connector.
     const view = await session.openPage('/', {
+        label: 'preview-0',
         handler: async (name, args) => (name.startsWith('event.') ? null : harness.invoke(name, args)),
     });
     t.after(() => view.close());
@@ -28,7 +30,7 @@ test('an SDK client edits the draft through the main page in the browser', { ski
         const bridge = window.__FERNWICK__;
         const { createWorkshopStore } = await import('/bridge/workshop-store.js');
         const { attachWorkshopConnector } = await import('/bridge/mcp.js');
-        const api = window.quorvaneApi;
+        const api = window.quorvaneApi || (window.quorvaneApi = {});
         const settings = (section, patch) => bridge.invoke('settings', patch === undefined ? { section } : { section, patch });
         const files = (action, data) => bridge.invoke('files', { action, data: data ?? null });
         Object.assign(api, createWorkshopStore({ settings, files }), { setBuddyV2Appearance: async () => null });
