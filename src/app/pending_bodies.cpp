@@ -28,15 +28,10 @@ CommandResult surfaces(const CommandContext&) { return not_available("surfaces")
 
 CommandResult display(const CommandContext&, const std::string& kind, bool enabled, std::optional<bool> warm, const json& options) { return not_available("display"); }
 
-
-
-
 CommandResult preview(const CommandContext&, const json& config) { return not_available("preview"); }
 
 CommandResult accessory(const CommandContext&, const std::string& code, const json& options) { return not_available("accessory"); }
 
 CommandResult cursor(const CommandContext&, const std::string& action, const json& data) { return not_available("cursor"); }
-
-CommandResult snapshot(const CommandContext&) { return not_available("snapshot"); }
 
 }  // namespace fw::commands

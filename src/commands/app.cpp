@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "api/client.h"
 #include "app/autostart.h"
 #include "app/command_bodies.h"
 #include "shell/shell.h"
@@ -173,6 +174,21 @@ CommandResult startup(const CommandContext& ctx, std::optional<bool> enabled) {
 CommandResult report(const CommandContext& ctx, const std::string& message) {
     if (auto store = ctx.get<storage::Storage>()) append_report(store->data_dir(), ctx.label, message);
     return json();
+}
+
+bool launched_from_autostart(const CommandContext& ctx) {
+    return ctx.shell && app::has_autostart_flag(ctx.shell->arguments());
+}
+
+CommandResult snapshot(const CommandContext& ctx) {
+    FW_TRY_VOID(app::ensure_main_window(ctx));
+    auto api = ctx.get<api::ApiState>();
+    if (!api) return error_from_message(kStateMissing);
+    json state = api::session_snapshot(*api);  // the token already masked
+    state["fromAutostart"] = launched_from_autostart(ctx);
+    // The cursor store view (active product, installed products, cursor
+    // sizes) is merged here once the cursor service provides it.
+    return state;
 }
 
 }  // namespace fw::commands

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/command.h"
 #include "core/json.h"
 #include "core/result.h"
 
@@ -47,5 +48,8 @@ std::string one_line(std::string_view text);
 // log is started, so the log takes at most about twice the limit. Every file
 // error is swallowed: reporting never fails.
 void append_report(const std::filesystem::path& data_dir, std::string_view label, std::string_view message);
+
+// True when an argument after the program path is exactly "--from-autostart".
+bool launched_from_autostart(const app::CommandContext& ctx);
 
 }  // namespace fw::commands

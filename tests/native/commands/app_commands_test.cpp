@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
+#include "api/client.h"
 #include "storage/json_file.h"
 
 namespace fw::commands {
@@ -148,6 +149,38 @@ TEST_F(Quit, EndsTheProcessWithCodeZero) {
     shell.exit_code.reset();
     EXPECT_EQ(error_of(call("quit", json::object(), "pet")), app::kMainOnly);
     EXPECT_FALSE(shell.exit_code);
+}
+
+struct Snapshot : CommandTest {
+    void SetUp() override {
+        CommandTest::SetUp();
+        api::ApiOptions options;
+        options.base_url = "http://127.0.0.1:9";  // never asked
+        options.key_file = data / "keys" / "session.key";
+        auto opened = api::init_api_state(data.root(), options);
+        ASSERT_TRUE(opened) << opened.error();
+        api_state = *opened;
+        state.put(api_state);
+    }
+    std::shared_ptr<api::ApiState> api_state;
+};
+
+TEST_F(Snapshot, AnswersTheStateWithTheTokenMaskedAndTheLaunchKind) {
+    api_state->with_state([](json& s) { s["session"] = {{"token", "secret-token"}, {"subAccountId", 42}}; });
+    auto r = call("snapshot");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["fromAutostart"], false);
+    EXPECT_EQ((*r)["session"]["token"], "session-42");
+    EXPECT_EQ(r->dump().find("secret-token"), std::string::npos);
+    EXPECT_EQ((*r)["appName"], "蕨芯小屋");
+    // The stored state keeps its token.
+    EXPECT_EQ(api_state->copy_state()["session"]["token"], "secret-token");
+
+    shell.args = {"/opt/fernwick/FernWick", "--api-env=local", "--from-autostart"};
+    EXPECT_EQ((*call("snapshot"))["fromAutostart"], true);
+    shell.args = {"/opt/fernwick/FernWick", "--FROM-AUTOSTART", "--from-autostart=1"};
+    EXPECT_EQ((*call("snapshot"))["fromAutostart"], false);
+    EXPECT_EQ(error_of(call("snapshot", json::object(), "pet")), app::kMainOnly);
 }
 
 }  // namespace
