@@ -32,6 +32,5 @@ CommandResult preview(const CommandContext&, const json& config) { return not_av
 
 CommandResult accessory(const CommandContext&, const std::string& code, const json& options) { return not_available("accessory"); }
 
-CommandResult cursor(const CommandContext&, const std::string& action, const json& data) { return not_available("cursor"); }
 
 }  // namespace fw::commands
