@@ -5,6 +5,7 @@
 
 #include "api/dispatch.h"
 #include "app/command_bodies.h"
+#include "services/cursor/cursor_state.h"
 #include "shell/shell.h"
 #include "storage/storage.h"
 
@@ -26,8 +27,8 @@ bool listed(const auto& names, std::string_view action) {
 
 json page_state(const api::ApiState& api, const storage::Storage* storage) {
     json state = api::session_snapshot(api);
-    // the cursor store view (active product, installed products, sizes) joins here
-    (void)storage;
+    // The cursor view: installed products, store install marks, pointer size.
+    if (storage) services::cursor::cursor_state(state, *storage, platform::cursor::CursorEnvironment::system());
     return state;
 }
 
