@@ -11,6 +11,7 @@
 #include "api/client.h"
 #include "app/autostart.h"
 #include "app/command_bodies.h"
+#include "commands/cursor.h"
 #include "shell/shell.h"
 #include "storage/json_file.h"
 #include "storage/storage.h"
@@ -186,8 +187,7 @@ CommandResult snapshot(const CommandContext& ctx) {
     if (!api) return error_from_message(kStateMissing);
     json state = api::session_snapshot(*api);  // the token already masked
     state["fromAutostart"] = launched_from_autostart(ctx);
-    // The cursor store view (active product, installed products, cursor
-    // sizes) is merged here once the cursor service provides it.
+    cursor_state(state, ctx);  // installed products, store install marks, pointer size
     return state;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "api/client.h"
 #include "app/dispatcher.h"
 #include "commands/cursor.h"
 #include "cursor/fixtures.h"
@@ -37,6 +38,12 @@ struct CursorCommand : ::testing::Test {
         ASSERT_TRUE(opened) << opened.error();
         store = *opened;
         state.put(store);
+        api::ApiOptions options;
+        options.base_url = "http://127.0.0.1:9";  // never asked
+        options.key_file = dir / "keys/session.key";
+        auto api_state = api::init_api_state(data, options);
+        ASSERT_TRUE(api_state) << api_state.error();
+        state.put(*api_state);
         state.put(std::make_shared<platform::cursor::CursorEnvironment>(
             platform::cursor::CursorEnvironment{registry, calls, windows_cursors}));
         cur = test::icotool_cursor(dir, 32, 32, 3, 4);
@@ -69,11 +76,11 @@ struct CursorCommand : ::testing::Test {
                        name);
         return dir / (name + ".zip");
     }
+    // What the main window receives from `snapshot`.
     json state_view() {
-        json s = json::object();
-        app::CommandContext ctx{"main", &shell, &state};
-        commands::cursor_state(s, ctx);
-        return s;
+        auto r = app::dispatch_and_wait(dispatcher, {"main", "snapshot", json::object()});
+        EXPECT_TRUE(r) << r.error();
+        return r ? *r : json::object();
     }
 };
 
