@@ -90,3 +90,33 @@ test('the seated body surface is closed at the bottom and finite everywhere', ()
   const bottom = seatedBodyPoint(0.25, 0);
   assert.ok(Math.abs(bottom.x) < 0.4);
 });
+
+test('social acts ease in and out; a sustained act holds its middle pose at its natural speed', async () => {
+  const { socialMotion, washFaceMotion } = await import('../../../../web/pages/pets/cat/behavior/social-motion.js');
+  assert.equal(socialMotion('yawn', 0, 3000).weight, 0);
+  assert.ok(socialMotion('yawn', 1500, 3000).weight > 0.99);
+  const held = socialMotion('knead', 10_000, 20_000, false, true);
+  assert.equal(held.p, 0.5);
+  assert.equal(held.clock, 10_000 / 4000);
+  assert.equal(socialMotion('knead', 1234, 4000, true).value, 0);
+  assert.equal(washFaceMotion(0.3, true).lick, 0);
+});
+
+test('window poses by phase; unknown phases are inactive', async () => {
+  const { windowMotion } = await import('../../../../web/pages/pets/cat/behavior/window-motion.js');
+  const crouch = windowMotion({ phase: 'crouch', p: 1, side: 1 });
+  assert.equal(crouch.crouch, 1);
+  assert.ok(Math.abs(crouch.turn + 0.52) < 1e-12);
+  assert.equal(windowMotion({ phase: 'catch', p: 0.5 }).grip, 1);
+  assert.equal(windowMotion({ phase: 'nap' }).active, false);
+  const walk = windowMotion({ phase: 'walk', p: 0.25, facing: 1, speed: 1, progress: 0.3 });
+  assert.equal(walk.walk, 1);
+  assert.ok(walk.paws.LF && walk.paws.RH);
+});
+
+test('desktop attention glances only on the trips that look at the viewer', async () => {
+  const { desktopAttention } = await import('../../../../web/pages/pets/cat/behavior/desktop-attention.js');
+  assert.equal(desktopAttention({ adventure: 'desktopRoll', elapsed: 1500, speed: 1 }).look, 0);
+  assert.ok(desktopAttention({ adventure: 'desktopWander', elapsed: 2200, speed: 1, yaw: 0.5 }).look > 0.9);
+  assert.equal(desktopAttention({ adventure: 'desktopWander', elapsed: 2200, speed: 1, viewerInteraction: false }).look, 0);
+});
