@@ -1,0 +1,85 @@
+// The program's entry: builds the application configuration on a thread with
+// an 8 MiB stack, assembles the shell with its components and shared state,
+// and runs setup and the event loop.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/async_runtime.h"
+#include "app/config/app_config.h"
+#include "app/dispatcher.h"
+#include "app/main_window.h"
+#include "app/setup.h"
+#include "app/shared_state.h"
+#include "app/threads.h"
+#include "shell/qt/application.h"
+
+namespace fw::app {
+
+namespace {
+
+int run(std::vector<std::string> arguments) {
+    // 1. The configuration and the asset table, on a thread of their own.
+    std::optional<Result<config::AppConfig>> built;
+    if (auto started = run_with_stack(kConfigStackSize, [&] { built = config::generate_context(); }); !started) {
+        std::cerr << started.error() << std::endl;
+        std::abort();
+    }
+    if (!built || !*built) {
+        std::cerr << "FernWick: the application configuration cannot be built: "
+                  << (built ? built->error() : std::string("no result")) << std::endl;
+        return 101;
+    }
+    config::AppConfig configuration = std::move(**built);
+
+    // 2. The main window draws its own title bar.
+    if (auto* main = configuration.find_window(kMainLabel)) {
+        main->decorations = false;
+        main->shadow = false;
+    }
+
+    // 3-5. The shell's components, the shared state, setup, the dispatcher.
+    SharedState state;
+    auto runtime = std::make_shared<AsyncRuntime>();
+    state.put<AsyncRuntime>(runtime);
+    register_assembly_state(state);
+    std::unique_ptr<Dispatcher> dispatcher;
+
+    shell::qt::ApplicationOptions options;
+    options.arguments = std::move(arguments);
+    options.config = &configuration;
+    options.platform = platform_info();
+    options.on_second_instance = [](shell::Shell& shell, const std::vector<std::string>&, const std::string&) {
+        on_second_instance(shell);
+    };
+    options.window_events = on_main_window_event;
+    options.setup = [&](shell::Shell& shell) -> Status {
+        dispatcher = std::make_unique<Dispatcher>(&shell, state, *runtime);
+        return setup(shell, state);
+    };
+    options.commands = [&](shell::Shell&, std::string label, std::string name, json args,
+                           std::function<void(Result<json>)> reply) {
+        dispatcher->dispatch({std::move(label), std::move(name), std::move(args)}, std::move(reply));
+    };
+
+    // 6. The event loop.
+    return shell::qt::run_application(std::move(options));
+}
+
+}  // namespace
+
+int program_main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv, argv + argc);
+    const int code = run(std::move(arguments));
+    // Nothing is saved at exit; worker threads (a dialog, a download) are not
+    // waited for.
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+}  // namespace fw::app
+
+int main(int argc, char** argv) { return fw::app::program_main(argc, argv); }

@@ -1,0 +1,94 @@
+#include "app/setup.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "api/client.h"
+#include "app/autostart.h"
+#include "app/main_window.h"
+#include "app/threads.h"
+#include "platform/input/input_service.h"
+#include "platform/input/input_thread.h"
+#include "shell/shell.h"
+#include "storage/migration.h"
+#include "storage/storage.h"
+
+namespace fw::app {
+
+namespace {
+
+platform::input::InputSink input_sink(shell::Shell& shell) {
+    platform::input::InputSink sink;
+    sink.main_in_background = [&shell] {
+        auto main = shell.find_window(kMainLabel);
+        if (!main) return false;
+        auto focused = main->is_focused();
+        return focused && !*focused;
+    };
+    sink.background_count = [&shell](const json& payload) { (void)shell.emit_all("background-count", payload); };
+    sink.feeding_hotkey = [&shell] { (void)shell.emit_to(kMainLabel, "feeding-hotkey", nullptr); };
+    return sink;
+}
+
+std::shared_ptr<platform::input::Input> start_input_thread(shell::Shell& shell) {
+    using platform::input::InputChannel;
+    auto channel = run_on_new_thread<InputChannel>([sink = input_sink(shell)](OneShotSender<InputChannel> tx) mutable {
+        platform::input::run_input_thread(std::move(sink), [&tx](InputChannel c) { tx.send(std::move(c)); });
+    });
+    return std::make_shared<platform::input::Input>(std::move(channel));
+}
+
+}  // namespace
+
+void register_assembly_state(SharedState& state) {
+    // Overlays, Table, Service and Pending are registered here by their modules.
+    (void)state;
+}
+
+Result<std::filesystem::path> data_directory(shell::Shell& shell) {
+    if (const char* dir = std::getenv(kDataDirVariable); dir && *dir) return std::filesystem::path(dir);
+    auto home = FW_TRY(shell.home_dir());
+    return storage::resolve_data_dir(home);
+}
+
+Status setup(shell::Shell& shell, SharedState& state) {
+    // 1-3. The data directory, the settings store, the API state.
+    auto dir = FW_TRY(data_directory(shell));
+    auto store = FW_TRY(storage::open_storage(dir));
+    const auto& argv = shell.arguments();
+    std::vector<std::string> args(argv.empty() ? argv.begin() : argv.begin() + 1, argv.end());
+    auto api = FW_TRY(api::init_api_state(dir, args));
+    state.put<api::ApiState>(api);
+    state.put<storage::Storage>(store);
+
+    // 4. Start with the session: repair an entry that lacks the flag.
+    if (auto repaired = repair_autostart_entry(shell.autostart(), kAutostartName, shell.executable_path()); !repaired)
+        std::cerr << "无法更新开机启动参数：" << repaired.error() << std::endl;
+
+    // 5. The raw-input thread (Input without a service when it reports nothing).
+    state.put<platform::input::Input>(start_input_thread(shell));
+
+    // 6. The tray.
+    FW_TRY_VOID(shell.create_tray(tray_options(shell)));
+
+    // 7-10. The main window, the tracking thread, the first geometry, show.
+    auto main = FW_TRY(create_main_window(shell));
+    spawn_tracking_thread(shell);
+    if (auto fitted = fit_main_window(shell, *main); !fitted)
+        std::cerr << "无法设置初始窗口大小：" << fitted.error() << std::endl;
+    FW_TRY_VOID(main->show());
+    FW_TRY_VOID(main->set_focus());
+    return {};
+}
+
+json platform_info() {
+#ifdef _WIN32
+    const char* os = "windows";
+#else
+    const char* os = "linux";
+#endif
+    // Each native feature the pages may gate on is listed here by its module.
+    return {{"os", os}, {"features", json::array({"raw-input", "hotkey", "autostart"})}};
+}
+
+}  // namespace fw::app

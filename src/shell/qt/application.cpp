@@ -1,0 +1,105 @@
+#include "shell/qt/application.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QWebEngineProfile>
+
+#include <cstdlib>
+#include <iostream>
+#include <unistd.h>
+
+#include "app/config/app_config.h"
+#include "shell/page_origin.h"
+#include "shell/qt/page_scheme_handler.h"
+#include "shell/qt/qt_shell.h"
+#include "shell/qt/single_instance.h"
+
+namespace fw::shell::qt {
+
+namespace {
+
+// Chromium's switches: software GL is blocklisted on machines without a GPU,
+// and its sandbox cannot run as root.
+void set_engine_flags() {
+    std::string flags;
+    if (const char* existing = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) flags = existing;
+    auto add = [&](const char* flag) {
+        if (flags.find(flag) != std::string::npos) return;
+        if (!flags.empty()) flags += ' ';
+        flags += flag;
+    };
+    add("--ignore-gpu-blocklist");
+#ifndef _WIN32
+    if (geteuid() == 0) add("--no-sandbox");
+#endif
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+}
+
+QIcon load_icon(const app::config::AppConfig* config) {
+    if (!config) return {};
+    auto png = config->default_window_icon();
+    if (!png) return {};
+    QPixmap pixmap;
+    if (!pixmap.loadFromData(reinterpret_cast<const uchar*>(png->data()), static_cast<uint>(png->size()), "PNG"))
+        return {};
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+int run_application(ApplicationOptions options) {
+    set_engine_flags();
+    register_page_scheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setOrganizationName(QStringLiteral("FernWick"));
+    QCoreApplication::setApplicationName(QStringLiteral("FernWick"));
+
+    std::vector<std::string> arg_storage = options.arguments;
+    if (arg_storage.empty()) arg_storage.push_back("FernWick");
+    std::vector<char*> argv;
+    for (auto& a : arg_storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(arg_storage.size());
+    QApplication app(argc, argv.data());
+    app.setQuitOnLastWindowClosed(false);
+
+    SingleInstance single;
+    if (single.hand_over_to_running(options.arguments)) return 0;
+
+    auto* profile = new QWebEngineProfile(QStringLiteral("FernWick"));
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+    auto* recorder = new NavigationRecorder(profile);
+    profile->setUrlRequestInterceptor(recorder);
+    const app::assets::AssetTable* table = options.config ? options.config->assets : nullptr;
+    if (table) {
+        auto* handler = new PageSchemeHandler(*table, recorder, profile);
+        profile->installUrlSchemeHandler(QByteArray(kPageScheme.data(), static_cast<qsizetype>(kPageScheme.size())),
+                                         handler);
+    }
+    QIcon icon = load_icon(options.config);
+    if (!icon.isNull()) app.setWindowIcon(icon);
+
+    int code = 0;
+    {
+        QtShell shell(options, profile, icon);
+        if (!single.listen([&shell, &options](const std::vector<std::string>& args, const std::string& cwd) {
+                if (options.on_second_instance) options.on_second_instance(shell, args, cwd);
+            }))
+            std::cerr << "FernWick: cannot listen for later launches" << std::endl;
+
+        Status ready = options.setup ? options.setup(shell) : Status{};
+        if (!ready) {
+            std::cerr << "FernWick 启动失败: " << kSetupFailurePrefix << ready.error() << std::endl;
+            code = kStartupFailureCode;
+        } else {
+            code = app.exec();
+        }
+        shell.set_exiting();
+        shell.shut_down();
+    }
+    delete profile;
+    return code;
+}
+
+}  // namespace fw::shell::qt

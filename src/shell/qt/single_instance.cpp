@@ -1,0 +1,62 @@
+#include "shell/qt/single_instance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+
+namespace fw::shell::qt {
+
+QString SingleInstance::server_name() {
+    const QByteArray home = QDir::homePath().toUtf8();
+    return QStringLiteral("FernWick-") +
+           QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+bool SingleInstance::hand_over_to_running(const std::vector<std::string>& args) {
+    QLocalSocket socket;
+    socket.connectToServer(server_name());
+    if (!socket.waitForConnected(1000)) return false;
+    QJsonArray list;
+    for (auto& a : args) list.append(QString::fromStdString(a));
+    QJsonObject message{{QStringLiteral("args"), list}, {QStringLiteral("cwd"), QDir::currentPath()}};
+    socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+    socket.waitForBytesWritten(1000);
+    // Wait for the running instance to acknowledge, so the hand-over is done
+    // before this process ends.
+    socket.waitForReadyRead(2000);
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool SingleInstance::listen(Handler handler) {
+    handler_ = std::move(handler);
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(server_name())) {
+        // A socket left behind by an instance that crashed.
+        QLocalServer::removeServer(server_name());
+        if (!server_->listen(server_name())) return false;
+    }
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (!socket->canReadLine()) return;
+                const auto doc = QJsonDocument::fromJson(socket->readLine());
+                socket->write("ok\n");
+                socket->flush();
+                std::vector<std::string> args;
+                for (const auto& v : doc.object().value(QStringLiteral("args")).toArray())
+                    args.push_back(v.toString().toStdString());
+                const std::string cwd = doc.object().value(QStringLiteral("cwd")).toString().toStdString();
+                if (handler_) handler_(args, cwd);
+            });
+        }
+    });
+    return true;
+}
+
+}  // namespace fw::shell::qt

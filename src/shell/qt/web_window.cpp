@@ -1,0 +1,176 @@
+#include "shell/qt/web_window.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWindow>
+
+#include <cmath>
+
+#include "shell/page_interface.h"
+#include "shell/page_origin.h"
+#include "shell/qt/qt_shell.h"
+
+namespace fw::shell::qt {
+
+namespace {
+
+QString channel_script() {
+    static const QString source = [] {
+        QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        if (!file.open(QIODevice::ReadOnly)) return QString();
+        return QString::fromUtf8(file.readAll());
+    }();
+    return source;
+}
+
+QWebEngineScript document_script(const QString& name, const QString& source) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+}  // namespace
+
+QUrl resolve_page_url(const std::string& url) {
+    if (url.find("://") != std::string::npos || url.rfind("about:", 0) == 0 || url.rfind("data:", 0) == 0)
+        return QUrl(QString::fromStdString(url));
+    return QUrl(QString::fromStdString(page_url(url)));
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+WebWindow::WebWindow(QtShell& shell, const WindowOptions& options, QWebEngineProfile* profile)
+    : shell_(shell), label_(options.label), options_(options) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    page_ = new WebPage(profile, this);
+    channel_ = new QWebChannel(this);
+    host_ = new HostObject(*this, this);
+    channel_->registerObject(QString::fromUtf8(kHostObjectName.data(), kHostObjectName.size()), host_);
+    page_->setWebChannel(channel_);
+
+    // The label and the channel exist before any page script runs.
+    json host_info = {{"label", label_}, {"platform", shell.platform_info()}};
+    auto* scripts = &page_->scripts();
+    scripts->insert(document_script(QStringLiteral("fernwick-channel"), channel_script()));
+    scripts->insert(document_script(
+        QStringLiteral("fernwick-host"),
+        QStringLiteral("Object.defineProperty(window, '%1', {value: Object.freeze(%2), writable: false, "
+                       "configurable: false, enumerable: false});")
+            .arg(QString::fromUtf8(kHostGlobal.data(), kHostGlobal.size()),
+                 QString::fromStdString(host_info.dump()))));
+
+    auto* settings = page_->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+    settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    setPage(page_);
+
+    Qt::WindowFlags flags = Qt::Window;
+    if (!options.decorations) flags |= Qt::FramelessWindowHint;
+    if (!options.shadow) flags |= Qt::NoDropShadowWindowHint;
+    if (options.always_on_top) flags |= Qt::WindowStaysOnTopHint;
+    if (options.always_on_bottom) flags |= Qt::WindowStaysOnBottomHint;
+    if (options.skip_taskbar) flags |= Qt::Tool;
+    if (!options.focusable) flags |= Qt::WindowDoesNotAcceptFocus;
+    if (options.ignore_cursor_events) flags |= Qt::WindowTransparentForInput;
+    setWindowFlags(flags);
+    if (!options.focusable || !options.focus) setAttribute(Qt::WA_ShowWithoutActivating);
+    if (options.transparent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        page_->setBackgroundColor(Qt::transparent);
+    }
+    setWindowTitle(QString::fromStdString(options.title));
+    QSize size(std::max(1, static_cast<int>(std::lround(options.width))),
+               std::max(1, static_cast<int>(std::lround(options.height))));
+    if (options.resizable) resize(size);
+    else setFixedSize(size);
+    if (options.min_width || options.min_height)
+        setMinimumSize(static_cast<int>(std::lround(options.min_width.value_or(0))),
+                       static_cast<int>(std::lround(options.min_height.value_or(0))));
+    if (options.x && options.y) {
+        move(static_cast<int>(std::lround(*options.x)), static_cast<int>(std::lround(*options.y)));
+    } else if (options.center) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect area = screen->availableGeometry();
+            move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+        }
+    }
+    if (options.title_follows_document)
+        connect(page_, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
+            if (!title.isEmpty()) setWindowTitle(title);
+        });
+    connect(page_, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) { on_new_window(request); });
+    connect(page_, &QWebEnginePage::windowCloseRequested, this, [this] { close(); });
+    if (options.url != "about:blank") load(resolve_page_url(options.url));
+}
+
+WebWindow::~WebWindow() { shell_.window_destroyed(label_); }
+
+void WebWindow::force_close() {
+    forced_ = true;
+    close();
+}
+
+void WebWindow::set_flag(Qt::WindowType flag, bool on) {
+    if (windowFlags().testFlag(flag) == on) return;
+    const bool shown = isVisible();
+    setWindowFlag(flag, on);  // re-creates the native window, which hides it
+    if (shown) show();
+}
+
+void WebWindow::apply_ignore_cursor_events(bool on) {
+    if (QWindow* handle = windowHandle()) handle->setFlag(Qt::WindowTransparentForInput, on);
+    else setWindowFlag(Qt::WindowTransparentForInput, on);
+}
+
+void WebWindow::closeEvent(QCloseEvent* event) {
+    if (forced_ || shell_.exiting()) {
+        event->accept();
+        return;
+    }
+    WindowEvent window_event{WindowEventKind::CloseRequested};
+    shell_.window_event(*this, window_event);
+    if (window_event.prevent_close) event->ignore();
+    else event->accept();
+}
+
+void WebWindow::on_new_window(QWebEngineNewWindowRequest& request) {
+    if (!options_.popups || !options_.popups->decide) return;  // not handled: no window opens
+    PopupRequest popup{request.requestedUrl().toString(QUrl::FullyEncoded).toStdString(), {}, {}, {}, {}};
+    const QRect g = request.requestedGeometry();
+    if (g.width() > 0) popup.width = g.width();
+    if (g.height() > 0) popup.height = g.height();
+    if (g.x() != 0 || g.y() != 0) {
+        popup.x = g.x();
+        popup.y = g.y();
+    }
+    auto options = options_.popups->decide(popup);
+    if (!options) return;
+    options->url = "about:blank";
+    std::string error;
+    WebWindow* window = shell_.create_popup(*options, &error);
+    if (!window) {
+        if (options_.popups->failed) options_.popups->failed(error);
+        return;
+    }
+    // The new page keeps the opener relation; the opening page fills it.
+    request.openIn(window->web_page());
+    window->show();
+}
+
+}  // namespace fw::shell::qt

@@ -1,0 +1,65 @@
+// One top-level web-view window: a QWebEngineView with its page, its web
+// channel and host object, built from WindowOptions.
+#pragma once
+
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <memory>
+#include <string>
+
+#include "shell/qt/host_object.h"
+#include "shell/shell.h"
+
+class QWebChannel;
+class QWebEngineNewWindowRequest;
+class QWebEngineProfile;
+
+namespace fw::shell::qt {
+
+class QtShell;
+
+class WebPage : public QWebEnginePage {
+public:
+    WebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+};
+
+class WebWindow : public QWebEngineView {
+public:
+    WebWindow(QtShell& shell, const WindowOptions& options, QWebEngineProfile* profile);
+    ~WebWindow() override;
+
+    const std::string& label() const { return label_; }
+    HostObject& host() { return *host_; }
+    QtShell& shell() { return shell_; }
+    WebPage* web_page() { return page_; }
+    const WindowOptions& options() const { return options_; }
+
+    // Closes without asking the window-event handler.
+    void force_close();
+    void set_flag(Qt::WindowType flag, bool on);
+    void apply_ignore_cursor_events(bool on);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void on_new_window(QWebEngineNewWindowRequest& request);
+
+    QtShell& shell_;
+    std::string label_;
+    WindowOptions options_;
+    WebPage* page_;
+    QWebChannel* channel_;
+    HostObject* host_;
+    bool forced_ = false;
+};
+
+// Loads a page of the embedded table ("index.html?x") or an absolute URL.
+QUrl resolve_page_url(const std::string& url);
+
+}  // namespace fw::shell::qt

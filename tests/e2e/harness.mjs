@@ -1,0 +1,260 @@
+// Drives the real FernWick executable for end-to-end tests: a private X
+// server (Xvfb, display chosen by the server) with openbox, a temporary home
+// and data directory, the DevTools protocol on a free loopback port, and
+// chrome-remote-interface to evaluate in the pages of each window (found by
+// the label the shell gives them) and to take screenshots under the build
+// folder.
+import { spawn, execFile } from 'node:child_process';
+import { once } from 'node:events';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import CDP from 'chrome-remote-interface';
+
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const BUILD = process.env.FW_BUILD_DIR || path.join(ROOT, 'build');
+export const APP = path.join(BUILD, 'FernWick');
+export const SCREENSHOTS = path.join(BUILD, 'e2e-screenshots');
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function until(what, probe, { timeout = 30000, interval = 100 } = {}) {
+  const end = Date.now() + timeout;
+  let last;
+  while (Date.now() < end) {
+    try {
+      const value = await probe();
+      if (value) return value;
+    } catch (error) {
+      last = error;
+    }
+    await sleep(interval);
+  }
+  throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
+}
+
+export async function freePort() {
+  const server = net.createServer();
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  const { port } = server.address();
+  server.close();
+  await once(server, 'close');
+  return port;
+}
+
+function stopProcess(child, signal = 'SIGTERM', grace = 3000) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  const done = once(child, 'exit').catch(() => {});
+  try { child.kill(signal); } catch {}
+  const timer = setTimeout(() => { try { child.kill('SIGKILL'); } catch {} }, grace);
+  return done.finally(() => clearTimeout(timer));
+}
+
+// An X server of our own with a window manager.
+export async function startDisplay({ width = 1920, height = 1080 } = {}) {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  let text = '';
+  xvfb.stdio[3].setEncoding('utf8');
+  const number = await new Promise((resolve, reject) => {
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
+  });
+  const display = `:${number}`;
+  const wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+  // openbox is up once it owns the root's _NET_SUPPORTING_WM_CHECK.
+  await until('openbox', () => new Promise((resolve) => {
+    execFile('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK'], (error, stdout) =>
+      resolve(!error && /window id/.test(stdout)));
+  }), { timeout: 10000 });
+  return {
+    display,
+    async stop() {
+      await stopProcess(wm);
+      await stopProcess(xvfb);
+    },
+  };
+}
+
+// A temporary home and data directory; files can be put in place first.
+export function makeProfile() {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'fernwick-e2e-'));
+  const profile = {
+    root,
+    home: path.join(root, 'home'),
+    data: path.join(root, 'data'),
+    runtime: path.join(root, 'runtime'),
+    write(relative, text) {
+      const file = path.join(profile.data, relative);
+      fs.mkdirSync(path.dirname(file), { recursive: true });
+      fs.writeFileSync(file, text);
+      return file;
+    },
+    remove() { fs.rmSync(root, { recursive: true, force: true }); },
+  };
+  fs.mkdirSync(profile.home, { recursive: true });
+  fs.mkdirSync(profile.runtime, { recursive: true, mode: 0o700 });
+  return profile;
+}
+
+// Starts one FernWick process; `exited` settles with {code, signal}.
+export function launch({ display, profile, args = [], env = {}, cdpPort }) {
+  const child = spawn(APP, args, {
+    cwd: profile.root,
+    env: {
+      ...process.env,
+      DISPLAY: display,
+      HOME: profile.home,
+      XDG_CONFIG_HOME: path.join(profile.home, '.config'),
+      XDG_DATA_HOME: path.join(profile.home, '.local', 'share'),
+      XDG_CACHE_HOME: path.join(profile.home, '.cache'),
+      XDG_RUNTIME_DIR: profile.runtime,
+      FERNWICK_DATA_DIR: profile.data,
+      ...(cdpPort ? { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${cdpPort}` } : {}),
+      ...env,
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const proc = { child, stdout: '', stderr: '', cdpPort };
+  child.stdout.setEncoding('utf8');
+  child.stderr.setEncoding('utf8');
+  child.stdout.on('data', (d) => { proc.stdout += d; });
+  child.stderr.on('data', (d) => { proc.stderr += d; });
+  proc.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return proc;
+}
+
+export class App {
+  constructor({ display, profile, proc, ownDisplay, keepProfile }) {
+    Object.assign(this, { display, profile, proc, ownDisplay, keepProfile });
+    this.port = proc.cdpPort;
+    this.clients = new Map();  // target id -> { client, label }
+  }
+
+  get exited() { return this.proc.exited; }
+  get stderr() { return this.proc.stderr; }
+
+  // The page targets with their window labels.
+  async windows() {
+    const targets = (await CDP.List({ port: this.port })).filter((t) => t.type === 'page');
+    const out = [];
+    for (const target of targets) {
+      let entry = this.clients.get(target.id);
+      if (!entry) {
+        const client = await CDP({ port: this.port, target });
+        await client.Runtime.enable();
+        entry = { client, label: null };
+        this.clients.set(target.id, entry);
+        client.on('disconnect', () => this.clients.delete(target.id));
+      }
+      if (!entry.label) {
+        const { result } = await entry.client.Runtime.evaluate({
+          expression: 'window.__FERNWICK_HOST__ ? window.__FERNWICK_HOST__.label : null',
+          returnByValue: true,
+        });
+        entry.label = result.value;
+      }
+      out.push({ id: target.id, url: target.url, label: entry.label, client: entry.client });
+    }
+    return out;
+  }
+
+  async client(label, { timeout = 30000 } = {}) {
+    const found = await until(`the window ${label}`, async () =>
+      (await this.windows()).find((w) => w.label === label), { timeout });
+    return found.client;
+  }
+
+  // Evaluates an expression (awaiting a promise) in the page of `label`.
+  async evaluate(label, expression, { timeout } = {}) {
+    const client = await this.client(label, { timeout });
+    const { result, exceptionDetails } = await client.Runtime.evaluate({
+      expression, awaitPromise: true, returnByValue: true,
+    });
+    if (exceptionDetails) {
+      throw new Error(exceptionDetails.exception?.description || exceptionDetails.text);
+    }
+    return result.value;
+  }
+
+  // Calls a command from the page of `label`: {ok: true, value} or {ok: false, error}.
+  invoke(label, command, args) {
+    return this.evaluate(label, `__FERNWICK__.invoke(${JSON.stringify(command)}, ${JSON.stringify(args ?? {})})
+      .then((value) => ({ ok: true, value }), (e) => ({ ok: false, error: e.message }))`);
+  }
+
+  // Waits until the page of `label` has loaded and its bridge is there.
+  async ready(label = 'main', { timeout = 60000 } = {}) {
+    await until(`${label} to load`, () => this.evaluate(label,
+      'document.readyState === "complete" && typeof window.__FERNWICK__ === "object"', { timeout }), { timeout });
+  }
+
+  async screenshot(label, name) {
+    const client = await this.client(label);
+    const { data } = await client.Page.captureScreenshot({ format: 'png' });
+    fs.mkdirSync(SCREENSHOTS, { recursive: true });
+    const file = path.join(SCREENSHOTS, `${name}.png`);
+    fs.writeFileSync(file, Buffer.from(data, 'base64'));
+    return file;
+  }
+
+  // The X11 tool on this app's display.
+  xdotool(...args) {
+    return new Promise((resolve, reject) => execFile('xdotool', args, { env: { ...process.env, DISPLAY: this.display } },
+      (error, stdout) => (error ? reject(error) : resolve(stdout.trim()))));
+  }
+
+  async closeClients() {
+    for (const { client } of this.clients.values()) { try { await client.close(); } catch {} }
+    this.clients.clear();
+  }
+
+  async stop() {
+    await this.closeClients();
+    await stopProcess(this.proc.child);
+    if (this.ownDisplay) await this.ownDisplay.stop();
+    if (!this.keepProfile) this.profile.remove();
+  }
+}
+
+// The usual start: a display, a profile, the app, its main page loaded.
+export async function startApp({ args = [], env = {}, profile, display, waitFor = 'main' } = {}) {
+  const ownDisplay = display ? null : await startDisplay();
+  const disp = display || ownDisplay.display;
+  const prof = profile || makeProfile();
+  const cdpPort = await freePort();
+  const proc = launch({ display: disp, profile: prof, args, env, cdpPort });
+  const app = new App({ display: disp, profile: prof, proc, ownDisplay, keepProfile: !!profile });
+  if (waitFor) {
+    try {
+      await Promise.race([
+        app.ready(waitFor),
+        proc.exited.then(({ code, signal }) => {
+          throw new Error(`FernWick ended early (${code ?? signal}): ${proc.stderr.slice(-2000)}`);
+        }),
+      ]);
+    } catch (error) {
+      await app.stop();
+      throw error;
+    }
+  }
+  return app;
+}
+
+// Resolves with the exit of a process within `ms`, or rejects.
+export async function exitWithin(proc, ms) {
+  let timer;
+  const timeout = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`no exit within ${ms} ms`)), ms); });
+  try {
+    return await Promise.race([proc.exited, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}

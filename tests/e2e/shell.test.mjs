@@ -1,0 +1,146 @@
+// The shell end to end: the real FernWick under Xvfb + openbox.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startApp, startDisplay, makeProfile, launch, exitWithin } from './harness.mjs';
+
+// A call made over the page's channel without the bridge script (pages such
+// as the pop-up preview carry none): the shell still names the caller.
+const rawInvoke = (command, args) => `new Promise((resolve) => {
+  new QWebChannel(qt.webChannelTransport, (channel) => {
+    const host = channel.objects.fernwickHost;
+    host.reply.connect((id, ok, payload) => { if (id === 7) resolve({ ok, payload }); });
+    host.invoke(7, ${JSON.stringify(command)}, ${JSON.stringify(JSON.stringify(args ?? {}))});
+  });
+})`;
+
+let display;
+let app;
+
+before(async () => {
+  display = await startDisplay();
+  app = await startApp({ display: display.display });
+});
+
+after(async () => {
+  if (app) await app.stop();
+  if (display) await display.stop();
+});
+
+test('the main window shows the page the embedded table serves, sized to the work area', async () => {
+  const page = await app.evaluate('main', `({
+    href: location.href, title: document.title, app: !!document.getElementById('app'),
+    firstInBody: document.body.firstElementChild && document.body.firstElementChild.getAttribute('src'),
+    secure: isSecureContext, w: innerWidth, h: innerHeight, x: screenX, y: screenY,
+  })`);
+  assert.equal(page.href, 'fernwick://localhost/index.html');
+  assert.equal(page.title, 'FernWick');
+  assert.ok(page.app);
+  assert.equal(page.firstInBody, '/bridge/bridge.js');
+  assert.ok(page.secure);
+  // 1920 x 1080 without panels: 1360 x 880 centred.
+  assert.deepEqual([page.w, page.h, page.x, page.y], [1360, 880, 280, 100]);
+  const shot = await app.screenshot('main', 'main-window');
+  assert.ok(fs.statSync(shot).size > 10000, 'a screenshot with content');
+});
+
+test('commands answer, unknown names are not found, bad keys never reach the body', async () => {
+  const settings = await app.invoke('main', 'settings', { section: 'app' });
+  assert.deepEqual(settings, { ok: true, value: {} });
+  assert.deepEqual(await app.invoke('main', 'Settings', { section: 'app' }),
+    { ok: false, error: 'Command Settings not found' });
+
+  const missing = await app.invoke('main', 'settings', {});
+  assert.equal(missing.ok, false);
+  assert.match(missing.error, /`section`.*`settings`/);
+
+  const negative = await app.invoke('main', 'mcp_reply', { id: -1, result: 1 });
+  assert.equal(negative.ok, false);
+  assert.match(negative.error, /`id`/);
+
+  // A wrong type is refused before the body: no log line is written.
+  const log = path.join(app.profile.data, 'logs', 'vossel-preview.log');
+  const wrong = await app.invoke('main', 'report', { message: 5 });
+  assert.equal(wrong.ok, false);
+  assert.match(wrong.error, /`message`.*`report`/);
+  assert.equal(fs.existsSync(log), false);
+  assert.deepEqual(await app.invoke('main', 'report', { message: 'hello' }), { ok: true, value: null });
+  assert.match(fs.readFileSync(log, 'utf8'), /main: hello/);
+});
+
+test('a pop-up of the main page gets its own label; main-only commands and events refuse it', async () => {
+  await app.evaluate('main', `(window.__preview = window.open('/pages/pets/detached-preview.html?x=1#f',
+    'fernwick-preview-test', 'popup,width=760,height=720'), true)`);
+  // Only the detached preview may open: for another page no window opens
+  // (the handle the page got is closed at once).
+  await app.evaluate('main', `(window.__other = window.open('/index.html', 'other', 'popup'), true)`);
+  await new Promise((r) => setTimeout(r, 500));
+  assert.equal(await app.evaluate('main', '!window.__other || window.__other.closed'), true);
+  assert.deepEqual((await app.windows()).map((w) => w.label).sort(), ['main', 'preview-0']);
+
+  const quit = await app.evaluate('preview-0', rawInvoke('quit'));
+  assert.deepEqual(quit, { ok: false, payload: '仅主窗口可使用该功能' });
+  const listen = await app.evaluate('preview-0', rawInvoke('event.listen', { event: 'startup' }));
+  assert.deepEqual(listen, { ok: false, payload: 'Command event.listen not allowed by ACL' });
+  assert.deepEqual((await app.evaluate('preview-0', rawInvoke('report', { message: 'from the pop-up' }))).ok, true);
+  assert.match(fs.readFileSync(path.join(app.profile.data, 'logs', 'vossel-preview.log'), 'utf8'),
+    /preview-0: from the pop-up/);
+  await app.evaluate('main', 'window.__preview.close(), true');
+});
+
+test('events: a broadcast and an event to the main window reach its page', async () => {
+  await app.evaluate('main', `(window.__events = [],
+    __FERNWICK__.listen('startup')((p) => __events.push(['startup', p])),
+    __FERNWICK__.listen('feeding-hotkey')((p) => __events.push(['feeding-hotkey', p])), true)`);
+  // Give the subscriptions their round trip.
+  await new Promise((r) => setTimeout(r, 300));
+  assert.deepEqual(await app.invoke('main', 'startup', { enabled: true }), { ok: true, value: true });
+  const entry = fs.readFileSync(path.join(app.profile.home, '.config', 'autostart', 'FernWick.desktop'), 'utf8');
+  assert.match(entry, /^Exec=".*FernWick" --from-autostart$/m);
+  assert.deepEqual(await app.invoke('main', 'startup', { enabled: false }), { ok: true, value: false });
+
+  // The feeding hotkey is emitted to the window labelled main only.
+  const hotkey = await app.invoke('main', 'desktop_input', { count: false, pet: false, key: 'Ctrl+Alt+K' });
+  assert.equal(hotkey.ok, true, hotkey.error);
+  await app.xdotool('key', 'ctrl+alt+k');
+  await new Promise((r) => setTimeout(r, 500));
+  const events = await app.evaluate('main', 'window.__events');
+  assert.deepEqual(events, [['startup', true], ['startup', false], ['feeding-hotkey', null]]);
+});
+
+test('closing hides the main window; a second launch brings it back and ends with 0', async () => {
+  await app.evaluate('main', `__FERNWICK__.invoke('window.close').then(() => true)`);
+  const visible = () => app.xdotool('search', '--onlyvisible', '--name', '^FernWick$').then((out) => out !== '', () => false);
+  for (let i = 0; i < 50 && await visible(); i++) await new Promise((r) => setTimeout(r, 100));
+  assert.equal(await visible(), false);
+
+  const second = launch({ display: display.display, profile: app.profile });
+  const { code } = await exitWithin(second, 20000);
+  assert.equal(code, 0);
+  for (let i = 0; i < 50 && !(await visible()); i++) await new Promise((r) => setTimeout(r, 100));
+  assert.equal(await visible(), true);
+});
+
+test('quit from the main page ends the process with 0', async () => {
+  const result = app.invoke('main', 'quit').catch(() => null);
+  const { code } = await exitWithin(app.proc, 20000);
+  await result;
+  assert.equal(code, 0);
+  await app.stop();
+  app = null;
+});
+
+test('a damaged settings file ends start-up with 101 and names the file', async () => {
+  const profile = makeProfile();
+  try {
+    const file = profile.write('config/vossel-preview.json', '{"app": ');
+    const proc = launch({ display: display.display, profile });
+    const { code } = await exitWithin(proc, 60000);
+    assert.equal(code, 101);
+    assert.match(proc.stderr, /FernWick 启动失败/);
+    assert.ok(proc.stderr.includes(file), proc.stderr);
+  } finally {
+    profile.remove();
+  }
+});
