@@ -61,12 +61,14 @@ test('commands answer, unknown names are not found, bad keys never reach the bod
 
   // A wrong type is refused before the body: no log line is written.
   const log = path.join(app.profile.data, 'logs', 'vossel-preview.log');
+  const logText = () => (fs.existsSync(log) ? fs.readFileSync(log, 'utf8') : '');
+  const before = logText();
   const wrong = await app.invoke('main', 'report', { message: 5 });
   assert.equal(wrong.ok, false);
   assert.match(wrong.error, /`message`.*`report`/);
-  assert.equal(fs.existsSync(log), false);
+  assert.equal(logText(), before);
   assert.deepEqual(await app.invoke('main', 'report', { message: 'hello' }), { ok: true, value: null });
-  assert.match(fs.readFileSync(log, 'utf8'), /main: hello/);
+  assert.match(logText().slice(before.length), /^main: hello\n$/);
 });
 
 test('a pop-up of the main page gets its own label; main-only commands and events refuse it', async () => {
