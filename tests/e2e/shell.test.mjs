@@ -111,6 +111,29 @@ test('events: a broadcast and an event to the main window reach its page', async
   assert.deepEqual(events, [['startup', true], ['startup', false], ['feeding-hotkey', null]]);
 });
 
+test('a file dialog opened by an asynchronous command answers when the user closes it', async () => {
+  const pending = app.invoke('main', 'files', { action: 'importCat' });
+  // The dialog is a window of its own on the display.
+  const dialog = async () => {
+    for (let i = 0; i < 100; i++) {
+      const ids = await app.xdotool('search', '--onlyvisible', '--name', '.').then((o) => o.split('\n'), () => []);
+      for (const id of ids) {
+        const name = await app.xdotool('getwindowname', id).catch(() => '');
+        if (name && name !== 'FernWick') return id;
+      }
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    return null;
+  };
+  const id = await dialog();
+  assert.ok(id, 'a dialog window shows');
+  // The page keeps answering while the dialog is open.
+  assert.deepEqual(await app.invoke('main', 'settings', { section: 'app' }), { ok: true, value: {} });
+  await app.xdotool('windowactivate', '--sync', id).catch(() => {});
+  await app.xdotool('key', '--window', id, 'Escape');
+  assert.deepEqual(await pending, { ok: true, value: null });
+});
+
 test('closing hides the main window; a second launch brings it back and ends with 0', async () => {
   await app.evaluate('main', `__FERNWICK__.invoke('window.close').then(() => true)`);
   const visible = () => app.xdotool('search', '--onlyvisible', '--name', '^FernWick$').then((out) => out !== '', () => false);
