@@ -85,6 +85,8 @@ test('a pop-up of the main page gets its own label; main-only commands and event
   assert.deepEqual(quit, { ok: false, payload: '仅主窗口可使用该功能' });
   const listen = await app.evaluate('preview-0', rawInvoke('event.listen', { event: 'startup' }));
   assert.deepEqual(listen, { ok: false, payload: 'Command event.listen not allowed by ACL' });
+  const minimize = await app.evaluate('preview-0', rawInvoke('window.minimize'));
+  assert.deepEqual(minimize, { ok: false, payload: 'Command window.minimize not allowed by ACL' });
   assert.deepEqual((await app.evaluate('preview-0', rawInvoke('report', { message: 'from the pop-up' }))).ok, true);
   assert.match(fs.readFileSync(path.join(app.profile.data, 'logs', 'vossel-preview.log'), 'utf8'),
     /preview-0: from the pop-up/);
@@ -109,6 +111,24 @@ test('events: a broadcast and an event to the main window reach its page', async
   await new Promise((r) => setTimeout(r, 500));
   const events = await app.evaluate('main', 'window.__events');
   assert.deepEqual(events, [['startup', true], ['startup', false], ['feeding-hotkey', null]]);
+});
+
+test('the main window\'s title-bar commands work; moving it through the shell is refused', async () => {
+  const maximized = async (want) => {
+    for (let i = 0; i < 50; i++) {
+      const r = await app.invoke('main', 'window.is_maximized');
+      if (r.ok && r.value === want) return true;
+      await new Promise((res) => setTimeout(res, 100));
+    }
+    return false;
+  };
+  assert.equal(await maximized(false), true);
+  assert.equal((await app.invoke('main', 'window.toggle_maximize')).ok, true);
+  assert.equal(await maximized(true), true);
+  assert.equal((await app.invoke('main', 'window.toggle_maximize')).ok, true);
+  assert.equal(await maximized(false), true);
+  assert.deepEqual(await app.invoke('main', 'window.set_position', { x: 0, y: 0 }),
+    { ok: false, error: 'Command window.set_position not allowed by ACL' });
 });
 
 test('a file dialog opened by an asynchronous command answers when the user closes it', async () => {
