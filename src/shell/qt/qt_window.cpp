@@ -228,7 +228,7 @@ Status QtWindow::set_ignore_cursor_events(bool on) {
 
 Status QtWindow::set_skip_taskbar(bool on) {
     return act([on](WebWindow& w) -> Status {
-        w.set_flag(Qt::Tool, on);
+        w.apply_skip_taskbar(on);
         return {};
     });
 }

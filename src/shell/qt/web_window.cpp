@@ -1,6 +1,10 @@
 #include "shell/qt/web_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
+#include <QTimer>
+#include <qguiapplication_platform.h>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,6 +21,7 @@
 #include "shell/page_interface.h"
 #include "shell/page_origin.h"
 #include "shell/qt/qt_shell.h"
+#include "shell/qt/x11_window_state.h"
 
 namespace fw::shell::qt {
 
@@ -116,7 +121,29 @@ WebWindow::WebWindow(QtShell& shell, const WindowOptions& options, QWebEnginePro
     connect(page_, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest& request) { on_new_window(request); });
     connect(page_, &QWebEnginePage::windowCloseRequested, this, [this] { close(); });
+    if (options.skip_taskbar) apply_skip_taskbar(true);
     if (options.url != "about:blank") load(resolve_page_url(options.url));
+}
+
+void WebWindow::apply_skip_taskbar(bool on) {
+    skip_taskbar_ = on;
+    set_flag(Qt::Tool, on);
+#if QT_CONFIG(xcb)
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+        set_skip_taskbar_state(x11->display(), static_cast<unsigned long>(winId()), isVisible(), on);
+#endif
+}
+
+void WebWindow::showEvent(QShowEvent* event) {
+    QWebEngineView::showEvent(event);
+    if (!skip_taskbar_) return;
+    // The window manager may reset the states when it maps the window.
+    QTimer::singleShot(0, this, [this] {
+#if QT_CONFIG(xcb)
+        if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+            set_skip_taskbar_state(x11->display(), static_cast<unsigned long>(winId()), true, true);
+#endif
+    });
 }
 
 WebWindow::~WebWindow() { shell_.window_destroyed(label_); }

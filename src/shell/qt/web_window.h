@@ -43,9 +43,12 @@ public:
     void force_close();
     void set_flag(Qt::WindowType flag, bool on);
     void apply_ignore_cursor_events(bool on);
+    // Out of task bars and pagers (Qt::Tool and the EWMH states).
+    void apply_skip_taskbar(bool on);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void on_new_window(QWebEngineNewWindowRequest& request);
@@ -57,6 +60,7 @@ private:
     QWebChannel* channel_;
     HostObject* host_;
     bool forced_ = false;
+    bool skip_taskbar_ = false;
 };
 
 // Loads a page of the embedded table ("index.html?x") or an absolute URL.

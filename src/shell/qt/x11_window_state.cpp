@@ -1,0 +1,53 @@
+#include "shell/qt/x11_window_state.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace fw::shell::qt {
+
+void set_skip_taskbar_state(void* display_ptr, unsigned long window, bool mapped, bool on) {
+    auto* display = static_cast<Display*>(display_ptr);
+    if (!display || !window) return;
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom taskbar = XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False);
+    Atom pager = XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False);
+    if (mapped) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = state;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+        event.xclient.data.l[1] = static_cast<long>(taskbar);
+        event.xclient.data.l[2] = static_cast<long>(pager);
+        event.xclient.data.l[3] = 1;  // from a normal application
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    } else {
+        // Before mapping: edit the property the window manager reads at map time.
+        std::vector<Atom> atoms;
+        Atom type;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success && data) {
+            auto* list = reinterpret_cast<Atom*>(data);
+            atoms.assign(list, list + count);
+            XFree(data);
+        }
+        std::erase_if(atoms, [&](Atom a) { return a == taskbar || a == pager; });
+        if (on) {
+            atoms.push_back(taskbar);
+            atoms.push_back(pager);
+        }
+        XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+    }
+    XFlush(display);
+}
+
+}  // namespace fw::shell::qt

@@ -1,0 +1,13 @@
+// EWMH window states Qt does not set itself (X11 only): leaving the window
+// out of task bars and pagers. Plain types only, so no X11 macro reaches
+// the rest of the backend.
+#pragma once
+
+namespace fw::shell::qt {
+
+// `display` is the X11 Display*, `window` the window id. A mapped window is
+// changed through the window manager; an unmapped one gets the property it
+// starts with.
+void set_skip_taskbar_state(void* display, unsigned long window, bool mapped, bool on);
+
+}  // namespace fw::shell::qt
