@@ -12,7 +12,6 @@ CommandResult not_available(const char* name) {
 }
 }  // namespace
 
-CommandResult update(const CommandContext&, const std::string& action) { return not_available("update"); }
 
 CommandResult pet_control(const CommandContext&, const std::string& action, const std::optional<json>& data) { return not_available("pet_control"); }
 

@@ -86,8 +86,12 @@ std::vector<std::string> installer_arguments(const HandOver& hand_over) {
 }
 
 Status launch_installer(std::string_view installer, const HandOver& hand_over) {
+    return launch_installer(installer, hand_over, platform::start_detached);
+}
+
+Status launch_installer(std::string_view installer, const HandOver& hand_over, const Spawner& spawn) {
     auto path = FW_TRY(platform::write_new_temp_file("FernWick-Setup-", ".exe", installer));
-    if (auto started = platform::start_detached(path, installer_arguments(hand_over)); !started) {
+    if (auto started = spawn(path, installer_arguments(hand_over)); !started) {
         platform::remove_file_quietly(path);
         return started;
     }

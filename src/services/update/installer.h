@@ -3,6 +3,7 @@
 // comment names this version's installer file, is ever started.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,5 +39,11 @@ std::vector<std::string> installer_arguments(const HandOver& hand_over);
 // The file is removed when the start fails and kept otherwise (the installer
 // runs from it).
 Status launch_installer(std::string_view installer, const HandOver& hand_over);
+
+// Starts a program with arguments, detached (the shell's spawn_detached).
+using Spawner = std::function<Status(const std::string& program, const std::vector<std::string>& args)>;
+
+// The same, starting the installer through the given spawner.
+Status launch_installer(std::string_view installer, const HandOver& hand_over, const Spawner& spawn);
 
 }  // namespace fw::services::update

@@ -119,8 +119,9 @@ std::string join_url(std::string_view base, std::string_view name) {
     return std::string(head.substr(0, slash + 1)) + std::string(name);
 }
 
-Result<std::string> read_running_executable() {
-    const std::string path = FW_TRY(platform::running_executable_path());
+Result<std::string> read_running_executable() { return read_running_executable(FW_TRY(platform::running_executable_path())); }
+
+Result<std::string> read_running_executable(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return error_from_message("无法读取本机版本文件：" + path);
     const auto size = static_cast<std::uint64_t>(in.tellg());

@@ -65,7 +65,9 @@ Result<json> run_update_action(std::string_view action, Pending& pending, const 
 // (the base's last path segment is replaced; query and fragment dropped).
 std::string join_url(std::string_view base, std::string_view name);
 
-// The running executable's bytes, at most 256 MiB.
+// The running executable's bytes (at most 256 MiB), from the given path or
+// the system's idea of the running program.
+Result<std::string> read_running_executable(const std::string& path);
 Result<std::string> read_running_executable();
 
 }  // namespace fw::services::update

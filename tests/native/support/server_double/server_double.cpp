@@ -102,6 +102,19 @@ void ServerDouble::stop() {
     if (impl_->thread.joinable()) impl_->thread.join();
 }
 
+// The release folders sit beside the API: "data/" resolved against the
+// prefix (/server-api/c gives /server-api/data/).
+std::optional<Reply> ServerDouble::release_file(const RecordedRequest& request) {
+    if (request.method != "GET" || !request.route.starts_with("!")) return std::nullopt;
+    std::string folder = options_.prefix.substr(0, options_.prefix.rfind('/') + 1) + "data/";
+    std::string_view path = std::string_view(request.route).substr(1);
+    if (!path.starts_with(folder)) return std::nullopt;
+    std::lock_guard lock(data_.mutex);
+    auto found = data_.releases.find(std::string(path.substr(folder.size())));
+    if (found == data_.releases.end()) return Reply{404, "not found", "text/plain"};
+    return Reply{200, found->second, "application/octet-stream"};
+}
+
 Reply ServerDouble::answer(RecordedRequest& request) {
     std::optional<Fault> fault;
     {
@@ -136,6 +149,7 @@ Reply ServerDouble::answer(RecordedRequest& request) {
     }
 
     Reply reply{404, envelope(404, "接口不存在", nullptr).dump()};
+    if (auto file = release_file(request)) return *file;
     for (const Route& route : routes_) {
         if (route.method == request.method && route.path == request.route) {
             reply = route.handler(data_, request);

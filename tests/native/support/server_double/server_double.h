@@ -73,6 +73,9 @@ struct DoubleData {
     std::map<std::string, std::string> email_codes;    // email -> code sent
     json marketing = json::object();                   // the scenes of /desktop-marketing/active
     json announcement = nullptr;                       // /announcement/latest
+    // Release files, served beside the API at <host>/server-api/data/ + key
+    // ("1.2.0/latest.json", "1.2.0/FernWick-Setup-1.2.0.exe", ...).
+    std::map<std::string, std::string> releases;
     std::uint64_t next_token = 1;
 
     // A fresh token for an account.
@@ -140,6 +143,7 @@ public:
 private:
     struct Impl;
     Reply answer(RecordedRequest& request);
+    std::optional<Reply> release_file(const RecordedRequest& request);
     void add_control_routes();
 
     Options options_;
