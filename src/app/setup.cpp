@@ -9,6 +9,7 @@
 #include "app/threads.h"
 #include "platform/input/input_service.h"
 #include "platform/input/input_thread.h"
+#include "services/update/pending.h"
 #include "shell/shell.h"
 #include "storage/migration.h"
 #include "storage/storage.h"
@@ -42,7 +43,7 @@ std::shared_ptr<platform::input::Input> start_input_thread(shell::Shell& shell) 
 
 void register_assembly_state(SharedState& state) {
     // Overlays, Table, Service and Pending are registered here by their modules.
-    (void)state;
+    state.put<services::update::Pending>(std::make_shared<services::update::Pending>());
 }
 
 Result<std::filesystem::path> data_directory(shell::Shell& shell) {
