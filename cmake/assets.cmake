@@ -30,6 +30,19 @@ if(EXISTS ${FW_NODE_MODULES}/.package-lock.json)
   list(APPEND FW_VENDOR_DEPENDS ${FW_NODE_MODULES}/.package-lock.json)
 endif()
 
+# Front-end files made by the build, laid out like web/: the cat's sound
+# clips, synthesised by a committed script.
+find_program(FW_NODE node REQUIRED)
+set(FW_WEB_EXTRA ${CMAKE_BINARY_DIR}/generated/web-extra)
+set(FW_CAT_SOUNDS_STAMP ${CMAKE_BINARY_DIR}/generated/cat-sounds.stamp)
+add_custom_command(
+  OUTPUT ${FW_CAT_SOUNDS_STAMP}
+  COMMAND ${FW_NODE} ${CMAKE_SOURCE_DIR}/tools/catsounds/generate.mjs ${FW_WEB_EXTRA}
+  COMMAND ${CMAKE_COMMAND} -E touch ${FW_CAT_SOUNDS_STAMP}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/catsounds/generate.mjs
+  COMMENT "Synthesising the cat sound clips"
+  VERBATIM)
+
 set(FW_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
 set(FW_ASSETS_BIN ${CMAKE_BINARY_DIR}/generated/embedded_assets.bin)
 add_custom_command(
@@ -37,7 +50,8 @@ add_custom_command(
   COMMAND fernwick_assetgen --web ${CMAKE_SOURCE_DIR}/web --node-modules ${FW_NODE_MODULES}
           --out-cpp ${FW_ASSETS_CPP} --out-bin ${FW_ASSETS_BIN}
           --cache ${CMAKE_BINARY_DIR}/generated/asset-cache --write-vendor ${CMAKE_SOURCE_DIR}/web/vendor
-  DEPENDS fernwick_assetgen ${FW_WEB_FILES} ${FW_VENDOR_DEPENDS}
+          --extra ${FW_WEB_EXTRA}
+  DEPENDS fernwick_assetgen ${FW_WEB_FILES} ${FW_VENDOR_DEPENDS} ${FW_CAT_SOUNDS_STAMP}
   COMMENT "Building the embedded asset table"
   VERBATIM)
 set_source_files_properties(${FW_ASSETS_CPP} PROPERTIES GENERATED TRUE OBJECT_DEPENDS ${FW_ASSETS_BIN})

@@ -1,10 +1,11 @@
 // fernwick_assetgen: builds the embedded asset table.
 //
 //   fernwick_assetgen --web DIR --node-modules DIR --out-cpp FILE --out-bin FILE
-//                     [--cache DIR] [--write-vendor DIR]
+//                     [--cache DIR] [--write-vendor DIR] [--extra DIR]
 //
 // Takes every file of the front-end folder (web/, except a stale vendor/
-// folder), adds the page libraries from node_modules under /vendor/, prepares
+// folder) and of the build's generated front-end files (--extra, e.g. the
+// synthesised sound clips, laid out like web/), adds the page libraries from node_modules under /vendor/, prepares
 // each HTML page (bridge script first in the body, its content security
 // policy in the head), compresses every file with Brotli, adds the empty
 // marker "/.generated", builds the perfect-hash index and writes a C++ source
@@ -388,8 +389,23 @@ int main(int argc, char** argv) {
             files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-        std::string key = "/" + generic(fs::relative(file, web));
+    std::vector<std::pair<fs::path, fs::path>> sources;
+    for (const auto& file : files) sources.emplace_back(file, web);
+    if (args.count("--extra")) {
+        const fs::path extra = args["--extra"];
+        if (!fs::is_directory(extra)) die("missing generated folder " + extra.string());
+        std::vector<fs::path> generated;
+        for (const auto& item : fs::recursive_directory_iterator(extra))
+            if (item.is_regular_file() && !item.path().filename().string().starts_with(".")) generated.push_back(item.path());
+        std::sort(generated.begin(), generated.end());
+        for (const auto& file : generated) {
+            std::string rel = generic(fs::relative(file, extra));
+            if (fs::exists(web / rel)) die("generated file " + rel + " would shadow web/" + rel);
+            sources.emplace_back(file, extra);
+        }
+    }
+    for (const auto& [file, from] : sources) {
+        std::string key = "/" + generic(fs::relative(file, from));
         std::string bytes = read_file(file);
         if (key.ends_with(".html")) {
             auto page = prepare_page(key, bytes);

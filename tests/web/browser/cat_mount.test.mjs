@@ -1,0 +1,149 @@
+// The cat engine in Chromium (SwiftShader): loading rules, the mounted cat at
+// its desk, zoom limits, disposal and WebGL context loss.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+
+import { startSession } from '../support/browser.mjs';
+import { buildDir } from '../support/serve.mjs';
+
+let session;
+let view;
+before(async () => {
+  session = await startSession();
+  view = await session.openPage('/');
+});
+after(async () => {
+  await view?.close();
+  await session?.close();
+});
+
+const addHost = (page) => page.evaluate(() => {
+  document.body.replaceChildren();
+  document.body.style.margin = '0';
+  document.body.style.background = '#f3efe6';
+  const host = document.createElement('div');
+  host.id = 'cat-host';
+  host.style.cssText = 'width:480px;height:346px';
+  document.body.appendChild(host);
+});
+
+test('a missing three.js is an error, not the portrait cat, and a retry loads the engine', async () => {
+  const { page } = view;
+  await addHost(page);
+  const blocked = '**/vendor/three/three.min.js';
+  await page.route(blocked, (route) => route.fulfill({ status: 404, body: 'missing' }));
+  const first = await page.evaluate(async () => {
+    const { loadCatSource } = await import('/pages/pets/cat/entry.js');
+    try { await loadCatSource(); return 'loaded'; } catch (error) { return error.message; }
+  });
+  assert.equal(first, '缺少本地 Three.js r128');
+  assert.equal(await page.evaluate(() => document.head.querySelectorAll('script[src*="three.min.js"]').length), 0);
+  await page.unroute(blocked);
+  const second = await page.evaluate(async () => {
+    const { loadCatSource } = await import('/pages/pets/cat/entry.js');
+    const mount = await loadCatSource();
+    const again = await loadCatSource();
+    return { name: mount.name, same: mount === again, revision: globalThis.THREE.REVISION };
+  });
+  assert.deepEqual(second, { name: 'mountCat', same: true, revision: '128' });
+});
+
+test('the mounted cat sits at its desk; zoom is clamped; disposing twice is harmless', async () => {
+  const { page } = view;
+  await addHost(page);
+  const facts = await page.evaluate(async () => {
+    const { loadCatSource } = await import('/pages/pets/cat/entry.js');
+    const mount = await loadCatSource();
+    const host = document.getElementById('cat-host');
+    window.lossCount = 0;
+    const pet = mount(host, () => { window.lossCount += 1; }, null);
+    window.pet = pet;
+    const zoomHigh = [pet.setPreviewZoom(10), pet.setOverallScale(0.2), pet.zoom()];
+    pet.setPreviewZoom(1);
+    pet.setOverallScale(1);
+    pet.setOrbit(0, 90);
+    pet.setOrbit(0, 0);
+    pet.renderNow();
+    return {
+      canvasFirst: host.firstElementChild === pet.canvas && pet.canvas.classList.contains('cat-3d-canvas'),
+      drawingWidth: pet.canvas.width,
+      zoomHigh,
+      source: pet.source,
+      hasWake: pet.sleepStates.at(-1).id,
+      hit: pet.hitCat(0.5, 0.45),
+      miss: pet.hitCat(0.02, 0.02),
+    };
+  });
+  assert.equal(facts.canvasFirst, true);
+  assert.ok(facts.drawingWidth >= 480);
+  assert.deepEqual(facts.zoomHigh, [6, 0.7, 0.7 * 6]);
+  assert.equal(facts.source, '本地 3D 预览');
+  assert.equal(facts.hasWake, 'wake');
+  assert.equal(facts.hit, true);
+  assert.equal(facts.miss, false);
+
+  // Typing moves keys without errors.
+  await page.evaluate(async () => {
+    for (const code of ['KeyF', 'KeyJ', 'Space']) {
+      window.pet.activity({ type: 'key', code, down: true });
+      window.pet.renderNow();
+      window.pet.activity({ type: 'key', code, down: false });
+    }
+    window.pet.activity({ type: 'clear' });
+    window.pet.renderNow();
+  });
+
+  const dir = path.join(buildDir(), 'screenshots');
+  mkdirSync(dir, { recursive: true });
+  const shot = await page.locator('#cat-host').screenshot({ path: path.join(dir, 'cat-at-desk.png') });
+  assert.ok(shot.length > 5000);
+  // The canvas holds painted pixels: the black coat and the light key caps.
+  const pixels = await page.evaluate(() => {
+    window.pet.renderNow();
+    const c = document.createElement('canvas');
+    c.width = 120; c.height = 86;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(window.pet.canvas, 0, 0, 120, 86);
+    const d = ctx.getImageData(0, 0, 120, 86).data;
+    let dark = 0; let light = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      if (d[i + 3] < 200) continue;
+      const l = d[i] + d[i + 1] + d[i + 2];
+      if (l < 90) dark += 1; else if (l > 600) light += 1;
+    }
+    return { dark, light };
+  });
+  assert.ok(pixels.dark > 300, `dark pixels ${pixels.dark}`);
+  assert.ok(pixels.light > 100, `light pixels ${pixels.light}`);
+
+  const after = await page.evaluate(() => {
+    const pet = window.pet;
+    pet.dispose();
+    pet.dispose();
+    pet.renderNow();
+    pet.setDesktopPaused(true);
+    return { children: document.getElementById('cat-host').children.length, hit: pet.hitCat(0.5, 0.45), losses: window.lossCount };
+  });
+  assert.deepEqual(after, { children: 0, hit: false, losses: 0 });
+  assert.deepEqual(view.errors.map(String), []);
+});
+
+test('a lost WebGL context reaches the host once', async () => {
+  const { page } = view;
+  await addHost(page);
+  const losses = await page.evaluate(async () => {
+    const { loadCatSource } = await import('/pages/pets/cat/entry.js');
+    const mount = await loadCatSource();
+    let count = 0;
+    const pet = mount(document.getElementById('cat-host'), (event) => { count += event.defaultPrevented ? 1 : 100; }, null, { appearance: { template: 'british_blue' } });
+    const gl = pet.canvas.getContext('webgl2') ?? pet.canvas.getContext('webgl');
+    gl.getExtension('WEBGL_lose_context').loseContext();
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const during = count;
+    pet.dispose();
+    return { during, afterDispose: count };
+  });
+  assert.deepEqual(losses, { during: 1, afterDispose: 1 });
+});

@@ -1,0 +1,481 @@
+// One WebGL view of the cat at its desk: scene, camera, unlit palette, coat
+// canvases, the procedural model and the per-frame loop that ticks the state
+// machine and runs the pose passes in their fixed order before painting.
+
+import { createFrameClock } from './frame-clock.js';
+import { frameInterval, needsFullFrameRate } from './frame-rate.js';
+import { CAM, LOOK, cameraPose, clampPan, fieldOfView, orbitAngles, viewportSize } from './cat-scene.js';
+import { createTubeDeformer, createFlexibleTube, sampleRadiusProfile } from './cat-geometry.js';
+import { buildBody, deformTorsoSurface } from './cat-body.js';
+import { buildHead, buildFace, rasterizeCoatPatch, layoutFace } from './cat-face.js';
+import { buildTail, updateTailSurface, setTailShape } from './cat-tail.js';
+import { buildFrontPawRig, poseFrontPawRig, resolvePawDestination, buildHindFeet, buildContactShadow } from './cat-limbs.js';
+import { buildWhiskers, applyWhiskers } from './cat-whiskers.js';
+import { createCatMouth } from './cat-mouth.js';
+import { disposeEarDrawings } from './ear-shape.js';
+import { setSkin, paintCoatSurfaces } from './cat-coat.js';
+import { installCatStage } from './cat-stage.js';
+import { createRoundedDeskMesh, buildDeskAssembly } from '../../keyboard/keyboard-model.js';
+import { NUMPAD_GAP_U, NUMPAD_WIDTH_U, KEYBOARD_UNITS } from '../../keyboard/keyboard-config.js';
+import { preparePose } from './animation/pose.js';
+import { consumeKeyEffects } from './animation/key-events.js';
+import { updateDesk } from './animation/desk.js';
+import { updateBody } from './animation/body.js';
+import { updateTail } from './animation/tail.js';
+import { updateHead } from './animation/head.js';
+import { updateEyes } from './animation/eyes.js';
+import { updateLimbs } from './animation/limbs.js';
+import { updateOverlay } from './animation/overlay.js';
+
+const FACE_LAYERS = { earInner: 1, eyeRing: 1, eyeShut: 1, eyeHole: 2, eyeSpark: 4, lid: 3, nose: 2, stripe: 1, blush: 1 };
+
+function createPalette(THREE, tex) {
+  const basic = (color, side = THREE.FrontSide, extra = {}) => new THREE.MeshBasicMaterial({ color, side, ...extra });
+  const layer = (color, n) => basic(color, THREE.FrontSide, { polygonOffset: true, polygonOffsetFactor: -3 * n, polygonOffsetUnits: -3 * n });
+  const colors = {
+    earInner: '#9e959a', eyeRing: '#ffffff', eyeShut: '#ffffff', eyeHole: '#111111', eyeSpark: '#ffffff',
+    lid: '#111111', nose: '#ffffff', stripe: '#585652', blush: '#f08f9c',
+  };
+  const M = {
+    body: basic('#ffffff', THREE.DoubleSide, { map: tex.body.texture }),
+    head: basic('#ffffff', THREE.FrontSide, { map: tex.head.texture }),
+    tail: basic('#ffffff', THREE.FrontSide, { map: tex.tail.texture }),
+    fur: basic('#111111', THREE.DoubleSide),
+    ear: basic('#111111', THREE.DoubleSide),
+    paw: basic('#111111'),
+    muzzle: basic('#f7f5ef'),
+    line: basic('#6d6b65', THREE.BackSide),
+    whisker: basic('#f7f5ef'),
+    whiskerOut: basic('#7d7a74'),
+    tongue: basic('#f08a98'),
+    hpMain: basic('#6fa382'), hpAccent: basic('#b6dfc5'), hpCushion: basic('#2a2927'), hpMetal: basic('#c9cdd3'),
+    hpRim: basic('#1b1a18', THREE.BackSide),
+  };
+  for (const [key, n] of Object.entries(FACE_LAYERS)) {
+    M[key] = layer(colors[key], n);
+    M[key].side = THREE.DoubleSide;
+  }
+  return M;
+}
+
+function coatCanvas(THREE, doc) {
+  const canvas = doc.createElement('canvas');
+  canvas.width = 256;
+  canvas.height = 256;
+  const ctx = canvas.getContext('2d');
+  const texture = new THREE.CanvasTexture(canvas);
+  return { canvas, ctx, texture };
+}
+
+export class FernWickCatRenderer {
+  constructor(host, sm, config = {}, handlers = {}) {
+    this.host = host;
+    this.sm = sm;
+    this.config = { ...config };
+    this.handlers = handlers ?? {};
+    this.disposed = false;
+    this.paused = false;
+    const media = globalThis.matchMedia?.('(prefers-reduced-motion: reduce)');
+    this.reduceMotion = Boolean(media?.matches);
+    const THREE = globalThis.THREE;
+    if (!THREE || typeof THREE.WebGLRenderer !== 'function') throw new Error('Three.js not loaded');
+    this.THREE = THREE;
+    this.updateTubeSurface = createTubeDeformer();
+    const doc = host.ownerDocument ?? globalThis.document;
+    installCatStage(doc);
+
+    // 2. canvas and overlay layer
+    host.replaceChildren();
+    host.classList?.add('buddy-cat-host');
+    this.renderer = new THREE.WebGLRenderer({ antialias: true, alpha: true });
+    this.renderer.setPixelRatio(Math.min(2, globalThis.devicePixelRatio || 1));
+    this.renderer.setClearColor(0x000000, 0);
+    this.renderer.domElement.classList.add('cat-3d-canvas');
+    host.appendChild(this.renderer.domElement);
+    this.canvas = this.renderer.domElement;
+    this.chipLayer = doc.createElement('div');
+    this.chipLayer.className = 'key-chip-layer';
+    this.zzzEl = doc.createElement('div');
+    this.zzzEl.className = 'cat-zzz';
+    this.zzzEl.hidden = true;
+    for (let i = 0; i < 3; i += 1) {
+      const span = doc.createElement('span');
+      span.textContent = 'Z';
+      this.zzzEl.appendChild(span);
+    }
+    this.chipLayer.appendChild(this.zzzEl);
+    host.appendChild(this.chipLayer);
+
+    // 3. scene, camera, coat canvases, palette
+    this.scene = new THREE.Scene();
+    this.camera = new THREE.PerspectiveCamera(36, 480 / 346, 0.1, 100);
+    this.CAM = new THREE.Vector3(CAM.x, CAM.y, CAM.z);
+    this.LOOK = new THREE.Vector3(LOOK.x, LOOK.y, LOOK.z);
+    this.cameraTarget = this.LOOK.clone();
+    Object.assign(this, { orbitYaw: 0, orbitPitch: 0, sideView: 0, approachViewBlend: 0, adventureViewBlend: 0, previewPan: { x: 0, y: 0 } });
+    this.raycaster = new THREE.Raycaster();
+    this.bodyTex = coatCanvas(THREE, doc);
+    this.headTex = coatCanvas(THREE, doc);
+    this.tailTex = coatCanvas(THREE, doc);
+    this.M = createPalette(THREE, { body: this.bodyTex, head: this.headTex, tail: this.tailTex });
+    this.keyHitColor = new THREE.Color('#85b4d6');
+
+    // animation state
+    Object.assign(this, {
+      phase: 0, turn: 0, nod: 0, tilt: 0, lid: 0, lidDir: 1, gazeX: 0, gazeY: 0, mouseLean: 0, sx: 0, fwd: 0, fwdGoal: 0.16,
+      tailDown: 0, happyBlend: 0, interactionHappyBlend: 0, angryBlend: 0, mouseFocusBlend: 0, tailFluffBlend: 0,
+      isDragging: false, dragBlend: 0, dragVx: 0, dragVy: 0, dragOffsetX: 0, dragOffsetY: 0, dragSwing: 0, dragSwingVel: 0,
+      dragStretch: 0, dragBounce: 0, dragBounceVel: 0, dragShakeIntensity: 0, tailDragLag: 0,
+      bellyBlend: 0, stretchBlend: 0, bellyRubBlend: 0, petSpringPos: 0, petSpringVel: 0, petSideSmooth: 0, petRubImpulse: 0,
+      toyBlend: 0, toyCrouch: 0, toyShift: 0, toyRequestedAt: -Infinity, toys: new Map(), activeToy: null,
+      tailTapFlash: new Map(), particles: [], chips: [], pointerPressedKeys: new Set(),
+      windowPose: null, desktopDemo: null, taskOverlay: null, lifeState: null, lifeStrikeKeyAt: -Infinity,
+      previewDeskVisible: true, restingRugAmount: 0, feedingContact: null, lastSize: null, raf: 0,
+    });
+
+    // 4. coat and ear base rotation
+    this.activeSkin = null;
+    this.earBaseRotation = { z: 0.23, x: 0 };
+
+    // 5. desk, cat, paws
+    this.KB = { unit: 0.18, z0: 0.92, x0: 0 };
+    this.KEY_TOP = 0.2;
+    this.DESK_DX = 0.2825;
+    this.DESK_DIR = 1;
+    this.MOUSE_AT = { x: -1.5125, y: 0, z: 1.08 };
+    this.keyMap = new Map();
+    this.uniqueKeys = [];
+    this.keyMeshes = [];
+    this.numpadKeyMeshes = [];
+    this.buildDeskAssembly();
+    this.keyboard = this.keyboardGroup;
+    this.board = this.compactBase;
+    for (const key of this.uniqueKeys) key.glow = 0;
+    this.mouseBase = { x: this.MOUSE_AT.x, z: this.MOUSE_AT.z };
+    this.mousePos = { ...this.mouseBase };
+    this.buildBody();
+    this.buildHindFeet();
+    this.buildHead();
+    this.buildFace();
+    this.buildWhiskers();
+    this.mouth = createCatMouth(this);
+    this.buildTail();
+    this.buildFrontPawRig();
+    this.buildContactShadow();
+
+    // 6. configuration and coat. The initial appearance is optional.
+    this.applyConfig(this.config);
+    const initial = this.handlers.initialAppearance ?? null;
+    this.setSkin(initial?.template || this.config.skin || 'midnight_cat', initial);
+
+    // 7. viewport and clock
+    const w = host.clientWidth || 480;
+    const h = host.clientHeight || Math.round(w * 0.72);
+    this.syncViewport(w, h);
+    this.updateCamera();
+    this.scene.updateMatrixWorld(true);
+    this.frameClock = createFrameClock(globalThis.performance?.now?.() ?? Date.now());
+
+    // 8. first frame, then the loop
+    this.loop = (t) => {
+      this.raf = 0;
+      if (this.disposed || this.paused) return;
+      this.renderFrame(t);
+      this.requestFrame();
+    };
+    if (!this.handlers.deferInitialFrame) this.renderFrame(globalThis.performance?.now?.() ?? Date.now(), true);
+    this.requestFrame();
+  }
+
+  requestFrame() {
+    if (this.raf || this.disposed || this.paused) return;
+    this.raf = globalThis.requestAnimationFrame?.(this.loop) ?? 0;
+  }
+
+  // ---- configuration ----
+  applyConfig(patch = {}) {
+    const prev = { ...this.config };
+    Object.assign(this.config, patch);
+    const c = this.config;
+    if ('keyboardLayout' in patch || c.keyboardLayout) c.showNumpad = c.keyboardLayout === 'full';
+    if (typeof patch.skin === 'string' && patch.skin && this.activeSkin && patch !== this.config) this.setSkin(patch.skin);
+    if (c.privacyMode && !prev.privacyMode) this.clearVisualKeysAndChips();
+    if (patch.showKeyChips === false) this.clearChipsOnly();
+    const dir = c.leftHandedMouse ? -1 : 1;
+    this.DESK_DIR = dir;
+    const ext = c.showNumpad ? (NUMPAD_GAP_U + NUMPAD_WIDTH_U) * this.KB.unit : 0;
+    const centre = dir * this.DESK_DX;
+    const mainCentre = centre + ext / 2;
+    if (this.compactBase) {
+      this.compactBase.visible = !c.showNumpad;
+      this.fullBase.visible = Boolean(c.showNumpad);
+      this.compactBase.position.x = centre;
+      this.fullBase.position.x = centre;
+      this.numpadGroup.visible = Boolean(c.showNumpad);
+      for (const key of this.uniqueKeys) {
+        key.x = mainCentre + key.xOffset;
+        key.mesh.position.x = key.x;
+      }
+    }
+    const half = (KEYBOARD_UNITS * this.KB.unit + ext + 0.2) / 2;
+    this.MOUSE_AT.x = centre - dir * (half + 0.42);
+    if (this.tailGroup) this.tailGroup.scale.x = dir;
+    const changed = prev.leftHandedMouse !== c.leftHandedMouse || Boolean(prev.showNumpad) !== Boolean(c.showNumpad) || patch === this.config;
+    if (changed && this.mouseGroup) {
+      this.mouseGroup.position.set(this.MOUSE_AT.x, this.MOUSE_AT.y, this.MOUSE_AT.z);
+      this.mouseBase = { x: this.MOUSE_AT.x, z: this.MOUSE_AT.z };
+      this.mousePos = { ...this.mouseBase };
+      this.clearVisualKeysAndChips();
+    }
+  }
+
+  clearChipsOnly() {
+    for (const chip of this.chips) chip.el?.remove?.();
+    this.chips = [];
+  }
+
+  clearVisualKeysAndChips() {
+    this.clearChipsOnly();
+    this.tailTapFlash?.clear();
+    this.pointerPressedKeys?.clear();
+    for (const key of this.uniqueKeys ?? []) key.glow = 0;
+  }
+
+  releasePointerKeys() { this.pointerPressedKeys.clear(); }
+
+  findDeskKey(code) { return this.keyMap.get(code) ?? null; }
+
+  isDeskKeyPressed(code) { return (this.keyMap.get(code)?.glow ?? 0) > 0.5; }
+
+  triggerTailKeyTapVisual(code, now = globalThis.performance?.now?.() ?? Date.now()) {
+    if (this.keyMap.has(code)) this.tailTapFlash.set(code, now + 180);
+  }
+
+  // ---- camera ----
+  setOrbit(yawDeg = 0, pitchDeg = 0) {
+    const { yaw, pitch } = orbitAngles(yawDeg, pitchDeg);
+    this.orbitYaw = yaw;
+    this.orbitPitch = pitch;
+    this.updateCamera();
+  }
+
+  setPreviewPan(x, y) {
+    this.previewPan = clampPan(x, y);
+    this.applyPan();
+  }
+
+  applyPan() {
+    const size = this.lastSize;
+    if (!size) return;
+    const { x, y } = this.previewPan;
+    if (x === 0 && y === 0) this.camera.clearViewOffset();
+    else this.camera.setViewOffset(size.width, size.height, -x * size.width, -y * size.height, size.width, size.height);
+  }
+
+  updateCamera(sideView = this.sideView) {
+    const pose = cameraPose({
+      orbitYaw: this.orbitYaw, orbitPitch: this.orbitPitch, sideView,
+      approach: this.approachViewBlend, adventure: this.adventureViewBlend,
+    });
+    this.camera.position.set(pose.position.x, pose.position.y, pose.position.z);
+    this.cameraTarget.set(pose.target.x, pose.target.y, pose.target.z);
+    this.camera.lookAt(this.cameraTarget);
+    this.camera.updateMatrixWorld();
+    return pose;
+  }
+
+  syncViewport(w, h) {
+    const size = viewportSize(w, h);
+    const ratio = Math.min(2, globalThis.devicePixelRatio || 1);
+    const canvas = this.renderer.domElement;
+    const last = this.lastSize;
+    if (last && last.width === size.width && last.height === size.height && last.ratio === ratio
+      && canvas.width === Math.floor(size.width * ratio) && canvas.height === Math.floor(size.height * ratio)) return false;
+    this.renderer.setPixelRatio(ratio);
+    this.renderer.setSize(size.width, size.height, false);
+    this.lastSize = { ...size, ratio };
+    this.camera.aspect = size.width / size.height;
+    this.camera.fov = fieldOfView(size.width, size.height);
+    this.applyPan();
+    this.camera.updateProjectionMatrix();
+    return true;
+  }
+
+  // ---- frame loop ----
+  setPaused(paused) {
+    const p = Boolean(paused);
+    if (p === this.paused || this.disposed) return;
+    this.paused = p;
+    if (p) {
+      if (this.raf) globalThis.cancelAnimationFrame?.(this.raf);
+      this.raf = 0;
+      this.lifeAudio?.dispose?.();
+    } else {
+      this.requestFrame();
+    }
+  }
+
+  setReduceMotion(value) { this.reduceMotion = Boolean(value); }
+
+  needsFullFrameRate(flags, now) { return needsFullFrameRate(this, flags, now); }
+
+  renderFrame(now, force = false) {
+    if (this.disposed) return false;
+    this.accessoryFrameAt = now;
+    this.beforeInteractionFrame?.(now);
+    const step = this.frameClock.advance(now);
+    if (this.activeToy) {
+      this.sm.nextAct = Math.max(this.sm.nextAct ?? 0, now + 500);
+      this.sm.nextTailAct = Math.max(this.sm.nextTailAct ?? 0, now + 500);
+    }
+    const flags = this.sm.tick(step, now);
+    this.lastFlags = flags;
+    const interval = frameInterval(this, flags, now);
+    if (!force && !this.frameClock.due(now, interval)) return false;
+    let w = this.host.clientWidth;
+    let h = this.host.clientHeight;
+    if (force && (!w || !h)) {
+      w = this.lastSize?.width ?? 480;
+      h = this.lastSize?.height ?? 346;
+    }
+    if (!w || !h) return false;
+    this.syncViewport(w, h);
+    // The travel transform and the queue blend are undone and re-applied
+    // only around painted frames, so hit tests between paints see the pose
+    // that is on screen.
+    this.prepareDesktopAdventure?.(now);
+    const frame = { ...this.frameClock.draw(now), flags, w, h };
+    preparePose.call(this, frame);
+    consumeKeyEffects.call(this, frame);
+    updateDesk.call(this, frame);
+    updateBody.call(this, frame);
+    updateTail.call(this, frame);
+    updateHead.call(this, frame);
+    updateEyes.call(this, frame);
+    updateLimbs.call(this, frame);
+    this.finishDesktopAdventure?.(frame);
+    this.applyQueueTransition?.(now);
+    this.keyboardStyleModel?.update?.(frame);
+    this.updateLongFur?.(now);
+    this.paint();
+    updateOverlay.call(this, frame);
+    this.paintedFrames = (this.paintedFrames ?? 0) + 1;
+    return true;
+  }
+
+  paint() {
+    this.renderer.render(this.scene, this.camera);
+  }
+
+  // ---- drag ----
+  setDragState(active) {
+    const on = Boolean(active);
+    if (on === this.isDragging) return;
+    this.isDragging = on;
+    if (!on) {
+      Object.assign(this, { dragBounceVel: -5, dragVx: 0, dragVy: 0, dragOffsetX: 0, dragOffsetY: 0 });
+      this.canvas.style.cursor = 'default';
+    } else {
+      this.dragSwingVel += (Math.random() - 0.5) * 1.1;
+      this.canvas.style.cursor = 'grabbing';
+    }
+  }
+
+  updateDragMotion(vx, vy, offsetX, offsetY) {
+    const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+    const c = (v, m) => Math.max(-m, Math.min(m, num(v)));
+    this.dragVx = c(vx, 8); this.dragVy = c(vy, 8);
+    this.dragOffsetX = c(offsetX, 1); this.dragOffsetY = c(offsetY, 1);
+  }
+
+  // ---- toys: the toy catalogue decides which ids exist ----
+  startToy(id, now, duration) {
+    const catalogue = this.toyCatalogue ?? null;
+    const make = catalogue?.[id];
+    if (typeof make !== 'function') return false;
+    this.stopToy();
+    let toy = this.toys.get(id);
+    if (!toy) { toy = make(this); this.toys.set(id, toy); }
+    this.activeToy = toy;
+    this.toyRequestedAt = now;
+    this.toyClearanceAt = now;
+    toy.start?.(now, duration);
+    return true;
+  }
+
+  startTumbler(now) { return this.startToy('cat.toy.tumbler', now); }
+
+  startBall(now) { return this.startToy('cat.toy.ball', now); }
+
+  stopToy() {
+    this.activeToy?.stop?.();
+    this.activeToy = null;
+    this.toyClearanceAt = undefined;
+  }
+
+  setLongFurDrawing(fur) {
+    if (this.activeSkin) this.activeSkin.fur_settings = fur;
+    this.furSettings = fur;
+  }
+
+  createProfileSampler(points) { return sampleRadiusProfile(points); }
+
+  createTubeSurface(material, order) { return createFlexibleTube(this.THREE, material, order); }
+
+  setSantaHat(on) { this.config.santaHat = Boolean(on); }
+
+  setNeckwearStyle(style) { this.config.neckwearStyle = style; }
+
+  waitForNeckwear() { return Promise.resolve(); }
+
+  setHeadphoneConfig(style, color, mode) { this.headphones = { style, color, mode }; }
+
+  setKeyboardStyle(style) { this.config.keyboardStyle = style; }
+
+  applyWhiskers(value, visible) { return applyWhiskers(this, value, visible); }
+
+  // ---- hit tests used by the mount ----
+  hitTestCatBody(u, v) {
+    if (this.disposed) return false;
+    this.raycaster.setFromCamera(new this.THREE.Vector2(u * 2 - 1, 1 - v * 2), this.camera);
+    const meshes = [this.bodyMesh, this.headMesh, this.tailMesh].filter(Boolean);
+    return this.raycaster.intersectObjects(meshes, false).length > 0;
+  }
+
+  dispose() {
+    if (this.disposed) return;
+    this.lifeBubble?.remove?.();
+    this.lifeAudio?.dispose?.();
+    this.disposed = true;
+    this.scene.traverse((node) => node.userData?.disposeAccessory?.());
+    if (this.raf) globalThis.cancelAnimationFrame?.(this.raf);
+    this.raf = 0;
+    this.unbindDeskPointerInput?.();
+    this.clearVisualKeysAndChips();
+    for (const p of this.particles) p.el?.remove?.();
+    this.particles = [];
+    for (const t of [this.bodyTex, this.headTex, this.tailTex]) t.texture.dispose();
+    disposeEarDrawings(this);
+    for (const eye of this.eyes ?? []) eye.iris.dispose();
+    this.catFloorShadow?.material.map?.dispose();
+    this.mouth?.dispose();
+    for (const toy of this.toys.values()) toy.dispose?.();
+    const geometries = new Set();
+    const materials = new Set(Object.values(this.M));
+    this.scene.traverse((node) => {
+      if (node.geometry) geometries.add(node.geometry);
+      if (node.material) materials.add(node.material);
+    });
+    for (const g of geometries) g.dispose();
+    for (const m of materials) m.dispose();
+    this.renderer.dispose();
+    this.keyboardStyleModel?.dispose?.();
+  }
+}
+
+Object.assign(FernWickCatRenderer.prototype, {
+  createRoundedDeskMesh, buildDeskAssembly,
+  buildBody, deformTorsoSurface, buildHead, buildFace, rasterizeCoatPatch, layoutFace,
+  buildTail, updateTailSurface, setTailShape, buildFrontPawRig, poseFrontPawRig, resolvePawDestination,
+  buildHindFeet, buildContactShadow, buildWhiskers, setSkin, paintCoatSurfaces,
+});

@@ -1,0 +1,42 @@
+// The cat's silhouette for the snow layer: per screen column, the highest
+// point covered by the coat, the tail and the keyboard.
+
+const COLUMNS = 96;
+
+function sampleMesh(THREE, mesh, camera, out, maxSamples = 3200) {
+  if (!mesh || !mesh.visible) return;
+  const pos = mesh.geometry?.getAttribute?.('position');
+  if (!pos) return;
+  mesh.updateWorldMatrix(true, false);
+  const step = Math.max(1, Math.ceil(pos.count / maxSamples));
+  const v = new THREE.Vector3();
+  for (let i = 0; i < pos.count; i += step) {
+    v.fromBufferAttribute(pos, i).applyMatrix4(mesh.matrixWorld).project(camera);
+    if (!Number.isFinite(v.x) || v.x < -1 || v.x > 1) continue;
+    const col = Math.min(COLUMNS - 1, Math.floor(((v.x + 1) / 2) * COLUMNS));
+    out[col] = Math.min(out[col], Math.max(0, (1 - v.y) / 2));
+  }
+}
+
+function smoothColumns(a) {
+  const copy = a.slice();
+  for (let i = 1; i < a.length - 1; i += 1) {
+    if (copy[i - 1] < 1 && copy[i + 1] < 1) a[i] = Math.min(copy[i], (copy[i - 1] + copy[i + 1]) / 2);
+  }
+}
+
+export function projectSnowSurface(cat, active, typing) {
+  const THREE = cat.THREE;
+  const top = new Array(COLUMNS).fill(1);
+  const tail = new Array(COLUMNS).fill(1);
+  const keyboard = new Array(COLUMNS).fill(1);
+  for (const mesh of [cat.headMesh, cat.bodyMesh, ...(cat.ears ?? []).map((e) => e.outer)]) sampleMesh(THREE, mesh, cat.camera, top);
+  const coat = top.slice();
+  sampleMesh(THREE, cat.tailMesh, cat.camera, tail);
+  for (const key of cat.uniqueKeys ?? []) if (key.mesh.visible && key.mesh.parent?.visible !== false) sampleMesh(THREE, key.mesh, cat.camera, keyboard, 40);
+  smoothColumns(top); smoothColumns(tail); smoothColumns(keyboard);
+  for (let i = 0; i < COLUMNS; i += 1) if (coat[i] <= tail[i]) tail[i] = 1;
+  const h = new THREE.Vector3();
+  cat.headMesh.getWorldPosition(h).project(cat.camera);
+  return { top, tail, keyboard, headX: (h.x + 1) / 2, headY: (1 - h.y) / 2, active: Boolean(active), typing: Boolean(typing) };
+}
