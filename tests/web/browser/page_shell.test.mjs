@@ -166,6 +166,7 @@ test('one modal at a time; confirm resolves once; Escape honours the close guard
     await page.click('.modal .danger-button');
     assert.equal(await answer, true);
     const cancelled = page.evaluate(() => confirmDialog({ title: '删除', message: '确定删除？' }));
+    await page.waitForSelector('.modal');  // the key must reach an open dialog
     await page.keyboard.press('Escape');
     assert.equal(await cancelled, false);
     assert.equal(await page.evaluate(() => document.querySelectorAll('.modal').length), 0);
