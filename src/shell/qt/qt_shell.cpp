@@ -156,6 +156,7 @@ std::vector<std::string> QtShell::window_labels() {
 void QtShell::set_window_event_handler(WindowEventHandler handler) { window_events_ = std::move(handler); }
 
 void QtShell::window_event(WebWindow& window, WindowEvent& event) {
+    if (exiting_) return;
     auto handle = handle_of(window.label());
     if (handle && window_events_) window_events_(*handle, event);
 }

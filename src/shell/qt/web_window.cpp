@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
 #include <qguiapplication_platform.h>
@@ -132,6 +134,27 @@ void WebWindow::apply_skip_taskbar(bool on) {
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
         set_skip_taskbar_state(x11->display(), static_cast<unsigned long>(winId()), isVisible(), on);
 #endif
+}
+
+void WebWindow::notify(WindowEventKind kind) {
+    WindowEvent event{kind};
+    shell_.window_event(*this, event);
+}
+
+void WebWindow::moveEvent(QMoveEvent* event) {
+    QWebEngineView::moveEvent(event);
+    notify(WindowEventKind::Moved);
+}
+
+void WebWindow::resizeEvent(QResizeEvent* event) {
+    QWebEngineView::resizeEvent(event);
+    notify(WindowEventKind::Resized);
+}
+
+void WebWindow::changeEvent(QEvent* event) {
+    QWebEngineView::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        notify(isActiveWindow() ? WindowEventKind::Focused : WindowEventKind::Unfocused);
 }
 
 void WebWindow::showEvent(QShowEvent* event) {

@@ -49,6 +49,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void on_new_window(QWebEngineNewWindowRequest& request);
@@ -61,6 +64,7 @@ private:
     HostObject* host_;
     bool forced_ = false;
     bool skip_taskbar_ = false;
+    void notify(WindowEventKind kind);
 };
 
 // Loads a page of the embedded table ("index.html?x") or an absolute URL.
