@@ -147,3 +147,58 @@ test('a lost WebGL context reaches the host once', async () => {
   });
   assert.deepEqual(losses, { during: 1, afterDispose: 1 });
 });
+
+test('input gating, window poses, and frame preparation only for painted frames', async () => {
+  const { page } = view;
+  await addHost(page);
+  const facts = await page.evaluate(async () => {
+    const { loadCatSource } = await import('/pages/pets/cat/entry.js');
+    const mount = await loadCatSource();
+    const pet = mount(document.getElementById('cat-host'), null, null);
+    const out = {};
+    // A strike drops key presses; "clear" still passes.
+    pet.setLifeState({ strike: true, strikeReason: 'tired' });
+    pet.activity({ type: 'key', code: 'KeyA', down: true });
+    out.strikeTyping = pet.activityStatus().typing;
+    out.strike = pet.activityStatus().strike;
+    pet.activity({ type: 'clear' });
+    pet.setLifeState({ strike: false });
+    pet.activity({ type: 'key', code: 'KeyA', down: true });
+    out.typing = pet.activityStatus().typing;
+    pet.activity({ type: 'clear' });
+    // Unknown phases are ignored; the same phase keeps its start time.
+    pet.setWindowPose({ phase: 'fly' });
+    out.afterUnknown = pet.windowInteracting;
+    pet.setWindowPose({ phase: 'sit' });
+    out.afterSit = pet.windowInteracting;
+    pet.setWindowPose({ phase: 'off' });
+    out.afterOff = pet.windowInteracting;
+    pet.dispose();
+
+    // The renderer prepares the desktop pose only for frames it paints.
+    const { FernWickCatRenderer } = await import('/pages/pets/cat/rendering/cat-renderer.js');
+    const { CatBehaviorController } = await import('/pages/pets/cat/behavior/cat-state.js');
+    const { mountConfig } = await import('/pages/pets/cat/runtime/mount-cat.js');
+    const config = mountConfig();
+    const sm = new CatBehaviorController(config, { now: () => 0 });
+    const host = document.getElementById('cat-host');
+    const r = new FernWickCatRenderer(host, sm, config, {});
+    r.setPaused(true);
+    let prepared = 0;
+    r.prepareDesktopAdventure = () => { prepared += 1; };
+    const t0 = r.frameClock.drawnAt;
+    out.notDue = r.renderFrame(t0 + 2);
+    out.preparedWhenSkipped = prepared;
+    out.due = r.renderFrame(t0 + 40);
+    out.preparedWhenPainted = prepared;
+    r.dispose();
+    sm.dispose();
+    host.replaceChildren();
+    return out;
+  });
+  assert.deepEqual(facts, {
+    strikeTyping: false, strike: true, typing: true,
+    afterUnknown: false, afterSit: true, afterOff: false,
+    notDue: false, preparedWhenSkipped: 0, due: true, preparedWhenPainted: 1,
+  });
+});
