@@ -7,6 +7,7 @@
 #include "app/autostart.h"
 #include "app/main_window.h"
 #include "app/threads.h"
+#include "mcp/server.h"
 #include "platform/input/input_service.h"
 #include "platform/input/input_thread.h"
 #include "services/update/pending.h"
@@ -43,6 +44,7 @@ std::shared_ptr<platform::input::Input> start_input_thread(shell::Shell& shell) 
 
 void register_assembly_state(SharedState& state) {
     // Overlays, Table, Service and Pending are registered here by their modules.
+    state.put<mcp::Service>(std::make_shared<mcp::Service>());
     state.put<services::update::Pending>(std::make_shared<services::update::Pending>());
 }
 
