@@ -1,0 +1,106 @@
+// Desktop-wide input and the main page in the real app: the page shell as
+// the user sees it, keys typed into another application counted through the
+// input thread, the feeding hotkey, and the statistics file written through
+// the real settings command.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { spawn } from 'node:child_process';
+import { startApp, startDisplay } from './harness.mjs';
+
+let display;
+let app;
+let other;
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+before(async () => {
+  display = await startDisplay();
+  app = await startApp({ display: display.display });
+  // The main page records what the input thread sends it.
+  await app.evaluate('main', `(() => {
+    window.__counts = [];
+    window.__hotkeys = 0;
+    __FERNWICK__.listen('background-count')((p) => window.__counts.push(p));
+    __FERNWICK__.listen('feeding-hotkey')(() => { window.__hotkeys += 1; });
+    return true;
+  })()`);
+});
+
+after(async () => {
+  if (other) other.kill();
+  if (app) await app.stop();
+  if (display) await display.stop();
+});
+
+test('the main window shows its page shell: sidebar, title bar, no boot overlay left', async () => {
+  await app.evaluate('main', `new Promise((resolve) => {
+    const check = () => (document.getElementById('boot-loading') ? setTimeout(check, 100) : resolve(true));
+    check();
+  })`);
+  const shown = await app.evaluate('main', `({
+    nav: [...document.querySelectorAll('#sidebar .nav-item')].map((b) => b.textContent),
+    titlebar: getComputedStyle(document.getElementById('titlebar')).display,
+    active: document.querySelector('.nav-item.active')?.id,
+  })`);
+  assert.deepEqual(shown.nav, ['产品商店', '我的产品', '键鼠统计', '任务中心', '键盘蕨友', '桌面皮肤', '回收站']);
+  assert.equal(shown.titlebar, 'flex');
+  assert.equal(shown.active, 'tab-store');
+  const file = await app.screenshot('main', 'main-page-shell');
+  assert.ok(fs.statSync(file).size > 5000);
+});
+
+test('keys typed into another window reach the main page as counts only', async () => {
+  const configured = await app.invoke('main', 'desktop_input', { count: true, pet: false, key: 'Ctrl+Alt+K' });
+  assert.deepEqual(configured, { ok: true, value: null });
+
+  other = spawn('xmessage', ['-name', 'other-app', 'another application'], { env: { ...process.env, DISPLAY: display.display }, stdio: 'ignore' });
+  const id = await (async () => {
+    for (let i = 0; i < 50; i += 1) {
+      try { return await app.xdotool('search', '--sync', '--limit', '1', '--class', 'Xmessage'); } catch { await sleep(100); }
+    }
+    throw new Error('the other window did not appear');
+  })();
+  await app.xdotool('windowactivate', '--sync', id);
+  await sleep(300);
+  await app.evaluate('main', 'window.__counts.length = 0, true');
+  await app.xdotool('key', '--window', id, 'a');
+  await app.xdotool('keydown', 'b');
+  await sleep(700);  // auto-repeat while held
+  await app.xdotool('keyup', 'b');
+  await app.xdotool('mousemove', '--window', id, '5', '5');
+  await app.xdotool('click', '1');  // over the other window, which keeps the focus
+  await sleep(500);
+  const counts = await app.evaluate('main', 'window.__counts');
+  assert.deepEqual(counts, [{ keyboard: 1 }, { keyboard: 1 }, { left: 1 }]);
+
+  await app.xdotool('key', 'ctrl+alt+k');
+  await sleep(400);
+  assert.equal(await app.evaluate('main', 'window.__hotkeys'), 1);
+
+  // A bad combination is refused before the input thread sees it.
+  const bad = await app.invoke('main', 'desktop_input', { count: true, pet: false, key: 'Shift+K' });
+  assert.deepEqual(bad, { ok: false, error: '请使用 Ctrl、Alt 或 Win 组合键' });
+});
+
+test('the statistics service writes config/vossel-stats.json through the settings command', async () => {
+  const view = await app.evaluate('main', `(async () => {
+    const { createStatsService } = await import('/utils/stats.js');
+    const svc = await createStatsService({ invoke: __FERNWICK__.invoke, isWindows: true });
+    svc.tracker.handleEvent('keydown', { keycode: 29, ctrlKey: true });
+    svc.tracker.handleEvent('keydown', { keycode: 31, ctrlKey: true });
+    svc.tracker.handleEvent('mousedown', { button: 1 });
+    return svc.setStatsRecording(true, true);
+  })()`);
+  assert.equal(view.background, true);
+  assert.equal(view.today.shortcuts, 1);
+  const file = JSON.parse(fs.readFileSync(path.join(app.profile.data, 'config', 'vossel-stats.json'), 'utf8'));
+  assert.equal(file.version, 1);
+  assert.equal(file.background, true);
+  assert.deepEqual(Object.keys(file), ['background', 'days', 'recording', 'updatedAt', 'version']);
+  const day = Object.values(file.days)[0];
+  assert.deepEqual(day.keyMap, { CtrlLeft: 1, S: 1 });
+  assert.deepEqual(day.shortcutMap, { 'Ctrl+S': 1 });
+  assert.equal(day.mouse.left, 1);
+});
