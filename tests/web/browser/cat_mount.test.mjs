@@ -173,7 +173,18 @@ test('input gating, window poses, and frame preparation only for painted frames'
     out.afterSit = pet.windowInteracting;
     pet.setWindowPose({ phase: 'off' });
     out.afterOff = pet.windowInteracting;
+    // Workshop coat helpers.
+    pet.renderNow();
+    const pick = pet.pickCoat(0.5, 0.45);
+    out.pickPart = pick?.part;
+    out.pickInRange = pick ? pick.u >= 0 && pick.u <= 1 && pick.v >= 0 && pick.v <= 1 : false;
+    out.pickHeadOnly = pet.pickCoat(0.5, 0.45, { part: 'tail' });
+    out.shortDrag = pet.coatDragDirection('body', 0.0005, 0);
+    out.dragX = Math.sign(pet.coatDragDirection('body', 1, 0)[0]);
+    const fit = pet.fitCoatView();
+    out.fitZoom = fit.zoom >= 0.5 && fit.zoom <= 4 && fit.zoom > 1;
     pet.dispose();
+    out.afterDispose = [pet.pickCoat(0.5, 0.45), pet.fitCoatView(), pet.hitCat(0.5, 0.45)];
 
     // The renderer prepares the desktop pose only for frames it paints.
     const { FernWickCatRenderer } = await import('/pages/pets/cat/rendering/cat-renderer.js');
@@ -199,6 +210,8 @@ test('input gating, window poses, and frame preparation only for painted frames'
   assert.deepEqual(facts, {
     strikeTyping: false, strike: true, typing: true,
     afterUnknown: false, afterSit: true, afterOff: false,
+    pickPart: 'head', pickInRange: true, pickHeadOnly: null, shortDrag: null, dragX: 1, fitZoom: true,
+    afterDispose: [null, null, false],
     notDue: false, preparedWhenSkipped: 0, due: true, preparedWhenPainted: 1,
   });
 });

@@ -22,6 +22,16 @@ const WINDOW_PHASES = new Set(['off', 'approach', 'crouch', 'jump', 'catch', 'cl
 const now = () => globalThis.performance?.now?.() ?? Date.now();
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
+// The nearest hit at canvas point (u, v) among visible meshes.
+function nearestVisibleHit(r, u, v, only = null) {
+  const THREE = r.THREE;
+  r.scene.updateMatrixWorld(true);
+  r.raycaster.setFromCamera(new THREE.Vector2(u * 2 - 1, 1 - v * 2), r.camera);
+  const hits = r.raycaster.intersectObjects(only ?? r.scene.children, !only);
+  const shown = (o) => { for (let n = o; n; n = n.parent) if (!n.visible) return false; return true; };
+  return hits.find((h) => h.object.isMesh && shown(h.object) && h.object.material?.side !== THREE.BackSide) ?? null;
+}
+
 export function mountConfig() {
   return {
     ...DEFAULT_CONFIG,
@@ -308,7 +318,95 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       controller.windowPerched = true;
       actions.windowProgress?.(r.windowPose);
     },
-    hitCat: (u, v) => (disposed ? false : r.hitTestCatBody(u, v)),
+    hitCat(u, v) {
+      if (disposed || !(u >= 0 && u <= 1 && v >= 0 && v <= 1)) return false;
+      const hit = nearestVisibleHit(r, u, v);
+      if (!hit) return false;
+      let top = hit.object;
+      while (top.parent && top.parent !== r.scene) top = top.parent;
+      if (top === r.cat) return true;
+      if (top === r.keyboardGroup || top === r.mouseGroup || top === r.catFloorShadow) return false;
+      return Boolean(top.isMesh);
+    },
+    trackPointer(u, v) {
+      if (disposed || !Number.isFinite(u) || !Number.isFinite(v)) return;
+      controller.pointerNorm = { x: u * 2 - 1, y: v * 2 - 1 };
+    },
+    hoverPet: (u, v) => (disposed ? false : api.hitCat(u, v)),
+    get interacting() { return false; },
+    get interactionEnabled() { return r.config.behavior?.interactionEnabled !== false; },
+    get hoveringHappy() { return controller.interactionMood === 'happy'; },
+    get pressing() { return false; },
+    get pettingActive() {
+      const asleep = controller.mode === 'sleepy';
+      return !controller.dragging && !asleep && (Boolean(controller.pet) || now() < controller.happyUntil);
+    },
+    endInteraction() {},
+    stopPetting({ mouseMoved = false } = {}) {
+      if (disposed || !api.pettingActive) return false;
+      const t = now();
+      actions.cancelPetting?.(t);
+      Object.assign(controller, { pet: false, petStartAt: 0, happyUntil: 0, bellyRubUntil: 0, companionAfterPet: false });
+      controller.pendingParticles = controller.pendingParticles.filter((p) => p.kind !== 'fish');
+      if (mouseMoved && controller.mode !== 'sleepy' && !controller.dragging) controller.lastMouse = t;
+      r.particles = r.particles.filter((p) => p.kind !== 'fish');
+      return true;
+    },
+    setIdleWindowHandler: (handler) => actions.setWindowHandler?.(handler),
+    fitCoatView() {
+      if (disposed) return null;
+      layout.setPreviewZoom(1);
+      r.setPreviewPan(0, 0);
+      r.renderFrame(now(), true);
+      const THREE = r.THREE;
+      const box = new THREE.Box3();
+      const grow = 0.05;
+      let left = Infinity; let right = -Infinity; let top = -Infinity; let bottom = Infinity;
+      for (const mesh of [r.headMesh, r.bodyMesh, r.tailMesh, ...r.ears.map((e) => e.outer)]) {
+        box.setFromObject(mesh).expandByScalar(grow);
+        for (let i = 0; i < 8; i += 1) {
+          const p = new THREE.Vector3(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z).project(r.camera);
+          left = Math.min(left, p.x); right = Math.max(right, p.x); top = Math.max(top, p.y); bottom = Math.min(bottom, p.y);
+        }
+      }
+      const extent = Math.max(right - left, top - bottom);
+      if (!Number.isFinite(extent) || extent <= 0) return null;
+      const zoom = clamp(1.65 / extent, 0.5, 4);
+      const x = (-(left + right) * zoom) / 4;
+      const y = ((bottom + top) * zoom) / 4;
+      layout.setPreviewZoom(zoom);
+      r.setPreviewPan(x, y);
+      return { zoom, x, y };
+    },
+    pickCoat(u, v, { part = 'auto' } = {}) {
+      if (disposed) return null;
+      const parts = { body: r.bodyMesh, head: r.headMesh, tail: r.tailMesh };
+      const hit = nearestVisibleHit(r, u, v, Object.values(parts));
+      if (!hit?.uv) return null;
+      const name = Object.keys(parts).find((k) => parts[k] === hit.object);
+      if (part !== 'auto' && part !== name) return null;
+      return { part: name, u: ((hit.uv.x % 1) + 1) % 1, v: clamp(hit.uv.y, 0, 1) };
+    },
+    coatDragDirection(part, dx, dy) {
+      if (disposed || !(Math.hypot(dx, dy) >= 0.001)) return null;
+      const THREE = r.THREE;
+      const right = new THREE.Vector3().setFromMatrixColumn(r.camera.matrixWorld, 0).multiplyScalar(dx);
+      const up = new THREE.Vector3().setFromMatrixColumn(r.camera.matrixWorld, 1).multiplyScalar(-dy);
+      const d = right.add(up);
+      return [d.x, d.y, d.z];
+    },
+    previewCoatDrawing() { if (!disposed) r.paintCoatSurfaces(); },
+    moveCoatLayer() { if (!disposed) r.paintCoatSurfaces(); },
+    setLayerHighlight(index) {
+      if (disposed || r.workshopLayerHighlight === index) return;
+      r.workshopLayerHighlight = index;
+      r.paintCoatSurfaces();
+    },
+    setBrushPreview(brush) {
+      if (disposed) return;
+      r.workshopBrush = isObject(brush) ? brush : null;
+      r.paintCoatSurfaces();
+    },
     snowSurface() {
       if (disposed) return null;
       const f = r.lastFlags ?? {};
