@@ -215,3 +215,22 @@ test('input gating, window poses, and frame preparation only for painted frames'
     notDue: false, preparedWhenSkipped: 0, due: true, preparedWhenPainted: 1,
   });
 });
+
+test('the sound clips are served beside the catalogue and decode in the browser', async () => {
+  const decoded = await view.page.evaluate(async () => {
+    const { ACTION_SOUNDS, KEYBOARD_SOUNDS, soundUrl } = await import('/pages/pets/cat/audio/catalog.js');
+    const files = [...new Set([...ACTION_SOUNDS.map((s) => s.file), ...KEYBOARD_SOUNDS.flatMap((k) => [k.down, k.up])])];
+    const ctx = new OfflineAudioContext(1, 44100, 44100);
+    const out = {};
+    for (const file of files) {
+      const response = await fetch(soundUrl(file));
+      const buffer = await ctx.decodeAudioData(await response.arrayBuffer());
+      out[file] = Math.round(buffer.duration * 10) / 10;
+    }
+    return out;
+  });
+  assert.equal(decoded['cat-purr-recorded.wav'], 4.8);
+  assert.equal(decoded['cat-meow-recorded.wav'], 1.5);
+  assert.equal(decoded['keyboard-red-down.wav'], 0.1);
+  assert.equal(Object.keys(decoded).length, 13);
+});
