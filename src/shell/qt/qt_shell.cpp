@@ -21,6 +21,7 @@
 
 #include "app/config/app_config.h"
 #include "shell/qt/qt_window.h"
+#include "shell/run_key_autostart.h"
 #include "shell/qt/web_window.h"
 
 namespace fw::shell::qt {
@@ -77,6 +78,15 @@ QString filter_text(const std::vector<FileFilter>& filters) {
 
 enum class DialogMode { OpenOne, OpenMany, Save, Folder };
 
+// Start with the session: the Run key on Windows, XDG autostart entries elsewhere.
+std::unique_ptr<AutostartStore> make_autostart_store() {
+#ifdef _WIN32
+    return std::make_unique<RunKeyAutostartStore>(platform::system_registry());
+#else
+    return std::make_unique<XdgAutostartStore>(XdgAutostartStore::default_folder());
+#endif
+}
+
 }  // namespace
 
 QtShell::QtShell(const ApplicationOptions& options, QWebEngineProfile* profile, QIcon icon)
@@ -84,7 +94,7 @@ QtShell::QtShell(const ApplicationOptions& options, QWebEngineProfile* profile, 
       profile_(profile),
       icon_(std::move(icon)),
       window_events_(options.window_events),
-      autostart_(std::make_unique<XdgAutostartStore>(XdgAutostartStore::default_folder())) {}
+      autostart_(make_autostart_store()) {}
 
 QtShell::~QtShell() = default;
 
