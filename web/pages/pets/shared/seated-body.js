@@ -1,6 +1,8 @@
 // The seated body outline shared by the cat and the beagle: a parametric
 // surface with profiles of half width, front depth and back depth along the height.
 
+import { sampleRadiusProfile } from '../cat/rendering/cat-geometry.js';
+
 const HEIGHT = 2.5;
 const SEGMENTS_AROUND = 56;
 const SEGMENTS_UP = 44;
@@ -10,40 +12,30 @@ function smooth(a, b, v) {
   return t * t * (3 - 2 * t);
 }
 
-function profile(keys, h) {
-  if (h <= keys[0][0]) return keys[0][1];
-  for (let i = 1; i < keys.length; i += 1) {
-    if (h <= keys[i][0]) {
-      const [a, va] = keys[i - 1];
-      const [b, vb] = keys[i];
-      const t = smooth(a, b, h);
-      return va + (vb - va) * t;
-    }
-  }
-  return keys[keys.length - 1][1];
-}
+const HALF_WIDTH = sampleRadiusProfile([[0, 0.86], [0.07, 0.9], [0.3, 1], [0.62, 1.03], [0.95, 0.93], [1.3, 0.75], [1.6, 0.58], [1.85, 0.47], [2.02, 0.41], [2.5, 0.37]]);
+const FRONT = sampleRadiusProfile([[0, 0.4], [0.07, 0.43], [0.3, 0.5], [0.6, 0.54], [0.95, 0.52], [1.3, 0.48], [1.6, 0.46], [1.9, 0.42], [2.02, 0.4], [2.5, 0.36]]);
+const BACK = sampleRadiusProfile([[0, -0.64], [0.07, -0.72], [0.3, -0.88], [0.6, -0.94], [0.95, -0.90], [1.3, -0.79], [1.6, -0.67], [1.9, -0.55], [2.02, -0.5], [2.5, -0.44]]);
 
-const HALF_WIDTH = [[0, 0.86], [0.62, 1.03], [1.4, 0.86], [2.0, 0.6], [HEIGHT, 0.37]];
-const FRONT = [[0, 0.4], [1.2, 0.54], [2.0, 0.5], [HEIGHT, 0.42]];
-const BACK = [[0, -0.64], [0.8, -0.94], [1.6, -0.86], [HEIGHT, -0.66]];
+// Rounds the base over the given height.
+const closing = (y, over) => Math.sqrt(Math.max(0, 1 - (1 - Math.min(1, y / over)) ** 2));
 
 // A point of the surface for u (around, 0..1) and v (up, 0..1).
 export function seatedBodyPoint(u, v) {
-  const h = v * HEIGHT;
-  const chest = 1 + 0.24 * smooth(1.15, 1.95, h);
-  const belly = 1 + 0.12 * smooth(0.55, 0.9, h) * (1 - smooth(1.9, 2.25, h));
-  const shoulders = 1 + 0.34 * smooth(1.72, 2.2, h);
-  const bottom = smooth(0, 0.12, h);
-  const backBottom = smooth(0, 0.25, h);
-  const top = 1 - smooth(2.17, 2.46, h) ** 2;
-  const angle = u * Math.PI * 2;
-  const c = Math.cos(angle);
-  const s = Math.sin(angle);
-  const width = profile(HALF_WIDTH, h) * shoulders * top * (0.35 + 0.65 * bottom);
-  const depth = s >= 0
-    ? profile(FRONT, h) * chest * belly * top * (0.35 + 0.65 * bottom)
-    : profile(BACK, h) * top * (0.35 + 0.65 * backBottom);
-  return { x: c * width, y: h, z: Math.abs(s) * depth };
+  const y = v * HEIGHT;
+  const a = u * Math.PI * 2;
+  const c = Math.cos(a);
+  const s = Math.sin(a);
+  const shoulders = 1 + 0.34 * smooth(1.72, 2.2, y);
+  const f = (1 + 0.24 * smooth(1.15, 1.95, y)) * (1 + 0.12 * smooth(0.55, 1.4, y) * (1 - smooth(1.6, 2.25, y))) * shoulders;
+  const g = 1 + 0.3 * (f / shoulders - 1);
+  const top = 1 - 0.8 * smooth(2.17, 2.46, y);
+  const close = closing(y, 0.12);
+  const rearClose = closing(y, 0.25);
+  const front = FRONT(y);
+  const back = BACK(y);
+  const x = c * HALF_WIDTH(y) * f * close * top;
+  const z = (front + back) / 2 + 0.1 * (1 - top) + s * ((front - back) / 2) * g * (s < 0 ? rearClose : close) * top;
+  return { x, y, z };
 }
 
 export function createSeatedBodyGeometry(THREE) {
