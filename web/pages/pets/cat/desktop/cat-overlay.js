@@ -104,9 +104,9 @@ export function createPetHost(env) {
   function pointAt(point) {
     s.point = point;
     if (s.shown && point) {
-      pet.trackPointer(point.u, point.v);
+      if (pet.trackPointer) pet.trackPointer(point.u, point.v);
       if (s.pointer === null) {
-        pet.hoverPet(point.u, point.v);
+        if (pet.hoverPet) pet.hoverPet(point.u, point.v);
         if (cancel) cancel.moved(point);
       }
     }
@@ -272,7 +272,7 @@ export function createPetHost(env) {
     canvas.addEventListener('pointerdown', (event) => {
       if (event.button !== 0 || !event.isPrimary || !s.shown || s.pointer !== null) return;
       const point = canvasPoint(event);
-      const over = point && (isDog ? pet.hitDog && pet.hitDog(point.u, point.v) : pet.hitCat(point.u, point.v));
+      const over = point && (isDog ? pet.hitDog && pet.hitDog(point.u, point.v) : pet.hitCat && pet.hitCat(point.u, point.v));
       if (!over) return;
       if (event.ctrlKey && event.altKey && pet.feeding) return;
       startDrag(event.pointerId);
@@ -394,12 +394,13 @@ export function createPetHost(env) {
   return { start, dispose, state: s, get pet() { return pet; } };
 }
 
-// The page itself.
-if (typeof window !== 'undefined' && window.buddyDesktop && document.getElementById('cat-host')) {
+// The page itself: started only inside the pet window, whose bridge object exists.
+export function startPetPage(win) {
+  const doc = win.document;
   const petHost = createPetHost({
-    win: window,
-    doc: document,
-    api: { ...window.buddyDesktop, reportError: (text) => window.__FERNWICK__.reportError(text) },
+    win,
+    doc,
+    api: { ...win.buddyDesktop, reportError: (text) => win.__FERNWICK__.reportError(text) },
     loadEngine: async (dog) => {
       if (dog) return (await import('../../dog/entry.js')).loadDogSource();
       return (await import('../entry.js')).loadCatSource();
@@ -407,7 +408,10 @@ if (typeof window !== 'undefined' && window.buddyDesktop && document.getElementB
     loadAudio: () => import('../audio/runtime.js'),
     loadCancel: () => import('../interaction/desktop-pet-cancel.js'),
   });
-  window.addEventListener('pagehide', () => petHost.dispose());
-  window.__petHost = petHost;
+  win.addEventListener('pagehide', () => petHost.dispose());
+  win.__petHost = petHost;
   petHost.start();
+  return petHost;
 }
+
+if (globalThis.buddyDesktop) startPetPage(globalThis);
