@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "api/store.h"
+#include "api/task.h"
 #include "api/text.h"
 
 namespace fw::api {
@@ -11,7 +13,7 @@ namespace {
 const std::vector<ActionEntry>& action_table() {
     static const std::vector<ActionEntry> table = [] {
         std::vector<ActionEntry> all;
-        for (auto area : {account_actions}) {
+        for (auto area : {account_actions, store_actions, task_actions}) {
             auto entries = area();
             std::move(entries.begin(), entries.end(), std::back_inserter(all));
         }

@@ -30,7 +30,7 @@ CommandResult workshop_changed(const CommandContext&);                          
 CommandResult mcp_reply(const CommandContext&, std::uint64_t id, const json& result);          // sync, mcp
 CommandResult mcp(const CommandContext&, std::optional<bool> enabled, std::optional<bool> restore);  // mcp
 CommandResult preview(const CommandContext&, const json& config);                              // sync, windows/overlay
-CommandResult accessory(const CommandContext&, const std::string& code, const json& options);  // api/accessory
+CommandResult accessory(const CommandContext&, const std::string& code, const json& options);  // commands/accessory
 CommandResult network(const CommandContext&, const std::string& action,
                       const std::optional<json>& data);                                        // commands/network
 CommandResult quit(const CommandContext&);                                                     // sync, commands/app

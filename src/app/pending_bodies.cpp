@@ -29,7 +29,5 @@ CommandResult display(const CommandContext&, const std::string& kind, bool enabl
 
 CommandResult preview(const CommandContext&, const json& config) { return not_available("preview"); }
 
-CommandResult accessory(const CommandContext&, const std::string& code, const json& options) { return not_available("accessory"); }
-
 
 }  // namespace fw::commands

@@ -1,12 +1,20 @@
 // The double's route table and its starting data.
 #include "support/server_double/server_double.h"
 
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstring>
+#include <memory>
+
 namespace fw::testing {
 
 RouteTable default_routes() {
     RouteTable routes;
     add_account_routes(routes);
     add_marketing_routes(routes);
+    add_store_routes(routes);
+    add_task_routes(routes);
     return routes;
 }
 
@@ -28,6 +36,67 @@ json* DoubleData::account_of(const RecordedRequest& request) {
 json DoubleData::public_account(const json& account) {
     json out = account;
     out.erase("password");
+    return out;
+}
+
+std::int64_t DoubleData::points_of(const json& account) const {
+    auto read = [](const json& value) -> std::int64_t {
+        if (value.is_number_integer()) return value.get<std::int64_t>();
+        if (value.is_string()) return std::atoll(value.get<std::string>().c_str());
+        return 0;
+    };
+    if (auto info = account.find("platformInfo"); info != account.end() && info->is_object())
+        if (auto points = info->find("points"); points != info->end() && !points->is_null()) return read(*points);
+    return read(account.value("points", json(0)));
+}
+
+std::int64_t DoubleData::charge(json& account, std::int64_t price) {
+    std::int64_t left = points_of(account) - price;
+    if (left < 0) return -1;
+    if (auto info = account.find("platformInfo"); info != account.end() && info->is_object() &&
+                                                  info->contains("points") && !(*info)["points"].is_null())
+        (*info)["points"] = left;
+    else
+        account["points"] = left;
+    return left;
+}
+
+std::string make_glb(std::size_t size) {
+    if (size < 20) size = 20;
+    std::string glb(size, ' ');
+    auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) glb[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    };
+    std::memcpy(glb.data(), "glTF", 4);
+    put(4, 2);
+    put(8, static_cast<std::uint32_t>(size));
+    put(12, static_cast<std::uint32_t>(size - 20));  // one JSON chunk of blanks
+    std::memcpy(glb.data() + 16, "JSON", 4);
+    return glb;
+}
+
+std::string zip_package(const std::string& entry, const std::string& bytes) {
+    std::string out;
+    std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), archive_write_free);
+    archive* a = writer.get();
+    archive_write_set_format_zip(a);
+    // stored, so that the package is as large as the model (download tests)
+    archive_write_set_format_option(a, "zip", "compression", "store");
+    archive_write_open(
+        a, &out, nullptr,
+        [](archive*, void* user, const void* data, size_t length) -> la_ssize_t {
+            static_cast<std::string*>(user)->append(static_cast<const char*>(data), length);
+            return static_cast<la_ssize_t>(length);
+        },
+        nullptr);
+    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(), archive_entry_free);
+    archive_entry_set_pathname(e.get(), entry.c_str());
+    archive_entry_set_filetype(e.get(), AE_IFREG);
+    archive_entry_set_perm(e.get(), 0644);
+    archive_entry_set_size(e.get(), static_cast<la_int64_t>(bytes.size()));
+    archive_write_header(a, e.get());
+    archive_write_data(a, bytes.data(), bytes.size());
+    archive_write_close(a);
     return out;
 }
 
@@ -58,6 +127,32 @@ void seed_default_data(DoubleData& data) {
     data.marketing = {{"banner", {{"payload", {{"title", "蕨芯小屋新品上架"}, {"link", ""}}}}},
                       {"version_update", {{"payload", {{"version", "0.0.28"}, {"force", false}, {"updateText", ""}}}}}};
     data.announcement = {{"version", "1"}, {"title", "欢迎使用蕨芯小屋"}, {"content", "本地测试服务器的公告。"}};
+
+    data.store_products = json::array({
+        {{"productId", "cur_01"}, {"name", "蕨叶光标"}, {"pricePoints", 0}},
+        {{"id", 12}, {"name", "星夜光标"}, {"category", "动态光标"}, {"pricePoints", "120"},
+         {"originalPricePoints", 150}, {"includedCount", "15"}, {"salesCount", 33}, {"rating", 4.8}},
+    });
+    data.cat_templates = json::array({
+        {{"id", 201}, {"name", "橘猫"}, {"pricePoints", 0}, {"owned", true}},
+        {{"id", 202}, {"name", "奶牛猫"}, {"pricePoints", 40}, {"expiresAt", "1767225600000"}},
+    });
+    const std::string version = "0123456789abcdef0123456789ABCDEF";
+    const std::string code = "cat.headwear.beret";
+    json config = {{"id", code}, {"model", version + ".glb"},
+                   {"transform", {{"position", {0, 0.1, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}}}};
+    data.accessories = json::array({
+        {{"id", 301}, {"accessoryCode", code}, {"name", "贝雷帽"}, {"pricePoints", 30}, {"owned", true},
+         {"modelVersion", version}, {"configJson", config.dump()}, {"configVersion", 1},
+         {"modelUrl", "/fern-wick/accessories/301/model?version=" + version},
+         {"holidayStartTime", "1766000000000"}},
+    });
+    data.accessory_packages["301"] = zip_package("models/beret.glb", make_glb(256));
+    data.works = json::array({{{"id", "501"}, {"name", "雪团"}, {"pricePoints", 0}, {"published", true}}});
+    data.tasks = json::array({
+        {{"taskCode", "daily-typing"}, {"title", "今日打字 1000 次"}, {"rewardPoints", 10}, {"claimed", false}},
+        {{"taskCode", "promo-share"}, {"title", "分享你的桌宠"}, {"rewardPoints", 50}, {"kind", "submission"}},
+    });
 }
 
 }  // namespace fw::testing

@@ -30,9 +30,84 @@ bool RecordedRequest::has_header(const std::string& name) const { return headers
 
 json RecordedRequest::json_body() const { return json::parse(body, nullptr, false); }
 
+std::string RecordedRequest::segment(std::size_t index) const {
+    std::size_t start = 1;
+    for (std::size_t i = 0; i < index; ++i) {
+        start = route.find('/', start);
+        if (start == std::string::npos) return {};
+        ++start;
+    }
+    if (start > route.size()) return {};
+    return route.substr(start, route.find('/', start) - start);
+}
+
+const RecordedPart* RecordedRequest::part(const std::string& name) const {
+    for (const auto& p : parts)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+Reply bytes_reply(std::string bytes, std::string content_type) {
+    Reply reply;
+    reply.body = std::move(bytes);
+    reply.content_type = std::move(content_type);
+    reply.streamed = true;
+    return reply;
+}
+
 Reply ok(const json& body) { return {200, envelope(200, "success", body).dump()}; }
 
 Reply refuse(int code, const std::string& message) { return {200, envelope(code, message, nullptr).dump()}; }
+
+namespace {
+
+bool route_matches(const std::string& pattern, const std::string& route) {
+    std::size_t p = 0, r = 0;
+    while (p < pattern.size() && r < route.size()) {
+        if (pattern[p] == '*') {
+            std::size_t end = route.find('/', r);
+            if (end == std::string::npos) end = route.size();
+            if (end == r) return false;
+            r = end;
+            ++p;
+        } else {
+            if (pattern[p] != route[r]) return false;
+            ++p;
+            ++r;
+        }
+    }
+    return p == pattern.size() && r == route.size();
+}
+
+void send_streamed(httplib::Response& res, const Reply& reply) {
+    const std::size_t real = reply.body.size() + reply.generated_size;
+    auto shape = std::make_shared<Reply>(reply);
+    auto provide = [shape, real](std::size_t offset, httplib::DataSink& sink) -> bool {
+        if (offset >= real) {
+            if (!shape->declare_length) sink.done();
+            return shape->declare_length ? false : true;
+        }
+        if (offset > 0 && shape->chunk_delay.count() > 0) std::this_thread::sleep_for(shape->chunk_delay);
+        std::size_t n = shape->chunk_size ? shape->chunk_size : std::size_t(1) << 20;
+        n = std::min(n, real - offset);
+        std::string chunk;
+        chunk.reserve(n);
+        for (std::size_t at = offset; at < offset + n; ++at)
+            chunk.push_back(at < shape->body.size() ? shape->body[at] : 'z');
+        return sink.write(chunk.data(), chunk.size());
+    };
+    res.status = reply.status;
+    if (reply.declare_length) {
+        res.set_content_provider(reply.declared_length.value_or(real), reply.content_type,
+                                 [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     return provide(offset, sink);
+                                 });
+    } else {
+        res.set_chunked_content_provider(reply.content_type, provide);
+    }
+}
+
+}  // namespace
 
 struct ServerDouble::Impl {
     httplib::Server server;
@@ -53,8 +128,10 @@ std::string ServerDouble::base_url() const {
 }
 
 Status ServerDouble::start() {
-    auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+    auto handle = [this](const httplib::Request& req, httplib::Response& res,
+                         std::vector<RecordedPart> parts = {}) {
         RecordedRequest request;
+        request.parts = std::move(parts);
         request.method = req.method;
         request.path = req.target.empty() ? req.path : req.target;
         request.route = req.path;
@@ -64,14 +141,41 @@ Status ServerDouble::start() {
         for (const auto& [name, value] : req.headers) request.headers[lower(name)] = value;
         request.body = req.body;
         Reply reply = answer(request);
+        if (reply.streamed) return send_streamed(res, reply);
         res.status = reply.status;
         if (!reply.body.empty()) res.set_content(reply.body, reply.content_type);
     };
+    // POSTs are read by hand, so that the parts of a multipart request keep
+    // the order they were sent in
+    auto handle_post = [handle](const httplib::Request& req, httplib::Response& res,
+                                const httplib::ContentReader& reader) {
+        if (!req.is_multipart_form_data()) {
+            httplib::Request copy = req;
+            reader([&](const char* data, std::size_t length) {
+                copy.body.append(data, length);
+                return true;
+            });
+            return handle(copy, res);
+        }
+        std::vector<RecordedPart> parts;
+        reader(
+            [&](const httplib::MultipartFormData& file) {
+                parts.push_back({file.name, file.filename, file.content_type, {}});
+                return true;
+            },
+            [&](const char* data, std::size_t length) {
+                parts.back().content.append(data, length);
+                return true;
+            });
+        handle(req, res, std::move(parts));
+    };
     if (options_.control) add_control_routes();
-    impl_->server.Get(".*", handle);
-    impl_->server.Post(".*", handle);
-    impl_->server.Delete(".*", handle);
-    impl_->server.Put(".*", handle);
+    impl_->server.Get(".*", [handle](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+    // the control routes (/__double/...) are ordinary handlers
+    impl_->server.Post("(?!/__double/).*", handle_post);
+    impl_->server.Post(".*", [handle](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+    impl_->server.Delete(".*", [handle](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+    impl_->server.Put(".*", [handle](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
     // one request per connection: a kept-alive idle connection would hold
     // stop() up for the whole keep-alive time
     impl_->server.set_keep_alive_max_count(1);
@@ -151,7 +255,7 @@ Reply ServerDouble::answer(RecordedRequest& request) {
     Reply reply{404, envelope(404, "接口不存在", nullptr).dump()};
     if (auto file = release_file(request)) return *file;
     for (const Route& route : routes_) {
-        if (route.method == request.method && route.path == request.route) {
+        if (route.method == request.method && route_matches(route.path, request.route)) {
             reply = route.handler(data_, request);
             break;
         }
@@ -235,6 +339,12 @@ void ServerDouble::add_control_routes() {
             data_.login_codes.clear();
             data_.tokens.clear();
             data_.email_codes.clear();
+            data_.product_files.clear();
+            data_.accessory_packages.clear();
+            data_.purchases.clear();
+            data_.signed_in.clear();
+            data_.submissions = json::array();
+            data_.download_shape = Reply{};
         }
         seed_default_data(data_);
         res.set_content("{}", "application/json");

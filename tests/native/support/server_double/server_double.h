@@ -25,13 +25,26 @@
 
 namespace fw::testing {
 
+// One part of a multipart request, in the order it was sent.
+struct RecordedPart {
+    std::string name;
+    std::string filename;
+    std::string content_type;
+    std::string content;
+};
+
 struct RecordedRequest {
     std::string method;
     std::string path;     // as requested, prefix included
     std::string route;    // the path after the prefix, without the query
     std::map<std::string, std::string> query;
     std::map<std::string, std::string> headers;  // names in lower case
-    std::string body;
+    std::string body;                // empty for a multipart request
+    std::vector<RecordedPart> parts;  // a multipart request's parts
+
+    // The path segment at `index` of the route ("/a/b": 0 is "a"), or empty.
+    std::string segment(std::size_t index) const;
+    const RecordedPart* part(const std::string& name) const;
 
     // The header's value, or empty when it was not sent.
     std::string header(const std::string& name) const;
@@ -43,7 +56,21 @@ struct Reply {
     int status = 200;
     std::string body;
     std::string content_type = "application/json";
+
+    // Streamed answers (downloads). The body goes out in chunks of
+    // chunk_size bytes (0: at once) with chunk_delay between them, followed by
+    // generated_size bytes made on the fly. Without a declared length the
+    // answer is chunked; a declared length longer than what is sent cuts the
+    // connection once the bytes run out.
+    bool streamed = false;
+    std::size_t chunk_size = 0;
+    std::chrono::milliseconds chunk_delay{0};
+    std::size_t generated_size = 0;
+    bool declare_length = true;
+    std::optional<std::size_t> declared_length;  // replaces the real length
 };
+
+Reply bytes_reply(std::string bytes, std::string content_type = "application/octet-stream");
 
 Reply ok(const json& body);                                     // {"code": 200, "message": "success", "body"}
 Reply refuse(int code, const std::string& message);             // HTTP 200, envelope code != 200
@@ -76,6 +103,26 @@ struct DoubleData {
     // Release files, served beside the API at <host>/server-api/data/ + key
     // ("1.2.0/latest.json", "1.2.0/FernWick-Setup-1.2.0.exe", ...).
     std::map<std::string, std::string> releases;
+
+    // store_routes.cpp: the cursor store, cat templates, accessories, works
+    json store_products = json::array();               // GET /fern-wick/store/products (as sent)
+    std::map<std::string, std::string> product_files;  // product id -> the download (a zip)
+    json cat_templates = json::array();                // records; "owned" marks the owned ones
+    json accessories = json::array();                  // accessory records; "owned" as above
+    std::map<std::string, std::string> accessory_packages;  // product id -> model package
+    Reply download_shape;                              // chunking of the downloads (no body)
+    json works = json::array();
+    std::map<std::string, json> purchases;             // requestId -> the answer it got
+    // task_routes.cpp: the task center and the uploads
+    json tasks = json::array();
+    std::map<std::int64_t, bool> signed_in;            // account -> signed in today
+    json submissions = json::array();
+    std::uint64_t next_id = 100;
+
+    // The points of an account (platformInfo wins, as the client reads them);
+    // charge() takes points off and answers the points left, or -1 when short.
+    std::int64_t points_of(const json& account) const;
+    std::int64_t charge(json& account, std::int64_t price);
     std::uint64_t next_token = 1;
 
     // A fresh token for an account.
@@ -86,6 +133,7 @@ struct DoubleData {
     static json public_account(const json& account);
 };
 
+// Route paths may hold "*" for one path segment of any text.
 using RouteHandler = std::function<Reply(DoubleData&, const RecordedRequest&)>;
 
 struct Route {
@@ -98,10 +146,19 @@ using RouteTable = std::vector<Route>;
 
 void add_account_routes(RouteTable& routes);    // account_routes.cpp
 void add_marketing_routes(RouteTable& routes);  // marketing_routes.cpp
+void add_store_routes(RouteTable& routes);      // store_routes.cpp
+void add_task_routes(RouteTable& routes);       // task_routes.cpp
+
+// A GLB 2 model of `size` bytes (at least 20) with a valid header, and a zip
+// package holding it under `entry` (written with libarchive).
+std::string make_glb(std::size_t size = 64);
+std::string zip_package(const std::string& entry, const std::string& bytes);
 RouteTable default_routes();                    // every area
 
 // The data the double starts with: an account 42 ("小蕨", code "1234",
-// fern@example.com / fernwick-pass) and an account 7 ("阿芯", code "5678").
+// fern@example.com / fernwick-pass) and an account 7 ("阿芯", code "5678"),
+// a small catalogue of each kind and an accessory "cat.headwear.beret"
+// (product 301) with its model package.
 void seed_default_data(DoubleData& data);
 
 class ServerDouble {

@@ -1,0 +1,203 @@
+// The cursor store, cat templates, accessories and cat works: catalogues,
+// owned lists, purchases (a repeated requestId is answered again, never
+// charged twice), the product download and the accessory model packages.
+#include "support/server_double/server_double.h"
+
+namespace fw::testing {
+
+namespace {
+
+Reply need_session() { return refuse(401, "登录已失效，请重新登录"); }
+
+json* find_by_id(json& list, const std::string& id) {
+    for (auto& item : list) {
+        auto found = item.find("id");
+        if (found == item.end()) continue;
+        std::string text = found->is_string() ? found->get<std::string>() : found->dump();
+        if (text == id) return &item;
+    }
+    return nullptr;
+}
+
+json owned(const json& list) {
+    json out = json::array();
+    for (const auto& item : list)
+        if (item.value("owned", false)) out.push_back(item);
+    return out;
+}
+
+// {records, total, current, size} of a page query (pageNum from 1, pageSize).
+json page_of(const json& list, const RecordedRequest& request) {
+    auto number = [&](const char* name, int fallback) {
+        auto found = request.query.find(name);
+        if (found == request.query.end()) return fallback;
+        int value = std::atoi(found->second.c_str());
+        return value > 0 ? value : fallback;
+    };
+    int page = number("pageNum", 1), size = number("pageSize", 24);
+    json records = json::array();
+    for (int i = (page - 1) * size; i < static_cast<int>(list.size()) && i < page * size; ++i)
+        records.push_back(list[i]);
+    return {{"records", records}, {"total", list.size()}, {"current", page}, {"size", size}};
+}
+
+// Charges the price once per requestId; the same requestId gets the first answer again.
+Reply purchase(DoubleData& data, const RecordedRequest& request, json& list, const char* kind) {
+    std::lock_guard lock(data.mutex);
+    json* account = data.account_of(request);
+    if (!account) return need_session();
+    json* item = find_by_id(list, request.segment(2));
+    if (!item) return refuse(404, "商品不存在");
+    json body = request.json_body();
+    std::string request_id = body.is_object() ? body.value("requestId", "") : "";
+    if (!request_id.empty()) {
+        if (auto seen = data.purchases.find(request_id); seen != data.purchases.end()) return ok(seen->second);
+    }
+    std::int64_t price = item->value("pricePoints", 0);
+    if (body.is_object() && body.contains("pricePoints") && body["pricePoints"] != price)
+        return refuse(409, "价格已变化，请刷新后重试");
+    std::int64_t left = data.charge(*account, price);
+    if (left < 0) return refuse(402, "积分不足");
+    (*item)["owned"] = true;
+    json answer = {{"afterPoints", left}, {"id", (*item)["id"]}, {"kind", kind}};
+    if (item->contains("expiresAt")) answer["expiresAt"] = (*item)["expiresAt"];
+    if (!request_id.empty()) data.purchases[request_id] = answer;
+    return ok(answer);
+}
+
+Reply download(DoubleData& data, const std::string* bytes) {
+    if (!bytes) return {404, "", "text/plain"};
+    Reply reply = data.download_shape;
+    reply.status = 200;
+    reply.streamed = true;
+    reply.content_type = "application/octet-stream";
+    reply.body = *bytes;
+    return reply;
+}
+
+void add_store(RouteTable& routes) {
+    routes.push_back({"GET", "/fern-wick/store/products", [](DoubleData& data, const RecordedRequest& request) {
+                          std::lock_guard lock(data.mutex);
+                          if (!data.account_of(request)) return need_session();
+                          return ok(data.store_products);
+                      }});
+    routes.push_back({"POST", "/fern-wick/store/products/*/purchase",
+                      [](DoubleData& data, const RecordedRequest& request) {
+                          return purchase(data, request, data.store_products, "store");
+                      }});
+    routes.push_back({"GET", "/fern-wick/store/products/*/download",
+                      [](DoubleData& data, const RecordedRequest& request) {
+                          std::lock_guard lock(data.mutex);
+                          if (!data.account_of(request)) return Reply{401, "", "text/plain"};
+                          auto found = data.product_files.find(request.segment(3));
+                          return download(data, found == data.product_files.end() ? nullptr : &found->second);
+                      }});
+}
+
+void add_cat_templates(RouteTable& routes) {
+    routes.push_back({"GET", "/fern-wick/cat-templates/owned", [](DoubleData& data, const RecordedRequest& request) {
+                          std::lock_guard lock(data.mutex);
+                          if (!data.account_of(request)) return need_session();
+                          return ok(owned(data.cat_templates));
+                      }});
+    routes.push_back({"GET", "/fern-wick/cat-templates/page", [](DoubleData& data, const RecordedRequest& request) {
+                          std::lock_guard lock(data.mutex);
+                          if (!data.account_of(request)) return need_session();
+                          return ok(page_of(data.cat_templates, request));
+                      }});
+    for (const char* suffix : {"", "/preview"}) {
+        routes.push_back({"GET", std::string("/fern-wick/cat-templates/*") + suffix,
+                          [](DoubleData& data, const RecordedRequest& request) {
+                              std::lock_guard lock(data.mutex);
+                              if (!data.account_of(request)) return need_session();
+                              json* item = find_by_id(data.cat_templates, request.segment(2));
+                              return item ? ok(*item) : refuse(404, "猫咪模板不存在");
+                          }});
+    }
+    routes.push_back({"POST", "/fern-wick/cat-templates/*/purchase",
+                      [](DoubleData& data, const RecordedRequest& request) {
+                          return purchase(data, request, data.cat_templates, "cat");
+                      }});
+}
+
+void add_accessories(RouteTable& routes) {
+    routes.push_back({"GET", "/fern-wick/accessories/owned", [](DoubleData& data, const RecordedRequest& request) {
+                          std::lock_guard lock(data.mutex);
+                          if (!data.account_of(request)) return need_session();
+                          json out = json::array();
+                          std::string pet = request.query.count("petType") ? request.query.at("petType") : "";
+                          for (const auto& item : owned(data.accessories)) {
+                              std::string code = item.value("accessoryCode", "");
+                              if (pet.empty() || code.substr(0, code.find('.')) == pet) out.push_back(item);
+                          }
+                          return ok(out);
+                      }});
+    routes.push_back({"GET", "/fern-wick/accessories/page", [](DoubleData& data, const RecordedRequest& request) {
+                          std::lock_guard lock(data.mutex);
+                          if (!data.account_of(request)) return need_session();
+                          return ok(page_of(data.accessories, request));
+                      }});
+    for (const char* suffix : {"", "/preview"}) {
+        routes.push_back({"GET", std::string("/fern-wick/accessories/*") + suffix,
+                          [](DoubleData& data, const RecordedRequest& request) {
+                              std::lock_guard lock(data.mutex);
+                              if (!data.account_of(request)) return need_session();
+                              json* item = find_by_id(data.accessories, request.segment(2));
+                              return item ? ok(*item) : refuse(404, "配件不存在");
+                          }});
+    }
+    for (const char* suffix : {"/model", "/preview-model"}) {
+        routes.push_back({"GET", std::string("/fern-wick/accessories/*") + suffix,
+                          [](DoubleData& data, const RecordedRequest& request) {
+                              std::lock_guard lock(data.mutex);
+                              if (!data.account_of(request)) return Reply{401, "", "text/plain"};
+                              auto found = data.accessory_packages.find(request.segment(2));
+                              return download(data,
+                                              found == data.accessory_packages.end() ? nullptr : &found->second);
+                          }});
+    }
+    routes.push_back({"POST", "/fern-wick/accessories/*/purchase",
+                      [](DoubleData& data, const RecordedRequest& request) {
+                          return purchase(data, request, data.accessories, "accessory");
+                      }});
+}
+
+void add_works(RouteTable& routes) {
+    routes.push_back({"GET", "/fern-wick/cat-works", [](DoubleData& data, const RecordedRequest& request) {
+                          std::lock_guard lock(data.mutex);
+                          if (!data.account_of(request)) return need_session();
+                          return ok(page_of(data.works, request));
+                      }});
+    routes.push_back({"GET", "/fern-wick/cat-works/*/resource", [](DoubleData& data, const RecordedRequest& request) {
+                          std::lock_guard lock(data.mutex);
+                          if (!data.account_of(request)) return need_session();
+                          json* work = find_by_id(data.works, request.segment(2));
+                          return work ? ok(*work) : refuse(404, "作品不存在");
+                      }});
+    routes.push_back({"POST", "/fern-wick/cat-works/*/acquire", [](DoubleData& data, const RecordedRequest& request) {
+                          return purchase(data, request, data.works, "work");
+                      }});
+    for (const char* suffix : {"/publish", "/offline"}) {
+        bool publish = std::string(suffix) == "/publish";
+        routes.push_back({"POST", std::string("/fern-wick/cat-works/*") + suffix,
+                          [publish](DoubleData& data, const RecordedRequest& request) {
+                              std::lock_guard lock(data.mutex);
+                              if (!data.account_of(request)) return need_session();
+                              json* work = find_by_id(data.works, request.segment(2));
+                              if (!work) return refuse(404, "作品不存在");
+                              (*work)["published"] = publish;
+                              return ok(*work);
+                          }});
+    }
+}
+
+}  // namespace
+
+void add_store_routes(RouteTable& routes) {
+    add_store(routes);
+    add_cat_templates(routes);
+    add_accessories(routes);
+    add_works(routes);
+}
+
+}  // namespace fw::testing
