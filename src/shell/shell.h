@@ -154,6 +154,20 @@ public:
     virtual Status set_skip_taskbar(bool on) = 0;
     virtual Status set_focusable(bool on) = 0;
     virtual Status navigate(const std::string& url) = 0;  // as WindowOptions::url
+    // Restacks this window directly below `other` (both top-level, in the
+    // same layer), without activating either.
+    virtual Status set_below(Window& other) {
+        (void)other;
+        return error_from_message("restacking is not supported by this shell");
+    }
+    // Moves this window into the desktop's background layer, behind the
+    // desktop icons and under every application window, covering `area` (a
+    // monitor's whole rectangle); the window never takes the pointer there.
+    // Answers the platform's message when the desktop has no such layer.
+    virtual Status attach_behind_desktop_icons(const PhysicalRect& area) {
+        (void)area;
+        return error_from_message("the desktop layer is not supported by this shell");
+    }
     // Asks to close: the window-event handler may cancel it.
     virtual Status close() = 0;
     // Closes without asking.

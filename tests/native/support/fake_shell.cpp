@@ -41,6 +41,7 @@ FakeWindow::FakeWindow(FakeShell& shell, shell::WindowOptions opts) : options(st
 Status FakeWindow::op(const std::string& line) {
     shell_.record(options.label + "." + line);
     if (gone) return error_from_message(shell::kWindowGone);
+    if (auto e = shell_.scripted_failure(options.label + "." + line)) return error_from_message(*e);
     if (fail_next) {
         auto e = *fail_next;
         fail_next.reset();
@@ -53,12 +54,17 @@ Status FakeWindow::op(const std::string& line) {
     if (gone) return error_from_message(shell::kWindowGone);       \
     return expr
 
-Result<PhysicalPosition> FakeWindow::outer_position() { FW_FAKE_QUERY(position); }
-Result<PhysicalPosition> FakeWindow::inner_position() { FW_FAKE_QUERY(position); }
+#define FW_FAKE_SCRIPTED_QUERY(name, expr)                                                         \
+    if (gone) return error_from_message(shell::kWindowGone);                                       \
+    if (auto e = shell_.scripted_failure(options.label + "." name)) return error_from_message(*e); \
+    return expr
+
+Result<PhysicalPosition> FakeWindow::outer_position() { FW_FAKE_SCRIPTED_QUERY("outer_position", position); }
+Result<PhysicalPosition> FakeWindow::inner_position() { FW_FAKE_SCRIPTED_QUERY("inner_position", position); }
 Result<PhysicalSize> FakeWindow::outer_size() {
-    FW_FAKE_QUERY((PhysicalSize{size.width + frame.width, size.height + frame.height}));
+    FW_FAKE_SCRIPTED_QUERY("outer_size", (PhysicalSize{size.width + frame.width, size.height + frame.height}));
 }
-Result<PhysicalSize> FakeWindow::inner_size() { FW_FAKE_QUERY(size); }
+Result<PhysicalSize> FakeWindow::inner_size() { FW_FAKE_SCRIPTED_QUERY("inner_size", size); }
 Result<double> FakeWindow::scale_factor() { FW_FAKE_QUERY(scale); }
 Result<bool> FakeWindow::is_visible() { FW_FAKE_QUERY(visible); }
 Result<bool> FakeWindow::is_minimized() { FW_FAKE_QUERY(minimized); }
@@ -149,6 +155,17 @@ Status FakeWindow::set_focusable(bool on) {
 Status FakeWindow::navigate(const std::string& url) {
     FW_TRY_VOID(op("navigate " + url));
     options.url = url;
+    return {};
+}
+Status FakeWindow::set_below(shell::Window& other) {
+    FW_TRY_VOID(op("set_below " + other.label()));
+    below = other.label();
+    return {};
+}
+Status FakeWindow::attach_behind_desktop_icons(const shell::PhysicalRect& a) {
+    FW_TRY_VOID(op("attach_behind_desktop_icons " + std::to_string(a.position.x) + "," + std::to_string(a.position.y) +
+                   " " + std::to_string(a.size.width) + "x" + std::to_string(a.size.height)));
+    desktop_layer = a;
     return {};
 }
 Status FakeWindow::close() {
@@ -277,6 +294,13 @@ Status FakeShell::run_on_ui_thread(std::function<void()> task) {
 }
 
 std::vector<shell::Monitor> FakeShell::monitors() { return monitor_list; }
+
+std::optional<std::string> FakeShell::scripted_failure(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    for (auto& [prefix, error] : fail_ops)
+        if (line.starts_with(prefix)) return error;
+    return std::nullopt;
+}
 
 std::optional<shell::Monitor> FakeShell::primary_monitor() {
     if (!primary_index || *primary_index >= monitor_list.size()) return std::nullopt;

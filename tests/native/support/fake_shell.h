@@ -60,6 +60,8 @@ public:
     Status set_skip_taskbar(bool on) override;
     Status set_focusable(bool on) override;
     Status navigate(const std::string& url) override;
+    Status set_below(shell::Window& other) override;
+    Status attach_behind_desktop_icons(const shell::PhysicalRect& area) override;
     Status close() override;
     Status destroy() override;
 
@@ -71,6 +73,8 @@ public:
     std::optional<shell::PhysicalSize> min_size;
     double scale = 1.0;
     bool visible = false, minimized = false, maximized = false, focused = false, gone = false;
+    std::optional<std::string> below;               // the label set_below last placed this window under
+    std::optional<shell::PhysicalRect> desktop_layer;  // the area of the last attach behind the icons
     std::optional<std::string> fail_next;           // the next operation answers this error
 
 private:
@@ -137,6 +141,11 @@ public:
     void record(const std::string& line);
     void forget(const std::string& label);
     void queue_dialog(DialogAnswer answer);        // answered in order
+    // Window operations and the position and size queries whose line
+    // ("skin.attach_behind_desktop_icons 0,0 1920x1080", "pet.outer_size")
+    // starts with a key of fail_ops answer its error, every time.
+    std::map<std::string, std::string> fail_ops;
+    std::optional<std::string> scripted_failure(const std::string& line);
 
     std::map<std::string, shell::WindowOptions> templates;
     std::vector<shell::Monitor> monitor_list;
