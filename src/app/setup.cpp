@@ -14,6 +14,8 @@
 #include "shell/shell.h"
 #include "storage/migration.h"
 #include "storage/storage.h"
+#include "windows/meals/table.h"
+#include "windows/overlay/overlays.h"
 
 namespace fw::app {
 
@@ -43,7 +45,9 @@ std::shared_ptr<platform::input::Input> start_input_thread(shell::Shell& shell) 
 }  // namespace
 
 void register_assembly_state(SharedState& state) {
-    // Overlays, Table, Service and Pending are registered here by their modules.
+    // The shared state objects created empty by their modules.
+    state.put<windows::overlay::Overlays>(std::make_shared<windows::overlay::Overlays>());
+    state.put<windows::meals::Table>(std::make_shared<windows::meals::Table>());
     state.put<mcp::Service>(std::make_shared<mcp::Service>());
     state.put<services::update::Pending>(std::make_shared<services::update::Pending>());
 }
@@ -76,7 +80,7 @@ Status setup(shell::Shell& shell, SharedState& state) {
 
     // 7-10. The main window, the tracking thread, the first geometry, show.
     auto main = FW_TRY(create_main_window(shell));
-    spawn_tracking_thread(shell);
+    spawn_tracking_thread(shell, state);
     if (auto fitted = fit_main_window(shell, *main); !fitted)
         std::cerr << "无法设置初始窗口大小：" << fitted.error() << std::endl;
     FW_TRY_VOID(main->show());

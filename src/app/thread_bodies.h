@@ -6,9 +6,12 @@
 namespace fw::shell {
 class Shell;
 }
+namespace fw::app {
+class SharedState;
+}
 
 namespace fw::windows {
 // The tracking loop: follows the pointer and the desktop's windows for the
 // overlay windows; never returns while the program runs.
-void run_tracking_loop(shell::Shell& shell);
+void run_tracking_loop(shell::Shell& shell, app::SharedState& state);
 }  // namespace fw::windows

@@ -44,8 +44,8 @@ void start_detached_thread(std::function<void()> body) {
     }
 }
 
-void spawn_tracking_thread(shell::Shell& shell) {
-    start_detached_thread([&shell] { windows::run_tracking_loop(shell); });
+void spawn_tracking_thread(shell::Shell& shell, SharedState& state) {
+    start_detached_thread([&shell, &state] { windows::run_tracking_loop(shell, state); });
 }
 
 }  // namespace fw::app

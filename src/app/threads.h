@@ -18,6 +18,8 @@ class Shell;
 
 namespace fw::app {
 
+class SharedState;
+
 inline constexpr std::size_t kConfigStackSize = 8u * 1024 * 1024;
 inline constexpr const char* kConfigThreadFailure = "unable to create thread with 8MiB stack";
 
@@ -66,6 +68,6 @@ std::optional<T> run_on_new_thread(std::function<void(OneShotSender<T>)> body) {
 }
 
 // Starts the tracking loop on a detached thread.
-void spawn_tracking_thread(shell::Shell& shell);
+void spawn_tracking_thread(shell::Shell& shell, SharedState& state);
 
 }  // namespace fw::app

@@ -6,7 +6,12 @@
 
 #include <cmath>
 
+#include "platform/desktop/window_layers.h"
 #include "shell/qt/qt_shell.h"
+
+#ifndef _WIN32
+#include <xcb/xcb.h>
+#endif
 
 namespace fw::shell::qt {
 
@@ -22,6 +27,18 @@ int logical_len(std::uint32_t physical, double dpr) {
 
 PhysicalRect rect_of(const QRect& r, double dpr) {
     return {{phys(r.x(), dpr), phys(r.y(), dpr)}, {phys_len(r.width(), dpr), phys_len(r.height(), dpr)}};
+}
+
+// Makes the X server take every request Qt has queued (the map of a window
+// just shown), so that what the platform layer sends on its own connection
+// comes after them.
+void sync_native() {
+#ifndef _WIN32
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* c = x11->connection();
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+#endif
 }
 
 }  // namespace
@@ -157,6 +174,13 @@ Status QtWindow::show() {
     return act([](WebWindow& w) -> Status {
         if (w.isMinimized()) w.showNormal();
         else w.show();
+        const auto& o = w.options();
+        if (o.skip_taskbar || o.visible_on_all_workspaces) {
+            // Qt asks for neither through EWMH: tell the window manager.
+            sync_native();
+            (void)platform::desktop::set_overlay_states(static_cast<std::uint64_t>(w.winId()), o.skip_taskbar,
+                                                        o.visible_on_all_workspaces);
+        }
         return {};
     });
 }
@@ -246,6 +270,34 @@ Status QtWindow::navigate(const std::string& url) {
         w.load(resolve_page_url(url));
         return {};
     });
+}
+
+Status QtWindow::set_below(Window& other) {
+    auto* sibling = dynamic_cast<QtWindow*>(&other);
+    if (!sibling) return error_from_message(kWindowGone);
+    QPointer<WebWindow> below = sibling->window_;
+    auto done = query<bool>([below](WebWindow& w) -> Result<bool> {
+        if (!below) return error_from_message(kWindowGone);
+        sync_native();
+        FW_TRY_VOID(platform::desktop::restack_below(static_cast<std::uint64_t>(w.winId()),
+                                                     static_cast<std::uint64_t>(below->winId())));
+        return true;
+    });
+    if (!done) return std::unexpected(done.error());
+    return {};
+}
+
+Status QtWindow::attach_behind_desktop_icons(const PhysicalRect& area) {
+    platform::desktop::ScreenRect rect{area.position.x, area.position.y,
+                                       static_cast<std::int32_t>(area.position.x + static_cast<std::int64_t>(area.size.width)),
+                                       static_cast<std::int32_t>(area.position.y + static_cast<std::int64_t>(area.size.height))};
+    auto done = query<bool>([rect](WebWindow& w) -> Result<bool> {
+        sync_native();
+        FW_TRY_VOID(platform::desktop::attach_behind_desktop_icons(static_cast<std::uint64_t>(w.winId()), rect));
+        return true;
+    });
+    if (!done) return std::unexpected(done.error());
+    return {};
 }
 
 Status QtWindow::close() {

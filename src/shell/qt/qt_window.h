@@ -44,6 +44,8 @@ public:
     Status set_skip_taskbar(bool on) override;
     Status set_focusable(bool on) override;
     Status navigate(const std::string& url) override;
+    Status set_below(Window& other) override;
+    Status attach_behind_desktop_icons(const PhysicalRect& area) override;
     Status close() override;
     Status destroy() override;
 

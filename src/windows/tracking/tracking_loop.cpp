@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "app/shared_state.h"
+#include "app/thread_bodies.h"
 #include "windows/overlay/overlay_windows.h"
 
 namespace fw::windows::tracking {
@@ -91,3 +93,13 @@ void tracking_loop(shell::Shell& shell, std::shared_ptr<overlay::Overlays> overl
 }
 
 }  // namespace fw::windows::tracking
+
+namespace fw::windows {
+
+void run_tracking_loop(shell::Shell& shell, app::SharedState& state) {
+    auto overlays = state.get<overlay::Overlays>();
+    if (!overlays) return;
+    tracking::tracking_loop(shell, std::move(overlays));
+}
+
+}  // namespace fw::windows
