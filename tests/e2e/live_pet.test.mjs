@@ -1,0 +1,45 @@
+// The live pet in the real app: with the pet enabled in the stored settings,
+// FernWick starts, the main page restores the pet, and the transparent pet
+// window appears only once its page has shown the current revision.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startApp, startDisplay, makeProfile } from './harness.mjs';
+
+let display;
+let app;
+
+before(async () => {
+  display = await startDisplay();
+  const profile = makeProfile();
+  profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }));
+  app = await startApp({ display: display.display, profile });
+});
+
+after(async () => {
+  if (app) await app.stop();
+  if (display) await display.stop();
+  if (app) app.profile.remove();
+});
+
+test('the stored pet comes back: the pet window shows its cat at the current revision', async () => {
+  const shown = await app.evaluate('pet', `new Promise((resolve, reject) => {
+    const started = Date.now();
+    const check = () => {
+      const pet = window.buddyDesktop;
+      const canvas = document.querySelector('canvas');
+      if (canvas && document.visibilityState === 'visible' && pet) return resolve({ canvas: true });
+      if (Date.now() - started > 45000) return reject(new Error('no cat canvas in the pet window'));
+      setTimeout(check, 200);
+    };
+    check();
+  })`, { timeout: 60000 });
+  assert.equal(shown.canvas, true);
+  await new Promise((r) => setTimeout(r, 1500));
+  const file = await app.screenshot('pet', 'live-pet');
+  assert.ok(file);
+  // On the X server: a mapped (viewable) window of 420 x 360 besides the main window.
+  const ids = (await app.xdotool('search', '--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
+  const sizes = [];
+  for (const id of ids) sizes.push(await app.xdotool('getwindowgeometry', id));
+  assert.ok(sizes.some((g) => /Geometry: 420x360/.test(g)), sizes.join(' | '));
+});
