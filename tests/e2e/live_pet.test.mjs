@@ -43,3 +43,23 @@ test('the stored pet comes back: the pet window shows its cat at the current rev
   for (const id of ids) sizes.push(await app.xdotool('getwindowgeometry', id));
   assert.ok(sizes.some((g) => /Geometry: 420x360/.test(g)), sizes.join(' | '));
 });
+
+test('typing into another application makes the cat type along', async () => {
+  const { spawn } = await import('node:child_process');
+  const other = spawn('xmessage', ['another application'], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  try {
+    let id = '';
+    for (let i = 0; i < 50 && !id; i += 1) {
+      try { id = await app.xdotool('search', '--sync', '--limit', '1', '--class', 'Xmessage'); } catch { await new Promise((r) => setTimeout(r, 100)); }
+    }
+    assert.ok(id, 'the other window appeared');
+    await app.xdotool('windowactivate', '--sync', id);
+    const before = await app.evaluate('pet', 'window.__petHost.pet.activityStatus().typing');
+    assert.equal(before, false);
+    await app.xdotool('type', '--delay', '60', 'hello cat');
+    const typing = await app.evaluate('pet', 'window.__petHost.pet.activityStatus().typing');
+    assert.equal(typing, true);
+  } finally {
+    other.kill();
+  }
+});
