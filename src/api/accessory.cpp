@@ -138,7 +138,7 @@ Result<std::string> download_model(const ApiState& api, const std::string& token
     Status finished = progress.send("finished", 0, nullptr, failure);
     if (!result) return result;
     FW_TRY_VOID(finished);
-    return std::move(result);
+    return result;
 }
 
 }  // namespace

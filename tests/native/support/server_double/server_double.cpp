@@ -47,6 +47,14 @@ const RecordedPart* RecordedRequest::part(const std::string& name) const {
     return nullptr;
 }
 
+Reply plain_reply(int status, std::string body, std::string content_type) {
+    Reply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    reply.content_type = std::move(content_type);
+    return reply;
+}
+
 Reply bytes_reply(std::string bytes, std::string content_type) {
     Reply reply;
     reply.body = std::move(bytes);
@@ -215,8 +223,8 @@ std::optional<Reply> ServerDouble::release_file(const RecordedRequest& request) 
     if (!path.starts_with(folder)) return std::nullopt;
     std::lock_guard lock(data_.mutex);
     auto found = data_.releases.find(std::string(path.substr(folder.size())));
-    if (found == data_.releases.end()) return Reply{404, "not found", "text/plain"};
-    return Reply{200, found->second, "application/octet-stream"};
+    if (found == data_.releases.end()) return plain_reply(404, "not found");
+    return plain_reply(200, found->second, "application/octet-stream");
 }
 
 Reply ServerDouble::answer(RecordedRequest& request) {

@@ -67,10 +67,11 @@ struct Reply {
     std::chrono::milliseconds chunk_delay{0};
     std::size_t generated_size = 0;
     bool declare_length = true;
-    std::optional<std::size_t> declared_length;  // replaces the real length
+    std::optional<std::size_t> declared_length = std::nullopt;  // replaces the real length
 };
 
 Reply bytes_reply(std::string bytes, std::string content_type = "application/octet-stream");
+Reply plain_reply(int status, std::string body, std::string content_type = "text/plain");
 
 Reply ok(const json& body);                                     // {"code": 200, "message": "success", "body"}
 Reply refuse(int code, const std::string& message);             // HTTP 200, envelope code != 200

@@ -66,7 +66,7 @@ Reply purchase(DoubleData& data, const RecordedRequest& request, json& list, con
 }
 
 Reply download(DoubleData& data, const std::string* bytes) {
-    if (!bytes) return {404, "", "text/plain"};
+    if (!bytes) return plain_reply(404, "");
     Reply reply = data.download_shape;
     reply.status = 200;
     reply.streamed = true;
@@ -88,7 +88,7 @@ void add_store(RouteTable& routes) {
     routes.push_back({"GET", "/fern-wick/store/products/*/download",
                       [](DoubleData& data, const RecordedRequest& request) {
                           std::lock_guard lock(data.mutex);
-                          if (!data.account_of(request)) return Reply{401, "", "text/plain"};
+                          if (!data.account_of(request)) return plain_reply(401, "");
                           auto found = data.product_files.find(request.segment(3));
                           return download(data, found == data.product_files.end() ? nullptr : &found->second);
                       }});
@@ -150,7 +150,7 @@ void add_accessories(RouteTable& routes) {
         routes.push_back({"GET", std::string("/fern-wick/accessories/*") + suffix,
                           [](DoubleData& data, const RecordedRequest& request) {
                               std::lock_guard lock(data.mutex);
-                              if (!data.account_of(request)) return Reply{401, "", "text/plain"};
+                              if (!data.account_of(request)) return plain_reply(401, "");
                               auto found = data.accessory_packages.find(request.segment(2));
                               return download(data,
                                               found == data.accessory_packages.end() ? nullptr : &found->second);
