@@ -63,3 +63,22 @@ test('typing into another application makes the cat type along', async () => {
     other.kill();
   }
 });
+
+test('typing in the main window reaches the cat; hiding the main window leaves the pet running', async () => {
+  const main = await app.xdotool('search', '--onlyvisible', '--name', '^FernWick$');
+  await app.xdotool('windowactivate', '--sync', main.split('\n')[0]);
+  await new Promise((r) => setTimeout(r, 2500));  // the cat calms down after the previous test
+  await app.xdotool('type', '--delay', '60', 'asdf');
+  assert.equal(await app.evaluate('pet', 'window.__petHost.pet.activityStatus().typing'), true);
+
+  const closed = await app.invoke('main', 'window.close', {});
+  assert.equal(closed.ok, true);
+  await new Promise((r) => setTimeout(r, 500));
+  const visibleMain = await app.xdotool('search', '--onlyvisible', '--name', '^FernWick$').catch(() => '');
+  assert.equal(visibleMain, '', 'the main window is hidden');
+  const ids = (await app.xdotool('search', '--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
+  const sizes = [];
+  for (const id of ids) sizes.push(await app.xdotool('getwindowgeometry', id));
+  assert.ok(sizes.some((g) => /Geometry: 420x360/.test(g)), 'the pet window stays');
+  assert.equal(await app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), true);
+});
