@@ -8,6 +8,17 @@ import { startApp, startDisplay, makeProfile } from './harness.mjs';
 let display;
 let app;
 
+// xdotool's search walks the window tree and fails when a window goes away
+// meanwhile (a test's other window closing): ask again.
+async function search(...args) {
+  for (let i = 0; ; i += 1) {
+    try { return await app.xdotool('search', ...args); } catch (error) {
+      if (i >= 4 || !/BadWindow/.test(String(error && error.message))) throw error;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+  }
+}
+
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
@@ -38,7 +49,7 @@ test('the stored pet comes back: the pet window shows its cat at the current rev
   const file = await app.screenshot('pet', 'live-pet');
   assert.ok(file);
   // On the X server: a mapped (viewable) window of 420 x 360 besides the main window.
-  const ids = (await app.xdotool('search', '--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
+  const ids = (await search('--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
   const sizes = [];
   for (const id of ids) sizes.push(await app.xdotool('getwindowgeometry', id));
   assert.ok(sizes.some((g) => /Geometry: 420x360/.test(g)), sizes.join(' | '));
@@ -65,7 +76,7 @@ test('typing into another application makes the cat type along', async () => {
 });
 
 test('typing in the main window reaches the cat; hiding the main window leaves the pet running', async () => {
-  const main = await app.xdotool('search', '--onlyvisible', '--name', '^FernWick$');
+  const main = await search('--onlyvisible', '--name', '^FernWick$');
   await app.xdotool('windowactivate', '--sync', main.split('\n')[0]);
   await new Promise((r) => setTimeout(r, 2500));  // the cat calms down after the previous test
   await app.xdotool('type', '--delay', '60', 'asdf');
@@ -74,11 +85,41 @@ test('typing in the main window reaches the cat; hiding the main window leaves t
   const closed = await app.invoke('main', 'window.close', {});
   assert.equal(closed.ok, true);
   await new Promise((r) => setTimeout(r, 500));
-  const visibleMain = await app.xdotool('search', '--onlyvisible', '--name', '^FernWick$').catch(() => '');
+  const visibleMain = await search('--onlyvisible', '--name', '^FernWick$').catch(() => '');
   assert.equal(visibleMain, '', 'the main window is hidden');
-  const ids = (await app.xdotool('search', '--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
+  const ids = (await search('--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
   const sizes = [];
   for (const id of ids) sizes.push(await app.xdotool('getwindowgeometry', id));
   assert.ok(sizes.some((g) => /Geometry: 420x360/.test(g)), 'the pet window stays');
   assert.equal(await app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), true);
+});
+
+test('the pet window floats above, stays off the taskbar, never takes the focus, and is no surface', async () => {
+  const { execFile } = await import('node:child_process');
+  const xprop = (...args) => new Promise((resolve, reject) => execFile('xprop', args,
+    { env: { ...process.env, DISPLAY: app.display } }, (e, out) => (e ? reject(e) : resolve(out))));
+  const ids = (await search('--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
+  let pet = null;
+  for (const id of ids) if (/Geometry: 420x360/.test(await app.xdotool('getwindowgeometry', id))) pet = id;
+  assert.ok(pet, 'the pet window');
+  const props = await xprop('-id', pet, '_NET_WM_STATE', 'WM_HINTS');
+  assert.match(props, /_NET_WM_STATE_ABOVE/);
+  assert.match(props, /_NET_WM_STATE_SKIP_TASKBAR/);
+  assert.match(props, /_NET_WM_STATE_SKIP_PAGER/);
+  assert.match(props, /Client accepts input or input focus: False/);
+
+  const { spawn } = await import('node:child_process');
+  const other = spawn('xmessage', ['-geometry', '300x120+40+40', 'a surface'], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  try {
+    await app.xdotool('search', '--sync', '--limit', '1', '--class', 'Xmessage');
+    await new Promise((r) => setTimeout(r, 500));
+    const listed = await app.invoke('main', 'surfaces', {});
+    assert.equal(listed.ok, true, listed.error);
+    const surfaces = listed.value;
+    assert.ok(Array.isArray(surfaces));
+    assert.ok(surfaces.some((s) => s.width >= 300 && s.width <= 320), JSON.stringify(surfaces));
+    assert.ok(!surfaces.some((s) => s.width === 420 && s.height === 360), 'our own overlay is never a surface');
+  } finally {
+    other.kill();
+  }
 });
