@@ -123,3 +123,79 @@ test('the pet window floats above, stays off the taskbar, never takes the focus,
     other.kill();
   }
 });
+
+test('a click on an empty part of the pet window reaches the window behind it, one on the cat does not', async () => {
+  const { spawn, execFile } = await import('node:child_process');
+  const env = { ...process.env, DISPLAY: app.display };
+  const run = (cmd, args) => new Promise((resolve, reject) => execFile(cmd, args, { env },
+    (e, out) => (e ? reject(e) : resolve(out))));
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const ids = (await search('--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
+  let pet = null;
+  for (const id of ids) if (/Geometry: 420x360/.test(await app.xdotool('getwindowgeometry', id))) pet = id;
+  assert.ok(pet, 'the pet window');
+  // The window manager's frame is what the pointer meets on the screen.
+  const frame = String(Number.parseInt(/Parent window id: (0x[0-9a-f]+)/.exec(await run('xwininfo', ['-id', pet, '-tree']))[1], 16));
+  const where = async () => {
+    const g = await app.xdotool('getwindowgeometry', pet);
+    const [, x, y] = /Position: (-?\d+),(-?\d+)/.exec(g);
+    return { x: Number(x), y: Number(y) };
+  };
+  const pointerWindow = async () => /window:(\d+)/.exec(await app.xdotool('getmouselocation'))[1];
+
+  // A window that reports its clicks, right behind the pet window.
+  const origin = await where();
+  const behind = spawn('stdbuf', ['-oL', 'xev', '-event', 'button', '-geometry', `420x360+${origin.x}+${origin.y}`], { env, stdio: ['ignore', 'pipe', 'ignore'] });
+  let presses = 0;
+  behind.stdout.setEncoding('utf8');
+  behind.stdout.on('data', (d) => { presses += (d.match(/ButtonPress event/g) || []).length; });
+  try {
+    await app.xdotool('search', '--sync', '--limit', '1', '--name', '^Event Tester$');
+    await sleep(500);
+    await app.evaluate('pet', `(() => {
+      window.__clicks = 0;
+      window.addEventListener('pointerdown', () => { window.__clicks += 1; }, true);
+    })()`);
+
+    // An empty part, clear of the frame the window manager draws around the
+    // window behind: the click goes through to that window.
+    const empty = await app.evaluate('pet', `(() => {
+      const pet = window.__petHost.pet;
+      for (const [u, v] of [[0.12, 0.15], [0.88, 0.15], [0.12, 0.85], [0.88, 0.85]]) if (!pet.hitCat(u, v)) return { u, v };
+      return null;
+    })()`);
+    assert.ok(empty, 'some corner of the window is empty');
+    const point = (at, p) => [String(Math.round(at.x + p.u * 420)), String(Math.round(at.y + p.v * 360))];
+    let at = await where();
+    await app.xdotool('mousemove', ...point(at, empty));
+    await sleep(400);
+    await app.xdotool('click', '1');
+    for (let i = 0; i < 30 && presses === 0; i += 1) await sleep(100);
+    assert.equal(presses, 1, 'the window behind got the click');
+    assert.notEqual(await pointerWindow(), frame);
+
+    // Over the cat: the page turns input on, and the click stays with the pet.
+    const spot = await app.evaluate('pet', `(() => {
+      const pet = window.__petHost.pet;
+      for (let v = 0.3; v <= 0.9; v += 0.02) for (let u = 0.2; u <= 0.8; u += 0.02) if (pet.hitCat(u, v)) return { u, v };
+      return null;
+    })()`);
+    assert.ok(spot, 'some point of the window shows the cat');
+    at = await where();
+    await app.xdotool('mousemove', ...point(at, spot));
+    let over = '';
+    for (let i = 0; i < 50 && over !== frame; i += 1) { await sleep(100); over = await pointerWindow(); }
+    assert.equal(over, frame, 'hovering the cat turns the window\'s input on');
+    const before = presses;
+    await app.xdotool('click', '1');
+    await sleep(800);
+    assert.equal(presses, before, 'the window behind got no click');
+    assert.ok(await app.evaluate('pet', 'window.__clicks') >= 1, 'the pet page got the click');
+    // Away from the cat, clicks pass through again.
+    await app.xdotool('mousemove', ...point(await where(), empty));
+    for (let i = 0; i < 50 && over === frame; i += 1) { await sleep(100); over = await pointerWindow(); }
+    assert.notEqual(over, frame);
+  } finally {
+    behind.kill();
+  }
+});

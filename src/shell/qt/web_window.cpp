@@ -159,6 +159,13 @@ void WebWindow::changeEvent(QEvent* event) {
 
 void WebWindow::showEvent(QShowEvent* event) {
     QWebEngineView::showEvent(event);
+    // Every map is a new management by the window manager; the native window
+    // itself is new after a flag change.
+    shape_pending_ = true;
+    if (QWindow* handle = windowHandle(); handle && handle != watched_handle_) {
+        watched_handle_ = handle;
+        handle->installEventFilter(this);
+    }
     if (!skip_taskbar_) return;
     // The window manager may reset the states when it maps the window.
     QTimer::singleShot(0, this, [this] {
@@ -167,6 +174,21 @@ void WebWindow::showEvent(QShowEvent* event) {
             set_skip_taskbar_state(x11->display(), static_cast<unsigned long>(winId()), true, true);
 #endif
     });
+}
+
+bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Exposure follows the window manager's map, by which time it has taken
+    // the window over and listens for shape changes.
+    if (event->type() == QEvent::Expose && shape_pending_ && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        shape_pending_ = false;
+#if QT_CONFIG(xcb)
+        if (windowHandle()->flags().testFlag(Qt::WindowTransparentForInput))
+            if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+                announce_input_shape(x11->display(), static_cast<unsigned long>(winId()), true);
+#endif
+    }
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 WebWindow::~WebWindow() { shell_.window_destroyed(label_); }

@@ -13,6 +13,7 @@
 #include "shell/shell.h"
 
 class QWebChannel;
+class QWindow;
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 
@@ -52,6 +53,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void on_new_window(QWebEngineNewWindowRequest& request);
@@ -64,6 +66,9 @@ private:
     HostObject* host_;
     bool forced_ = false;
     bool skip_taskbar_ = false;
+    // Set on show; the first exposure after it re-announces the input shape.
+    bool shape_pending_ = false;
+    QPointer<QWindow> watched_handle_;
     void notify(WindowEventKind kind);
 };
 

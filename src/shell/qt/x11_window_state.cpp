@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <vector>
@@ -47,6 +48,16 @@ void set_skip_taskbar_state(void* display_ptr, unsigned long window, bool mapped
         XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
     }
+    XFlush(display);
+}
+
+void announce_input_shape(void* display_ptr, unsigned long window, bool transparent) {
+    auto* display = static_cast<Display*>(display_ptr);
+    if (!display || !window) return;
+    int event_base = 0, error_base = 0;
+    if (!XShapeQueryExtension(display, &event_base, &error_base)) return;
+    if (transparent) XShapeCombineRectangles(display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    else XShapeCombineMask(display, window, ShapeInput, 0, 0, None, ShapeSet);
     XFlush(display);
 }
 

@@ -10,4 +10,10 @@ namespace fw::shell::qt {
 // starts with.
 void set_skip_taskbar_state(void* display, unsigned long window, bool mapped, bool on);
 
+// Sets the input shape of a click-through window again (empty when
+// `transparent`, the whole window otherwise). A reparenting window manager
+// copies a client's input shape to its frame only when told of a change, so a
+// shape set before the window was managed leaves the frame catching clicks.
+void announce_input_shape(void* display, unsigned long window, bool transparent);
+
 }  // namespace fw::shell::qt
