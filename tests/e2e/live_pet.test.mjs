@@ -199,3 +199,34 @@ test('a click on an empty part of the pet window reaches the window behind it, o
     behind.kill();
   }
 });
+
+test('surfaces lists real windows front first, with their frames', async () => {
+  const { spawn } = await import('node:child_process');
+  const env = { ...process.env, DISPLAY: app.display };
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const others = [];
+  try {
+    const ids = [];
+    for (const [i, x] of [[0, 60], [1, 460], [2, 860]]) {
+      others.push(spawn('xmessage', ['-name', `surface${i}`, '-geometry', `${300 + 40 * i}x${120 + 20 * i}+${x}+200`, `surface ${i}`], { env, stdio: 'ignore' }));
+      ids.push(await app.xdotool('search', '--sync', '--limit', '1', '--classname', `^surface${i}$`));
+    }
+    // Raise them in the order 2, 0, 1: 1 is in front, then 0, then 2.
+    for (const i of [2, 0, 1]) { await app.xdotool('windowactivate', '--sync', ids[i]); await sleep(150); }
+    await sleep(300);
+    const listed = await app.invoke('main', 'surfaces', {});
+    assert.equal(listed.ok, true, listed.error);
+    const mine = listed.value.filter((s) => ids.includes(s.id));
+    assert.deepEqual(mine.map((s) => ids.indexOf(s.id)), [1, 0, 2], JSON.stringify(listed.value));
+    for (const s of mine) {
+      const i = ids.indexOf(s.id);
+      assert.equal(typeof s.id, 'string');
+      // The frame the window manager draws is part of the surface.
+      assert.ok(s.width >= 300 + 40 * i && s.width <= 300 + 40 * i + 20, JSON.stringify(s));
+      assert.ok(s.height >= 120 + 20 * i && s.height <= 120 + 20 * i + 40, JSON.stringify(s));
+    }
+    assert.ok(listed.value.length <= 64);
+  } finally {
+    for (const o of others) o.kill();
+  }
+});
