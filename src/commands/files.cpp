@@ -12,6 +12,7 @@
 
 #include "app/command_bodies.h"
 #include "shell/shell.h"
+#include "storage/bounded_read.h"
 #include "storage/json_file.h"
 #include "storage/storage.h"
 
@@ -156,24 +157,10 @@ Result<std::string> read_import_file(const fs::path& path) {
         return error_from_message(kImportTooLarge);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return error_from_message(errno_text(errno));
-    std::string bytes;
-    char buffer[64 * 1024];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            return error_from_message(errno_text(err));
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > kImportLimit) {  // grew since, or not a plain file
-            ::close(fd);
-            return error_from_message(kImportTooLarge);
-        }
-    }
+    auto read = storage::read_all_bounded(fd, kImportLimit);  // also bounds what is not a plain file
     ::close(fd);
+    if (!read) return error_from_message(read.error() == EFBIG ? std::string(kImportTooLarge) : errno_text(read.error()));
+    std::string bytes = std::move(*read);
     if (!valid_utf8(bytes)) return error_from_message(kNotUtf8);
     return bytes;
 }

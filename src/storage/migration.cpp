@@ -1,5 +1,7 @@
 #include "storage/migration.h"
 
+#include "storage/bounded_read.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 
 #include "services/cursor/base64.h"
 #include "services/cursor/copy_dir.h"
+#include "storage/bounded_read.h"
 #include "storage/json_file.h"
 #include "storage/temp_path.h"
 
@@ -108,23 +111,10 @@ std::optional<std::string> read_image_data_url(const fs::path& folder, const std
     if (static_cast<std::uintmax_t>(info.st_size) > kMaxSkinPicture) return std::nullopt;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return std::nullopt;
-    std::string bytes;
-    char buffer[64 * 1024];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > kMaxSkinPicture) {  // grew after the size check
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
+    auto read = read_all_bounded(fd, kMaxSkinPicture);
     ::close(fd);
+    if (!read) return std::nullopt;  // unreadable, or grew after the size check
+    const std::string& bytes = *read;
     return "data:image/" + subtype + ";base64," +
            services::cursor::base64_encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
