@@ -50,7 +50,7 @@
     on('tab-task-center', () => {
       stopStatsPolling();
       go('local', 'task-center');
-      if (typeof window.openTaskCenter === 'function') window.openTaskCenter();
+      if (typeof window.openTaskCenterPage === 'function') window.openTaskCenterPage();
     });
     on('tab-recycle', () => {
       stopStatsPolling();

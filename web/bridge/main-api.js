@@ -51,6 +51,18 @@
     onCatsChanged: (callback) => windowEvent('cats', callback),
   });
 
+  // The task center's network actions.
+  const TASK_MEMBERS = {
+    getTaskCenter: () => helpers.request('tasks'),
+    signInTaskCenter: () => helpers.request('signIn', {}),
+    claimTaskReward: (taskCode) => helpers.request('claim', { taskCode }),
+    submitTaskSubmission: (data) => helpers.request('submit', data),
+    listTaskSubmissions: (taskCode) => helpers.request('submissions', { taskCode }),
+    cancelTaskSubmission: (id) => helpers.request('cancel', id),
+    resolveTaskFiles: (ids) => helpers.request('resolve', ids),
+  };
+  for (const [name, member] of Object.entries(TASK_MEMBERS)) if (!api[name]) api[name] = member;
+
   function windowEvent(name, callback) {
     const handler = (event) => callback(event.detail);
     global.addEventListener(name, handler);
