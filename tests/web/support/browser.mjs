@@ -37,6 +37,8 @@ export async function startSession() {
 //                     (the thrown message is the error text)
 //   options.holdConnection  keep the channel down until connectNow()
 //   options.noHost    inject nothing: the page runs without a native host
+//   options.clock     a start time: the page's clock is faked from there and
+//                     keeps running (page.clock moves it)
 // → { page, response, calls, errors, emit(name, payload), listening(), connectNow(), close() }
 export async function openPage(browser, url, options = {}) {
     const label = options.label ?? 'main';
@@ -87,6 +89,7 @@ export async function openPage(browser, url, options = {}) {
             };
         }, { label, platform, hold: Boolean(options.holdConnection) });
     }
+    if (options.clock !== undefined) await page.clock.install({ time: options.clock });
     const response = await page.goto(url);
     return {
         page,
