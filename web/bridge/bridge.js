@@ -230,12 +230,93 @@
     // --- the window's bridge object -------------------------------------------
     // Each feature adds its members to its window's object here; the shared
     // members are set now.
+    const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+    const utensil = (action) => invoke('utensil', { action, data: null });
+
+    // The food and water bowls: their own "bowl" messages, the stored bowl
+    // on "ready", the drag and the refill.
+    function bowlObject() {
+        return {
+            // Resolves with the unsubscribe function once the stored bowl
+            // has been passed to fn.
+            listen(fn) {
+                if (typeof fn !== 'function') throw new TypeError('listener must be a function');
+                const off = subscribe('bowl', (payload) => {
+                    if (isObject(payload) && payload.kind === label) fn(payload);
+                });
+                return utensil('ready').then((stored) => {
+                    fn(stored);
+                    return off;
+                });
+            },
+            dragStart: () => utensil('start'),
+            dragMove: () => utensil('move'),
+            dragEnd: () => utensil('end'),
+            refill: () => utensil('refill'),
+        };
+    }
+
+    // The props layer: the state answered by "ready" first, then every
+    // "props" message in order (those that come earlier wait for it).
+    function propsObject() {
+        return {
+            listen(api) {
+                if (!api || typeof api !== 'object') throw new TypeError('listener must be an object');
+                const piles = new Set();
+                const call = (name, value) => {
+                    if (typeof api[name] !== 'function') return;
+                    try {
+                        api[name](value);
+                    } catch (error) {
+                        console.error('[fernwick bridge] props ' + name + ' failed', error);
+                    }
+                };
+                const apply = (props) => {
+                    if (!isObject(props)) return;
+                    const food = Array.isArray(props.food)
+                        ? props.food.filter((pile) => isObject(pile) && pile.id !== undefined && pile.id !== null)
+                        : [];
+                    const ids = new Set(food.map((pile) => String(pile.id)));
+                    for (const id of Array.from(piles)) {
+                        if (ids.has(id)) continue;
+                        piles.delete(id);
+                        call('onFoodRemove', id);
+                    }
+                    for (const pile of food) {
+                        piles.add(String(pile.id));
+                        call('onFoodUpsert', pile);
+                    }
+                    if (!props.trail) call('onClearFootprints');
+                    else if (Array.isArray(props.marks)) for (const mark of props.marks) call('onFootprint', mark);
+                };
+                let ready = false;
+                const early = [];
+                const off = subscribe('props', (payload) => {
+                    if (ready) apply(payload);
+                    else early.push(payload);
+                });
+                const flush = () => {
+                    ready = true;
+                    for (const payload of early.splice(0)) apply(payload);
+                };
+                return utensil('ready').then((stored) => {
+                    apply(stored);
+                    flush();
+                    return off;
+                }, (error) => {
+                    flush();
+                    throw error;
+                });
+            },
+        };
+    }
+
     const bridgeObjects = {
         main: () => ['quorvaneApi', {}],
         pet: () => ['buddyDesktop', {}],
-        food: () => ['catBowl', { listen }],
-        water: () => ['catBowl', { listen }],
-        props: () => ['desktopProps', { listen }],
+        food: () => ['catBowl', bowlObject()],
+        water: () => ['catBowl', bowlObject()],
+        props: () => ['desktopProps', propsObject()],
         skin: () => ['desktopSkinApi', { layer: label }],
         snow: () => ['desktopSkinApi', { layer: label }],
         widget: () => ['cursorWidget', { reportError }],

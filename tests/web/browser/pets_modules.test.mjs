@@ -19,6 +19,12 @@ function modules(dir) {
   });
 }
 
+// Classic page scripts and the global each installs.
+const CLASSIC = {
+  '/pages/pets/cat/desktop/kibble-3d.js': 'CatKibble3D',
+  '/pages/pets/cat/rendering/footprint-trail.js': 'createCatFootprintTrail',
+};
+
 let session;
 before(async () => { session = await startSession(); });
 after(async () => { await session?.close(); });
@@ -28,18 +34,20 @@ test('every pets module imports in the browser', async () => {
   assert.ok(paths.length > 20);
   const view = await session.openPage('/');
   try {
-    const results = await view.page.evaluate(async (list) => {
+    const results = await view.page.evaluate(async ([list, classic]) => {
       const out = {};
       for (const p of list) {
         try {
           const mod = await import(p);
-          out[p] = Object.keys(mod).length;
+          // A classic script exports nothing and installs its one global.
+          if (Object.hasOwn(classic, p)) out[p] = Object.keys(mod).length === 0 && globalThis[classic[p]] ? 1 : 0;
+          else out[p] = Object.keys(mod).length;
         } catch (error) {
           out[p] = String(error && error.message);
         }
       }
       return out;
-    }, paths);
+    }, [paths, CLASSIC]);
     const failed = Object.entries(results).filter(([, r]) => typeof r !== 'number' || r === 0);
     assert.deepEqual(failed, []);
 

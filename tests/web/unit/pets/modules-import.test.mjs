@@ -27,13 +27,25 @@ for (const name of ['document', 'window', 'THREE', 'localStorage', 'sessionStora
   });
 }
 
+// Classic page scripts export nothing: each installs its one global instead.
+const CLASSIC = {
+  'cat/desktop/kibble-3d.js': 'CatKibble3D',
+  'cat/rendering/footprint-trail.js': 'createCatFootprintTrail',
+};
+
 test('every pets module imports in Node with no DOM, THREE or storage', async (t) => {
   const files = modules(root);
   assert.ok(files.length > 10);
   for (const file of files) {
-    await t.test(relative(root, file), async () => {
+    const name = relative(root, file);
+    await t.test(name, async () => {
       const mod = await import(pathToFileURL(file).href);
-      assert.ok(Object.keys(mod).length > 0, 'the module exports something');
+      if (Object.hasOwn(CLASSIC, name)) {
+        assert.deepEqual(Object.keys(mod), [], 'a classic script exports nothing');
+        assert.ok(globalThis[CLASSIC[name]], `the script installs ${CLASSIC[name]}`);
+      } else {
+        assert.ok(Object.keys(mod).length > 0, 'the module exports something');
+      }
     });
   }
   assert.deepEqual(touched, []);
