@@ -1,7 +1,7 @@
 // The main window's bridge object, quorvaneApi: the shell members (state,
-// start-up switch, folders and links, quit, title bar), the members that
-// forward to the main-window controller (bridge/controls, loaded lazily), and
-// the workshop connector. Loaded right after the bridge script, before the
+// start-up switch, folders and links, quit, title bar), the updater members,
+// the members that forward to the main-window controller (bridge/controls,
+// loaded lazily), and the workshop connector. Loaded right after the bridge script, before the
 // page's own scripts.
 (function installMainApi(global) {
   'use strict';
@@ -46,6 +46,13 @@
     openFolder: (path) => helpers.files('folder', path),
     quit: () => invoke('quit'),
     getBuddyV2Playback: () => invoke('playback'),
+    // The updater: the "app" section holds the automatic-update switch.
+    getUpdatePrefs: () => helpers.get('app'),
+    setAutoUpdate: (autoUpdate) => helpers.save('app', { autoUpdate: Boolean(autoUpdate) }),
+    getUpdateInfo: () => invoke('update', { action: 'check' }),
+    downloadUpdate: () => invoke('update', { action: 'download' }),
+    installUpdate: () => invoke('update', { action: 'install' }),
+    onUpdateProgress: (callback) => on('update-progress', callback),
     // Page-internal events of the main window (their detail reaches the callback).
     onBuddyV2: (callback) => windowEvent('buddy', callback),
     onCatsChanged: (callback) => windowEvent('cats', callback),
