@@ -230,3 +230,41 @@ test('surfaces lists real windows front first, with their frames', async () => {
     for (const o of others) o.kill();
   }
 });
+
+test('the bowls open directly below the pet window in the stacking order', async () => {
+  const { execFile } = await import('node:child_process');
+  const env = { ...process.env, DISPLAY: app.display };
+  const xprop = (...args) => new Promise((resolve, reject) => execFile('xprop', args, { env },
+    (e, out) => (e ? reject(e) : resolve(out))));
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const opened = await app.invoke('main', 'table', { action: 'bowls', data: {
+    running: true, food: { visible: true, amount: 2, capacity: 4 }, water: { visible: true, amount: 4, capacity: 4 },
+  } });
+  assert.equal(opened.ok, true, opened.error);
+  const stacking = async () => {
+    const out = await xprop('-root', '_NET_CLIENT_LIST_STACKING');
+    return (out.split('#')[1] || '').split(',').map((s) => Number.parseInt(s.trim(), 16)).filter(Number.isFinite);
+  };
+  const byName = async (name) => Number((await search('--onlyvisible', '--name', name)).split('\n')[0]);
+  let food = 0, water = 0, pet = 0;
+  for (let i = 0; i < 100 && !(food && water); i += 1) {
+    await sleep(200);
+    food = await byName('^FernWick food$').catch(() => 0);
+    water = await byName('^FernWick water$').catch(() => 0);
+  }
+  assert.ok(food && water, 'both bowl windows are shown');
+  pet = await byName('^FernWick pet$');
+  let order = [];
+  for (let i = 0; i < 30; i += 1) {
+    order = await stacking();
+    const at = order.indexOf(pet);
+    const below = new Set(order.slice(Math.max(0, at - 2), at));
+    if (below.has(food) && below.has(water)) break;
+    await sleep(200);
+  }
+  const at = order.indexOf(pet);
+  assert.ok(at >= 2, JSON.stringify({ order, pet }));
+  assert.deepEqual(new Set(order.slice(at - 2, at)), new Set([food, water]), JSON.stringify({ order, pet, food, water }));
+  const closed = await app.invoke('main', 'table', { action: 'bowls', data: { running: false } });
+  assert.equal(closed.ok, true, closed.error);
+});
