@@ -17,6 +17,9 @@ import { normalizeEyeSequence } from '../pages/pets/cat/behavior/eye-sequence.js
 import { normalizeRugLayout } from '../pages/pets/cat/core/rug-config.js';
 import { createWorkshopStore } from './workshop-store.js';
 import { createActivity } from './activity.js';
+import { createCursors } from './cursors.js';
+import { createRecycle } from './recycle.js';
+import { createStorePurchases } from './store.js';
 
 export const WARM_RELEASE_MS = 60000;
 export const FOCUS_TICK_MS = 1000;
@@ -277,6 +280,9 @@ export async function createControls(helpers, api = {}, env = {}) {
     ...(shop || {}),
     ...workshop,
     ...activity.members,
+    ...createCursors(invoke),
+    ...createStorePurchases({ request: helpers.request || ((action, data = null) => invoke('network', { action, data })), log }),
+    ...createRecycle({ invoke, widgets: widget }),
     getBuddyV2: () => pet,
     showBuddyV2: (enabled) => change({ enabled: Boolean(enabled) }),
     prepareBuddyV2,

@@ -45,6 +45,7 @@
     openExternal: (url) => helpers.files('url', url),
     openFolder: (path) => helpers.files('folder', path),
     quit: () => invoke('quit'),
+    refreshStore: () => helpers.request('store'),
     getBuddyV2Playback: () => invoke('playback'),
     // The updater: the "app" section holds the automatic-update switch.
     getUpdatePrefs: () => helpers.get('app'),
