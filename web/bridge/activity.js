@@ -16,8 +16,10 @@ import { STATE_GROUPS, desktopActionOptions } from '../pages/pets/cat/behavior/s
 import { isDesktopAdventureId } from '../pages/pets/cat/behavior/desktop-adventures.js';
 import { idleWindowAction, windowAction } from '../pages/pets/cat/behavior/window-actions.js';
 import { matchesFeedingClick } from '../pages/pets/cat/behavior/life.js';
+import { createLife } from '../pages/pets/cat/desktop/life.js';
 
 export const ACTIVITY_SAVE_MS = 10000;
+export const FEED_TICK_MS = 16;
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const errorText = (error) => (error && error.message !== undefined ? error.message : String(error));
@@ -55,6 +57,8 @@ export async function createActivity(context, env = {}) {
   const now = env.now || (() => Date.now());
   const setTimer = env.setTimeout || ((fn, ms) => setTimeout(fn, ms));
   const clearTimer = env.clearTimeout || ((handle) => clearTimeout(handle));
+  const setTicker = env.setInterval || ((fn, ms) => setInterval(fn, ms));
+  const clearTicker = env.clearInterval || ((handle) => clearInterval(handle));
   const target = env.target !== undefined ? env.target : (typeof window !== 'undefined' ? window : null);
   const platform = env.platform || defaultPlatform();
   const isWindows = env.isWindows !== undefined ? Boolean(env.isWindows)
@@ -150,20 +154,26 @@ export async function createActivity(context, env = {}) {
     surfaces: () => invoke('surfaces', {}),
   });
   modules.feeding = make('createFeeding', {
-    size: state.size, win, send: sendPose,
-    bowl: (kind) => bowlGeometry(kind),
-    obstacles: () => ['food', 'water'].map(bowlGeometry).filter(Boolean),
-    upsertPile(pile) {
-      const scale = layoutScale();
-      const prior = state.piles.get(pile.id);
-      if (prior && prior.progress === pile.progress) return;
-      state.piles.set(pile.id, { ...pile, x: pile.x / scale, y: pile.y / scale, scale: (pile.scale ?? 1) / scale });
-      redraw();
+    size: state.size, win, send: sendPose, now,
+    getBowlBounds: (kind) => bowlGeometry(kind),
+    getBowlObstacles: () => ['food', 'water'].map(bowlGeometry).filter(Boolean),
+    props: {
+      upsert(pile) {
+        const scale = layoutScale();
+        const prior = state.piles.get(pile.id);
+        if (prior && prior.progress === pile.progress) return;
+        state.piles.set(pile.id, { ...pile, x: pile.x / scale, y: pile.y / scale, scale: (pile.scale ?? 1) / scale });
+        redraw();
+      },
+      remove(id) {
+        if (!state.piles.delete(id)) return;
+        redraw();
+      },
     },
-    removePile(id) { state.piles.delete(id); redraw(); },
-    progress: (kind, consumeProgress, consuming) => table('progress', { kind, consumeProgress, consuming }).catch((e) => log(e)),
-    eaten: (...args) => modules.life && modules.life.eaten && modules.life.eaten(...args),
-    empty: () => modules.feeding && modules.feeding.stop && modules.feeding.stop(),
+    onBowlProgress: (kind, consumeProgress, consuming) => chainTable(() => table('progress', { kind, consumeProgress, consuming }))
+      .catch((e) => log(e)),
+    onConsumed: (portion) => Boolean(modules.life && modules.life.eaten && modules.life.eaten(portion)),
+    onEmpty: () => stopFeeding(),
   });
   modules.adventures = make('createAdventures', {
     win, screen, send: sendPose, publish, feeding: modules.feeding,
@@ -178,24 +188,45 @@ export async function createActivity(context, env = {}) {
       redraw();
     },
   });
-  modules.life = make('createLife', {
-    life: currentPet().life,
-    available,
-    register(key, fn) { state.shortcut = { key, fn }; return true; },
-    unregister(key) { if (state.shortcut && state.shortcut.key === key) state.shortcut = null; },
+  const feedingStatus = () => {
+    const f = modules.feeding;
+    return f && typeof f.status === 'function' ? f.status() : { remaining: 0, eating: false, kind: null, foodBowlRemaining: 0 };
+  };
+  const adventure = (name) => Boolean(modules.adventures && modules.adventures[name]);
+  const makeLife = typeof env.createLife === 'function' ? env.createLife : createLife;
+  modules.life = makeLife({
+    initial: currentPet().life,
+    isAvailable: available,
+    now,
+    setInterval: setTicker,
+    clearInterval: clearTicker,
+    globalShortcut: {
+      register(key, fn) { state.shortcut = { key, fn }; return true; },
+      unregister(key) { if (state.shortcut && state.shortcut.key === key) state.shortcut = null; },
+    },
+    feeding: feedingStatus,
+    feed: (count) => feed('food', 'desktop', count),
+    feedBowl: (count) => feed('food', 'bowl', count),
+    drinkBowl: (count) => feed('water', 'bowl', count),
+    stopFeeding: () => stopFeeding(),
+    isMoving: () => adventure('active') || Boolean(modules.windowPlay && modules.windowPlay.active),
+    isPooping: () => adventure('pooping'),
+    poop: () => {
+      if (!modules.adventures) throw new Error('桌面动作暂不可用');
+      modules.adventures.start('desktopPoop', { preserveFood: true, resumeFeeding: true });
+    },
     interact: (id) => send('action', id === 'pet' ? 'pet' : 'belly').catch((e) => log(e)),
     sleep: (id) => send('action', id).catch((e) => log(e)),
     wake: () => send('action', 'wake').catch((e) => log(e)),
     yawn: () => send('action', 'yawn').catch((e) => log(e)),
-    bowls: (payload) => chainTable(async () => {
+    onBowlsChange: (payload) => chainTable(async () => {
       const answer = await table('bowls', payload);
       if (answer && answer.pet) refresh(answer);
       else if (state.layout) { delete state.layout.food; delete state.layout.water; }
       return answer;
-    }),
-    feed: (kind, source, count) => feed(kind, source, count),
-    mood: (mood) => onMood(mood),
-    save: (life) => save('pet', { life }).catch((e) => log(e)),
+    }).catch((e) => log(e)),
+    onMoodState: (mood) => onMood(mood),
+    save: (life) => save('pet', { life }),
     publish: (text) => log(text),
   });
 
@@ -284,6 +315,48 @@ export async function createActivity(context, env = {}) {
   });
 
   // --- feeding ---------------------------------------------------------------
+  // The feeding walk is the adventure "desktopFeed"; without an adventure
+  // module a plain 16 ms runner drives the walker.
+  const feedRunner = { timer: null };
+  const feedingNow = () => (modules.adventures ? Boolean(modules.adventures.feeding) : feedRunner.timer !== null);
+
+  function startFeedingWalk() {
+    const speed = (modules.life && modules.life.movementSpeed && modules.life.movementSpeed()) || 1;
+    const footprints = Boolean(currentPet().behavior.stateControls.footprints);
+    if (modules.adventures) {
+      modules.adventures.start('desktopFeed', { speed, footprints });
+      return;
+    }
+    const step = () => {
+      if (!available()) { stopFeeding(); return; }
+      modules.feeding.tick(now(), speed, { footprints: false, footprintToken: 0 });
+    };
+    feedRunner.timer = setTicker(step, FEED_TICK_MS);
+    step();
+  }
+
+  function stopFeeding() {
+    if (modules.adventures) {
+      if (modules.adventures.feeding) modules.adventures.stop({ restore: false });
+      return;
+    }
+    const wasRunning = feedRunner.timer !== null;
+    if (wasRunning) clearTicker(feedRunner.timer);
+    feedRunner.timer = null;
+    if (modules.feeding) modules.feeding.clear(false);
+    if (wasRunning) sendPose({ phase: 'off' });
+  }
+
+  function feedPortions(point, count) {
+    if (modules.adventures && typeof modules.adventures.feedPortions === 'function') return modules.adventures.feedPortions(point, count);
+    return modules.feeding.enqueue(point, count);
+  }
+
+  function feedBowlPortions(kind, count) {
+    if (modules.adventures && typeof modules.adventures.feedBowlPortions === 'function') return modules.adventures.feedBowlPortions(kind, count);
+    return modules.feeding.enqueueBowl(kind, count);
+  }
+
   function feed(kind, source, count = 1) {
     if (!available()) throw new Error('请先开启桌面小猫');
     userInput();
@@ -292,26 +365,19 @@ export async function createActivity(context, env = {}) {
       const layout = await table('layout');
       if (!available() || generation !== state.generation || !layout || !layout.pet) return;
       refresh(layout);
+      if (!modules.feeding) return;
       if (modules.windowPlay && modules.windowPlay.active) modules.windowPlay.stop({ restore: false });
-      const feeding = modules.feeding;
-      if (!feeding) return;
-      const pet = currentPet();
-      if (!(feeding.active)) modules.adventures && modules.adventures.start('desktopFeed', {
-        speed: (modules.life && modules.life.movementSpeed && modules.life.movementSpeed()) || 1,
-        footprints: pet.behavior.stateControls.footprints,
-      });
+      if (!feedingNow()) startFeedingWalk();
       if (source === 'desktop') {
         const cursor = layout.cursor || { x: 0, y: 0 };
         const display = displayNearestPoint(layout.displays, cursor);
         const area = (display && (display.workArea || display.bounds)) || { x: cursor.x, y: cursor.y, width: 0, height: 0 };
         const x = Math.min(Math.max(cursor.x, area.x + 48), area.x + area.width - 48);
         const y = Math.min(Math.max(cursor.y, area.y + 100), area.y + area.height - 36);
-        for (let i = 0; i < count; i += 1) feeding.drop(kind, { x, y });
-      } else if (!bowlGeometry(source)) {
-        if (feeding.stop) feeding.stop();
+        feedPortions({ x, y }, count);
+      } else if (!bowlGeometry(kind) || !feedBowlPortions(kind, count)) {
+        stopFeeding();
         throw new Error('餐碗尚未显示');
-      } else {
-        feeding.fromBowl(kind, bowlGeometry(source), count);
       }
     }).catch((error) => log(error));
   }
@@ -374,7 +440,7 @@ export async function createActivity(context, env = {}) {
       return;
     }
     try { refresh(await table('layout')); } catch (error) { log(error); }
-    if (modules.life && modules.life.sync) modules.life.sync(currentPet());
+    if (modules.life && modules.life.sync) modules.life.sync();
     await state.tableReady;
     try {
       await applyInput(true);
@@ -457,7 +523,7 @@ export async function createActivity(context, env = {}) {
     });
     if (typeof off === 'function') unsubscribe.push(off);
   };
-  const lifeKeyPress = () => { if (modules.life && modules.life.keyPress) modules.life.keyPress(); };
+  const lifeKeyPress = () => { if (modules.life && modules.life.onKeyPress) modules.life.onKeyPress(); };
 
   on('feeding-hotkey', () => { if (state.shortcut) state.shortcut.fn(); });
   on('background-count', (payload) => {
@@ -468,7 +534,7 @@ export async function createActivity(context, env = {}) {
     stats.backgroundCount(payload);
   });
   on('pet-idle', onIdleRequest);
-  on('pet-anchor', (data) => modules.feeding && modules.feeding.anchor && modules.feeding.anchor(data));
+  on('pet-anchor', (data) => modules.feeding && modules.feeding.setAnchor && modules.feeding.setAnchor(data));
   on('pet-foot', (data) => modules.windowPlay && modules.windowPlay.foot && modules.windowPlay.foot(data));
   on('pet-prints', (data) => modules.adventures && modules.adventures.prints && modules.adventures.prints(data));
   on('pet-follow', (data) => modules.adventures && modules.adventures.follow && modules.adventures.follow(data));
@@ -476,11 +542,11 @@ export async function createActivity(context, env = {}) {
   on('desktop-active', () => userInput());
   on('pet-grab', () => { userInput(); stopMotion({ restore: false }); });
   on('desktop-click', (data) => modules.life && modules.life.click && modules.life.click(data));
-  on('refill', (data) => modules.life && modules.life.refill && modules.life.refill(data));
+  on('refill', (kind) => modules.life && modules.life.refillBowl && modules.life.refillBowl(isObject(kind) ? kind.kind : kind));
   on('bowl-position', (data) => {
     if (!isObject(data) || typeof data.kind !== 'string') return;
     state.layout = { ...(state.layout || {}), [data.kind]: data.point ?? data };
-    if (modules.life && modules.life.bowlPosition) modules.life.bowlPosition(data);
+    if (modules.life && modules.life.moveBowl) modules.life.moveBowl(data.kind, data.point);
   });
   on('activity', onActivity);
 
@@ -497,7 +563,7 @@ export async function createActivity(context, env = {}) {
         if (!isWindows && state.shortcut && shortcutMatchesKey(state.shortcut.key, event)) state.shortcut.fn();
       }
       if (type === 'mousedown' && !isWindows && event.button === 0) {
-        if (modules.life && modules.life.click) modules.life.click({ ctrlKey: event.ctrlKey, altKey: event.altKey, metaKey: event.metaKey });
+        if (modules.life && modules.life.click) modules.life.click({ ctrlKey: event.ctrlKey, altKey: event.altKey, shiftKey: event.shiftKey, metaKey: event.metaKey });
         if (state.shortcut && matchesFeedingClick(state.shortcut.key, event)) state.shortcut.fn();
       }
       if ((type === 'keydown' || type === 'keyup') && data && pet.enabled && !event.repeat) {
@@ -539,11 +605,13 @@ export async function createActivity(context, env = {}) {
     async configureBuddyV2Life(value) {
       if (!modules.life || !modules.life.configure) throw new Error('小猫生活暂不可用');
       const before = lifeSnapshot().config;
-      modules.life.configure(value);
+      await modules.life.configure(value);
       try {
         await applyInput(true);
       } catch (error) {
-        if (before !== undefined) modules.life.configure(before);
+        // The native side refused the new shortcut: the old settings come back.
+        if (before !== undefined) await Promise.resolve(modules.life.configure(before)).catch((e) => log(e));
+        await applyInput(true).catch((e) => log(e));
         throw error;
       }
       await state.tableReady;
@@ -552,8 +620,8 @@ export async function createActivity(context, env = {}) {
     async controlBuddyV2Life(action, id) {
       const quick = await allowQuickTest();
       if (!modules.life || !modules.life.command) throw new Error('小猫生活暂不可用');
-      if (action !== 'debug' || quick) await modules.life.command(action, id);
-      return { ...lifeSnapshot(), allowQuickTest: quick };
+      const answer = action !== 'debug' || quick ? await modules.life.command(action, id) : null;
+      return { ...(isObject(answer) ? answer : lifeSnapshot()), allowQuickTest: quick };
     },
     getBuddyV2Stats() {
       const input = stats.getStats();

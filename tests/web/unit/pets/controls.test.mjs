@@ -176,7 +176,8 @@ test('a failing pet window switches the pet off in memory only; a widget failure
   await c.queue; await settle();
   assert.equal(c.getBuddyV2().enabled, false);
   assert.deepEqual(repaints, [false]);
-  assert.deepEqual(h.saves, []);
+  // The switch in the file stays; only the paused life is written.
+  assert.deepEqual(h.saves.filter((s) => s.section !== 'pet' || Object.keys(s.patch).some((k) => k !== 'life')), []);
 });
 
 test('a new pet window gets the current task overlay and life state again with its first report', async () => {
@@ -187,7 +188,7 @@ test('a new pet window gets the current task overlay and life state again with i
     stored: { enabled: false },
     env: {
       createFocusTimer: () => focus,
-      createLife: (o) => { mood = o.mood; return { sync() {}, pause() {} }; },
+      createLife: (o) => { mood = o.onMoodState; return { sync() {}, pause() {} }; },
     },
   });
   await c.showBuddyV2(true);
@@ -226,7 +227,7 @@ test('a window-action request while the cat strikes is refused', async () => {
   let mood = null;
   const { h } = await controller({
     stored: { enabled: true },
-    env: { createLife: (o) => { mood = o.mood; return {}; }, createWindowPlay: () => ({ active: false, start() {}, stop() {} }) },
+    env: { createLife: (o) => { mood = o.onMoodState; return {}; }, createWindowPlay: () => ({ active: false, start() {}, stop() {} }) },
   });
   mood({ strike: true });
   h.emit('pet-idle', { token: 7, id: 'window:jump', seconds: 5 });

@@ -1,0 +1,125 @@
+// The pet's life in the real main page over a fake native host: the bowls
+// the brain asks `table` for, a portion added from the life page and from the
+// bowl window, a dragged bowl stored in the settings, and the life switched off.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { startSession } from '../support/browser.mjs';
+
+let session;
+before(async () => { session = await startSession(); });
+after(async () => { await session?.close(); });
+
+const LAYOUT = {
+  scale: 1,
+  displays: [{ id: 0, bounds: { x: 0, y: 0, width: 1920, height: 1080 }, workArea: { x: 0, y: 0, width: 1920, height: 1040 } }],
+  pet: { x: 900, y: 600, width: 296, height: 260 },
+  cursor: { x: 400, y: 300 },
+};
+
+function host(storedPet) {
+  const tables = [];
+  const saves = [];
+  const handler = async (name, args) => {
+    switch (name) {
+      case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] }, authConfig: { apiEnvKey: 'production' } };
+      case 'startup': return false;
+      case 'window.is_maximized': return false;
+      case 'settings':
+        if (args.patch) { saves.push({ section: args.section, patch: args.patch }); return args.patch; }
+        return args.section === 'pet' ? structuredClone(storedPet) : {};
+      case 'table': {
+        tables.push({ action: args.action, data: args.data });
+        if (args.action === 'bowls' && !(args.data && args.data.running === true)) return {};
+        const food = { x: 1346, y: 926, width: 104, height: 94 };
+        return args.action === 'move' || args.action === 'progress' ? null : { ...LAYOUT, food };
+      }
+      default: return null;
+    }
+  };
+  return { tables, saves, handler };
+}
+
+const bowlCalls = (h) => h.tables.filter((t) => t.action === 'bowls').map((t) => t.data);
+
+test('the running life shows its bowls, fills them from the life page and the bowl window, and stores a dragged bowl', async () => {
+  const h = host({
+    enabled: true,
+    life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 90, bowls: { food: { amount: 1, x: 1346, y: 926 } } },
+  });
+  const view = await session.openPage('/', { label: 'main', handler: h.handler });
+  try {
+    await view.page.waitForFunction(() => typeof renderTabs === 'function');
+    await waitFor(() => bowlCalls(h).length >= 1, 'the first bowls call');
+    assert.deepEqual(bowlCalls(h)[0], {
+      running: true,
+      capacity: 4,
+      food: { visible: true, amount: 1, x: 1346, y: 926, capacity: 4 },
+      water: { visible: false, amount: 0, x: null, y: null, capacity: 4 },
+    });
+
+    const answer = await view.page.evaluate(() => window.quorvaneApi.controlBuddyV2Life('bowl', 'add-food'));
+    assert.equal(answer.notice, '已加猫粮（2 / 4 份），小猫现在还不饿，饿了会自己去吃。');
+    assert.equal(answer.allowQuickTest, false);
+    assert.equal(answer.running, true);
+    const refill = bowlCalls(h).at(-1);
+    assert.equal(refill.refill, 'food');
+    assert.equal(typeof refill.refillAt, 'number');
+    assert.equal(refill.food.amount, 2);
+    await waitFor(() => lifeSaves(h).some((l) => l.bowls.food.amount === 2), 'the saved portion');
+
+    // Quick-test steps are ignored outside the local server environment.
+    const debug = await view.page.evaluate(() => window.quorvaneApi.controlBuddyV2Life('debug', 'satiety:-80'));
+    assert.equal(debug.satiety, 90);
+    assert.equal(debug.notice, undefined);
+
+    // The bowl window's refill button and a drag of the bowl.
+    assert.equal(await view.emit('refill', 'food'), true);
+    await waitFor(() => bowlCalls(h).at(-1).food.amount === 3, 'the refill from the bowl window');
+    await view.emit('bowl-position', { kind: 'food', point: { x: 1200, y: 700, width: 104, height: 94 } });
+    await waitFor(() => lifeSaves(h).some((l) => l.bowls.food.x === 1200 && l.bowls.food.y === 700), 'the stored position');
+
+    const snapshot = await view.page.evaluate(() => window.quorvaneApi.getBuddyV2Life());
+    assert.deepEqual([snapshot.bowls.food.amount, snapshot.mood, snapshot.bowlCapacity], [3, '平静', 4]);
+
+    // Switching the life off closes the bowls.
+    const off = await view.page.evaluate(() => window.quorvaneApi.configureBuddyV2Life({ enabled: false }));
+    assert.equal(off.running, false);
+    assert.equal(off.mood, '已暂停');
+    assert.equal(bowlCalls(h).at(-1).running, false);
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+
+  function lifeSaves(hh) {
+    return hh.saves.filter((s) => s.section === 'pet' && s.patch.life).map((s) => s.patch.life);
+  }
+  async function waitFor(check, what) {
+    for (let i = 0; i < 100; i += 1) {
+      if (check()) return;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    assert.fail(`timed out waiting for ${what}`);
+  }
+});
+
+test('a hungry cat with food in the bowl walks over: the brain asks for the layout after the bowls', async () => {
+  const h = host({
+    enabled: true,
+    life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 50, bowls: { food: { amount: 0 } } },
+  });
+  const view = await session.openPage('/', { label: 'main', handler: h.handler });
+  try {
+    await view.page.waitForFunction(() => typeof renderTabs === 'function');
+    for (let i = 0; i < 100 && bowlCalls(h).length === 0; i += 1) await new Promise((r) => setTimeout(r, 50));
+    const before = h.tables.length;
+    const answer = await view.page.evaluate(() => window.quorvaneApi.controlBuddyV2Life('bowl', 'add-food'));
+    assert.equal(answer.notice, '已加猫粮（1 / 4 份），小猫正走向猫碗。');
+    for (let i = 0; i < 100 && !h.tables.slice(before).some((t) => t.action === 'layout'); i += 1) await new Promise((r) => setTimeout(r, 50));
+    const order = h.tables.slice(before).map((t) => t.action);
+    assert.deepEqual(order.slice(0, 2), ['bowls', 'layout']);
+  } finally {
+    await view.close();
+  }
+});
