@@ -120,8 +120,9 @@ function buildBowl(T, theme, kind) {
     const fishMaterial = new T.MeshPhongMaterial({ color: theme.accent, shininess: 30 });
     const fishMesh = new T.Mesh(fishGeometry, fishMaterial);
     fishMesh.rotation.x = -Math.PI / 2;
-    fishMesh.rotation.z = 0.4;
-    fishMesh.position.set(0.05, WATER_BASE + 0.004, 0.02);
+    fishMesh.rotation.z = 0.35;
+    fishMesh.scale.setScalar(1.5);
+    fishMesh.position.set(0.04, WATER_BASE + 0.004, -0.2);
     group.add(fishMesh);
     parts.disposables.push(fishGeometry, fishMaterial);
   }
