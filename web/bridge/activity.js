@@ -10,7 +10,8 @@
 // createActivity(context, env) → { members, syncLife, setFootprints,
 //   restoreInput, petWindowChanged, onPetReport, dispose }
 
-import { createStatsService, statsEventFromDom, isPrivateKeyTarget } from '../utils/stats.js';
+import { createStatsService, statsEventFromDom, isPrivateKeyTarget, summarizeDay } from '../utils/stats.js';
+import { buildInsights } from '../pages/statistics/aggregation.js';
 import { createActivityStats } from '../pages/pets/cat/behavior/activity-stats.js';
 import { STATE_GROUPS, desktopActionOptions } from '../pages/pets/cat/behavior/state-controls.js';
 import { isDesktopAdventureId } from '../pages/pets/cat/behavior/desktop-adventures.js';
@@ -310,7 +311,8 @@ export async function createActivity(context, env = {}) {
         key: state.shortcut ? state.shortcut.key : null,
       });
     },
-    buildInsights: env.buildInsights,
+    buildInsights: env.buildInsights || ((tracker, query) => buildInsights(
+      Object.entries(tracker.days).map(([key, day]) => summarizeDay(key, day)), query, tracker.now)),
     log,
   });
 

@@ -214,3 +214,59 @@ test('tools: a refused background change keeps the tick; pause; clear writes an 
     await view.close();
   }
 });
+
+test('trends: period reports, a refused range, the heat map and the stored layout', async () => {
+  const view = await openStats(host());
+  const { page } = view;
+  const tiles = () => texts(page, '.insights-metric strong');
+  const range = () => page.textContent('.insights-range');
+  try {
+    await page.evaluate(() => document.getElementById('stats-tab-trends').click());
+    await page.waitForFunction(() => document.querySelectorAll('.insights-metric').length === 4);
+    assert.equal(await range(), '2026-03-09 — 2026-03-11');
+    assert.deepEqual(await tiles(), ['2,010', '1,503', '1,171', '2']);
+    assert.match(await page.textContent('.insights-status'), /^统计已保存的数据 · 最多保留 400 天 · .*部分旧记录没有小时明细/);
+    assert.deepEqual((await texts(page, '.insights-rank')).slice(0, 2), ['1A900', '2CtrlLeft42']);
+    assert.equal(await page.getAttribute('.insights-cap[data-code="A"]', 'title'), 'A · 900 次');
+    assert.equal(await page.$eval('.insights-cap[data-code="A"]', (n) => n.classList.contains('is-hot')), true);
+    assert.equal(await page.textContent('#stats-keyboard-hint'), '2026-03-09 — 2026-03-11 · 108 键 · 颜色越深按得越多');
+    assert.equal(await page.$$eval('.insights-calendar .insights-day', (n) => n.length), 3);
+
+    await page.click('.insights-period[data-period="month"]');
+    await page.waitForFunction(() => document.querySelector('.insights-range').textContent === '2026-03-01 — 2026-03-11');
+    assert.equal((await tiles())[0], '2,080');
+    await page.click('.insights-step[aria-label="上一时段"]');
+    await page.waitForFunction(() => document.querySelector('.insights-range').textContent === '2026-02-01 — 2026-02-28');
+    assert.equal(await page.textContent('.insights-chart .stats-empty'), '这个时间段还没有记录，开始使用键鼠后会显示趋势。');
+    assert.equal(await page.textContent('.insights-ranking'), '暂无按键明细');
+
+    // A custom range of more than ten years is refused with the reason.
+    await page.click('.insights-period[data-period="custom"]');
+    assert.equal(await page.isVisible('.insights-custom'), true);
+    await page.evaluate(() => {
+      const [from, until] = document.querySelectorAll('.insights-custom input[type=hidden]');
+      from.value = '2016-01-01';
+      until.value = '2026-03-11';
+    });
+    await page.click('.insights-custom button[type=submit]');
+    await page.waitForFunction(() => document.querySelector('.insights-range').textContent === '无法读取');
+    assert.equal(await page.textContent('.insights-status'), '日期范围不能超过 10 年。');
+
+    // The chosen layout is kept across a reload.
+    await page.evaluate(() => {
+      const select = document.getElementById('stats-keyboard-template');
+      select.value = '61';
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    assert.match(await page.textContent('#stats-keyboard-hint'), / · 61 键 · /);
+    assert.equal(await page.evaluate(() => localStorage.getItem('fernwick.insights.template')), '61');
+    await page.reload();
+    await page.waitForFunction(() => typeof window.renderStats === 'function' && !document.getElementById('boot-loading'),
+      null, { timeout: 8000 });
+    await page.evaluate(() => document.getElementById('tab-stats').click());
+    await page.waitForSelector('.insights-board[data-template="61"]', { state: 'attached', timeout: 8000 });
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});

@@ -8,6 +8,8 @@
 // startStatsPolling, stopStatsPolling, selectStatsDay,
 // ensureSelectedStatsDay, resetStats.
 import * as model from './daily-model.js';
+import { InsightsPanel } from './panel.js';
+import { catalog, createKeyboard } from './keyboard-templates.js';
 
 const POLL_MS = 1000;
 const SVG_NS = 'http://www.w3.org/2000/svg';
@@ -516,6 +518,8 @@ async function resetStats() {
   }
 }
 
+window.FernWickInsights = { InsightsPanel };
+window.FernWickKeyboards = { catalog, createKeyboard };
 Object.assign(window, {
   renderStats, loadStats, startStatsPolling, stopStatsPolling, selectStatsDay, ensureSelectedStatsDay, resetStats,
 });
