@@ -23,7 +23,8 @@ function local(name, extra = {}) {
 // A fake native side: the commands the cursor pages use, over one state.
 function nativeHost({ products, store = [], session: account = null, recycle = [] }) {
   const calls = [];
-  const db = { products, store, session: account, recycle, active: products.find((p) => p.enabled)?.name ?? null, size: 3 };
+  const db = { products, store, session: account, recycle, active: products.find((p) => p.enabled)?.name ?? null, size: 3,
+    system: {}, importAnswer: null, installError: null };
   const describe = (p, withFiles) => {
     const { fileNames, ...rest } = p;
     const out = { ...rest, enabled: p.name === db.active };
@@ -44,7 +45,7 @@ function nativeHost({ products, store = [], session: account = null, recycle = [
       case 'productDetail': return describe(db.products.find((p) => p.name === data.name), true);
       case 'getSystemCursors': {
         const active = db.products.find((p) => p.name === db.active);
-        return { scheme: '', values: { Arrow: active ? `${active.productDir}/cur/Arrow.cur` : null } };
+        return { scheme: '', values: { Arrow: active ? `${active.productDir}/cur/Arrow.cur` : null, ...db.system } };
       }
       case 'cursorPreview': return { frames: [FRAME], hotspot: { x: 0, y: 0, width: 32, height: 32 } };
       case 'setProductEnabled': db.active = data.name; return null;
@@ -61,6 +62,17 @@ function nativeHost({ products, store = [], session: account = null, recycle = [
         type: 'cursor', id: `cursor:${p.name}`, name: p.name, deletedAt: Date.UTC(2026, 0, 2, 3, 4),
         restorable: !db.products.some((q) => q.name === p.name),
       }));
+      case 'importDialog': {
+        if (db.importAnswer === null) return null;
+        const names = db.importAnswer;
+        for (const name of names) db.products.push(local(name));
+        return { selectedName: names[0], importedDirs: names.map((n) => `/data/products/${n}`), installedDir: `/data/products/${names[0]}` };
+      }
+      case 'createCustom':
+        db.products.push(local(data.name, { custom: true }));
+        return { productName: data.name };
+      case 'chooseSystemCursor': db.system[data.role] = `/data/data/vossel-custom/${data.role}.cur`; return null;
+      case 'restoreSystemCursor': db.system[data.role] = null; return null;
       case 'restoreRecycle': {
         const at = db.recycle.findIndex((p) => p.name === data.name);
         db.products.push(...db.recycle.splice(at, 1));
@@ -71,7 +83,13 @@ function nativeHost({ products, store = [], session: account = null, recycle = [
   };
   const network = ({ action, data }) => {
     if (action === 'store') return snapshot();
+    if (action === 'buyStore') {
+      db.store.find((s) => s.productId === data.id).owned = true;
+      db.session = { ...db.session, points: db.session.points - 100 };
+      return { message: '购买成功' };
+    }
     if (action === 'installStore') {
+      if (db.installError) throw new Error(db.installError);
       const item = db.store.find((s) => s.productId === data.id);
       const product = local(item.name, { storeId: item.productId });
       db.products.push(product);
@@ -300,6 +318,92 @@ test('the store view without an account asks to sign in', async () => {
     assert.equal(await page.textContent('.local-grid .empty-block strong'), '还没有鼠标包');
     await page.click('.local-grid .empty-block button');
     assert.equal(await page.evaluate(() => activeView), 'store');
+  } finally {
+    await view.close();
+  }
+});
+
+test('buying: the confirmation, a failed install that leaves the product owned, then installing', async () => {
+  const host = nativeHost({
+    session: { displayName: '小蕨', points: 500 },
+    products: [],
+    store: [storeItem('5', 'Ember')],
+  });
+  host.db.installError = '下载失败';
+  const view = await openMain(host);
+  const { page } = view;
+  try {
+    await page.waitForSelector('.store-card');
+    assert.equal(await page.textContent('.store-card .store-action'), '购买');
+    await page.click('.store-card .store-action');
+    assert.equal(await page.textContent('.confirm-message'), '确认购买 Ember 吗？\n将扣减 100积分，当前积分 500。');
+    await page.click('.modal .primary-button');
+    await toast(page, '购买成功，安装失败：下载失败');
+    assert.equal(await page.getAttribute('#toast', 'class'), 'toast error');
+    await page.waitForFunction(() => document.querySelector('.store-card .store-action').textContent === '安装');
+    assert.equal(await page.textContent('#store-side .pill'), '待安装');
+
+    host.db.installError = null;
+    await page.click('#store-buy');
+    await toast(page, '安装完成。');
+    assert.equal(await page.evaluate(() => [activeView, activeKind, selectedProductName].join()), 'local,cursor,Ember');
+    assert.deepEqual(await texts(page, '.local-card .card-title'), ['Ember']);
+    const network = host.calls.filter(([n]) => n === 'network').map(([, a]) => a.action).filter((a) => a !== 'marketing');
+    assert.deepEqual(network.slice(-4), ['buyStore', 'store', 'installStore', 'installStore']);
+  } finally {
+    await view.close();
+  }
+});
+
+test('importing, creating a custom product, and the system cursor dialog', async () => {
+  const host = nativeHost({ products: [local('Aqua', { enabled: true })] });
+  const view = await openMain(host);
+  const { page } = view;
+  try {
+    await page.click('#tab-local');
+    const importWith = async (mode) => {
+      await page.click('.side-actions button:text-is("导入鼠标包")');
+      assert.equal(await page.textContent('.modal .confirm-message'), '要导入 zip 压缩包吗？\n选择“否”可以导入文件夹。');
+      await page.click(`.modal-footer button:text-is("${mode}")`);
+    };
+    await importWith('导入 zip');
+    await page.waitForFunction(() => !document.querySelector('.modal'));
+    assert.deepEqual(host.cursorCalls('importDialog'), [{ mode: 'zip' }], 'a cancelled picker changes nothing');
+    host.db.importAnswer = ['Pack1', 'Pack2'];
+    await importWith('导入文件夹');
+    await toast(page, '已导入 2 个鼠标包，当前选中：Pack1');
+    assert.deepEqual(host.cursorCalls('importDialog').at(-1), { mode: 'folder' });
+    assert.equal(await page.getAttribute('.local-card.active', 'data-name'), 'Pack1');
+
+    await page.click('.side-actions button:text-is("创建自定义产品")');
+    assert.equal(await page.inputValue('.modal .text-field'), '自定义产品');
+    assert.equal(await page.evaluate(() => document.activeElement.classList.contains('text-field')), true);
+    await page.fill('.modal .text-field', ' 我的光标 ');
+    await page.click('.modal-footer button:text-is("创建")');
+    await toast(page, '已创建自定义产品：我的光标。');
+    assert.deepEqual(host.cursorCalls('createCustom'), [{ name: '我的光标' }]);
+    assert.equal(await page.getAttribute('.local-card.active', 'data-name'), '我的光标');
+    await page.click('.side-actions button:text-is("创建自定义产品")');
+    await page.fill('.modal .text-field', '   ');
+    await page.click('.modal-footer button:text-is("创建")');
+    await toast(page, '产品名称不能为空。');
+    assert.equal(host.cursorCalls('createCustom').length, 1, 'a blank name never reaches the command');
+    assert.equal(await page.$$eval('.modal', (m) => m.length), 1, 'the dialog stays open');
+    await page.click('.modal-footer button:text-is("取消")');
+
+    await page.click('#system-cursors');
+    await page.waitForSelector('.system-row');
+    assert.equal(await page.$$eval('.system-row', (rows) => rows.length), 17);
+    const value = (role) => page.textContent(`.system-row[data-role="${role}"] .system-value`);
+    assert.equal(await page.textContent('.system-row[data-role="Wait"] strong'), '忙碌等待  ·  Wait');
+    assert.equal(await value('Wait'), '当前使用系统默认值');
+    await page.click('.system-row[data-role="Wait"] button:text-is("选择文件")');
+    await page.waitForFunction(() => document.querySelector('.system-row[data-role="Wait"] .system-value').textContent.endsWith('Wait.cur'));
+    await page.click('.system-row[data-role="Wait"] button:text-is("恢复默认")');
+    await page.waitForFunction(() => document.querySelector('.system-row[data-role="Wait"] .system-value').textContent === '当前使用系统默认值');
+    assert.deepEqual(host.cursorCalls('chooseSystemCursor'), [{ role: 'Wait' }]);
+    assert.deepEqual(host.cursorCalls('restoreSystemCursor'), [{ role: 'Wait' }]);
+    assert.deepEqual(view.errors, []);
   } finally {
     await view.close();
   }
