@@ -1,0 +1,101 @@
+// The statistics view in the real app: a statistics file in the data
+// directory is shown by the daily overview and the trend panel, and keys
+// typed into the main window reach the view by its next poll.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { makeProfile, startApp, startDisplay } from './harness.mjs';
+
+let display;
+let app;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const pad = (n) => String(n).padStart(2, '0');
+const dayKey = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+const today = dayKey(new Date());
+const hours = (pairs) => {
+  const list = new Array(24).fill(0);
+  for (const [h, n] of pairs) list[h] = n;
+  return list;
+};
+
+before(async () => {
+  display = await startDisplay();
+  const profile = makeProfile();
+  profile.write('config/vossel-stats.json', JSON.stringify({
+    version: 1,
+    recording: true,
+    days: {
+      [today]: {
+        mouse: { left: 40, right: 10, wheel: 50 },
+        keyboard: 300,
+        shortcuts: 6,
+        shortcutMap: { 'Ctrl+S': 6 },
+        keyMap: { A: 120, S: 60, CtrlLeft: 6 },
+        hourly: { mouse: hours([[0, 50]]), keyboard: hours([[0, 300]]) },
+        minutes: [1, 2, 3],
+      },
+    },
+  }));
+  app = await startApp({ display: display.display, profile });
+  await app.evaluate('main', `new Promise((resolve) => {
+    const check = () => (document.getElementById('boot-loading') || typeof window.renderStats !== 'function'
+      ? setTimeout(check, 100) : resolve(true));
+    check();
+  })`);
+});
+
+after(async () => {
+  if (app) await app.stop();
+  if (display) await display.stop();
+});
+
+const waitFor = (expression, timeout = 15000) => app.evaluate('main', `new Promise((resolve, reject) => {
+  const end = Date.now() + ${timeout};
+  const check = () => {
+    const value = (${expression});
+    if (value) return resolve(value);
+    if (Date.now() > end) return reject(new Error('timed out: ' + ${JSON.stringify(expression)}));
+    setTimeout(check, 100);
+  };
+  check();
+})`);
+
+test('the stored statistics file is shown by the daily overview and the trend panel', async () => {
+  await app.evaluate('main', `document.getElementById('tab-stats').click(), true`);
+  await waitFor(`document.querySelectorAll('.stats-metric').length === 5`);
+  const shown = await app.evaluate('main', `({
+    visible: !document.getElementById('stats-section').hidden,
+    metrics: [...document.querySelectorAll('.stats-metric strong')].map((n) => n.textContent),
+    ranking: [...document.querySelectorAll('.stats-shortcut .stats-combo')].map((n) => n.textContent),
+    week: document.querySelectorAll('.stats-day').length,
+    hint: document.querySelector('.stats-timeline-hint').textContent,
+  })`);
+  assert.equal(shown.visible, true);
+  assert.deepEqual(shown.metrics, ['350', '50', '300', '6', '50']);
+  assert.deepEqual(shown.ranking, ['Ctrl+S']);
+  assert.equal(shown.week, 7);
+  assert.equal(shown.hint, '今天 · 峰值 00:00-01:00（鼠 50 · 键 300）');
+  assert.ok(fs.statSync(await app.screenshot('main', 'stats-daily')).size > 5000);
+
+  await app.evaluate('main', `document.getElementById('stats-tab-trends').click(), true`);
+  await waitFor(`document.querySelectorAll('.insights-metric').length === 4`);
+  const trends = await app.evaluate('main', `({
+    tiles: [...document.querySelectorAll('.insights-metric strong')].map((n) => n.textContent),
+    caps: document.querySelectorAll('.insights-board .insights-cap').length,
+    hotA: document.querySelector('.insights-cap[data-code="A"]').classList.contains('is-hot'),
+  })`);
+  assert.equal(trends.tiles[0], '300');
+  assert.equal(trends.caps, 108);
+  assert.equal(trends.hotA, true);
+  assert.ok(fs.statSync(await app.screenshot('main', 'stats-trends')).size > 5000);
+  await app.evaluate('main', `document.getElementById('stats-tab-daily').click(), true`);
+});
+
+test('keys typed into the main window are counted and shown by the next poll', async () => {
+  const id = await app.xdotool('search', '--sync', '--onlyvisible', '--limit', '1', '--name', '^FernWick$');
+  await app.xdotool('windowactivate', '--sync', id.split('\n')[0]);
+  await sleep(300);
+  await app.xdotool('type', '--delay', '60', 'aaa');
+  await waitFor(`document.querySelector('.stats-metric[data-metric="keyboard"] strong').textContent === '303'`);
+});
