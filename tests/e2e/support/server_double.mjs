@@ -46,6 +46,10 @@ export async function startServerDouble({ host = '127.0.0.1', port = 10001, pref
     reset: () => control('reset', {}),
     // kind: codeAsText | httpError | emptyBody | notJson | stall | none
     fault: (route, kind, extra = {}) => control('fault', { route, kind, ...extra }),
+    // Replaces marketing scenes ({version_update: {payload: {...}}}) and adds
+    // release files beside the API ({'0.0.30/latest.json': text}).
+    marketing: (scenes) => control('marketing', scenes),
+    releases: (files) => control('releases', files),
     hold: (route) => control('hold', { route }),
     release: (route) => control('release', { route }),
     stop: () => new Promise((resolve) => {

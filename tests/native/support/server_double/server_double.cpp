@@ -329,6 +329,8 @@ void ServerDouble::release(const std::string& route) {
 //   POST /__double/reset             forget requests and faults, reseed the data
 //   POST /__double/fault             {route, kind, status?, message?, delayMs?, once?}
 //   POST /__double/hold, /release    {route}
+//   POST /__double/marketing         {scene: value, ...} replaces those scenes
+//   POST /__double/releases          {"<version>/<file>": text, ...} adds release files
 void ServerDouble::add_control_routes() {
     auto& server = impl_->server;
     server.Get("/__double/requests", [this](const httplib::Request&, httplib::Response& res) {
@@ -353,6 +355,7 @@ void ServerDouble::add_control_routes() {
             data_.signed_in.clear();
             data_.submissions = json::array();
             data_.download_shape = Reply{};
+            data_.releases.clear();
         }
         seed_default_data(data_);
         res.set_content("{}", "application/json");
@@ -383,6 +386,22 @@ void ServerDouble::add_control_routes() {
             res.status = 400;
             return;
         }
+        res.set_content("{}", "application/json");
+    });
+    server.Post("/__double/marketing", [this](const httplib::Request& req, httplib::Response& res) {
+        json scenes = json::parse(req.body, nullptr, false);
+        if (!scenes.is_object()) { res.status = 400; return; }
+        std::lock_guard lock(data_.mutex);
+        for (auto& [scene, value] : scenes.items()) data_.marketing[scene] = value;
+        res.set_content("{}", "application/json");
+    });
+    server.Post("/__double/releases", [this](const httplib::Request& req, httplib::Response& res) {
+        json files = json::parse(req.body, nullptr, false);
+        if (!files.is_object()) { res.status = 400; return; }
+        for (auto& [name, content] : files.items())
+            if (!content.is_string()) { res.status = 400; return; }
+        std::lock_guard lock(data_.mutex);
+        for (auto& [name, content] : files.items()) data_.releases[name] = content.get<std::string>();
         res.set_content("{}", "application/json");
     });
     server.Post("/__double/hold", [this](const httplib::Request& req, httplib::Response& res) {
