@@ -270,3 +270,26 @@ test('trends: period reports, a refused range, the heat map and the stored layou
     await view.close();
   }
 });
+
+test('a damaged statistics file: the view says why and nothing is written', async () => {
+  const h = host();
+  const damaged = async (name, args) => {
+    if (name === 'settings' && args.section === 'stats' && args.patch === undefined) {
+      throw new Error('配置文件损坏：/data/config/vossel-stats.json');
+    }
+    return h.handler(name, args);
+  };
+  const view = await session.openPage('/', { label: 'main', handler: damaged, clock: new Date('2026-03-11T12:00:00') });
+  const { page } = view;
+  try {
+    await page.waitForFunction(() => typeof window.renderStats === 'function' && !document.getElementById('boot-loading'),
+      null, { timeout: 8000 });
+    await page.evaluate(() => document.getElementById('tab-stats').click());
+    await page.waitForSelector('.stats-empty-state', { timeout: 8000 });
+    assert.equal(await page.textContent('.stats-empty-state strong'), '键鼠统计暂时不可用');
+    assert.equal(await page.textContent('.stats-empty-state p'), '配置文件损坏：/data/config/vossel-stats.json');
+    assert.deepEqual(h.writes, [], 'the damaged file is never overwritten');
+  } finally {
+    await view.close();
+  }
+});

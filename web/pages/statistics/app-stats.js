@@ -44,7 +44,7 @@ function svg(tag, attrs = {}) {
 }
 
 function emptyState(title, text) {
-  const box = node('div', 'empty-state');
+  const box = node('div', 'stats-empty-state');
   box.append(node('strong', '', title), node('p', '', text));
   return box;
 }
