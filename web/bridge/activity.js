@@ -18,6 +18,7 @@ import { isDesktopAdventureId } from '../pages/pets/cat/behavior/desktop-adventu
 import { idleWindowAction, windowAction } from '../pages/pets/cat/behavior/window-actions.js';
 import { matchesFeedingClick } from '../pages/pets/cat/behavior/life.js';
 import { createLife } from '../pages/pets/cat/desktop/life.js';
+import { createFeeding } from '../pages/pets/cat/desktop/feeding.js';
 
 export const ACTIVITY_SAVE_MS = 10000;
 export const FEED_TICK_MS = 16;
@@ -154,7 +155,8 @@ export async function createActivity(context, env = {}) {
     onStop: (error) => answerIdle(error),
     surfaces: () => invoke('surfaces', {}),
   });
-  modules.feeding = make('createFeeding', {
+  const makeFeeding = typeof env.createFeeding === 'function' ? env.createFeeding : createFeeding;
+  modules.feeding = makeFeeding({
     size: state.size, win, send: sendPose, now,
     getBowlBounds: (kind) => bowlGeometry(kind),
     getBowlObstacles: () => ['food', 'water'].map(bowlGeometry).filter(Boolean),
@@ -238,8 +240,10 @@ export async function createActivity(context, env = {}) {
       ...r, kind,
       center: { x: r.x + 0.5 * r.width, y: r.y + 0.58 * r.height },
       mouth: { x: r.x + 0.5 * r.width, y: r.y + 0.5 * r.height },
-      outer: { x: 0.43 * r.width, y: 0.3 * r.height },
-      inner: { x: 0.28 * r.width, y: 0.16 * r.height },
+      rx: 0.43 * r.width,
+      ry: 0.3 * r.height,
+      innerRx: 0.28 * r.width,
+      innerRy: 0.16 * r.height,
     };
   }
 

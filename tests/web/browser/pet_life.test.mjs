@@ -20,6 +20,7 @@ const LAYOUT = {
 function host(storedPet) {
   const tables = [];
   const saves = [];
+  const poses = [];
   const handler = async (name, args) => {
     switch (name) {
       case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] }, authConfig: { apiEnvKey: 'production' } };
@@ -28,6 +29,9 @@ function host(storedPet) {
       case 'settings':
         if (args.patch) { saves.push({ section: args.section, patch: args.patch }); return args.patch; }
         return args.section === 'pet' ? structuredClone(storedPet) : {};
+      case 'pet_control':
+        poses.push(args);
+        return null;
       case 'table': {
         tables.push({ action: args.action, data: args.data });
         if (args.action === 'bowls' && !(args.data && args.data.running === true)) return {};
@@ -37,7 +41,7 @@ function host(storedPet) {
       default: return null;
     }
   };
-  return { tables, saves, handler };
+  return { tables, saves, poses, handler };
 }
 
 const bowlCalls = (h) => h.tables.filter((t) => t.action === 'bowls').map((t) => t.data);
@@ -104,21 +108,41 @@ test('the running life shows its bowls, fills them from the life page and the bo
   }
 });
 
-test('a hungry cat with food in the bowl walks over: the brain asks for the layout after the bowls', async () => {
+test('a hungry cat walks to the filled bowl, eats, and the bowl and the meal count go down and up', async () => {
   const h = host({
     enabled: true,
     life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 50, bowls: { food: { amount: 0 } } },
   });
   const view = await session.openPage('/', { label: 'main', handler: h.handler });
+  const until = async (check, what, tries = 400) => {
+    for (let i = 0; i < tries; i += 1) {
+      if (check()) return;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    assert.fail(`timed out waiting for ${what}`);
+  };
   try {
     await view.page.waitForFunction(() => typeof renderTabs === 'function');
-    for (let i = 0; i < 100 && bowlCalls(h).length === 0; i += 1) await new Promise((r) => setTimeout(r, 50));
+    await until(() => bowlCalls(h).length > 0, 'the first bowls call');
     const before = h.tables.length;
     const answer = await view.page.evaluate(() => window.quorvaneApi.controlBuddyV2Life('bowl', 'add-food'));
     assert.equal(answer.notice, '已加猫粮（1 / 4 份），小猫正走向猫碗。');
-    for (let i = 0; i < 100 && !h.tables.slice(before).some((t) => t.action === 'layout'); i += 1) await new Promise((r) => setTimeout(r, 50));
-    const order = h.tables.slice(before).map((t) => t.action);
-    assert.deepEqual(order.slice(0, 2), ['bowls', 'layout']);
+    // The bowl is filled before the brain asks where the cat stands.
+    await until(() => h.tables.slice(before).some((t) => t.action === 'layout'), 'the layout');
+    assert.deepEqual(h.tables.slice(before).map((t) => t.action).slice(0, 2), ['bowls', 'layout']);
+    // The window walks (physical moves) and the pet page is told the feeding pose.
+    await until(() => h.tables.some((t) => t.action === 'move'), 'a window move');
+    const move = h.tables.find((t) => t.action === 'move').data;
+    assert.ok(Number.isInteger(move.x) && Number.isInteger(move.y));
+    assert.ok(h.poses.some((p) => p.action === 'window-pose' && p.data.adventure === 'desktopFeed' && p.data.mealSource === 'bowl'));
+    // Eating shows on the bowl, then the portion is gone and the meal counted.
+    await until(() => h.tables.some((t) => t.action === 'progress' && t.data.consuming === true), 'the bowl emptying');
+    await until(() => bowlCalls(h).at(-1).food.amount === 0, 'the eaten portion');
+    const life = await view.page.evaluate(() => window.quorvaneApi.getBuddyV2Life());
+    assert.deepEqual([life.meals, life.remaining], [1, 0]);
+    assert.ok(life.satiety >= 73 && life.satiety <= 75, `satiety ${life.satiety}: 50 less the time, plus one portion`);
+    await until(() => h.poses.some((p) => p.action === 'window-pose' && p.data.phase === 'off'), 'the walk ending');
+    assert.deepEqual(view.errors, []);
   } finally {
     await view.close();
   }
