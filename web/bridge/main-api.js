@@ -59,7 +59,26 @@
     onCatsChanged: (callback) => windowEvent('cats', callback),
   });
 
-  // The task center's network actions.
+  // The task center's network actions and helpers.
+  const TASK_UPLOAD_LIMIT = 20 * 1024 * 1024;
+  async function copyText(text) {
+    const clipboard = global.navigator && global.navigator.clipboard;
+    if (clipboard && clipboard.writeText) {
+      try { await clipboard.writeText(text); return true; } catch (_) { /* fall back to a selection copy */ }
+    }
+    const doc = global.document;
+    const area = doc.createElement('textarea');
+    area.value = text;
+    area.setAttribute('readonly', '');
+    area.style.cssText = 'position:fixed;left:-9999px;top:0;opacity:0';
+    doc.body.append(area);
+    area.select();
+    let copied = false;
+    try { copied = doc.execCommand('copy'); } catch (_) { copied = false; }
+    area.remove();
+    if (!copied) throw new Error('复制失败，请手动复制');
+    return true;
+  }
   const TASK_MEMBERS = {
     getTaskCenter: () => helpers.request('tasks'),
     signInTaskCenter: () => helpers.request('signIn', {}),
@@ -68,6 +87,23 @@
     listTaskSubmissions: (taskCode) => helpers.request('submissions', { taskCode }),
     cancelTaskSubmission: (id) => helpers.request('cancel', id),
     resolveTaskFiles: (ids) => helpers.request('resolve', ids),
+    // An attachment of a task submission: a file of at most 20 MiB, sent as base64.
+    uploadTaskFile: async (file) => {
+      if (!(file instanceof global.Blob) || typeof file.name !== 'string' || file.size > TASK_UPLOAD_LIMIT) {
+        throw new Error('请选择 20 MB 内的文件');
+      }
+      const url = await new Promise((resolve, reject) => {
+        const reader = new global.FileReader();
+        reader.onload = () => resolve(String(reader.result || ''));
+        reader.onerror = () => reject(new Error(reader.error ? reader.error.message : '文件读取失败'));
+        reader.readAsDataURL(file);
+      });
+      const bytes = url.slice(url.indexOf(',') + 1);
+      return helpers.request('upload', { name: file.name, type: file.type || 'application/octet-stream', bytes });
+    },
+    // The page's own file objects are what the upload takes.
+    getPathForFile: (file) => (file instanceof global.Blob ? file : null),
+    copyTaskText: (text) => copyText(String(text == null ? '' : text)),
   };
   for (const [name, member] of Object.entries(TASK_MEMBERS)) if (!api[name]) api[name] = member;
 
