@@ -18,10 +18,9 @@ import { isDesktopAdventureId } from '../pages/pets/cat/behavior/desktop-adventu
 import { idleWindowAction, windowAction } from '../pages/pets/cat/behavior/window-actions.js';
 import { matchesFeedingClick } from '../pages/pets/cat/behavior/life.js';
 import { createLife } from '../pages/pets/cat/desktop/life.js';
-import { createFeeding } from '../pages/pets/cat/desktop/feeding.js';
+import { createFeeding, createFeedingRunner } from '../pages/pets/cat/desktop/feeding.js';
 
 export const ACTIVITY_SAVE_MS = 10000;
-export const FEED_TICK_MS = 16;
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const errorText = (error) => (error && error.message !== undefined ? error.message : String(error));
@@ -190,7 +189,11 @@ export async function createActivity(context, env = {}) {
       state.trail = false;
       redraw();
     },
+  }) || createFeedingRunner({
+    feeding: modules.feeding, send: sendPose, now, isGone: () => !available(),
+    setInterval: setTicker, clearInterval: clearTicker,
   });
+
   const feedingStatus = () => {
     const f = modules.feeding;
     return f && typeof f.status === 'function' ? f.status() : { remaining: 0, eating: false, kind: null, foodBowlRemaining: 0 };
@@ -321,46 +324,26 @@ export async function createActivity(context, env = {}) {
   });
 
   // --- feeding ---------------------------------------------------------------
-  // The feeding walk is the adventure "desktopFeed"; without an adventure
-  // module a plain 16 ms runner drives the walker.
-  const feedRunner = { timer: null };
-  const feedingNow = () => (modules.adventures ? Boolean(modules.adventures.feeding) : feedRunner.timer !== null);
+  // The feeding walk is the adventure "desktopFeed".
+  const feedingNow = () => Boolean(modules.adventures && modules.adventures.feeding);
 
   function startFeedingWalk() {
     const speed = (modules.life && modules.life.movementSpeed && modules.life.movementSpeed()) || 1;
     const footprints = Boolean(currentPet().behavior.stateControls.footprints);
-    if (modules.adventures) {
-      modules.adventures.start('desktopFeed', { speed, footprints });
-      return;
-    }
-    const step = () => {
-      if (!available()) { stopFeeding(); return; }
-      modules.feeding.tick(now(), speed, { footprints: false, footprintToken: 0 });
-    };
-    feedRunner.timer = setTicker(step, FEED_TICK_MS);
-    step();
+    modules.adventures.start('desktopFeed', { speed, footprints });
   }
 
   function stopFeeding() {
-    if (modules.adventures) {
-      if (modules.adventures.feeding) modules.adventures.stop({ restore: false });
-      return;
-    }
-    const wasRunning = feedRunner.timer !== null;
-    if (wasRunning) clearTicker(feedRunner.timer);
-    feedRunner.timer = null;
-    if (modules.feeding) modules.feeding.clear(false);
-    if (wasRunning) sendPose({ phase: 'off' });
+    if (feedingNow()) modules.adventures.stop({ restore: false });
+    else if (modules.feeding) modules.feeding.clear(false);
   }
 
   function feedPortions(point, count) {
-    if (modules.adventures && typeof modules.adventures.feedPortions === 'function') return modules.adventures.feedPortions(point, count);
-    return modules.feeding.enqueue(point, count);
+    return modules.adventures.feedPortions(point, count);
   }
 
   function feedBowlPortions(kind, count) {
-    if (modules.adventures && typeof modules.adventures.feedBowlPortions === 'function') return modules.adventures.feedBowlPortions(kind, count);
-    return modules.feeding.enqueueBowl(kind, count);
+    return modules.adventures.feedBowlPortions(kind, count);
   }
 
   function feed(kind, source, count = 1) {
@@ -371,7 +354,7 @@ export async function createActivity(context, env = {}) {
       const layout = await table('layout');
       if (!available() || generation !== state.generation || !layout || !layout.pet) return;
       refresh(layout);
-      if (!modules.feeding) return;
+      if (!modules.feeding || !modules.adventures) return;
       if (modules.windowPlay && modules.windowPlay.active) modules.windowPlay.stop({ restore: false });
       if (!feedingNow()) startFeedingWalk();
       if (source === 'desktop') {

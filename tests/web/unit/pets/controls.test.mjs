@@ -247,3 +247,23 @@ test('keys typed into the main window reach the pet as scan-code packets; blur c
   await settle();
   assert.deepEqual(h.sent('input').at(-1), { type: 'tap' });
 });
+
+test('the feeding shortcut walks the window to the kibble; grabbing the cat stops the walk and clears the pile', async () => {
+  const { c, h, clock } = await controller({ stored: { enabled: true, life: { config: { enabled: true } } } });
+  await c.restore();
+  h.emit('desktop-click', { ctrlKey: true });
+  await settle();
+  await clock.advance(16 * 20);
+  const tables = () => h.calls.filter((x) => x.name === 'table').map((x) => x.args);
+  const moves = () => tables().filter((x) => x.action === 'move').length;
+  assert.ok(moves() > 5, 'the window walks');
+  assert.ok(tables().some((x) => x.action === 'props' && x.data.food.length === 1), 'the kibble pile is drawn');
+  assert.ok(h.sent('window-pose').some((p) => p.adventure === 'desktopFeed'));
+  h.emit('pet-grab');
+  await settle();
+  const stopped = moves();
+  await clock.advance(16 * 20);
+  assert.equal(moves(), stopped);
+  assert.deepEqual(h.sent('window-pose').at(-1), { phase: 'off' });
+  assert.deepEqual(tables().filter((x) => x.action === 'props').at(-1).data.food, []);
+});
