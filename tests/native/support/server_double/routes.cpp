@@ -150,8 +150,11 @@ void seed_default_data(DoubleData& data) {
     data.accessory_packages["301"] = zip_package("models/beret.glb", make_glb(256));
     data.works = json::array({{{"id", "501"}, {"name", "雪团"}, {"pricePoints", 0}, {"published", true}}});
     data.tasks = json::array({
-        {{"taskCode", "daily-typing"}, {"title", "今日打字 1000 次"}, {"rewardPoints", 10}, {"claimed", false}},
-        {{"taskCode", "promo-share"}, {"title", "分享你的桌宠"}, {"rewardPoints", 50}, {"kind", "submission"}},
+        {{"taskId", "daily-typing"}, {"taskCode", "daily-typing"}, {"taskName", "今日打字 1000 次"},
+         {"taskType", 1}, {"iconType", "stats"}, {"target", 1000}, {"progress", 1000}, {"completed", true},
+         {"claimed", false}, {"rewardIssueMode", "claim"}, {"rewardPoints", 10}},
+        {{"taskId", "promo-share"}, {"taskCode", "promo-share"}, {"taskName", "分享你的桌宠"}, {"taskType", 4},
+         {"iconType", "promotion"}, {"target", 1}, {"progress", 0}, {"rewardPoints", 50}, {"reviewMode", "manual"}},
     });
 }
 

@@ -10,6 +10,22 @@ Reply need_session() { return refuse(401, "登录已失效，请重新登录"); 
 
 std::int64_t account_id(const json& account) { return account.value("subAccountId", std::int64_t{0}); }
 
+// The task list: the daily sign-in first, promotion tasks (type 4) in their
+// own section, the account's points.
+json task_center(DoubleData& data, const json& account) {
+    bool signed_in = data.signed_in[account_id(account)];
+    json daily = json::array({{{"taskId", "daily_sign"}, {"taskCode", "daily_sign"}, {"taskName", "每日签到"},
+                               {"iconType", "sign"}, {"target", 1}, {"progress", signed_in ? 1 : 0},
+                               {"completed", signed_in}, {"claimed", signed_in}, {"rewardPoints", 5}}});
+    json promotion = json::array();
+    for (const auto& task : data.tasks) (task.value("taskType", 0) == 4 ? promotion : daily).push_back(task);
+    return {{"points", {{"current", data.points_of(account)}, {"total", account.value("totalEarnedPoints", 0)}}},
+            {"dailyTasks", daily},
+            {"weeklyTasks", json::array()},
+            {"achievementTasks", json::array()},
+            {"promotionTasks", promotion}};
+}
+
 Reply sign_in(DoubleData& data, const RecordedRequest& request) {
     std::lock_guard lock(data.mutex);
     json* account = data.account_of(request);
@@ -17,7 +33,7 @@ Reply sign_in(DoubleData& data, const RecordedRequest& request) {
     if (data.signed_in[account_id(*account)]) return refuse(400, "今日已签到");
     data.signed_in[account_id(*account)] = true;
     std::int64_t left = data.charge(*account, -5);
-    return ok({{"afterPoints", left}, {"rewardPoints", 5}});
+    return ok({{"afterPoints", left}, {"points", 5}, {"rewardPoints", 5}});
 }
 
 Reply claim(DoubleData& data, const RecordedRequest& request) {
@@ -31,7 +47,7 @@ Reply claim(DoubleData& data, const RecordedRequest& request) {
         if (task.value("claimed", false)) return refuse(400, "奖励已领取");
         task["claimed"] = true;
         std::int64_t reward = task.value("rewardPoints", 0);
-        return ok({{"afterPoints", data.charge(*account, -reward)}, {"rewardPoints", reward}});
+        return ok({{"afterPoints", data.charge(*account, -reward)}, {"points", reward}, {"rewardPoints", reward}});
     }
     return refuse(404, "任务不存在");
 }
@@ -106,7 +122,7 @@ void add_task_routes(RouteTable& routes) {
                           std::lock_guard lock(data.mutex);
                           json* account = data.account_of(request);
                           if (!account) return need_session();
-                          return ok({{"signedIn", data.signed_in[account_id(*account)]}, {"tasks", data.tasks}});
+                          return ok(task_center(data, *account));
                       }});
     routes.push_back({"POST", "/task-center/sign-in", sign_in});
     routes.push_back({"POST", "/task-center/claim", claim});
