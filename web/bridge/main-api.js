@@ -54,6 +54,15 @@
     downloadUpdate: () => invoke('update', { action: 'download' }),
     installUpdate: () => invoke('update', { action: 'install' }),
     onUpdateProgress: (callback) => on('update-progress', callback),
+    // Account actions of the network command.
+    login: (captcha) => helpers.request('login', { captcha }),
+    loginWithEmail: (email, password) => helpers.request('emailLogin', { email, password }),
+    sendEmailCode: (email, binding) => helpers.request(binding ? 'bindCode' : 'resetCode', { email }),
+    bindEmail: (data) => helpers.request('bindEmail', data),
+    resetEmailPassword: (data) => helpers.request('resetPassword', data),
+    logout: () => helpers.request('logout'),
+    restoreSession: () => helpers.request('restore'),
+    getLatestAnnouncement: () => helpers.request('announcement'),
     // Page-internal events of the main window (their detail reaches the callback).
     onBuddyV2: (callback) => windowEvent('buddy', callback),
     onCatsChanged: (callback) => windowEvent('cats', callback),
