@@ -79,6 +79,9 @@ test('typing in the main window reaches the cat; hiding the main window leaves t
   const main = await search('--onlyvisible', '--name', '^FernWick$');
   await app.xdotool('windowactivate', '--sync', main.split('\n')[0]);
   await new Promise((r) => setTimeout(r, 2500));  // the cat calms down after the previous test
+  // Without a session the login prompt opens at start with the focus in its
+  // code boxes, whose keys are private; typing here is about the page itself.
+  await app.evaluate('main', 'if (modal) closeModal(); true');
   await app.xdotool('type', '--delay', '60', 'asdf');
   assert.equal(await app.evaluate('pet', 'window.__petHost.pet.activityStatus().typing'), true);
 

@@ -11,6 +11,13 @@ std::string text_member(const json& body, const char* name) {
     return found != body.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+// The e-mail code of a binding or reset: the page sends it as "captcha";
+// older callers name it "code".
+std::string email_code(const json& body) {
+    std::string captcha = text_member(body, "captcha");
+    return captcha.empty() ? text_member(body, "code") : captcha;
+}
+
 std::int64_t account_by_email(DoubleData& data, const std::string& email) {
     for (const auto& [id, account] : data.accounts)
         if (account.value("email", "") == email) return id;
@@ -57,7 +64,7 @@ Reply bind_email(DoubleData& data, const RecordedRequest& request) {
     if (!account) return refuse(401, "登录已失效，请重新登录");
     std::string email = text_member(body, "email");
     auto code = data.email_codes.find(email);
-    if (code == data.email_codes.end() || code->second != text_member(body, "code"))
+    if (code == data.email_codes.end() || code->second != email_code(body))
         return refuse(400, "邮箱验证码错误");
     (*account)["email"] = email;
     if (std::string password = text_member(body, "password"); !password.empty()) (*account)["password"] = password;
@@ -70,7 +77,7 @@ Reply reset_password(DoubleData& data, const RecordedRequest& request) {
     std::string email = text_member(body, "email");
     auto code = data.email_codes.find(email);
     std::int64_t id = account_by_email(data, email);
-    if (!id || code == data.email_codes.end() || code->second != text_member(body, "code"))
+    if (!id || code == data.email_codes.end() || code->second != email_code(body))
         return refuse(400, "邮箱验证码错误");
     data.accounts[id]["password"] = text_member(body, "password");
     return ok({{"token", data.issue_token(id)}});
