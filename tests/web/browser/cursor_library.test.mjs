@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { startSession } from '../support/browser.mjs';
+import { startSession, closeLoginPrompt } from '../support/browser.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -113,6 +113,7 @@ function nativeHost({ products, store = [], session: account = null, recycle = [
 async function openMain(host) {
   const view = await session.openPage('/', { label: 'main', handler: host.handler });
   await view.page.waitForFunction(() => typeof window.renderGrid === 'function' && !document.getElementById('boot-loading'), null, { timeout: 8000 });
+  await closeLoginPrompt(view.page);
   return view;
 }
 

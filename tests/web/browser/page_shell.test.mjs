@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { startSession } from '../support/browser.mjs';
+import { closeLoginPrompt, startSession } from '../support/browser.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -27,10 +27,7 @@ function host(overrides = {}) {
 async function openMain(h) {
   const view = await session.openPage('/', { label: 'main', handler: h.handler });
   await view.page.waitForFunction(() => typeof renderTabs === 'function');
-  // Without a session the account page opens its login prompt once at start;
-  // these tests drive the shell itself, so the prompt is closed first.
-  await view.page.waitForFunction(() => state && (state.session || document.querySelector('.auth-code-box')));
-  await view.page.evaluate(() => { if (document.querySelector('.auth-code-box')) closeModal(); });
+  await closeLoginPrompt(view.page);
   return view;
 }
 

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { startSession } from '../support/browser.mjs';
+import { startSession, closeLoginPrompt } from '../support/browser.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -65,6 +65,7 @@ async function openStats(h, { clock = new Date('2026-03-11T12:00:00'), platform 
   const { page } = view;
   await page.waitForFunction(() => typeof window.renderStats === 'function' && !document.getElementById('boot-loading'),
     null, { timeout: 8000 });
+  await closeLoginPrompt(page);
   // A scripted click: no mousedown, so the fixture's counts stay as they are.
   await page.evaluate(() => document.getElementById('tab-stats').click());
   await page.waitForSelector('#stats-section .stats-metrics', { timeout: 8000 });

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { startSession } from '../support/browser.mjs';
+import { startSession, closeLoginPrompt } from '../support/browser.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -51,6 +51,7 @@ async function openTasks(h) {
   const { page } = view;
   await page.waitForFunction(() => typeof renderTaskCenter === 'function' && taskCenter !== null);
   await page.waitForFunction(() => !document.getElementById('boot-loading'), null, { timeout: 5000 });
+  await closeLoginPrompt(page);
   await page.click('#tab-task-center');
   return view;
 }

@@ -57,15 +57,17 @@ function host({ check = [FOUND], download = [], install = [], app = {}, patchErr
   return { calls, handler, count };
 }
 
+// The account pages' prompts stand in for the real ones from the first
+// script on: they record the order in which the updater calls them.
+const ACCOUNT_STUB = `window.__prompts = [];
+function maybeAutoLogin() { window.__prompts.push('login'); }
+function maybeShowAnnouncement() { window.__prompts.push('announcement'); }`;
+
 async function openMain(h) {
-  const view = await session.openPage('/', { label: 'main', handler: h.handler });
-  await view.page.waitForFunction(() => typeof checkSoftwareUpdate === 'function');
-  // The account pages' prompts: record the order in which the updater calls them.
-  await view.page.evaluate(() => {
-    window.__prompts = [];
-    window.maybeAutoLogin = () => window.__prompts.push('login');
-    window.maybeShowAnnouncement = () => window.__prompts.push('announcement');
+  const view = await session.openPage('/', {
+    label: 'main', handler: h.handler, replace: { '/pages/account/app-account.js': ACCOUNT_STUB },
   });
+  await view.page.waitForFunction(() => typeof checkSoftwareUpdate === 'function');
   return view;
 }
 

@@ -39,6 +39,8 @@ export async function startSession() {
 //   options.noHost    inject nothing: the page runs without a native host
 //   options.clock     a start time: the page's clock is faked from there and
 //                     keeps running (page.clock moves it)
+//   options.replace   { path: script text }: serve these page files with the
+//                     given text instead (a test of one page stubs another)
 // → { page, response, calls, errors, emit(name, payload), listening(), connectNow(), close() }
 export async function openPage(browser, url, options = {}) {
     const label = options.label ?? 'main';
@@ -90,6 +92,10 @@ export async function openPage(browser, url, options = {}) {
         }, { label, platform, hold: Boolean(options.holdConnection) });
     }
     if (options.clock !== undefined) await page.clock.install({ time: options.clock });
+    for (const [file, body] of Object.entries(options.replace ?? {})) {
+        await page.route((address) => address.pathname === file,
+            (route) => route.fulfill({ status: 200, contentType: 'text/javascript; charset=utf-8', body }));
+    }
     const response = await page.goto(url);
     return {
         page,
@@ -106,4 +112,12 @@ export async function openPage(browser, url, options = {}) {
         connectNow: () => page.evaluate(() => window.__fernwickFakeConnect()),
         close: () => context.close(),
     };
+}
+
+// Without a session the account page opens its login prompt once at start.
+// Tests of other pages of the main window close it before they drive them.
+export async function closeLoginPrompt(page) {
+    await page.waitForFunction(() => typeof autoLoginShown !== 'undefined' && state
+        && (state.session || (autoLoginShown && document.querySelector('.modal .auth-code-box'))), null, { timeout: 10000 });
+    await page.evaluate(() => { if (document.querySelector('.modal .auth-code-box')) closeModal(); });
 }
