@@ -95,6 +95,9 @@ test('the stored statistics file is shown by the daily overview and the trend pa
 test('keys typed into the main window are counted and shown by the next poll', async () => {
   const id = await app.xdotool('search', '--sync', '--onlyvisible', '--limit', '1', '--name', '^FernWick$');
   await app.xdotool('windowactivate', '--sync', id.split('\n')[0]);
+  // Without a session the login prompt opens at start with the focus in its
+  // code boxes, whose keys are private and never counted.
+  await app.evaluate('main', 'if (modal) closeModal(); true');
   await sleep(300);
   await app.xdotool('type', '--delay', '60', 'aaa');
   await waitFor(`document.querySelector('.stats-metric[data-metric="keyboard"] strong').textContent === '303'`);
