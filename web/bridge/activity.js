@@ -639,7 +639,7 @@ export async function createActivity(context, env = {}) {
           activeTasks: Array.isArray(focusSnapshot.tasks) ? focusSnapshot.tasks.filter((t) => t && t.enabled !== false).length : 0,
         },
         life: {
-          enabled: Boolean(life.enabled),
+          enabled: Boolean(modules.life && modules.life.enabled ? modules.life.enabled() : life.enabled),
           meals: life.meals, drinks: life.drinks, mood: life.mood,
           ...(life.companionship || {}),
           relationship: life.relationship && life.relationship.name,

@@ -83,6 +83,8 @@ test('the running life shows its bowls, fills them from the life page and the bo
     await view.emit('bowl-position', { kind: 'food', point: { x: 1200, y: 700, width: 104, height: 94 } });
     await waitFor(() => lifeSaves(h).some((l) => l.bowls.food.x === 1200 && l.bowls.food.y === 700), 'the stored position');
 
+    const stats = await view.page.evaluate(() => window.quorvaneApi.getBuddyV2Stats());
+    assert.deepEqual([stats.life.enabled, stats.life.meals, stats.life.relationship], [true, 0, '初次相识']);
     const snapshot = await view.page.evaluate(() => window.quorvaneApi.getBuddyV2Life());
     assert.deepEqual([snapshot.bowls.food.amount, snapshot.mood, snapshot.bowlCapacity], [3, '平静', 4]);
 
