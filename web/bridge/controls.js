@@ -20,6 +20,7 @@ import { createActivity } from './activity.js';
 import { createCursors } from './cursors.js';
 import { createRecycle } from './recycle.js';
 import { createStorePurchases } from './store.js';
+import { createFocusTimer } from '../pages/pets/focus-timer.js';
 
 export const WARM_RELEASE_MS = 60000;
 export const FOCUS_TICK_MS = 1000;
@@ -116,16 +117,6 @@ export function hatPatch(value, current) {
 
 const message = (error) => (error && error.message !== undefined ? error.message : String(error));
 
-// The focus timer stands in until its own module is given.
-function idleFocusTimer() {
-  return {
-    tick() {},
-    overlaySnapshot: () => null,
-    snapshot: () => ({ enabled: false, tasks: [], config: {} }),
-    command() { throw new Error('专注计时暂不可用'); },
-  };
-}
-
 export async function createControls(helpers, api = {}, env = {}) {
   const { get, save, invoke, listen } = helpers;
   const setTimer = env.setTimeout || ((fn, ms) => setTimeout(fn, ms));
@@ -157,9 +148,13 @@ export async function createControls(helpers, api = {}, env = {}) {
   const display = (enabled, warm, options) => invoke('display', { kind: 'pet', enabled, warm, options });
 
   const widget = env.createWidgets ? await env.createWidgets(helpers, api) : null;
-  const focus = env.createFocusTimer
-    ? env.createFocusTimer(pet.focusTimer, (focusTimer) => save('pet', { focusTimer }))
-    : idleFocusTimer();
+  const makeFocus = typeof env.createFocusTimer === 'function' ? env.createFocusTimer : createFocusTimer;
+  const focus = makeFocus({
+    initial: pet.focusTimer,
+    now: env.now || (() => Date.now()),
+    save: (focusTimer) => save('pet', { focusTimer }),
+    log,
+  });
 
   const activity = await createActivity({
     get, save, listen, invoke, focus, send,
@@ -311,6 +306,7 @@ export async function createControls(helpers, api = {}, env = {}) {
     dispose() {
       clearWarmTimer();
       (env.clearInterval || clearInterval)(focusTicker);
+      if (typeof focus.dispose === 'function') focus.dispose();
       activity.dispose();
     },
   };
