@@ -80,3 +80,8 @@ test('signed out, then logged in: the list, the daily sign-in and a reward claim
   await waitFor(`document.querySelector('.task-promotion-modal .task-record-empty')`);
   assert.equal(await app.evaluate('main', `document.querySelector('.task-record-empty').textContent`), '当前任务未配置提交凭证表单。');
 });
+
+test('the copy helper of the task dialogs reaches the clipboard', async () => {
+  const copied = await app.evaluate('main', `quorvaneApi.copyTaskText('#蕨芯 #桌宠').then(() => 'copied', (e) => e.message)`);
+  assert.equal(copied, 'copied');
+});

@@ -83,6 +83,8 @@ WebWindow::WebWindow(QtShell& shell, const WindowOptions& options, QWebEnginePro
     auto* settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+    // Copy buttons (task texts, the MCP client configuration) write the clipboard; reading it stays off.
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
     setPage(page_);
 
