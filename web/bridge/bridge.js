@@ -311,14 +311,34 @@
         };
     }
 
+    // The skin and snow layers: the skin options on "init", the apply
+    // answer of the skin layer, the desktop's windows for the snow ledges,
+    // and the options and pointer events.
+    function skinObject() {
+        const overlay = (action, value = null) => invoke('overlay', { action, value });
+        const on = (name) => (fn) => {
+            if (typeof fn !== 'function') throw new TypeError('listener must be a function');
+            return subscribe(name, fn);
+        };
+        return {
+            layer: label,
+            get: () => overlay('init'),
+            rendered: (payload) => overlay('rendered', payload),
+            surfaces: () => invoke('surfaces', {}),
+            onChange: on('skin-change'),
+            onPointer: on('skin-pointer'),
+            reportError,
+        };
+    }
+
     const bridgeObjects = {
         main: () => ['quorvaneApi', {}],
         pet: () => ['buddyDesktop', {}],
         food: () => ['catBowl', bowlObject()],
         water: () => ['catBowl', bowlObject()],
         props: () => ['desktopProps', propsObject()],
-        skin: () => ['desktopSkinApi', { layer: label }],
-        snow: () => ['desktopSkinApi', { layer: label }],
+        skin: () => ['desktopSkinApi', skinObject()],
+        snow: () => ['desktopSkinApi', skinObject()],
         widget: () => ['cursorWidget', { reportError }],
     };
     const make = Object.prototype.hasOwnProperty.call(bridgeObjects, label) ? bridgeObjects[label] : null;

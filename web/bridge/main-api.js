@@ -26,7 +26,8 @@
   let controller = null;
   function loadController() {
     if (!controller) {
-      controller = import('/bridge/controls.js').then((module) => module.createControls(helpers, api));
+      controller = Promise.all([import('/bridge/controls.js'), import('/bridge/skin.js')])
+        .then(([controls, skin]) => controls.createControls(helpers, api, { createSkin: skin.createSkin }));
       controller.catch(() => { controller = null; });
     }
     return controller;

@@ -1,0 +1,121 @@
+// The skin layer page in Chromium with the fake native host beneath the real
+// bridge: the "init" handshake, the apply answer, the sticker scene painting
+// the built-in stickers, the winter wallpaper of the bottom layer and the
+// snow layer's scene.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { startSession } from '../support/browser.mjs';
+import { readDocument, skinOptions } from '../../../web/bridge/skin.js';
+
+let session;
+before(async () => { session = await startSession(); });
+after(async () => { await session?.close(); });
+
+const until = async (page, fn, arg) => page.waitForFunction(fn, arg, { timeout: 15000 });
+
+const optionsOf = (config, extra = {}) => ({ ...skinOptions(readDocument({ config }), true), ...extra });
+
+// Pixels of the layer canvas with alpha above 160 inside a rectangle (fractions of the canvas).
+const opaquePixels = (page, box = [0, 0, 1, 1]) => page.evaluate(([x0, y0, x1, y1]) => {
+  const source = document.getElementById('skin-canvas');
+  const c = document.createElement('canvas');
+  c.width = source.width;
+  c.height = source.height;
+  const ctx = c.getContext('2d');
+  ctx.drawImage(source, 0, 0);
+  const w = Math.max(1, Math.round((x1 - x0) * c.width));
+  const h = Math.max(1, Math.round((y1 - y0) * c.height));
+  const d = ctx.getImageData(Math.round(x0 * c.width), Math.round(y0 * c.height), w, h).data;
+  let opaque = 0;
+  for (let i = 3; i < d.length; i += 4) if (d[i] > 160) opaque += 1;
+  return opaque;
+}, box);
+
+async function openLayer(label, init, extraHandler = async () => null) {
+  const view = await session.openPage(`/pages/desktop-skin/desktop.html${label === 'snow' ? '?layer=snow' : ''}`, {
+    label,
+    handler: async (name, args, who) => {
+      if (name === 'overlay' && args.action === 'init') return init;
+      return extraHandler(name, args, who);
+    },
+  });
+  await view.page.setViewportSize({ width: 960, height: 540 });
+  return view;
+}
+
+const overlayCalls = (view, action) => view.calls.filter((c) => c.name === 'overlay' && c.args.action === action);
+
+test('sticker layer: listens before "init", answers the apply once the built-in stickers are painted', async () => {
+  const init = optionsOf({ background: 'transparent', gravity: 0 }, { applyId: 'apply-1' });
+  const view = await openLayer('skin', init);
+  try {
+    const { page } = view;
+    await until(page, () => window.__fernwickSkinLayer && window.__fernwickSkinLayer.scene()
+      && window.__fernwickSkinLayer.scene().bodies.length === 18);
+    const listenAt = view.calls.findIndex((c) => c.name === 'event.listen' && c.args.event === 'skin-change');
+    const initAt = view.calls.findIndex((c) => c.name === 'overlay' && c.args.action === 'init');
+    assert.ok(listenAt >= 0 && listenAt < initAt, 'skin-change is listened to before init');
+    assert.ok(view.listening().has('skin-pointer'));
+    await until(page, () => true);
+    const deadline = Date.now() + 10000;
+    while (overlayCalls(view, 'rendered').length === 0 && Date.now() < deadline) await page.waitForTimeout(50);
+    assert.deepEqual(overlayCalls(view, 'rendered').map((c) => c.args.value), [{ applyId: 'apply-1' }]);
+    assert.equal(await page.title(), '桌面皮肤');
+    // The first sticker sits at (0.12, 0.16) of the scene: painted there, empty in a gap between rows.
+    assert.ok(await opaquePixels(page, [0.07, 0.1, 0.17, 0.22]) > 300, 'a built-in sticker is painted');
+    assert.equal(await opaquePixels(page, [0.0, 0.92, 0.04, 1]), 0, 'the transparent background stays clear');
+    assert.deepEqual(view.errors, []);
+
+    // A gingham background covers the whole canvas; a change without an apply id is not answered.
+    assert.equal(await view.emit('skin-change', optionsOf({ background: 'gingham', gravity: 0 })), true);
+    await until(page, () => window.__fernwickSkinLayer.scene().config.background === 'gingham');
+    await page.evaluate(() => window.__fernwickSkinLayer.scene().draw());
+    const [w, h] = await page.evaluate(() => [document.getElementById('skin-canvas').width, document.getElementById('skin-canvas').height]);
+    assert.equal(await opaquePixels(page), w * h);
+    assert.equal(overlayCalls(view, 'rendered').length, 1);
+  } finally {
+    await view.close();
+  }
+});
+
+test('sticker layer: stickers that cannot be loaded fail the apply with the layer\'s message', async () => {
+  const config = { defaultMaterialsVersion: 2, items: [{ id: 'broken' }] };
+  const init = { ...optionsOf(config), items: [{ ...optionsOf(config).items[0], source: 'data:image/png;base64,AAAA' }], applyId: 'apply-2' };
+  const view = await openLayer('skin', init);
+  try {
+    const deadline = Date.now() + 10000;
+    while (overlayCalls(view, 'rendered').length === 0 && Date.now() < deadline) await view.page.waitForTimeout(50);
+    assert.deepEqual(overlayCalls(view, 'rendered').map((c) => c.args.value),
+      [{ applyId: 'apply-2', error: '桌面画布为空或贴纸未加载' }]);
+  } finally {
+    await view.close();
+  }
+});
+
+test('winter skin, bottom layer: only the wallpaper, the stored picture for "custom"', async () => {
+  const picture = 'data:image/svg+xml;base64,' + Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#123"/></svg>').toString('base64');
+  const cases = [
+    [{ showWallpaper: true, wallpaperId: 'custom' }, picture, picture],
+    [{ showWallpaper: true, wallpaperId: 'custom' }, null, './christmas-snow/art/christmas-square.jpg'],
+    [{ showWallpaper: true, wallpaperId: 'snow-rail' }, picture, './christmas-snow/art/snow-rail.jpg'],
+    [{ showWallpaper: false }, picture, null],
+  ];
+  for (const [christmasSnow, stored, expected] of cases) {
+    const init = optionsOf({ activeSkin: 'christmas-snow', christmasSnow }, { customWallpaperSource: stored });
+    const view = await openLayer('skin', init);
+    try {
+      const { page } = view;
+      await until(page, () => window.__fernwickSkinLayer && document.getElementById('skin-canvas').hidden);
+      await view.page.waitForFunction(() => true);
+      const shown = await page.evaluate(() => {
+        const img = document.getElementById('skin-wallpaper');
+        return img.hidden ? null : img.getAttribute('src');
+      });
+      assert.equal(shown, expected, JSON.stringify(christmasSnow));
+      assert.equal(await page.evaluate(() => window.__fernwickSkinLayer.scene()), null);
+    } finally {
+      await view.close();
+    }
+  }
+});

@@ -1,0 +1,218 @@
+// The sticker layer: prepared sticker pictures as bodies on a 2D canvas,
+// under gravity, bouncing off the edges and each other, pushed by the
+// pointer. The layer page gives it the pointer from native events
+// (nativeInput); the editor's preview lets it read its own mouse.
+
+import { prepareSticker } from './image.js';
+import { SCENE_WIDTH, DEFAULT_HEIGHT, makeBody, stepStickers, localPoint } from './physics.js';
+
+export const MAX_DT = 0.032;
+const CACHE_LIMIT = 100;
+
+const spriteKey = (item) => JSON.stringify([item.id, item.cutoutRevision, item.removeWhite, item.threshold,
+  item.trim, item.outline, item.outlineColor]);
+
+export class SkinScene {
+  constructor(canvas, options = {}) {
+    this.canvas = canvas;
+    this.ctx = canvas.getContext('2d');
+    this.nativeInput = Boolean(options.nativeInput);
+    this.onSelect = typeof options.onSelect === 'function' ? options.onSelect : null;
+    this.random = options.random || Math.random;
+    this.config = null;
+    this.bodies = [];
+    this.height = DEFAULT_HEIGHT;
+    this.cursor = null;
+    this.selection = null;
+    this.running = false;
+    this.frame = 0;
+    this.last = 0;
+    this.revision = 0;
+    this.cache = new Map();
+    this.disposed = false;
+    this.resize = typeof ResizeObserver === 'function' ? new ResizeObserver(() => this.measure()) : null;
+    if (this.resize) this.resize.observe(canvas);
+    this.unbind = this.nativeInput ? () => {} : this.bindInput();
+    this.measure();
+  }
+
+  measure() {
+    const rect = this.canvas.getBoundingClientRect();
+    const ratio = Math.min(globalThis.devicePixelRatio || 1, 2);
+    const width = Math.round(rect.width * ratio);
+    const height = Math.round(rect.height * ratio);
+    if (width > 0 && height > 0) {
+      if (this.canvas.width !== width) this.canvas.width = width;
+      if (this.canvas.height !== height) this.canvas.height = height;
+      this.height = (SCENE_WIDTH * rect.height) / rect.width;
+    } else {
+      this.height = rect.width > 0 ? 0 : this.height;
+    }
+    return this.height;
+  }
+
+  sprite(item) {
+    const key = spriteKey(item);
+    if (!this.cache.has(key)) {
+      const pending = prepareSticker(item).catch(() => null);
+      this.cache.set(key, pending);
+    }
+    return this.cache.get(key);
+  }
+
+  async setConfig(config) {
+    const revision = ++this.revision;
+    const items = Array.isArray(config.items) ? config.items : [];
+    const sprites = await Promise.all(items.map((item) => (item.source ? this.sprite(item) : null)));
+    if (revision !== this.revision || this.disposed) return false;
+    const previous = new Map(this.bodies.map((body) => [body.id, body]));
+    const bodies = [];
+    items.forEach((item, i) => {
+      const sprite = sprites[i];
+      if (!sprite) return;
+      const scale = item.size / Math.max(sprite.width, sprite.height, 1);
+      const body = makeBody(item, sprite.width * scale, sprite.height * scale, this.height,
+        previous.get(item.id), this.random);
+      body.sprite = sprite;
+      bodies.push(body);
+    });
+    this.config = config;
+    this.bodies = bodies;
+    if (this.cache.size > CACHE_LIMIT) this.cache.clear();
+    if (!this.running) this.draw();
+    return true;
+  }
+
+  setRunning(on) {
+    const run = Boolean(on);
+    if (run === this.running || this.disposed) return;
+    this.running = run;
+    if (run) {
+      this.last = performance.now();
+      const tick = (now) => {
+        if (!this.running) return;
+        const dt = Math.min(MAX_DT, Math.max(0, (now - this.last) / 1000));
+        this.last = now;
+        this.step(dt / 2);
+        this.step(dt / 2);
+        this.draw();
+        this.frame = requestAnimationFrame(tick);
+      };
+      this.frame = requestAnimationFrame(tick);
+    } else {
+      cancelAnimationFrame(this.frame);
+    }
+  }
+
+  step(dt) {
+    if (!this.config || !this.height) return;
+    stepStickers(this.bodies, this.config, this.cursor, this.height, dt);
+  }
+
+  setCursor(point) { this.cursor = point && Number.isFinite(point.x) && Number.isFinite(point.y) ? point : null; }
+
+  // The merge game is not played on this layer yet; its keys change nothing.
+  gameInput() {}
+
+  setSelection(id) { this.selection = id || null; }
+
+  hitTest(point) {
+    for (let i = this.bodies.length - 1; i >= 0; i -= 1) {
+      const body = this.bodies[i];
+      const local = localPoint(body, point.x, point.y);
+      if (!local) continue;
+      const sx = Math.floor((local.x / body.w) * body.sprite.width);
+      const sy = Math.floor((local.y / body.h) * body.sprite.height);
+      try {
+        const alpha = body.sprite.getContext('2d').getImageData(sx, sy, 1, 1).data[3];
+        if (alpha > 20) return body.id;
+      } catch (_) {
+        return body.id;
+      }
+    }
+    return null;
+  }
+
+  scatter() {
+    for (const body of this.bodies) {
+      body.px = 120 + this.random() * 960;
+      body.py = 80 + this.random() * 0.35 * this.height;
+      body.vx = (this.random() - 0.5) * 500;
+      body.vy = -200;
+    }
+  }
+
+  draw() {
+    const { ctx, canvas } = this;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, canvas.width, canvas.height);
+    if (!this.config || !canvas.width) return;
+    const unit = canvas.width / SCENE_WIDTH;
+    ctx.setTransform(unit, 0, 0, unit, 0, 0);
+    const height = this.height;
+    if (this.config.background !== 'transparent') {
+      ctx.fillStyle = this.config.color;
+      ctx.fillRect(0, 0, SCENE_WIDTH, height);
+      if (this.config.background === 'gingham') {
+        ctx.fillStyle = '#ffffff1c';
+        for (let x = 0; x < SCENE_WIDTH; x += 100) ctx.fillRect(x, 0, 50, height);
+        for (let y = 0; y < height; y += 100) ctx.fillRect(0, y, SCENE_WIDTH, 50);
+      }
+    }
+    for (const body of this.bodies) {
+      ctx.save();
+      ctx.translate(body.px, body.py);
+      ctx.rotate(body.angle);
+      ctx.shadowColor = '#31271528';
+      ctx.shadowBlur = 7;
+      ctx.shadowOffsetY = 4;
+      ctx.drawImage(body.sprite, -body.w / 2, -body.h / 2, body.w, body.h);
+      if (!this.nativeInput && body.id === this.selection) {
+        ctx.shadowColor = 'transparent';
+        ctx.strokeStyle = '#6366f1';
+        ctx.lineWidth = 3;
+        ctx.beginPath();
+        ctx.roundRect(-body.w / 2 - 7, -body.h / 2 - 7, body.w + 14, body.h + 14, 12);
+        ctx.stroke();
+      }
+      ctx.restore();
+    }
+  }
+
+  bindInput() {
+    const canvas = this.canvas;
+    const toScene = (event) => {
+      const rect = canvas.getBoundingClientRect();
+      return {
+        x: ((event.clientX - rect.left) / Math.max(1, rect.width)) * SCENE_WIDTH,
+        y: ((event.clientY - rect.top) / Math.max(1, rect.height)) * this.height,
+      };
+    };
+    const move = (event) => this.setCursor(toScene(event));
+    const leave = () => this.setCursor(null);
+    const down = (event) => {
+      if (event.button !== 0) return;
+      const id = this.hitTest(toScene(event));
+      if (id && this.onSelect) this.onSelect(id);
+    };
+    canvas.addEventListener('pointermove', move);
+    canvas.addEventListener('pointerleave', leave);
+    canvas.addEventListener('pointercancel', leave);
+    canvas.addEventListener('pointerdown', down);
+    return () => {
+      canvas.removeEventListener('pointermove', move);
+      canvas.removeEventListener('pointerleave', leave);
+      canvas.removeEventListener('pointercancel', leave);
+      canvas.removeEventListener('pointerdown', down);
+    };
+  }
+
+  dispose() {
+    this.setRunning(false);
+    this.disposed = true;
+    this.revision += 1;
+    if (this.resize) this.resize.disconnect();
+    this.unbind();
+    this.cache.clear();
+  }
+}
