@@ -170,8 +170,15 @@ test('signed out: the login notice and no request; a login loads the list, a log
     assert.equal(await page.textContent('.task-center-notice .task-login'), '去登录');
     assert.equal(await page.textContent('#task-points-summary'), '登录后即可签到、做任务和领取积分。');
     assert.equal(await page.evaluate(() => document.getElementById('task-center-tabs').hidden), true);
+    await page.evaluate(() => closeModal());
+    await page.click('.task-center-notice .task-login');
+    await page.waitForSelector('.modal-head h2');
+    assert.equal(await page.textContent('.modal-head h2'), '登录授权', '去登录 opens the login dialog');
+    await page.evaluate(() => closeModal());
     await page.click('#task-center-refresh');
+    await page.waitForSelector('.modal-head h2');
     assert.equal(h.network('tasks').length, 0);
+    await page.evaluate(() => closeModal());
 
     h.current.snapshot = { ...signedOut, session: SESSION };
     assert.ok(await view.emit('state', h.current.snapshot));
