@@ -1,0 +1,81 @@
+// The reminder clock in the real app: a reminder missed while the program was
+// closed is rescheduled, not replayed; a test reminder from the main page
+// makes the cat in the pet window hold up the sign, the firing and the
+// check-in reach the settings file, and the sign comes down once it is done.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { startApp, startDisplay, makeProfile } from './harness.mjs';
+
+let display;
+let app;
+let settingsFile;
+let launchedAt;
+
+before(async () => {
+  display = await startDisplay();
+  const profile = makeProfile();
+  settingsFile = profile.write('config/vossel-preview.json', JSON.stringify({
+    app: {},
+    pet: {
+      enabled: true,
+      petType: 'cat',
+      focusTimer: {
+        config: { showOverlay: true, salaryEnabled: false, showPaydayOverlay: false },
+        tasks: [{ id: 'water', title: '喝水', icon: 'water', type: 'interval', intervalMinutes: 45, reminderText: '喝口水吧', nextAt: Date.now() - 3600000 }],
+      },
+    },
+    widget: {},
+    workshop: {},
+  }));
+  launchedAt = Date.now();
+  app = await startApp({ display: display.display, profile });
+});
+
+after(async () => {
+  if (app) await app.stop();
+  if (display) await display.stop();
+  if (app) app.profile.remove();
+});
+
+const poll = (expression, what, timeout = 45000) => `new Promise((resolve, reject) => {
+  const started = Date.now();
+  const check = async () => {
+    try {
+      const value = await (${expression});
+      if (value) return resolve(value);
+    } catch (_) { /* not yet */ }
+    if (Date.now() - started > ${timeout}) return reject(new Error(${JSON.stringify(`timed out: ${what}`)}));
+    setTimeout(check, 200);
+  };
+  check();
+})`;
+
+// The stored timer once `check` holds for it (the save is a command of its own).
+async function stored(check, what) {
+  for (let i = 0; i < 100; i += 1) {
+    const value = JSON.parse(fs.readFileSync(settingsFile, 'utf8')).pet.focusTimer;
+    if (value && check(value)) return value;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return assert.fail(`timed out waiting for ${what}`);
+}
+
+test('a test reminder raises the sign in the pet window and the check-in is stored', async () => {
+  await app.evaluate('pet', poll('window.__petHost && window.__petHost.pet && document.querySelector("canvas")', 'the cat'), { timeout: 60000 });
+  const first = await app.evaluate('main', 'window.quorvaneApi.getBuddyV2Focus()');
+  assert.equal(first.activeAlert, null, 'the missed reminder is not replayed');
+  assert.ok(first.tasks[0].nextAt >= launchedAt + 45 * 60000, String(first.tasks[0].nextAt));
+
+  const fired = await app.evaluate('main', 'window.quorvaneApi.controlBuddyV2Focus("triggerTest", { id: "water" })');
+  assert.equal(fired.activeAlert.text, '喝口水吧');
+  assert.equal(await app.evaluate('pet', poll('window.__petHost.pet.holdingSign', 'the sign')), true);
+  const afterFiring = await stored((v) => Array.isArray(v.history) && v.history.length > 0, 'the stored firing');
+  assert.deepEqual(afterFiring.history.map((e) => [e.taskId, e.done]), [['water', false]]);
+
+  const done = await app.evaluate('main', 'window.quorvaneApi.controlBuddyV2Focus("completeAlert")');
+  assert.equal(done.todayDone, 1);
+  assert.equal(await app.evaluate('pet', poll('!window.__petHost.pet.holdingSign', 'the sign taken down')), true);
+  const afterCheckIn = await stored((v) => v.tasks[0].completedCount > 0, 'the stored check-in');
+  assert.deepEqual([afterCheckIn.history[0].done, afterCheckIn.tasks[0].completedCount], [true, 1]);
+});
