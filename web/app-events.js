@@ -52,6 +52,11 @@
       go('local', 'task-center');
       if (typeof window.openTaskCenterPage === 'function') window.openTaskCenterPage();
     });
+    on('tab-pet-plus', () => {
+      stopStatsPolling();
+      if (activeView === 'local' && activeKind === 'pet-plus') return;
+      go('local', 'pet-plus');
+    });
     on('tab-recycle', () => {
       stopStatsPolling();
       if (activeView === 'local' && activeKind === 'recycle') return;

@@ -31,6 +31,7 @@ for (const name of ['document', 'window', 'THREE', 'localStorage', 'sessionStora
 const CLASSIC = {
   'cat/desktop/kibble-3d.js': 'CatKibble3D',
   'cat/rendering/footprint-trail.js': 'createCatFootprintTrail',
+  'plus-page.js': 'setPetPlusPageVisible',
 };
 
 test('every pets module imports in Node with no DOM, THREE or storage', async (t) => {

@@ -1,0 +1,186 @@
+// The pet settings page in the real main page over a fake native host: the
+// head switches go to their bridge members and reach the settings file and
+// the pet window, the preview pet mounts, the playback is polled, and
+// answers of an older mount are dropped.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { closeLoginPrompt, startSession } from '../support/browser.mjs';
+
+let session;
+before(async () => { session = await startSession(); });
+after(async () => { await session?.close(); });
+
+function host(storedPet = {}) {
+  const saves = [];
+  const displays = [];
+  let playbacks = 0;
+  const handler = async (name, args) => {
+    switch (name) {
+      case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] }, authConfig: { apiEnvKey: 'production' } };
+      case 'startup': return false;
+      case 'window.is_maximized': return false;
+      case 'settings':
+        if (args.patch) { saves.push({ section: args.section, patch: args.patch }); return args.patch; }
+        return args.section === 'pet' ? structuredClone(storedPet) : {};
+      case 'display':
+        if (args.kind === 'pet') displays.push({ enabled: args.enabled, warm: args.warm });
+        return null;
+      case 'playback':
+        playbacks += 1;
+        return { enabled: false, status: null };
+      case 'table': return { scale: 1, displays: [], cursor: { x: 0, y: 0 } };
+      default: return null;
+    }
+  };
+  return { saves, displays, playbacks: () => playbacks, handler };
+}
+
+async function openMain(h) {
+  const view = await session.openPage('/', { label: 'main', handler: h.handler });
+  await view.page.waitForFunction(() => typeof renderTabs === 'function' && typeof window.setPetPlusPageVisible === 'function');
+  await closeLoginPrompt(view.page);
+  return view;
+}
+
+async function until(fn, what, timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await fn()) return;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// Records every call of the named bridge members, then passes it on.
+const recordMembers = (page, names) => page.evaluate((list) => {
+  window.__members = [];
+  for (const name of list) {
+    const original = window.quorvaneApi[name];
+    window.quorvaneApi[name] = (...args) => { window.__members.push([name, ...args]); return original(...args); };
+  }
+}, names);
+
+const headSwitch = (field) => `#pet-plus-panel .pet-plus-head input[data-field="${field}"]`;
+
+test('the head switches call their bridge members; the preview pet mounts and the playback is polled', async () => {
+  const h = host({ autoStart: false });
+  const view = await openMain(h);
+  const { page } = view;
+  try {
+    await recordMembers(page, ['prepareBuddyV2', 'showBuddyV2', 'setBuddyV2ShowPreview', 'setBuddyV2AutoStart']);
+    await page.click('#tab-pet-plus');
+    await page.waitForFunction(() => window.petPlusPage?.open && window.petPlusPage.cfg);
+    // "在桌面显示" waits for the preview pet.
+    await page.waitForFunction((sel) => !document.querySelector(sel).disabled, headSwitch('enabled'), { timeout: 30000 });
+    assert.ok(await page.evaluate(() => Boolean(window.petPlusPage.pet && document.querySelector('#pet-preview-host canvas'))));
+    assert.equal(await page.isVisible('.pet-preview-column'), false, 'the preview column follows 显示预览 (off)');
+
+    await page.click(headSwitch('showPreview'));
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.showPreview === true);
+    assert.equal(await page.isVisible('.pet-preview-column'), true);
+    await page.click(headSwitch('autoStart'));
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.autoStart === true);
+    await page.click(headSwitch('enabled'));
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.enabled === true);
+    assert.equal(await page.isChecked(headSwitch('enabled')), true);
+
+    assert.deepEqual(await page.evaluate(() => window.__members), [
+      ['prepareBuddyV2', true],
+      ['setBuddyV2ShowPreview', true],
+      ['setBuddyV2AutoStart', true],
+      ['showBuddyV2', true],
+    ]);
+    assert.deepEqual(h.saves.filter((s) => s.section === 'pet').map((s) => s.patch),
+      [{ showPreview: true }, { autoStart: true }, { enabled: true }]);
+    assert.deepEqual(h.displays.at(-1), { enabled: true, warm: false });
+    assert.ok(h.displays.some((d) => d.enabled === false && d.warm === true), 'the page kept a warm cat while the pet was off');
+    await until(() => h.playbacks() >= 3, 'playback polls');
+
+    // Leaving the page unmounts: the preview goes, the polling stops.
+    await page.click('#tab-stats');
+    await page.waitForFunction(() => window.petPlusPage && !window.petPlusPage.open);
+    assert.deepEqual(await page.evaluate(() => window.__members.at(-1)), ['prepareBuddyV2', false]);
+    assert.equal(await page.evaluate(() => window.petPlusPage.pet), null);
+    assert.equal(await page.isDisabled(headSwitch('enabled')), true);
+    const polls = h.playbacks();
+    await page.waitForTimeout(600);
+    assert.ok(h.playbacks() <= polls + 1, 'no polling while closed');
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
+test('answers of an older mount are dropped: a late configuration and a late save answer', async () => {
+  const h = host({ showPreview: false });
+  const view = await openMain(h);
+  const { page } = view;
+  try {
+    // The first mount's configuration is held until the page was re-opened.
+    await page.evaluate(() => {
+      const original = window.quorvaneApi.getBuddyV2;
+      let held = true;
+      window.__releaseFirst = null;
+      window.quorvaneApi.getBuddyV2 = async () => {
+        if (held) {
+          held = false;
+          await new Promise((resolve) => { window.__releaseFirst = resolve; });
+          return { ...(await original()), showPreview: true, autoStart: true };
+        }
+        return original();
+      };
+    });
+    await page.click('#tab-pet-plus');
+    await page.waitForFunction(() => typeof window.__releaseFirst === 'function');
+    await page.click('#tab-stats');
+    await page.click('#tab-pet-plus');
+    await page.waitForFunction(() => window.petPlusPage?.open && window.petPlusPage.cfg);
+    const epoch = await page.evaluate(() => window.petPlusPage.epoch);
+    await page.evaluate(() => window.__releaseFirst());
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => window.petPlusPage.cfg.showPreview), false, 'the old mount\'s answer is ignored');
+    assert.equal(await page.isChecked(headSwitch('autoStart')), false);
+    assert.equal(await page.evaluate(() => window.petPlusPage.epoch), epoch);
+
+    // A save still running when the page closes: its answer is dropped too.
+    await page.waitForFunction((sel) => !document.querySelector(sel).disabled, headSwitch('autoStart'));
+    await page.evaluate(() => {
+      const original = window.quorvaneApi.setBuddyV2AutoStart;
+      window.quorvaneApi.setBuddyV2AutoStart = async (value) => {
+        await new Promise((resolve) => { window.__releaseSave = resolve; });
+        return { ...(await original(value)), showPreview: true };
+      };
+    });
+    await page.click(headSwitch('autoStart'));
+    await page.waitForFunction(() => window.petPlusPage.busy && typeof window.__releaseSave === 'function');
+    assert.equal(await page.evaluate(() => document.getElementById('pet-plus-panel').inert), true, 'locked while saving');
+    await page.click('#tab-stats');
+    await page.click('#tab-pet-plus');
+    await page.waitForFunction(() => window.petPlusPage?.open && window.petPlusPage.cfg && !window.petPlusPage.busy);
+    assert.equal(await page.evaluate(() => document.getElementById('pet-plus-panel').inert), false, 're-opened fresh');
+    await page.evaluate(() => window.__releaseSave());
+    await until(() => h.saves.some((s) => s.patch.autoStart === true), 'the save itself');
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => window.petPlusPage.cfg.showPreview), false);
+    assert.equal(await page.evaluate(() => document.getElementById('pet-plus-panel').inert), false);
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
+test('a configuration that cannot be read leaves the failure text in the preview status', async () => {
+  const h = host();
+  const view = await openMain(h);
+  const { page } = view;
+  try {
+    await page.evaluate(() => { window.quorvaneApi.getBuddyV2 = async () => { throw new Error('设置读取失败'); }; });
+    await page.click('#tab-pet-plus');
+    await page.waitForFunction(() => document.querySelector('.pet-preview-status')?.textContent.startsWith('宠物预览加载失败'));
+    assert.equal(await page.textContent('.pet-preview-status'), '宠物预览加载失败：设置读取失败');
+    assert.equal(await page.isDisabled(headSwitch('enabled')), true);
+  } finally {
+    await view.close();
+  }
+});
