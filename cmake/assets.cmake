@@ -43,6 +43,16 @@ add_custom_command(
   COMMENT "Synthesising the cat sound clips"
   VERBATIM)
 
+# The pictures of the built-in cursor widgets, painted by a committed script.
+set(FW_WIDGET_ART_STAMP ${CMAKE_BINARY_DIR}/generated/widget-art.stamp)
+add_custom_command(
+  OUTPUT ${FW_WIDGET_ART_STAMP}
+  COMMAND ${FW_NODE} ${CMAKE_SOURCE_DIR}/tools/widgetart/generate.mjs ${FW_WEB_EXTRA}
+  COMMAND ${CMAKE_COMMAND} -E touch ${FW_WIDGET_ART_STAMP}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/widgetart/generate.mjs ${CMAKE_SOURCE_DIR}/web/renderers/widgets/apng.js
+  COMMENT "Painting the cursor widget pictures"
+  VERBATIM)
+
 set(FW_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
 set(FW_ASSETS_BIN ${CMAKE_BINARY_DIR}/generated/embedded_assets.bin)
 add_custom_command(
@@ -51,7 +61,7 @@ add_custom_command(
           --out-cpp ${FW_ASSETS_CPP} --out-bin ${FW_ASSETS_BIN}
           --cache ${CMAKE_BINARY_DIR}/generated/asset-cache --write-vendor ${CMAKE_SOURCE_DIR}/web/vendor
           --extra ${FW_WEB_EXTRA}
-  DEPENDS fernwick_assetgen ${FW_WEB_FILES} ${FW_VENDOR_DEPENDS} ${FW_CAT_SOUNDS_STAMP}
+  DEPENDS fernwick_assetgen ${FW_WEB_FILES} ${FW_VENDOR_DEPENDS} ${FW_CAT_SOUNDS_STAMP} ${FW_WIDGET_ART_STAMP}
   COMMENT "Building the embedded asset table"
   VERBATIM)
 set_source_files_properties(${FW_ASSETS_CPP} PROPERTIES GENERATED TRUE OBJECT_DEPENDS ${FW_ASSETS_BIN})

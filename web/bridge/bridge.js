@@ -331,6 +331,22 @@
         };
     }
 
+    // The cursor widget: its options, the pointer asked once, the window
+    // shown when the page is ready, and its events.
+    function widgetObject() {
+        const overlay = (action, value) => invoke('overlay', value === undefined ? { action } : { action, value });
+        return {
+            initialize: () => overlay('init'),
+            pointer: () => overlay('widget-pointer'),
+            ready: () => overlay('ready'),
+            reportError,
+            listen: (name, fn) => {
+                if (typeof fn !== 'function') throw new TypeError('listener must be a function');
+                return subscribe(String(name), fn);
+            },
+        };
+    }
+
     const bridgeObjects = {
         main: () => ['quorvaneApi', {}],
         pet: () => ['buddyDesktop', {}],
@@ -339,7 +355,7 @@
         props: () => ['desktopProps', propsObject()],
         skin: () => ['desktopSkinApi', skinObject()],
         snow: () => ['desktopSkinApi', skinObject()],
-        widget: () => ['cursorWidget', { reportError }],
+        widget: () => ['cursorWidget', widgetObject()],
     };
     const make = Object.prototype.hasOwnProperty.call(bridgeObjects, label) ? bridgeObjects[label] : null;
     if (make) {

@@ -26,8 +26,16 @@
   let controller = null;
   function loadController() {
     if (!controller) {
-      controller = Promise.all([import('/bridge/controls.js'), import('/bridge/skin.js')])
-        .then(([controls, skin]) => controls.createControls(helpers, api, { createSkin: skin.createSkin }));
+      controller = Promise.all([import('/bridge/controls.js'), import('/bridge/skin.js'), import('/bridge/widgets.js')])
+        .then(([controls, skin, widgets]) => controls.createControls(helpers, api, {
+          createSkin: skin.createSkin,
+          // A widget catalogue that cannot be read leaves the widget members
+          // unavailable, not the pet and the rest of the controller.
+          createWidgets: (h, a) => widgets.createWidgets(h, a).catch((error) => {
+            console.error('[fernwick] cursor widgets unavailable:', error && error.message ? error.message : error);
+            return null;
+          }),
+        }));
       controller.catch(() => { controller = null; });
     }
     return controller;

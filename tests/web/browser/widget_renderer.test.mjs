@@ -1,0 +1,146 @@
+// The cursor widget's window page over a fake native host: options in through
+// "init", the pointer in through "frame", painted poses and rope out; start-up
+// failures shown and reported without "ready".
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, test } from 'node:test';
+
+import { startSession } from '../support/browser.mjs';
+import { loadPackage, effectiveSettings, readSection } from '../../../web/bridge/widgets.js';
+
+const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../web');
+
+let session;
+before(async () => { session = await startSession(); });
+after(async () => { await session?.close(); });
+
+async function optionsFor(id, overlay = null) {
+  const pkg = loadPackage(id, JSON.parse(await readFile(path.join(web, 'packages', id, 'widget.json'), 'utf8')));
+  const section = readSection({ petId: id, enabled: true });
+  return { settings: effectiveSettings(pkg, section, overlay), assets: { poses: pkg.poses } };
+}
+
+function host(options, extra = {}) {
+  const seen = { ready: 0, reports: [] };
+  const handler = async (name, args) => {
+    if (name === 'report') { seen.reports.push(args.message); return null; }
+    if (name !== 'overlay') return null;
+    if (args.action === 'init') return options;
+    if (args.action === 'widget-pointer') {
+      if (extra.pointerGate) await extra.pointerGate;
+      return { u: 0.5, v: 0.25 };
+    }
+    if (args.action === 'ready') { seen.ready += 1; return null; }
+    throw new Error('未知窗口操作');
+  };
+  return { seen, handler };
+}
+
+const inspect = (view) => view.page.evaluate(() => window.__widgetRenderer.inspect());
+const waitReady = (view, seen) => view.page.waitForFunction(() => window.__widgetRenderer?.inspect().started).then(async () => {
+  for (let i = 0; i < 50 && seen.ready === 0; i += 1) await new Promise((r) => setTimeout(r, 20));
+});
+
+test('the widget hangs from the pointer, follows frames, takes new settings and paints its rope', async () => {
+  const { seen, handler } = host(await optionsFor('pond-frog', { mode: 'PENDANT', swing: 2, size: 80, ropeColor: '#ff0000' }));
+  const view = await session.openPage('/renderers/widgets/index.html', { label: 'widget', handler });
+  try {
+    await view.page.setViewportSize({ width: 800, height: 600 });
+    await waitReady(view, seen);
+    assert.equal(seen.ready, 1);
+    assert.deepEqual(seen.reports, []);
+    assert.deepEqual(view.errors, []);
+    let state = await inspect(view);
+    assert.deepEqual(state.frames, { active: 6, idle: 6 });
+    assert.deepEqual(state.pointer, { x: 400, y: 150 }, 'the pointer answer in window pixels');
+    assert.equal(state.pose, 'active');
+    assert.ok(state.body.y > 150, 'hanging below the pointer');
+    assert.deepEqual([...view.listening()].sort(), ['frame', 'impact', 'settings']);
+
+    await view.emit('frame', { u: 0.25, v: 0.5 });
+    await view.page.waitForTimeout(1200);
+    state = await inspect(view);
+    assert.deepEqual(state.pointer, { x: 200, y: 300 });
+    assert.ok(Math.abs(state.body.x - 200) < 40 && state.body.y > 300, `the body follows the pointer: ${JSON.stringify(state.body)}`);
+
+    // The rope is drawn in its colour somewhere on its canvas.
+    const red = await view.page.evaluate(() => {
+      const c = document.getElementById('widget-rope');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i + 3] > 100 && d[i] > 180 && d[i + 1] < 60) n += 1;
+      return { n, visible: getComputedStyle(c).display !== 'none' };
+    });
+    assert.ok(red.visible && red.n > 20, `red rope pixels: ${red.n}`);
+    // The active pose's canvas shows a painted frame.
+    const painted = await view.page.evaluate(() => {
+      const c = document.querySelector('.widget-pose.is-current');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 3; i < d.length; i += 4) if (d[i] > 200) n += 1;
+      return { pose: c.dataset.pose, n };
+    });
+    assert.equal(painted.pose, 'active');
+    assert.ok(painted.n > 2000, `opaque pixels of the frog: ${painted.n}`);
+
+    await view.emit('settings', { ...((await optionsFor('pond-frog')).settings), size: 300, swing: 7, ropeColor: 'red', mode: 'FOLLOWER',
+      behavior: { mode: 'FOLLOWER', offsetX: 28, offsetY: 36, followSpeed: 0.5 } });
+    await view.page.waitForTimeout(800);
+    state = await inspect(view);
+    assert.equal(state.config.size, 160);
+    assert.equal(state.config.swing, 3);
+    assert.equal(state.config.ropeColor, '#ff0000', 'an invalid colour keeps the previous one');
+    assert.equal(state.mode, 'FOLLOWER');
+    assert.equal(state.body, null, 'no rope in follower mode');
+    assert.ok(Math.abs(state.follower.x - 228) < 3 && Math.abs(state.follower.y - 336) < 3, JSON.stringify(state.follower));
+    assert.equal(await view.page.evaluate(() => getComputedStyle(document.getElementById('widget-rope')).display), 'none');
+  } finally {
+    await view.close();
+  }
+});
+
+test('a kick that arrives while the widget is starting takes effect once the rope exists', async () => {
+  let release;
+  const gate = new Promise((r) => { release = r; });
+  const { seen, handler } = host(await optionsFor('honey-bee'), { pointerGate: gate });
+  const view = await session.openPage('/renderers/widgets/index.html', { label: 'widget', handler });
+  try {
+    await view.page.waitForFunction(() => window.__widgetRenderer !== undefined);
+    for (let i = 0; i < 100 && !view.listening().has('impact'); i += 1) await new Promise((r) => setTimeout(r, 20));
+    assert.equal(await view.emit('impact', { kick: true }), true);
+    await view.page.waitForFunction(() => window.__widgetRenderer.inspect().pendingKick);
+    release();
+    await waitReady(view, seen);
+    const state = await inspect(view);
+    assert.equal(state.pendingKick, false);
+    assert.ok(Math.abs(state.body.vx) > 3, `kicked sideways: ${state.body.vx}`);
+    assert.equal(seen.ready, 1);
+  } finally {
+    await view.close();
+  }
+});
+
+test('start-up failures are shown in the error box and reported, and the window is never made ready', async () => {
+  const good = await optionsFor('pond-frog');
+  const cases = [
+    [{ ...good, assets: { poses: { ...good.assets.poses, idle: { ...good.assets.poses.idle, src: '/packages/pond-frog/assets/missing.png' } } } },
+      '角色图片加载失败：idle'],
+    [{ ...good, assets: { poses: { ...good.assets.poses, active: { ...good.assets.poses.active, src: 'data:image/png;base64' } } } },
+      '角色图片加载失败：active'],
+  ];
+  for (const [options, message] of cases) {
+    const { seen, handler } = host(options);
+    const view = await session.openPage('/renderers/widgets/index.html', { label: 'widget', handler });
+    try {
+      await view.page.waitForSelector('#widget-error:not([hidden])');
+      assert.equal(await view.page.textContent('#widget-error'), message);
+      for (let i = 0; i < 50 && seen.reports.length === 0; i += 1) await new Promise((r) => setTimeout(r, 20));
+      assert.deepEqual(seen.reports, [message]);
+      assert.equal(seen.ready, 0);
+    } finally {
+      await view.close();
+    }
+  }
+});
