@@ -119,3 +119,60 @@ test('winter skin, bottom layer: only the wallpaper, the stored picture for "cus
     }
   }
 });
+
+test('winter skin, top layer: the snow scene falls, collects on exposed window tops and paints', async () => {
+  const init = optionsOf({ activeSkin: 'christmas-snow', christmasSnow: { density: 240, speed: 2.2, size: 1.8 } });
+  const rows = [
+    { id: 7, x: 100, y: 200, width: 500, height: 200 },
+    { id: 8, x: 300, y: 250, width: 500, height: 200 },
+  ];
+  const view = await openLayer('snow', init, async (name) => (name === 'surfaces' ? rows : null));
+  try {
+    const { page } = view;
+    const state = await page.evaluate(async () => {
+      const layer = window.__fernwickSkinLayer;
+      await layer.ready;
+      await layer.settled();
+      await new Promise((resolve) => setTimeout(resolve, 4000));
+      const scene = layer.scene();
+      scene.draw();
+      const source = document.getElementById('skin-canvas');
+      const c = document.createElement('canvas');
+      c.width = source.width;
+      c.height = source.height;
+      const ctx = c.getContext('2d');
+      ctx.drawImage(source, 0, 0);
+      const d = ctx.getImageData(0, 0, c.width, c.height).data;
+      let lit = 0;
+      for (let i = 3; i < d.length; i += 4) if (d[i] > 40) lit += 1;
+      return {
+        mode: layer.mode(), flakes: scene.snow.flakes.length, t: scene.snow.t, lit,
+        ledges: [...scene.snow.ledges.values()].map((l) => [l.id, l.x1, l.x2, l.y]),
+        ledgeSnow: [...scene.snow.ledges.values()].reduce((s, l) => s + l.samples.reduce((a, b) => a + b, 0), 0),
+        left: window.screenX, top: window.screenY, hidden: source.hidden, wallpaper: document.getElementById('skin-wallpaper').hidden,
+      };
+    });
+    assert.equal(state.mode, 'christmas-snow');
+    assert.equal(state.flakes, 240);
+    assert.ok(state.t > 0.5, `the scene runs (${state.t} s)`);
+    const [dx, dy] = [state.left, state.top];
+    assert.deepEqual(state.ledges, [[7, 100 - dx, 600 - dx, 200 - dy], [8, 600 - dx, 800 - dx, 250 - dy]],
+      'window 7 hides part of the top of window 8');
+    assert.ok(state.ledgeSnow > 0, 'snow settles on the ledges');
+    assert.ok(state.lit > 200, `snow is painted (${state.lit} pixels)`);
+    assert.equal(state.hidden, false);
+    assert.equal(state.wallpaper, true, 'the top layer shows no wallpaper');
+    assert.ok(view.calls.filter((c) => c.name === 'surfaces').length >= 3, 'the desktop is polled');
+    assert.deepEqual(view.errors, []);
+
+    // Accumulation off stops the poll and the ledges go.
+    await view.emit('skin-change', optionsOf({ activeSkin: 'christmas-snow', christmasSnow: { accumulation: false } }));
+    const polls = await page.evaluate(async () => {
+      await window.__fernwickSkinLayer.settled();
+      return window.__fernwickSkinLayer.scene().snow.bank.reduce((a, b) => a + b, 0);
+    });
+    assert.equal(polls, 0, 'no snow lies on the bank');
+  } finally {
+    await view.close();
+  }
+});

@@ -1,0 +1,385 @@
+// The winter scene drawn with three.js: the falling flakes and powder as one
+// point cloud, the snowbank along the bottom and the snow on window ledges as
+// strips, falling clumps as one instanced mesh. The snow itself lives in
+// snow-model.js; this class measures the canvas, runs the frame loop at 30
+// frames a second and turns the model's state into GPU buffers.
+
+import * as THREE from '/vendor/three-module/three.module.js';
+import {
+  createSnow, configureSnow, stepSnow, setLedges as placeLedges, setSize, clearSnow, snowDepth, ledgeDepth,
+  MAX_FLAKES, MAX_CHUNKS, SETTLE_TIME, START_SIZE, MIN_SIZE,
+} from './snow-model.js';
+
+export const FRAME_SECONDS = 1 / 30;
+const MAX_DT = 0.05;
+const PIXEL_BUDGET = 3686400;
+const SEGMENTS_PER_SAMPLE = 8;
+const SNOW_COLOR = 0xf3f8ff;
+
+// Device pixel ratio that keeps a full-screen layer near the pixel count of
+// a 2560 × 1440 screen.
+export function pixelRatioFor(width, height, deviceRatio) {
+  return Math.min(2, deviceRatio || 1, Math.max(0.65, Math.sqrt(PIXEL_BUDGET / Math.max(1, width * height))));
+}
+
+// The six crystal shapes, 3 × 2 cells of one texture.
+function crystalAtlas() {
+  const cell = 64;
+  const canvas = document.createElement('canvas');
+  canvas.width = cell * 3;
+  canvas.height = cell * 2;
+  const ctx = canvas.getContext('2d');
+  ctx.strokeStyle = '#ffffff';
+  ctx.lineCap = 'round';
+  const designs = [
+    { arms: 6, branches: [[0.5, 0.35]], width: 4 },
+    { arms: 6, branches: [[0.35, 0.3], [0.65, 0.22]], width: 3 },
+    { arms: 6, branches: [], width: 5, tips: true },
+    { arms: 8, branches: [[0.55, 0.25]], width: 3 },
+    { arms: 6, branches: [[0.3, 0.2], [0.55, 0.3], [0.8, 0.18]], width: 2.5 },
+    { arms: 12, branches: [], width: 2.5, ring: true },
+  ];
+  designs.forEach((d, i) => {
+    const cx = (i % 3) * cell + cell / 2;
+    const cy = Math.floor(i / 3) * cell + cell / 2;
+    const r = cell * 0.44;
+    ctx.lineWidth = d.width;
+    for (let a = 0; a < d.arms; a += 1) {
+      const angle = (a / d.arms) * Math.PI * 2;
+      const ux = Math.cos(angle); const uy = Math.sin(angle);
+      const len = d.arms === 12 && a % 2 ? r * 0.6 : r;
+      ctx.beginPath();
+      ctx.moveTo(cx, cy);
+      ctx.lineTo(cx + ux * len, cy + uy * len);
+      ctx.stroke();
+      for (const [at, size] of d.branches) {
+        const bx = cx + ux * r * at; const by = cy + uy * r * at;
+        for (const side of [-1, 1]) {
+          const ba = angle + side * 0.8;
+          ctx.beginPath();
+          ctx.moveTo(bx, by);
+          ctx.lineTo(bx + Math.cos(ba) * r * size, by + Math.sin(ba) * r * size);
+          ctx.stroke();
+        }
+      }
+      if (d.tips) {
+        ctx.beginPath();
+        ctx.arc(cx + ux * r * 0.85, cy + uy * r * 0.85, 3.5, 0, Math.PI * 2);
+        ctx.fillStyle = '#ffffff';
+        ctx.fill();
+      }
+    }
+    if (d.ring) {
+      ctx.beginPath();
+      ctx.arc(cx, cy, r * 0.3, 0, Math.PI * 2);
+      ctx.stroke();
+    }
+  });
+  const texture = new THREE.CanvasTexture(canvas);
+  texture.colorSpace = THREE.SRGBColorSpace;
+  return texture;
+}
+
+const POINT_VERTEX = `
+  attribute float aSize;
+  attribute float aAlpha;
+  attribute float aShape;
+  attribute float aRotation;
+  uniform float uRatio;
+  varying float vAlpha;
+  varying float vShape;
+  varying float vRotation;
+  void main() {
+    vAlpha = aAlpha;
+    vShape = aShape;
+    vRotation = aRotation;
+    gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0);
+    gl_PointSize = max(1.0, aSize * uRatio);
+  }
+`;
+
+const POINT_FRAGMENT = `
+  uniform sampler2D uAtlas;
+  varying float vAlpha;
+  varying float vShape;
+  varying float vRotation;
+  void main() {
+    vec2 p = gl_PointCoord - 0.5;
+    float alpha;
+    if (vShape < 0.0) {
+      float angle = atan(p.y, p.x);
+      float edge = 0.5 - 0.06 * sin(angle * 5.0 + vRotation * 3.0);
+      alpha = smoothstep(edge, edge * 0.35, length(p));
+    } else {
+      float c = cos(vRotation), s = sin(vRotation);
+      vec2 q = vec2(c * p.x - s * p.y, s * p.x + c * p.y) + 0.5;
+      if (q.x < 0.0 || q.y < 0.0 || q.x > 1.0 || q.y > 1.0) discard;
+      float col = mod(vShape, 3.0);
+      float row = floor(vShape / 3.0);
+      vec2 uv = vec2((col + q.x) / 3.0, 1.0 - (row + q.y) / 2.0);
+      alpha = texture2D(uAtlas, uv).a;
+    }
+    alpha *= vAlpha;
+    if (alpha < 0.01) discard;
+    gl_FragColor = vec4(vec3(0.97, 0.985, 1.0) * alpha, alpha);
+  }
+`;
+
+// A strip under a curve: `columns` top points, each joined to the base.
+function stripGeometry(columns) {
+  const geometry = new THREE.BufferGeometry();
+  const positions = new Float32Array(columns * 2 * 3);
+  const index = [];
+  for (let i = 0; i < columns - 1; i += 1) {
+    const a = i * 2; const b = a + 1; const c = a + 2; const d = a + 3;
+    index.push(a, b, c, c, b, d);
+  }
+  geometry.setAttribute('position', new THREE.BufferAttribute(positions, 3).setUsage(THREE.DynamicDrawUsage));
+  geometry.setIndex(index);
+  geometry.userData.columns = columns;
+  return geometry;
+}
+
+function nextPowerOfTwo(n) {
+  let p = 1;
+  while (p < n) p *= 2;
+  return p;
+}
+
+export class ChristmasSnowScene {
+  constructor(canvas, options = {}) {
+    this.canvas = canvas;
+    this.preview = Boolean(options.preview);
+    this.random = options.random || Math.random;
+    this.now = options.now || (() => performance.now());
+    this.snow = createSnow({ random: this.random, width: START_SIZE.width, height: START_SIZE.height });
+    this.running = false;
+    this.frame = 0;
+    this.lastStep = null;
+    this.drawnRevision = -1;
+    this.pointer = null;
+    this.buddy = null;
+
+    this.renderer = new THREE.WebGLRenderer({
+      canvas, alpha: true, antialias: true, premultipliedAlpha: true, powerPreference: 'high-performance',
+    });
+    this.renderer.setClearColor(0x000000, 0);
+    this.renderer.toneMapping = THREE.ACESFilmicToneMapping;
+    this.renderer.toneMappingExposure = 1.12;
+    this.scene = new THREE.Scene();
+    this.camera = new THREE.OrthographicCamera(0, START_SIZE.width, 0, -START_SIZE.height, -1000, 1000);
+    this.scene.add(new THREE.HemisphereLight(0xdaf0ff, 0x385272, 1.35));
+    const moon = new THREE.DirectionalLight(0xeef7ff, 1.45);
+    moon.position.set(-260, 420, 320);
+    const rim = new THREE.DirectionalLight(0x9bc4f0, 0.75);
+    rim.position.set(320, 180, 180);
+    this.scene.add(moon, rim);
+
+    this.atlas = crystalAtlas();
+    this.pointGeometry = new THREE.BufferGeometry();
+    const attr = (size) => new THREE.BufferAttribute(new Float32Array(MAX_FLAKES * size), size)
+      .setUsage(THREE.DynamicDrawUsage);
+    this.pointGeometry.setAttribute('position', attr(3));
+    this.pointGeometry.setAttribute('aSize', attr(1));
+    this.pointGeometry.setAttribute('aAlpha', attr(1));
+    this.pointGeometry.setAttribute('aShape', attr(1));
+    this.pointGeometry.setAttribute('aRotation', attr(1));
+    this.pointMaterial = new THREE.ShaderMaterial({
+      uniforms: { uAtlas: { value: this.atlas }, uRatio: { value: 1 } },
+      vertexShader: POINT_VERTEX, fragmentShader: POINT_FRAGMENT,
+      transparent: true, depthTest: false, depthWrite: false, premultipliedAlpha: true,
+      blending: THREE.CustomBlending, blendSrc: THREE.OneFactor, blendDst: THREE.OneMinusSrcAlphaFactor,
+    });
+    this.points = new THREE.Points(this.pointGeometry, this.pointMaterial);
+    this.points.frustumCulled = false;
+    this.points.renderOrder = 3;
+
+    this.snowMaterial = new THREE.MeshBasicMaterial({ color: SNOW_COLOR, toneMapped: false });
+    const bankColumns = (this.snow.bank.length - 1) * SEGMENTS_PER_SAMPLE + 1;
+    this.bank = new THREE.Mesh(stripGeometry(bankColumns), this.snowMaterial);
+    this.bank.frustumCulled = false;
+    this.bank.renderOrder = 1;
+    this.ledgeMeshes = new Map();
+    this.ledgePool = [];
+
+    this.clumps = new THREE.InstancedMesh(new THREE.IcosahedronGeometry(1, 0), this.snowMaterial, MAX_CHUNKS);
+    this.clumps.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
+    this.clumps.count = 0;
+    this.clumps.frustumCulled = false;
+    this.clumps.renderOrder = 2;
+    this.scene.add(this.bank, this.clumps, this.points);
+    if (this.preview) canvas.style.background = 'linear-gradient(#0b162c, #162848 55%, #233b62)';
+
+    this.measure();
+  }
+
+  get width() { return this.snow.width; }
+
+  get height() { return this.snow.height; }
+
+  get config() { return this.snow.config; }
+
+  measure() {
+    const rect = this.canvas.getBoundingClientRect();
+    if (!(rect.width > 0) || !(rect.height > 0)) return this.snow.height;
+    const width = Math.max(MIN_SIZE.width, rect.width);
+    const height = Math.max(MIN_SIZE.height, rect.height);
+    const ratio = pixelRatioFor(width, height, globalThis.devicePixelRatio);
+    this.renderer.setPixelRatio(ratio);
+    this.renderer.setSize(width, height, false);
+    this.pointMaterial.uniforms.uRatio.value = ratio;
+    this.camera.right = width;
+    this.camera.bottom = -height;
+    this.camera.updateProjectionMatrix();
+    if (setSize(this.snow, width, height)) this.drawnRevision = -1;
+    return this.snow.height;
+  }
+
+  setConfig(options) {
+    configureSnow(this.snow, options);
+    this.drawnRevision = -1;
+  }
+
+  setLedges(list) { placeLedges(this.snow, list); }
+
+  setPointer(point, down = false) { this.pointer = point ? { x: point.x, y: point.y, down: Boolean(down) } : null; }
+
+  setBuddySurface(surface) { this.buddy = surface || null; }
+
+  clearSnow() { clearSnow(this.snow); }
+
+  // The sleigh is not drawn on this layer yet.
+  triggerSleigh() {}
+
+  // The loop runs on a timer at 30 steps a second: a layer that only
+  // needs 30 frames should not wake for every display refresh.
+  setRunning(on) {
+    const run = Boolean(on);
+    if (run === this.running) return;
+    this.running = run;
+    if (!run) {
+      clearTimeout(this.frame);
+      return;
+    }
+    this.lastStep = null;
+    const tick = () => {
+      if (!this.running) return;
+      const now = this.now();
+      const dt = this.lastStep === null ? 1 / 60 : Math.min(MAX_DT, Math.max(0, (now - this.lastStep) / 1000));
+      this.lastStep = now;
+      try {
+        stepSnow(this.snow, dt);
+        this.draw();
+      } finally {
+        if (this.running) this.frame = setTimeout(tick, Math.max(0, FRAME_SECONDS * 1000 - (this.now() - now)));
+      }
+    };
+    this.frame = setTimeout(tick, 0);
+  }
+
+  updatePoints() {
+    const size = this.snow.config.size;
+    const g = this.pointGeometry.attributes;
+    let n = 0;
+    const put = (x, y, z, pointSize, alpha, shape, rotation) => {
+      g.position.array[n * 3] = x;
+      g.position.array[n * 3 + 1] = -y;
+      g.position.array[n * 3 + 2] = z;
+      g.aSize.array[n] = pointSize;
+      g.aAlpha.array[n] = alpha;
+      g.aShape.array[n] = shape;
+      g.aRotation.array[n] = rotation;
+      n += 1;
+    };
+    for (const f of this.snow.flakes) {
+      if (n >= MAX_FLAKES) break;
+      const settling = f.settle > 0 ? 1 - f.settle / SETTLE_TIME : 0;
+      put(f.x, f.y, f.z, 2 * f.radius * size * (1 - 0.64 * settling), f.alpha * (1 - settling), f.shape, f.rotation);
+    }
+    for (const p of this.snow.particles) {
+      if (n >= MAX_FLAKES) break;
+      if (p.delay > 0) continue;
+      put(p.x, p.y, 0, 2 * p.radius * size, p.alpha, -1, p.phase);
+    }
+    this.pointGeometry.setDrawRange(0, n);
+    for (const name of ['position', 'aSize', 'aAlpha', 'aShape', 'aRotation']) g[name].needsUpdate = true;
+  }
+
+  fillStrip(geometry, x1, x2, base, depthAt) {
+    const columns = geometry.userData.columns;
+    const used = Math.min(columns, geometry.userData.used || columns);
+    const array = geometry.attributes.position.array;
+    for (let i = 0; i < used; i += 1) {
+      const x = x1 + ((x2 - x1) * i) / Math.max(1, used - 1);
+      const top = base - depthAt(x);
+      array.set([x, -top, 0, x, -(base + 1), 0], i * 6);
+    }
+    geometry.setDrawRange(0, Math.max(0, used - 1) * 6);
+    geometry.attributes.position.needsUpdate = true;
+  }
+
+  updateSurfaces() {
+    const snow = this.snow;
+    this.fillStrip(this.bank.geometry, 0, snow.width, snow.height + 1, (x) => snowDepth(snow.bank, x / snow.width));
+    for (const [key, mesh] of this.ledgeMeshes) {
+      if (snow.ledges.has(key)) continue;
+      this.scene.remove(mesh);
+      this.ledgePool.push(mesh);
+      this.ledgeMeshes.delete(key);
+    }
+    for (const [key, ledge] of snow.ledges) {
+      const columns = (ledge.samples.length - 1) * SEGMENTS_PER_SAMPLE + 1;
+      let mesh = this.ledgeMeshes.get(key);
+      if (!mesh) {
+        const at = this.ledgePool.findIndex((m) => m.geometry.userData.columns >= columns);
+        if (at >= 0) mesh = this.ledgePool.splice(at, 1)[0];
+        else mesh = new THREE.Mesh(stripGeometry(nextPowerOfTwo(columns)), this.snowMaterial);
+        mesh.frustumCulled = false;
+        mesh.renderOrder = 1;
+        mesh.geometry.userData.used = columns;
+        this.ledgeMeshes.set(key, mesh);
+        this.scene.add(mesh);
+      }
+      this.fillStrip(mesh.geometry, ledge.x1, ledge.x2, ledge.y, (x) => ledgeDepth(ledge, x));
+    }
+  }
+
+  updateClumps() {
+    const matrix = new THREE.Matrix4();
+    const q = new THREE.Quaternion();
+    const axis = new THREE.Vector3(0.3, 0.5, 0.8).normalize();
+    let n = 0;
+    for (const c of this.snow.clumps) {
+      if (n >= MAX_CHUNKS) break;
+      q.setFromAxisAngle(axis, c.rotation);
+      matrix.compose(new THREE.Vector3(c.x, -c.y, 10), q, new THREE.Vector3(c.size / 2, c.size / 2.6, c.size / 2));
+      this.clumps.setMatrixAt(n, matrix);
+      n += 1;
+    }
+    this.clumps.count = n;
+    this.clumps.instanceMatrix.needsUpdate = true;
+  }
+
+  draw() {
+    this.updatePoints();
+    if (this.drawnRevision !== this.snow.revision) {
+      this.updateSurfaces();
+      this.drawnRevision = this.snow.revision;
+    }
+    this.updateClumps();
+    this.renderer.render(this.scene, this.camera);
+  }
+
+  dispose() {
+    this.setRunning(false);
+    this.pointGeometry.dispose();
+    this.pointMaterial.dispose();
+    this.atlas.dispose();
+    this.bank.geometry.dispose();
+    for (const mesh of [...this.ledgeMeshes.values(), ...this.ledgePool]) mesh.geometry.dispose();
+    this.clumps.geometry.dispose();
+    this.clumps.dispose();
+    this.snowMaterial.dispose();
+    this.renderer.dispose();
+  }
+}
