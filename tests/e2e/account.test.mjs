@@ -1,6 +1,7 @@
 // The account pages in the real app against the local server double: the
 // login prompt at start, a refused code with the server's text, a code login
-// that stores a sealed session, logout, and an e-mail login.
+// that stores a sealed session and is followed by the announcement, logout,
+// and an e-mail login.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -54,6 +55,9 @@ test('code login with a refused and a valid code, logout, then an e-mail login',
   await enterCode('1234');
   await until('the session', async () => (await status()) === '小蕨 · 会员用户');
   assert.equal(await main('document.querySelector(".js-points").textContent'), '120积分');
+  // The server's latest announcement follows the login.
+  await until('the announcement', () => main('document.querySelector(".announcement-modal .modal-head h2")?.textContent === "欢迎使用蕨芯小屋"'));
+  assert.equal(await main('document.querySelector(".announcement-content").textContent'), '本地测试服务器的公告。');
   const sessionFile = path.join(app.profile.data, 'config', 'vossel-auth-local.json');
   const stored = fs.readFileSync(sessionFile, 'utf8');
   const token = (await api.requests()).find((r) => r.route === '/account/info').headers.authorization.replace(/^Bearer /, '');

@@ -59,13 +59,15 @@ function host({ check = [FOUND], download = [], install = [], app = {}, patchErr
 
 // The account pages' prompts stand in for the real ones from the first
 // script on: they record the order in which the updater calls them.
-const ACCOUNT_STUB = `window.__prompts = [];
-function maybeAutoLogin() { window.__prompts.push('login'); }
-function maybeShowAnnouncement() { window.__prompts.push('announcement'); }`;
+const PROMPT_STUBS = {
+  '/pages/account/app-account.js': `window.__prompts = [];
+function maybeAutoLogin() { window.__prompts.push('login'); }`,
+  '/pages/marketing/app-marketing.js': `function maybeShowAnnouncement() { window.__prompts.push('announcement'); }`,
+};
 
 async function openMain(h) {
   const view = await session.openPage('/', {
-    label: 'main', handler: h.handler, replace: { '/pages/account/app-account.js': ACCOUNT_STUB },
+    label: 'main', handler: h.handler, replace: PROMPT_STUBS,
   });
   await view.page.waitForFunction(() => typeof checkSoftwareUpdate === 'function');
   return view;

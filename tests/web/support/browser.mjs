@@ -115,9 +115,12 @@ export async function openPage(browser, url, options = {}) {
 }
 
 // Without a session the account page opens its login prompt once at start.
-// Tests of other pages of the main window close it before they drive them.
+// Tests of other pages of the main window keep it from opening, or close it
+// when it has already been shown.
 export async function closeLoginPrompt(page) {
-    await page.waitForFunction(() => typeof autoLoginShown !== 'undefined' && state
-        && (state.session || (autoLoginShown && document.querySelector('.modal .auth-code-box'))), null, { timeout: 10000 });
+    await page.waitForFunction(() => typeof autoLoginShown !== 'undefined', null, { timeout: 10000 });
+    const shown = await page.evaluate(() => { const was = autoLoginShown; autoLoginShown = true; return was; });
+    if (!shown) return;
+    await page.waitForFunction(() => (state && state.session) || document.querySelector('.modal .auth-code-box'), null, { timeout: 10000 });
     await page.evaluate(() => { if (document.querySelector('.modal .auth-code-box')) closeModal(); });
 }
