@@ -1,0 +1,92 @@
+// Desktop skins in the real app: a stored, switched-on skin comes back at
+// start-up in the skin window with the built-in stickers painted; turning on
+// a sticker skin from the main page waits for the layer's confirmation
+// through the native relay; a winter skin opens the snow window whose snow
+// falls; switching off closes the layers and is stored.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startApp, startDisplay, makeProfile } from './harness.mjs';
+
+let display;
+let app;
+
+before(async () => {
+  display = await startDisplay();
+  const profile = makeProfile();
+  profile.write('config/vossel-skin.json', JSON.stringify({
+    config: { activeSkin: 'stickers', background: 'transparent', gravity: 300 }, images: {}, enabled: true,
+  }));
+  app = await startApp({ display: display.display, profile });
+});
+
+after(async () => {
+  if (app) await app.stop();
+  if (display) await display.stop();
+  if (app) app.profile.remove();
+});
+
+const stored = () => JSON.parse(fs.readFileSync(path.join(app.profile.data, 'config', 'vossel-skin.json'), 'utf8'));
+
+const layerState = (label, seconds = 0) => app.evaluate(label, `(async () => {
+  const started = Date.now();
+  while (!(window.__fernwickSkinLayer && window.__fernwickSkinLayer.scene())) {
+    if (Date.now() - started > 45000) throw new Error('no scene in the ${label} window');
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  await window.__fernwickSkinLayer.settled();
+  await new Promise((r) => setTimeout(r, ${seconds * 1000}));
+  const scene = window.__fernwickSkinLayer.scene();
+  return {
+    mode: window.__fernwickSkinLayer.mode(),
+    bodies: Array.isArray(scene.bodies) ? scene.bodies.length : null,
+    t: scene.snow ? scene.snow.t : null,
+    width: scene.width || null,
+  };
+})()`, { timeout: 60000 });
+
+test('a stored, switched-on sticker skin is shown again at start-up', async () => {
+  const state = await layerState('skin');
+  assert.equal(state.mode, 'stickers');
+  assert.equal(state.bodies, 18, 'the built-in stickers are loaded');
+  assert.ok(await app.screenshot('skin', 'desktop-skin-stickers'));
+});
+
+test('turning a sticker skin on from the main page waits for the layer and is stored', async () => {
+  const result = await app.evaluate('main', `window.quorvaneApi.getDesktopSkin()
+    .then((options) => window.quorvaneApi.enableDesktopSkin(true, { ...options, background: 'solid', color: '#335577' }))
+    .then((options) => ({ ok: true, background: options.background, enabled: options.enabled }), (e) => ({ ok: false, error: e.message }))`,
+  { timeout: 30000 });
+  assert.deepEqual(result, { ok: true, background: 'solid', enabled: true });
+  assert.equal(stored().enabled, true);
+  assert.equal(stored().config.color, '#335577');
+});
+
+test('a winter skin opens the snow layer where the snow falls; switching off closes both', async () => {
+  const result = await app.evaluate('main', `window.quorvaneApi.getDesktopSkin()
+    .then((options) => window.quorvaneApi.enableDesktopSkin(true, { ...options, activeSkin: 'christmas-snow' }))
+    .then((options) => ({ ok: true, mode: options.activeSkin }), (e) => ({ ok: false, error: e.message }))`,
+  { timeout: 30000 });
+  assert.deepEqual(result, { ok: true, mode: 'christmas-snow' });
+  const snow = await layerState('snow', 3);
+  assert.equal(snow.mode, 'christmas-snow');
+  assert.ok(snow.t > 0.5, `the snow runs (${snow.t} s of scene time)`);
+  assert.ok(snow.width >= 320);
+  assert.ok(await app.screenshot('snow', 'desktop-skin-snow'));
+  const bottom = await app.evaluate('skin', `document.getElementById('skin-canvas').hidden`);
+  assert.equal(bottom, true, 'the bottom layer draws no snow');
+
+  const off = await app.evaluate('main', `window.quorvaneApi.enableDesktopSkin(false)
+    .then((options) => ({ ok: true, enabled: options.enabled }), (e) => ({ ok: false, error: e.message }))`);
+  assert.deepEqual(off, { ok: true, enabled: false });
+  assert.equal(stored().enabled, false);
+  assert.equal(stored().config.activeSkin, 'christmas-snow');
+  const labels = async () => (await app.windows()).map((w) => w.label);
+  const end = Date.now() + 10000;
+  while (Date.now() < end && ((await labels()).includes('skin') || (await labels()).includes('snow'))) {
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  const left = await labels();
+  assert.ok(!left.includes('skin') && !left.includes('snow'), left.join(','));
+});
