@@ -55,6 +55,7 @@ test('code login with a refused and a valid code, logout, then an e-mail login',
   await enterCode('1234');
   await until('the session', async () => (await status()) === '小蕨 · 会员用户');
   assert.equal(await main('document.querySelector(".js-points").textContent'), '120积分');
+  await until('the store of the new account', () => main('Boolean(state.store && state.store.products && state.store.products.length > 0)'));
   // The server's latest announcement follows the login.
   await until('the announcement', () => main('document.querySelector(".announcement-modal .modal-head h2")?.textContent === "欢迎使用蕨芯小屋"'));
   assert.equal(await main('document.querySelector(".announcement-content").textContent'), '本地测试服务器的公告。');

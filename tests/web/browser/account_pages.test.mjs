@@ -119,6 +119,8 @@ test('code login: the prompt at start, a refused code shows the server text, the
     assert.equal(await page.textContent('.js-login-button'), '绑定邮箱和密码');
     assert.equal(await page.isVisible('#logout-button'), true);
     assert.equal(await page.textContent('#toast'), '已完成登录授权。');
+    await page.waitForFunction(() => true);
+    assert.ok(host.server.network.some(([a]) => a === 'store'), 'the store loads its catalogue for the new account');
 
     await page.click('.modal-footer >> text=前往绑定');
     assert.equal(await modalTitle(page), '绑定邮箱和密码');

@@ -117,6 +117,13 @@ async function rereadState() {
   syncSelection();
 }
 
+// A login into an account empties the store's catalogue; the store reloads
+// it for the new account rather than showing an empty shelf.
+function reloadStoreForAccount() {
+  if (typeof window.ensureStoreLoaded !== 'function') return;
+  Promise.resolve().then(() => window.ensureStoreLoaded()).catch(() => {});
+}
+
 // --- code login ---------------------------------------------------------------------------
 
 async function showLoginModal() {
@@ -194,6 +201,7 @@ async function showLoginModal() {
       setBusy(false);
       controller.close();
       renderAll();
+      reloadStoreForAccount();
       const session = accountSession() || {};
       setStatus(mkt('status_text', 'loginSuccess', '登录成功，欢迎回来 {displayName}。', { displayName: session.displayName || '' }));
       showToast(mkt('message_box', 'loginSuccessMessage', '已完成登录授权。'), 'success');
@@ -255,6 +263,7 @@ async function showEmailLoginModal(defaultEmail = '') {
       await rereadState();
       controller.close();
       renderAll();
+      reloadStoreForAccount();
       showToast('登录成功。', 'success');
       setTimeout(() => {
         if (!modal && typeof window.maybeShowAnnouncement === 'function') window.maybeShowAnnouncement();
@@ -412,6 +421,7 @@ async function showEmailPasswordModal(binding, defaultEmail = '') {
       submitting = false;
       controller.close();
       renderAll();
+      if (hadSession) reloadStoreForAccount();
       showToast(model.emailPasswordDoneText(binding, hadSession), 'success');
       if (!binding && !hadSession) showEmailLoginModal(check.data.email);
     } catch (failure) {
