@@ -95,7 +95,7 @@ json platform_info() {
     const char* os = "linux";
 #endif
     // Each native feature the pages may gate on is listed here by its module.
-    return {{"os", os}, {"features", json::array({"raw-input", "hotkey", "autostart"})}};
+    return {{"os", os}, {"features", json::array({"raw-input", "hotkey", "autostart", "surfaces"})}};
 }
 
 }  // namespace fw::app

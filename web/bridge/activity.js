@@ -4,8 +4,10 @@
 // page's window-action requests, runs the settings page's state catalogue
 // and (re)starts the desktop life when the pet is switched. The motion
 // modules (life simulation, feeding walks, adventures, window play, long
-// idle) plug in through `env` factories; without them the driver keeps the
-// pet at its desk.
+// idle) plug in through `env` factories; the life simulation, feeding and window play
+// are built in (a factory in `env` replaces them); without the others the
+// driver keeps the pet at its desk. Window play runs where the native layer
+// lists the application windows (the "surfaces" feature).
 //
 // createActivity(context, env) → { members, syncLife, setFootprints,
 //   restoreInput, petWindowChanged, onPetReport, dispose }
@@ -19,6 +21,8 @@ import { idleWindowAction, windowAction } from '../pages/pets/cat/behavior/windo
 import { matchesFeedingClick } from '../pages/pets/cat/behavior/life.js';
 import { createLife } from '../pages/pets/cat/desktop/life.js';
 import { createFeeding, createFeedingRunner } from '../pages/pets/cat/desktop/feeding.js';
+import { createWindowPlay } from '../pages/pets/cat/desktop/window-play.js';
+import { createSurfaceWatcher } from '../pages/pets/cat/desktop/surface-watcher.js';
 
 export const ACTIVITY_SAVE_MS = 10000;
 
@@ -148,11 +152,14 @@ export async function createActivity(context, env = {}) {
   const modules = {};
   const make = (name, options) => (typeof env[name] === 'function' ? env[name](options) : null);
 
-  modules.windowPlay = make('createWindowPlay', {
-    size: state.size, screen, win, publish,
+  const makeWindowPlay = typeof env.createWindowPlay === 'function' ? env.createWindowPlay : createWindowPlay;
+  modules.windowPlay = makeWindowPlay({
+    size: state.size, screen, win, publish, now,
     send: (pose) => sendPose(state.idleRequest ? { ...pose, idleRequest: state.idleRequest } : pose),
     onStop: (error) => answerIdle(error),
-    surfaces: () => invoke('surfaces', {}),
+    watch: createSurfaceWatcher({ list: () => invoke('surfaces', {}), setInterval: setTicker, clearInterval: clearTicker }),
+    supported: isWindows || (typeof platform.supports === 'function' && platform.supports('surfaces')),
+    setInterval: setTicker, clearInterval: clearTicker, setTimeout: setTimer, clearTimeout: clearTimer,
   });
   const makeFeeding = typeof env.createFeeding === 'function' ? env.createFeeding : createFeeding;
   modules.feeding = makeFeeding({
@@ -406,7 +413,9 @@ export async function createActivity(context, env = {}) {
     state.idleRequest = token;
     refresh(layout);
     try {
-      startMotion(action, { ...currentPet().behavior.stateControls }, request.seconds);
+      // Not a long-idle step: the stay ends the play, which answers the request.
+      if (modules.adventures && modules.adventures.active) modules.adventures.stop({ restore: true });
+      modules.windowPlay.start(action, { ...currentPet().behavior.stateControls, windowStay: request.seconds, idle: true });
     } catch (error) {
       answerIdle(error);
     }
@@ -524,7 +533,7 @@ export async function createActivity(context, env = {}) {
   });
   on('pet-idle', onIdleRequest);
   on('pet-anchor', (data) => modules.feeding && modules.feeding.setAnchor && modules.feeding.setAnchor(data));
-  on('pet-foot', (data) => modules.windowPlay && modules.windowPlay.foot && modules.windowPlay.foot(data));
+  on('pet-foot', (data) => modules.windowPlay && modules.windowPlay.setFoot && modules.windowPlay.setFoot(data));
   on('pet-prints', (data) => modules.adventures && modules.adventures.prints && modules.adventures.prints(data));
   on('pet-follow', (data) => modules.adventures && modules.adventures.follow && modules.adventures.follow(data));
   on('pet-pointer', (point) => { if (isObject(point)) state.layout = { ...(state.layout || {}), cursor: point }; });
