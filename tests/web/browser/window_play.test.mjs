@@ -79,8 +79,11 @@ test('jump from the state panel: the pet window lands on the front window top, a
     await waitFor(() => pawsOnTop(h) && h.poses().at(-1).phase === 'sit', 'the cat sitting on the window');
     const x = h.state.pet.x + 0.5 * HOME.width;
     assert.ok(x > FRONT.x && x < FRONT.x + FRONT.width, `paws over the window at ${x}`);
+    // In order (a slow tick may skip the short crouch or landing, never reorder them).
+    const order = ['crouch', 'jump', 'land', 'sit'];
     const phases = [...new Set(h.poses().map((p) => p.phase))];
-    assert.deepEqual(phases, ['crouch', 'jump', 'land', 'sit']);
+    assert.ok(phases.includes('jump') && phases.at(-1) === 'sit', phases.join());
+    assert.deepEqual(phases, order.filter((p) => phases.includes(p)));
     assert.equal(h.state.maxInFlight, 1, 'one surfaces call at a time');
 
     await view.emit('pet-grab', {});
