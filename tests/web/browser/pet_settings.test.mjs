@@ -184,3 +184,97 @@ test('a configuration that cannot be read leaves the failure text in the preview
     await view.close();
   }
 });
+
+const editorField = (field) => `#pet-plus-panel .pet-settings-editor [data-field="${field}"]`;
+const visibleTabs = (page) => page.evaluate(() => [...document.querySelectorAll('.pet-settings-tab')]
+  .filter((b) => !b.hidden).map((b) => b.textContent));
+const idle = (page) => page.waitForFunction(() => window.petPlusPage?.cfg && !window.petPlusPage.busy);
+
+test('the settings editor saves through the setters: space action, a slider on release, the rug', async () => {
+  const h = host({ spaceAction: 'hand', spaceSide: 'left' });
+  const view = await openMain(h);
+  const { page } = view;
+  try {
+    await recordMembers(page, ['setBuddyV2Space', 'setBuddyV2MaskDigits', 'setBuddyV2KeyboardOffset', 'setBuddyV2Rug']);
+    await page.click('#tab-pet-plus');
+    await page.waitForFunction(() => window.petPlusPage?.pet, null, { timeout: 30000 });
+    await idle(page);
+    assert.deepEqual(await visibleTabs(page), ['外观', '装扮', '常规', '行为', '布置', '状态', '数据', '提醒', '生活']);
+    assert.equal(await page.getAttribute('#pet-tab-input', 'aria-selected'), 'true');
+
+    await page.check(`${editorField('spaceAction')} input[value="tail"]`);
+    await idle(page);
+    assert.equal(await page.isVisible(editorField('spaceSide')), false, 'the tail needs no side');
+    await page.click(`${editorField('maskDigits')}`);
+    await idle(page);
+    assert.equal(await page.isChecked(editorField('maskDigits')), true);
+
+    await page.click('#pet-tab-desk');
+    // Dragging moves the preview at once and shows the side; the release saves once.
+    await page.evaluate((sel) => {
+      const slider = document.querySelector(sel);
+      window.__offsets = [];
+      const original = window.petPlusPage.pet.setOptions;
+      window.petPlusPage.pet.setOptions = (o) => { if ('keyboardOffset' in o) window.__offsets.push(o.keyboardOffset); return original(o); };
+      for (const v of ['-0.05', '-0.13']) { slider.value = v; slider.dispatchEvent(new Event('input', { bubbles: true })); }
+    }, editorField('keyboardOffset'));
+    assert.equal(await page.textContent('#pet-pane-desk .pet-range-label'), '左 13%');
+    assert.deepEqual(await page.evaluate(() => window.__offsets), [-0.05, -0.13]);
+    assert.equal(await page.evaluate(() => window.__members.filter((m) => m[0] === 'setBuddyV2KeyboardOffset').length), 0);
+    await page.evaluate((sel) => document.querySelector(sel).dispatchEvent(new Event('change', { bubbles: true })), editorField('keyboardOffset'));
+    await idle(page);
+
+    // A hidden rug disables its style and sliders; showing it saves the rug.
+    for (const f of ['rugStyle', 'rugScale', 'rugX', 'rugZ', 'rugReset', 'rugProperties']) {
+      assert.equal(await page.isDisabled(editorField(f)), true, f);
+    }
+    await page.click(editorField('showRug'));
+    await idle(page);
+    assert.equal(await page.isDisabled(editorField('rugX')), false);
+    await page.evaluate((sel) => {
+      const slider = document.querySelector(sel);
+      slider.value = '0.35';
+      slider.dispatchEvent(new Event('input', { bubbles: true }));
+      slider.dispatchEvent(new Event('change', { bubbles: true }));
+    }, editorField('rugX'));
+    await idle(page);
+    assert.equal(await page.evaluate((sel) => document.querySelector(sel).closest('.pet-field').querySelector('.pet-range-label').textContent,
+      editorField('rugX')), '+0.35');
+
+    assert.deepEqual(await page.evaluate(() => window.__members), [
+      ['setBuddyV2Space', 'tail', 'left'],
+      ['setBuddyV2MaskDigits', true],
+      ['setBuddyV2KeyboardOffset', -0.13],
+      ['setBuddyV2Rug', true, 'base', { scale: 1, x: 0, z: 0 }],
+      ['setBuddyV2Rug', true, 'base', { scale: 1, x: 0.35, z: 0 }],
+    ]);
+    assert.deepEqual(h.saves.filter((s) => s.section === 'pet').map((s) => s.patch).slice(0, 3),
+      [{ spaceAction: 'tail', spaceSide: 'left' }, { maskDigits: true }, { keyboardOffset: -0.13 }]);
+
+    // Tabs whose editor is not built say so; the reminder view mounts its module.
+    await page.click('#pet-tab-state');
+    assert.equal(await page.textContent('#pet-pane-state .pet-module-missing'), '此功能暂不可用。');
+    await page.click('#pet-tab-focus');
+    await page.waitForFunction(() => document.querySelector('#pet-pane-focus').children.length > 0);
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
+test('a stored beagle leaves only the general, behaviour and desk tabs', async () => {
+  const h = host({ petType: 'dog' });
+  const view = await openMain(h);
+  const { page } = view;
+  try {
+    await page.click('#tab-pet-plus');
+    await page.waitForFunction(() => window.petPlusPage?.cfg);
+    await page.waitForFunction(() => document.querySelectorAll('.pet-settings-tab').length > 0);
+    await page.waitForFunction(() => [...document.querySelectorAll('.pet-settings-tab')].filter((b) => !b.hidden).length === 3);
+    assert.deepEqual(await visibleTabs(page), ['常规', '行为', '布置']);
+    assert.equal(await page.textContent('.pet-preview-title'), '比格犬预览');
+    assert.equal(await page.isVisible(editorField('maskDigits')), false);
+  } finally {
+    await view.close();
+  }
+});

@@ -160,11 +160,12 @@ export function createPetPlusPage(win) {
   function apply() {
     if (!pet || !cfg) return;
     try {
-      pet.setOptions(model.previewOptions(cfg));
+      // The preview's switches decorate the options (accessories, interaction).
+      if (preview) preview.sync();
+      else pet.setOptions(model.previewOptions(cfg));
     } catch (error) {
       log(error);
     }
-    preview?.sync?.();
   }
 
   // --- paint -----------------------------------------------------------------------------
