@@ -1,0 +1,93 @@
+// Window play in the real app: with another application's window in front,
+// the state panel's "jump" moves the pet window so that the cat's paws stand
+// on that window's top edge; closing that window sends the cat home.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { startApp, startDisplay, makeProfile } from './harness.mjs';
+
+let display;
+let app;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+before(async () => {
+  display = await startDisplay();
+  const profile = makeProfile();
+  profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }));
+  app = await startApp({ display: display.display, profile });
+});
+
+after(async () => {
+  if (app) await app.stop();
+  if (display) await display.stop();
+  if (app) app.profile.remove();
+});
+
+async function until(what, probe, ms = 30000) {
+  const end = Date.now() + ms;
+  let last;
+  while (Date.now() < end) {
+    last = await probe();
+    if (last) return last;
+    await sleep(150);
+  }
+  assert.fail(`timed out waiting for ${what}`);
+}
+
+const layout = async () => {
+  const answer = await app.invoke('main', 'table', { action: 'layout', data: null });
+  assert.equal(answer.ok, true, answer.error);
+  return answer.value;
+};
+
+test('the cat jumps onto the top edge of the window in front and comes home when it closes', async () => {
+  await app.evaluate('pet', `new Promise((resolve, reject) => {
+    const started = Date.now();
+    const check = () => {
+      if (document.querySelector('canvas') && document.visibilityState === 'visible' && window.buddyDesktop) return resolve(true);
+      if (Date.now() - started > 45000) return reject(new Error('no cat in the pet window'));
+      setTimeout(check, 200);
+    };
+    check();
+  })`, { timeout: 60000 });
+  const home = await until('the pet window', async () => (await layout()).pet);
+
+  const other = spawn('xmessage', ['-name', 'playground', '-geometry', '640x240+300+460', 'a window to sit on'],
+    { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  try {
+    const id = await app.xdotool('search', '--sync', '--limit', '1', '--classname', '^playground$');
+    await app.xdotool('windowactivate', '--sync', id);
+    await sleep(500);
+    const listed = await app.invoke('main', 'surfaces', {});
+    assert.equal(listed.ok, true, listed.error);
+    const row = listed.value.find((s) => s.id === id);
+    assert.ok(row, JSON.stringify(listed.value));
+    assert.equal(listed.value[0].id, id, 'the window is in front');
+
+    const answer = await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("jump")');
+    assert.deepEqual(answer, { message: '正在寻找可落脚的窗口上沿…' });
+    const seated = await until('the cat on the window top', async () => {
+      const pet = (await layout()).pet;
+      return pet && Math.abs(pet.y + 0.76 * pet.height - row.y) <= 2 ? pet : null;
+    });
+    const paw = seated.x + 0.5 * seated.width;
+    assert.ok(paw >= row.x && paw <= row.x + row.width, `paws at ${paw} over ${JSON.stringify(row)}`);
+    // The X server agrees on where the pet window is.
+    const petIds = (await app.xdotool('search', '--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
+    const geometries = [];
+    for (const petId of petIds) geometries.push(await app.xdotool('getwindowgeometry', petId));
+    assert.ok(geometries.some((g) => g.includes(`Position: ${seated.x},${seated.y}`) && /Geometry: 420x360/.test(g)), geometries.join(' | '));
+    await app.screenshot('pet', 'window-play-seated');
+  } finally {
+    other.kill();
+  }
+
+  // The window is gone: the cat jumps back to where it was.
+  const back = await until('the cat back home', async () => {
+    const pet = (await layout()).pet;
+    return pet && Math.abs(pet.x - home.x) <= 1 && Math.abs(pet.y - home.y) <= 1 ? pet : null;
+  });
+  assert.ok(back);
+  const message = await app.evaluate('main', 'window.quorvaneApi.getBuddyV2().then((pet) => pet.message)');
+  assert.equal(message, '目标窗口已关闭、被遮挡或没有可落脚空间，小猫返回桌面。');
+});
