@@ -101,6 +101,9 @@ test('winter skin, bottom layer: only the wallpaper, the stored picture for "cus
     [{ showWallpaper: true, wallpaperId: 'snow-rail' }, picture, './christmas-snow/art/snow-rail.jpg'],
     [{ showWallpaper: false }, picture, null],
   ];
+  for (const id of ['christmas-square', 'polar-harbor', 'frost-bridge', 'winter-observatory', 'snow-beacon', 'snow-castle']) {
+    cases.push([{ showWallpaper: true, wallpaperId: id }, null, `./christmas-snow/art/${id}.jpg`]);
+  }
   for (const [christmasSnow, stored, expected] of cases) {
     const init = optionsOf({ activeSkin: 'christmas-snow', christmasSnow }, { customWallpaperSource: stored });
     const view = await openLayer('skin', init);
@@ -113,6 +116,11 @@ test('winter skin, bottom layer: only the wallpaper, the stored picture for "cus
         return img.hidden ? null : img.getAttribute('src');
       });
       assert.equal(shown, expected, JSON.stringify(christmasSnow));
+      if (expected && expected.endsWith('.jpg')) {
+        await until(page, () => document.getElementById('skin-wallpaper').complete);
+        assert.equal(await page.evaluate(() => document.getElementById('skin-wallpaper').naturalWidth), 1920,
+          'the built-in wallpaper is an asset of the page');
+      }
       assert.equal(await page.evaluate(() => window.__fernwickSkinLayer.scene()), null);
     } finally {
       await view.close();

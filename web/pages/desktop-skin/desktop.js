@@ -78,6 +78,11 @@ export function startLayer(win, api, factories = {}) {
 
   let canvas = doc.getElementById('skin-canvas');
   const wallpaper = doc.getElementById('skin-wallpaper');
+  // A picture that cannot be shown leaves the desktop's own wallpaper visible.
+  wallpaper.addEventListener('error', () => {
+    wallpaper.hidden = true;
+    log(new Error(`桌面壁纸无法显示：${String(wallpaper.getAttribute('src') || '').slice(0, 80)}`));
+  });
   let scene = null;
   let sceneMode = null;
   let poll = null;
