@@ -23,6 +23,7 @@ function modules(dir) {
 const CLASSIC = {
   '/pages/pets/cat/desktop/kibble-3d.js': 'CatKibble3D',
   '/pages/pets/cat/rendering/footprint-trail.js': 'createCatFootprintTrail',
+  '/pages/pets/plus-page.js': 'setPetPlusPageVisible',
 };
 
 let session;
