@@ -8,13 +8,58 @@ import * as THREE from '/vendor/three-module/three.module.js';
 import {
   createSnow, configureSnow, stepSnow, setLedges as placeLedges, setSize, clearSnow, snowDepth, ledgeDepth,
   MAX_FLAKES, MAX_CHUNKS, SETTLE_TIME, START_SIZE, MIN_SIZE,
+  setSnowPointer,
 } from './snow-model.js';
+import { BOUGHS, LIGHT_COUNT, rockAngle, lightAlpha } from './fir.js';
 
 export const FRAME_SECONDS = 1 / 30;
 const MAX_DT = 0.05;
 const PIXEL_BUDGET = 3686400;
 const SEGMENTS_PER_SAMPLE = 8;
 const SNOW_COLOR = 0xf3f8ff;
+const LIGHT_COLORS = [0xff6b6b, 0xffd93d, 0x6bcbff, 0xff9ff3, 0x8cff8a];
+const PUFFS_PER_BOUGH = 5;
+
+// The fir in its local units (height up from the foot): trunk, four tiers,
+// the bough snow as flattened spheres and the lights on a spiral.
+function buildTree() {
+  const group = new THREE.Group();
+  const trunk = new THREE.Mesh(new THREE.CylinderGeometry(8, 10, 34, 10),
+    new THREE.MeshBasicMaterial({ color: 0x5a3b26 }));
+  trunk.position.y = 17;
+  group.add(trunk);
+  const green = new THREE.MeshBasicMaterial({ color: 0x1f5b45 });
+  const tiers = [[92, 22, 80], [74, 70, 74], [54, 116, 66], [32, 158, 58]];
+  for (const [radius, base, height] of tiers) {
+    const cone = new THREE.Mesh(new THREE.ConeGeometry(radius, height, 18), green);
+    cone.position.y = base + height / 2;
+    group.add(cone);
+  }
+  const puffs = new THREE.InstancedMesh(new THREE.SphereGeometry(1, 10, 6),
+    new THREE.MeshBasicMaterial({ color: SNOW_COLOR, toneMapped: false }), BOUGHS.length * PUFFS_PER_BOUGH);
+  puffs.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
+  puffs.count = 0;
+  puffs.frustumCulled = false;
+  group.add(puffs);
+  const lights = new THREE.InstancedMesh(new THREE.CircleGeometry(3.2, 10),
+    new THREE.MeshBasicMaterial({ color: 0xffffff, toneMapped: false }), LIGHT_COUNT);
+  lights.frustumCulled = false;
+  const m = new THREE.Matrix4();
+  for (let i = 0; i < LIGHT_COUNT; i += 1) {
+    if (i === 0) {
+      m.makeScale(2.6, 2.6, 1).setPosition(0, 220, 120);
+    } else {
+      const k = (i - 1) / (LIGHT_COUNT - 2);
+      const h = 26 + k * 178;
+      const radius = Math.max(4, (1 - h / 220) * 88);
+      const angle = i * 2.3;
+      m.makeScale(1, 1, 1).setPosition(Math.cos(angle) * radius, h, Math.sin(angle) * radius + 2);
+    }
+    lights.setMatrixAt(i, m);
+  }
+  group.add(lights);
+  return { group, puffs, lights, color: new THREE.Color() };
+}
 
 // Device pixel ratio that keeps a full-screen layer near the pixel count of
 // a 2560 × 1440 screen.
@@ -207,7 +252,9 @@ export class ChristmasSnowScene {
     this.clumps.count = 0;
     this.clumps.frustumCulled = false;
     this.clumps.renderOrder = 2;
-    this.scene.add(this.bank, this.clumps, this.points);
+    this.tree = buildTree();
+    this.tree.group.renderOrder = 2;
+    this.scene.add(this.bank, this.clumps, this.tree.group, this.points);
     if (this.preview) canvas.style.background = 'linear-gradient(#0b162c, #162848 55%, #233b62)';
 
     this.measure();
@@ -242,7 +289,10 @@ export class ChristmasSnowScene {
 
   setLedges(list) { placeLedges(this.snow, list); }
 
-  setPointer(point, down = false) { this.pointer = point ? { x: point.x, y: point.y, down: Boolean(down) } : null; }
+  setPointer(point, down = false) {
+    this.pointer = point ? { x: point.x, y: point.y, down: Boolean(down) } : null;
+    setSnowPointer(this.snow, this.pointer, Boolean(down));
+  }
 
   setBuddySurface(surface) { this.buddy = surface || null; }
 
@@ -360,10 +410,46 @@ export class ChristmasSnowScene {
     this.clumps.instanceMatrix.needsUpdate = true;
   }
 
+  updateTree() {
+    const { fir, config } = this.snow;
+    const tree = this.tree;
+    tree.group.visible = config.showTree;
+    if (!config.showTree) return;
+    tree.group.position.set(fir.x, -fir.foot, -40);
+    tree.group.scale.setScalar(fir.scale);
+    tree.group.rotation.z = rockAngle(fir);
+    for (let i = 0; i < LIGHT_COUNT; i += 1) {
+      const alpha = lightAlpha(this.snow.t, i);
+      tree.color.setHex(i === 0 ? 0xffe066 : LIGHT_COLORS[i % LIGHT_COLORS.length]).multiplyScalar(alpha);
+      tree.lights.setColorAt(i, tree.color);
+    }
+    tree.lights.instanceColor.needsUpdate = true;
+  }
+
+  updateBoughSnow() {
+    const { fir } = this.snow;
+    const m = new THREE.Matrix4();
+    let n = 0;
+    BOUGHS.forEach((b, i) => {
+      const depth = fir.snow[i];
+      if (depth < 0.05) return;
+      for (let k = 0; k < PUFFS_PER_BOUGH; k += 1) {
+        const dx = ((k / (PUFFS_PER_BOUGH - 1)) * 2 - 1) * b.half * 0.8;
+        m.makeScale(b.half / 3.2, Math.max(0.9, depth * 0.6), 5).setPosition(b.x + dx, b.h + b.slope * dx + depth * 0.4, 100);
+        this.tree.puffs.setMatrixAt(n, m);
+        n += 1;
+      }
+    });
+    this.tree.puffs.count = n;
+    this.tree.puffs.instanceMatrix.needsUpdate = true;
+  }
+
   draw() {
     this.updatePoints();
+    this.updateTree();
     if (this.drawnRevision !== this.snow.revision) {
       this.updateSurfaces();
+      this.updateBoughSnow();
       this.drawnRevision = this.snow.revision;
     }
     this.updateClumps();
@@ -378,6 +464,12 @@ export class ChristmasSnowScene {
     this.bank.geometry.dispose();
     for (const mesh of [...this.ledgeMeshes.values(), ...this.ledgePool]) mesh.geometry.dispose();
     this.clumps.geometry.dispose();
+    this.tree.group.traverse((node) => {
+      if (node.geometry) node.geometry.dispose();
+      if (node.material) node.material.dispose();
+    });
+    this.tree.puffs.dispose();
+    this.tree.lights.dispose();
     this.clumps.dispose();
     this.snowMaterial.dispose();
     this.renderer.dispose();

@@ -5,6 +5,7 @@
 // the same seed gives the same snow.
 
 import { normalizeChristmasSnow, normalizeFlakeShapes } from '../model.js';
+import { createFir, placeFir, catchFlake, addBoughSnow, hitsFir, shakeFir } from './fir.js';
 
 export const MAX_FLAKES = 480;
 export const MAX_CHUNKS = 48;
@@ -116,6 +117,9 @@ export function createSnow({ random = Math.random, width = START_SIZE.width, hei
     flakes: [], particles: [], clumps: [],
     bank: new Float64Array(DRIFT_POINTS),
     ledges: new Map(),
+    fir: createFir(),
+    pointer: null,
+    pressed: false,
     revision: 0, // counts changes of the bank and ledge samples, for drawing
   };
 }
@@ -243,6 +247,7 @@ export function setSize(snow, width, height) {
 export function clearSnow(snow) {
   snow.bank.fill(0);
   for (const ledge of snow.ledges.values()) ledge.samples.fill(0);
+  snow.fir.snow.fill(0);
   snow.clumps = [];
   snow.particles = [];
   for (const flake of snow.flakes) if (flake.settle > 0) reborn(snow, flake);
@@ -334,9 +339,42 @@ function stepClumps(snow, dt) {
   snow.clumps = kept;
 }
 
+// The pointer over the scene (screen coordinates) and its button: a press on
+// the tree shakes it.
+export function setSnowPointer(snow, point, down) {
+  snow.pointer = point && Number.isFinite(point.x) && Number.isFinite(point.y) ? { x: point.x, y: point.y } : null;
+  const press = Boolean(down) && !snow.pressed;
+  snow.pressed = Boolean(down) && snow.pointer !== null;
+  if (press && snow.pointer && snow.config.showTree && hitsFir(snow.fir, snow.pointer.x, snow.pointer.y)) {
+    return shakeTree(snow);
+  }
+  return false;
+}
+
+export function shakeTree(snow) {
+  const { random } = snow;
+  const scale = snow.fir.scale;
+  const shaken = shakeFir(snow.fir, snow.t, (x, y, count, side) => {
+    for (let k = 0; k < count; k += 1) {
+      snow.particles.push({
+        x: x + between(random, -4, 4) * scale, y, vx: side * between(random, 45, 140) * scale,
+        vy: between(random, -60, -10), a: 280, drag: 0.97, delay: random() * 0.08,
+        life: between(random, 0.7, 1.3), maxLife: 1.3, radius: between(random, 1.1, 2.4), alpha: 0.85,
+        phase: random() * Math.PI * 2,
+      });
+    }
+  });
+  if (shaken) snow.revision += 1;
+  return shaken;
+}
+
 export function stepSnow(snow, dt) {
   snow.t += dt;
   const cfg = snow.config;
+  if (cfg.showTree) {
+    placeFir(snow.fir, snow.width, snow.height, cfg.treePosition, (x) => snowDepth(snow.bank, x / snow.width));
+    snow.fir.rockAge += dt;
+  }
   const w = wind(snow);
   stepParticles(snow, dt);
   stepClumps(snow, dt);
@@ -358,6 +396,16 @@ export function stepSnow(snow, dt) {
       continue;
     }
     const contact = contactDistance(flake, cfg.size);
+    if (cfg.showTree) {
+      const bough = catchFlake(snow.fir, flake.x, previousY + contact, flake.y + contact, flake.phase);
+      if (bough >= 0) {
+        addBoughSnow(snow.fir, bough, flake.depth, cfg.size);
+        flake.settle = SETTLE_TIME;
+        flake.ledge = null;
+        snow.revision += 1;
+        continue;
+      }
+    }
     const hit = landing(snow, flake, previousY, contact);
     if (!hit) continue;
     if (hit.ledge) {
