@@ -47,7 +47,8 @@ export function pointerCall(mode, payload, size, view) {
     }
     if (payload.type === 'leave') return ['setPointer', null, false];
     if (payload.type === 'buddy') {
-      return ['setBuddySurface', { ...payload, x: payload.x / view.scale - view.left, y: payload.y / view.scale - view.top }];
+      // The pet window reports its place in CSS pixels, as this window's own.
+      return ['setBuddySurface', { ...payload, x: payload.x - view.left, y: payload.y - view.top }];
     }
     return null;
   }

@@ -8,8 +8,9 @@ import * as THREE from '/vendor/three-module/three.module.js';
 import {
   createSnow, configureSnow, stepSnow, setLedges as placeLedges, setSize, clearSnow, snowDepth, ledgeDepth,
   MAX_FLAKES, MAX_CHUNKS, SETTLE_TIME, START_SIZE, MIN_SIZE,
-  setSnowPointer,
+  setSnowPointer, setBuddy,
 } from './snow-model.js';
+import { BANKS, COLUMNS } from './buddy-snow.js';
 import { BOUGHS, LIGHT_COUNT, rockAngle, lightAlpha } from './fir.js';
 
 export const FRAME_SECONDS = 1 / 30;
@@ -197,7 +198,7 @@ export class ChristmasSnowScene {
     this.preview = Boolean(options.preview);
     this.random = options.random || Math.random;
     this.now = options.now || (() => performance.now());
-    this.snow = createSnow({ random: this.random, width: START_SIZE.width, height: START_SIZE.height });
+    this.snow = createSnow({ random: this.random, width: START_SIZE.width, height: START_SIZE.height, preview: this.preview });
     this.running = false;
     this.frame = 0;
     this.lastStep = null;
@@ -252,6 +253,14 @@ export class ChristmasSnowScene {
     this.clumps.count = 0;
     this.clumps.frustumCulled = false;
     this.clumps.renderOrder = 2;
+    this.buddyMeshes = BANKS.map(() => {
+      const mesh = new THREE.Mesh(stripGeometry(COLUMNS), this.snowMaterial);
+      mesh.frustumCulled = false;
+      mesh.renderOrder = 2;
+      mesh.position.z = 20;
+      this.scene.add(mesh);
+      return mesh;
+    });
     this.tree = buildTree();
     this.tree.group.renderOrder = 2;
     this.scene.add(this.bank, this.clumps, this.tree.group, this.points);
@@ -294,7 +303,7 @@ export class ChristmasSnowScene {
     setSnowPointer(this.snow, this.pointer, Boolean(down));
   }
 
-  setBuddySurface(surface) { this.buddy = surface || null; }
+  setBuddySurface(surface) { setBuddy(this.snow, surface); }
 
   clearSnow() { clearSnow(this.snow); }
 
@@ -410,6 +419,30 @@ export class ChristmasSnowScene {
     this.clumps.instanceMatrix.needsUpdate = true;
   }
 
+  updateBuddySnow() {
+    const buddy = this.snow.buddy;
+    const surface = buddy.surface;
+    BANKS.forEach((name, b) => {
+      const mesh = this.buddyMeshes[b];
+      mesh.visible = Boolean(surface);
+      if (!surface) return;
+      const bank = buddy.banks[name];
+      const pitch = surface.width / COLUMNS;
+      const array = mesh.geometry.attributes.position.array;
+      let lastBase = surface.y + surface.height;
+      for (let i = 0; i < COLUMNS; i += 1) {
+        const x = surface.x + (i + 0.5) * pitch;
+        const gap = bank.outline[i] >= 1;
+        const base = gap ? lastBase : surface.y + bank.outline[i] * surface.height + 1;
+        if (!gap) lastBase = base;
+        const top = gap || bank.depth[i] < 0.05 ? base : base - 1 - bank.depth[i];
+        array.set([x, -top, 0, x, -base, 0], i * 6);
+      }
+      mesh.geometry.setDrawRange(0, (COLUMNS - 1) * 6);
+      mesh.geometry.attributes.position.needsUpdate = true;
+    });
+  }
+
   updateTree() {
     const { fir, config } = this.snow;
     const tree = this.tree;
@@ -450,6 +483,7 @@ export class ChristmasSnowScene {
     if (this.drawnRevision !== this.snow.revision) {
       this.updateSurfaces();
       this.updateBoughSnow();
+      this.updateBuddySnow();
       this.drawnRevision = this.snow.revision;
     }
     this.updateClumps();
@@ -462,7 +496,7 @@ export class ChristmasSnowScene {
     this.pointMaterial.dispose();
     this.atlas.dispose();
     this.bank.geometry.dispose();
-    for (const mesh of [...this.ledgeMeshes.values(), ...this.ledgePool]) mesh.geometry.dispose();
+    for (const mesh of [...this.ledgeMeshes.values(), ...this.ledgePool, ...this.buddyMeshes]) mesh.geometry.dispose();
     this.clumps.geometry.dispose();
     this.tree.group.traverse((node) => {
       if (node.geometry) node.geometry.dispose();

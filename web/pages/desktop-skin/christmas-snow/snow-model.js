@@ -5,6 +5,7 @@
 // the same seed gives the same snow.
 
 import { normalizeChristmasSnow, normalizeFlakeShapes } from '../model.js';
+import { createBuddySnow, setBuddySurface as takeBuddySurface, expireBuddySnow, clearBuddySnow, catchOnBuddy } from './buddy-snow.js';
 import { createFir, placeFir, catchFlake, addBoughSnow, hitsFir, shakeFir } from './fir.js';
 
 export const MAX_FLAKES = 480;
@@ -109,9 +110,10 @@ export function ledgeDepth(ledge, x) {
 
 // --- the whole snow -------------------------------------------------------------
 
-export function createSnow({ random = Math.random, width = START_SIZE.width, height = START_SIZE.height } = {}) {
+export function createSnow({ random = Math.random, width = START_SIZE.width, height = START_SIZE.height, preview = false } = {}) {
   return {
-    random, t: 0, width, height,
+    random, t: 0, width, height, preview: Boolean(preview),
+    buddy: createBuddySnow(),
     config: normalizeChristmasSnow(null),
     configured: false,
     flakes: [], particles: [], clumps: [],
@@ -238,13 +240,16 @@ export function setSize(snow, width, height) {
   snow.width = w;
   snow.height = h;
   snow.ledges = new Map();
+  clearBuddySnow(snow.buddy);
+  snow.buddy.surface = null;
   for (const flake of snow.flakes) if (flake.ledge) reborn(snow, flake);
   snow.revision += 1;
   return true;
 }
 
-// Every deposit goes; resting flakes are reborn.
-export function clearSnow(snow) {
+// Every deposit goes (the pet's unless kept); resting flakes are reborn.
+export function clearSnow(snow, keepBuddy = false) {
+  if (!keepBuddy) clearBuddySnow(snow.buddy);
   snow.bank.fill(0);
   for (const ledge of snow.ledges.values()) ledge.samples.fill(0);
   snow.fir.snow.fill(0);
@@ -273,7 +278,9 @@ export function configureSnow(snow, input) {
       k += 1;
     }
   }
-  if (!first && ((previous.accumulation && !next.accumulation) || previous.clearNonce !== next.clearNonce)) clearSnow(snow);
+  if (!next.buddySnow) clearBuddySnow(snow.buddy);
+  if (!first && previous.clearNonce !== next.clearNonce) clearSnow(snow);
+  else if (!first && previous.accumulation && !next.accumulation) clearSnow(snow, next.buddySnow);
   const wanted = clamp(Math.round(next.density), 20, 240);
   while (snow.flakes.length < wanted) snow.flakes.push(makeFlake(snow, first));
   if (snow.flakes.length > wanted) snow.flakes.length = wanted;
@@ -351,6 +358,17 @@ export function setSnowPointer(snow, point, down) {
   return false;
 }
 
+// The pet window's surface (relative to this layer); ignored in the preview
+// and while the pet's snow is off.
+export function setBuddy(snow, surface) {
+  if (snow.preview || !snow.config.buddySnow) return;
+  takeBuddySurface(snow.buddy, surface, snow.t, (x, y, depth, side) => {
+    if (snow.clumps.length >= MAX_CHUNKS) return;
+    shedSnow(snow, x, y, Math.max(depth, 1.3), side);
+  });
+  snow.revision += 1;
+}
+
 export function shakeTree(snow) {
   const { random } = snow;
   const scale = snow.fir.scale;
@@ -371,6 +389,7 @@ export function shakeTree(snow) {
 export function stepSnow(snow, dt) {
   snow.t += dt;
   const cfg = snow.config;
+  if (expireBuddySnow(snow.buddy, snow.t)) snow.revision += 1;
   if (cfg.showTree) {
     placeFir(snow.fir, snow.width, snow.height, cfg.treePosition, (x) => snowDepth(snow.bank, x / snow.width));
     snow.fir.rockAge += dt;
@@ -391,11 +410,17 @@ export function stepSnow(snow, dt) {
     flake.rotation += flake.spin * dt;
     if (flake.x < -24) flake.x += snow.width + 48;
     else if (flake.x > snow.width + 24) flake.x -= snow.width + 48;
+    const contact = contactDistance(flake, cfg.size);
+    if (cfg.buddySnow && snow.buddy.surface
+      && catchOnBuddy(snow.buddy, flake.x, previousY + contact, flake.y + contact, flake.depth, cfg.size)) {
+      reborn(snow, flake);
+      snow.revision += 1;
+      continue;
+    }
     if (!cfg.accumulation) {
       if (flake.y > snow.height + 24) reborn(snow, flake);
       continue;
     }
-    const contact = contactDistance(flake, cfg.size);
     if (cfg.showTree) {
       const bough = catchFlake(snow.fir, flake.x, previousY + contact, flake.y + contact, flake.phase);
       if (bough >= 0) {
