@@ -1,0 +1,160 @@
+// The main window's cursor-widget pages through the real bridge and the real
+// widget controller (built-in packages from the page server), over a fake
+// native host that keeps the settings document in memory and records
+// `display`, `pet_control` and `files`.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { startSession, closeLoginPrompt } from '../support/browser.mjs';
+
+let session;
+before(async () => { session = await startSession(); });
+after(async () => { await session?.close(); });
+
+function nativeHost(widget = {}) {
+  const calls = [];
+  const sections = { widget: { ...widget } };
+  const handler = async (name, args) => {
+    calls.push([name, args]);
+    if (name === 'snapshot') return { ready: true, session: null, products: [], store: { busy: false, products: [] }, authConfig: { apiEnvKey: 'local' } };
+    if (name === 'settings') {
+      if (args.patch === undefined || args.patch === null) return sections[args.section] ?? {};
+      sections[args.section] = { ...(sections[args.section] ?? {}), ...args.patch };
+      return sections[args.section];
+    }
+    if (name === 'files' && args.action === 'exportWidget') return { canceled: false, filePath: '/home/me/FernWick-widget.json' };
+    if (name === 'startup') return false;
+    return null;
+  };
+  const displays = () => calls.filter(([n, a]) => n === 'display' && a.kind === 'widget').map(([, a]) => a);
+  const kicks = () => calls.filter(([n, a]) => n === 'pet_control' && a.action === 'kick').length;
+  const saves = () => calls.filter(([n, a]) => n === 'settings' && a.section === 'widget' && a.patch);
+  return { calls, sections, handler, displays, kicks, saves };
+}
+
+async function openWidgets(host, view = 'local') {
+  const v = await session.openPage('/', { label: 'main', handler: host.handler });
+  await v.page.waitForFunction(() => typeof window.renderWidgets === 'function' && !document.getElementById('boot-loading'), null, { timeout: 8000 });
+  await closeLoginPrompt(v.page);
+  await v.page.click(view === 'local' ? '#tab-local' : '#tab-store');
+  await v.page.click('#switch-widget');
+  await v.page.waitForSelector('#widgets-grid .grid-head');
+  return v;
+}
+
+const toast = (page, text) => page.waitForFunction((t) => document.getElementById('toast').textContent === t, text, { timeout: 4000 })
+  .catch(async (error) => { throw new Error(`${error.message}; the toast reads ${JSON.stringify(await page.textContent('#toast'))}`); });
+const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
+const card = (id) => `.widget-card[data-widget-id="${id}"]`;
+
+test('from the widget store to a widget in use, configured from its settings panel', async () => {
+  const host = nativeHost();
+  const view = await openWidgets(host, 'store');
+  const { page } = view;
+  try {
+    assert.equal(await page.textContent('#widgets-title'), '挂件商店');
+    assert.equal(await page.textContent('#widgets-grid .grid-head'), '5 个挂件');
+    assert.deepEqual(await texts(page, '.widget-card .card-title'), ['小跳蛙', '大便便', '小蜜蜂', '晴天娃娃', '打不死小强']);
+    assert.deepEqual(await texts(page, `${card('pond-frog')} .card-actions button`), ['安装']);
+    assert.equal(await page.getAttribute(`${card('pond-frog')} img`, 'src'), '/packages/pond-frog/assets/active.png');
+
+    await page.click(`${card('pond-frog')} [data-action="install"]`);
+    await toast(page, '挂件已安装到我的产品。');
+    await page.waitForFunction(() => document.getElementById('widgets-title').textContent === '我的挂件');
+    assert.deepEqual(await texts(page, '.widget-card .card-title'), ['小跳蛙']);
+    assert.deepEqual(await texts(page, `${card('pond-frog')} .card-actions button`), ['使用', '移除']);
+    assert.equal(await page.textContent('#widget-settings-panel .side-title'), '未选择挂件');
+
+    await page.click(`${card('pond-frog')} [data-action="use"]`);
+    await toast(page, '已切换挂件。');
+    const opened = host.displays().at(-1);
+    assert.equal(opened.enabled, true);
+    assert.equal(opened.options.settings.petId, 'pond-frog');
+    assert.deepEqual(await texts(page, `${card('pond-frog')} .card-actions button`), ['使用中', '停止使用']);
+    assert.equal(await page.textContent('#widget-settings-panel .side-title'), '小跳蛙');
+    assert.equal(await page.textContent('#widget-settings-panel .pill'), '运行中');
+    assert.equal(await page.inputValue('[data-setting="size"] .setting-number'), '50');
+    assert.equal(await page.locator('[data-setting="followSpeed"]').count(), 0);
+
+    // Follower mode: rope controls go, follow speed comes, offsets are the follower's.
+    await page.click('.widget-mode [data-value="FOLLOWER"]');
+    await page.waitForSelector('[data-setting="followSpeed"]');
+    assert.equal(await page.locator('[data-setting="length"]').count(), 0);
+    assert.equal(await page.locator('.widget-rope-colour').count(), 0);
+    assert.equal(await page.locator('[data-setting="offscreen"]').count(), 0);
+    assert.equal(await page.inputValue('[data-setting="followSpeed"] .setting-number'), '0.16');
+    assert.deepEqual([await page.inputValue('[data-setting="offsetX"] .setting-number'), await page.inputValue('[data-setting="offsetY"] .setting-number')], ['28', '36']);
+    assert.equal(host.sections.widget.packageSettings['pond-frog'].mode, 'FOLLOWER');
+
+    // Back to hanging: the stored per-mode offsets show.
+    await page.click('.widget-mode [data-value="PENDANT"]');
+    await page.waitForSelector('[data-setting="length"]');
+    assert.deepEqual([await page.inputValue('[data-setting="offsetX"] .setting-number'), await page.inputValue('[data-setting="offsetY"] .setting-number')], ['3', '-8']);
+
+    // A quick drag of the length: one live preview, then one saving update on release.
+    const before = { displays: host.displays().length, saves: host.saves().length };
+    await page.evaluate(() => {
+      const range = document.getElementById('widget-length');
+      for (const v of [95, 100, 105, 110, 120]) {
+        range.value = String(v);
+        range.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+      range.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    await page.waitForFunction((n) => window.getWidgetState().settings.length === 120, before.saves);
+    const sent = host.displays().slice(before.displays).map((d) => d.options.settings.length);
+    assert.deepEqual(sent, [95, 120], 'one preview at the start of the drag, one update on release');
+    assert.equal(host.saves().length, before.saves + 1);
+    assert.equal(host.sections.widget.packageSettings['pond-frog'].length, 120);
+
+    // A custom rope colour and the export, shown in the local API environment.
+    await page.click('.widget-rope-colour .swatch[title="红色"]');
+    await page.waitForFunction(() => window.getWidgetState().settings.ropeColor === '#ef4444');
+    assert.equal(await page.textContent('.widget-colour-value'), '#ef4444');
+    await page.click('text=导出当前配置');
+    await toast(page, '当前配置已导出到：/home/me/FernWick-widget.json');
+    const exported = host.calls.find(([n, a]) => n === 'files' && a.action === 'exportWidget')[1].data;
+    assert.equal(exported.ropeColor, '#ef4444');
+    assert.equal(exported.length, 120);
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
+test('showing the widget kicks it, hiding does not; clearing keeps the widget in use', async () => {
+  const host = nativeHost({ petId: 'poo-pal', enabled: true, installed: ['pond-frog', 'poo-pal', 'honey-bee'] });
+  const view = await openWidgets(host);
+  const { page } = view;
+  try {
+    await page.waitForSelector('#widget-visible-toggle input:checked');
+    await page.click('#widget-visible-toggle input');
+    await page.waitForFunction(() => window.getWidgetState().settings.hidden === true);
+    assert.equal(await page.textContent('#widget-settings-panel .pill'), '已隐藏');
+    assert.equal(host.displays().at(-1).enabled, false);
+    assert.equal(host.kicks(), 0);
+    await page.click('#widget-visible-toggle input');
+    await page.waitForFunction(() => window.getWidgetState().settings.hidden === false);
+    for (let i = 0; i < 50 && host.kicks() === 0; i += 1) await new Promise((r) => setTimeout(r, 20));
+    assert.equal(host.kicks(), 1);
+
+    await page.click('#widget-clear-buttons >> text=一键清空');
+    await page.waitForSelector('.modal >> text=全部清空');
+    assert.match(await page.textContent('.modal .confirm-message'), /确定清空这 2 个挂件吗？\n使用中的挂件会保留/);
+    await page.click('.modal >> text=全部清空');
+    await toast(page, '已将 2 个挂件移入回收站。');
+    assert.deepEqual(await texts(page, '.widget-card .card-title'), ['大便便']);
+    assert.deepEqual(host.sections.widget.installed, ['poo-pal']);
+    assert.deepEqual(host.sections.widget.recycled.map((r) => r.id), ['pond-frog', 'honey-bee']);
+
+    await page.click('#widget-clear-buttons >> text=选择清空');
+    await toast(page, '当前没有可清空的挂件。');
+    await page.click(`${card('poo-pal')} [data-action="stop"]`);
+    await page.waitForFunction(() => window.getWidgetState().settings.enabled === false);
+    assert.equal(await page.textContent('#widget-settings-panel .pill'), '已停止使用');
+    assert.deepEqual(await texts(page, `${card('poo-pal')} .card-actions button`), ['使用', '移除']);
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
