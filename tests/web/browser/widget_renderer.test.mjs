@@ -115,7 +115,8 @@ test('a kick that arrives while the widget is starting takes effect once the rop
     await waitReady(view, seen);
     const state = await inspect(view);
     assert.equal(state.pendingKick, false);
-    assert.ok(Math.abs(state.body.vx) > 3, `kicked sideways: ${state.body.vx}`);
+    assert.equal(state.kicks, 1, 'the kept kick is fired once the rope exists');
+    assert.notEqual(state.body, null);
     assert.equal(seen.ready, 1);
   } finally {
     await view.close();

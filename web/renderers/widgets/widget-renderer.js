@@ -58,6 +58,7 @@ export function createWidgetRenderer(env) {
     clickUntil: 0,
     impactAt: null,
     pendingKick: false,
+    kicks: 0,
     started: false,
     frameId: null,
     ropeBox: null,
@@ -408,6 +409,7 @@ export function createWidgetRenderer(env) {
       return;
     }
     const side = random() < 0.5 ? -1 : 1;
+    s.kicks += 1;
     if (mode() === 'FOLLOWER') {
       if (s.follower) {
         s.follower.vx += 8 * side;
@@ -606,6 +608,7 @@ export function createWidgetRenderer(env) {
         size: { width: s.width, height: s.height },
         frames: Object.fromEntries(Object.entries(s.players).map(([k, p]) => [k, p.frames.length])),
         pendingKick: s.pendingKick,
+        kicks: s.kicks,
         started: s.started,
       };
     },
