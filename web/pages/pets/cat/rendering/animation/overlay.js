@@ -1,6 +1,10 @@
-// Elements over the canvas that follow the painted scene: the sleep "Z".
+// Elements over the canvas that follow the painted scene: the reminder
+// strip or sign, and the sleep "Z".
+
+import { updateTaskOverlay } from './task-overlay.js';
 
 export function updateOverlay(frame) {
+  updateTaskOverlay.call(this, frame);
   const asleep = Boolean(frame.flags?.asleep);
   const el = this.zzzEl;
   if (!el) return;
