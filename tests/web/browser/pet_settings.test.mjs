@@ -202,11 +202,13 @@ test('the settings editor saves through the setters: space action, a slider on r
     assert.deepEqual(await visibleTabs(page), ['外观', '装扮', '常规', '行为', '布置', '状态', '数据', '提醒', '生活']);
     assert.equal(await page.getAttribute('#pet-tab-input', 'aria-selected'), 'true');
 
-    await page.check(`${editorField('spaceAction')} input[value="tail"]`);
-    await idle(page);
+    // Controls show the stored value until the save answers, so click and wait.
+    await page.click(`${editorField('spaceAction')} input[value="tail"]`);
+    await page.waitForFunction(() => window.petPlusPage.cfg.spaceAction === 'tail' && !window.petPlusPage.busy);
+    assert.equal(await page.isChecked(`${editorField('spaceAction')} input[value="tail"]`), true);
     assert.equal(await page.isVisible(editorField('spaceSide')), false, 'the tail needs no side');
     await page.click(`${editorField('maskDigits')}`);
-    await idle(page);
+    await page.waitForFunction(() => window.petPlusPage.cfg.maskDigits === true && !window.petPlusPage.busy);
     assert.equal(await page.isChecked(editorField('maskDigits')), true);
 
     await page.click('#pet-tab-desk');
@@ -229,7 +231,7 @@ test('the settings editor saves through the setters: space action, a slider on r
       assert.equal(await page.isDisabled(editorField(f)), true, f);
     }
     await page.click(editorField('showRug'));
-    await idle(page);
+    await page.waitForFunction(() => window.petPlusPage.cfg.showRug === true && !window.petPlusPage.busy);
     assert.equal(await page.isDisabled(editorField('rugX')), false);
     await page.evaluate((sel) => {
       const slider = document.querySelector(sel);
@@ -274,6 +276,39 @@ test('a stored beagle leaves only the general, behaviour and desk tabs', async (
     assert.deepEqual(await visibleTabs(page), ['常规', '行为', '布置']);
     assert.equal(await page.textContent('.pet-preview-title'), '比格犬预览');
     assert.equal(await page.isVisible(editorField('maskDigits')), false);
+  } finally {
+    await view.close();
+  }
+});
+
+test('the preview moves into its pop-up and back; keys there reach the preview; turning the preview off docks it', async () => {
+  const h = host({ showPreview: true });
+  const view = await openMain(h);
+  const { page } = view;
+  try {
+    await page.click('#tab-pet-plus');
+    await page.waitForFunction(() => window.petPlusPage?.pet && !document.querySelector('.pet-preview-detach')?.disabled, null, { timeout: 30000 });
+    const opened = page.context().waitForEvent('page');
+    await page.click('.pet-preview-detach');
+    const popup = await opened;
+    await page.waitForFunction(() => document.querySelector('.pet-preview-detach').textContent === '收回预览');
+    assert.equal(await popup.title(), '键盘蕨友 · 悬浮预览');
+    assert.equal(await popup.textContent('#detached-title'), '键盘蕨友');
+    assert.equal(await popup.evaluate(() => Boolean(document.querySelector('#detached-root canvas'))), true);
+    assert.equal(await page.evaluate(() => document.querySelector('.pet-preview-column').classList.contains('is-detached')), true);
+
+    // Ctrl + = over the preview in the pop-up zooms the preview of the main page.
+    await popup.hover('#detached-root canvas');
+    await popup.keyboard.press('Control+Equal');
+    await page.waitForFunction(() => document.querySelector('.pet-preview-range input[type="range"][aria-label="缩放预览"]').value === '1.1');
+
+    await page.click(headSwitch('showPreview'));
+    await page.waitForFunction(() => window.petPlusPage.cfg.showPreview === false && !window.petPlusPage.busy);
+    await until(() => popup.isClosed(), 'the pop-up closes');
+    assert.equal(await page.evaluate(() => Boolean(document.querySelector('.pet-preview-column .pet-preview-host canvas'))), true);
+    assert.equal(await page.evaluate(() => document.querySelector('.pet-preview-column').classList.contains('is-detached')), false);
+    assert.equal(await page.textContent('.pet-preview-detach'), '脱离预览');
+    assert.deepEqual(view.errors, []);
   } finally {
     await view.close();
   }

@@ -4,9 +4,10 @@
 // (accessories hidden, interaction gating the idle behaviour).
 //
 // createBuddyPreview(root, {getPet, getOptions, toolbar, tools, stage})
-//   → {bind(pet), unbind(), sync(), decorate(options), dock(), setVisible(flag), setContainer(el), controls}
+//   → {bind(pet), unbind(), sync(), decorate(options), dock(), setVisible(flag), setContainer(el), controls, detached}
 
 import { createPreviewControls } from './preview-controls.js';
+import { installDetachedPreview } from './detached-preview.js';
 
 export function createBuddyPreview(root, { getPet, getOptions, toolbar, tools, stage } = {}) {
   const doc = root.ownerDocument;
@@ -28,7 +29,13 @@ export function createBuddyPreview(root, { getPet, getOptions, toolbar, tools, s
   });
   let visible = !root.hidden;
   let abort = null;
-  let detached = null;
+  const detached = installDetachedPreview({
+    preview: host,
+    host: host.querySelector('.pet-preview-host') || host,
+    toolbar,
+    title: '键盘蕨友',
+    layout: root,
+  });
 
   const active = () => visible && root.isConnected && !root.closest('[hidden]');
 
@@ -75,7 +82,7 @@ export function createBuddyPreview(root, { getPet, getOptions, toolbar, tools, s
     dock,
     setVisible,
     setContainer,
-    setDetached(value) { detached = value; },
+    detached,
     controls,
   };
 }
