@@ -11,6 +11,7 @@ import {
   setSnowPointer, setBuddy,
 } from './snow-model.js';
 import { BANKS, COLUMNS } from './buddy-snow.js';
+import { MAX_SPARKS, SleighBells, sparkSize } from './sleigh.js';
 import { BOUGHS, LIGHT_COUNT, rockAngle, lightAlpha } from './fir.js';
 
 export const FRAME_SECONDS = 1 / 30;
@@ -146,6 +147,7 @@ const POINT_VERTEX = `
 
 const POINT_FRAGMENT = `
   uniform sampler2D uAtlas;
+  uniform vec3 uColor;
   varying float vAlpha;
   varying float vShape;
   varying float vRotation;
@@ -167,7 +169,7 @@ const POINT_FRAGMENT = `
     }
     alpha *= vAlpha;
     if (alpha < 0.01) discard;
-    gl_FragColor = vec4(vec3(0.97, 0.985, 1.0) * alpha, alpha);
+    gl_FragColor = vec4(uColor * alpha, alpha);
   }
 `;
 
@@ -190,6 +192,80 @@ function nextPowerOfTwo(n) {
   let p = 1;
   while (p < n) p *= 2;
   return p;
+}
+
+// The sleigh with four reindeer in local units (facing +x, y up), the reins
+// golden; the legs swing as they gallop.
+function buildSleigh() {
+  const group = new THREE.Group();
+  group.visible = false;
+  const red = new THREE.MeshBasicMaterial({ color: 0xb91c1c });
+  const gold = new THREE.MeshBasicMaterial({ color: 0xf5c04a });
+  const brown = new THREE.MeshBasicMaterial({ color: 0x8b5a2b });
+  const dark = new THREE.MeshBasicMaterial({ color: 0x5b3a1c });
+  const body = new THREE.Shape();
+  body.moveTo(-70, 8);
+  body.quadraticCurveTo(-78, 44, -58, 50);
+  body.lineTo(-40, 30);
+  body.lineTo(20, 30);
+  body.quadraticCurveTo(42, 30, 44, 12);
+  body.lineTo(-62, 8);
+  group.add(new THREE.Mesh(new THREE.ShapeGeometry(body), red));
+  const runner = new THREE.Shape();
+  runner.moveTo(-72, 0);
+  runner.lineTo(46, 0);
+  runner.quadraticCurveTo(58, 0, 58, 10);
+  runner.lineTo(54, 10);
+  runner.quadraticCurveTo(54, 4, 46, 4);
+  runner.lineTo(-72, 4);
+  group.add(new THREE.Mesh(new THREE.ShapeGeometry(runner), gold));
+  const sack = new THREE.Mesh(new THREE.CircleGeometry(16, 16), new THREE.MeshBasicMaterial({ color: 0x7c4a2a }));
+  sack.position.set(-40, 40, -1);
+  group.add(sack);
+  const legs = [];
+  const reinPoints = [];
+  const heights = [1, 11, 7, 18];
+  for (let i = 0; i < 4; i += 1) {
+    const deer = new THREE.Group();
+    deer.position.set(83 + 58 * i, heights[i] + 22, 0);
+    deer.scale.setScalar(i === 3 ? 1.07 : 0.96);
+    const torso = new THREE.Mesh(new THREE.CircleGeometry(1, 18), brown);
+    torso.scale.set(22, 9, 1);
+    deer.add(torso);
+    const neck = new THREE.Mesh(new THREE.PlaneGeometry(6, 16), brown);
+    neck.position.set(18, 10, 0);
+    neck.rotation.z = -0.5;
+    deer.add(neck);
+    const head = new THREE.Mesh(new THREE.CircleGeometry(6, 14), brown);
+    head.position.set(24, 19, 0);
+    deer.add(head);
+    for (const [dx, tilt] of [[-2, 0.5], [3, 0.2]]) {
+      const antler = new THREE.Mesh(new THREE.PlaneGeometry(2, 12), dark);
+      antler.position.set(22 + dx, 28, 0);
+      antler.rotation.z = tilt;
+      deer.add(antler);
+    }
+    if (i === 3) {
+      const nose = new THREE.Mesh(new THREE.CircleGeometry(2.4, 10), new THREE.MeshBasicMaterial({ color: 0xff3b3b }));
+      nose.position.set(30, 18, 0.5);
+      deer.add(nose);
+    }
+    for (const lx of [-14, -8, 10, 16]) {
+      const pivot = new THREE.Group();
+      pivot.position.set(lx, -5, -0.5);
+      const leg = new THREE.Mesh(new THREE.PlaneGeometry(3, 16), dark);
+      leg.position.y = -8;
+      pivot.add(leg);
+      deer.add(pivot);
+      legs.push(pivot);
+    }
+    group.add(deer);
+    reinPoints.push(new THREE.Vector3(40, 26, 1), new THREE.Vector3(83 + 58 * i + 16, heights[i] + 26, 1));
+  }
+  const reins = new THREE.LineSegments(new THREE.BufferGeometry().setFromPoints(reinPoints),
+    new THREE.LineBasicMaterial({ color: 0xf5c04a }));
+  group.add(reins);
+  return { group, legs };
 }
 
 export class ChristmasSnowScene {
@@ -231,7 +307,7 @@ export class ChristmasSnowScene {
     this.pointGeometry.setAttribute('aShape', attr(1));
     this.pointGeometry.setAttribute('aRotation', attr(1));
     this.pointMaterial = new THREE.ShaderMaterial({
-      uniforms: { uAtlas: { value: this.atlas }, uRatio: { value: 1 } },
+      uniforms: { uAtlas: { value: this.atlas }, uRatio: { value: 1 }, uColor: { value: new THREE.Color(0.97, 0.985, 1.0) } },
       vertexShader: POINT_VERTEX, fragmentShader: POINT_FRAGMENT,
       transparent: true, depthTest: false, depthWrite: false, premultipliedAlpha: true,
       blending: THREE.CustomBlending, blendSrc: THREE.OneFactor, blendDst: THREE.OneMinusSrcAlphaFactor,
@@ -261,6 +337,25 @@ export class ChristmasSnowScene {
       this.scene.add(mesh);
       return mesh;
     });
+    this.sleighView = buildSleigh();
+    this.sparkGeometry = new THREE.BufferGeometry();
+    const sparkAttr = (size) => new THREE.BufferAttribute(new Float32Array(MAX_SPARKS * size), size)
+      .setUsage(THREE.DynamicDrawUsage);
+    for (const [name, size] of [['position', 3], ['aSize', 1], ['aAlpha', 1], ['aShape', 1], ['aRotation', 1]]) {
+      this.sparkGeometry.setAttribute(name, sparkAttr(size));
+    }
+    this.sparkMaterial = this.pointMaterial.clone();
+    this.sparkMaterial.uniforms.uAtlas.value = this.atlas;
+    this.sparkMaterial.uniforms.uColor.value = new THREE.Color(1, 0.84, 0.4);
+    this.sparks = new THREE.Points(this.sparkGeometry, this.sparkMaterial);
+    this.sparks.frustumCulled = false;
+    this.sparks.renderOrder = 3;
+    this.scene.add(this.sleighView.group, this.sparks);
+    this.bells = new SleighBells();
+    this.snow.onSleigh = () => {
+      if (this.snow.config.sleighSound && !this.muted) this.bells.ring();
+    };
+    this.muted = false;
     this.tree = buildTree();
     this.tree.group.renderOrder = 2;
     this.scene.add(this.bank, this.clumps, this.tree.group, this.points);
@@ -292,7 +387,10 @@ export class ChristmasSnowScene {
   }
 
   setConfig(options) {
-    configureSnow(this.snow, options);
+    const config = configureSnow(this.snow, options);
+    // The editor's preview stays quiet while the desktop itself plays the winter skin.
+    this.muted = this.preview && options && options.desktopSkinActive === true;
+    if (!config.sleighSound || !config.showSleigh || this.muted) this.bells.stop();
     this.drawnRevision = -1;
   }
 
@@ -307,8 +405,9 @@ export class ChristmasSnowScene {
 
   clearSnow() { clearSnow(this.snow); }
 
-  // The sleigh is not drawn on this layer yet.
-  triggerSleigh() {}
+  triggerSleigh() {
+    configureSnow(this.snow, { sleighNonce: this.snow.config.sleighNonce + 1 });
+  }
 
   // The loop runs on a timer at 30 steps a second: a layer that only
   // needs 30 frames should not wake for every display refresh.
@@ -318,6 +417,7 @@ export class ChristmasSnowScene {
     this.running = run;
     if (!run) {
       clearTimeout(this.frame);
+      this.bells.stop();
       return;
     }
     this.lastStep = null;
@@ -443,6 +543,32 @@ export class ChristmasSnowScene {
     });
   }
 
+  updateSleigh() {
+    const sleigh = this.snow.sleigh;
+    const view = this.sleighView;
+    const s = sleigh.active;
+    view.group.visible = Boolean(s);
+    if (s) {
+      view.group.position.set(s.x, -s.y, 30);
+      view.group.scale.set(s.dir * s.scale, s.scale, s.scale);
+      view.group.rotation.z = s.dir * s.rock;
+      view.legs.forEach((leg, i) => { leg.rotation.z = 0.55 * Math.sin(12 * sleigh.t + i * 1.7); });
+    }
+    const g = this.sparkGeometry.attributes;
+    let n = 0;
+    for (const spark of sleigh.sparks) {
+      if (n >= MAX_SPARKS) break;
+      g.position.array.set([spark.x, -spark.y, 40], n * 3);
+      g.aSize.array[n] = sparkSize(spark);
+      g.aAlpha.array[n] = (0.55 + 0.45 * Math.sin(20 * sleigh.t + spark.phase)) * (spark.life / spark.maxLife);
+      g.aShape.array[n] = -1;
+      g.aRotation.array[n] = spark.phase;
+      n += 1;
+    }
+    this.sparkGeometry.setDrawRange(0, n);
+    for (const name of ['position', 'aSize', 'aAlpha', 'aShape', 'aRotation']) g[name].needsUpdate = true;
+  }
+
   updateTree() {
     const { fir, config } = this.snow;
     const tree = this.tree;
@@ -480,6 +606,7 @@ export class ChristmasSnowScene {
   draw() {
     this.updatePoints();
     this.updateTree();
+    this.updateSleigh();
     if (this.drawnRevision !== this.snow.revision) {
       this.updateSurfaces();
       this.updateBoughSnow();
@@ -498,6 +625,13 @@ export class ChristmasSnowScene {
     this.bank.geometry.dispose();
     for (const mesh of [...this.ledgeMeshes.values(), ...this.ledgePool, ...this.buddyMeshes]) mesh.geometry.dispose();
     this.clumps.geometry.dispose();
+    this.bells.dispose();
+    this.sparkGeometry.dispose();
+    this.sparkMaterial.dispose();
+    this.sleighView.group.traverse((node) => {
+      if (node.geometry) node.geometry.dispose();
+      if (node.material) node.material.dispose();
+    });
     this.tree.group.traverse((node) => {
       if (node.geometry) node.geometry.dispose();
       if (node.material) node.material.dispose();

@@ -6,6 +6,7 @@
 
 import { normalizeChristmasSnow, normalizeFlakeShapes } from '../model.js';
 import { createBuddySnow, setBuddySurface as takeBuddySurface, expireBuddySnow, clearBuddySnow, catchOnBuddy } from './buddy-snow.js';
+import { createSleigh, startSleigh, removeSleigh, stepSleigh } from './sleigh.js';
 import { createFir, placeFir, catchFlake, addBoughSnow, hitsFir, shakeFir } from './fir.js';
 
 export const MAX_FLAKES = 480;
@@ -120,6 +121,8 @@ export function createSnow({ random = Math.random, width = START_SIZE.width, hei
     bank: new Float64Array(DRIFT_POINTS),
     ledges: new Map(),
     fir: createFir(),
+    sleigh: createSleigh(random),
+    onSleigh: null, // called when a crossing starts
     pointer: null,
     pressed: false,
     revision: 0, // counts changes of the bank and ledge samples, for drawing
@@ -279,6 +282,11 @@ export function configureSnow(snow, input) {
     }
   }
   if (!next.buddySnow) clearBuddySnow(snow.buddy);
+  if (!next.showSleigh) removeSleigh(snow.sleigh);
+  else if (!first && previous.sleighNonce !== next.sleighNonce) {
+    startSleigh(snow.sleigh, snow.width, snow.height, next.sleighSize, snow.random);
+    if (snow.onSleigh) snow.onSleigh();
+  }
   if (!first && previous.clearNonce !== next.clearNonce) clearSnow(snow);
   else if (!first && previous.accumulation && !next.accumulation) clearSnow(snow, next.buddySnow);
   const wanted = clamp(Math.round(next.density), 20, 240);
@@ -445,4 +453,7 @@ export function stepSnow(snow, dt) {
     flake.settle = SETTLE_TIME;
     flake.ledge = hit.ledge ? hit.ledge.key : null;
   }
+  stepSleigh(snow.sleigh, dt, {
+    width: snow.width, height: snow.height, config: cfg, random: snow.random, onStart: snow.onSleigh,
+  });
 }
