@@ -8,6 +8,8 @@
 // ({get, save, invoke, files}); deps may replace fetchJson(path),
 // writeClipboard(text) and now() so that tests drive them exactly.
 
+import { requestAsset } from '../utils/asset-request.js';
+
 const ID_PATTERN = /^[a-z0-9-]+$/;
 const FILE_PATTERN = /^[\w/-]+\.png$/i;
 const POSES = ['active', 'idle', 'click'];
@@ -109,11 +111,7 @@ export function effectiveSettings(pkg, section, overlay = null) {
   };
 }
 
-async function defaultFetchJson(path) {
-  const response = await fetch(path);
-  if (!response.ok) throw new Error(`${path}: HTTP ${response.status}`);
-  return response.json();
-}
+const defaultFetchJson = (path) => requestAsset(path, 'json');
 
 export async function createWidgets(helpers, api = null, deps = {}) {
   const fetchJson = deps.fetchJson || defaultFetchJson;

@@ -10,6 +10,7 @@ import {
   clampToWindow, failureText,
 } from './widget-model.js';
 import { parseApng, dataUrlBytes, timeline, frameAt } from './apng.js';
+import { requestAsset } from '../../utils/asset-request.js';
 
 const TRANSITION_MS = 1500;
 const POSE_NAMES = ['active', 'idle', 'click'];
@@ -23,11 +24,7 @@ export function createWidgetRenderer(env) {
   const random = env.random || Math.random;
   const requestFrame = env.requestFrame || ((fn) => win.requestAnimationFrame(fn));
   const cancelFrame = env.cancelFrame || ((id) => win.cancelAnimationFrame(id));
-  const fetchBytes = env.fetchBytes || (async (src) => {
-    const response = await win.fetch(src);
-    if (!response.ok) throw new Error(`HTTP ${response.status}`);
-    return new Uint8Array(await response.arrayBuffer());
-  });
+  const fetchBytes = env.fetchBytes || (async (src) => new Uint8Array(await requestAsset(src, 'arraybuffer')));
 
   const ropeCanvas = doc.getElementById('widget-rope');
   const posesHost = doc.getElementById('widget-poses');

@@ -1,0 +1,67 @@
+// The cursor widget in the real app: a stored widget in use comes back at
+// start-up in the widget window, which fits itself to the monitor, decodes
+// the package's pictures and follows the real pointer; hiding it from the
+// main page closes the window and is stored.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startApp, startDisplay, makeProfile } from './harness.mjs';
+
+let display;
+let app;
+
+before(async () => {
+  display = await startDisplay();
+  const profile = makeProfile();
+  profile.write('config/vossel-preview.json', JSON.stringify({
+    app: {}, pet: {}, workshop: {},
+    widget: { enabled: true, petId: 'pond-frog', installed: ['pond-frog'], packageSettings: { 'pond-frog': { size: 120 } } },
+  }));
+  app = await startApp({ display: display.display, profile });
+});
+
+after(async () => {
+  if (app) await app.stop();
+  if (display) await display.stop();
+  if (app) app.profile.remove();
+});
+
+const stored = () => JSON.parse(fs.readFileSync(path.join(app.profile.data, 'config', 'vossel-preview.json'), 'utf8')).widget;
+
+const widgetState = () => app.evaluate('widget', `(async () => {
+  const started = Date.now();
+  while (!(window.__widgetRenderer && window.__widgetRenderer.inspect().started)) {
+    const box = document.getElementById('widget-error');
+    if (box && !box.hidden) throw new Error(box.textContent);
+    if (Date.now() - started > 45000) throw new Error('the widget did not start');
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  await new Promise((r) => setTimeout(r, 800));
+  return window.__widgetRenderer.inspect();
+})()`, { timeout: 60000 });
+
+test('the stored widget comes back at start-up and hangs from the real pointer', async () => {
+  await app.xdotool('mousemove', '600', '300');
+  const state = await widgetState();
+  assert.deepEqual(state.frames, { active: 6, idle: 6 });
+  assert.equal(state.config.size, 120);
+  assert.equal(state.mode, 'PENDANT');
+  assert.deepEqual(state.size, { width: 1920, height: 1080 }, 'fitted to the monitor under the pointer');
+  assert.ok(Math.abs(state.pointer.x - 600) < 2 && Math.abs(state.pointer.y - 300) < 2, JSON.stringify(state.pointer));
+  assert.ok(state.body && state.body.y > 300, 'hanging below the pointer');
+  await app.xdotool('mousemove', '900', '500');
+  const moved = await widgetState();
+  assert.ok(Math.abs(moved.pointer.x - 900) < 2 && Math.abs(moved.pointer.y - 500) < 2, JSON.stringify(moved.pointer));
+  assert.ok(await app.screenshot('widget', 'cursor-widget'));
+});
+
+test('hiding the widget from the main page closes its window and is stored', async () => {
+  const snap = await app.evaluate('main', `window.quorvaneApi.updateWidgets({ hidden: true })
+    .then((s) => ({ ok: true, running: s.status.running }), (e) => ({ ok: false, error: e.message }))`, { timeout: 30000 });
+  assert.deepEqual(snap, { ok: true, running: false });
+  for (let i = 0; i < 50 && (await app.windows()).some((w) => w.label === 'widget'); i += 1) await new Promise((r) => setTimeout(r, 200));
+  assert.equal((await app.windows()).some((w) => w.label === 'widget'), false);
+  assert.equal(stored().hidden, true);
+  assert.equal(stored().petId, 'pond-frog');
+});
