@@ -65,3 +65,28 @@ test('hiding the widget from the main page closes its window and is stored', asy
   assert.equal(stored().hidden, true);
   assert.equal(stored().petId, 'pond-frog');
 });
+
+test('the main window lists the built-in widgets and shows the settings of the one in use', async () => {
+  const shown = await app.evaluate('main', `(async () => {
+    activeView = 'local';
+    activeKind = 'widget';
+    renderAll();
+    const started = Date.now();
+    while (!document.querySelector('#widget-settings-panel .side-title')) {
+      if (Date.now() - started > 20000) throw new Error('the widget list did not render');
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    const cards = [...document.querySelectorAll('.widget-card .card-title')].map((n) => n.textContent);
+    const title = document.querySelector('#widget-settings-panel .side-title').textContent;
+    const badge = document.querySelector('#widget-settings-panel .pill').textContent;
+    activeView = 'store';
+    renderAll();
+    while (document.querySelectorAll('.widget-card').length < 5) {
+      if (Date.now() - started > 20000) throw new Error('the widget store did not render');
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    return { cards, title, badge, store: document.querySelectorAll('.widget-card').length };
+  })()`, { timeout: 30000 });
+  assert.deepEqual(shown, { cards: ['小跳蛙'], title: '小跳蛙', badge: '已隐藏', store: 5 });
+  assert.ok(await app.screenshot('main', 'cursor-widget-store'));
+});
