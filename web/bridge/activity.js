@@ -4,10 +4,9 @@
 // page's window-action requests, runs the settings page's state catalogue
 // and (re)starts the desktop life when the pet is switched. The motion
 // modules (life simulation, feeding walks, adventures, window play, long
-// idle) plug in through `env` factories; the life simulation, feeding and window play
-// are built in (a factory in `env` replaces them); without the others the
-// driver keeps the pet at its desk. Window play runs where the native layer
-// lists the application windows (the "surfaces" feature).
+// idle) plug in through `env` factories; all but the long-idle planner are
+// built in (a factory in `env` replaces one). Window play runs where the
+// native layer lists the application windows (the "surfaces" feature).
 //
 // createActivity(context, env) → { members, syncLife, setFootprints,
 //   restoreInput, petWindowChanged, onPetReport, dispose }
@@ -23,6 +22,7 @@ import { createLife } from '../pages/pets/cat/desktop/life.js';
 import { createFeeding, createFeedingRunner } from '../pages/pets/cat/desktop/feeding.js';
 import { createWindowPlay } from '../pages/pets/cat/desktop/window-play.js';
 import { createSurfaceWatcher } from '../pages/pets/cat/desktop/surface-watcher.js';
+import { createDesktopAdventures } from '../pages/pets/cat/desktop/desktop-adventures.js';
 
 export const ACTIVITY_SAVE_MS = 10000;
 
@@ -184,8 +184,11 @@ export async function createActivity(context, env = {}) {
     onConsumed: (portion) => Boolean(modules.life && modules.life.eaten && modules.life.eaten(portion)),
     onEmpty: () => stopFeeding(),
   });
-  modules.adventures = make('createAdventures', {
-    win, screen, send: sendPose, publish, feeding: modules.feeding,
+  const makeAdventures = typeof env.createAdventures === 'function' ? env.createAdventures
+    : (o) => (o.feeding ? createDesktopAdventures(o) : null);
+  modules.adventures = makeAdventures({
+    win, screen, send: sendPose, publish, feeding: modules.feeding, now,
+    setInterval: setTicker, clearInterval: clearTicker,
     stamp(marks) {
       state.trail = true;
       const at = now();
@@ -534,8 +537,8 @@ export async function createActivity(context, env = {}) {
   on('pet-idle', onIdleRequest);
   on('pet-anchor', (data) => modules.feeding && modules.feeding.setAnchor && modules.feeding.setAnchor(data));
   on('pet-foot', (data) => modules.windowPlay && modules.windowPlay.setFoot && modules.windowPlay.setFoot(data));
-  on('pet-prints', (data) => modules.adventures && modules.adventures.prints && modules.adventures.prints(data));
-  on('pet-follow', (data) => modules.adventures && modules.adventures.follow && modules.adventures.follow(data));
+  on('pet-prints', (data) => modules.adventures && modules.adventures.stampFootprints && modules.adventures.stampFootprints(data));
+  on('pet-follow', (data) => modules.adventures && modules.adventures.setFollowBody && modules.adventures.setFollowBody(data));
   on('pet-pointer', (point) => { if (isObject(point)) state.layout = { ...(state.layout || {}), cursor: point }; });
   on('desktop-active', () => userInput());
   on('pet-grab', () => { userInput(); stopMotion({ restore: false }); });

@@ -1,8 +1,9 @@
-// Window play in the real main page over a fake native host: the brain polls
-// `surfaces`, moves the pet window onto the front window's top edge through
-// `table` "move", sends the poses with `pet_control` "window-pose", stops
-// polling when a grab ends the play, and answers the pet page's window-action
-// request once its stay is over.
+// Window play and desktop trips in the real main page over a fake native
+// host: the brain polls `surfaces`, moves the pet window onto the front
+// window's top edge through `table` "move", sends the poses with
+// `pet_control` "window-pose", stops polling when a grab ends the play, and
+// answers the pet page's window-action request once its stay is over; a
+// random run moves the window inside the work area until "idle" stops it.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -15,7 +16,7 @@ after(async () => { await session?.close(); });
 const HOME = { x: 1500, y: 700, width: 296, height: 260 };
 const FRONT = { id: '4194311', x: 300, y: 420, width: 900, height: 500 };
 
-function host() {
+function host(storedPet = { enabled: true }) {
   const state = { pet: { ...HOME }, surfaces: 0, inFlight: 0, maxInFlight: 0 };
   const moves = [];
   const controls = [];
@@ -26,7 +27,7 @@ function host() {
       case 'window.is_maximized': return false;
       case 'settings':
         if (args.patch) return args.patch;
-        return args.section === 'pet' ? { enabled: true } : {};
+        return args.section === 'pet' ? structuredClone(storedPet) : {};
       case 'surfaces': {
         state.surfaces += 1;
         state.inFlight += 1;
@@ -111,6 +112,32 @@ test('a window action asked by the pet page carries its token and is answered wh
     await waitFor(() => h.controls.some((c) => c.action === 'idle-done'), 'the answer');
     assert.deepEqual(h.controls.filter((c) => c.action === 'idle-done').map((c) => c.data), [{ token: 'nap-1' }]);
     assert.deepEqual({ x: h.state.pet.x, y: h.state.pet.y }, { x: HOME.x, y: HOME.y }, 'back home');
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
+test('a random run from the state panel moves the pet window inside the work area; "idle" stops it where it is', async () => {
+  const h = host({ enabled: true, behavior: { stateControls: { runMode: 'random', footprints: true } } });
+  const view = await session.openPage('/', { label: 'main', handler: h.handler, platform: { os: 'linux', features: ['surfaces'] } });
+  try {
+    await view.page.waitForFunction(() => typeof renderTabs === 'function');
+    await waitFor(() => view.listening().has('pet-grab'), 'the desktop life driver');
+    const answer = await view.page.evaluate(() => window.quorvaneApi.runBuddyV2State('desktopRun'));
+    assert.deepEqual(answer, { message: '小猫正在当前屏幕内随机奔跑，拖动小猫或点击“恢复待机”可原地停止。' });
+    await waitFor(() => h.moves.length > 20, 'the run');
+    assert.ok(h.moves.every((m) => m.x >= 0 && m.y >= 0 && m.x + HOME.width <= 1920 && m.y + HOME.height <= 1040));
+    const pose = h.poses().at(-1);
+    assert.equal(pose.adventure, 'desktopRun');
+    assert.equal(pose.footprints, true);
+    assert.deepEqual(pose.footprintOrigin, { x: h.state.pet.x, y: h.state.pet.y }, 'the window origin for the trail');
+    assert.deepEqual(await view.page.evaluate(() => window.quorvaneApi.runBuddyV2State('idle')), { message: '已恢复待机。' });
+    await waitFor(() => h.poses().at(-1).phase === 'off', 'the end of the run');
+    const where = { ...h.state.pet };
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(h.state.pet, where, 'it stays where it stopped');
+    assert.notDeepEqual({ x: where.x, y: where.y }, { x: HOME.x, y: HOME.y });
     assert.deepEqual(view.errors, []);
   } finally {
     await view.close();
