@@ -145,3 +145,34 @@ test('start-up failures are shown in the error box and reported, and the window 
     }
   }
 });
+
+test('switching from hanging to rising moves the picture above the pointer, kept below the top edge', async () => {
+  const options = await optionsFor('sunny-doll', { size: 100, length: 90, offscreen: false });
+  const { seen, handler } = host(options);
+  const view = await session.openPage('/renderers/widgets/index.html', { label: 'widget', handler });
+  try {
+    await view.page.setViewportSize({ width: 800, height: 600 });
+    await waitReady(view, seen);
+    await view.emit('frame', { u: 0.5, v: 0.9 });
+    const rising = await optionsFor('sunny-doll', { size: 100, length: 90, offscreen: false, mode: 'ASCEND', offsets: { ASCEND: { x: 0, y: 10 } } });
+    assert.deepEqual(rising.settings.behavior, { mode: 'ASCEND', offsetX: 0, offsetY: 10, followSpeed: 0.16 });
+    await view.emit('settings', rising.settings);
+    assert.equal((await inspect(view)).transition, true, 'a change of side is animated');
+    await view.page.waitForFunction(() => !window.__widgetRenderer.inspect().transition, null, { timeout: 4000 });
+    await view.page.waitForTimeout(600);
+    let state = await inspect(view);
+    assert.equal(state.mode, 'ASCEND');
+    assert.ok(state.body.y < 540 - 60, `rising above the pointer: ${state.body.y}`);
+
+    // At the top edge the picture stays inside the window.
+    await view.emit('frame', { u: 0.5, v: 0 });
+    await view.page.waitForTimeout(1500);
+    state = await inspect(view);
+    const attachY = state.body.y + 50 * Math.cos(state.body.angle);
+    const top = 6 + 10 + 50 + 10;
+    assert.ok(attachY >= top - 1 && attachY < top + 40, `attachment at ${attachY}, top bound ${top}`);
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
