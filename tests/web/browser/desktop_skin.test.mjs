@@ -184,3 +184,33 @@ test('winter skin, top layer: the snow scene falls, collects on exposed window t
     await view.close();
   }
 });
+
+test('winter scene: follows its window\'s size; the preview shows the night sky or the chosen wallpaper', async () => {
+  const init = optionsOf({ activeSkin: 'christmas-snow' });
+  const view = await openLayer('snow', init);
+  try {
+    const { page } = view;
+    await page.evaluate(async () => { await window.__fernwickSkinLayer.ready; await window.__fernwickSkinLayer.settled(); });
+    await page.setViewportSize({ width: 800, height: 450 });
+    await until(page, () => window.__fernwickSkinLayer.scene().width === 800);
+    assert.equal(await page.evaluate(() => window.__fernwickSkinLayer.scene().height), 450);
+
+    const backdrops = await page.evaluate(async () => {
+      const { ChristmasSnowScene } = await import('/pages/desktop-skin/christmas-snow/scene.js');
+      const canvas = document.createElement('canvas');
+      canvas.style.cssText = 'width:400px;height:225px';
+      document.body.append(canvas);
+      const preview = new ChristmasSnowScene(canvas, { preview: true });
+      const out = [canvas.style.background];
+      preview.setConfig({ christmasSnow: { showWallpaper: true, wallpaperId: 'snow-castle' } });
+      out.push(canvas.style.background);
+      preview.dispose();
+      return out;
+    });
+    assert.match(backdrops[0], /linear-gradient/);
+    assert.match(backdrops[1], /christmas-snow\/art\/snow-castle\.jpg/);
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});

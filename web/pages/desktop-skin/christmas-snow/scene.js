@@ -21,6 +21,21 @@ const SEGMENTS_PER_SAMPLE = 8;
 const SNOW_COLOR = 0xf3f8ff;
 const LIGHT_COLORS = [0xff6b6b, 0xffd93d, 0x6bcbff, 0xff9ff3, 0x8cff8a];
 const PUFFS_PER_BOUGH = 5;
+const NIGHT_BACKDROP = 'linear-gradient(#0b162c, #162848 55%, #233b62)';
+
+// The preview's backdrop: the chosen wallpaper, else the night sky.
+export function previewBackdrop(options) {
+  const snow = options && typeof options === 'object' && options.christmasSnow ? options.christmasSnow : options;
+  if (!snow || snow.showWallpaper !== true) return NIGHT_BACKDROP;
+  const custom = options && typeof options.customWallpaperSource === 'string' && options.customWallpaperSource;
+  let url;
+  if (snow.wallpaperId === 'custom' && custom) url = custom;
+  else {
+    const id = typeof snow.wallpaperId === 'string' && snow.wallpaperId !== 'custom' ? snow.wallpaperId : 'christmas-square';
+    url = new URL(`./art/${id}.jpg`, import.meta.url).href;
+  }
+  return `center / cover no-repeat url("${url.replace(/"/g, '%22')}"), ${NIGHT_BACKDROP}`;
+}
 
 // The fir in its local units (height up from the foot): trunk, four tiers,
 // the bough snow as flattened spheres and the lights on a spiral.
@@ -359,8 +374,11 @@ export class ChristmasSnowScene {
     this.tree = buildTree();
     this.tree.group.renderOrder = 2;
     this.scene.add(this.bank, this.clumps, this.tree.group, this.points);
-    if (this.preview) canvas.style.background = 'linear-gradient(#0b162c, #162848 55%, #233b62)';
+    if (this.preview) canvas.style.background = NIGHT_BACKDROP;
 
+    // The layer window is sized after its page has loaded: follow the canvas.
+    this.resize = typeof ResizeObserver === 'function' ? new ResizeObserver(() => this.measure()) : null;
+    if (this.resize) this.resize.observe(canvas);
     this.measure();
   }
 
@@ -391,6 +409,7 @@ export class ChristmasSnowScene {
     // The editor's preview stays quiet while the desktop itself plays the winter skin.
     this.muted = this.preview && options && options.desktopSkinActive === true;
     if (!config.sleighSound || !config.showSleigh || this.muted) this.bells.stop();
+    if (this.preview) this.canvas.style.background = previewBackdrop(options);
     this.drawnRevision = -1;
   }
 
@@ -619,6 +638,7 @@ export class ChristmasSnowScene {
 
   dispose() {
     this.setRunning(false);
+    if (this.resize) this.resize.disconnect();
     this.pointGeometry.dispose();
     this.pointMaterial.dispose();
     this.atlas.dispose();
