@@ -1,6 +1,7 @@
-// Window play in the real app: with another application's window in front,
-// the state panel's "jump" moves the pet window so that the cat's paws stand
-// on that window's top edge; closing that window sends the cat home.
+// Window play and desktop trips in the real app: with another application's
+// window in front, the state panel's "jump" moves the pet window so that the
+// cat's paws stand on that window's top edge, and closing that window sends
+// the cat home; a run takes the pet window over the desktop and back.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -90,4 +91,21 @@ test('the cat jumps onto the top edge of the window in front and comes home when
   assert.ok(back);
   const message = await app.evaluate('main', 'window.quorvaneApi.getBuddyV2().then((pet) => pet.message)');
   assert.equal(message, '目标窗口已关闭、被遮挡或没有可落脚空间，小猫返回桌面。');
+});
+
+test('a run from the state panel takes the pet window over the desktop and back home', async () => {
+  const home = await until('the pet window', async () => (await layout()).pet);
+  const answer = await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("desktopRun")');
+  assert.deepEqual(answer, { message: '小猫正在桌面奔跑，拖动小猫可中断。' });
+  const away = await until('the window on its way', async () => {
+    const pet = (await layout()).pet;
+    return pet && Math.hypot(pet.x - home.x, pet.y - home.y) > 40 ? pet : null;
+  });
+  const { workArea } = (await layout()).displays[0];
+  assert.ok(away.x >= workArea.x && away.y >= workArea.y && away.x + away.width <= workArea.x + workArea.width
+    && away.y + away.height <= workArea.y + workArea.height, JSON.stringify(away));
+  await until('the end of the run', async () => (await app.evaluate('main',
+    'window.quorvaneApi.getBuddyV2().then((pet) => pet.message)')) === '桌面活动结束，小猫回到原位。');
+  const back = (await layout()).pet;
+  assert.deepEqual({ x: back.x, y: back.y }, { x: home.x, y: home.y });
 });
