@@ -230,6 +230,7 @@ test('the settings editor saves through the setters: space action, a slider on r
     for (const f of ['rugStyle', 'rugScale', 'rugX', 'rugZ', 'rugReset', 'rugProperties']) {
       assert.equal(await page.isDisabled(editorField(f)), true, f);
     }
+    assert.equal(await page.isDisabled('#pet-pane-desk [aria-label="地毯款式"] .choice-card'), true, 'its cards follow the select');
     await page.click(editorField('showRug'));
     await page.waitForFunction(() => window.petPlusPage.cfg.showRug === true && !window.petPlusPage.busy);
     assert.equal(await page.isDisabled(editorField('rugX')), false);
@@ -252,6 +253,14 @@ test('the settings editor saves through the setters: space action, a slider on r
     ]);
     assert.deepEqual(h.saves.filter((s) => s.section === 'pet').map((s) => s.patch).slice(0, 3),
       [{ spaceAction: 'tail', spaceSide: 'left' }, { maskDigits: true }, { keyboardOffset: -0.13 }]);
+
+    // Selects show as picture cards; a card saves through the select's setter.
+    assert.equal(await page.isDisabled('#pet-pane-desk [aria-label="地毯款式"] .choice-card'), false, 'the rug is shown now');
+    await page.click('#pet-tab-interaction');
+    await page.click('#pet-pane-interaction [aria-label="生气特效形状"] .choice-card[data-value="lightning"]');
+    await page.waitForFunction(() => window.petPlusPage.cfg.behavior.effects.angry === 'lightning' && !window.petPlusPage.busy);
+    assert.equal(await page.getAttribute('#pet-pane-interaction [aria-label="生气特效形状"] .choice-card[data-value="lightning"]', 'aria-pressed'), 'true');
+    assert.equal(await page.isVisible(editorField('angryEffect')), false, 'the select itself is hidden');
 
     // Tabs whose editor is not built say so; the reminder view mounts its module.
     await page.click('#pet-tab-state');
@@ -309,6 +318,22 @@ test('the preview moves into its pop-up and back; keys there reach the preview; 
     assert.equal(await page.evaluate(() => document.querySelector('.pet-preview-column').classList.contains('is-detached')), false);
     assert.equal(await page.textContent('.pet-preview-detach'), '脱离预览');
     assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
+test('a failing pet window turns the desktop switch off on the open page', async () => {
+  const h = host({ enabled: true });
+  const view = await openMain(h);
+  const { page } = view;
+  try {
+    await page.click('#tab-pet-plus');
+    await page.waitForFunction((sel) => window.petPlusPage?.pet && document.querySelector(sel).checked, headSwitch('enabled'), { timeout: 30000 });
+    assert.equal(await view.emit('overlay-error', { source: 'pet', message: '渲染失败' }), true);
+    await page.waitForFunction((sel) => !document.querySelector(sel).checked, headSwitch('enabled'));
+    assert.equal(await page.evaluate(() => window.petPlusPage.cfg.enabled), false);
+    assert.equal(h.saves.some((s) => s.patch.enabled === false), false, 'the stored switch stays on');
   } finally {
     await view.close();
   }

@@ -7,6 +7,7 @@
 //   → {paint(cfg, view), setVisible(flag), playback(answer), layout}
 
 import { installBuddyLayout, unavailable } from './buddy-layout.js';
+import { installChoiceGrids } from './choice-grids.js';
 import {
   SPACE_ACTIONS, SPACE_SIDES, KEYBOARD_LAYOUTS, PET_EFFECT_SHAPES, ANGRY_EFFECT_SHAPES,
   OFFSET_RANGE, RUG_SCALE_RANGE, RUG_POSITION_RANGE, OVERALL_SCALE,
@@ -337,8 +338,10 @@ export function installPlusEditor(root, { save, api, getPet, getCfg }) {
     }
     paintSubTabs(view.dog);
     layout.sync(view.dog);
+    grids.sync();
   }
 
+  const grids = installChoiceGrids(root);
   paintSubTabs(false);
   return {
     paint,

@@ -208,3 +208,20 @@ test('the playback poll: every 200 ms, one request in flight, answers of an olde
   assert.deepEqual(seen, [{ enabled: true, status: 'a' }]);
   assert.equal(timers[0].fn, null, 'stopped');
 });
+
+test('choice cards mirror their select: pressed, disabled options and a disabled select; drawings by value', async () => {
+  const { cardsFor, drawingFor } = await import('../../../../web/pages/pets/choice-grids.js');
+  const option = (value, label, disabled = false) => ({ value, textContent: label, disabled });
+  const select = { value: 'star', disabled: false, options: [option('fish', '小鱼'), option('star', '星星', true), option('x', '')] };
+  assert.deepEqual(cardsFor(select), [
+    { value: 'fish', label: '小鱼', disabled: false, pressed: false },
+    { value: 'star', label: '星星', disabled: true, pressed: true },
+    { value: 'x', label: 'x', disabled: false, pressed: false },
+  ]);
+  assert.ok(cardsFor({ ...select, disabled: true }).every((c) => c.disabled));
+  for (const value of ['fish', 'heart', 'star', 'steam', 'anger', 'lightning', 'none', 'compact', 'full', 'base']) {
+    assert.equal(typeof drawingFor(value), 'string', value);
+  }
+  assert.equal(drawingFor('cat.rug.round'), null, 'shop rugs show the glyph');
+  assert.equal(drawingFor('hasOwnProperty'), null);
+});
