@@ -271,3 +271,24 @@ test('the bowls open directly below the pet window in the stacking order', async
   const closed = await app.invoke('main', 'table', { action: 'bowls', data: { running: false } });
   assert.equal(closed.ok, true, closed.error);
 });
+
+test('the cat\'s recorded sounds load from the page scheme in the pet window', async () => {
+  const loaded = await app.evaluate('pet', `(async () => {
+    const { createAudioPlayer } = await import('/pages/pets/cat/audio/player.js');
+    const sizes = [];
+    // Decoding is the audio hardware's business; the bytes reaching it are ours.
+    const context = { state: 'closed', decodeAudioData: async (bytes) => { sizes.push(bytes.byteLength); return {}; } };
+    const player = createAudioPlayer({ contextFactory: () => context });
+    try {
+      await player.play('cat-meow-recorded.wav');
+      return { sizes };
+    } catch (error) {
+      return { error: String(error && error.message) };
+    } finally {
+      player.dispose();
+    }
+  })()`);
+  assert.equal(loaded.error, undefined);
+  assert.equal(loaded.sizes.length, 1);
+  assert.ok(loaded.sizes[0] > 1000, JSON.stringify(loaded));
+});

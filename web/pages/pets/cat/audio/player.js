@@ -2,14 +2,19 @@
 // pending plays a stop invalidates, and at most 16 voices at once.
 
 import { soundUrl } from './catalog.js';
+import { requestAsset } from '../../../../utils/asset-request.js';
 
 export const MAX_VOICES = 16;
 const now = () => globalThis.performance?.now?.() ?? Date.now();
 
+// Through XMLHttpRequest: the desktop shell's web engine refuses fetch() on
+// the page scheme.
 async function defaultFetch(file) {
-  const response = await fetch(soundUrl(file));
-  if (!response.ok) throw new Error(`无法加载音频文件：${file}`);
-  return response.arrayBuffer();
+  try {
+    return await requestAsset(soundUrl(file), 'arraybuffer');
+  } catch {
+    throw new Error(`无法加载音频文件：${file}`);
+  }
 }
 
 function defaultContext() {
