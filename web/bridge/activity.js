@@ -4,9 +4,9 @@
 // page's window-action requests, runs the settings page's state catalogue
 // and (re)starts the desktop life when the pet is switched. The motion
 // modules (life simulation, feeding walks, adventures, window play, long
-// idle) plug in through `env` factories; all but the long-idle planner are
-// built in (a factory in `env` replaces one). Window play runs where the
-// native layer lists the application windows (the "surfaces" feature).
+// idle) plug in through `env` factories; all are built in (a factory in
+// `env` replaces one). Window play runs where the native layer lists the
+// application windows (the "surfaces" feature).
 //
 // createActivity(context, env) → { members, syncLife, setFootprints,
 //   restoreInput, petWindowChanged, onPetReport, dispose }
@@ -23,6 +23,8 @@ import { createFeeding, createFeedingRunner } from '../pages/pets/cat/desktop/fe
 import { createWindowPlay } from '../pages/pets/cat/desktop/window-play.js';
 import { createSurfaceWatcher } from '../pages/pets/cat/desktop/surface-watcher.js';
 import { createDesktopAdventures } from '../pages/pets/cat/desktop/desktop-adventures.js';
+import { createLongIdle } from '../pages/pets/cat/desktop/long-idle.js';
+import { resolveLongIdle } from '../pages/pets/cat/behavior/long-idle.js';
 
 export const ACTIVITY_SAVE_MS = 10000;
 
@@ -449,22 +451,46 @@ export async function createActivity(context, env = {}) {
       if (modules.life && modules.life.shortcutFailed) modules.life.shortcutFailed(errorText(error));
       await applyInput(false).catch((e) => log(e));
     }
-    if (typeof env.createLongIdle === 'function') {
-      state.idle = env.createLongIdle({
-        blocked: () => strikes() || !available() || !state.bounds || motionActive(),
-        prepare: () => table('layout'),
-        start: (id, config, seconds, layout) => {
-          if (!layout || !layout.pet) throw new Error('桌面小猫已关闭');
-          refresh(layout);
-          return startMotion(id, config, seconds);
-        },
-        stop: (options) => stopMotion(options),
-        progress: (longIdlePlayback) => {
-          currentPet().longIdlePlayback = longIdlePlayback;
-          dispatch('buddy', { runtimeOnly: true, longIdlePlayback });
-        },
-      });
-    }
+    const makeLongIdle = typeof env.createLongIdle === 'function' ? env.createLongIdle : createLongIdle;
+    state.idle = makeLongIdle({
+      getConfig: () => resolveLongIdle(currentPet().behavior),
+      // Inactivity counts from the driver's inputs ("desktop-active" and the rest).
+      idleSeconds: () => Infinity,
+      isBlocked: () => strikes() || !available() || !state.bounds || motionActive(),
+      blockReason: () => idleBlockReason(),
+      isPlaying: () => ['windowPlay', 'adventures'].some((k) => modules[k] && modules[k].active),
+      isComplete: () => ['windowPlay', 'adventures'].some((k) => modules[k] && modules[k].complete),
+      prepareStart: () => table('layout'),
+      start: (id, config, seconds, layout) => {
+        if (!layout || !layout.pet) throw new Error('桌面小猫已关闭');
+        refresh(layout);
+        return startMotion(id, { ...config.settings }, seconds);
+      },
+      stop: (options) => stopMotion(options),
+      finish: (next) => {
+        if (modules.windowPlay && modules.windowPlay.active) modules.windowPlay.finish(next);
+        else if (modules.adventures && modules.adventures.finish) modules.adventures.finish(next);
+      },
+      // Window play keeps its last error after it stopped; a trip reports none.
+      getActionStatus: (step) => (isDesktopAdventureId(step.id) || !modules.windowPlay ? null : modules.windowPlay.status()),
+      publish,
+      onProgress: (longIdlePlayback) => {
+        currentPet().longIdlePlayback = longIdlePlayback;
+        dispatch('buddy', { runtimeOnly: true, longIdlePlayback });
+      },
+      now,
+      random: env.random || Math.random,
+      setInterval: setTicker,
+      clearInterval: clearTicker,
+    });
+  }
+
+  function idleBlockReason() {
+    if (!available()) return '桌面小猫已关闭';
+    if (strikes()) return '小猫正在罢工';
+    if (!state.bounds) return '尚未取得小猫窗口位置';
+    if (motionActive()) return '正在执行其他动作';
+    return null;
   }
 
   // --- the activity totals -----------------------------------------------------
