@@ -338,3 +338,46 @@ test('a failing pet window turns the desktop switch off on the open page', async
     await view.close();
   }
 });
+
+// A behaviour editor of its own module, as the page loads it when it exists.
+const TOUCH_EDITOR_STUB = `
+export function createTouchEditor(root, { getBehavior, save }) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.id = 'stub-touch-save';
+  button.textContent = '保存互动';
+  button.addEventListener('click', () => save({ ...getBehavior(), interactionEnabled: false }));
+  root.replaceChildren(button);
+  window.__touchPaints = [];
+  return { paint: (busy) => window.__touchPaints.push(busy) };
+}`;
+
+test('an editor whose module exists is loaded into its tab and saves the behaviour through the page', async () => {
+  const h = host();
+  const view = await session.openPage('/', { label: 'main', handler: h.handler, replace: { '/pages/pets/touch-editor.js': TOUCH_EDITOR_STUB } });
+  const { page } = view;
+  try {
+    await page.waitForFunction(() => typeof window.setPetPlusPageVisible === 'function');
+    await closeLoginPrompt(page);
+    await recordMembers(page, ['setBuddyV2Behavior']);
+    await page.click('#tab-pet-plus');
+    await page.waitForFunction(() => window.petPlusPage?.cfg && !window.petPlusPage.busy);
+    await page.click('#pet-tab-interaction');
+    await page.waitForSelector('#stub-touch-save');
+    assert.equal(await page.evaluate(() => document.querySelector('.pet-touch-slot .pet-module-missing')), null);
+    await page.evaluate(() => { window.__touchPaints.length = 0; });
+    await page.click('#stub-touch-save');
+    await page.waitForFunction(() => window.petPlusPage.cfg.behavior.interactionEnabled === false && !window.petPlusPage.busy);
+    const [[name, behavior]] = await page.evaluate(() => window.__members);
+    assert.equal(name, 'setBuddyV2Behavior');
+    assert.equal(behavior.interactionEnabled, false);
+    const paints = await page.evaluate(() => window.__touchPaints);
+    assert.equal(paints[0], true, 'painted busy while saving');
+    assert.equal(paints.at(-1), false, 'and free again after');
+    // Editors without a module keep their note.
+    await page.click('#pet-pane-interaction [data-sub="typing"]');
+    await page.waitForFunction(() => document.querySelector('.pet-typing-slot .pet-module-missing')?.textContent === '此功能暂不可用。');
+  } finally {
+    await view.close();
+  }
+});

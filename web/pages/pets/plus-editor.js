@@ -3,8 +3,12 @@
 // exist. Each control saves through the page's save(field, value) on change;
 // sliders move the preview while dragging and save on release.
 //
-// installPlusEditor(root, {save, api, getPet, getCfg})
+// installPlusEditor(root, {save, persist, api, getPet, getCfg})
 //   → {paint(cfg, view), setVisible(flag), playback(answer), layout}
+//
+// The behaviour editors, the state controls and the keyboard sound settings
+// are loaded from their own modules; where a module is missing its place
+// shows a short note.
 
 import { installBuddyLayout, unavailable } from './buddy-layout.js';
 import { installChoiceGrids } from './choice-grids.js';
@@ -24,7 +28,7 @@ const SLIDERS = {
   overallScale: { range: OVERALL_SCALE, label: percentLabel, live: null },
 };
 
-export function installPlusEditor(root, { save, api, getPet, getCfg }) {
+export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) {
   const doc = root.ownerDocument;
   const controls = new Map();
   const dragging = new Set();
@@ -120,11 +124,96 @@ export function installPlusEditor(root, { save, api, getPet, getCfg }) {
     register(field, button, 'button');
     return button;
   };
-  const moduleSlot = (className) => {
+  // Editors of their own modules: loaded once, repainted with the page.
+  const editors = [];
+  let busyNow = false;
+  const behavior = () => (getCfg() ? getCfg().behavior : null);
+  const saveBehavior = (next) => (typeof persist === 'function'
+    ? persist(() => api().setBuddyV2Behavior(next))
+    : Promise.resolve({ refused: true }));
+  const withBehavior = (key) => (value) => saveBehavior({ ...behavior(), [key]: value });
+  const SLOT_MODULES = {
+    audio: {
+      module: './audio-settings.js',
+      create: (m, slot) => m.createAudioSettings(slot, { kind: 'keyboard', getConfig: getCfg, isBusy: () => busyNow, save: withBehavior('audio') }),
+      paint: (editor) => editor.sync?.(null, true),
+    },
+    touch: {
+      module: './touch-editor.js',
+      create: (m, slot) => m.createTouchEditor(slot, { getBehavior: behavior, save: saveBehavior }),
+      paint: (editor) => editor.paint?.(busyNow),
+    },
+    longIdle: {
+      module: './long-idle-editor.js',
+      create: (m, slot) => m.createLongIdleEditor(slot, {
+        getBehavior: behavior,
+        save: saveBehavior,
+        getPlayback: () => (getCfg()?.enabled && getCfg().longIdlePlayback ? getCfg().longIdlePlayback : { phase: 'stopped' }),
+      }),
+      paint: (editor) => { editor.paint?.(busyNow); editor.paintPlayback?.(); },
+    },
+    typing: {
+      module: './typing-anger-editor.js',
+      create: (m, slot) => m.createTypingAngerEditor(slot, {
+        getBehavior: behavior,
+        save: saveBehavior,
+        getPauseReason: () => null,
+        getPlayback: () => lastPlayback,
+      }),
+      paint: (editor) => { editor.paint?.(busyNow); editor.paintStatus?.(); },
+    },
+    state: {
+      module: './state-controls.js',
+      create: (m, slot) => m.createStateControls(slot, {
+        getConfig: getCfg,
+        isBusy: () => busyNow,
+        save: withBehavior('stateControls'),
+        saveAudio: withBehavior('audio'),
+        run: (id, category) => api().runBuddyV2State(id, category),
+        runPreview,
+      }),
+      paint: (editor) => editor.sync?.(),
+    },
+  };
+  let lastPlayback = null;
+
+  // Plays a state in the preview; turns the preview on first when it is hidden.
+  async function runPreview(id) {
+    const cfg = getCfg();
+    if (cfg && cfg.showPreview !== true) await save('showPreview', true);
+    const pet = getPet();
+    if (!pet || typeof pet.demo !== 'function') throw new Error('预览小猫正在加载，请稍后重试。');
+    pet.demo(id);
+    return { message: id === 'idle' ? '预览小猫已恢复待机。' : '正在预览框播放所选动作。' };
+  }
+
+  const moduleSlot = (className, id) => {
     const slot = node('div', className);
-    slot.append(unavailable(doc));
+    slot.dataset.editor = id || '';
+    const spec = id && SLOT_MODULES[id];
+    if (!spec) {
+      slot.append(unavailable(doc));
+      return slot;
+    }
+    const entry = { slot, spec, editor: null };
+    editors.push(entry);
+    import(spec.module).then((m) => {
+      entry.editor = spec.create(m, slot);
+      repaintEditors();
+    }).catch((error) => {
+      console.error(error);
+      slot.replaceChildren(unavailable(doc));
+    });
     return slot;
   };
+
+  function repaintEditors() {
+    if (!getCfg()) return;
+    for (const entry of editors) {
+      if (!entry.editor) continue;
+      try { entry.spec.paint(entry.editor); } catch (error) { console.error(error); }
+    }
+  }
 
   // --- 常规 -----------------------------------------------------------------------
   const input = node('div', 'pet-pane-content');
@@ -139,7 +228,7 @@ export function installPlusEditor(root, { save, api, getPet, getCfg }) {
       switchField('显示桌面背景颜色', 'showDesktopBackground'),
       colorField('桌面背景颜色', 'desktopBackgroundColor'),
       sliderField('整体大小', 'overallScale')),
-    fold('键盘音效', moduleSlot('pet-audio-slot')),
+    fold('键盘音效', moduleSlot('pet-audio-slot', 'audio')),
     fold('眼神设置', moduleSlot('pet-eye-slot')),
   );
 
@@ -170,8 +259,10 @@ export function installPlusEditor(root, { save, api, getPet, getCfg }) {
   effects.append(fold('情绪与特效',
     selectField('抚摸特效形状', 'petEffect', PET_EFFECT_SHAPES),
     selectField('生气特效形状', 'angryEffect', ANGRY_EFFECT_SHAPES)),
-  moduleSlot('pet-touch-slot'));
-  for (const id of ['behavior', 'longIdle', 'typing']) subPanes.get(id).pane.append(unavailable(doc));
+  moduleSlot('pet-touch-slot', 'touch'));
+  subPanes.get('behavior').pane.append(unavailable(doc));
+  subPanes.get('longIdle').pane.append(moduleSlot('pet-long-idle-slot', 'longIdle'));
+  subPanes.get('typing').pane.append(moduleSlot('pet-typing-slot', 'typing'));
   interaction.append(subBar, ...[...subPanes.values()].map((s) => s.pane));
 
   function paintSubTabs(isDog) {
@@ -215,8 +306,9 @@ export function installPlusEditor(root, { save, api, getPet, getCfg }) {
       rugHead),
   );
 
+  const state = moduleSlot('pet-state-slot', 'state');
   const layout = installBuddyLayout(root, {
-    panes: { input, interaction, desk },
+    panes: { input, interaction, desk, state },
     api,
     getStats: () => api().getBuddyV2Stats(),
     getFocus: () => api().getBuddyV2Focus(),
@@ -339,6 +431,8 @@ export function installPlusEditor(root, { save, api, getPet, getCfg }) {
     paintSubTabs(view.dog);
     layout.sync(view.dog);
     grids.sync();
+    busyNow = Boolean(view.busy);
+    repaintEditors();
   }
 
   const grids = installChoiceGrids(root);
@@ -346,7 +440,14 @@ export function installPlusEditor(root, { save, api, getPet, getCfg }) {
   return {
     paint,
     setVisible: (flag) => layout.setVisible(flag),
-    playback() {},
+    playback(answer) {
+      lastPlayback = answer;
+      for (const entry of editors) {
+        if (entry.editor && typeof entry.editor.paintStatus === 'function') {
+          try { entry.editor.paintStatus(); } catch (error) { console.error(error); }
+        }
+      }
+    },
     layout,
   };
 }

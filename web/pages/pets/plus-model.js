@@ -99,6 +99,7 @@ export function controlState(cfg, { busy = false, hasPet = false } = {}) {
   return {
     type,
     dog,
+    busy: Boolean(busy),
     title: previewTitle(type),
     previewVisible: c.showPreview === true,
     head: {
