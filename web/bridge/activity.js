@@ -462,8 +462,11 @@ export async function createActivity(context, env = {}) {
       isComplete: () => ['windowPlay', 'adventures'].some((k) => modules[k] && modules[k].complete),
       prepareStart: () => table('layout'),
       start: (id, config, seconds, layout) => {
-        if (!layout || !layout.pet) throw new Error('桌面小猫已关闭');
-        refresh(layout);
+        // A hand-over between steps comes without a layout: the motion holds the window.
+        if (layout !== undefined) {
+          if (!layout || !layout.pet) throw new Error('桌面小猫已关闭');
+          refresh(layout);
+        }
         return startMotion(id, { ...config.settings }, seconds);
       },
       stop: (options) => stopMotion(options),

@@ -2,7 +2,8 @@
 // plan's delay the brain asks `table` for the layout and sends the cat onto the
 // front window, reports the playback to the settings page ("buddy" events and
 // the configuration's `longIdlePlayback`), leaves the cat where it is when the
-// user is back ("desktop-active"), and follows a plan switched off.
+// user is back ("desktop-active"), follows a plan switched off, and hands a
+// desktop trip over to window play.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -19,7 +20,7 @@ const LONG_IDLE = {
   profiles: [{ id: 'nap', name: '午后', actions: ['jump'], durations: { jump: 30 } }],
 };
 
-function host() {
+function host(longIdle = LONG_IDLE) {
   const state = { pet: { ...HOME }, layouts: 0 };
   const moves = [];
   const controls = [];
@@ -31,7 +32,7 @@ function host() {
       case 'window.is_maximized': return false;
       case 'settings':
         if (args.patch) { saves.push(args.patch); return args.patch; }
-        return args.section === 'pet' ? { enabled: true, behavior: { longIdle: LONG_IDLE } } : {};
+        return args.section === 'pet' ? { enabled: true, behavior: { longIdle } } : {};
       case 'surfaces': return [{ ...FRONT }, { id: '77', x: 0, y: 0, width: 1920, height: 1040 }];
       case 'pet_control':
         controls.push({ action: args.action, data: args.data });
@@ -103,6 +104,31 @@ test('the plan starts after its delay, is reported to the settings page and leav
     await waitFor(async () => (await playback()).phase === 'disabled', 'the plan switched off');
     assert.ok(h.saves.some((s) => s.behavior && s.behavior.longIdle && s.behavior.longIdle.enabled === false));
     assert.ok(h.saves.every((s) => !('longIdlePlayback' in s)), 'the playback status is never stored');
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
+test('a desktop trip hands over to the next step, a jump onto the front window', async () => {
+  const h = host({
+    enabled: true, afterValue: 1, afterUnit: 'seconds',
+    profiles: [{ id: 'trip', name: '出门', actions: ['desktopRoll', 'jump'], durations: { desktopRoll: 1, jump: 30 } }],
+  });
+  const view = await session.openPage('/', { label: 'main', handler: h.handler, platform: { os: 'linux', features: ['surfaces'] } });
+  try {
+    await view.page.waitForFunction(() => typeof renderTabs === 'function');
+    const playback = () => view.page.evaluate(async () => (await window.quorvaneApi.getBuddyV2()).longIdlePlayback);
+    await waitFor(() => h.poses().some((p) => typeof p.queueToken === 'string' && p.queueToken.startsWith('desktop:')), 'the roll as a plan step');
+    const during = await playback();
+    assert.equal(during.action, 'desktopRoll');
+    assert.equal(during.nextAction, 'jump');
+    await waitFor(() => h.poses().some((p) => p.phase === 'sit'), 'the cat sitting on the front window', 12000);
+    const first = h.poses().findIndex((p) => p.phase === 'sit');
+    const lastTrip = h.poses().findLastIndex((p) => typeof p.queueToken === 'string' && p.queueToken.startsWith('desktop:'));
+    assert.ok(lastTrip < first, 'the trip ended before the jump');
+    const jumping = await playback();
+    assert.deepEqual([jumping.phase, jumping.action, jumping.step, jumping.total], ['playing', 'jump', 2, 2]);
     assert.deepEqual(view.errors, []);
   } finally {
     await view.close();
