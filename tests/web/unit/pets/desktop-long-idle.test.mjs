@@ -296,3 +296,23 @@ test('a layout that arrives after the user came back starts nothing', async () =
   assert.deepEqual(starts, ['desktopRun']);
   idle.dispose();
 });
+
+test('the time a step may run over its length: none for a trip after the cursor, 5 s for other trips, 60 s for window play', async () => {
+  const cases = [
+    { action: 'desktopRun', controls: { runMode: 'follow' }, extra: 0 },
+    { action: 'desktopWander', controls: { runMode: 'follow' }, extra: 0 },
+    { action: 'desktopBird', controls: { runMode: 'follow' }, extra: 5000 },
+    { action: 'desktopRun', controls: { runMode: 'normal' }, extra: 5000 },
+    { action: 'taskbar', controls: {}, extra: 60000 },
+  ];
+  for (const c of cases) {
+    const r = rig(plan({ profiles: [{ id: 'a', name: 'A', actions: [c.action, 'doze'], durations: { [c.action]: 10 } }] }, c.controls), { prepare: false });
+    await r.clock.advance(1000);
+    assert.deepEqual(r.starts(), [c.action], c.action);
+    await r.clock.advance(10000 + c.extra - 100);
+    assert.equal(r.named('finish').length, 0, `${c.action} still playing`);
+    await r.clock.advance(200);
+    assert.deepEqual(r.named('finish'), [['finish', 'doze']], `${c.action} told to finish`);
+    r.idle.dispose();
+  }
+});
