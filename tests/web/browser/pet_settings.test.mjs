@@ -381,3 +381,30 @@ test('an editor whose module exists is loaded into its tab and saves the behavio
     await view.close();
   }
 });
+
+test('help buttons explain the labels; a click on one does not toggle its switch; Escape closes it', async () => {
+  const h = host();
+  const view = await openMain(h);
+  const { page } = view;
+  try {
+    await page.click('#tab-pet-plus');
+    await page.waitForFunction(() => window.petPlusPage?.cfg && document.querySelector('[aria-label="在桌面显示说明"]'));
+    await page.hover('[aria-label="开机自启显示宠物说明"]');
+    await page.waitForSelector('.pet-help-popover[role="tooltip"]:not([hidden])');
+    assert.match(await page.textContent('.pet-help-popover'), /^需先开启应用的“开机自启”/);
+    await page.click('[aria-label="开机自启显示宠物说明"]');
+    await page.waitForTimeout(300);
+    assert.equal(h.saves.length, 0, 'the switch was not toggled');
+    assert.equal(await page.isChecked(headSwitch('autoStart')), false);
+    await page.keyboard.press('Escape');
+    assert.equal(await page.isHidden('.pet-help-popover'), true);
+    // Repaints and editor rebuilds do not add a second button.
+    await page.click('#pet-tab-desk');
+    await page.click('#pet-tab-input');
+    assert.equal(await page.locator('[aria-label="在桌面显示说明"]').count(), 1);
+    assert.ok(await page.locator('#pet-pane-desk [aria-label="键盘左右偏移说明"]').count() === 1);
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});

@@ -284,6 +284,8 @@ export function createPetPlusPage(win) {
       dom = build(panel);
       dom.head.addEventListener('change', onHeadChange);
       installLayout(token);
+      import('./settings-help.js').then((m) => { if (dom && dom.panel === panel) m.installPetHelp(panel); })
+        .catch((error) => log(error));
     }
     loadLock().catch((error) => log(error));
     showFeedback('');

@@ -225,3 +225,18 @@ test('choice cards mirror their select: pressed, disabled options and a disabled
   assert.equal(drawingFor('cat.rug.round'), null, 'shop rugs show the glyph');
   assert.equal(drawingFor('hasOwnProperty'), null);
 });
+
+test('help pop-overs sit under their button, above it near the bottom, and inside the window', async () => {
+  const { placePopover, describe } = await import('../../../../web/pages/pets/settings-help.js');
+  const view = { width: 800, height: 600 };
+  const pop = { width: 200, height: 80 };
+  const cases = [
+    [{ left: 300, right: 316, top: 100, bottom: 116 }, { left: 116, top: 122 }],
+    [{ left: 300, right: 316, top: 540, bottom: 556 }, { left: 116, top: 454 }],
+    [{ left: 0, right: 16, top: 100, bottom: 116 }, { left: 8, top: 122 }],
+    [{ left: 780, right: 900, top: 100, bottom: 116 }, { left: 592, top: 122 }],
+  ];
+  for (const [button, want] of cases) assert.deepEqual(placePopover(button, pop, view), want, JSON.stringify(button));
+  assert.equal(describe('在桌面显示'), '显示或隐藏桌面宠物；设置页的预览仍可使用。');
+  assert.equal(describe('toString'), null);
+});
