@@ -57,6 +57,11 @@
       if (activeView === 'local' && activeKind === 'pet-plus') return;
       go('local', 'pet-plus');
     });
+    on('tab-desktop-skin', () => {
+      stopStatsPolling();
+      if (typeof window.showDesktopSkinList === 'function') window.showDesktopSkinList();
+      go('local', 'desktop-skin');
+    });
     on('tab-recycle', () => {
       stopStatsPolling();
       if (activeView === 'local' && activeKind === 'recycle') return;

@@ -1,0 +1,123 @@
+// The desktop skin page of the real main window over a fake native host that
+// keeps the "skin" settings section: the sidebar tab opens the application
+// list, the sticker skin is applied (confirmed by the layer's "rendered"
+// answer) and closed, and the winter skin is applied after a save.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { closeLoginPrompt, startSession } from '../support/browser.mjs';
+
+let session;
+before(async () => { session = await startSession(); });
+after(async () => { await session?.close(); });
+
+function host({ failDisplay = null } = {}) {
+  const native = { stored: {}, displays: [], saves: [] };
+  native.handler = async (name, args) => {
+    switch (name) {
+      case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] } };
+      case 'startup': return false;
+      case 'window.is_maximized': return false;
+      case 'settings':
+        if (args.section !== 'skin') return {};
+        if (args.patch === undefined) return native.stored;
+        native.stored = args.patch;
+        native.saves.push(args.patch);
+        return null;
+      case 'display':
+        if (args.kind !== 'skin') return null;
+        native.displays.push(args);
+        if (failDisplay) throw new Error(failDisplay);
+        return null;
+      default: return null;
+    }
+  };
+  return native;
+}
+
+async function openSkinPage(native) {
+  const view = await session.openPage('/', { label: 'main', handler: native.handler });
+  await view.page.waitForFunction(() => typeof renderTabs === 'function');
+  await closeLoginPrompt(view.page);
+  await view.page.click('#tab-desktop-skin');
+  await view.page.waitForSelector('#desktop-skin-panel .skin-card[data-app="stickers"]');
+  return view;
+}
+
+const statusText = (page) => page.textContent('#skin-status');
+
+test('the sticker skin is applied once the layer has painted it, then closed', async () => {
+  const native = host();
+  const view = await openSkinPage(native);
+  const { page } = view;
+  try {
+    assert.equal(await page.evaluate(() => !document.getElementById('desktop-skin-panel').hidden), true);
+    assert.deepEqual(await page.$$eval('.skin-card-state', (n) => n.map((x) => x.textContent)), ['点击进入设置', '点击进入设置']);
+    await page.click('.skin-card[data-app="stickers"]');
+    await page.waitForSelector('#skin-apply');
+    assert.equal(await page.textContent('#skin-apply'), '应用到桌面');
+    assert.equal(await page.textContent('.skin-count'), '18 / 24');
+
+    await page.click('#skin-apply');
+    await page.waitForFunction(() => document.getElementById('skin-status').textContent === '正在更新桌面皮肤…');
+    const deadline = Date.now() + 10000;
+    while (!native.displays.length && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    const shown = native.displays[0];
+    assert.equal(shown.enabled, true);
+    assert.equal(shown.options.activeSkin, 'stickers');
+    assert.ok(shown.options.applyId);
+    assert.equal(native.saves.length, 0, 'nothing is stored before the layer answers');
+    assert.equal(await view.emit('stickers-rendered', { applyId: shown.options.applyId }), true);
+    await page.waitForFunction(() => document.getElementById('skin-status').textContent.startsWith('互动贴纸已应用到桌面'));
+    assert.equal(await page.textContent('#skin-apply'), '关闭桌面皮肤');
+    assert.equal(native.stored.enabled, true);
+
+    await page.click('#skin-apply');
+    await page.waitForFunction(() => document.getElementById('skin-status').textContent === '桌面皮肤已关闭');
+    assert.equal(native.stored.enabled, false);
+    assert.equal(native.displays.at(-1).enabled, false);
+    await page.click('#skin-back');
+    assert.deepEqual(await page.$$eval('.skin-card-state', (n) => n.map((x) => x.textContent)), ['点击进入设置', '点击进入设置']);
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
+test('the winter skin: a change is saved, apply turns it on, and a failing display is shown as an error', async () => {
+  const native = host();
+  const view = await openSkinPage(native);
+  const { page } = view;
+  try {
+    await page.click('.skin-card[data-app="christmas-snow"]');
+    await page.waitForSelector('#snow-density');
+    await page.fill('.skin-slider:has(#snow-density) .skin-number', '200');
+    await page.press('.skin-slider:has(#snow-density) .skin-number', 'Enter');
+    await page.waitForFunction(() => document.getElementById('skin-saved').textContent === '已自动保存');
+    assert.equal(native.stored.config.christmasSnow.density, 200);
+
+    await page.click('#skin-apply');
+    await page.waitForFunction(() => document.getElementById('skin-status').textContent.startsWith('圣诞下雪已应用到桌面'));
+    assert.equal(native.stored.enabled, true);
+    assert.equal(native.stored.config.activeSkin, 'christmas-snow');
+    assert.equal(native.displays.at(-1).options.activeSkin, 'christmas-snow');
+    assert.equal(await page.textContent('#skin-apply'), '关闭桌面皮肤');
+    await page.click('#skin-back');
+    assert.deepEqual(await page.$$eval('.skin-card-state', (n) => n.map((x) => x.textContent)), ['点击进入设置', '正在桌面运行']);
+  } finally {
+    await view.close();
+  }
+
+  const failing = host({ failDisplay: '无法创建桌面皮肤窗口' });
+  const second = await openSkinPage(failing);
+  try {
+    await second.page.click('.skin-card[data-app="christmas-snow"]');
+    await second.page.click('#skin-apply');
+    await second.page.waitForFunction(() => document.getElementById('skin-status').classList.contains('is-error'));
+    assert.equal(await statusText(second.page), '无法创建桌面皮肤窗口');
+    assert.equal(await second.page.textContent('#skin-apply'), '应用到桌面');
+    assert.equal(await second.page.isDisabled('#skin-apply'), false, 'the page stays usable');
+  } finally {
+    await second.close();
+  }
+});

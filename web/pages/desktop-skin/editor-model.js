@@ -1,0 +1,261 @@
+// The skin editor page's logic without the DOM: the two applications of the
+// list, what their cards and apply buttons say, the configuration a change
+// saves, the colour fields, the recent colours, the winter labels and the
+// autosave scheduler (timers injected, so tests drive it exactly).
+
+import { normalize, LEVEL_COUNT } from './model.js';
+
+export const RECENT_COLORS_KEY = 'desktop-skin-recent-colors';
+export const RECENT_COLORS_MAX = 5;
+export const STICKER_SAVE_DELAY_MS = 350;
+export const SNOW_SAVE_DELAY_MS = 160;
+
+export const APPS = Object.freeze([
+  Object.freeze({
+    id: 'stickers',
+    name: '互动贴纸',
+    category: '互动桌面',
+    description: '鼠标靠近，贴纸就会弹开，打造会回应光标的互动桌面。',
+    features: Object.freeze(['光标弹飞', '自定义贴纸', '选择性抠图']),
+    art: Object.freeze(['cat-love', 'boba', 'dog-happy', 'brackets']
+      .map((key) => `/pages/desktop-skin/stickers/materials/${key}.svg`)),
+  }),
+  Object.freeze({
+    id: 'christmas-snow',
+    name: '圣诞下雪',
+    category: '氛围桌面',
+    description: '保留原桌面壁纸，在桌面上飘落分层雪花、累积薄雪，并点缀圣诞树与圣诞老人雪橇。',
+    features: Object.freeze(['分层飘雪', '圣诞树', '驯鹿雪橇', '圣诞伙伴']),
+    art: Object.freeze(['snowflake', 'tree', 'sleigh']),
+  }),
+]);
+
+export const TEXT = Object.freeze({
+  running: '正在桌面运行',
+  enter: '点击进入设置',
+  apply: '应用到桌面',
+  close: '关闭桌面皮肤',
+  applying: '正在更新桌面皮肤…',
+  closed: '桌面皮肤已关闭',
+  stickersApplied: '互动贴纸已应用到桌面，移动鼠标靠近贴纸即可将它们弹飞。',
+  snowApplied: '圣诞下雪已应用到桌面，保留原壁纸且不影响桌面点击。',
+  saved: '已自动保存',
+  saveFailed: '保存失败：',
+  badHex: '请输入 3 位或 6 位十六进制颜色，例如 #FFFFFF',
+  badHexShort: '请输入 3 位或 6 位十六进制颜色',
+});
+
+export const BACKGROUND_STYLES = Object.freeze([
+  Object.freeze({ id: 'gingham', name: '复古格纹', note: '柔和交错的桌布纹理' }),
+  Object.freeze({ id: 'solid', name: '纯色背景', note: '让喜欢的颜色铺满桌面' }),
+  Object.freeze({ id: 'transparent', name: '保留原桌面', note: '保留壁纸，只显示贴纸' }),
+]);
+
+export const BACKGROUND_PRESETS = Object.freeze([
+  ['雾蓝', '#a9bce8'], ['薄荷', '#8ddacb'], ['樱粉', '#f7b7ca'],
+  ['奶油', '#e9dfc9'], ['暖橙', '#ffad22'], ['暮灰', '#667488'],
+]);
+
+export const OUTLINE_PRESETS = Object.freeze(['#ffffff', '#222222', '#a9bce8', '#8ddacb', '#f7b7ca', '#ffad22']);
+
+export const FLAKE_SHAPES = Object.freeze(['八角冰晶', '霜花', '六角空心', '圆心雪花', '星芒', '松枝']);
+
+export const WALLPAPERS = Object.freeze([
+  ['christmas-square', '圣诞广场'], ['polar-harbor', '极光港湾'], ['frost-bridge', '霜雪石桥'],
+  ['winter-observatory', '星夜天文台'], ['snow-rail', '雪夜列车'], ['snow-beacon', '冬日灯塔'],
+  ['snow-castle', '暮色城堡'], ['custom', '自定义壁纸'],
+]);
+
+export const COMPANION_NAMES = Object.freeze(['小狗', '企鹅', '麋鹿', '姜饼人', '北极熊', '小精灵']);
+
+export const SNOW_DEFAULTS = Object.freeze({
+  density: 110, speed: 1, size: 0.6, wind: 0.35, flakeShapes: [0, 1, 2, 3, 4, 5],
+  accumulation: true, maxDepth: 36, snowPlow: true, buddySnow: false,
+  showTree: true, treePosition: 100, showSleigh: true, sleighSize: 0.6, sleighSound: false,
+  showWallpaper: false, wallpaperId: 'christmas-square',
+});
+
+const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+
+export function appById(id) {
+  return APPS.find((app) => app.id === id) || null;
+}
+
+// The application that runs on the desktop now, or null.
+export function runningApp(options) {
+  if (!isObject(options) || options.enabled !== true) return null;
+  return options.activeSkin === 'christmas-snow' ? 'christmas-snow' : 'stickers';
+}
+
+export function cardState(options, appId) {
+  return runningApp(options) === appId ? TEXT.running : TEXT.enter;
+}
+
+export function applyLabel(options, appId) {
+  return runningApp(options) === appId ? TEXT.close : TEXT.apply;
+}
+
+// The configuration a change saves: the skin options without the on/off
+// state, the layers' picture sources and the wallpaper picture.
+export function configOf(options) {
+  const { enabled, customWallpaperSource, applyId, ...config } = isObject(options) ? options : {};
+  config.items = (Array.isArray(config.items) ? config.items : []).map((item) => {
+    const { source, ...rest } = isObject(item) ? item : {};
+    return rest;
+  });
+  return normalize(config);
+}
+
+// What the apply button of an application does: the state to ask for, the
+// configuration to send and the text shown on success.
+export function applyPlan(options, appId) {
+  const on = runningApp(options) !== appId;
+  const config = configOf(options);
+  if (on) config.activeSkin = appId;
+  let done = TEXT.closed;
+  if (on) done = appId === 'stickers' ? TEXT.stickersApplied : TEXT.snowApplied;
+  return { on, config, done, saveFirst: appId === 'christmas-snow' };
+}
+
+export function canApply(options, appId) {
+  if (appId !== 'stickers') return true;
+  const items = isObject(options) && Array.isArray(options.items) ? options.items : [];
+  return items.length > 0 || runningApp(options) === 'stickers';
+}
+
+// "#abc", "abc", "#aabbcc" or "aabbcc" (any case) → "#aabbcc"; else null.
+export function parseHex(value) {
+  if (typeof value !== 'string') return null;
+  const digits = value.trim().replace(/^#/, '');
+  if (/^[0-9a-fA-F]{3}$/.test(digits)) {
+    return `#${digits.split('').map((d) => d + d).join('')}`.toLowerCase();
+  }
+  if (/^[0-9a-fA-F]{6}$/.test(digits)) return `#${digits}`.toLowerCase();
+  return null;
+}
+
+// RGB fields: each a whole number 0..255, else null.
+export function rgbToHex(r, g, b) {
+  const parts = [r, g, b].map((v) => (typeof v === 'string' && v.trim() !== '' ? Number(v) : v));
+  if (!parts.every((v) => Number.isInteger(v) && v >= 0 && v <= 255)) return null;
+  return `#${parts.map((v) => v.toString(16).padStart(2, '0')).join('')}`;
+}
+
+export function hexToRgb(hex) {
+  const clean = parseHex(hex);
+  if (!clean) return null;
+  return [1, 3, 5].map((i) => parseInt(clean.slice(i, i + 2), 16));
+}
+
+// The stored recent colours: at most five valid lower-case colours, newest
+// first, without repeats; anything unreadable counts as none.
+export function readRecentColors(raw) {
+  let list;
+  try {
+    list = typeof raw === 'string' ? JSON.parse(raw) : raw;
+  } catch {
+    return [];
+  }
+  if (!Array.isArray(list)) return [];
+  const out = [];
+  for (const entry of list) {
+    if (typeof entry !== 'string' || !/^#[0-9a-fA-F]{6}$/.test(entry)) continue;
+    const color = entry.toLowerCase();
+    if (!out.includes(color)) out.push(color);
+    if (out.length === RECENT_COLORS_MAX) break;
+  }
+  return out;
+}
+
+export function rememberColor(list, color) {
+  const clean = parseHex(color);
+  const current = readRecentColors(list);
+  if (!clean) return current;
+  return [clean, ...current.filter((c) => c !== clean)].slice(0, RECENT_COLORS_MAX);
+}
+
+export function gravityLabel(gravity) {
+  return gravity <= 0 ? '失重' : `${Math.round((gravity / 900) * 100)}%`;
+}
+
+export function percentLabel(value) {
+  return `${Math.round(value * 100)}%`;
+}
+
+export function windLabel(wind) {
+  const strength = Math.abs(wind);
+  if (strength < 0.05) return '无风';
+  let name = '强风';
+  if (strength < 0.6) name = '微风';
+  else if (strength < 1.3) name = '和风';
+  return `${name}${wind > 0 ? '向右' : '向左'}`;
+}
+
+export function speedLabel(speed) {
+  return `${Number(speed).toFixed(1)}x`;
+}
+
+// Turns one flake shape on or off; the last chosen shape stays on.
+export function toggleFlakeShape(shapes, shape) {
+  const current = Array.isArray(shapes) ? shapes.filter((s) => Number.isInteger(s) && s >= 0 && s < 6) : [];
+  if (current.includes(shape)) {
+    if (current.length <= 1) return current.slice().sort((a, b) => a - b);
+    return current.filter((s) => s !== shape).sort((a, b) => a - b);
+  }
+  return [...current, shape].sort((a, b) => a - b);
+}
+
+// The winter section with the restored defaults; counters, companions and
+// the custom wallpaper revision are kept.
+export function restoreSnowDefaults(snow) {
+  return { ...snow, ...SNOW_DEFAULTS, flakeShapes: SNOW_DEFAULTS.flakeShapes.slice() };
+}
+
+// Removes one sticker: levels naming it move to the first remaining sticker,
+// which becomes the selected one.
+export function removeSticker(config, id) {
+  const items = config.items.filter((item) => item.id !== id);
+  const first = items.length ? items[0].id : '';
+  const levels = Array.from({ length: LEVEL_COUNT }, (_, i) => {
+    const level = config.game.levels[i];
+    return level && level !== id ? level : first;
+  });
+  return { config: normalize({ ...config, items, game: { ...config.game, levels } }), selected: first || null };
+}
+
+// Saves a configuration some time after its last change, one save after
+// another in order. schedule(config) restarts the timer; flush() cancels it
+// and saves the pending configuration now; idle() resolves when every save
+// asked for so far has finished. onResult(error|null) reports each save.
+export function createSaveScheduler({ delay, save, onResult = () => {}, setTimer = setTimeout, clearTimer = clearTimeout }) {
+  let timer = null;
+  let pending = null;
+  let chain = Promise.resolve();
+
+  function run() {
+    timer = null;
+    const config = pending;
+    pending = null;
+    if (config === null) return chain;
+    chain = chain.then(() => save(config)).then(() => onResult(null), (error) => onResult(error));
+    return chain;
+  }
+
+  return {
+    schedule(config) {
+      pending = config;
+      if (timer !== null) clearTimer(timer);
+      timer = setTimer(run, delay);
+    },
+    flush() {
+      if (timer !== null) { clearTimer(timer); timer = null; }
+      return run();
+    },
+    cancel() {
+      if (timer !== null) { clearTimer(timer); timer = null; }
+      pending = null;
+    },
+    idle: () => chain,
+    pending: () => pending !== null,
+  };
+}
