@@ -11,7 +11,7 @@ let session;
 before(async () => { session = await startSession(); });
 after(async () => { await session?.close(); });
 
-function host(storedPet = {}) {
+function host(storedPet = {}, sections = {}) {
   const saves = [];
   const displays = [];
   let playbacks = 0;
@@ -22,7 +22,8 @@ function host(storedPet = {}) {
       case 'window.is_maximized': return false;
       case 'settings':
         if (args.patch) { saves.push({ section: args.section, patch: args.patch }); return args.patch; }
-        return args.section === 'pet' ? structuredClone(storedPet) : {};
+        if (args.section === 'pet') return structuredClone(storedPet);
+        return structuredClone(sections[args.section] ?? {});
       case 'display':
         if (args.kind === 'pet') displays.push({ enabled: args.enabled, warm: args.warm });
         return null;
@@ -404,6 +405,34 @@ test('help buttons explain the labels; a click on one does not toggle its switch
     assert.equal(await page.locator('[aria-label="在桌面显示说明"]').count(), 1);
     assert.ok(await page.locator('#pet-pane-desk [aria-label="键盘左右偏移说明"]').count() === 1);
     assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
+test('the coat tab lists the workshop\'s works; a click wears one and marks it', async () => {
+  const { createAppearance } = await import('../../../web/pages/pets/cat/core/appearance-config.js');
+  const base = createAppearance('midnight_cat');
+  const ginger = { ...base, colors: { ...base.colors, fur: '#cc7733' } };
+  const h = host({}, { workshop: { works: [{ id: 'w1', name: '橘猫', appearance: ginger }] } });
+  const view = await openMain(h);
+  const { page } = view;
+  try {
+    await recordMembers(page, ['setBuddyV2Appearance']);
+    await page.click('#tab-pet-plus');
+    await page.waitForFunction(() => window.petPlusPage?.cfg && !window.petPlusPage.busy);
+    await page.click('#pet-tab-coat');
+    await page.waitForSelector('.pet-coat-works-head');
+    assert.equal(await page.textContent('.pet-coat-works-head span'), '1 个作品');
+    assert.equal(await page.getAttribute('.pet-coat-card[data-card="midnight_cat"]', 'class'), 'pet-coat-card active');
+    await page.click('.pet-coat-card[data-card="w1"]');
+    await page.waitForFunction(() => window.petPlusPage.cfg.appearance.colors.fur === '#cc7733' && !window.petPlusPage.busy);
+    assert.equal(await page.getAttribute('.pet-coat-card[data-card="w1"]', 'aria-pressed'), 'true');
+    assert.equal(await page.getAttribute('.pet-coat-card[data-card="custom"]', 'class'), 'pet-coat-card active');
+    const [[name, appearance]] = await page.evaluate(() => window.__members);
+    assert.equal(name, 'setBuddyV2Appearance');
+    assert.equal(appearance.colors.fur, '#cc7733');
+    assert.equal(h.saves.find((s) => s.section === 'pet').patch.appearance.colors.fur, '#cc7733');
   } finally {
     await view.close();
   }

@@ -12,6 +12,7 @@
 
 import { installBuddyLayout, unavailable } from './buddy-layout.js';
 import { installChoiceGrids } from './choice-grids.js';
+import { createCoatPanel } from './coat-panel.js';
 import {
   SPACE_ACTIONS, SPACE_SIDES, KEYBOARD_LAYOUTS, PET_EFFECT_SHAPES, ANGRY_EFFECT_SHAPES,
   OFFSET_RANGE, RUG_SCALE_RANGE, RUG_POSITION_RANGE, OVERALL_SCALE,
@@ -307,8 +308,9 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
   );
 
   const state = moduleSlot('pet-state-slot', 'state');
+  const coat = createCoatPanel(doc, { api, persist, getCfg });
   const layout = installBuddyLayout(root, {
-    panes: { input, interaction, desk, state },
+    panes: { coat: coat.root, input, interaction, desk, state },
     api,
     getStats: () => api().getBuddyV2Stats(),
     getFocus: () => api().getBuddyV2Focus(),
@@ -432,6 +434,7 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     layout.sync(view.dog);
     grids.sync();
     busyNow = Boolean(view.busy);
+    coat.paint(cfg, busyNow);
     repaintEditors();
   }
 
@@ -439,7 +442,10 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
   paintSubTabs(false);
   return {
     paint,
-    setVisible: (flag) => layout.setVisible(flag),
+    setVisible: (flag) => {
+      layout.setVisible(flag);
+      coat.setVisible(flag);
+    },
     playback(answer) {
       lastPlayback = answer;
       for (const entry of editors) {

@@ -240,3 +240,18 @@ test('help pop-overs sit under their button, above it near the bottom, and insid
   assert.equal(describe('在桌面显示'), '显示或隐藏桌面宠物；设置页的预览仍可使用。');
   assert.equal(describe('toString'), null);
 });
+
+test('coat cards: the selected built-in card and the marked work', async () => {
+  const { selectedCoatCard, currentWork } = await import('../../../../web/pages/pets/coat-panel.js');
+  const { createAppearance } = await import('../../../../web/pages/pets/cat/core/appearance-config.js');
+  const plain = createAppearance('midnight_cat');
+  const edited = { ...plain, colors: { ...plain.colors, fur: '#884422' } };
+  assert.equal(selectedCoatCard(plain), 'midnight_cat');
+  assert.equal(selectedCoatCard(edited), 'custom');
+  assert.equal(selectedCoatCard({ ...plain, productId: 'coat-7' }), 'coat-7');
+  const works = [{ id: 'a', appearance: plain }, { id: 'b', appearance: plain }, { id: 'c', appearance: edited }];
+  assert.equal(currentWork(works, plain), 'a');
+  assert.equal(currentWork(works, plain, 'b'), 'b', 'the last clicked work wins when it matches');
+  assert.equal(currentWork(works, plain, 'c'), 'a');
+  assert.equal(currentWork([], plain), null);
+});

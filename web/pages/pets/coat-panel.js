@@ -1,0 +1,177 @@
+// The coat panel of the pet settings page ("小猫花色"): the built-in cards,
+// the user's own works from the workshop section, and the shop and purchased
+// tabs (shown as not available until the shop exists). A click applies an
+// appearance through the page's save path with setBuddyV2Appearance.
+//
+// createCoatPanel(doc, {api, persist, getCfg}) → {root, paint(cfg, busy), setVisible(flag)}
+
+import { DEFAULT_TEMPLATE, createAppearance, isPresetAppearance, normalizeAppearance } from './cat/core/appearance-config.js';
+
+export const COAT_TABS = Object.freeze([
+  { id: 'shop', label: '小猫商店' },
+  { id: 'works', label: '我的作品' },
+  { id: 'owned', label: '我购买的产品' },
+]);
+
+const text = (value) => JSON.stringify(value);
+
+// The built-in card that is selected: the product id of a bought coat, the
+// template for an unchanged default cat, else the custom card.
+export function selectedCoatCard(appearance) {
+  if (appearance && typeof appearance.productId === 'string' && appearance.productId) return appearance.productId;
+  if (appearance && appearance.template === DEFAULT_TEMPLATE && isPresetAppearance(appearance)) return DEFAULT_TEMPLATE;
+  return 'custom';
+}
+
+// The work card marked as the current coat: the last clicked one when it
+// still matches, else the first whose appearance equals the current one.
+export function currentWork(works, appearance, lastClicked = null) {
+  if (!appearance || !Array.isArray(works)) return null;
+  const wanted = text(normalizeAppearance(appearance));
+  const same = (w) => text(w.appearance) === wanted;
+  const last = works.find((w) => w.id === lastClicked);
+  if (last && same(last)) return last.id;
+  const found = works.find(same);
+  return found ? found.id : null;
+}
+
+export const worksHeader = (n) => `${n} 个作品`;
+export const worksFailure = (message) => `作品加载失败：${message}，请重新打开“我的作品”重试。`;
+export const WORKS_EMPTY = '搭配花色与造型，保存后就能在这里找到你的作品。';
+
+export function createCoatPanel(doc, { api, persist, getCfg }) {
+  const node = (tag, className, content) => {
+    const n = doc.createElement(tag);
+    if (className) n.className = className;
+    if (content !== undefined) n.textContent = content;
+    return n;
+  };
+  const root = node('div', 'pet-coat-panel');
+  const head = node('div', 'pet-subtabs');
+  head.setAttribute('role', 'tablist');
+  head.setAttribute('aria-label', '小猫花色');
+  const builtins = node('div', 'pet-coat-cards');
+  const body = node('div', 'pet-coat-body');
+  root.append(head, builtins, body);
+
+  const card = (id, title, lines, onClick) => {
+    const button = node('button', 'pet-coat-card');
+    button.type = 'button';
+    button.dataset.card = id;
+    button.append(node('strong', '', title), ...lines.map((l) => node('span', '', l)));
+    button.addEventListener('click', onClick);
+    return button;
+  };
+  const apply = (appearance) => (typeof persist === 'function'
+    ? persist(() => api().setBuddyV2Appearance(appearance))
+    : Promise.resolve({ refused: true }));
+  const defaultCard = card(DEFAULT_TEMPLATE, '默认黑猫', ['内置 · 免费'], () => apply(createAppearance(DEFAULT_TEMPLATE)));
+  const customCard = card('custom', '自定义花色', ['搭配颜色与花纹，设计你的小猫', '前往创作 →'], () => {});
+  customCard.disabled = true;
+  customCard.title = '创意工坊暂不可用';
+  builtins.append(defaultCard, customCard);
+
+  let tab = 'works';
+  let visible = false;
+  let works = null;
+  let loading = null;
+  let failure = null;
+  let lastClicked = null;
+  let busy = false;
+  const buttons = new Map();
+  for (const t of COAT_TABS) {
+    const b = node('button', 'switch-item', t.label);
+    b.type = 'button';
+    b.dataset.coatTab = t.id;
+    b.setAttribute('role', 'tab');
+    head.append(b);
+    buttons.set(t.id, b);
+  }
+  head.addEventListener('click', (event) => {
+    const b = event.target.closest('[data-coat-tab]');
+    if (b) select(b.dataset.coatTab);
+  });
+  head.addEventListener('keydown', (event) => {
+    const ids = COAT_TABS.map((t) => t.id);
+    const i = ids.indexOf(tab);
+    const next = { ArrowLeft: ids[(i + ids.length - 1) % ids.length], ArrowRight: ids[(i + 1) % ids.length], Home: ids[0], End: ids[ids.length - 1] }[event.key];
+    if (!next) return;
+    event.preventDefault();
+    select(next);
+    buttons.get(next).focus();
+  });
+
+  function select(id) {
+    tab = id;
+    if (id === 'works' && visible) loadWorks(true);
+    render();
+  }
+
+  async function loadWorks(fresh = false) {
+    if (loading || (works && !fresh)) return loading;
+    failure = null;
+    loading = Promise.resolve()
+      .then(() => api().getCatWorkshop())
+      .then((section) => { works = Array.isArray(section && section.works) ? section.works : []; })
+      .catch((error) => { failure = error && error.message ? error.message : String(error); })
+      .finally(() => { loading = null; render(); });
+    render();
+    return loading;
+  }
+
+  function render() {
+    for (const [id, b] of buttons) {
+      const on = id === tab;
+      b.classList.toggle('active', on);
+      b.setAttribute('aria-selected', String(on));
+      b.tabIndex = on ? 0 : -1;
+    }
+    const cfg = getCfg();
+    const appearance = cfg ? cfg.appearance : null;
+    const selected = selectedCoatCard(appearance);
+    for (const b of [defaultCard, customCard]) b.classList.toggle('active', b.dataset.card === selected);
+    defaultCard.disabled = busy || !cfg;
+    body.replaceChildren();
+    if (tab !== 'works') {
+      body.append(node('p', 'pet-module-missing', '小猫商店暂不可用。'));
+      return;
+    }
+    if (loading) { body.append(node('p', 'pet-coat-status', '正在加载作品…')); return; }
+    if (failure) { body.append(node('p', 'pet-coat-status error', worksFailure(failure))); return; }
+    if (!works) return;
+    const header = node('div', 'pet-coat-works-head');
+    header.append(node('span', '', worksHeader(works.length)));
+    const create = node('button', 'ghost-button', works.length ? '＋ 新建作品' : '前往创意工坊');
+    create.type = 'button';
+    create.disabled = true;
+    create.title = '创意工坊暂不可用';
+    header.append(create);
+    body.append(header);
+    if (!works.length) { body.append(node('p', 'pet-coat-status', WORKS_EMPTY)); return; }
+    const marked = currentWork(works, appearance, lastClicked);
+    const grid = node('div', 'pet-coat-cards');
+    for (const work of works) {
+      const b = card(work.id, work.name, ['点击使用'], () => {
+        lastClicked = work.id;
+        apply(work.appearance);
+      });
+      b.classList.toggle('active', work.id === marked);
+      b.setAttribute('aria-pressed', String(work.id === marked));
+      b.disabled = busy || !cfg;
+      grid.append(b);
+    }
+    body.append(grid);
+  }
+
+  return {
+    root,
+    paint(cfg, isBusy) {
+      busy = Boolean(isBusy);
+      render();
+    },
+    setVisible(flag) {
+      visible = Boolean(flag);
+      if (visible && tab === 'works') loadWorks(true);
+    },
+  };
+}
