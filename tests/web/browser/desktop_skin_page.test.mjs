@@ -102,8 +102,14 @@ test('the winter skin: a change is saved, apply turns it on, and a failing displ
     assert.equal(native.stored.config.activeSkin, 'christmas-snow');
     assert.equal(native.displays.at(-1).options.activeSkin, 'christmas-snow');
     assert.equal(await page.textContent('#skin-apply'), '关闭桌面皮肤');
+    await page.waitForFunction(() => {
+      const p = window.desktopSkinPage.previews['christmas-snow'];
+      return p && p.scene && p.scene.running;
+    }, null, { timeout: 15000 });
     await page.click('#skin-back');
     assert.deepEqual(await page.$$eval('.skin-card-state', (n) => n.map((x) => x.textContent)), ['点击进入设置', '正在桌面运行']);
+    assert.equal(await page.evaluate(() => window.desktopSkinPage.previews['christmas-snow'].scene.running), false);
+    assert.deepEqual(view.errors, []);
   } finally {
     await view.close();
   }
@@ -119,5 +125,46 @@ test('the winter skin: a change is saved, apply turns it on, and a failing displ
     assert.equal(await second.page.isDisabled('#skin-apply'), false, 'the page stays usable');
   } finally {
     await second.close();
+  }
+});
+
+test('sticker editing: the preview shows the stickers, a selected sticker is resized and removed, and both are saved', async () => {
+  const native = host();
+  const view = await openSkinPage(native);
+  const { page } = view;
+  try {
+    await page.click('.skin-card[data-app="stickers"]');
+    await page.waitForFunction(() => {
+      const p = window.desktopSkinPage && window.desktopSkinPage.previews.stickers;
+      return p && p.scene && p.scene.bodies.length === 18 && p.scene.running;
+    }, null, { timeout: 15000 });
+    assert.ok((await page.textContent('#desktop-skin-panel')).includes('选择一张贴纸开始调整'));
+
+    await page.click('.skin-sticker >> nth=2');
+    await page.waitForSelector('#sticker-size');
+    await page.fill('.skin-slider:has(#sticker-size) .skin-number', '301');
+    await page.press('.skin-slider:has(#sticker-size) .skin-number', 'Enter');
+    await page.waitForFunction(() => document.getElementById('skin-saved').textContent === '已自动保存');
+    const third = native.stored.config.items[2];
+    assert.equal(third.size, 302, 'the size keeps to its steps of 2');
+
+    await page.fill('.skin-group:has(#sticker-size) .skin-hex', '#12');
+    await page.press('.skin-group:has(#sticker-size) .skin-hex', 'Enter');
+    assert.equal(await page.textContent('.skin-group:has(#sticker-size) .skin-hex-error'), '请输入 3 位或 6 位十六进制颜色');
+
+    await page.click('#sticker-remove');
+    await page.waitForFunction(() => document.querySelector('.skin-count').textContent === '17 / 24');
+    await page.waitForFunction((id) => window.desktopSkinPage.state.selected !== id, third.id);
+    const deadline = Date.now() + 10000;
+    while (native.stored.config.items.length !== 17 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    assert.ok(!native.stored.config.items.some((item) => item.id === third.id));
+    assert.ok(!native.stored.config.game.levels.includes(third.id));
+    assert.equal(await page.evaluate(() => window.desktopSkinPage.state.selected), native.stored.config.items[0].id);
+
+    await page.click('#skin-back');
+    assert.equal(await page.evaluate(() => window.desktopSkinPage.previews.stickers.scene.running), false, 'leaving the editor stops its preview');
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
   }
 });

@@ -7,8 +7,9 @@ import {
   RECENT_COLORS_KEY, STICKER_SAVE_DELAY_MS, SNOW_SAVE_DELAY_MS,
   appById, cardState, applyLabel, applyPlan, canApply, configOf, parseHex, readRecentColors, rememberColor,
   gravityLabel, percentLabel, windLabel, speedLabel, toggleFlakeShape, restoreSnowDefaults, createSaveScheduler,
+  runningApp, removeSticker, OUTLINE_PRESETS,
 } from './editor-model.js';
-import { MAX_ITEMS, COMPANION_MAX_EACH, COMPANION_MAX_TOTAL } from './model.js';
+import { MAX_ITEMS, COMPANION_MAX_EACH, COMPANION_MAX_TOTAL, LEVEL_COUNT, BUILTIN_PREFIX } from './model.js';
 
 const SNOW_ART = { snowflake: '❄', tree: '🎄', sleigh: '🛷' };
 
@@ -41,7 +42,97 @@ export function createDesktopSkinPage(global) {
     busy: false,
     selected: null,
     hexError: '',
+    outlineError: '',
   };
+
+  // --- previews --------------------------------------------------------------------
+  // One canvas and scene per application, made on its first opening and
+  // kept across re-renders; a scene runs only while its editor is open, the
+  // page is shown and its preview is not paused.
+  const previews = {};
+  function previewOf(id) {
+    if (!previews[id]) previews[id] = { canvas: null, scene: null, paused: false, loading: null };
+    return previews[id];
+  }
+
+  function bindSnowPointer(canvas, scene) {
+    const point = (event) => {
+      const rect = canvas.getBoundingClientRect();
+      return { x: event.clientX - rect.left, y: event.clientY - rect.top };
+    };
+    let pressed = false;
+    canvas.addEventListener('pointermove', (event) => scene.setPointer(point(event), pressed));
+    canvas.addEventListener('pointerdown', (event) => {
+      if (event.button !== 0) return;
+      pressed = true;
+      try { canvas.setPointerCapture(event.pointerId); } catch { /* pointer already gone */ }
+      scene.setPointer(point(event), true);
+    });
+    canvas.addEventListener('pointerup', (event) => {
+      if (event.button !== 0) return;
+      pressed = false;
+      scene.setPointer(point(event), false);
+    });
+    const clear = () => { pressed = false; scene.setPointer(null, false); };
+    canvas.addEventListener('pointerleave', clear);
+    canvas.addEventListener('pointercancel', clear);
+  }
+
+  function ensurePreview(id) {
+    const p = previewOf(id);
+    if (!p.loading) {
+      p.canvas = doc.createElement('canvas');
+      p.canvas.className = 'skin-preview-canvas';
+      p.canvas.id = id === 'stickers' ? 'skin-preview-canvas' : 'snow-preview-canvas';
+      p.canvas.tabIndex = 0;
+      const make = id === 'stickers'
+        ? import('./stickers/scene.js').then(({ SkinScene }) => new SkinScene(p.canvas, { onSelect: selectSticker }))
+        : import('./christmas-snow/scene.js').then(({ ChristmasSnowScene }) => {
+          const scene = new ChristmasSnowScene(p.canvas, { preview: true });
+          bindSnowPointer(p.canvas, scene);
+          return scene;
+        });
+      p.loading = make.then((scene) => {
+        p.scene = scene;
+        configurePreview(id);
+        syncPreviews();
+        return scene;
+      });
+      p.loading.catch((error) => {
+        p.loading = null;
+        setStatus(messageOf(error), 'error');
+      });
+    }
+    return p.loading;
+  }
+
+  function configurePreview(id) {
+    const p = previews[id];
+    if (!p || !p.scene || !state.options) return;
+    const copy = JSON.parse(JSON.stringify(state.options));
+    if (id === 'stickers') {
+      p.scene.setConfig(copy);
+      p.scene.setSelection(state.selected);
+    } else {
+      p.scene.setConfig({ ...copy, desktopSkinActive: runningApp(state.options) === 'christmas-snow' });
+    }
+  }
+
+  function syncPreviews() {
+    for (const [id, p] of Object.entries(previews)) {
+      if (!p.scene) continue;
+      const run = state.visible && state.open === id && !p.paused;
+      p.scene.setRunning(run);
+      if (run && typeof p.scene.measure === 'function') p.scene.measure();
+    }
+  }
+
+  function selectSticker(id) {
+    state.selected = id;
+    const p = previews.stickers;
+    if (p && p.scene) p.scene.setSelection(id);
+    render();
+  }
 
   let loading = null;
   function load() {
@@ -87,8 +178,13 @@ export function createDesktopSkinPage(global) {
       customWallpaperSource: state.options.customWallpaperSource,
     };
     savers[state.open || 'stickers'].schedule(next);
+    configurePreview(state.open || 'stickers');
     render();
   }
+  const changeItem = (id, patch) => change((config) => {
+    config.items = config.items.map((item) => (item.id === id ? { ...item, ...patch } : item));
+  });
+  const changeGame = (patch) => change((config) => { Object.assign(config.game, patch); });
   const changeSnow = (patch) => change((config) => { Object.assign(config.christmasSnow, patch); });
 
   // --- recent colours ------------------------------------------------------------
@@ -174,12 +270,13 @@ export function createDesktopSkinPage(global) {
   }
 
   // --- sticker editor --------------------------------------------------------------
-  function colorField(value, onColor) {
+  function colorField(value, onColor, errorKey = 'hexError', message = TEXT.badHex) {
     const hex = el('input', { type: 'text', className: 'skin-hex', value: value.toUpperCase(), 'aria-label': 'HEX', maxlength: 7 });
     const commitHex = () => {
+      if (rendering || !hex.isConnected) return;
       const color = parseHex(hex.value);
-      if (!color) { state.hexError = TEXT.badHex; render(); return; }
-      state.hexError = '';
+      if (!color) { state[errorKey] = message; render(); return; }
+      state[errorKey] = '';
       remember(color);
       onColor(color);
     };
@@ -196,7 +293,9 @@ export function createDesktopSkinPage(global) {
     const items = o.items || [];
     const recent = recentColors();
     const setColor = (color) => change((c) => { c.color = color; });
+    const game = o.game || {};
     return el('div', { className: 'skin-editor-body' }, [
+      renderStickerPreview(),
       section('素材', [
         el('div', { className: 'skin-row' }, [
           el('span', { text: '我的贴纸' }),
@@ -242,6 +341,89 @@ export function createDesktopSkinPage(global) {
         toggle({ id: 'skin-interactive', label: '光标靠近弹飞', checked: o.interactive, disabled: o.game && o.game.enabled,
           onChange: (v) => change((c) => { c.interactive = v; }) }),
       ]),
+      renderStickerSettings(),
+      section('游戏', [
+        toggle({ id: 'skin-game', label: '开启游戏模式', checked: game.enabled, disabled: !items.length,
+          onChange: (v) => changeGame({ enabled: v }) }),
+        toggle({ id: 'skin-game-hints', label: '显示游戏提示', checked: game.showHints, onChange: (v) => changeGame({ showHints: v }) }),
+        toggle({ id: 'skin-game-guides', label: '显示辅助线', checked: game.showGuides, onChange: (v) => changeGame({ showGuides: v }) }),
+        toggle({ id: 'skin-game-fullscreen', label: '全屏游戏区域', checked: game.fullscreen, onChange: (v) => changeGame({ fullscreen: v }) }),
+        game.fullscreen ? null : slider({ id: 'skin-game-width', label: '区域宽度', min: 40, max: 100, step: 1, value: game.areaWidth,
+          format: (v) => `${v}%`, onCommit: (v) => changeGame({ areaWidth: v }) }),
+        game.fullscreen ? null : slider({ id: 'skin-game-height', label: '区域高度', min: 50, max: 100, step: 1, value: game.areaHeight,
+          format: (v) => `${v}%`, onCommit: (v) => changeGame({ areaHeight: v }) }),
+        el('div', { className: 'skin-levels' }, Array.from({ length: LEVEL_COUNT }, (_, i) => {
+          const select = el('select', { 'aria-label': `${i + 1} 级`, 'data-level': String(i), disabled: game.enabled },
+            items.map((item) => el('option', { value: item.id, text: item.name, selected: game.levels[i] === item.id })));
+          select.addEventListener('change', () => changeGame({ levels: game.levels.map((id, j) => (j === i ? select.value : id)) }));
+          return el('label', { className: 'skin-level' }, [el('span', { text: `${i + 1} 级` }), select]);
+        })),
+        game.enabled ? el('p', { className: 'skin-muted', text: '游戏中已锁定贴纸编辑、等级图标和物理参数。关闭游戏后可继续调整。' }) : null,
+        el('p', { className: 'skin-muted', text: '← → 移动 · 空格投放 · R 重新开始' }),
+        el('p', { className: 'skin-muted', text: '桌面游戏：先应用到桌面，再点击桌面空白处。预览与桌面分别开局。' }),
+      ]),
+    ]);
+  }
+
+  function previewFrame(id, controls, overlay) {
+    const p = previewOf(id);
+    ensurePreview(id);
+    return el('div', { className: 'skin-preview' }, [
+      el('div', { className: 'skin-preview-stage' }, [p.canvas, overlay]),
+      el('div', { className: 'skin-row skin-preview-tools' }, [
+        button(p.paused ? '继续' : '暂停', () => { p.paused = !p.paused; syncPreviews(); render(); }, { id: `${id}-pause` }),
+        ...controls,
+      ]),
+    ]);
+  }
+
+  function renderStickerPreview() {
+    const o = state.options;
+    const p = previewOf('stickers');
+    const gameOn = o.game && o.game.enabled;
+    const empty = !(o.items || []).length
+      ? el('div', { className: 'skin-preview-empty' }, [el('p', { text: '把喜欢的图片变成桌面贴纸' }), button('＋ 上传贴纸', upload, { disabled: state.busy })])
+      : null;
+    let hint = '鼠标靠近贴纸即可弹飞 · 点击贴纸可编辑，暂停后更易选择 · 设置自动保存在本机';
+    if (gameOn) hint = o.game.showHints ? '点击预览后：← → 移动 · 空格投放 · R 重新开始 · 相同等级碰撞可合成' : '';
+    return el('div', {}, [
+      previewFrame('stickers', [
+        button(gameOn ? '重新开始' : '重新撒落', () => {
+          if (p.scene && typeof p.scene.scatter === 'function') p.scene.scatter();
+          if (gameOn && p.canvas) p.canvas.focus();
+        }, { id: 'skin-scatter' }),
+      ], empty),
+      hint ? el('p', { className: 'skin-muted skin-hint', text: hint }) : null,
+    ]);
+  }
+
+  function renderStickerSettings() {
+    const o = state.options;
+    const item = (o.items || []).find((entry) => entry.id === state.selected);
+    if (o.game && o.game.enabled) return section('贴纸', [el('p', { className: 'skin-muted', text: '游戏模式已锁定编辑，关闭后可调整。' })]);
+    if (!item) return section('贴纸', [el('p', { className: 'skin-muted', text: '选择一张贴纸开始调整' })]);
+    const builtin = item.id.startsWith(BUILTIN_PREFIX);
+    return section(`贴纸 · ${item.name}`, [
+      builtin ? null : el('p', { className: 'skin-muted', text: item.cutout ? '已抠图' : '上传的贴纸' }),
+      slider({ id: 'sticker-size', label: '贴纸大小', min: 48, max: 320, step: 2, value: item.size, onCommit: (v) => changeItem(item.id, { size: v }) }),
+      toggle({ id: 'sticker-white', label: '去除外围白底', checked: item.removeWhite, onChange: (v) => changeItem(item.id, { removeWhite: v }) }),
+      item.removeWhite ? slider({ id: 'sticker-threshold', label: '白色识别阈值', min: 180, max: 254, step: 1, value: item.threshold, onCommit: (v) => changeItem(item.id, { threshold: v }) }) : null,
+      slider({ id: 'sticker-trim', label: '收缩残留白边', min: 0, max: 6, step: 1, value: item.trim, onCommit: (v) => changeItem(item.id, { trim: v }) }),
+      slider({ id: 'sticker-outline', label: '描边宽度', min: 0, max: 16, step: 1, value: item.outline, onCommit: (v) => changeItem(item.id, { outline: v }) }),
+      el('div', { className: 'skin-row skin-colors' }, [
+        el('span', { className: 'skin-label', text: '描边颜色' }),
+        ...OUTLINE_PRESETS.map((color) => el('button', {
+          type: 'button', className: `skin-swatch${item.outlineColor === color ? ' is-on' : ''}`, 'aria-label': color,
+          style: `background:${color}`, onClick: () => changeItem(item.id, { outlineColor: color }),
+        })),
+        ...colorField(item.outlineColor, (color) => changeItem(item.id, { outlineColor: color }), 'outlineError', TEXT.badHexShort),
+      ]),
+      el('p', { className: 'skin-hex-error', role: 'alert', text: state.outlineError, hidden: !state.outlineError }),
+      button('移除此贴纸', () => {
+        const { selected } = removeSticker(configOf(state.options), item.id);
+        change((config) => { Object.assign(config, removeSticker(config, item.id).config); });
+        selectSticker(selected);
+      }, { id: 'sticker-remove' }),
     ]);
   }
 
@@ -250,6 +432,9 @@ export function createDesktopSkinPage(global) {
     const s = state.options.christmasSnow;
     const total = s.companions.reduce((a, b) => a + b, 0);
     return el('div', { className: 'skin-editor-body' }, [
+      previewFrame('christmas-snow', [
+        button('放飞雪橇', () => changeSnow({ sleighNonce: s.sleighNonce + 1 }), { id: 'snow-fly', disabled: !s.showSleigh }),
+      ], null),
       section('飘雪', [
         slider({ id: 'snow-density', label: '雪量', min: 20, max: 240, step: 10, value: s.density, onCommit: (v) => changeSnow({ density: v }) }),
         slider({ id: 'snow-speed', label: '下落速度', min: 0.4, max: 2.2, step: 0.1, value: s.speed, format: speedLabel, onCommit: (v) => changeSnow({ speed: v }) }),
@@ -369,6 +554,7 @@ export function createDesktopSkinPage(global) {
       if (plan.saveFirst) await api.saveDesktopSkin(plan.config);
       await api.enableDesktopSkin(plan.on, plan.config);
       state.options = await api.getDesktopSkin();
+      for (const id of Object.keys(previews)) configurePreview(id);
       setStatus(plan.done);
     });
   }
@@ -381,6 +567,7 @@ export function createDesktopSkinPage(global) {
       const added = (state.options.items || []).filter((item) => !before.has(item.id));
       if (added.length) {
         state.selected = added[added.length - 1].id;
+        configurePreview('stickers');
         setStatus('贴纸已上传，可选中图片进行抠图或调整白边。');
       }
     });
@@ -392,6 +579,7 @@ export function createDesktopSkinPage(global) {
       const result = await api.importDesktopSkinWallpaper();
       if (result && result.canceled) return;
       state.options = result;
+      configurePreview('christmas-snow');
       setStatus('自定义圣诞壁纸已上传并应用。');
     });
   }
@@ -406,15 +594,18 @@ export function createDesktopSkinPage(global) {
       setStatus(messageOf(error), 'error');
     }
     render();
+    syncPreviews();
   }
 
   function showList() {
     state.open = null;
+    syncPreviews();
     render();
   }
 
   async function setVisible(flag) {
     state.visible = flag;
+    syncPreviews();
     if (!flag) return;
     try {
       await load();
@@ -422,7 +613,8 @@ export function createDesktopSkinPage(global) {
       setStatus(messageOf(error), 'error');
     }
     render();
+    syncPreviews();
   }
 
-  return { state, setVisible, showList, openApp, apply, saveNow };
+  return { state, previews, setVisible, showList, openApp, apply, saveNow };
 }
