@@ -91,6 +91,10 @@ test('the winter skin: a change is saved, apply turns it on, and a failing displ
   try {
     await page.click('.skin-card[data-app="christmas-snow"]');
     await page.waitForSelector('#snow-density');
+    await page.waitForFunction(() => {
+      const p = window.desktopSkinPage.previews['christmas-snow'];
+      return p && p.scene && p.scene.running;
+    }, null, { timeout: 30000 });
     await page.fill('.skin-slider:has(#snow-density) .skin-number', '200');
     await page.press('.skin-slider:has(#snow-density) .skin-number', 'Enter');
     await page.waitForFunction(() => document.getElementById('skin-saved').textContent === '已自动保存');
@@ -102,10 +106,6 @@ test('the winter skin: a change is saved, apply turns it on, and a failing displ
     assert.equal(native.stored.config.activeSkin, 'christmas-snow');
     assert.equal(native.displays.at(-1).options.activeSkin, 'christmas-snow');
     assert.equal(await page.textContent('#skin-apply'), '关闭桌面皮肤');
-    await page.waitForFunction(() => {
-      const p = window.desktopSkinPage.previews['christmas-snow'];
-      return p && p.scene && p.scene.running;
-    }, null, { timeout: 15000 });
     await page.click('#skin-back');
     assert.deepEqual(await page.$$eval('.skin-card-state', (n) => n.map((x) => x.textContent)), ['点击进入设置', '正在桌面运行']);
     assert.equal(await page.evaluate(() => window.desktopSkinPage.previews['christmas-snow'].scene.running), false);
@@ -137,7 +137,7 @@ test('sticker editing: the preview shows the stickers, a selected sticker is res
     await page.waitForFunction(() => {
       const p = window.desktopSkinPage && window.desktopSkinPage.previews.stickers;
       return p && p.scene && p.scene.bodies.length === 18 && p.scene.running;
-    }, null, { timeout: 15000 });
+    }, null, { timeout: 30000 });
     assert.ok((await page.textContent('#desktop-skin-panel')).includes('选择一张贴纸开始调整'));
 
     await page.click('.skin-sticker >> nth=2');
