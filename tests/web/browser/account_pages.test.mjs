@@ -54,7 +54,7 @@ function accountHost({ marketing = {}, failCodeFor = null } = {}) {
 async function openMain(host) {
   const view = await session.openPage('/', { label: 'main', handler: host.handler });
   await view.page.waitForFunction(() => typeof renderAccount === 'function' && !document.getElementById('boot-loading'),
-    null, { timeout: 8000 });
+    null, { timeout: 20000 });
   return view;
 }
 

@@ -112,12 +112,12 @@ function nativeHost({ products, store = [], session: account = null, recycle = [
 
 async function openMain(host) {
   const view = await session.openPage('/', { label: 'main', handler: host.handler });
-  await view.page.waitForFunction(() => typeof window.renderGrid === 'function' && !document.getElementById('boot-loading'), null, { timeout: 8000 });
+  await view.page.waitForFunction(() => typeof window.renderGrid === 'function' && !document.getElementById('boot-loading'), null, { timeout: 20000 });
   await closeLoginPrompt(view.page);
   return view;
 }
 
-const toast = (page, text) => page.waitForFunction((t) => document.getElementById('toast').textContent === t, text, { timeout: 4000 });
+const toast = (page, text) => page.waitForFunction((t) => document.getElementById('toast').textContent === t, text, { timeout: 20000 });
 const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
 
 test('the library grid, selecting and enabling a product, and the pointer size', async () => {

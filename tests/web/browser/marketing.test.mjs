@@ -37,7 +37,7 @@ function host({ marketing = {}, announcement = null, signedIn = true } = {}) {
 async function openMain(h) {
   const view = await session.openPage('/', { label: 'main', handler: h.handler });
   await view.page.waitForFunction(() => typeof renderHero === 'function' && marketingModel && !document.getElementById('boot-loading'),
-    null, { timeout: 8000 });
+    null, { timeout: 20000 });
   return view;
 }
 

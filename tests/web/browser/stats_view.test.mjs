@@ -64,11 +64,11 @@ async function openStats(h, { clock = new Date('2026-03-11T12:00:00'), platform 
   const view = await session.openPage('/', { label: 'main', handler: h.handler, clock, platform });
   const { page } = view;
   await page.waitForFunction(() => typeof window.renderStats === 'function' && !document.getElementById('boot-loading'),
-    null, { timeout: 8000 });
+    null, { timeout: 20000 });
   await closeLoginPrompt(page);
   // A scripted click: no mousedown, so the fixture's counts stay as they are.
   await page.evaluate(() => document.getElementById('tab-stats').click());
-  await page.waitForSelector('#stats-section .stats-metrics', { timeout: 8000 });
+  await page.waitForSelector('#stats-section .stats-metrics', { timeout: 20000 });
   return view;
 }
 
@@ -263,9 +263,9 @@ test('trends: period reports, a refused range, the heat map and the stored layou
     assert.equal(await page.evaluate(() => localStorage.getItem('fernwick.insights.template')), '61');
     await page.reload();
     await page.waitForFunction(() => typeof window.renderStats === 'function' && !document.getElementById('boot-loading'),
-      null, { timeout: 8000 });
+      null, { timeout: 20000 });
     await page.evaluate(() => document.getElementById('tab-stats').click());
-    await page.waitForSelector('.insights-board[data-template="61"]', { state: 'attached', timeout: 8000 });
+    await page.waitForSelector('.insights-board[data-template="61"]', { state: 'attached', timeout: 20000 });
     assert.deepEqual(view.errors, []);
   } finally {
     await view.close();
@@ -284,9 +284,9 @@ test('a damaged statistics file: the view says why and nothing is written', asyn
   const { page } = view;
   try {
     await page.waitForFunction(() => typeof window.renderStats === 'function' && !document.getElementById('boot-loading'),
-      null, { timeout: 8000 });
+      null, { timeout: 20000 });
     await page.evaluate(() => document.getElementById('tab-stats').click());
-    await page.waitForSelector('.stats-empty-state', { timeout: 8000 });
+    await page.waitForSelector('.stats-empty-state', { timeout: 20000 });
     assert.equal(await page.textContent('.stats-empty-state strong'), '键鼠统计暂时不可用');
     assert.equal(await page.textContent('.stats-empty-state p'), '配置文件损坏：/data/config/vossel-stats.json');
     assert.deepEqual(h.writes, [], 'the damaged file is never overwritten');

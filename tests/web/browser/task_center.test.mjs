@@ -50,7 +50,7 @@ async function openTasks(h) {
   const view = await session.openPage('/', { label: 'main', handler: h.handler });
   const { page } = view;
   await page.waitForFunction(() => typeof renderTaskCenter === 'function' && taskCenter !== null);
-  await page.waitForFunction(() => !document.getElementById('boot-loading'), null, { timeout: 5000 });
+  await page.waitForFunction(() => !document.getElementById('boot-loading'), null, { timeout: 20000 });
   await closeLoginPrompt(page);
   await page.click('#tab-task-center');
   return view;

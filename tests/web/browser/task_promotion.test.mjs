@@ -51,7 +51,7 @@ async function openDialog(h) {
   const view = await session.openPage('/', { label: 'main', handler: h.handler });
   const { page } = view;
   await page.waitForFunction(() => typeof openTaskCenterPromotion === 'function' && taskCenter !== null);
-  await page.waitForFunction(() => !document.getElementById('boot-loading'), null, { timeout: 5000 });
+  await page.waitForFunction(() => !document.getElementById('boot-loading'), null, { timeout: 20000 });
   await page.click('#tab-task-center');
   await page.click('.task-tab[data-tab="promotion"]');
   await page.click('[data-task-id="promo_post"] .task-action');

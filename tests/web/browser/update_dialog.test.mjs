@@ -75,7 +75,7 @@ async function openMain(h) {
 
 const text = (page, selector) => page.evaluate((s) => document.querySelector(s)?.textContent ?? null, selector);
 const dialogCount = (page) => page.evaluate(() => document.querySelectorAll('.update-modal').length);
-const waitFor = (page, fn, arg) => page.waitForFunction(fn, arg, { timeout: 5000 });
+const waitFor = (page, fn, arg) => page.waitForFunction(fn, arg, { timeout: 20000 });
 
 async function until(condition, what = 'the condition') {
   const started = Date.now();

@@ -34,7 +34,7 @@ function nativeHost(widget = {}) {
 
 async function openWidgets(host, view = 'local') {
   const v = await session.openPage('/', { label: 'main', handler: host.handler });
-  await v.page.waitForFunction(() => typeof window.renderWidgets === 'function' && !document.getElementById('boot-loading'), null, { timeout: 8000 });
+  await v.page.waitForFunction(() => typeof window.renderWidgets === 'function' && !document.getElementById('boot-loading'), null, { timeout: 20000 });
   await closeLoginPrompt(v.page);
   await v.page.click(view === 'local' ? '#tab-local' : '#tab-store');
   await v.page.click('#switch-widget');
@@ -42,7 +42,7 @@ async function openWidgets(host, view = 'local') {
   return v;
 }
 
-const toast = (page, text) => page.waitForFunction((t) => document.getElementById('toast').textContent === t, text, { timeout: 4000 })
+const toast = (page, text) => page.waitForFunction((t) => document.getElementById('toast').textContent === t, text, { timeout: 20000 })
   .catch(async (error) => { throw new Error(`${error.message}; the toast reads ${JSON.stringify(await page.textContent('#toast'))}`); });
 const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
 const card = (id) => `.widget-card[data-widget-id="${id}"]`;

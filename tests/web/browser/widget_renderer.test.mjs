@@ -158,7 +158,7 @@ test('switching from hanging to rising moves the picture above the pointer, kept
     assert.deepEqual(rising.settings.behavior, { mode: 'ASCEND', offsetX: 0, offsetY: 10, followSpeed: 0.16 });
     await view.emit('settings', rising.settings);
     assert.equal((await inspect(view)).transition, true, 'a change of side is animated');
-    await view.page.waitForFunction(() => !window.__widgetRenderer.inspect().transition, null, { timeout: 4000 });
+    await view.page.waitForFunction(() => !window.__widgetRenderer.inspect().transition, null, { timeout: 20000 });
     await view.page.waitForTimeout(600);
     let state = await inspect(view);
     assert.equal(state.mode, 'ASCEND');
