@@ -138,8 +138,9 @@ test('sticker editing: the preview shows the stickers, a selected sticker is res
       const p = window.desktopSkinPage && window.desktopSkinPage.previews.stickers;
       return p && p.scene && p.scene.bodies.length === 18 && p.scene.running;
     }, null, { timeout: 30000 });
-    assert.ok((await page.textContent('#desktop-skin-panel')).includes('选择一张贴纸开始调整'));
-
+    await page.click('#skin-tab-sticker');
+    assert.ok((await page.textContent('.skin-tab-panel')).includes('选择一张贴纸开始调整'));
+    await page.click('#skin-tab-materials');
     await page.click('.skin-sticker >> nth=2');
     await page.waitForSelector('#sticker-size');
     await page.fill('.skin-slider:has(#sticker-size) .skin-number', '301');
@@ -153,6 +154,7 @@ test('sticker editing: the preview shows the stickers, a selected sticker is res
     assert.equal(await page.textContent('.skin-group:has(#sticker-size) .skin-hex-error'), '请输入 3 位或 6 位十六进制颜色');
 
     await page.click('#sticker-remove');
+    await page.click('#skin-tab-materials');
     await page.waitForFunction(() => document.querySelector('.skin-count').textContent === '17 / 24');
     await page.waitForFunction((id) => window.desktopSkinPage.state.selected !== id, third.id);
     const deadline = Date.now() + 10000;
@@ -160,6 +162,16 @@ test('sticker editing: the preview shows the stickers, a selected sticker is res
     assert.ok(!native.stored.config.items.some((item) => item.id === third.id));
     assert.ok(!native.stored.config.game.levels.includes(third.id));
     assert.equal(await page.evaluate(() => window.desktopSkinPage.state.selected), native.stored.config.items[0].id);
+
+    // The game locks every tab but its own, and gives them back when it ends.
+    const openTabs = () => page.$$eval('.skin-tab', (n) => n.filter((t) => !t.disabled).map((t) => t.textContent));
+    await page.focus('#skin-tab-materials');
+    await page.keyboard.press('End');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'skin-tab-game');
+    await page.check('#skin-game');
+    assert.deepEqual(await openTabs(), ['游戏']);
+    await page.uncheck('#skin-game');
+    assert.deepEqual(await openTabs(), ['素材', '氛围', '互动', '贴纸', '游戏']);
 
     await page.click('#skin-back');
     assert.equal(await page.evaluate(() => window.desktopSkinPage.previews.stickers.scene.running), false, 'leaving the editor stops its preview');

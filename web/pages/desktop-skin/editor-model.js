@@ -259,3 +259,29 @@ export function createSaveScheduler({ delay, save, onResult = () => {}, setTimer
     pending: () => pending !== null,
   };
 }
+
+// The sticker editor's settings tabs; while the game is on only 游戏 is open.
+export const STICKER_TABS = Object.freeze([
+  ['materials', '素材'], ['mood', '氛围'], ['interaction', '互动'], ['sticker', '贴纸'], ['game', '游戏'],
+]);
+
+export function enabledTabs(gameOn) {
+  return STICKER_TABS.map(([id]) => id).filter((id) => !gameOn || id === 'game');
+}
+
+// The tab shown: the wanted one when it is open, else the first open one.
+export function shownTab(wanted, gameOn) {
+  const open = enabledTabs(gameOn);
+  return open.includes(wanted) ? wanted : open[0];
+}
+
+// Arrow keys, Home and End move between the open tabs (wrapping round).
+export function tabAfterKey(current, key, gameOn) {
+  const open = enabledTabs(gameOn);
+  const at = Math.max(0, open.indexOf(current));
+  if (key === 'Home') return open[0];
+  if (key === 'End') return open[open.length - 1];
+  if (key === 'ArrowRight' || key === 'ArrowDown') return open[(at + 1) % open.length];
+  if (key === 'ArrowLeft' || key === 'ArrowUp') return open[(at - 1 + open.length) % open.length];
+  return null;
+}

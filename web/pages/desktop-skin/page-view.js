@@ -7,7 +7,7 @@ import {
   RECENT_COLORS_KEY, STICKER_SAVE_DELAY_MS, SNOW_SAVE_DELAY_MS,
   appById, cardState, applyLabel, applyPlan, canApply, configOf, parseHex, readRecentColors, rememberColor,
   gravityLabel, percentLabel, windLabel, speedLabel, toggleFlakeShape, restoreSnowDefaults, createSaveScheduler,
-  runningApp, removeSticker, OUTLINE_PRESETS,
+  runningApp, removeSticker, OUTLINE_PRESETS, STICKER_TABS, enabledTabs, shownTab, tabAfterKey,
 } from './editor-model.js';
 import { MAX_ITEMS, COMPANION_MAX_EACH, COMPANION_MAX_TOTAL, LEVEL_COUNT, BUILTIN_PREFIX } from './model.js';
 
@@ -43,6 +43,7 @@ export function createDesktopSkinPage(global) {
     selected: null,
     hexError: '',
     outlineError: '',
+    tab: 'materials',
   };
 
   // --- previews --------------------------------------------------------------------
@@ -129,6 +130,7 @@ export function createDesktopSkinPage(global) {
 
   function selectSticker(id) {
     state.selected = id;
+    if (id) state.tab = 'sticker';
     const p = previews.stickers;
     if (p && p.scene) p.scene.setSelection(id);
     render();
@@ -294,8 +296,7 @@ export function createDesktopSkinPage(global) {
     const recent = recentColors();
     const setColor = (color) => change((c) => { c.color = color; });
     const game = o.game || {};
-    return el('div', { className: 'skin-editor-body' }, [
-      renderStickerPreview(),
+    const panels = [
       section('素材', [
         el('div', { className: 'skin-row' }, [
           el('span', { text: '我的贴纸' }),
@@ -306,7 +307,7 @@ export function createDesktopSkinPage(global) {
           el('button', {
             type: 'button', className: `skin-sticker${item.id === state.selected ? ' is-selected' : ''}`,
             'aria-pressed': item.id === state.selected ? 'true' : 'false',
-            onClick: () => { state.selected = item.id; render(); },
+            onClick: () => selectSticker(item.id),
           }, [el('img', { src: item.source || '', alt: '' }), el('span', { text: item.name })]),
         ]))),
       ]),
@@ -344,7 +345,7 @@ export function createDesktopSkinPage(global) {
       renderStickerSettings(),
       section('游戏', [
         toggle({ id: 'skin-game', label: '开启游戏模式', checked: game.enabled, disabled: !items.length,
-          onChange: (v) => changeGame({ enabled: v }) }),
+          onChange: (v) => { if (v) state.tab = 'game'; changeGame({ enabled: v }); } }),
         toggle({ id: 'skin-game-hints', label: '显示游戏提示', checked: game.showHints, onChange: (v) => changeGame({ showHints: v }) }),
         toggle({ id: 'skin-game-guides', label: '显示辅助线', checked: game.showGuides, onChange: (v) => changeGame({ showGuides: v }) }),
         toggle({ id: 'skin-game-fullscreen', label: '全屏游戏区域', checked: game.fullscreen, onChange: (v) => changeGame({ fullscreen: v }) }),
@@ -362,6 +363,37 @@ export function createDesktopSkinPage(global) {
         el('p', { className: 'skin-muted', text: '← → 移动 · 空格投放 · R 重新开始' }),
         el('p', { className: 'skin-muted', text: '桌面游戏：先应用到桌面，再点击桌面空白处。预览与桌面分别开局。' }),
       ]),
+    ];
+    return tabbed(panels);
+  }
+
+  // The settings under their tabs; while the game is on only 游戏 opens.
+  function tabbed(panels) {
+    const gameOn = Boolean(state.options.game && state.options.game.enabled);
+    const tab = shownTab(state.tab, gameOn);
+    const open = enabledTabs(gameOn);
+    const bar = el('div', { className: 'skin-tabs', role: 'tablist', 'aria-label': '贴纸设置' }, STICKER_TABS.map(([id, name]) => {
+      const node = el('button', {
+        type: 'button', role: 'tab', id: `skin-tab-${id}`, className: `skin-tab${id === tab ? ' is-on' : ''}`,
+        'aria-selected': id === tab ? 'true' : 'false', tabindex: id === tab ? '0' : '-1',
+        disabled: !open.includes(id), text: name, onClick: () => { state.tab = id; render(); },
+      });
+      node.addEventListener('keydown', (event) => {
+        const next = tabAfterKey(tab, event.key, gameOn);
+        if (!next) return;
+        event.preventDefault();
+        state.tab = next;
+        render();
+        const target = doc.getElementById(`skin-tab-${next}`);
+        if (target) target.focus();
+      });
+      return node;
+    }));
+    const index = STICKER_TABS.findIndex(([id]) => id === tab);
+    return el('div', { className: 'skin-editor-body' }, [
+      renderStickerPreview(),
+      bar,
+      el('div', { className: 'skin-tab-panel', role: 'tabpanel', 'aria-labelledby': `skin-tab-${tab}` }, [panels[index]]),
     ]);
   }
 

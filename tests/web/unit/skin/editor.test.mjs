@@ -140,3 +140,17 @@ test('autosave: changes within the delay are saved once, saves run in order, fai
   await scheduler.idle();
   assert.deepEqual(saved, [1, 2], 'a cancelled change is not saved');
 });
+
+test('settings tabs: keys move between the open tabs, the game leaves only 游戏 open', async () => {
+  const { enabledTabs, shownTab, tabAfterKey } = await import('../../../../web/pages/desktop-skin/editor-model.js');
+  assert.deepEqual(enabledTabs(false), ['materials', 'mood', 'interaction', 'sticker', 'game']);
+  assert.deepEqual(enabledTabs(true), ['game']);
+  for (const [current, key, gameOn, want] of [
+    ['materials', 'ArrowRight', false, 'mood'], ['game', 'ArrowRight', false, 'materials'],
+    ['materials', 'ArrowLeft', false, 'game'], ['sticker', 'Home', false, 'materials'],
+    ['mood', 'End', false, 'game'], ['game', 'ArrowLeft', true, 'game'], ['mood', 'a', false, null],
+  ]) assert.equal(tabAfterKey(current, key, gameOn), want, `${current} ${key} ${gameOn}`);
+  assert.equal(shownTab('sticker', true), 'game');
+  assert.equal(shownTab('sticker', false), 'sticker', 'turning the game off gives the tabs back');
+  assert.equal(shownTab('nope', false), 'materials');
+});
