@@ -163,6 +163,10 @@ test('sticker editing: the preview shows the stickers, a selected sticker is res
     assert.ok(!native.stored.config.game.levels.includes(third.id));
     assert.equal(await page.evaluate(() => window.desktopSkinPage.state.selected), native.stored.config.items[0].id);
 
+    await page.click('#skin-tab-interaction');
+    await page.click('button[aria-label="重力说明"]');
+    assert.ok((await page.textContent('.skin-tip.is-open')).startsWith('控制贴纸下落的加速度。'));
+
     // The game locks every tab but its own, and gives them back when it ends.
     const openTabs = () => page.$$eval('.skin-tab', (n) => n.filter((t) => !t.disabled).map((t) => t.textContent));
     await page.focus('#skin-tab-materials');

@@ -7,7 +7,7 @@ import {
   RECENT_COLORS_KEY, STICKER_SAVE_DELAY_MS, SNOW_SAVE_DELAY_MS,
   appById, cardState, applyLabel, applyPlan, canApply, configOf, parseHex, readRecentColors, rememberColor,
   gravityLabel, percentLabel, windLabel, speedLabel, toggleFlakeShape, restoreSnowDefaults, createSaveScheduler,
-  runningApp, removeSticker, OUTLINE_PRESETS, STICKER_TABS, enabledTabs, shownTab, tabAfterKey,
+  runningApp, removeSticker, OUTLINE_PRESETS, STICKER_TABS, enabledTabs, shownTab, tabAfterKey, TIPS,
 } from './editor-model.js';
 import { MAX_ITEMS, COMPANION_MAX_EACH, COMPANION_MAX_TOTAL, LEVEL_COUNT, BUILTIN_PREFIX } from './model.js';
 
@@ -203,6 +203,16 @@ export function createDesktopSkinPage(global) {
   }
 
   // --- controls ------------------------------------------------------------------
+  // A "?" beside a labelled control: its tip shows on hover, focus or click.
+  function help(name) {
+    const tip = TIPS[name];
+    if (!tip) return null;
+    const text = el('span', { className: 'skin-tip', role: 'tooltip', text: tip });
+    const node = el('button', { type: 'button', className: 'skin-help', 'aria-label': `${name}说明`, text: '?' });
+    node.addEventListener('click', (event) => { event.preventDefault(); text.classList.toggle('is-open'); });
+    return el('span', { className: 'skin-help-wrap' }, [node, text]);
+  }
+
   // A slider with a numeric field beside it; the field commits on Enter,
   // change or blur and steps with the mouse wheel.
   function slider({ id, label, min, max, step, value, format, disabled, onCommit }) {
@@ -232,13 +242,13 @@ export function createDesktopSkinPage(global) {
       event.preventDefault();
       commit(clampStep(value + (event.deltaY < 0 ? step : -step)));
     }, { passive: false });
-    return el('label', { className: 'skin-row skin-slider' }, [el('span', { className: 'skin-label', text: label }), range, field, shown]);
+    return el('div', { className: 'skin-row skin-slider' }, [el('label', { className: 'skin-label', for: id, text: label }), help(label), range, field, shown]);
   }
 
-  function toggle({ id, label, checked, disabled, onChange }) {
+  function toggle({ id, label, checked, disabled, onChange, helpName }) {
     const box = el('input', { type: 'checkbox', id, checked: Boolean(checked), disabled });
     box.addEventListener('change', () => onChange(box.checked));
-    return el('label', { className: 'skin-row skin-switch' }, [box, el('span', { text: label })]);
+    return el('div', { className: 'skin-row skin-switch' }, [el('label', {}, [box, el('span', { text: label })]), help(helpName || label)]);
   }
 
   function button(text, onClick, props = {}) {
@@ -284,6 +294,16 @@ export function createDesktopSkinPage(global) {
     };
     hex.addEventListener('keydown', (event) => { if (event.key === 'Enter') commitHex(); });
     hex.addEventListener('change', commitHex);
+    const picker = global.sharedColorPicker;
+    if (picker && typeof picker.open === 'function') {
+      const field = errorKey === 'outlineError' ? 'outline' : 'background';
+      const anchor = el('button', { type: 'button', className: 'skin-button skin-custom-color', text: '自定义', 'aria-expanded': 'false' });
+      anchor.addEventListener('click', () => picker.open({
+        anchor, value, label: field === 'outline' ? '描边颜色' : '背景颜色', historyKey: `desktop-skin:${field}`,
+        onChange: (color) => { const clean = parseHex(color); if (clean) { remember(clean); onColor(clean); } },
+      }));
+      return [hex, anchor];
+    }
     const native = el('input', { type: 'color', value, 'aria-label': '自定义颜色' });
     native.addEventListener('change', () => { remember(native.value); onColor(native.value); });
     return [hex, native];
@@ -312,6 +332,7 @@ export function createDesktopSkinPage(global) {
         ]))),
       ]),
       section('氛围', [
+        el('div', { className: 'skin-row' }, [el('span', { className: 'skin-label', text: '背景样式' }), help('背景样式')]),
         el('div', { className: 'skin-choices', role: 'radiogroup', 'aria-label': '背景样式' }, BACKGROUND_STYLES.map((style) => el('button', {
           type: 'button', role: 'radio', className: `skin-choice${o.background === style.id ? ' is-on' : ''}`,
           'data-background': style.id, 'aria-checked': o.background === style.id ? 'true' : 'false',
@@ -344,11 +365,11 @@ export function createDesktopSkinPage(global) {
       ]),
       renderStickerSettings(),
       section('游戏', [
-        toggle({ id: 'skin-game', label: '开启游戏模式', checked: game.enabled, disabled: !items.length,
+        toggle({ id: 'skin-game', label: '开启游戏模式', helpName: '游戏模式', checked: game.enabled, disabled: !items.length,
           onChange: (v) => { if (v) state.tab = 'game'; changeGame({ enabled: v }); } }),
         toggle({ id: 'skin-game-hints', label: '显示游戏提示', checked: game.showHints, onChange: (v) => changeGame({ showHints: v }) }),
         toggle({ id: 'skin-game-guides', label: '显示辅助线', checked: game.showGuides, onChange: (v) => changeGame({ showGuides: v }) }),
-        toggle({ id: 'skin-game-fullscreen', label: '全屏游戏区域', checked: game.fullscreen, onChange: (v) => changeGame({ fullscreen: v }) }),
+        toggle({ id: 'skin-game-fullscreen', label: '全屏游戏区域', helpName: '游戏区域', checked: game.fullscreen, onChange: (v) => changeGame({ fullscreen: v }) }),
         game.fullscreen ? null : slider({ id: 'skin-game-width', label: '区域宽度', min: 40, max: 100, step: 1, value: game.areaWidth,
           format: (v) => `${v}%`, onCommit: (v) => changeGame({ areaWidth: v }) }),
         game.fullscreen ? null : slider({ id: 'skin-game-height', label: '区域高度', min: 50, max: 100, step: 1, value: game.areaHeight,
@@ -437,6 +458,7 @@ export function createDesktopSkinPage(global) {
     const builtin = item.id.startsWith(BUILTIN_PREFIX);
     return section(`贴纸 · ${item.name}`, [
       builtin ? null : el('p', { className: 'skin-muted', text: item.cutout ? '已抠图' : '上传的贴纸' }),
+      el('div', { className: 'skin-row' }, [el('span', { className: 'skin-label', text: '贴纸与白边' }), help('贴纸与白边')]),
       slider({ id: 'sticker-size', label: '贴纸大小', min: 48, max: 320, step: 2, value: item.size, onCommit: (v) => changeItem(item.id, { size: v }) }),
       toggle({ id: 'sticker-white', label: '去除外围白底', checked: item.removeWhite, onChange: (v) => changeItem(item.id, { removeWhite: v }) }),
       item.removeWhite ? slider({ id: 'sticker-threshold', label: '白色识别阈值', min: 180, max: 254, step: 1, value: item.threshold, onCommit: (v) => changeItem(item.id, { threshold: v }) }) : null,
