@@ -35,6 +35,24 @@ async function until(what, probe, { timeout = 30000, interval = 100 } = {}) {
   throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
 }
 
+// The text of a page expression that settles with `expression`'s first
+// truthy value (it may be a promise), asked every `interval` ms, or fails
+// after `timeout` ms naming `what`; for App.evaluate.
+export function pagePoll(expression, what, timeout = 45000, interval = 200) {
+  return `new Promise((resolve, reject) => {
+  const started = Date.now();
+  const check = async () => {
+    try {
+      const value = await (${expression});
+      if (value) return resolve(value);
+    } catch (_) { /* not yet */ }
+    if (Date.now() - started > ${timeout}) return reject(new Error(${JSON.stringify(`timed out: ${what}`)}));
+    setTimeout(check, ${interval});
+  };
+  check();
+})`;
+}
+
 export async function freePort() {
   const server = net.createServer();
   server.listen(0, '127.0.0.1');

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startApp, startDisplay, makeProfile } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
 
 let display;
 let app;
@@ -33,18 +33,7 @@ after(async () => {
   if (app) app.profile.remove();
 });
 
-const poll = (expression, what, timeout = 60000) => `new Promise((resolve, reject) => {
-  const started = Date.now();
-  const check = async () => {
-    try {
-      const value = await (${expression});
-      if (value) return resolve(value);
-    } catch (_) { /* not yet */ }
-    if (Date.now() - started > ${timeout}) return reject(new Error(${JSON.stringify(`timed out: ${what}`)}));
-    setTimeout(check, 250);
-  };
-  check();
-})`;
+const poll = (expression, what, timeout = 60000) => pagePoll(expression, what, timeout, 250);
 
 test('a portion added to the bowl is walked to and eaten by the pet window, and the meal is stored', async () => {
   await app.evaluate('pet', poll('document.querySelector("canvas") && document.visibilityState === "visible"', 'the cat'), { timeout: 70000 });

@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startApp, startDisplay, makeProfile } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
 
 let display;
 let app;
@@ -25,18 +25,7 @@ after(async () => {
   if (app) app.profile.remove();
 });
 
-const poll = (expression, what, timeout = 45000) => `new Promise((resolve, reject) => {
-  const started = Date.now();
-  const check = async () => {
-    try {
-      const value = await (${expression});
-      if (value) return resolve(value);
-    } catch (_) { /* not yet */ }
-    if (Date.now() - started > ${timeout}) return reject(new Error(${JSON.stringify(`timed out: ${what}`)}));
-    setTimeout(check, 200);
-  };
-  check();
-})`;
+const poll = (expression, what, timeout = 45000) => pagePoll(expression, what, timeout);
 
 const storedPet = () => JSON.parse(fs.readFileSync(settingsFile, 'utf8')).pet;
 const SWITCH = '#pet-plus-panel .pet-plus-head input[data-field="enabled"]';
