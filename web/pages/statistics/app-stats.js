@@ -10,9 +10,9 @@
 import * as model from './daily-model.js';
 import { InsightsPanel } from './panel.js';
 import { catalog, createKeyboard } from './keyboard-templates.js';
+import { node, svg } from './dom.js';
 
 const POLL_MS = 1000;
-const SVG_NS = 'http://www.w3.org/2000/svg';
 const PRIVACY_NOTE = '主窗口跳过密码和验证码输入框。后台只统计次数，不记录键名或文本。数据仅保存在本机。';
 
 let statsState = null;
@@ -29,19 +29,6 @@ let currentTimeline = null;
 
 const api = () => window.quorvaneApi;
 const toast = (error) => window.showToast(window.errorMessage(error), 'error');
-
-function node(tag, className, text) {
-  const n = document.createElement(tag);
-  if (className) n.className = className;
-  if (text !== undefined && text !== null) n.textContent = text;
-  return n;
-}
-
-function svg(tag, attrs = {}) {
-  const n = document.createElementNS(SVG_NS, tag);
-  for (const [k, v] of Object.entries(attrs)) n.setAttribute(k, String(v));
-  return n;
-}
 
 function emptyState(title, text) {
   const box = node('div', 'stats-empty-state');

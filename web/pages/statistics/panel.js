@@ -5,22 +5,9 @@
 // computed by insights-model.
 import * as m from './insights-model.js';
 import { catalog, createKeyboard } from './keyboard-templates.js';
+import { node, svg } from './dom.js';
 
-const SVG_NS = 'http://www.w3.org/2000/svg';
 const PERIOD_BUTTONS = [['day', '日'], ['week', '周'], ['month', '月'], ['year', '年'], ['all', '全部'], ['custom', '自定义']];
-
-function node(tag, className, text) {
-  const n = document.createElement(tag);
-  if (className) n.className = className;
-  if (text !== undefined && text !== null) n.textContent = text;
-  return n;
-}
-
-function svg(tag, attrs = {}) {
-  const n = document.createElementNS(SVG_NS, tag);
-  for (const [k, v] of Object.entries(attrs)) n.setAttribute(k, String(v));
-  return n;
-}
 
 function option(value, text) {
   const o = document.createElement('option');
