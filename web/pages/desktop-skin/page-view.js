@@ -44,6 +44,7 @@ export function createDesktopSkinPage(global) {
     hexError: '',
     outlineError: '',
     tab: 'materials',
+    cutoutAfterUpload: false,
   };
 
   // --- previews --------------------------------------------------------------------
@@ -323,6 +324,8 @@ export function createDesktopSkinPage(global) {
           el('span', { className: 'skin-count', text: `${items.length} / ${MAX_ITEMS}` }),
           button('＋ 上传贴纸', upload, { disabled: state.busy }),
         ]),
+        toggle({ id: 'skin-cutout-after-upload', label: '上传后选择抠图', checked: state.cutoutAfterUpload,
+          onChange: (v) => { state.cutoutAfterUpload = v; } }),
         el('ul', { className: 'skin-sticker-list' }, items.map((item) => el('li', {}, [
           el('button', {
             type: 'button', className: `skin-sticker${item.id === state.selected ? ' is-selected' : ''}`,
@@ -381,6 +384,7 @@ export function createDesktopSkinPage(global) {
           return el('label', { className: 'skin-level' }, [el('span', { text: `${i + 1} 级` }), select]);
         })),
         game.enabled ? el('p', { className: 'skin-muted', text: '游戏中已锁定贴纸编辑、等级图标和物理参数。关闭游戏后可继续调整。' }) : null,
+        button('点击预览开始玩', playPreview, { id: 'skin-game-play' }),
         el('p', { className: 'skin-muted', text: '← → 移动 · 空格投放 · R 重新开始' }),
         el('p', { className: 'skin-muted', text: '桌面游戏：先应用到桌面，再点击桌面空白处。预览与桌面分别开局。' }),
       ]),
@@ -442,8 +446,13 @@ export function createDesktopSkinPage(global) {
     return el('div', {}, [
       previewFrame('stickers', [
         button(gameOn ? '重新开始' : '重新撒落', () => {
-          if (p.scene && typeof p.scene.scatter === 'function') p.scene.scatter();
-          if (gameOn && p.canvas) p.canvas.focus();
+          if (!p.scene) return;
+          if (gameOn) {
+            p.scene.restartGame();
+            if (p.canvas) p.canvas.focus();
+          } else {
+            p.scene.scatter();
+          }
         }, { id: 'skin-scatter' }),
       ], empty),
       hint ? el('p', { className: 'skin-muted skin-hint', text: hint }) : null,
@@ -458,6 +467,7 @@ export function createDesktopSkinPage(global) {
     const builtin = item.id.startsWith(BUILTIN_PREFIX);
     return section(`贴纸 · ${item.name}`, [
       builtin ? null : el('p', { className: 'skin-muted', text: item.cutout ? '已抠图' : '上传的贴纸' }),
+      builtin ? null : button(item.cutout ? '继续修整抠图' : '选择性抠图', () => cutout(item.id), { id: 'sticker-cutout', disabled: state.busy }),
       el('div', { className: 'skin-row' }, [el('span', { className: 'skin-label', text: '贴纸与白边' }), help('贴纸与白边')]),
       slider({ id: 'sticker-size', label: '贴纸大小', min: 48, max: 320, step: 2, value: item.size, onCommit: (v) => changeItem(item.id, { size: v }) }),
       toggle({ id: 'sticker-white', label: '去除外围白底', checked: item.removeWhite, onChange: (v) => changeItem(item.id, { removeWhite: v }) }),
@@ -614,17 +624,60 @@ export function createDesktopSkinPage(global) {
   }
 
   function upload() {
+    let added = [];
     return busyStep(async () => {
       await saveNow();
       const before = new Set((state.options.items || []).map((item) => item.id));
       state.options = await api.importDesktopSkin();
-      const added = (state.options.items || []).filter((item) => !before.has(item.id));
+      added = (state.options.items || []).filter((item) => !before.has(item.id));
       if (added.length) {
         state.selected = added[added.length - 1].id;
         configurePreview('stickers');
         setStatus('贴纸已上传，可选中图片进行抠图或调整白边。');
       }
+    }).then(async () => {
+      if (!state.cutoutAfterUpload) return;
+      for (const item of added) await cutout(item.id);
     });
+  }
+
+  // The cut-out dialog over the sticker's original; the original stays
+  // stored beside the cut-out. The preview rests while the dialog is open.
+  function cutout(id) {
+    return busyStep(async () => {
+      const item = (state.options.items || []).find((entry) => entry.id === id);
+      if (!item || item.id.startsWith(BUILTIN_PREFIX) || (state.options.game && state.options.game.enabled)) return;
+      await saveNow();
+      const p = previewOf('stickers');
+      const wasPaused = p.paused;
+      p.paused = true;
+      syncPreviews();
+      try {
+        const originalSource = await api.getDesktopSkinOriginal(id);
+        const { openCutoutEditor } = await import('./stickers/cutout-editor.js');
+        const saved = await openCutoutEditor({
+          name: item.name, originalSource, currentSource: item.cutout ? item.source : null,
+          onSave: (picture) => api.saveDesktopSkinCutout(id, picture),
+        }, { document: doc });
+        if (saved) {
+          state.options = saved;
+          configurePreview('stickers');
+          setStatus('抠图已应用，原图已保留，可随时恢复。');
+        }
+      } finally {
+        p.paused = wasPaused;
+        syncPreviews();
+      }
+    });
+  }
+
+  // "点击预览开始玩": the preview runs and takes the keys.
+  function playPreview() {
+    const p = previewOf('stickers');
+    p.paused = false;
+    syncPreviews();
+    render();
+    if (p.canvas) p.canvas.focus();
   }
 
   function uploadWallpaper() {

@@ -1,10 +1,14 @@
 // The sticker layer: prepared sticker pictures as bodies on a 2D canvas,
 // under gravity, bouncing off the edges and each other, pushed by the
-// pointer. The layer page gives it the pointer from native events
-// (nativeInput); the editor's preview lets it read its own mouse.
+// pointer; with the merge game on, the same canvas plays the game. The
+// layer page gives it the pointer and the game keys from native events
+// (nativeInput); the editor's preview reads its own mouse and keys.
 
 import { prepareSticker } from './image.js';
 import { SCENE_WIDTH, DEFAULT_HEIGHT, makeBody, stepStickers, localPoint } from './physics.js';
+import {
+  MAX_LEVEL, createGame, resetGame, gameArea, layoutKey, applyInput, releaseKeys, stepGame, drawGame,
+} from './merge-game.js';
 
 export const MAX_DT = 0.032;
 const CACHE_LIMIT = 100;
@@ -29,6 +33,10 @@ export class SkinScene {
     this.last = 0;
     this.revision = 0;
     this.cache = new Map();
+    this.game = createGame();
+    this.gameOn = false;
+    this.gameLayout = null;
+    this.pictures = [];
     this.disposed = false;
     this.resize = typeof ResizeObserver === 'function' ? new ResizeObserver(() => this.measure()) : null;
     if (this.resize) this.resize.observe(canvas);
@@ -78,6 +86,7 @@ export class SkinScene {
     });
     this.config = config;
     this.bodies = bodies;
+    this.configureGame(config, bodies);
     if (this.cache.size > CACHE_LIMIT) this.cache.clear();
     if (!this.running) this.draw();
     return true;
@@ -104,15 +113,56 @@ export class SkinScene {
     }
   }
 
+  // The game takes its six level pictures from the stickers the levels
+  // name, and starts afresh when it was off or its levels or area changed.
+  configureGame(config, bodies) {
+    const settings = config.game && typeof config.game === 'object' ? config.game : null;
+    const on = Boolean(settings && settings.enabled);
+    if (!on) {
+      releaseKeys(this.game);
+      this.gameOn = false;
+      this.pictures = [];
+      return;
+    }
+    const sprites = new Map(bodies.map((body) => [body.id, body.sprite]));
+    const levels = Array.isArray(settings.levels) ? settings.levels : [];
+    this.pictures = Array.from({ length: MAX_LEVEL }, (_, i) => sprites.get(levels[i]) || null);
+    const layout = layoutKey(settings);
+    if (!this.gameOn || layout !== this.gameLayout) resetGame(this.game);
+    this.gameOn = true;
+    this.gameLayout = layout;
+  }
+
+  // The game plays only with all six pictures; without them nothing moves.
+  get gameReady() {
+    return this.gameOn && this.pictures.length === MAX_LEVEL && this.pictures.every(Boolean);
+  }
+
+  get gameArea() {
+    return this.config && this.config.game ? gameArea(this.config.game, this.height) : null;
+  }
+
   step(dt) {
     if (!this.config || !this.height) return;
+    if (this.gameOn) {
+      if (this.gameReady) stepGame(this.game, this.gameArea, dt);
+      return;
+    }
     stepStickers(this.bodies, this.config, this.cursor, this.height, dt);
   }
 
   setCursor(point) { this.cursor = point && Number.isFinite(point.x) && Number.isFinite(point.y) ? point : null; }
 
-  // The merge game is not played on this layer yet; its keys change nothing.
-  gameInput() {}
+  // Held left/right and the drop and restart edges; ignored unless the game
+  // can play and the scene runs.
+  gameInput(input) {
+    if (!input || !this.running || !this.gameReady) return;
+    applyInput(this.game, input, this.gameArea, this.random);
+  }
+
+  restartGame() {
+    resetGame(this.game);
+  }
 
   setSelection(id) { this.selection = id || null; }
 
@@ -159,6 +209,10 @@ export class SkinScene {
         for (let y = 0; y < height; y += 100) ctx.fillRect(0, y, SCENE_WIDTH, 50);
       }
     }
+    if (this.gameOn) {
+      if (this.gameReady) drawGame(ctx, this.game, this.gameArea, this.pictures, this.config.game, height);
+      return;
+    }
     for (const body of this.bodies) {
       ctx.save();
       ctx.translate(body.px, body.py);
@@ -192,18 +246,38 @@ export class SkinScene {
     const leave = () => this.setCursor(null);
     const down = (event) => {
       if (event.button !== 0) return;
+      if (this.gameOn) { canvas.focus(); return; }
       const id = this.hitTest(toScene(event));
       if (id && this.onSelect) this.onSelect(id);
     };
-    canvas.addEventListener('pointermove', move);
-    canvas.addEventListener('pointerleave', leave);
-    canvas.addEventListener('pointercancel', leave);
-    canvas.addEventListener('pointerdown', down);
+    // The game's keys while the canvas has the focus: arrows are held,
+    // Space and R count on their first press only.
+    const held = { left: false, right: false };
+    const keyOf = (event) => ({ ArrowLeft: 'left', ArrowRight: 'right', Space: 'drop', KeyR: 'restart' })[event.code];
+    const keydown = (event) => {
+      const key = keyOf(event);
+      if (!key || !this.gameOn) return;
+      event.preventDefault();
+      if (key === 'left' || key === 'right') held[key] = true;
+      else if (event.repeat) return;
+      this.gameInput({ ...held, drop: key === 'drop', restart: key === 'restart' });
+    };
+    const keyup = (event) => {
+      const key = keyOf(event);
+      if (key !== 'left' && key !== 'right') return;
+      held[key] = false;
+      this.gameInput({ ...held });
+    };
+    const blur = () => {
+      held.left = false;
+      held.right = false;
+      releaseKeys(this.game);
+    };
+    const listeners = [['pointermove', move], ['pointerleave', leave], ['pointercancel', leave], ['pointerdown', down],
+      ['keydown', keydown], ['keyup', keyup], ['blur', blur]];
+    for (const [name, fn] of listeners) canvas.addEventListener(name, fn);
     return () => {
-      canvas.removeEventListener('pointermove', move);
-      canvas.removeEventListener('pointerleave', leave);
-      canvas.removeEventListener('pointercancel', leave);
-      canvas.removeEventListener('pointerdown', down);
+      for (const [name, fn] of listeners) canvas.removeEventListener(name, fn);
     };
   }
 
