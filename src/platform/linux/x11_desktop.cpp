@@ -250,13 +250,18 @@ private:
             if (active[0] == kNone) return true;
             Trap trap(*c);
             auto types = atom_list(*c, active[0], "_NET_WM_WINDOW_TYPE");
-            if (trap.check()) return false;
-            return has_atom(types, c->atom("_NET_WM_WINDOW_TYPE_DESKTOP"));
+            // A window manager may leave a closed window as the active one
+            // when nothing else takes the focus: then the X focus decides.
+            if (!trap.check()) return has_atom(types, c->atom("_NET_WM_WINDOW_TYPE_DESKTOP"));
         }
         ::Window focus = 0;
         int revert = 0;
         XGetInputFocus(c->display, &focus, &revert);
-        return focus == kNone || focus == PointerRoot || focus == c->root;
+        if (focus == kNone || focus == PointerRoot || focus == c->root) return true;
+        // A window manager that keeps the focus on its own check window when
+        // no client has it (openbox does) leaves the desktop focused.
+        auto check = cardinal_list(*c, c->root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+        return !check.empty() && focus == check[0];
     }
 
     std::optional<TopLevelWindow> describe(Connection& c, ::Window w, std::optional<unsigned long> current_desktop) {

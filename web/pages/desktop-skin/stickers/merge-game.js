@@ -82,6 +82,7 @@ export function drop(game, area, random) {
     id: game.serial, level, r, px: clampInside(game.dropper, r, area), py: area.top + r + 1,
     vx: 0, vy: 0, age: 0, overflow: 0, pop: 0,
   });
+  game.highest = Math.max(game.highest, level);
   game.nextLevel = random() < 0.75 ? 1 : 2;
   game.cooldown = DROP_COOLDOWN;
   if (game.bodies.length >= MAX_PIECES) game.over = true;

@@ -1,0 +1,151 @@
+// The sticker merge game on the desktop of the real app: a stored sticker
+// skin with the game on plays in the skin window; the space bar drops a
+// piece while the desktop has the focus, and does nothing while another
+// application has it.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { deflateSync } from 'node:zlib';
+import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { pngChunk, concatBytes, PNG_SIGNATURE } from '../../web/renderers/widgets/apng.js';
+
+// A size × size PNG of a red disc on white, as a data URL.
+function discPng(size = 48) {
+  const be32 = (n) => Uint8Array.of(n >>> 24 & 255, n >>> 16 & 255, n >>> 8 & 255, n & 255);
+  const rows = new Uint8Array(size * (size * 4 + 1));
+  for (let y = 0; y < size; y += 1) {
+    for (let x = 0; x < size; x += 1) {
+      const inside = Math.hypot(x - size / 2, y - size / 2) < size / 3;
+      rows.set(inside ? [220, 30, 30, 255] : [255, 255, 255, 255], y * (size * 4 + 1) + 1 + x * 4);
+    }
+  }
+  const png = concatBytes([PNG_SIGNATURE,
+    pngChunk('IHDR', concatBytes([be32(size), be32(size), Uint8Array.of(8, 6, 0, 0, 0)])),
+    pngChunk('IDAT', deflateSync(rows)), pngChunk('IEND', new Uint8Array(0))]);
+  return `data:image/png;base64,${Buffer.from(png).toString('base64')}`;
+}
+const DISC = discPng();
+
+let display;
+let app;
+let other;
+
+before(async () => {
+  display = await startDisplay();
+  const profile = makeProfile();
+  profile.write('config/vossel-skin.json', JSON.stringify({
+    config: {
+      activeSkin: 'stickers', background: 'gingham', color: '#bfe3d0', game: { enabled: true, showHints: true },
+      items: [{ id: 'disc', name: '红点', x: 0.3, y: 0.2 }],
+    },
+    images: { disc: { original: DISC } }, enabled: true,
+  }));
+  app = await startApp({ display: display.display, profile });
+});
+
+after(async () => {
+  if (other) other.kill();
+  if (app) await app.stop();
+  if (display) await display.stop();
+  if (app) app.profile.remove();
+});
+
+const game = () => app.evaluate('skin', pagePoll(`(() => {
+  const layer = window.__fernwickSkinLayer;
+  const scene = layer && layer.scene();
+  return scene && scene.gameReady && scene.running
+    ? { pieces: scene.game.bodies.length, over: scene.game.over } : null;
+})()`, 'the sticker game in the skin window'), { timeout: 60000 });
+
+const pieces = async () => (await game()).pieces;
+
+async function waitPieces(count, what) {
+  const end = Date.now() + 30000;
+  let last;
+  while (Date.now() < end) {
+    last = await pieces();
+    if (last === count) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`${what}: ${last} pieces, not ${count}`);
+}
+
+async function activeWindow() {
+  return app.xdotool('getactivewindow').then((id) => id.trim(), () => '');
+}
+
+test('the space bar drops a piece only while the desktop has the focus', async () => {
+  assert.equal(await pieces(), 0);
+  // The desktop gets the focus once the main window is out of the way (its
+  // own title-bar button minimises it).
+  await app.evaluate('main', `document.getElementById('window-minimize').click()`);
+  const deadline = Date.now() + 20000;
+  while ((await activeWindow()) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+
+  await app.xdotool('keydown', 'space');
+  try {
+    await waitPieces(1, 'space on the desktop');
+  } finally {
+    await app.xdotool('keyup', 'space');
+  }
+  assert.ok(await app.screenshot('skin', 'sticker-game-desktop'));
+
+  // Another application with the focus takes the keys itself.
+  other = spawn('xmessage', ['-name', 'game-other', '-geometry', '420x160+200+200', 'keys go here'],
+    { env: { ...process.env, DISPLAY: display.display }, stdio: 'ignore' });
+  const id = (await app.xdotool('search', '--sync', '--limit', '1', '--classname', '^game-other$')).trim();
+  await app.xdotool('windowactivate', '--sync', id);
+  assert.equal(await activeWindow(), id);
+  // The tracking loop reads the keys every 16 ms: a second and a half held
+  // covers many reads.
+  await app.xdotool('keydown', 'space');
+  await new Promise((r) => setTimeout(r, 1500));
+  await app.xdotool('keyup', 'space');
+  assert.equal(await pieces(), 1, 'no piece dropped while xmessage had the focus');
+
+  // Back on the desktop, the keys count again.
+  other.kill();
+  other = null;
+  const back = Date.now() + 20000;
+  while ((await activeWindow()) && Date.now() < back) await new Promise((r) => setTimeout(r, 100));
+  await app.xdotool('keydown', 'space');
+  try {
+    await waitPieces(2, 'space on the desktop again');
+  } finally {
+    await app.xdotool('keyup', 'space');
+  }
+});
+
+test('a cut-out applied from the main page reaches the desktop layer; restoring the original takes it back', async () => {
+  const layerItem = () => app.evaluate('skin', pagePoll(`(() => {
+    const scene = window.__fernwickSkinLayer && window.__fernwickSkinLayer.scene();
+    const item = scene && scene.config && scene.config.items.find((entry) => entry.id === 'disc');
+    return item ? { cutout: item.cutout, revision: item.cutoutRevision, source: item.source.slice(0, 40) } : null;
+  })()`, 'the disc sticker on the layer'), { timeout: 60000 });
+  const before = await layerItem();
+  assert.equal(before.cutout, false);
+  // The cut-out: the original with its corners cleared, made in the main page.
+  const result = await app.evaluate('main', `(async () => {
+    const original = await window.quorvaneApi.getDesktopSkinOriginal('disc');
+    const img = new Image();
+    await new Promise((resolve, reject) => { img.onload = resolve; img.onerror = reject; img.src = original; });
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    ctx.clearRect(0, 0, 8, 8);
+    const options = await window.quorvaneApi.saveDesktopSkinCutout('disc', c.toDataURL('image/png'));
+    return options.items.find((item) => item.id === 'disc');
+  })()`, { timeout: 30000 });
+  assert.equal(result.cutout, true);
+  const end = Date.now() + 30000;
+  let now = before;
+  while (Date.now() < end && !(now.cutout === true && now.revision === before.revision + 1)) {
+    await new Promise((r) => setTimeout(r, 200));
+    now = await layerItem();
+  }
+  assert.deepEqual([now.cutout, now.revision], [true, before.revision + 1], 'the layer has the cut-out');
+  const restored = await app.evaluate('main', `window.quorvaneApi.saveDesktopSkinCutout('disc', null)
+    .then((options) => options.items.find((item) => item.id === 'disc').cutout)`, { timeout: 30000 });
+  assert.equal(restored, false);
+});
