@@ -5,11 +5,17 @@
 // mouse, stomps or slaps the space bar, gets angry at fast typing, blinks
 // and glances, and drops to about 12 frames a second when nothing happens.
 
-import * as THREE from '/vendor/three-module/three.module.js';
 import { createInput, switches } from '../../keyboard/input.js';
 import { createSpaceAction } from '../interaction/space-core.js';
 import { createEyePlayer } from '../behavior/eye-sequence.js';
 import { createPoseState, stepPose, SHOULDER, KEYBOARD_AT, MOUSE_AT } from './portrait-pose.js';
+
+// three.js r187 is loaded once, before the first mount.
+let THREE = null;
+export async function loadPortraitThree() {
+  if (!THREE) THREE = await import('/vendor/three-module/three.module.js');
+  return THREE;
+}
 
 export const COLORS = Object.freeze({
   ink: '#141414', key: '#d6e4f4', deepKey: '#c0d4ea', accent: '#5f8fd6', base: '#2c3a50', earPink: '#e7a6b7',
@@ -20,6 +26,9 @@ export const AWAKE_ON_OPTIONS_MS = 400;
 export const REST_FRAME_MS = 80;
 export const ZOOM_LIMITS = Object.freeze([0.7, 1.4]);
 const REST = (s) => new THREE.Vector3(16 + 11.6 * s, 47, 19);
+const requireThree = () => {
+  if (!THREE) throw new Error('需要先加载 Three.js r187');
+};
 
 // The visible height of the design view for a canvas, at least 232 units.
 export const visibleHeight = (w, h) => Math.max(232, (295 * h) / Math.max(1, w));
@@ -252,6 +261,7 @@ function sculpt(scene, dispose) {
 }
 
 export function mountPortrait(canvas, onLoss, afterFrame) {
+  requireThree();
   const win = canvas.ownerDocument.defaultView || globalThis;
   const doc = canvas.ownerDocument;
   const disposables = [];

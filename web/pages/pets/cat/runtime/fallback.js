@@ -2,7 +2,10 @@
 // one canvas in the host with the portrait renderer on it, and the few
 // members every host expects of a pet.
 
-import { mountPortrait } from '../rendering/portrait.js';
+import { mountPortrait, loadPortraitThree } from '../rendering/portrait.js';
+
+// The portrait's own three.js build, loaded before the first mount.
+export const prepareFallback = () => loadPortraitThree();
 
 export const SOURCE = 'FernWick 自绘版（未安装本地资源）';
 
