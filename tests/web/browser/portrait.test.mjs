@@ -59,6 +59,16 @@ test('the portrait stands in when the engine modules are missing, and answers th
     await new Promise((r) => setTimeout(r, 200));
   });
   await page.screenshot({ path: path.join(dir, 'portrait-typing.png'), clip: { x: 0, y: 0, width: 480, height: 360 } });
+  // The tail slaps the space bar, the foot stomps it.
+  const tail = await page.evaluate(async () => {
+    window.cat.activity({ type: 'clear' });
+    window.cat.setOptions({ spaceAction: 'tail' });
+    window.cat.activity({ type: 'key', code: 'Space', down: true });
+    await new Promise((r) => setTimeout(r, 250));
+    return window.cat.state.painted;
+  });
+  assert.equal(tail, true);
+  await page.screenshot({ path: path.join(dir, 'portrait-tail.png'), clip: { x: 0, y: 0, width: 480, height: 360 } });
   const zoom = await page.evaluate(() => { window.cat.setOptions({ overallScale: 3 }); return window.cat.state.zoom; });
   assert.equal(zoom, 1.4);
   await page.evaluate(() => window.cat.dispose());

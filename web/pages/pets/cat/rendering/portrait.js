@@ -122,6 +122,26 @@ function bendSleeve(mesh, a, b, side, rear, out) {
   mesh.geometry.computeBoundingBox();
 }
 
+// The tail slaps the space bar: each point moves towards the bar's contact
+// (in the tail's own space) by a share growing along the tail, on an arc.
+function bendTail(model, contact, t) {
+  const key = contact && t > 0 ? `${t.toFixed(3)}` : 'rest';
+  if (key === model.tailKey) return;
+  model.tailKey = key;
+  const points = model.tailPoints.map((p, i) => {
+    if (key === 'rest') return p.clone();
+    const f = i / 6;
+    return new THREE.Vector3(
+      p.x + (contact.x - p.x) * f ** 1.3 * t + 30 * Math.sin(Math.PI * f) * t,
+      p.y + (contact.y - p.y) * f ** 1.2 * t + 25 * Math.sin(Math.PI * f) * t,
+      p.z + (contact.z - p.z) * f * t,
+    );
+  });
+  model.tailTube.geometry.dispose();
+  model.tailTube.geometry = new THREE.TubeGeometry(new THREE.CatmullRomCurve3(points), 40, 7.4, 10);
+  model.tailCap.position.copy(points[6]);
+}
+
 // The model: every part as a mesh of an unlit, per-colour material.
 function sculpt(scene, dispose) {
   const materials = new Map();
@@ -148,7 +168,8 @@ function sculpt(scene, dispose) {
   tail.position.set(37, 77, -22);
   const tailPoints = [[0, 0, 0], [17, 0, -1], [33, 10, -2], [36, 33, 0], [31, 51, 2], [19, 54, 3], [12, 42, 4]].map((p) => new THREE.Vector3(...p));
   model.tailPoints = tailPoints;
-  model.tailTube = new THREE.Mesh(dispose(new THREE.TubeGeometry(new THREE.CatmullRomCurve3(tailPoints), 40, 7.4, 10)), material(COLORS.ink));
+  model.tailTube = new THREE.Mesh(new THREE.TubeGeometry(new THREE.CatmullRomCurve3(tailPoints), 40, 7.4, 10), material(COLORS.ink));
+  model.tailKey = 'rest';
   tail.add(model.tailTube);
   model.tailCap = ellipsoid(tail, [7.4, 7.4, 7.4], tailPoints[6].toArray(), COLORS.ink);
   scene.add(tail);
@@ -386,7 +407,11 @@ export function mountPortrait(canvas, onLoss, afterFrame) {
       pad.rotation.x = 0.26 * action.t;
       pad.scale.set(8.4 * (1 + 0.04 * action.t), 6.1 * (1 - 0.16 * action.t), 9 * (1 + 0.05 * action.t));
       bendSleeve(model.hindSleeve, new THREE.Vector3(16 + side * 19, 69, -5), at, side, true, side * 8);
-    } else {
+    } else if (action && action.mode === 'tail' && bar) {
+      bendTail(model, model.tail.worldToLocal(bar.clone()), action.t);
+    }
+    if (!action || action.mode !== 'tail') bendTail(model, null, 0);
+    if (!action || action.mode !== 'foot') {
       for (const [pad, side] of [[model.padRight, -1], [model.padLeft, 1]]) {
         pad.position.set(16 + side * 24, 45, 0);
         pad.rotation.x = 0;
@@ -491,6 +516,7 @@ export function mountPortrait(canvas, onLoss, afterFrame) {
       canvas.removeEventListener('webglcontextlost', lost);
       if (motion && motion.removeEventListener) motion.removeEventListener('change', schedule);
       for (const thing of disposables) thing.dispose();
+      model.tailTube.geometry.dispose();
       renderer.dispose();
       try { renderer.forceContextLoss(); } catch (_) { /* already gone */ }
     },
