@@ -10,6 +10,7 @@
 // carries the clock, timers, event target and the later feature factories so
 // that tests drive them exactly.
 
+import { normalizePetSelection } from '../pages/pets/shared/pet-selection.js';
 import { normalizeAppearance, tryNormalizeAppearance } from '../pages/pets/cat/core/appearance-config.js';
 import { normalizeBehavior } from '../pages/pets/cat/behavior/cat-behavior.js';
 import { normalizeTailShape } from '../pages/pets/cat/behavior/tail-shape.js';
@@ -76,11 +77,7 @@ export const PET_SETTERS = Object.freeze({
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
-// Pet type and breed: the beagle when the stored type is "dog", else the cat.
-export function normalizePetSelection(value) {
-  const type = isObject(value) ? value.petType : value;
-  return type === 'dog' ? { petType: 'dog', breed: 'beagle' } : { petType: 'cat', breed: 'cat' };
-}
+export { normalizePetSelection };
 
 function safeAppearance(value) {
   const { appearance } = tryNormalizeAppearance(value);

@@ -34,7 +34,8 @@ async function load() {
   try {
     await import('./core/cat-config.js');
   } catch {
-    const { mountFallback } = await import('./runtime/fallback.js');
+    const { mountFallback, prepareFallback } = await import('./runtime/fallback.js');
+    await prepareFallback();
     return mountFallback;
   }
   throw failed.reason;

@@ -291,19 +291,20 @@ export function createPetHost(env) {
       pointAt(point);
     }));
     add(api.listen(onInput));
-    add(api.onWindowPose((pose) => pet.setWindowPose(pose)));
-    add(api.onLifeState((value) => pet.setLifeState(value)));
+    // The beagle has no window poses, life states, task overlay or demos.
+    add(api.onWindowPose((pose) => pet.setWindowPose && pet.setWindowPose(pose)));
+    add(api.onLifeState((value) => pet.setLifeState && pet.setLifeState(value)));
     add(api.onTaskOverlay((value) => {
       const alert = isObject(value) && isObject(value.alert) && typeof value.alert.text === 'string' && value.alert.text;
       if (!isDog && alert && !pet.holdingSign) clearAudio();
-      pet.setTaskOverlay(value);
+      if (pet.setTaskOverlay) pet.setTaskOverlay(value);
     }));
     add(api.onStateAction((id) => {
       if (pet.setDemoLoop) {
         pet.setDemoLoop(false, 'tail');
         pet.setDemoLoop(false, 'idle');
       }
-      pet.demo(id);
+      if (pet.demo) pet.demo(id);
       if (cancel) {
         if (id === 'pet') cancel.started(s.point);
         else cancel.sync(s.point);
