@@ -36,7 +36,7 @@
 //
 // What pages get:
 //   window.__FERNWICK__ = { label, platform: { os, features, supports(name) },
-//                           invoke, listen, reportError }
+//                           invoke, listen, reportError, accessoryResource }
 //   and, by label, the window's bridge object (members added by the features
 //   that own each page): main → quorvaneApi, pet → buddyDesktop,
 //   food/water → catBowl, props → desktopProps, skin/snow → desktopSkinApi,
@@ -224,7 +224,43 @@
         return invoke('report', { message: String(message) });
     }
 
-    const fernwick = Object.freeze({ label, platform, invoke, listen, reportError });
+    // --- accessory resources ----------------------------------------------------
+    // The accessory command answers the model as base64 text; pages get the
+    // bytes and, outside a shop preview, an object URL the model loader
+    // fetches at once (revoked after a minute).
+    const MODEL_URL_LIFETIME_MS = 60000;
+
+    function decodeBase64(text) {
+        const U8 = global.Uint8Array;
+        if (typeof U8.fromBase64 === 'function') return U8.fromBase64(text);
+        const raw = global.atob(text);
+        const bytes = new U8(raw.length);
+        for (let i = 0; i < raw.length; i += 1) bytes[i] = raw.charCodeAt(i);
+        return bytes;
+    }
+
+    async function accessoryResource(code, options = {}) {
+        const opts = options && typeof options === 'object' ? options : {};
+        const answer = await invoke('accessory', { code, options: opts });
+        const resource = {
+            config: answer ? answer.config : undefined,
+            modelVersion: answer ? answer.modelVersion : undefined,
+            configVersion: answer ? answer.configVersion : undefined,
+            bytes: undefined,
+            modelURL: undefined,
+        };
+        if (answer && typeof answer.bytes === 'string') {
+            resource.bytes = decodeBase64(answer.bytes);
+            if (!opts.preview && global.URL && typeof global.URL.createObjectURL === 'function') {
+                const url = global.URL.createObjectURL(new global.Blob([resource.bytes], { type: 'model/gltf-binary' }));
+                resource.modelURL = url;
+                global.setTimeout(() => global.URL.revokeObjectURL(url), MODEL_URL_LIFETIME_MS);
+            }
+        }
+        return resource;
+    }
+
+    const fernwick = Object.freeze({ label, platform, invoke, listen, reportError, accessoryResource });
     Object.defineProperty(global, '__FERNWICK__', { value: fernwick, enumerable: false, configurable: false, writable: false });
 
     // --- the window's bridge object -------------------------------------------

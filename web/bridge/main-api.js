@@ -19,8 +19,26 @@
     listen: on,
     request: (action, data = null) => invoke('network', { action, data }),
     files: (action, data = null) => invoke('files', { action, data }),
-    accessoryResource: (code, options) => invoke('accessory', { code, options: options || {} }),
+    accessoryResource: fw.accessoryResource,
   };
+
+  // The shop client (bridge/store), merged into the controller; it follows
+  // the account through "account-changed" and starts in the stored session's scope.
+  async function shopClient(h) {
+    const [{ createStore }, state] = await Promise.all([
+      import('/bridge/store.js'),
+      invoke('snapshot').catch(() => null),
+    ]);
+    const session = state && state.session;
+    return createStore({
+      request: h.request,
+      accessoryResource: h.accessoryResource,
+      invoke: h.invoke,
+      listen: h.listen,
+      applyAppearance: (appearance) => api.setBuddyV2Appearance(appearance),
+      scope: session && session.subAccountId ? session.subAccountId : 0,
+    });
+  }
 
   // The controller is created once, on first need; loading starts at once.
   let controller = null;
@@ -29,6 +47,7 @@
       controller = Promise.all([import('/bridge/controls.js'), import('/bridge/skin.js'), import('/bridge/widgets.js')])
         .then(([controls, skin, widgets]) => controls.createControls(helpers, api, {
           createSkin: skin.createSkin,
+          createShop: (h) => shopClient(h),
           // A widget catalogue that cannot be read leaves the widget members
           // unavailable, not the pet and the rest of the controller.
           createWidgets: (h, a) => widgets.createWidgets(h, a).catch((error) => {
@@ -72,6 +91,12 @@
     logout: () => helpers.request('logout'),
     restoreSession: () => helpers.request('restore'),
     getLatestAnnouncement: () => helpers.request('announcement'),
+    // The shop's plain catalogue reads and the accessory resources.
+    listCats: () => helpers.request('cats'),
+    listPublishedCats: ({ scope = 'public', pageNum = 1, includeMine = true, ...filters } = {}) =>
+      helpers.request('works', { ...filters, scope, pageNum, pageSize: 12, includeMine }),
+    accessoryResource: fw.accessoryResource,
+    onAccessoryDownloadProgress: (callback) => on('resource-progress', callback),
     // Page-internal events of the main window (their detail reaches the callback).
     onBuddyV2: (callback) => windowEvent('buddy', callback),
     onCatsChanged: (callback) => windowEvent('cats', callback),

@@ -82,6 +82,6 @@
       });
     },
     cancelIdleWindow: (token) => overlay('idle', { token, cancel: true }),
-    accessoryResource: (code, options) => invoke('accessory', { code, options: options || {} }),
+    accessoryResource: fw.accessoryResource,
   });
 })(window);
