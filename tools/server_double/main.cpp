@@ -1,7 +1,8 @@
 // fernwick_server_double: the local stand-in for the maker's API server, for
 // trying FernWick offline (`FernWick --api-env local`) and for end-to-end
 // tests. Serves http://127.0.0.1:10001/server-api/c until SIGINT or SIGTERM;
-// tests steer it through /__double/... (see server_double.h).
+// tests steer it through /__double/... (see server_double.h). It serves the
+// whole shop catalogue (shop_routes.cpp).
 //
 //   fernwick_server_double [--host 127.0.0.1] [--port 10001] [--prefix /server-api/c]
 #include <csignal>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     fw::testing::ServerDouble::Options options;
     options.port = 10001;
     options.control = true;
+    options.shop = true;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&]() -> std::string {

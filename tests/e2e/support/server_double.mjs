@@ -50,6 +50,8 @@ export async function startServerDouble({ host = '127.0.0.1', port = 10001, pref
     // release files beside the API ({'0.0.30/latest.json': text}).
     marketing: (scenes) => control('marketing', scenes),
     releases: (files) => control('releases', files),
+    // Paces the downloads (products and accessory models): {chunkSize, chunkDelayMs}.
+    downloads: (shape) => control('downloads', shape),
     hold: (route) => control('hold', { route }),
     release: (route) => control('release', { route }),
     stop: () => new Promise((resolve) => {

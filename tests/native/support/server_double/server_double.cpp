@@ -127,6 +127,12 @@ ServerDouble::ServerDouble() : ServerDouble(Options{}) {}
 ServerDouble::ServerDouble(Options options, RouteTable routes)
     : options_(std::move(options)), routes_(std::move(routes)), impl_(std::make_unique<Impl>()) {
     seed_default_data(data_);
+    if (options_.shop) {
+        RouteTable shop;
+        add_shop_routes(shop);
+        routes_.insert(routes_.begin(), shop.begin(), shop.end());
+        seed_shop_data(data_);
+    }
 }
 
 ServerDouble::~ServerDouble() { stop(); }
@@ -331,6 +337,7 @@ void ServerDouble::release(const std::string& route) {
 //   POST /__double/hold, /release    {route}
 //   POST /__double/marketing         {scene: value, ...} replaces those scenes
 //   POST /__double/releases          {"<version>/<file>": text, ...} adds release files
+//   POST /__double/downloads         {chunkSize, chunkDelayMs} paces the downloads
 void ServerDouble::add_control_routes() {
     auto& server = impl_->server;
     server.Get("/__double/requests", [this](const httplib::Request&, httplib::Response& res) {
@@ -358,6 +365,16 @@ void ServerDouble::add_control_routes() {
             data_.releases.clear();
         }
         seed_default_data(data_);
+        if (options_.shop) seed_shop_data(data_);
+        res.set_content("{}", "application/json");
+    });
+    // {chunkSize, chunkDelayMs}: how the downloads (products, accessory models) are sent
+    server.Post("/__double/downloads", [this](const httplib::Request& req, httplib::Response& res) {
+        json spec = json::parse(req.body, nullptr, false);
+        if (!spec.is_object()) { res.status = 400; return; }
+        std::lock_guard lock(data_.mutex);
+        data_.download_shape.chunk_size = spec.value("chunkSize", std::size_t(0));
+        data_.download_shape.chunk_delay = std::chrono::milliseconds(spec.value("chunkDelayMs", 0));
         res.set_content("{}", "application/json");
     });
     server.Post("/__double/fault", [this](const httplib::Request& req, httplib::Response& res) {

@@ -114,6 +114,7 @@ struct DoubleData {
     Reply download_shape;                              // chunking of the downloads (no body)
     json works = json::array();
     std::map<std::string, json> purchases;             // requestId -> the answer it got
+    std::map<std::string, std::string> covers;         // shop_routes.cpp: "<name>.svg" -> picture
     // task_routes.cpp: the task center and the uploads
     json tasks = json::array();
     std::map<std::int64_t, bool> signed_in;            // account -> signed in today
@@ -149,6 +150,10 @@ void add_account_routes(RouteTable& routes);    // account_routes.cpp
 void add_marketing_routes(RouteTable& routes);  // marketing_routes.cpp
 void add_store_routes(RouteTable& routes);      // store_routes.cpp
 void add_task_routes(RouteTable& routes);       // task_routes.cpp
+// shop_routes.cpp: the shop's filtered pages, plan purchases and covers,
+// ahead of the plain store routes; and the shop catalogue they page through.
+void add_shop_routes(RouteTable& routes);
+void seed_shop_data(DoubleData& data);
 
 // A GLB 2 model of `size` bytes (at least 20) with a valid header, and a zip
 // package holding it under `entry` (written with libarchive).
@@ -169,6 +174,7 @@ public:
         int port = 0;                        // 0: an ephemeral port
         std::string prefix = "/server-api/c";
         bool control = false;                // serve /__double/... for out-of-process tests
+        bool shop = false;                   // the shop catalogue and its routes (shop_routes.cpp)
     };
 
     ServerDouble();

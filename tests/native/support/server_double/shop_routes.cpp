@@ -1,0 +1,359 @@
+// The shop's catalogue: accessories of every category (each with a small
+// valid model package), cats with their designs, purchase plans with sale
+// windows, holiday events, user works, and the covers as SVG pictures.
+// The paged lists apply the shop's filters; purchases charge the chosen
+// plan once per requestId and extend a day plan's expiry.
+#include "support/server_double/server_double.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace fw::testing {
+
+namespace {
+
+constexpr std::int64_t kDay = 86400000;
+
+std::int64_t now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string id_text(const json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    return value.is_null() ? std::string() : value.dump();
+}
+
+json* find_item(json& list, const std::string& id) {
+    for (auto& item : list)
+        if (item.is_object() && id_text(item.value("id", json())) == id) return &item;
+    return nullptr;
+}
+
+std::int64_t number_of(const json& item, const char* key, std::int64_t fallback = -1) {
+    auto found = item.find(key);
+    if (found == item.end()) return fallback;
+    if (found->is_number_integer()) return found->get<std::int64_t>();
+    if (found->is_string()) {
+        const std::string& text = found->get_ref<const std::string&>();
+        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) return std::stoll(text);
+    }
+    return fallback;
+}
+
+bool open_window(const json& object, const char* start, const char* end, std::int64_t now) {
+    std::int64_t from = number_of(object, start), to = number_of(object, end);
+    return (from < 0 || now >= from) && (to < 0 || now < to);
+}
+
+// The absolute address of a cover path, on the host the request came to.
+json with_covers(json item, const RecordedRequest& request) {
+    if (!item.is_object()) return item;
+    std::string cover = item.value("coverPath", "");
+    if (!cover.empty()) {
+        std::string prefix = request.path.substr(0, request.path.find(request.route));
+        item["coverUrl"] = "http://" + request.header("host") + prefix + cover;
+    }
+    item.erase("coverPath");
+    return item;
+}
+
+std::string query(const RecordedRequest& request, const char* name, const char* fallback) {
+    auto found = request.query.find(name);
+    return found == request.query.end() ? fallback : found->second;
+}
+
+bool is_owned(const json& item) { return item.value("owned", false) || item.value("purchased", false); }
+
+// The shop's list filters, as the server applies them.
+bool matches(const json& item, const RecordedRequest& request, std::int64_t now) {
+    std::string pet = query(request, "petType", "");
+    if (!pet.empty() && item.value("petType", "cat") != pet) return false;
+    std::string category = query(request, "category", "all");
+    if (category != "all" && item.value("category", "") != category) return false;
+    std::string rights = query(request, "rights", "all");
+    bool owned = item.value("owned", false), permanent = item.value("permanent", false);
+    bool holiday = item.contains("holidayId");
+    if (rights == "temporary" && !(owned && !permanent)) return false;
+    if (rights == "permanent" && !(owned && permanent)) return false;
+    if (rights == "unowned" && owned) return false;
+    if (rights == "free") {
+        bool free = false;
+        for (const auto& plan : item.value("purchasePlans", json::array()))
+            if (plan.value("enabled", true) && number_of(plan, "pricePoints") == 0 && open_window(plan, "startTime", "endTime", now))
+                free = true;
+        if (!free) return false;
+    }
+    if (rights == "limited" && !holiday && !item.contains("activityEndTime") && !item.contains("activityStartTime"))
+        return false;
+    std::string source = query(request, "source", "all");
+    bool user = item.value("sourceType", "") == "user";
+    if ((source == "user" && !user) || (source == "official" && user)) return false;
+    std::string event = query(request, "event", "all");
+    if (event == "regular" && holiday) return false;
+    if (event == "limited" && !holiday) return false;
+    if (event != "all" && event != "regular" && event != "limited" && id_text(item.value("holidayId", json())) != event)
+        return false;
+    if (query(request, "ownedOnly", "false") == "true" && !is_owned(item)) return false;
+    return true;
+}
+
+Reply page(DoubleData& data, const RecordedRequest& request, const json& list) {
+    std::lock_guard lock(data.mutex);
+    if (!data.account_of(request)) return refuse(401, "登录已失效，请重新登录");
+    std::int64_t now = now_ms();
+    json found = json::array();
+    for (const auto& item : list)
+        if (matches(item, request, now)) found.push_back(with_covers(item, request));
+    int number = std::max(1, std::atoi(query(request, "pageNum", "1").c_str()));
+    int size = std::max(1, std::atoi(query(request, "pageSize", "24").c_str()));
+    json records = json::array();
+    for (int i = (number - 1) * size; i < static_cast<int>(found.size()) && i < number * size; ++i)
+        records.push_back(found[i]);
+    return ok({{"records", records}, {"total", found.size()}, {"current", number}, {"size", size}});
+}
+
+Reply owned_list(DoubleData& data, const RecordedRequest& request, const json& list, bool by_pet) {
+    std::lock_guard lock(data.mutex);
+    if (!data.account_of(request)) return refuse(401, "登录已失效，请重新登录");
+    std::string pet = query(request, "petType", "");
+    json out = json::array();
+    for (const auto& item : list) {
+        if (!item.value("owned", false)) continue;
+        std::string code = item.value("accessoryCode", "");
+        if (by_pet && !pet.empty() && code.substr(0, code.find('.')) != pet) continue;
+        out.push_back(with_covers(item, request));
+    }
+    return ok(out);
+}
+
+// A purchase of one plan: charged once per requestId (a repeat gets the
+// first answer again); the plan must be on offer now at the price asked.
+Reply buy(DoubleData& data, const RecordedRequest& request, json& list) {
+    std::lock_guard lock(data.mutex);
+    json* account = data.account_of(request);
+    if (!account) return refuse(401, "登录已失效，请重新登录");
+    json* item = find_item(list, request.segment(2));
+    if (!item) return refuse(404, "商品不存在");
+    json body = request.json_body();
+    if (!body.is_object()) return refuse(400, "购买参数无效");
+    std::string request_id = body.value("requestId", "");
+    if (auto seen = data.purchases.find(request_id); !request_id.empty() && seen != data.purchases.end())
+        return ok(seen->second);
+    std::int64_t now = now_ms();
+    if (!item->value("onSale", true) || !open_window(*item, "activityStartTime", "activityEndTime", now))
+        return refuse(409, "商品已下架");
+    if (item->contains("holidayId") && !open_window(*item, "holidayStartTime", "holidayEndTime", now))
+        return refuse(409, "限定活动已结束");
+    const json* plan = nullptr;
+    for (const auto& p : (*item)["purchasePlans"])
+        if (p.value("key", "") == body.value("planKey", "")) plan = &p;
+    if (!plan || !plan->value("enabled", true) || !open_window(*plan, "startTime", "endTime", now))
+        return refuse(409, "套餐已下架");
+    std::int64_t price = number_of(*plan, "pricePoints", 0);
+    if (!body.contains("pricePoints") || body["pricePoints"] != price) return refuse(409, "套餐价格已调整，请刷新后重试");
+    json answer = {{"id", (*item)["id"]}};
+    if (item->value("permanent", false)) {
+        answer["alreadyPermanent"] = true;
+    } else {
+        std::int64_t left = data.charge(*account, price);
+        if (left < 0) return refuse(402, "积分不足");
+        answer["afterPoints"] = left;
+        (*item)["owned"] = true;
+        (*item)["purchased"] = true;
+        if (plan->value("key", "") == "permanent") {
+            (*item)["permanent"] = true;
+            item->erase("expiresAt");
+        } else {
+            std::int64_t from = std::max(now, number_of(*item, "expiresAt", now));
+            (*item)["expiresAt"] = from + number_of(*plan, "durationDays", 1) * kDay;
+            answer["expiresAt"] = (*item)["expiresAt"];
+        }
+    }
+    if (!request_id.empty()) data.purchases[request_id] = answer;
+    return ok(answer);
+}
+
+json plan(const std::string& key, std::int64_t price, std::int64_t original = -1) {
+    json p = {{"key", key}, {"type", key == "permanent" ? "permanent" : "days"}, {"pricePoints", price}, {"enabled", true}};
+    if (key != "permanent") p["durationDays"] = std::stoll(key.substr(5));
+    if (original > price) p["originalPricePoints"] = original;
+    return p;
+}
+
+// A cover: a rounded card in the item's colour with its initial.
+std::string cover_svg(const std::string& colour, const std::string& label) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' width='280' height='200' viewBox='0 0 280 200'>"
+           "<defs><linearGradient id='g' x1='0' y1='0' x2='1' y2='1'><stop offset='0' stop-color='#ffffff'/>"
+           "<stop offset='1' stop-color='" + colour + "'/></linearGradient></defs>"
+           "<rect width='280' height='200' rx='18' fill='url(#g)'/>"
+           "<circle cx='140' cy='96' r='52' fill='" + colour + "' opacity='0.85'/>"
+           "<text x='140' y='114' font-size='48' text-anchor='middle' fill='#ffffff' font-family='sans-serif'>" +
+           label + "</text></svg>";
+}
+
+std::string cat_design(const std::string& template_id, const std::string& name, const std::string& fur,
+                       const std::string& paw) {
+    json skin = {{"id", template_id}, {"species", "cat"}, {"name", name}, {"fur", fur}, {"paw", paw},
+                 {"headScale", {1, 1, 1}}, {"bodyScale", {1, 1, 1}}, {"noseScale", {1, 1}}};
+    json appearance = {{"version", 1}, {"baseModel", "cat-v1"}, {"template", template_id}};
+    return json{{"format", "fernwick-cat"}, {"version", 1}, {"name", name}, {"templateId", template_id},
+                {"skin", skin}, {"appearance", appearance}}
+        .dump();
+}
+
+}  // namespace
+
+void add_shop_routes(RouteTable& routes) {
+    routes.push_back({"GET", "/fern-wick/accessories/page", [](DoubleData& data, const RecordedRequest& request) {
+                          return page(data, request, data.accessories);
+                      }});
+    routes.push_back({"GET", "/fern-wick/cat-templates/page", [](DoubleData& data, const RecordedRequest& request) {
+                          return page(data, request, data.cat_templates);
+                      }});
+    routes.push_back({"GET", "/fern-wick/accessories/owned", [](DoubleData& data, const RecordedRequest& request) {
+                          return owned_list(data, request, data.accessories, true);
+                      }});
+    routes.push_back({"GET", "/fern-wick/cat-templates/owned", [](DoubleData& data, const RecordedRequest& request) {
+                          return owned_list(data, request, data.cat_templates, false);
+                      }});
+    routes.push_back({"POST", "/fern-wick/accessories/*/purchase", [](DoubleData& data, const RecordedRequest& request) {
+                          return buy(data, request, data.accessories);
+                      }});
+    routes.push_back({"POST", "/fern-wick/cat-templates/*/purchase",
+                      [](DoubleData& data, const RecordedRequest& request) {
+                          return buy(data, request, data.cat_templates);
+                      }});
+    routes.push_back({"GET", "/fern-wick/covers/*", [](DoubleData& data, const RecordedRequest& request) {
+                          std::lock_guard lock(data.mutex);
+                          auto found = data.covers.find(request.segment(2));
+                          if (found == data.covers.end()) return plain_reply(404, "");
+                          return plain_reply(200, found->second, "image/svg+xml");
+                      }});
+}
+
+void seed_shop_data(DoubleData& data) {
+    std::lock_guard lock(data.mutex);
+    const std::int64_t now = now_ms();
+    auto cover = [&](const std::string& id, const std::string& colour, const std::string& label) {
+        data.covers[id + ".svg"] = cover_svg(colour, label);
+        return "/fern-wick/covers/" + id + ".svg";
+    };
+
+    // The beret (301) stays first: the accessory command's tests fit it.
+    if (!data.accessories.empty()) {
+        json& beret = data.accessories[0];
+        beret.update({{"category", "headwear"}, {"style", "beret"}, {"petType", "cat"}, {"onSale", true},
+                      {"purchased", true}, {"permanent", true}, {"description", "软呢贝雷帽，秋天的味道。"},
+                      {"rating", 4.9}, {"salesCount", 2380}, {"purchasePlans", json::array({plan("permanent", 30)})},
+                      {"coverPath", cover("301", "#b45309", "帽")}});
+    }
+    struct Spec {
+        const char* category;
+        const char* style;
+        const char* name;
+        const char* colour;
+        const char* label;
+    };
+    const Spec specs[] = {
+        {"headwear", "crown", "小皇冠", "#eab308", "冠"},      {"headwear", "bow", "蝴蝶结发卡", "#ec4899", "结"},
+        {"headwear", "straw", "草编遮阳帽", "#ca8a04", "草"},  {"headwear", "beanie", "毛线帽", "#2563eb", "毛"},
+        {"headwear", "flower", "花环", "#db2777", "花"},       {"headwear", "chef", "厨师帽", "#64748b", "厨"},
+        {"headwear", "witch", "魔法尖帽", "#7c3aed", "魔"},    {"neckwear", "scarf", "格纹围巾", "#dc2626", "巾"},
+        {"neckwear", "bell", "铃铛项圈", "#f59e0b", "铃"},     {"neckwear", "tie", "小领带", "#1d4ed8", "领"},
+        {"neckwear", "bandana", "三角巾", "#16a34a", "角"},    {"neckwear", "pearl", "珍珠项链", "#a855f7", "珠"},
+        {"keyboard", "mint", "薄荷键鼠", "#10b981", "薄"},     {"keyboard", "retro", "复古打字机", "#92400e", "复"},
+        {"keyboard", "neon", "霓虹机械键盘", "#06b6d4", "霓"}, {"keyboard", "sakura", "樱花键鼠", "#f472b6", "樱"},
+        {"toy", "ball", "毛线球", "#ef4444", "球"},            {"toy", "mouse", "发条老鼠", "#6b7280", "鼠"},
+        {"toy", "feather", "逗猫棒", "#0ea5e9", "羽"},         {"toy", "fish", "小鱼抱枕", "#f97316", "鱼"},
+        {"rug", "cloud", "云朵地毯", "#60a5fa", "云"},         {"rug", "grass", "草地地毯", "#22c55e", "草"},
+        {"rug", "moon", "月亮地毯", "#facc15", "月"},          {"rug", "wave", "海浪地毯", "#0284c7", "浪"},
+        {"rug", "checker", "棋盘地毯", "#334155", "棋"},       {"headwear", "antlers", "驯鹿鹿角", "#a16207", "鹿"},
+        {"neckwear", "ribbon", "红丝带", "#be123c", "丝"},     {"toy", "box", "纸箱", "#d97706", "箱"},
+    };
+    std::int64_t next = 302;
+    for (std::size_t i = 0; i < std::size(specs); ++i) {
+        const Spec& s = specs[i];
+        std::string id = std::to_string(next++);
+        std::string code = std::string("cat.") + s.category + "." + s.style;
+        char version[33];
+        std::snprintf(version, sizeof version, "%032llx", static_cast<unsigned long long>(0xa11ce00 + std::stoll(id)));
+        json config = {{"id", code}, {"model", std::string(version) + ".glb"},
+                       {"transform", {{"position", {0, 0, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}}}};
+        json item = {{"id", std::stoll(id)}, {"accessoryCode", code}, {"name", s.name}, {"category", s.category},
+                     {"style", s.style}, {"petType", "cat"}, {"onSale", true}, {"owned", false},
+                     {"rating", 4.0 + static_cast<double>(i % 10) / 10}, {"salesCount", 120 * (i + 3)},
+                     {"description", std::string(s.name) + "，为小猫准备的" + (i % 3 == 0 ? "日常装扮。" : "小惊喜。")},
+                     {"modelVersion", version}, {"configJson", config.dump()}, {"configVersion", 1},
+                     {"modelUrl", "/fern-wick/accessories/" + id + "/model?version=" + version},
+                     {"coverPath", cover(id, s.colour, s.label)}};
+        json plans = json::array({plan("permanent", 20 + static_cast<std::int64_t>(i % 5) * 10, i % 4 == 0 ? 80 : -1)});
+        if (i % 3 == 1) plans.push_back(plan("days-7", 8));
+        if (i == 2) plans = json::array({plan("permanent", 0)});  // free
+        item["purchasePlans"] = plans;
+        if (i == 5) item["activityEndTime"] = now + 20 * 3600 * 1000;  // ends within a day
+        if (i == 6) item["activityEndTime"] = now + 5 * kDay;
+        if (i == 9) item["onSale"] = false;  // off the shelf
+        if (i >= 25) {                       // the winter event
+            item.update({{"holidayId", "9001"}, {"holidayName", "冬日限定"}, {"holidayEyebrow", "节日限定"},
+                         {"holidayDescription", "雪落下的时候，给小猫添一件冬装。"},
+                         {"holidayStartTime", now - kDay}, {"holidayEndTime", now + 3 * kDay}});
+        }
+        data.accessory_packages[id] = zip_package(std::string("models/") + s.style + ".glb", make_glb(512 + 64 * i));
+        data.accessories.push_back(std::move(item));
+    }
+    // Server text is shown as text: this name and description are not markup.
+    data.accessories.push_back(
+        {{"id", next}, {"accessoryCode", "cat.headwear.tag"}, {"name", "<b>标签</b>帽"}, {"category", "headwear"},
+         {"style", "tag"}, {"petType", "cat"}, {"onSale", true},
+         {"description", "<img src=x onerror=\"document.title='hacked'\">写着名字的帽子"},
+         {"purchasePlans", json::array({plan("permanent", 60)})}, {"coverPath", cover(std::to_string(next), "#475569", "签")}});
+    ++next;
+    data.accessories.push_back({{"id", next}, {"accessoryCode", "dog.headwear.cap"}, {"name", "小狗棒球帽"},
+                                {"category", "headwear"}, {"style", "cap"}, {"petType", "dog"}, {"onSale", true},
+                                {"purchasePlans", json::array({plan("permanent", 30)})}});
+
+    // Cats: the two first keep their ids and prices; every cat gets a design.
+    struct CatSpec {
+        const char* name;
+        const char* fur;
+        const char* paw;
+    };
+    const CatSpec cats[] = {
+        {"橘猫", "#f59e0b", "#fde68a"},   {"奶牛猫", "#f8fafc", "#111827"}, {"暹罗猫", "#f5e6d3", "#5b4636"},
+        {"蓝猫", "#64748b", "#cbd5e1"},   {"三花猫", "#fff7ed", "#ea580c"}, {"雪团", "#ffffff", "#fbcfe8"},
+        {"年糕", "#fef3c7", "#fca5a5"},   {"星空猫", "#312e81", "#a5b4fc"}, {"圣诞猫", "#b91c1c", "#ffffff"},
+        {"灯笼猫", "#dc2626", "#facc15"},
+    };
+    json list = json::array();
+    for (std::size_t i = 0; i < std::size(cats); ++i) {
+        const CatSpec& c = cats[i];
+        std::string id = std::to_string(201 + i);
+        std::string tpl = "shop_cat_" + id;
+        json item = i < data.cat_templates.size() ? data.cat_templates[i] : json{{"id", 201 + static_cast<int>(i)}};
+        std::int64_t price = i == 0 ? 0 : i == 1 ? 40 : 30 + static_cast<std::int64_t>(i) * 5;
+        item.update({{"name", c.name}, {"templateId", tpl}, {"configJson", cat_design(tpl, c.name, c.fur, c.paw)},
+                     {"onSale", true}, {"petType", "cat"}, {"rating", 4.5 + static_cast<double>(i % 5) / 10},
+                     {"salesCount", 300 + 37 * i}, {"description", std::string("一只") + c.name + "，陪你敲键盘。"},
+                     {"pricePoints", price}, {"coverPath", cover("cat-" + id, c.fur == std::string("#ffffff") ? "#f9a8d4" : c.fur, "猫")}});
+        json plans = json::array({plan("permanent", price)});
+        if (i == 1) plans.push_back(plan("days-30", 12));
+        if (i == 0) item["permanent"] = true;
+        if (i == 5 || i == 6) item["sourceType"] = "user";
+        if (i == 3) item["activityEndTime"] = now + 2 * kDay;
+        if (i >= 8) {
+            item.update({{"holidayId", i == 8 ? "9001" : "9002"},
+                         {"holidayName", i == 8 ? "冬日限定" : "新春限定"},
+                         {"holidayEyebrow", "节日限定"},
+                         {"holidayDescription", i == 8 ? "圣诞夜来敲门的小猫。" : "新春开售的灯笼猫。"},
+                         {"holidayStartTime", i == 8 ? now - kDay : now + 2 * kDay},
+                         {"holidayEndTime", i == 8 ? now + 3 * kDay : now + 9 * kDay}});
+        }
+        item["purchasePlans"] = plans;
+        list.push_back(std::move(item));
+    }
+    data.cat_templates = std::move(list);
+}
+
+}  // namespace fw::testing
