@@ -1,11 +1,13 @@
 // The coat panel of the pet settings page ("小猫花色"): the built-in cards,
-// the user's own works from the workshop section, and the shop and purchased
-// tabs (shown as not available until the shop exists). A click applies an
-// appearance through the page's save path with setBuddyV2Appearance.
+// the user's own works from the workshop section, and the cat catalogue's
+// shop and purchased tabs (cat-catalogue). A click applies an appearance
+// through the page's save path with setBuddyV2Appearance.
 //
 // createCoatPanel(doc, {api, persist, getCfg}) → {root, paint(cfg, busy), setVisible(flag)}
 
 import { DEFAULT_TEMPLATE, createAppearance, isPresetAppearance, normalizeAppearance } from './cat/core/appearance-config.js';
+import { createCatCatalogue } from './cat-catalogue.js';
+import { pageShell } from './store-cards.js';
 
 export const COAT_TABS = Object.freeze([
   { id: 'shop', label: '小猫商店' },
@@ -71,6 +73,15 @@ export function createCoatPanel(doc, { api, persist, getCfg }) {
   customCard.title = '创意工坊暂不可用';
   builtins.append(defaultCard, customCard);
 
+  // The shop tabs: the catalogue saves through the same path as the cards.
+  const catalogue = createCatCatalogue(doc, {
+    api,
+    persist: (request) => (typeof persist === 'function' ? persist(request) : Promise.resolve({ refused: true })),
+    shell: pageShell(doc.defaultView),
+    getCfg,
+  });
+  catalogue.onSwitch((id) => select(id));
+
   let tab = 'works';
   let visible = false;
   let works = null;
@@ -133,9 +144,11 @@ export function createCoatPanel(doc, { api, persist, getCfg }) {
     defaultCard.disabled = busy || !cfg;
     body.replaceChildren();
     if (tab !== 'works') {
-      body.append(node('p', 'pet-module-missing', '小猫商店暂不可用。'));
+      body.append(catalogue.root);
+      if (visible) catalogue.show(tab);
       return;
     }
+    catalogue.hide();
     if (loading) { body.append(node('p', 'pet-coat-status', '正在加载作品…')); return; }
     if (failure) { body.append(node('p', 'pet-coat-status error', worksFailure(failure))); return; }
     if (!works) return;
@@ -172,6 +185,8 @@ export function createCoatPanel(doc, { api, persist, getCfg }) {
     setVisible(flag) {
       visible = Boolean(flag);
       if (visible && tab === 'works') loadWorks(true);
+      if (!visible) catalogue.hide();
+      else if (tab !== 'works') render();
     },
   };
 }

@@ -27,6 +27,7 @@ export function createPetPlusPage(win) {
   let layout = null;
   let preview = null;
   let lockModule = null;
+  let shopView = null;
 
   function node(tag, className, text) {
     const n = document.createElement(tag);
@@ -210,7 +211,7 @@ export function createPetPlusPage(win) {
       const lock = lockModule && lockModule.lockSettings ? lockModule.lockSettings : null;
       return lock ? lock(dom.panel) : fallbackLock(dom.panel);
     },
-    ensureResource: (item) => api().getCatResource ? api().getCatResource(item) : null,
+    ensureResource: (item) => api().accessoryResource(item.id),
     afterSave: async (prev, next) => {
       if (!pet && !mountedType) return;
       if (model.previewType(next) !== mountedType) await mountPet(epochs.token());
@@ -284,10 +285,12 @@ export function createPetPlusPage(win) {
       dom = build(panel);
       dom.head.addEventListener('change', onHeadChange);
       installLayout(token);
+      installShop(panel);
       import('./settings-help.js').then((m) => { if (dom && dom.panel === panel) m.installPetHelp(panel); })
         .catch((error) => log(error));
     }
     loadLock().catch((error) => log(error));
+    shopView?.mount();
     showFeedback('');
     setStatus(model.loadingText('cat'));
     paint();
@@ -310,7 +313,20 @@ export function createPetPlusPage(win) {
     }
   }
 
+  // The accessory shop view (its own module, loaded with the page).
+  function installShop(panel) {
+    import('./plus-shop-view.js').then((module) => {
+      if (!dom || dom.panel !== panel || shopView) return;
+      shopView = module.installShopView(panel, {
+        api, win: window, getCfg: () => cfg, getPet: () => pet,
+        persist: (request, options) => saver.persist(request, options),
+      });
+      if (epochs.open) shopView.mount();
+    }).catch((error) => log('配件商店加载失败：', error));
+  }
+
   function unmount() {
+    shopView?.unmount();
     Promise.resolve().then(() => api().prepareBuddyV2(false)).catch((error) => log(error));
     preview?.dock?.();
     desktopPlayback = null;

@@ -319,12 +319,14 @@ void seed_shop_data(DoubleData& data) {
         const char* name;
         const char* fur;
         const char* paw;
+        const char* cover;
     };
     const CatSpec cats[] = {
-        {"橘猫", "#f59e0b", "#fde68a"},   {"奶牛猫", "#f8fafc", "#111827"}, {"暹罗猫", "#f5e6d3", "#5b4636"},
-        {"蓝猫", "#64748b", "#cbd5e1"},   {"三花猫", "#fff7ed", "#ea580c"}, {"雪团", "#ffffff", "#fbcfe8"},
-        {"年糕", "#fef3c7", "#fca5a5"},   {"星空猫", "#312e81", "#a5b4fc"}, {"圣诞猫", "#b91c1c", "#ffffff"},
-        {"灯笼猫", "#dc2626", "#facc15"},
+        {"橘猫", "#f59e0b", "#fde68a", "#f59e0b"},   {"奶牛猫", "#f8fafc", "#111827", "#1f2937"},
+        {"暹罗猫", "#f5e6d3", "#5b4636", "#8b6b4f"}, {"蓝猫", "#64748b", "#cbd5e1", "#64748b"},
+        {"三花猫", "#fff7ed", "#ea580c", "#ea580c"}, {"雪团", "#ffffff", "#fbcfe8", "#f472b6"},
+        {"年糕", "#fef3c7", "#fca5a5", "#f87171"},   {"星空猫", "#312e81", "#a5b4fc", "#4338ca"},
+        {"圣诞猫", "#b91c1c", "#ffffff", "#b91c1c"}, {"灯笼猫", "#dc2626", "#facc15", "#ea580c"},
     };
     json list = json::array();
     for (std::size_t i = 0; i < std::size(cats); ++i) {
@@ -336,7 +338,7 @@ void seed_shop_data(DoubleData& data) {
         item.update({{"name", c.name}, {"templateId", tpl}, {"configJson", cat_design(tpl, c.name, c.fur, c.paw)},
                      {"onSale", true}, {"petType", "cat"}, {"rating", 4.5 + static_cast<double>(i % 5) / 10},
                      {"salesCount", 300 + 37 * i}, {"description", std::string("一只") + c.name + "，陪你敲键盘。"},
-                     {"pricePoints", price}, {"coverPath", cover("cat-" + id, c.fur == std::string("#ffffff") ? "#f9a8d4" : c.fur, "猫")}});
+                     {"pricePoints", price}, {"coverPath", cover("cat-" + id, c.cover, "猫")}});
         json plans = json::array({plan("permanent", price)});
         if (i == 1) plans.push_back(plan("days-30", 12));
         if (i == 0) item["permanent"] = true;

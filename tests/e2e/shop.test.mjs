@@ -1,0 +1,219 @@
+// The shop in the real app against the server double: the accessory shop
+// lists its first page, loads the next on scroll and reloads on a category
+// or filter change; server text stays text; a double click on "确认购买"
+// sends one purchase and says "正在处理购买请求"; a retry after a failure
+// carries the same request id; a worn accessory's download shows on its
+// card; the coat panel's "小猫商店" lists cats and a bought cat turns owned.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+
+import { startApp, pagePoll } from './harness.mjs';
+import { startServerDouble } from './support/server_double.mjs';
+
+let api;
+let app;
+
+before(async () => {
+  api = await startServerDouble();
+  app = await startApp({ args: ['--api-env', 'local'] });
+});
+
+after(async () => {
+  if (app) await app.stop();
+  if (api) await api.stop();
+});
+
+const main = (expression, timeout) => app.evaluate('main', expression, timeout ? { timeout } : undefined);
+const poll = (expression, what, timeout = 45000) => main(pagePoll(expression, what, timeout), timeout + 5000);
+const shot = async (name) => {
+  const file = await app.screenshot('main', name);
+  assert.ok(fs.statSync(file).size > 5000, `${name} has content`);
+};
+const purchases = async (route) => (await api.requests()).filter((r) => r.route === route);
+
+// A real mouse click (or two in a row) at the middle of the element.
+async function click(selector, count = 1) {
+  const box = await main(`(() => { const el = document.querySelector(${JSON.stringify(selector)});
+    el.scrollIntoView({ block: 'center' });
+    const r = el.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()`);
+  const client = await app.client('main');
+  for (let i = 0; i < count; i += 1) {
+    await client.Input.dispatchMouseEvent({ type: 'mousePressed', x: box.x, y: box.y, button: 'left', clickCount: 1 });
+    await client.Input.dispatchMouseEvent({ type: 'mouseReleased', x: box.x, y: box.y, button: 'left', clickCount: 1 });
+  }
+}
+
+const SHOP = '#pet-plus-panel .pet-accessory-shop';
+const card = (code) => `${SHOP} .pet-store-card[data-code="${code}"]`;
+const shopCards = `[...document.querySelectorAll('${SHOP} .pet-store-card')]`;
+const pageRequests = async () => (await api.requests()).filter((r) => r.route === '/fern-wick/accessories/page');
+
+test('log in and open the accessory shop', async () => {
+  await poll('!document.getElementById("boot-loading") && window.quorvaneApi && true', 'the boot');
+  await main('if (modal) closeModal(); quorvaneApi.login("1234").then(() => true)');
+  await poll('state && state.session && state.session.subAccountId === 42', 'the session');
+  await main('if (modal) closeModal(); document.getElementById("tab-pet-plus").click(), true');
+  await poll('document.querySelector(\'#pet-plus-panel .pet-plus-view[data-view="shop"]\')', 'the shop tab');
+  await main('document.querySelector(\'#pet-plus-panel .pet-plus-view[data-view="shop"]\').click(), true');
+  await poll(`${shopCards}.length >= 20`, 'the first page of cards');
+  const first = await pageRequests();
+  assert.equal(first.length, 1);
+  assert.deepEqual(first[0].query, {
+    category: 'all', event: 'all', ownedOnly: 'false', pageNum: '1', pageSize: '24', petType: 'cat', rights: 'all', source: 'all',
+  });
+  // Cards sit in masonry columns: several share a row, none overlap.
+  const layout = await main(`(() => {
+    const cards = [...document.querySelectorAll('${SHOP} .pet-shop-grid > .pet-store-card')].map((c) => c.getBoundingClientRect());
+    const lefts = new Set(cards.map((r) => Math.round(r.left)));
+    const overlap = cards.some((a, i) => cards.some((b, j) => i < j && a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1));
+    return { columns: lefts.size, overlap };
+  })()`);
+  assert.ok(layout.columns >= 3, `columns: ${layout.columns}`);
+  assert.equal(layout.overlap, false);
+  assert.equal(await main(`document.querySelector('${SHOP} .pet-store-load-more').textContent`), '向下滚动加载更多');
+  // The winter event's accessories sit in their own section with its clock.
+  await shot('shop-accessories');
+});
+
+test('the next page loads on scroll, and a category or filter change reloads the list', async () => {
+  const before = await main(`${shopCards}.length`);
+  await main(`(() => { const list = document.querySelector('${SHOP} .pet-shop-list'); list.scrollTop = list.scrollHeight; return true; })()`);
+  await poll(`${shopCards}.length > ${before}`, 'the second page');
+  const pages = await pageRequests();
+  assert.equal(pages.at(-1).query.pageNum, '2');
+  await poll(`document.querySelector('${SHOP} .pet-store-load-more').hidden`, 'everything loaded');
+  // The off-shelf item is left out; the dog's cap is not asked for.
+  assert.equal(await main(`${shopCards}.length`), 29);
+  // The winter event's accessories sit in their own section with its clock.
+  assert.match(await main(`document.querySelector('${SHOP} .pet-store-event .pet-event-countdown').textContent`), /^距绝版 2天 \d\d:\d\d:\d\d$/);
+  assert.equal(await main(`document.querySelector('${SHOP} .pet-store-event .pet-store-event-count').textContent`), '3 款限定配件');
+  await main(`document.querySelector('${SHOP} .pet-store-event').scrollIntoView(), true`);
+  await shot('shop-holiday-event');
+
+  await main(`document.querySelector('${SHOP} .pet-shop-category[data-category="headwear"]').click(), true`);
+  await poll(`document.querySelector('${SHOP} .pet-shop-title').textContent === '配件商店' && ${shopCards}.length > 0
+    && ${shopCards}.every((c) => c.dataset.code.startsWith('cat.headwear.'))`, 'the headwear list');
+  assert.equal((await pageRequests()).at(-1).query.category, 'headwear');
+
+  await main(`document.querySelector('${SHOP} .pet-shop-chip[data-filter="unowned"]').click(), true`);
+  await poll(`(${shopCards}.length > 0 && !document.querySelector('${card('cat.headwear.beret')}')) || null`, 'the unowned headwear');
+  const last = (await pageRequests()).at(-1).query;
+  assert.equal(last.rights, 'unowned');
+  assert.equal(last.category, 'headwear');
+
+  // Server text is text: the name and the description keep their angle brackets.
+  const tag = await main(`(() => { const c = document.querySelector('${card('cat.headwear.tag')}');
+    return { name: c.querySelector('.pet-store-name').textContent, description: c.querySelector('.pet-store-description').textContent,
+      markup: c.querySelectorAll('b, img:not(.pet-store-cover-art img)').length + document.querySelectorAll('img[src="x"]').length, title: document.title }; })()`);
+  assert.equal(tag.name, '<b>标签</b>帽');
+  assert.match(tag.description, /^<img src=x onerror=/);
+  assert.equal(tag.markup, 0);
+  assert.equal(tag.title, 'FernWick');
+
+  await main(`document.querySelector('${SHOP} .pet-shop-chip[data-filter="all"]').click(), true`);
+  await main(`document.querySelector('${SHOP} .pet-shop-category[data-category="all"]').click(), true`);
+  await poll(`document.querySelector('${card('cat.headwear.crown')}') && document.querySelector('${card('cat.rug.cloud')}')`, 'the whole list again');
+});
+
+test('refusals before any request: a page size of 61 and an invalid plan', async () => {
+  const seen = (await api.requests()).length;
+  const refused = await main(`Promise.all([
+    quorvaneApi.pageAccessories({ pageSize: 61 }).then(() => 'sent', (e) => e.message),
+    quorvaneApi.purchaseAccessory('304', 'days-0', 10).then(() => 'sent', (e) => e.message),
+    quorvaneApi.purchaseCat('203', 'permanent', 123456789).then(() => 'sent', (e) => e.message),
+  ])`);
+  assert.deepEqual(refused, ['无效的分页参数', '套餐或价格无效', '套餐或价格无效']);
+  assert.equal((await api.requests()).length, seen);
+});
+
+test('two fast clicks on "确认购买" send one purchase; the second says so', async () => {
+  const route = '/fern-wick/accessories/302/purchase';
+  await api.hold(route);
+  await click(`${card('cat.headwear.crown')} .pet-store-cover`);
+  await poll('document.querySelector(".pet-purchase-modal .pet-purchase-confirm")', 'the purchase dialog');
+  assert.equal(await main('document.querySelector(".pet-purchase-modal .modal-head h2").textContent'), '购买配件');
+  assert.equal(await main('document.querySelector(".pet-purchase-modal .pet-purchase-total strong").textContent'), '20积分');
+  assert.equal(await main('document.querySelector(".pet-purchase-modal .pet-purchase-original").textContent'), '80 积分');
+  await shot('shop-purchase-dialog');
+  await click('.pet-purchase-modal .pet-purchase-confirm', 2);
+  await poll('document.querySelector(".pet-purchase-modal .pet-purchase-status")?.textContent === "正在处理购买请求"', 'the second click refused');
+  assert.equal(await main('document.querySelector(".pet-purchase-modal .pet-purchase-confirm").textContent'), '购买中…');
+  await api.release(route);
+  await poll('!document.querySelector(".pet-purchase-modal") && document.getElementById("toast").textContent === "购买成功，永久有效"', 'the purchase');
+  await poll(`document.querySelector('${card('cat.headwear.crown')} .pet-store-badge')?.textContent === '永久拥有'
+    && document.querySelector('${SHOP} .pet-shop-list').getAttribute('aria-busy') === 'false'`, 'the owned crown');
+  const sent = await purchases(route);
+  assert.equal(sent.length, 1);
+  assert.deepEqual(Object.keys(JSON.parse(sent[0].body)).sort(), ['planKey', 'pricePoints', 'requestId']);
+  assert.equal(JSON.parse(sent[0].body).pricePoints, 20);
+  await poll('state.session.points === 100', 'the points after the purchase');
+});
+
+test('a retry after a failed purchase carries the same request id', async () => {
+  const route = '/fern-wick/accessories/303/purchase';
+  await api.fault(route, 'httpError', { status: 500, message: '服务器开小差了', once: true });
+  await click(`${card('cat.headwear.bow')} .pet-store-cover`);
+  await poll('document.querySelector(".pet-purchase-modal .pet-purchase-confirm")', 'the purchase dialog');
+  await click('.pet-purchase-modal .pet-purchase-confirm');
+  await poll('document.querySelector(".pet-purchase-modal .pet-purchase-status")?.textContent', 'the failure in the dialog');
+  assert.match(await main('document.querySelector(".pet-purchase-modal .pet-purchase-status").textContent'), /500/);
+  assert.equal(await main('document.querySelector(".pet-purchase-modal .pet-purchase-confirm").textContent'), '确认购买');
+  await click('.pet-purchase-modal .pet-purchase-confirm');
+  await poll('!document.querySelector(".pet-purchase-modal")', 'the purchase');
+  await poll(`document.querySelector('${card('cat.headwear.bow')} .pet-store-badge')?.textContent === '永久拥有'
+    && document.querySelector('${SHOP} .pet-shop-list').getAttribute('aria-busy') === 'false'`, 'the reloaded shop');
+  const sent = (await purchases(route)).map((r) => JSON.parse(r.body));
+  assert.equal(sent.length, 2);
+  assert.equal(sent[0].requestId, sent[1].requestId);
+  assert.match(sent[0].requestId, /^[0-9a-f-]{36}$/);
+});
+
+test('wearing an owned accessory shows its model download on the card', async () => {
+  await api.downloads({ chunkSize: 1024, chunkDelayMs: 300 });
+  const beret = card('cat.headwear.beret');
+  assert.equal(await main(`document.querySelector('${beret} .pet-store-hint').textContent`), '点击使用');
+  await click(`${beret} .pet-store-cover`);
+  await poll(`document.querySelector('${beret} .pet-store-progress-bar[aria-label="贝雷帽资源下载进度"]')
+    && document.querySelector('${beret} .pet-store-progress-head').textContent.startsWith('资源下载中')
+    && Number(document.querySelector('${beret} .pet-store-progress-bar').getAttribute('aria-valuenow')) > 0`, 'the download progress');
+  await main(`document.querySelector('${beret}').scrollIntoView({ block: 'center' }), true`);
+  await shot('shop-download-progress');
+  await poll(`!document.querySelector('${beret} .pet-store-progress') && !window.petPlusPage.busy
+    && document.querySelector('${beret} .pet-store-hint').textContent === '使用中'`, 'the worn beret', 60000);
+  assert.equal(await main('window.petPlusPage.cfg.hatStyle'), 'beret');
+  assert.equal((await api.requests()).filter((r) => r.route === '/fern-wick/accessories/301/model').length, 1);
+  await api.downloads({ chunkSize: 0, chunkDelayMs: 0 });
+});
+
+test('the coat panel lists the cat shop; a bought cat turns owned and is worn', async () => {
+  assert.ok(!(await main(`document.querySelector('${SHOP}').textContent.includes('暂不可用')`)));
+  await main('document.querySelector(\'#pet-plus-panel .pet-plus-view[data-view="settings"]\').click(), true');
+  await poll('document.querySelector(\'#pet-plus-panel [data-tab="coat"], #pet-plus-panel .pet-settings-tab\')', 'the settings tabs');
+  await main(`(() => { const tab = [...document.querySelectorAll('#pet-plus-panel .pet-settings-tab')].find((t) => t.textContent.includes('外观')); tab.click(); return true; })()`);
+  await main('document.querySelector(\'#pet-plus-panel [data-coat-tab="shop"]\').click(), true');
+  const COAT = '#pet-plus-panel .pet-coat-panel';
+  const cat = (id) => `${COAT} .pet-cat-card[data-product-id="${id}"]`;
+  await poll(`document.querySelector('${cat('202')}') && document.querySelector('${cat('201')} .pet-store-badge').textContent === '永久拥有'`, 'the cat shop');
+  assert.equal(await main(`document.querySelector('${COAT}').textContent.includes('暂不可用')`), false);
+  const names = await main(`[...document.querySelectorAll('${COAT} .pet-cat-grid .pet-store-name')].map((n) => n.textContent)`);
+  assert.ok(names.includes('橘猫') && names.includes('奶牛猫') && !names.includes('雪团'), names.join());
+  assert.equal(await main(`document.querySelector('${COAT} .pet-store-event .pet-store-event-name').textContent`), '冬日限定');
+  await shot('shop-cat-catalogue');
+
+  await click(`${cat('202')} .pet-store-cover`);
+  await poll('document.querySelector(".pet-purchase-modal .pet-purchase-confirm")', 'the cat purchase dialog');
+  assert.equal(await main('document.querySelector(".pet-purchase-modal .modal-head h2").textContent'), '购买小猫');
+  assert.deepEqual(await main('[...document.querySelectorAll(".pet-purchase-modal .pet-purchase-plan strong")].map((n) => n.textContent)'), ['永久套餐', '30 天套餐']);
+  await click('.pet-purchase-modal .pet-purchase-confirm');
+  await poll(`!document.querySelector('.pet-purchase-modal') && document.querySelector('${cat('202')} .pet-store-badge')?.textContent === '永久拥有'`, 'the owned cat');
+  await poll('window.petPlusPage.cfg.appearance.productId === "202" && !window.petPlusPage.busy', 'the bought cat worn');
+  assert.equal((await purchases('/fern-wick/cat-templates/202/purchase')).length, 1);
+
+  await main('document.querySelector(\'#pet-plus-panel [data-coat-tab="owned"]\').click(), true');
+  await poll(`document.querySelector('${COAT} .pet-cat-summary')?.textContent === '已购买 2 款'`, 'the bought cats');
+  const bought = await main(`[...document.querySelectorAll('${COAT} .pet-cat-grid .pet-store-name')].map((n) => n.textContent)`);
+  assert.deepEqual(bought.sort(), ['奶牛猫', '橘猫'].sort());
+  await shot('shop-bought-cats');
+});
