@@ -154,3 +154,46 @@ test('without a native host calls fail with a clear message', async () => {
         await view.close();
     }
 });
+
+test('accessory resources: decoded bytes, an object URL outside previews that is revoked after a minute', async () => {
+    const bytes = Buffer.from('glTF\x02\x00\x00\x00 model bytes', 'latin1');
+    const view = await session.openPage('/', {
+        label: 'pet',
+        handler: async (name, args) => ({
+            config: { id: args.code }, modelVersion: 'v'.repeat(32), configVersion: 3,
+            ...(args.options.configOnly ? {} : { bytes: bytes.toString('base64') }),
+        }),
+    });
+    try {
+        const got = await view.page.evaluate(async () => {
+            const timers = [];
+            const realTimeout = window.setTimeout;
+            window.setTimeout = (fn, ms) => { timers.push({ fn, ms }); return 0; };
+            const normal = await window.__FERNWICK__.accessoryResource('cat.rug.moon');
+            const preview = await window.__FERNWICK__.accessoryResource('cat.rug.moon', { preview: true, id: '7' });
+            const configOnly = await window.__FERNWICK__.accessoryResource('cat.rug.moon', { configOnly: true });
+            window.setTimeout = realTimeout;
+            const fetched = new Uint8Array(await (await fetch(normal.modelURL)).arrayBuffer());
+            const type = (await (await fetch(normal.modelURL)).blob()).type;
+            timers.forEach((t) => t.fn());
+            const afterRevoke = await fetch(normal.modelURL).then(() => 'readable', () => 'revoked');
+            return {
+                bytes: Array.from(normal.bytes), fetched: Array.from(fetched), type, delays: timers.map((t) => t.ms), afterRevoke,
+                preview: { url: preview.modelURL ?? null, length: preview.bytes.length },
+                configOnly: { bytes: configOnly.bytes ?? null, config: configOnly.config, configVersion: configOnly.configVersion },
+            };
+        });
+        assert.deepEqual(got.bytes, Array.from(bytes));
+        assert.deepEqual(got.fetched, Array.from(bytes));
+        assert.equal(got.type, 'model/gltf-binary');
+        assert.deepEqual(got.delays, [60000]);
+        assert.equal(got.afterRevoke, 'revoked');
+        assert.deepEqual(got.preview, { url: null, length: bytes.length });
+        assert.deepEqual(got.configOnly, { bytes: null, config: { id: 'cat.rug.moon' }, configVersion: 3 });
+        assert.deepEqual(view.calls.map((c) => [c.name, c.args.options]), [
+            ['accessory', {}], ['accessory', { preview: true, id: '7' }], ['accessory', { configOnly: true }],
+        ]);
+    } finally {
+        await view.close();
+    }
+});
