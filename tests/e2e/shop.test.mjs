@@ -50,13 +50,18 @@ const card = (code) => `${SHOP} .pet-store-card[data-code="${code}"]`;
 const shopCards = `[...document.querySelectorAll('${SHOP} .pet-store-card')]`;
 const pageRequests = async () => (await api.requests()).filter((r) => r.route === '/fern-wick/accessories/page');
 
-test('log in and open the accessory shop', async () => {
+test('the shop asks for a login, then lists the first page of the new account', async () => {
   await poll('!document.getElementById("boot-loading") && window.quorvaneApi && true', 'the boot');
-  await main('if (modal) closeModal(); quorvaneApi.login("1234").then(() => true)');
-  await poll('state && state.session && state.session.subAccountId === 42', 'the session');
   await main('if (modal) closeModal(); document.getElementById("tab-pet-plus").click(), true');
   await poll('document.querySelector(\'#pet-plus-panel .pet-plus-view[data-view="shop"]\')', 'the shop tab');
   await main('document.querySelector(\'#pet-plus-panel .pet-plus-view[data-view="shop"]\').click(), true');
+  await poll(`document.querySelector('${SHOP} .pet-store-empty strong')?.textContent === '登录后查看配件'`, 'the login prompt');
+  assert.equal(await main(`document.querySelector('${SHOP} .pet-store-empty button').textContent`), '去登录');
+  assert.equal((await pageRequests()).length, 0);
+  await shot('shop-logged-out');
+
+  await main('if (modal) closeModal(); quorvaneApi.login("1234").then(() => true)');
+  await poll('state && state.session && state.session.subAccountId === 42', 'the session');
   await poll(`${shopCards}.length >= 20`, 'the first page of cards');
   const first = await pageRequests();
   assert.equal(first.length, 1);

@@ -183,6 +183,7 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
   // The shop client's "cats" event: the new owned cats (and a new scope).
   function onCats(detail) {
     if (!detail || typeof detail !== 'object') return;
+    if (detail.scope !== undefined && typeof shell.setScope === 'function') shell.setScope(detail.scope);
     if (!tab) { if (detail.scope !== undefined) scope = detail.scope; return; }
     const changed = setProducts(detail);
     if (changed) {
@@ -304,6 +305,7 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
     for (const b of chips(eventSelect, options, 'event')) b.classList.toggle('active', b.dataset.event === owned.event);
     const filtered = owned.source !== 'all' || owned.rights !== 'all' || owned.event !== 'all';
     summary.textContent = `${filtered ? '筛选结果 ' : '已购买 '}${items.length} 款`;
+    clear.disabled = !filtered;
   }
 
   function render() {

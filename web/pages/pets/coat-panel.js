@@ -7,7 +7,7 @@
 
 import { DEFAULT_TEMPLATE, createAppearance, isPresetAppearance, normalizeAppearance } from './cat/core/appearance-config.js';
 import { createCatCatalogue } from './cat-catalogue.js';
-import { pageShell } from './store-cards.js';
+import { pageShell, scopedShell } from './store-cards.js';
 
 export const COAT_TABS = Object.freeze([
   { id: 'shop', label: '小猫商店' },
@@ -77,7 +77,7 @@ export function createCoatPanel(doc, { api, persist, getCfg }) {
   const catalogue = createCatCatalogue(doc, {
     api,
     persist: (request) => (typeof persist === 'function' ? persist(request) : Promise.resolve({ refused: true })),
-    shell: pageShell(doc.defaultView),
+    shell: scopedShell(pageShell(doc.defaultView)),
     getCfg,
   });
   catalogue.onSwitch((id) => select(id));

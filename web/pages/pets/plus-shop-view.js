@@ -6,7 +6,7 @@
 //   → {shop, mount(), unmount(), selected}
 
 import { createAccessoryShop } from './accessory-shop.js';
-import { pageShell } from './store-cards.js';
+import { pageShell, scopedShell } from './store-cards.js';
 
 export function installShopView(panel, { api, persist, getCfg, getPet, win }) {
   const doc = panel.ownerDocument;
@@ -21,7 +21,7 @@ export function installShopView(panel, { api, persist, getCfg, getPet, win }) {
   shopTab.setAttribute('role', 'tab');
   shopTab.textContent = '配件商店';
   settingsTab.after(shopTab);
-  const shell = pageShell(win);
+  const shell = scopedShell(pageShell(win));
   const shop = createAccessoryShop(doc, { api, persist, getCfg, getPet, shell });
   body.after(shop.root);
 
@@ -59,6 +59,7 @@ export function installShopView(panel, { api, persist, getCfg, getPet, win }) {
       const next = detail && detail.scope !== undefined ? detail.scope : shell.scope();
       if (String(next ?? 0) === String(scope ?? 0)) return;
       scope = next;
+      shell.setScope(next);
       shop.accountChanged();
     });
   }

@@ -230,4 +230,17 @@ export function pageShell(win) {
   };
 }
 
+// The page shell as the shop sees it: the account scope of the last
+// account change wins, since the page's state may follow a moment later.
+export function scopedShell(shell) {
+  let known = null;
+  return {
+    ...shell,
+    loggedIn: () => (known !== null ? Boolean(known) : shell.loggedIn()),
+    scope: () => (known !== null ? known : shell.scope()),
+    // A list answer without a sub-account id says nothing about the account.
+    setScope(scope) { if (scope !== undefined && scope !== null) known = scope; },
+  };
+}
+
 export const needsLogin = (message, loggedIn) => !loggedIn || /登录|token|unauthorized|401/i.test(String(message || ''));
