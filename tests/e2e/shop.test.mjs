@@ -175,6 +175,28 @@ test('a retry after a failed purchase carries the same request id', async () => 
   assert.match(sent[0].requestId, /^[0-9a-f-]{36}$/);
 });
 
+test('a sale that ends while the dialog is open: the purchase is refused and the card leaves the shop', async () => {
+  const chef = card('cat.headwear.chef');  // its sale ends 20 hours after the double starts
+  assert.match(await main(`document.querySelector('${chef} .pet-sale-countdown').textContent`), /^距结束 19:5\d:\d\d$/);
+  assert.ok(await main(`document.querySelector('${chef} .pet-sale-countdown').classList.contains('is-urgent')`), 'within a day: urgent');
+  await click(`${chef} .pet-store-cover`);
+  await poll('document.querySelector(".pet-purchase-modal .pet-purchase-confirm")', 'the purchase dialog');
+  const seen = (await api.requests()).length;
+  // A day later on the page's clock.
+  await main('window.__realNow = Date.now; const shift = 86400000; Date.now = () => window.__realNow() + shift; true');
+  try {
+    await click('.pet-purchase-modal .pet-purchase-confirm');
+    await poll('document.querySelector(".pet-purchase-modal .pet-purchase-status")?.textContent === "商品或套餐购买时间已结束，请刷新商店"', 'the refusal');
+    assert.equal((await api.requests()).slice(seen).filter((r) => r.route.endsWith('/purchase')).length, 0);
+    await main('closeModal(), true');
+    // The ticker repaints the list: an ended sale leaves the shop.
+    await poll(`document.querySelector('${chef}') === null`, 'the ended card gone', 10000);
+  } finally {
+    await main('Date.now = window.__realNow; true');
+  }
+  await poll(`document.querySelector('${chef} .pet-store-hint')?.textContent === '点击购买'`, 'the card on sale again');
+});
+
 test('wearing an owned accessory shows its model download on the card', async () => {
   await api.downloads({ chunkSize: 1024, chunkDelayMs: 300 });
   const beret = card('cat.headwear.beret');
