@@ -25,11 +25,9 @@ import { createSurfaceWatcher } from '../pages/pets/cat/desktop/surface-watcher.
 import { createDesktopAdventures } from '../pages/pets/cat/desktop/desktop-adventures.js';
 import { createLongIdle } from '../pages/pets/cat/desktop/long-idle.js';
 import { resolveLongIdle } from '../pages/pets/cat/behavior/long-idle.js';
+import { isObject, errorText } from '../utils/values.js';
 
 export const ACTIVITY_SAVE_MS = 10000;
-
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-const errorText = (error) => (error && error.message !== undefined ? error.message : String(error));
 
 // The window action an idle request names ("jump" or "window:jump"), or null.
 export function requestedWindowAction(id) {

@@ -1,8 +1,10 @@
 // Store purchases of cursor products: buy, refresh the catalogue, install.
 // One purchase per product id at a time.
 
+import { errorText } from '../utils/values.js';
+
 const messageOf = (error) => {
-  const text = error && error.message !== undefined ? String(error.message) : String(error);
+  const text = errorText(error);
   return text.replace(/^Error invoking remote method '[^']*':\s*/, '').replace(/^Error:\s*/, '');
 };
 

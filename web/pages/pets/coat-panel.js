@@ -6,6 +6,7 @@
 // createCoatPanel(doc, {api, persist, getCfg}) → {root, paint(cfg, busy), setVisible(flag)}
 
 import { DEFAULT_TEMPLATE, createAppearance, isPresetAppearance, normalizeAppearance } from './cat/core/appearance-config.js';
+import { nodeBuilder } from '../../utils/dom.js';
 
 export const COAT_TABS = Object.freeze([
   { id: 'shop', label: '小猫商店' },
@@ -40,12 +41,7 @@ export const worksFailure = (message) => `作品加载失败：${message}，请�
 export const WORKS_EMPTY = '搭配花色与造型，保存后就能在这里找到你的作品。';
 
 export function createCoatPanel(doc, { api, persist, getCfg }) {
-  const node = (tag, className, content) => {
-    const n = doc.createElement(tag);
-    if (className) n.className = className;
-    if (content !== undefined) n.textContent = content;
-    return n;
-  };
+  const node = nodeBuilder(doc);
   const root = node('div', 'pet-coat-panel');
   const head = node('div', 'pet-subtabs');
   head.setAttribute('role', 'tablist');

@@ -16,6 +16,7 @@ import {
   shiftPresetIndex, salaryHint, salaryView, salaryBanner, salaryGlance, salaryDetail, salarySummary, paydaySummary,
   historyLines, taskListKey,
 } from './focus-view-model.js';
+import { elementBuilder } from '../../utils/dom.js';
 
 export const FOCUS_POLL_MS = 1000;
 export const FOCUS_PAINT_MS = 60;
@@ -51,19 +52,7 @@ export function createFocusView({ getFocus, controlFocus }, env = {}) {
   };
 
   // --- building blocks ------------------------------------------------------
-  function el(tag, props = {}, ...children) {
-    const node = doc.createElement(tag);
-    for (const [key, value] of Object.entries(props)) {
-      if (value === undefined || value === null || value === false) continue;
-      if (key === 'class') node.className = value;
-      else if (key === 'text') node.textContent = value;
-      else if (key.startsWith('on')) node.addEventListener(key.slice(2), value);
-      else if (key in node && typeof value !== 'string') node[key] = value;
-      else node.setAttribute(key, value === true ? '' : value);
-    }
-    for (const child of children.flat()) if (child !== null && child !== undefined) node.append(child);
-    return node;
-  }
+  const el = elementBuilder(doc);
   const icon = (key, size = 14) => createFocusIconSvg(key, size, doc);
   const setText = (node, text) => { if (node.textContent !== text) node.textContent = text; };
 

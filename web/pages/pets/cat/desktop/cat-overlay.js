@@ -5,14 +5,13 @@
 // input and control messages to the pet interface and reports back to the
 // brain in the main window.
 
+import { isObject, errorText } from '../../../../utils/values.js';
+
 const REPORT_MS = 200;
 const BODY_MS = 80;
 const TAP_RELEASE_MS = 65;
 const TAP_KEYS = ['KeyF', 'KeyJ'];
 const RUNTIME_ONLY = ['enabled', 'startupRevision', 'longIdlePlayback'];
-
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-const errorText = (error) => (error && error.message !== undefined ? String(error.message) : String(error));
 
 export function optionsKey(options) {
   const rest = { ...options };

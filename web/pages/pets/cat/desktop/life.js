@@ -21,6 +21,7 @@ import {
   lifeMovementSpeed, lifeStatusLabels, relationship,
 } from '../behavior/life.js';
 import { COMPANION_COUNT_MAX, COMPANY_REWARD_MS, LIFE_HISTORY_LIMIT } from '../behavior/companionship.js';
+import { errorText } from '../../../../utils/values.js';
 
 export const LIFE_TICK_MS = 1000;
 export const LIFE_SAVE_MS = 60000;
@@ -73,7 +74,6 @@ const STRIKE_WORDS = {
 const STRIKE_MOODS = { hungry: '饿坏罢工', thirsty: '渴坏罢工', tired: '累瘫罢工' };
 const IDLE_FEEDING = Object.freeze({ remaining: 0, eating: false, kind: null, foodBowlRemaining: 0 });
 
-const errorText = (error) => (error && error.message !== undefined ? error.message : String(error));
 const fail = (text) => { throw new Error(text); };
 const copy = (value) => JSON.parse(JSON.stringify(value));
 const meter = (value) => clamp(value, 0, 100);

@@ -16,6 +16,7 @@
 
 import { isDesktopAdventureId } from '../behavior/desktop-adventures.js';
 import { longIdleActionId, longIdleDelayMs, longIdleDuration } from '../behavior/long-idle.js';
+import { isObject, errorText } from '../../../../utils/values.js';
 
 export const LONG_IDLE_TICK_MS = 100;
 export const FINISH_GRACE_MS = 15000;
@@ -23,9 +24,6 @@ export const ERROR_RETRY_MS = 3000;
 export const FAILURE_RETRY_MS = 1000;
 export const ADVENTURE_EXTRA_MS = 5000;
 export const WINDOW_EXTRA_MS = 60000;
-
-const errorText = (error) => (error && error.message !== undefined ? error.message : String(error));
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 // The profiles that have something to play.
 export function runnableProfiles(config) {

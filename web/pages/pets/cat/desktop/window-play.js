@@ -18,6 +18,7 @@ import {
   chooseLedge, displayNearest, displayOfRect, floorSurface, frontRowOn, isFullScreen, isUsable,
   ledgeBelow, taskbarSurface, workAreaOf,
 } from './window-geometry.js';
+import { errorText } from '../../../../utils/values.js';
 
 export const WINDOW_TICK_MS = 33;
 export const SEARCH_TIMEOUT_MS = 10000;
@@ -59,7 +60,6 @@ export const WINDOW_MESSAGES = Object.freeze({
 const SETTLED_PHASE = Object.freeze({ jump: 'sit', wash: 'wash', doze: 'doze' });
 const STAYING_AFTER = new Set(['jump', 'wash', 'doze']);
 
-const errorText = (error) => (error && error.message !== undefined ? error.message : String(error));
 const sign = (v) => (v < 0 ? -1 : 1);
 
 export function createWindowPlay(options) {

@@ -17,10 +17,10 @@ import { projectSnowSurface } from '../rendering/snow-surface.js';
 import { createPetAudio } from '../audio/runtime.js';
 import { createDeskLayout } from './desk-layout.js';
 import { clamp } from '../core/math.js';
+import { isObject } from '../../../../utils/values.js';
 
 const WINDOW_PHASES = new Set(['off', 'approach', 'crouch', 'jump', 'catch', 'climb', 'pullUp', 'land', 'sit', 'walk', 'wash', 'doze']);
 const now = () => globalThis.performance?.now?.() ?? Date.now();
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 // The nearest hit at canvas point (u, v) among visible meshes.
 function nearestVisibleHit(r, u, v, only = null) {
