@@ -6,6 +6,7 @@ import { isWindowInteraction } from './window-actions.js';
 import { desktopAdventure, isDesktopAdventureId } from './desktop-adventures.js';
 import { touchDuration } from './touch-config.js';
 import { createInteractionTail } from './interaction-tail.js';
+import { clearAngerLevel } from './cat-resets.js';
 
 const RENEW_MS = 700;
 const EFFECT_MS = 350;
@@ -27,15 +28,6 @@ export function createInteractionState(renderer, controller, actions) {
   function clearDesktopDemo() {
     if (typeof r.clearDesktopDemo === 'function') r.clearDesktopDemo();
     else r.desktopDemo = null;
-  }
-
-  function clearAnger() {
-    c.anger = 0;
-    c.isAngry = false;
-    c.angerSource = null;
-    c.angryUntil = 0;
-    c.angryTailIndex = 0;
-    c.nextAngryTailAt = 0;
   }
 
   const dropParticles = (kind) => { c.pendingParticles = c.pendingParticles.filter((p) => p.kind !== kind); };
@@ -85,7 +77,7 @@ export function createInteractionState(renderer, controller, actions) {
     current.until = until;
 
     if (current.mood === 'happy') {
-      clearAnger();
+      clearAngerLevel(c);
       c.happyUntil = Math.max(c.happyUntil, until);
       dropParticles('anger');
       if (id !== 'pet') c.pendingParticles.push({ kind: 'fish' });
