@@ -3,8 +3,8 @@
 // Steps of the life state (see life-state.js); a refused action throws its
 // message and leaves the stored life unchanged.
 
-import { isPlainObject } from '../core/values.js';
-import { LIFE_FOOD_GAIN, LIFE_WATER_GAIN, LIFE_ITEMS } from '../behavior/life.js';
+import { isPlainObject, isFiniteNumber } from '../core/values.js';
+import { LIFE_ENERGY_KEYPRESS_COST, LIFE_FOOD_GAIN, LIFE_WATER_GAIN, LIFE_ITEMS } from '../behavior/life.js';
 import {
   AUTO_SLEEP_COOLDOWN_MS, CAP, DRAG_GRACE_MS, LIFE_QUEUE_LIMIT, LIFE_RECENT_MS, LIFE_WANT_BELOW, PET_REWARD_MS, SLEEP_POSE,
   asleepNow, bowlEnabled, busy, commit, fail, feedingStatus, interacting, meter, persist, running, strikeReason,
@@ -94,6 +94,32 @@ export function takeFromBowl(s, t, kind) {
   });
   emitBowls(s, t);
   return words.removed(s.life.bowls[kind].amount);
+}
+
+// The bowl windows' own refill button: the notice is published.
+export function refillBowl(s, t, kind) {
+  try {
+    if (kind !== 'food' && kind !== 'water') fail('未知碗操作。');
+    s.host.publish(addToBowl(s, t, kind));
+    return snapshot(s, t);
+  } catch (error) {
+    s.host.publish(errorText(error));
+    return null;
+  }
+}
+
+// A bowl window was dragged to a point of the screen.
+export function moveBowl(s, t, kind, point) {
+  if ((kind !== 'food' && kind !== 'water') || !isPlainObject(point)) return;
+  if (!isFiniteNumber(point.x) || !isFiniteNumber(point.y)) return;
+  s.life.bowls[kind].x = Math.round(point.x);
+  s.life.bowls[kind].y = Math.round(point.y);
+  persist(s, t);
+}
+
+// Typing tires the cat a little.
+export function keyPress(s) {
+  if (running(s)) s.life.energy = meter(s.life.energy - LIFE_ENERGY_KEYPRESS_COST);
 }
 
 // --- the life page's actions --------------------------------------------------------------

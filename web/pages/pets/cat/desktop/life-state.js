@@ -35,6 +35,46 @@ export function lifeDayKey(time) {
   return `${d.getFullYear()}-${d.getMonth() + 1}-${d.getDate()}`;
 }
 
+const noop = () => {};
+
+// The driver's callbacks from createLife's options, each defaulting to doing
+// nothing (an idle, always available pet).
+export function lifeHost(options) {
+  const host = {
+    isAvailable: () => true,
+    feeding: () => IDLE_FEEDING,
+    feed: noop, feedBowl: noop, drinkBowl: noop,
+    poop: noop, isPooping: () => false, isMoving: () => false,
+    interact: noop, sleep: noop, wake: noop, yawn: noop,
+    onBowlsChange: noop, onMoodState: noop, stopFeeding: noop,
+    save: noop, publish: noop,
+  };
+  for (const key of Object.keys(host)) if (options[key] !== undefined) host[key] = options[key];
+  return host;
+}
+
+// The feeding shortcut's registration: `bind` takes the new one before it
+// lets go of the old one; a shortcut with the mouse is matched on clicks and
+// never registered.
+export function shortcutBinding(s, globalShortcut, fire) {
+  const isMouseShortcut = (text) => typeof text === 'string' && text.endsWith('+MouseLeft');
+  const release = (text) => {
+    if (text && !isMouseShortcut(text)) globalShortcut.unregister(text);
+  };
+  return {
+    bind(text) {
+      if (s.registered === text) return;
+      if (!isMouseShortcut(text) && !globalShortcut.register(text, fire)) fail('投喂快捷键已被占用，请换一个组合。');
+      release(s.registered);
+      s.registered = text;
+    },
+    unbind() {
+      release(s.registered);
+      s.registered = null;
+    },
+  };
+}
+
 export function createLifeState(initial, host, t) {
   return {
     life: normalizeLife(initial),

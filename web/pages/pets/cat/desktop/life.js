@@ -9,15 +9,17 @@
 //   shortcutFailed, bowlsState, moveBowl, refillBowl, enabled, audio,
 //   movementSpeed, onKeyPress, click, sample, eaten }
 
-import { isPlainObject, isFiniteNumber } from '../core/values.js';
+import { isPlainObject } from '../core/values.js';
 import {
-  LIFE_ENERGY_KEYPRESS_COST, FEEDING_SHORTCUT_HINT, normalizeLife, validFeedingShortcut, matchesFeedingClick, lifeMovementSpeed,
+  FEEDING_SHORTCUT_HINT, normalizeLife, validFeedingShortcut, matchesFeedingClick, lifeMovementSpeed,
 } from '../behavior/life.js';
 import { errorText } from '../../../../utils/values.js';
-import { IDLE_FEEDING, LIFE_TICK_MS, LIFE_SAVE_MS, copy, createLifeState, fail, meter, persist, running } from './life-state.js';
+import {
+  LIFE_TICK_MS, LIFE_SAVE_MS, copy, createLifeState, fail, lifeHost, persist, running, shortcutBinding,
+} from './life-state.js';
 import { advance } from './life-meters.js';
 import { autonomy } from './life-autonomy.js';
-import { addToBowl, command, dropFood, eaten, sample } from './life-actions.js';
+import { command, dropFood, eaten, keyPress, moveBowl, refillBowl, sample } from './life-actions.js';
 import { bowlsState, emitBowls, emitMood, snapshot } from './life-view.js';
 
 export {
@@ -29,47 +31,19 @@ export {
 // registration, reads the clock once per call and runs the steps of the
 // life state (life-*.js beside this file) with it.
 export function createLife(options = {}) {
-  const noop = () => {};
   const {
-    globalShortcut = { register: () => true, unregister: noop },
+    globalShortcut = { register: () => true, unregister: () => {} },
     initial = null,
     now = () => Date.now(),
   } = options;
-  const host = {
-    isAvailable: () => true,
-    feeding: () => IDLE_FEEDING,
-    feed: noop, feedBowl: noop, drinkBowl: noop,
-    poop: noop, isPooping: () => false, isMoving: () => false,
-    interact: noop, sleep: noop, wake: noop, yawn: noop,
-    onBowlsChange: noop, onMoodState: noop, stopFeeding: noop,
-    save: noop, publish: noop,
-  };
-  for (const key of Object.keys(host)) if (options[key] !== undefined) host[key] = options[key];
+  const host = lifeHost(options);
   const startTimer = options.setInterval || ((fn, ms) => setInterval(fn, ms));
   const stopTimer = options.clearInterval || ((handle) => clearInterval(handle));
 
   const s = createLifeState(initial, host, now());
   let timer = null;
 
-  // --- the feeding shortcut --------------------------------------------------------------
-  const isMouseShortcut = (text) => typeof text === 'string' && text.endsWith('+MouseLeft');
-
-  function release(text) {
-    if (text && !isMouseShortcut(text)) globalShortcut.unregister(text);
-  }
-
-  // Binds the shortcut; the old one is released only once the new one holds.
-  function bind(text) {
-    if (s.registered === text) return;
-    if (!isMouseShortcut(text) && !globalShortcut.register(text, runShortcut)) fail('投喂快捷键已被占用，请换一个组合。');
-    release(s.registered);
-    s.registered = text;
-  }
-
-  function unbind() {
-    release(s.registered);
-    s.registered = null;
-  }
+  const { bind, unbind } = shortcutBinding(s, globalShortcut, runShortcut);
 
   function runShortcut() {
     try {
@@ -186,30 +160,12 @@ export function createLife(options = {}) {
       s.shortcutError = typeof message === 'string' ? message : errorText(message);
     },
     bowlsState: () => bowlsState(s, now()),
-    moveBowl(kind, point) {
-      if ((kind !== 'food' && kind !== 'water') || !isPlainObject(point)) return;
-      if (!isFiniteNumber(point.x) || !isFiniteNumber(point.y)) return;
-      s.life.bowls[kind].x = Math.round(point.x);
-      s.life.bowls[kind].y = Math.round(point.y);
-      persist(s, now());
-    },
-    refillBowl(kind) {
-      try {
-        if (kind !== 'food' && kind !== 'water') fail('未知碗操作。');
-        const t = now();
-        host.publish(addToBowl(s, t, kind));
-        return snapshot(s, t);
-      } catch (error) {
-        host.publish(errorText(error));
-        return null;
-      }
-    },
+    moveBowl: (kind, point) => moveBowl(s, now(), kind, point),
+    refillBowl: (kind) => refillBowl(s, now(), kind),
     enabled: () => s.life.config.enabled,
     audio: () => ({ enabled: s.life.config.soundEnabled, volume: s.life.config.soundVolume }),
     movementSpeed: () => (running(s) ? lifeMovementSpeed(s.life) : 1),
-    onKeyPress() {
-      if (running(s)) s.life.energy = meter(s.life.energy - LIFE_ENERGY_KEYPRESS_COST);
-    },
+    onKeyPress: () => keyPress(s),
     click(event) {
       if (!running(s) || !matchesFeedingClick(s.life.config.shortcut, event)) return false;
       runShortcut();
