@@ -22,6 +22,7 @@ import { createCursors } from './cursors.js';
 import { createRecycle } from './recycle.js';
 import { createStorePurchases } from './store.js';
 import { createFocusTimer } from '../pages/pets/focus-timer.js';
+import { isObject, errorText as message } from '../utils/values.js';
 
 export const WARM_RELEASE_MS = 60000;
 export const FOCUS_TICK_MS = 1000;
@@ -75,8 +76,6 @@ export const PET_SETTERS = Object.freeze({
   Behavior: ['behavior'],
 });
 
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-
 export { normalizePetSelection };
 
 function safeAppearance(value) {
@@ -111,8 +110,6 @@ export function hatPatch(value, current) {
   else hatStyle = previous;
   return { showSantaHat, hatStyle };
 }
-
-const message = (error) => (error && error.message !== undefined ? error.message : String(error));
 
 export async function createControls(helpers, api = {}, env = {}) {
   const { get, save, invoke, listen } = helpers;

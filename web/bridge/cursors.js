@@ -2,8 +2,7 @@
 // `cursor` command with {action, data}, and the page-side half of the role
 // mapping turns a product's scanned files into one file per cursor role.
 import { CURSOR_ROLES, CURSOR_ROLE_DETAILS } from '../utils/cursor-roles.js';
-
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+import { isObject } from '../utils/values.js';
 
 // The names a product's files are tried under for one role, in order.
 export function roleNameCandidates(description, role) {

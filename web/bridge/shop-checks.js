@@ -2,9 +2,9 @@
 // cat designs and works the server sends, and the payload of a published
 // work. Plain functions; the errors carry the messages the pages show.
 
-import { normalizeAppearance } from '../pages/pets/cat/core/appearance-config.js';
-import { downloadedAppearance } from '../pages/pets/cat/core/downloaded-skin.js';
+import { normalizeAppearance, downloadedAppearance } from '../pages/pets/cat/core/appearance-config.js';
 import { isBuiltinCoatId, resolveCatCoat } from '../pages/pets/cat/core/cat-coat-catalog.js';
+import { isObject } from '../utils/values.js';
 
 export const CONFIG_LIMIT = 2097152;
 export const COVER_LIMIT = 400000;
@@ -13,7 +13,6 @@ const PLAN_KEY = /^(permanent|days-[1-9][0-9]{0,3})$/;
 const PRICE = /^[0-9]{1,8}$/;
 const WORK_PRICE = /^[0-9]{1,7}$/;
 
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const configText = (value) => typeof value === 'string' && value.length > 0 && value.length <= CONFIG_LIMIT;
 
 // {planKey, pricePoints} of a valid quote, else "套餐或价格无效".

@@ -10,6 +10,7 @@
 // clearTimeout and log, so that tests drive it exactly.
 
 import { normalize, builtinOriginal, MAX_ITEMS } from '../pages/desktop-skin/model.js';
+import { isObject } from '../utils/values.js';
 
 export const APPLY_TIMEOUT_MS = 10000;
 export const MAX_PICTURE_BYTES = 10 * 1024 * 1024;
@@ -24,7 +25,6 @@ export const ERRORS = Object.freeze({
   noOriginal: '找不到贴纸原图',
 });
 
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const text = (v) => (typeof v === 'string' && v !== '' ? v : null);
 
 // The stored pictures, one {original, cutout} per sticker id that still has

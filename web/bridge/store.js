@@ -5,8 +5,10 @@
 import { pageFields } from '../utils/store-page.js';
 import { catDesign, checkQuote, checkWorkPrice, checkedWork, publishPayload } from './shop-checks.js';
 
+import { errorText } from '../utils/values.js';
+
 const messageOf = (error) => {
-  const text = error && error.message !== undefined ? String(error.message) : String(error);
+  const text = errorText(error);
   return text.replace(/^Error invoking remote method '[^']*':\s*/, '').replace(/^Error:\s*/, '');
 };
 

@@ -9,6 +9,7 @@
 // writeClipboard(text) and now() so that tests drive them exactly.
 
 import { requestAsset } from '../utils/asset-request.js';
+import { isObject } from '../utils/values.js';
 
 const ID_PATTERN = /^[a-z0-9-]+$/;
 const FILE_PATTERN = /^[\w/-]+\.png$/i;
@@ -23,7 +24,6 @@ export const WIDGET_ERRORS = Object.freeze({
   inUse: '请先停止使用挂件',
 });
 
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const present = (v) => v !== undefined && v !== null;
 const pick = (...values) => values.find(present);
 

@@ -6,6 +6,7 @@
 // Time and timers are injected so every rule here runs exactly under Node.
 
 import { switches } from '../pages/pets/keyboard/input.js';
+import { isObject } from './values.js';
 
 export const STATS_VERSION = 1;
 export const RETENTION_DAYS = 400;
@@ -92,10 +93,6 @@ export function emptyDay() {
     firstAt: null,
     lastAt: null,
   };
-}
-
-function isObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
 
 // A stored day with only its valid values; never fails.

@@ -2,12 +2,13 @@
 // cards, the clear mode, the side panel, the pointer size draft, the import
 // and custom product texts, and the product detail and system cursor views.
 
+import { isObject } from '../../utils/values.js';
+
 export const CURSOR_SIZE_MIN = 1;
 export const CURSOR_SIZE_MAX = 15;
 export const CURSOR_SIZE_DEFAULT = 3;
 export const CURSOR_SIZE_DELAY_MS = 350;
 
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const fill = (template, params) => String(template).replace(/\{(\w+)\}/g, (whole, word) =>
   (Object.prototype.hasOwnProperty.call(params, word) ? String(params[word]) : whole));
 

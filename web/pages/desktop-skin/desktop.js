@@ -5,12 +5,11 @@
 // `skin-pointer`.
 
 import { visibleLedges } from './ledges.js';
+import { isObject, errorText as message } from '../../utils/values.js';
 
 export const SURFACE_POLL_MS = 150;
 export const EMPTY_CANVAS_ERROR = '桌面画布为空或贴纸未加载';
 const WALLPAPER_FOLDER = './christmas-snow/art/';
-
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 export function layerMode(options) {
   return isObject(options) && options.activeSkin === 'christmas-snow' ? 'christmas-snow' : 'stickers';
@@ -56,8 +55,6 @@ export function pointerCall(mode, payload, size, view) {
   if (payload.type === 'hover') return ['setCursor', { x: payload.x * 1200, y: payload.y * size.height }];
   return ['setCursor', null];
 }
-
-const message = (error) => (error && error.message !== undefined ? error.message : String(error));
 
 // Runs the layer in `win` with its bridge object; factories make the scenes
 // (tests and the editor may give their own).

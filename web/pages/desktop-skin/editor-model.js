@@ -4,6 +4,7 @@
 // autosave scheduler (timers injected, so tests drive it exactly).
 
 import { normalize, LEVEL_COUNT } from './model.js';
+import { isObject } from '../../utils/values.js';
 
 export const RECENT_COLORS_KEY = 'desktop-skin-recent-colors';
 export const RECENT_COLORS_MAX = 5;
@@ -74,8 +75,6 @@ export const SNOW_DEFAULTS = Object.freeze({
   showTree: true, treePosition: 100, showSleigh: true, sleighSize: 0.6, sleighSound: false,
   showWallpaper: false, wallpaperId: 'christmas-square',
 });
-
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 export function appById(id) {
   return APPS.find((app) => app.id === id) || null;

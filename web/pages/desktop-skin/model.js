@@ -5,6 +5,8 @@
 // normalize(input) never fails: each field takes the input's value when it
 // has the right type (numbers clamped to their range), else the default.
 
+import { isObject } from '../../utils/values.js';
+
 export const MAX_ITEMS = 24;
 export const MATERIALS_VERSION = 2;
 export const LEVEL_COUNT = 6;
@@ -42,7 +44,6 @@ export const BUILTIN_STICKERS = Object.freeze([
 
 const FIRST_VERSION_BUILTINS = 6;
 
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const isNumber = (v) => typeof v === 'number' && Number.isFinite(v);
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 const HEX_COLOR = /^#[0-9a-fA-F]{6}$/;

@@ -10,24 +10,12 @@ import {
   runningApp, removeSticker, OUTLINE_PRESETS, STICKER_TABS, enabledTabs, shownTab, tabAfterKey, TIPS,
 } from './editor-model.js';
 import { MAX_ITEMS, COMPANION_MAX_EACH, COMPANION_MAX_TOTAL, LEVEL_COUNT, BUILTIN_PREFIX } from './model.js';
+import { errorText as messageOf } from '../../utils/values.js';
+import { elementBuilder } from '../../utils/dom.js';
 
 const SNOW_ART = { snowflake: '❄', tree: '🎄', sleigh: '🛷' };
 
-function el(tag, props = {}, children = []) {
-  const node = document.createElement(tag);
-  for (const [key, value] of Object.entries(props)) {
-    if (value === undefined || value === null || value === false) continue;
-    if (key === 'text') node.textContent = value;
-    else if (key === 'className') node.className = value;
-    else if (key.startsWith('on')) node.addEventListener(key.slice(2).toLowerCase(), value);
-    else if (key in node && typeof value !== 'string') node[key] = value;
-    else node.setAttribute(key, value === true ? '' : String(value));
-  }
-  for (const child of [].concat(children)) if (child) node.append(child);
-  return node;
-}
-
-const messageOf = (error) => (error && error.message !== undefined ? error.message : String(error));
+const el = elementBuilder();
 
 export function createDesktopSkinPage(global) {
   const api = global.quorvaneApi;

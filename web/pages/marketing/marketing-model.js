@@ -3,6 +3,7 @@
 // latest announcement is shown.
 
 import { OFFICIAL_ACCOUNT_NAME } from '../account/account-model.js';
+import { isObject } from '../../utils/values.js';
 
 export const DISMISSED_KEY = 'fernWick.announcement.dismissedVersion';
 
@@ -67,10 +68,6 @@ export function heroView(text) {
 
 // --- announcement -------------------------------------------------------------------------
 
-export function isPlainObject(value) {
-  return Object.prototype.toString.call(value) === '[object Object]';
-}
-
 const textOf = (value) => (value === undefined || value === null ? '' : String(value));
 
 export function announcementSignature(announcement) {
@@ -82,7 +79,7 @@ export function announcementSignature(announcement) {
 // The signature to show, or null when the answer is nothing to show, or was
 // shown in this page life, or the user chose not to see that version again.
 export function dueAnnouncement(answer, shownKey, dismissedKey) {
-  if (!isPlainObject(answer)) return null;
+  if (!isObject(answer)) return null;
   if (!textOf(answer.title).trim() && !textOf(answer.content).trim()) return null;
   const signature = announcementSignature(answer);
   if (signature === shownKey || signature === dismissedKey) return null;

@@ -8,6 +8,7 @@
 import { DEFAULT_TEMPLATE, createAppearance, isPresetAppearance, normalizeAppearance } from './cat/core/appearance-config.js';
 import { createCatCatalogue } from './cat-catalogue.js';
 import { pageShell, scopedShell } from './store-cards.js';
+import { nodeBuilder } from '../../utils/dom.js';
 
 export const COAT_TABS = Object.freeze([
   { id: 'shop', label: '小猫商店' },
@@ -42,12 +43,7 @@ export const worksFailure = (message) => `作品加载失败：${message}，请�
 export const WORKS_EMPTY = '搭配花色与造型，保存后就能在这里找到你的作品。';
 
 export function createCoatPanel(doc, { api, persist, getCfg }) {
-  const node = (tag, className, content) => {
-    const n = doc.createElement(tag);
-    if (className) n.className = className;
-    if (content !== undefined) n.textContent = content;
-    return n;
-  };
+  const node = nodeBuilder(doc);
   const root = node('div', 'pet-coat-panel');
   const head = node('div', 'pet-subtabs');
   head.setAttribute('role', 'tablist');

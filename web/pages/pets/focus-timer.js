@@ -6,6 +6,8 @@
 // "pet" section's `focusTimer` value and saving back into it. The clock and
 // the random source are injected, so every read-out is exact in tests.
 
+import { isObject } from '../../utils/values.js';
+
 export const FOCUS_DEFAULTS = Object.freeze({
   showOverlay: false,
   showPaydayOverlay: true,
@@ -50,7 +52,6 @@ const DEFAULT_TASKS = Object.freeze([
   { id: 'offwork', title: '下班', icon: 'offwork', type: 'daily', intervalMinutes: 60, dailyTime: '18:00', reminderText: '下班时间到啦，辛苦一天了。' },
 ]);
 
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const isNumber = (v) => typeof v === 'number' && Number.isFinite(v);
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 const pad2 = (n) => String(n).padStart(2, '0');

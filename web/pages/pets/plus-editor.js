@@ -18,6 +18,7 @@ import {
   OFFSET_RANGE, RUG_SCALE_RANGE, RUG_POSITION_RANGE, OVERALL_SCALE,
   offsetLabel, rugPositionLabel, percentLabel, rugLayoutOf, snap,
 } from './plus-model.js';
+import { nodeBuilder } from '../../utils/dom.js';
 
 // Sliders: range, label, what the preview gets while dragging.
 const SLIDERS = {
@@ -34,12 +35,7 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
   const controls = new Map();
   const dragging = new Set();
 
-  const node = (tag, className, text) => {
-    const n = doc.createElement(tag);
-    if (className) n.className = className;
-    if (text !== undefined) n.textContent = text;
-    return n;
-  };
+  const node = nodeBuilder(doc);
   const register = (field, element, kind) => {
     element.dataset.field = field;
     controls.set(field, { element, kind, row: element.closest('.pet-field, .switch-row') || element });

@@ -6,6 +6,7 @@
 
 import { DEFAULT_BEHAVIOR, normalizeBehavior } from './cat/behavior/cat-behavior.js';
 import { DEFAULT_RUG_LAYOUT, RUG_LIMITS, normalizeRugLayout } from './cat/core/rug-config.js';
+import { isObject, errorText as baseErrorText } from '../../utils/values.js';
 
 export const PLAYBACK_POLL_MS = 200;
 export const DEFAULT_DESKTOP_BACKGROUND = '#e5e7eb';
@@ -33,11 +34,10 @@ export const ANGRY_EFFECT_SHAPES = Object.freeze([
   { value: 'lightning', label: '闪电' }, { value: 'none', label: '关闭' },
 ]);
 
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const finite = (v, fallback) => (Number.isFinite(v) ? v : fallback);
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 export const errorText = (error) => {
-  const text = error && error.message !== undefined ? error.message : String(error ?? '');
+  const text = error === undefined || error === null ? '' : baseErrorText(error);
   return text || '未知错误';
 };
 

@@ -9,6 +9,7 @@
 // page script plus-page installs it as window.setPetPlusPageVisible. The
 // helpers (preview controls, the settings editor and its views) load on demand.
 import * as model from './plus-model.js';
+import { node } from '../../utils/dom.js';
 
 export function createPetPlusPage(win) {
   const window = win;
@@ -28,13 +29,6 @@ export function createPetPlusPage(win) {
   let preview = null;
   let lockModule = null;
   let shopView = null;
-
-  function node(tag, className, text) {
-    const n = document.createElement(tag);
-    if (className) n.className = className;
-    if (text !== undefined && text !== null) n.textContent = text;
-    return n;
-  }
 
   function switchRow(label, field, extraClass = '') {
     const row = node('label', `switch-row pet-switch ${extraClass}`.trim());

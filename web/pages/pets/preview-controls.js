@@ -4,6 +4,9 @@
 // The view math is exported on its own so that it can be checked without a
 // page.
 
+import { isObject } from '../../utils/values.js';
+import { nodeBuilder } from '../../utils/dom.js';
+
 export const ORBIT_RANGE = Object.freeze({ min: -180, max: 180, step: 1 });
 export const ZOOM_RANGE = Object.freeze({ min: 0.5, max: 6, step: 0.01 });
 export const PAN_LIMIT = 2;
@@ -19,7 +22,6 @@ export const DEFAULT_CUSTOM_BACKGROUND = '#e5e7eb';
 export const INTERACTION_TITLE = '开启后，点击画面可体验打字、鼠标跟随和抚摸';
 
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 export const clampPan = (v) => clamp(Number.isFinite(v) ? v : 0, -PAN_LIMIT, PAN_LIMIT);
 
@@ -91,12 +93,7 @@ export function createPreviewControls({
     return undefined;
   };
 
-  const node = (tag, className, text) => {
-    const n = doc.createElement(tag);
-    if (className) n.className = className;
-    if (text !== undefined) n.textContent = text;
-    return n;
-  };
+  const node = nodeBuilder(doc);
   const toggle = (label, checked, title) => {
     const row = node('label', 'switch-row pet-preview-toggle');
     const input = node('input', 'switch');

@@ -2,9 +2,10 @@
 // the plans on offer, holiday events, what a card's badge, hint and
 // countdown say. Plain functions of (item, now); times in ms since the epoch.
 
+import { isObject } from '../../utils/values.js';
+
 export const DAY_MS = 86400000;
 
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 // A time field: a number, or a text of decimal digits; else none (null).
 export function timeOf(value) {

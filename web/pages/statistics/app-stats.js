@@ -10,7 +10,7 @@
 import * as model from './daily-model.js';
 import { InsightsPanel } from './panel.js';
 import { catalog, createKeyboard } from './keyboard-templates.js';
-import { node, svg } from './dom.js';
+import { node, svg } from '../../utils/dom.js';
 
 const POLL_MS = 1000;
 const PRIVACY_NOTE = '主窗口跳过密码和验证码输入框。后台只统计次数，不记录键名或文本。数据仅保存在本机。';

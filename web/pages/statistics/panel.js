@@ -5,7 +5,7 @@
 // computed by insights-model.
 import * as m from './insights-model.js';
 import { catalog, createKeyboard } from './keyboard-templates.js';
-import { node, svg } from './dom.js';
+import { node, svg } from '../../utils/dom.js';
 
 const PERIOD_BUTTONS = [['day', '日'], ['week', '周'], ['month', '月'], ['year', '年'], ['all', '全部'], ['custom', '自定义']];
 

@@ -2,10 +2,11 @@
 // and ownership filters, the card and summary texts, the action each product
 // offers, and the purchase confirmation.
 
+import { isObject } from '../../utils/values.js';
+
 export const ALL_CATEGORIES = '全部分类';
 export const SORT_OPTIONS = Object.freeze(['推荐排序', '价格升序', '销量优先', '只看已拥有']);
 
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const num = (v) => (Number.isFinite(Number(v)) ? Number(v) : 0);
 const text = (v) => (v === undefined || v === null ? '' : String(v));
 

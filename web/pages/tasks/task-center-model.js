@@ -3,6 +3,8 @@
 // points card summary, the toasts of sign-in and claims, and where a task's
 // jump target leads. Pure functions; the page script draws what they answer.
 
+import { isObject } from '../../utils/values.js';
+
 export const TASK_CENTER_SECTION_DEFS = Object.freeze([
   Object.freeze({ key: 'daily', label: '每日任务', list: 'dailyTasks' }),
   Object.freeze({ key: 'weekly', label: '周常任务', list: 'weeklyTasks' }),
@@ -24,10 +26,6 @@ const SUBMISSION_BADGES = Object.freeze([
 // A finite number, else 0.
 export function pageNumber(value) {
   return typeof value === 'number' && Number.isFinite(value) ? value : 0;
-}
-
-function isObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
 
 function flag(value) {

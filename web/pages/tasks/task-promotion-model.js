@@ -3,14 +3,12 @@
 // drafts, image groups, submission records, which files may be added, the
 // checks before a submission and the submission itself. Pure functions.
 
+import { isObject } from '../../utils/values.js';
+
 export const PICTURE_TYPES = Object.freeze(['jpg', 'jpeg', 'png', 'webp', 'gif', 'bmp']);
 export const SUBMISSION_STATUS_NAMES = Object.freeze(['待审核', '审核通过', '审核驳回', '已撤销']);
 export const STALE_DIALOG_MESSAGE = '任务窗口或登录状态已变更，请重新打开任务。';
 const MIB = 1024 * 1024;
-
-function isObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
-}
 
 function text(value) {
   return typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : '';

@@ -3,6 +3,8 @@
 // the widget in use, the rope colour's conversions and the pacing of live
 // tuning. The page script (app-widgets) draws these models.
 
+import { isObject } from '../../utils/values.js';
+
 export const EMPTY_WIDGET_STATE = Object.freeze({ packages: [], settings: null, status: null });
 export const MODES = ['PENDANT', 'ASCEND', 'FOLLOWER'];
 export const MODE_LABELS = { PENDANT: '悬挂', ASCEND: '飞升', FOLLOWER: '跟随' };
@@ -15,7 +17,6 @@ export const ROPE_SWATCHES = [
 export const LIVE_TUNE_MS = 60;
 export const SAVE_DELAY_MS = 120;
 
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const present = (v) => v !== undefined && v !== null;
 const finite = (v) => typeof v === 'number' && Number.isFinite(v);
 

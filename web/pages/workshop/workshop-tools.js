@@ -4,6 +4,8 @@
 // the AI client sees. The cat model (templates, ranges, normalisers) is
 // passed in, so these stay free of any page state.
 
+import { isObject } from '../../utils/values.js';
+
 export const LAYER_LIMIT = 96;
 export const TATTOO_LIMIT = 12;
 export const PAINT_LIMIT = 128;
@@ -19,8 +21,6 @@ const FUR_SHAPE_KEYS = ['length', 'fullness', 'softness', 'curl', 'cheeks', 'che
 export function copy(value) {
     return value === undefined ? undefined : JSON.parse(JSON.stringify(value));
 }
-
-const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 
 // The default appearance of the draft's own template or downloaded coat.
 export function defaultsOf(model, draft) {

@@ -4,6 +4,8 @@
 // bounds that keep the picture inside the window. The renderer owns the
 // engine and the canvases; every time here is passed in.
 
+import { isObject } from '../../utils/values.js';
+
 export const STEP_MS = 1000 / 120;
 export const MAX_FRAME_MS = 50;
 export const STALL_MS = 250;
@@ -24,7 +26,6 @@ export const DEFAULT_CONFIG = Object.freeze({
 export const DEFAULT_BEHAVIOR = Object.freeze({ mode: 'PENDANT', offsetX: 28, offsetY: 36, followSpeed: 0.16 });
 export const DEFAULT_LEFT_CLICK = Object.freeze({ nudge: true, distance: 18, durationMs: 220 });
 
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 export const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 
 // A finite number clamped (and rounded when asked), else the current value.

@@ -5,7 +5,8 @@ import {
   createAppearance, normalizeAppearance, resolveAppearance, isPresetAppearance, normalizeWorkshop, CAT_TEMPLATES,
   resolveCatCoat, createBaseMarkingLayers,
 } from '../../../../web/pages/pets/cat/core/appearance-config.js';
-import { validateDownloadedSkin, downloadedAppearance } from '../../../../web/pages/pets/cat/core/downloaded-skin.js';
+import { validateDownloadedSkin } from '../../../../web/pages/pets/cat/core/downloaded-skin.js';
+import { downloadedAppearance } from '../../../../web/pages/pets/cat/core/appearance-config.js';
 import { DEFAULT_DESK_THEME } from '../../../../web/pages/pets/cat/core/desk-config.js';
 import { normalizeTailShape, shapeTailPoints } from '../../../../web/pages/pets/cat/behavior/tail-shape.js';
 

@@ -6,6 +6,8 @@
 import {
   TOLERANCE, BRUSH, fullMask, maskFromCutout, backgroundMask, paintMask, maskedPixels, keepsAll, anyVisible, pushUndo,
 } from './cutout.js';
+import { elementBuilder } from '../../../utils/dom.js';
+import { errorText as messageOf } from '../../../utils/values.js';
 
 export const TEXT = {
   title: '选择性抠图',
@@ -28,17 +30,7 @@ export const TEXT = {
   unreadable: '图片无法读取',
 };
 
-function el(doc, tag, props = {}, children = []) {
-  const node = doc.createElement(tag);
-  for (const [key, value] of Object.entries(props)) {
-    if (value === undefined || value === null || value === false) continue;
-    if (key === 'text') node.textContent = value;
-    else if (key === 'className') node.className = value;
-    else node.setAttribute(key, value === true ? '' : String(value));
-  }
-  for (const child of [].concat(children)) if (child) node.append(child);
-  return node;
-}
+const el = (doc, tag, props = {}, children = []) => elementBuilder(doc)(tag, props, children);
 
 function loadPicture(doc, source) {
   return new Promise((resolve, reject) => {
@@ -57,8 +49,6 @@ function pixelsOf(doc, img, width, height) {
   ctx.drawImage(img, 0, 0, width, height);
   return ctx.getImageData(0, 0, width, height);
 }
-
-const messageOf = (error) => (error && error.message !== undefined ? error.message : String(error));
 
 // Opens the dialog; answers what `onSave` answered, or nothing when the
 // user cancels.

@@ -3,29 +3,15 @@
 import { CAT_RESPONSE_SETTINGS as R } from '../core/interaction-config.js';
 import { NEVER, TAIL_ACT_DURATION, TAIL_TAP_KEYS } from './state-config.js';
 import { idleActionId } from './idle-duration.js';
-import { clearInputs } from './keyboard-controller.js';
-import { wake } from './sleep-controller.js';
+import { resetAnger, clearInputs, wake } from './cat-resets.js';
+
+export { resetAnger };
 
 const PRESS_WINDOW_MS = 1000;
 const PRESS_LIMIT = 20;
 
 function typingAnger(c) {
   return c.config.behavior.typingAnger;
-}
-
-// Level, flag, source, hold, combo and the tail stroke it drives.
-export function resetAnger(c) {
-  c.anger = 0;
-  c.isAngry = false;
-  c.angerSource = null;
-  c.angryUntil = 0;
-  c.angryTailIndex = 0;
-  c.nextAngryTailAt = 0;
-  c.angryTailKey = null;
-  c.tailAct = null;
-  c.tailTapKey = null;
-  c.tailTapFired = false;
-  c.keyboardShock = 0;
 }
 
 export function dropParticles(c, kind) {

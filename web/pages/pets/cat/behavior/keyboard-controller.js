@@ -4,7 +4,9 @@ import { FERNWICK_TIMING as T } from '../core/interaction-config.js';
 import { keyLabel } from './state-config.js';
 import { strike } from './paw-controller.js';
 import { registerTypingPressure } from './anger-controller.js';
-import { wake } from './sleep-controller.js';
+import { keyUp, clearMouse, clearInputs, wake } from './cat-resets.js';
+
+export { keyUp, clearInputs };
 
 const asSet = (x) => (x instanceof Set ? x : new Set(Array.isArray(x) ? x : []));
 
@@ -36,24 +38,6 @@ export function keyDown(c, code, label, now) {
   }
   c.paws[side].held = 1;
   return true;
-}
-
-export function keyUp(c, code, now) {
-  if (!c.down.has(code)) return false;
-  const side = c.down.get(code);
-  c.down.delete(code);
-  c.downAt.delete(code);
-  c.paws[side].held = [...c.down.values()].includes(side) ? 1 : 0;
-  c.pendingChipReleases.push({ code, at: now });
-  return true;
-}
-
-function clearMouse(c) {
-  c.buttonsDown = 0;
-  c.buttonsAt = 0;
-  c.mouseDown = false;
-  c.mouseLeftDown = false;
-  c.mouseRightDown = false;
 }
 
 export function setInput(c, keySet, buttonSet, labelMap, now) {
@@ -97,19 +81,4 @@ export function setInput(c, keySet, buttonSet, labelMap, now) {
 export function sweepHeld(c, now) {
   for (const [code, at] of [...c.downAt]) if (now - at > T.HOLD_MAX_MS) keyUp(c, code, now);
   if (c.mouseDown && now - c.buttonsAt > T.HOLD_MAX_MS) clearMouse(c);
-}
-
-export function clearInputs(c, now) {
-  c.typingPressTimes = [];
-  for (const code of [...c.down.keys()]) keyUp(c, code, now);
-  for (const side of ['L', 'R']) {
-    const paw = c.paws[side];
-    paw.landed = true;
-    paw.pending = null;
-    paw.held = 0;
-  }
-  c.shownKeys = new Set();
-  c.shownButtons = new Set();
-  c.downAt.clear();
-  clearMouse(c);
 }

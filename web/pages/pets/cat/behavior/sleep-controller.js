@@ -1,24 +1,9 @@
 // Falling asleep after a quiet spell, waking, and sleep on request.
 
 import { NEVER } from './state-config.js';
-import { resetAnger } from './anger-controller.js';
-import { clearInputs } from './keyboard-controller.js';
+import { resetAnger, clearInputs, wake, WAKE_MOTION_MS } from './cat-resets.js';
 
-export const WAKE_MOTION_MS = 1300;
-
-export function wake(c, now) {
-  if (c.mode === 'sleepy') {
-    c.mode = 'awake';
-    c.sleepPose = 'upright';
-    c.blinkUntil = now + 350;
-    c.blinkAt = now + WAKE_MOTION_MS + 1200;
-    c.wokeAt = now;
-    c.bounceAt = NEVER;
-    c.nextAct = Math.max(c.nextAct, now + WAKE_MOTION_MS);
-    c.nextTailAct = Math.max(c.nextTailAct, now + WAKE_MOTION_MS);
-  }
-  c.lastInput = now;
-}
+export { wake, WAKE_MOTION_MS };
 
 export function toggleSleep(c, now) {
   if (c.mode === 'sleepy') {

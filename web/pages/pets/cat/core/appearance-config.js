@@ -13,7 +13,7 @@ import { normalizeDrawing, normalizeLineDrawing, drawingProfile } from './hand-d
 import { normalizeMouthStyle, normalizeMouthPosition } from './mouth-config.js';
 import { normalizeWhiskers } from './whisker-config.js';
 import { normalizeTailShape } from '../behavior/tail-shape.js';
-import { validateDownloadedSkin, isProductId } from './downloaded-skin.js';
+import { validateDownloadedSkin, isProductId, CAT_CONFIG_FORMAT } from './downloaded-skin.js';
 import { EAR_STYLES, EYE_STYLES, HEAD_STYLES, NOSE_STYLES, EYE_STATES, HEAD_STYLE_SCALES } from './appearance-styles.js';
 
 export { BUILTIN_CAT_COATS, CAT_TEMPLATES, resolveCatCoat, resolveCoatSpecies } from './cat-coat-catalog.js';
@@ -260,6 +260,21 @@ export function normalizeWorkshop(value) {
     works.push({ id, name: workName(w.name), appearance });
   }
   return { version: 1, draft, works };
+}
+
+// The appearance of a bought cat from its published configuration.
+export function downloadedAppearance(config, productId) {
+  const mismatch = () => new TypeError('下载的小猫配置不匹配');
+  if (!isPlainObject(config) || config.format !== CAT_CONFIG_FORMAT || config.version !== 1) throw mismatch();
+  const appearance = config.appearance;
+  if (!isPlainObject(appearance) || appearance.version !== 1 || appearance.baseModel !== 'cat-v1') throw mismatch();
+  const templateId = config.templateId;
+  if (typeof templateId !== 'string' || templateId !== appearance.template) throw mismatch();
+  if (!isPlainObject(config.skin) || config.skin.id !== templateId) throw mismatch();
+  const product = typeof productId === 'number' && Number.isSafeInteger(productId) && productId >= 0 ? String(productId) : productId;
+  if (!isProductId(product)) throw mismatch();
+  const baseSkin = validateDownloadedSkin(config.skin);
+  return normalizeAppearance({ ...appearance, baseSkin, productId: product });
 }
 
 export { BUILTIN_CAT_COATS as CAT_COATS };

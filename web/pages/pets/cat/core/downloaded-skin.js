@@ -7,7 +7,6 @@ import { normalizeFur } from './coat-grooming-data.js';
 import { normalizeDrawing } from './hand-drawing.js';
 import { EAR_STYLES, EYE_STYLES, COAT_PATTERNS } from './appearance-styles.js';
 import { DEFAULT_DESK_THEME } from './desk-config.js';
-import { normalizeAppearance } from './appearance-config.js';
 
 export const CAT_CONFIG_FORMAT = 'fernwick-cat';
 const MODEL_ID = /^[A-Za-z0-9_-]{1,64}$/;
@@ -69,19 +68,4 @@ export function validateDownloadedSkin(model) {
 
 export function isProductId(value) {
   return typeof value === 'string' && PRODUCT_ID.test(value);
-}
-
-// The appearance of a bought cat from its published configuration.
-export function downloadedAppearance(config, productId) {
-  const mismatch = () => new TypeError('下载的小猫配置不匹配');
-  if (!isPlainObject(config) || config.format !== CAT_CONFIG_FORMAT || config.version !== 1) throw mismatch();
-  const appearance = config.appearance;
-  if (!isPlainObject(appearance) || appearance.version !== 1 || appearance.baseModel !== 'cat-v1') throw mismatch();
-  const templateId = config.templateId;
-  if (typeof templateId !== 'string' || templateId !== appearance.template) throw mismatch();
-  if (!isPlainObject(config.skin) || config.skin.id !== templateId) throw mismatch();
-  const product = typeof productId === 'number' && Number.isSafeInteger(productId) && productId >= 0 ? String(productId) : productId;
-  if (!isProductId(product)) throw mismatch();
-  const baseSkin = validateDownloadedSkin(config.skin);
-  return normalizeAppearance({ ...appearance, baseSkin, productId: product });
 }

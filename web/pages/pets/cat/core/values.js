@@ -2,6 +2,7 @@
 // safe copies of objects whose keys come from the user.
 
 import { clamp } from './math.js';
+import { isObject as isPlainObject } from '../../../../utils/values.js';
 
 const HEX_COLOR = /^#[0-9a-fA-F]{6}$/;
 
@@ -9,9 +10,7 @@ const HEX_COLOR = /^#[0-9a-fA-F]{6}$/;
 // them would change an object's prototype instead of adding a member.
 const UNSAFE_KEYS = new Set(['__proto__', 'constructor', 'prototype']);
 
-export function isPlainObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
-}
+export { isPlainObject };
 
 export function isHexColor(value) {
   return typeof value === 'string' && HEX_COLOR.test(value);

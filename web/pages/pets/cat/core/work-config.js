@@ -4,13 +4,12 @@
 import { normalizeAppearance, DEFAULT_WORK_NAME } from './appearance-config.js';
 import { isBuiltinCoatId } from './cat-coat-catalog.js';
 import { CAT_CONFIG_FORMAT } from './downloaded-skin.js';
+import { isObject } from '../../../../utils/values.js';
 
 export { CAT_CONFIG_FORMAT };
 export const CAT_CONFIG_VERSION = 1;
 export const CAT_CONFIG_FILE_NAME = 'FernWick-cat.json';
 const NAME_LIMIT = 40;
-
-const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 
 function configName(value) {
     const text = String(value ?? DEFAULT_WORK_NAME).trim();

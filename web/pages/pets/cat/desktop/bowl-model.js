@@ -3,6 +3,8 @@
 // food bowl, the water level, the tooltip, the animation windows after a
 // refill, and the drag gesture.
 
+import { isObject } from '../../../../utils/values.js';
+
 export const CAPACITY = 4;
 export const KIBBLE_LAYERS = [
   { count: 34, radius: 0.64, height: 0.23 },
@@ -16,7 +18,6 @@ export const RIPPLE_MS = 750;
 export const STREAM_MS = 480;
 
 const GOLDEN_ANGLE = Math.PI * (3 - Math.sqrt(5));
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const finite = (v) => typeof v === 'number' && Number.isFinite(v);
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 

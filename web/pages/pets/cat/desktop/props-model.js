@@ -2,6 +2,8 @@
 // draws (by id), the pellets of one pile, how a new pile falls in and how
 // eating empties it.
 
+import { isObject } from '../../../../utils/values.js';
+
 export const PILE_PELLETS = 22;
 export const PILE_RINGS = [
   { count: 10, radius: 14, height: 4 },
@@ -12,7 +14,6 @@ export const FALL_MS = 550;
 export const FALL_HEIGHT = 64;
 export const SHADOW = { width: 52, height: 22 };
 
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const finite = (v) => typeof v === 'number' && Number.isFinite(v);
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 

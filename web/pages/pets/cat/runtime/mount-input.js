@@ -1,0 +1,163 @@
+// A mounted cat's input members: functions of the mount context `m` (see
+// mount-cat.js).
+
+import { isDesktopAdventureId } from '../behavior/desktop-adventures.js';
+import { isWindowInteraction } from '../behavior/window-actions.js';
+import { codeForScan } from '../../keyboard/input.js';
+import { keyLabel } from '../behavior/state-config.js';
+import { clamp } from '../core/math.js';
+import { isObject } from '../../../../utils/values.js';
+import { now, WINDOW_PHASES } from './mount-context.js';
+
+function feedKey(m, event, t) {
+  const { controller } = m;
+  const code = event.code ?? codeForScan(event.scan);
+  if (!code) return;
+  if (event.down) controller.keyDown(code, keyLabel(code), t);
+  else controller.keyUp(code, t);
+}
+
+function route(m, event, t) {
+  const { r, controller } = m;
+  switch (event.type) {
+    case 'key': feedKey(m, event, t); break;
+    case 'button': {
+      const name = event.button === 2 ? 'right' : event.button === 1 ? 'left' : null;
+      if (!name) break;
+      const buttons = new Set(controller.shownButtons);
+      if (event.down) buttons.add(name); else buttons.delete(name);
+      controller.setInput(new Set(controller.shownKeys), buttons, null, t);
+      break;
+    }
+    case 'move': controller.onPointerMove(clamp(Number(event.x) || 0, -1, 1), clamp(Number(event.y) || 0, -1, 1), t); break;
+    case 'clear': controller.clearInputs(t); r.releasePointerKeys(); break;
+    default: break;
+  }
+}
+
+// Input and state from the hosts: relayed keys and buttons, demos, the life
+// mood, the task sign, pausing, dragging and window poses.
+export function inputMembers(m) {
+  const { r, controller, audio, actions, reactions } = m;
+  return {
+    activity(event) {
+      if (m.disposed || !isObject(event)) return;
+      const t = now();
+      const clear = event.type === 'clear';
+      if (m.api.holdingSign && !clear) return;
+      if (m.life.strike && !clear) {
+        if (event.type === 'key' && event.down) r.lifeStrikeKeyAt = t;
+        return;
+      }
+      if (clear || (!m.externalKeyboardAudio && m.previewInteraction)) audio.input(event);
+      if (r.windowPose && isDesktopAdventureId(r.windowPose.adventure) && !clear) return;
+      if (!m.previewInteraction && !clear) return;
+      if (event.anonymous) controller.withPrivacyMode(() => route(m, event, t));
+      else route(m, event, t);
+    },
+    demo(id) {
+      if (m.disposed) return;
+      reactions.reset();
+      r.desktopDemo = null;
+      r.windowPose = null;
+      if (isDesktopAdventureId(id)) {
+        actions.demo('idle');
+        actions.cancelPetting?.(now());
+        controller.wake(now());
+        r.desktopDemo = { id, startedAt: now(), manual: true };
+        controller.windowPerched = true;
+        return;
+      }
+      actions.demo(id);
+    },
+    setDemoLoop: (on, kind) => actions.setDemoLoop(on, kind),
+    idleActionStatus: () => actions.idleActionStatus(),
+    eyeActionStatus: () => ({ action: controller.idleEyeAction ?? null }),
+    activityStatus() {
+      const f = controller.computeFlags(now());
+      const asleep = controller.mode === 'sleepy';
+      return {
+        typing: f.typing, mousing: f.mousing, looking: f.looking, calm: f.calm,
+        strike: m.life.strike, awake: !asleep && !controller.dragging, asleep, dragging: controller.dragging,
+        petting: Boolean(controller.pet) && !asleep && !controller.dragging && controller.interactionMood === 'happy',
+      };
+    },
+    setLifeState(value) {
+      if (!isObject(value)) return;
+      const strike = Boolean(value.strike);
+      if (strike && !m.life.strike) {
+        controller.clearInputs(now());
+        r.clearVisualKeysAndChips();
+        controller.typingPressTimes = [];
+      }
+      m.life = { drowsy: Boolean(value.drowsy), strike, strikeReason: typeof value.strikeReason === 'string' ? value.strikeReason : null };
+      r.lifeState = m.life;
+      controller.lifeStrike = strike;
+    },
+    setTaskOverlay(value) {
+      const next = isObject(value) ? value : null;
+      if (next?.alert?.text && !m.taskOverlay?.alert?.text) {
+        controller.clearInputs(now());
+        r.clearVisualKeysAndChips();
+        controller.wake(now());
+      }
+      m.taskOverlay = next;
+      r.taskOverlay = next;
+    },
+    setDesktopPaused(paused) {
+      const p = Boolean(paused);
+      if (m.disposed || p === r.paused) return;
+      const t = now();
+      if (p) {
+        r.setPaused(true);
+        controller.setInputPolling(false);
+        controller.clearInputs(t);
+        actions.cancelPetting?.(t);
+        reactions.reset();
+        actions.demo('idle');
+        audio.stopAction();
+        r.desktopDemo = null;
+        r.windowPose = null;
+        controller.windowPerched = false;
+        m.api.setTaskOverlay(null);
+        m.life = { drowsy: false, strike: false, strikeReason: null };
+        controller.lifeStrike = false;
+        r.clearVisualKeysAndChips();
+      } else {
+        controller.setInputPolling(true);
+        controller.wake(t);
+        controller.nextAct = t + 6000;
+        controller.nextTailAct = t + 5200;
+        r.setPaused(false);
+      }
+    },
+    setDrag(active) {
+      if (m.disposed) return;
+      if (active) { reactions.reset(); controller.clearInputs(now()); }
+      controller.setDragging(active, now());
+      r.setDragState(active);
+    },
+    setWindowPose(state) {
+      if (m.disposed || !isObject(state) || !WINDOW_PHASES.has(state.phase)) return;
+      if (state.phase === 'off') {
+        r.windowPose = null;
+        controller.windowPerched = false;
+        return;
+      }
+      const prev = r.windowPose;
+      r.desktopDemo = null;
+      if ((isWindowInteraction(state) && !isWindowInteraction(prev)) || !prev) {
+        if (!state.idleRequest) actions.demo('idle');
+        controller.clearInputs(now());
+        reactions.reset();
+        r.stopToy();
+        controller.act = null;
+        controller.wake(now());
+      }
+      const startedAt = prev && prev.phase === state.phase && !state.restart ? prev.startedAt : now();
+      r.windowPose = { ...state, startedAt };
+      controller.windowPerched = true;
+      actions.windowProgress?.(r.windowPose);
+    },
+  };
+}

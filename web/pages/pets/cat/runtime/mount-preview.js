@@ -1,0 +1,151 @@
+// A mounted cat's pointer and preview members: functions of the mount
+// context `m` (see mount-cat.js).
+
+import { projectSnowSurface } from '../rendering/snow-surface.js';
+import { clamp } from '../core/math.js';
+import { isObject } from '../../../../utils/values.js';
+import { now, nearestVisibleHit } from './mount-context.js';
+
+// Pointer, petting and the workshop's preview tools: hit testing, coat
+// picking, zoom and pan, snapshots.
+export function previewMembers(m) {
+  const { r, controller, layout, actions, reactions } = m;
+  return {
+    hitCat(u, v) {
+      if (m.disposed || !(u >= 0 && u <= 1 && v >= 0 && v <= 1)) return false;
+      const hit = nearestVisibleHit(r, u, v);
+      if (!hit) return false;
+      let top = hit.object;
+      while (top.parent && top.parent !== r.scene) top = top.parent;
+      if (top === r.cat) return true;
+      if (top === r.keyboardGroup || top === r.mouseGroup || top === r.catFloorShadow) return false;
+      return Boolean(top.isMesh);
+    },
+    trackPointer(u, v) {
+      if (m.disposed || !Number.isFinite(u) || !Number.isFinite(v)) return;
+      controller.pointerNorm = { x: u * 2 - 1, y: v * 2 - 1 };
+    },
+    hoverPet: (u, v) => (m.disposed ? false : m.api.hitCat(u, v)),
+    get interacting() { return false; },
+    get interactionEnabled() { return r.config.behavior?.interactionEnabled !== false; },
+    get hoveringHappy() { return controller.interactionMood === 'happy'; },
+    get pressing() { return false; },
+    get pettingActive() {
+      const asleep = controller.mode === 'sleepy';
+      return !controller.dragging && !asleep && (Boolean(controller.pet) || now() < controller.happyUntil);
+    },
+    endInteraction() {},
+    stopPetting({ mouseMoved = false } = {}) {
+      if (m.disposed || !m.api.pettingActive) return false;
+      const t = now();
+      actions.cancelPetting?.(t);
+      Object.assign(controller, { pet: false, petStartAt: 0, happyUntil: 0, bellyRubUntil: 0, companionAfterPet: false });
+      controller.pendingParticles = controller.pendingParticles.filter((p) => p.kind !== 'fish');
+      if (mouseMoved && controller.mode !== 'sleepy' && !controller.dragging) controller.lastMouse = t;
+      r.particles = r.particles.filter((p) => p.kind !== 'fish');
+      return true;
+    },
+    setIdleWindowHandler: (handler) => actions.setWindowHandler?.(handler),
+    fitCoatView() {
+      if (m.disposed) return null;
+      layout.setPreviewZoom(1);
+      r.setPreviewPan(0, 0);
+      r.renderFrame(now(), true);
+      const THREE = r.THREE;
+      const box = new THREE.Box3();
+      const grow = 0.05;
+      let left = Infinity; let right = -Infinity; let top = -Infinity; let bottom = Infinity;
+      for (const mesh of [r.headMesh, r.bodyMesh, r.tailMesh, ...r.ears.map((e) => e.outer)]) {
+        box.setFromObject(mesh).expandByScalar(grow);
+        for (let i = 0; i < 8; i += 1) {
+          const p = new THREE.Vector3(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z).project(r.camera);
+          left = Math.min(left, p.x); right = Math.max(right, p.x); top = Math.max(top, p.y); bottom = Math.min(bottom, p.y);
+        }
+      }
+      const extent = Math.max(right - left, top - bottom);
+      if (!Number.isFinite(extent) || extent <= 0) return null;
+      const zoom = clamp(1.65 / extent, 0.5, 4);
+      const x = (-(left + right) * zoom) / 4;
+      const y = ((bottom + top) * zoom) / 4;
+      layout.setPreviewZoom(zoom);
+      r.setPreviewPan(x, y);
+      return { zoom, x, y };
+    },
+    pickCoat(u, v, { part = 'auto' } = {}) {
+      if (m.disposed) return null;
+      const parts = { body: r.bodyMesh, head: r.headMesh, tail: r.tailMesh };
+      const hit = nearestVisibleHit(r, u, v, Object.values(parts));
+      if (!hit?.uv) return null;
+      const name = Object.keys(parts).find((k) => parts[k] === hit.object);
+      if (part !== 'auto' && part !== name) return null;
+      return { part: name, u: ((hit.uv.x % 1) + 1) % 1, v: clamp(hit.uv.y, 0, 1) };
+    },
+    coatDragDirection(part, dx, dy) {
+      if (m.disposed || !(Math.hypot(dx, dy) >= 0.001)) return null;
+      const THREE = r.THREE;
+      const right = new THREE.Vector3().setFromMatrixColumn(r.camera.matrixWorld, 0).multiplyScalar(dx);
+      const up = new THREE.Vector3().setFromMatrixColumn(r.camera.matrixWorld, 1).multiplyScalar(-dy);
+      const d = right.add(up);
+      return [d.x, d.y, d.z];
+    },
+    previewCoatDrawing() { if (!m.disposed) r.paintCoatSurfaces(); },
+    moveCoatLayer() { if (!m.disposed) r.paintCoatSurfaces(); },
+    setLayerHighlight(index) {
+      if (m.disposed || r.workshopLayerHighlight === index) return;
+      r.workshopLayerHighlight = index;
+      r.paintCoatSurfaces();
+    },
+    setBrushPreview(brush) {
+      if (m.disposed) return;
+      r.workshopBrush = isObject(brush) ? brush : null;
+      r.paintCoatSurfaces();
+    },
+    snowSurface() {
+      if (m.disposed) return null;
+      const f = r.lastFlags ?? {};
+      return projectSnowSurface(r, true, controller.dragging || f.typing || f.enterNod || controller.pet);
+    },
+    renderNow() {
+      if (m.disposed) return;
+      r.renderFrame(now(), true);
+      r.renderer.getContext().flush?.();
+    },
+    setPreviewDeskVisible(visible) {
+      if (m.disposed) return;
+      r.previewDeskVisible = Boolean(visible);
+      if (!visible) r.clearVisualKeysAndChips();
+    },
+    setPreviewInteractionEnabled(enabled) {
+      if (m.disposed) return;
+      m.previewInteraction = Boolean(enabled);
+      if (!m.previewInteraction) {
+        actions.cancelPetting?.(now());
+        reactions.reset();
+        actions.demo('idle');
+        controller.wake(now());
+        controller.wokeAt = 0;
+        controller.blinkUntil = 0;
+        controller.pendingParticles = [];
+        r.particles = [];
+        r.releasePointerKeys();
+        r.clearVisualKeysAndChips();
+      }
+    },
+    setPreviewZoom: (z) => layout.setPreviewZoom(z),
+    setOverallScale: (s) => layout.setOverallScale(s),
+    setPreviewPan: (x, y) => r.setPreviewPan(x, y),
+    setOrbit: (yaw, pitch) => r.setOrbit(yaw, pitch),
+    zoom: () => r.camera.zoom,
+    takeFootprints: () => (r.desktopDemo ? null : []),
+    footAnchor: () => null,
+    followBody: () => null,
+    foodAnchor: () => null,
+    waitForAccessories: () => Promise.resolve(),
+    waitForNeckwear: (style) => r.waitForNeckwear(style),
+    capturePreview() {
+      if (m.disposed) return null;
+      r.renderFrame(now(), true);
+      return r.canvas.toDataURL('image/png');
+    },
+  };
+}

@@ -1,0 +1,13 @@
+// Small value helpers every page module shares.
+
+// A non-null object that is not an array: a record read from JSON, a message
+// payload or an options bag.
+export function isObject(value) {
+  return value !== null && typeof value === 'object' && !Array.isArray(value);
+}
+
+// The text to show or log for a thrown value: an error's message, else the
+// value itself as text.
+export function errorText(error) {
+  return error && error.message !== undefined ? String(error.message) : String(error);
+}
