@@ -13,6 +13,7 @@
 import { installBuddyLayout, unavailable } from './buddy-layout.js';
 import { installChoiceGrids } from './choice-grids.js';
 import { createCoatPanel } from './coat-panel.js';
+import { ensureEditorStyles } from './editor-kit.js';
 import {
   SPACE_ACTIONS, SPACE_SIDES, KEYBOARD_LAYOUTS, PET_EFFECT_SHAPES, ANGRY_EFFECT_SHAPES,
   OFFSET_RANGE, RUG_SCALE_RANGE, RUG_POSITION_RANGE, OVERALL_SCALE,
@@ -31,6 +32,7 @@ const SLIDERS = {
 
 export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) {
   const doc = root.ownerDocument;
+  ensureEditorStyles(doc);
   const controls = new Map();
   const dragging = new Set();
 
@@ -139,6 +141,28 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
       create: (m, slot) => m.createAudioSettings(slot, { kind: 'keyboard', getConfig: getCfg, isBusy: () => busyNow, save: withBehavior('audio') }),
       paint: (editor) => editor.sync?.(null, true),
     },
+    idle: {
+      module: './idle-editor.js',
+      create: (m, slot) => m.createIdleEditor(slot, {
+        getBehavior: behavior,
+        save: saveBehavior,
+        getStatus: idleStatus,
+        isDesktop: () => Boolean(lastPlayback && lastPlayback.enabled),
+      }),
+      paint: (editor) => editor.paint?.(busyNow),
+      progress: (editor) => editor.paintProgress?.(),
+    },
+    eye: {
+      module: './eye-editor.js',
+      create: (m, slot) => m.createEyeEditor(slot, {
+        getConfig: getCfg,
+        save: (state, sequence) => save('eye', { state, sequence }),
+        preview: (options) => { try { getPet()?.setOptions?.(options); } catch (error) { console.error(error); } },
+        getStatus: eyeStatus,
+      }),
+      paint: (editor) => editor.paint?.(busyNow),
+      progress: (editor) => editor.paintProgress?.(),
+    },
     touch: {
       module: './touch-editor.js',
       create: (m, slot) => m.createTouchEditor(slot, { getBehavior: behavior, save: saveBehavior }),
@@ -177,6 +201,24 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     },
   };
   let lastPlayback = null;
+
+  // Where the idle and eye progress comes from: the desktop pet while it is
+  // on, else the preview pet.
+  function idleStatus() {
+    if (lastPlayback && lastPlayback.enabled) return { source: '桌面小猫', status: lastPlayback.status || null };
+    const pet = getPet();
+    let status = null;
+    try { status = pet && pet.idleActionStatus ? pet.idleActionStatus() : null; } catch (error) { console.error(error); }
+    return { source: '预览小猫', status };
+  }
+  function eyeStatus() {
+    if (lastPlayback && lastPlayback.enabled && lastPlayback.status) return { source: '桌面', status: lastPlayback.status.eyes || null };
+    const pet = getPet();
+    if (!pet || getCfg()?.showPreview !== true) return { source: null, status: null };
+    let status = null;
+    try { status = pet.eyeActionStatus ? pet.eyeActionStatus() : null; } catch (error) { console.error(error); }
+    return { source: '预览', status };
+  }
 
   // Plays a state in the preview; turns the preview on first when it is hidden.
   async function runPreview(id) {
@@ -230,7 +272,7 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
       colorField('桌面背景颜色', 'desktopBackgroundColor'),
       sliderField('整体大小', 'overallScale')),
     fold('键盘音效', moduleSlot('pet-audio-slot', 'audio')),
-    fold('眼神设置', moduleSlot('pet-eye-slot')),
+    fold('眼神设置', moduleSlot('pet-eye-slot', 'eye')),
   );
 
   // --- 行为 --------------------------------------------------------------------------
@@ -261,7 +303,7 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     selectField('抚摸特效形状', 'petEffect', PET_EFFECT_SHAPES),
     selectField('生气特效形状', 'angryEffect', ANGRY_EFFECT_SHAPES)),
   moduleSlot('pet-touch-slot', 'touch'));
-  subPanes.get('behavior').pane.append(unavailable(doc));
+  subPanes.get('behavior').pane.append(moduleSlot('pet-idle-slot', 'idle'));
   subPanes.get('longIdle').pane.append(moduleSlot('pet-long-idle-slot', 'longIdle'));
   subPanes.get('typing').pane.append(moduleSlot('pet-typing-slot', 'typing'));
   interaction.append(subBar, ...[...subPanes.values()].map((s) => s.pane));
@@ -432,10 +474,10 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     }
     paintSubTabs(view.dog);
     layout.sync(view.dog);
-    grids.sync();
     busyNow = Boolean(view.busy);
     coat.paint(cfg, busyNow);
     repaintEditors();
+    grids.sync();
   }
 
   const grids = installChoiceGrids(root);
@@ -449,9 +491,11 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     playback(answer) {
       lastPlayback = answer;
       for (const entry of editors) {
-        if (entry.editor && typeof entry.editor.paintStatus === 'function') {
-          try { entry.editor.paintStatus(); } catch (error) { console.error(error); }
-        }
+        if (!entry.editor) continue;
+        try {
+          if (entry.spec.progress) entry.spec.progress(entry.editor);
+          else if (typeof entry.editor.paintStatus === 'function') entry.editor.paintStatus();
+        } catch (error) { console.error(error); }
       }
     },
     layout,

@@ -1,0 +1,149 @@
+// The pet settings page's behaviour editors and views in the real main page
+// over a fake native host that keeps the settings it is given: presets,
+// playlists and their saves, the eye cycle, touch rules, typing anger, long
+// idle, the state panel, the life and data views, and the help buttons.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { closeLoginPrompt, startSession } from '../support/browser.mjs';
+
+const SHOTS = path.resolve(process.env.FW_BUILD_DIR || 'build', 'browser-shots');
+fs.mkdirSync(SHOTS, { recursive: true });
+
+let session;
+before(async () => { session = await startSession(); });
+after(async () => { await session?.close(); });
+
+function host(storedPet = {}) {
+  const pet = structuredClone(storedPet);
+  const saves = [];
+  const handler = async (name, args) => {
+    switch (name) {
+      case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] }, authConfig: { apiEnvKey: 'local' } };
+      case 'startup': return false;
+      case 'window.is_maximized': return false;
+      case 'settings':
+        if (args.patch) {
+          saves.push({ section: args.section, patch: args.patch });
+          if (args.section === 'pet') Object.assign(pet, structuredClone(args.patch));
+          return args.patch;
+        }
+        if (args.section === 'pet') return structuredClone(pet);
+        return {};
+      case 'display': return null;
+      case 'playback': return { enabled: false, status: null };
+      case 'table': return { scale: 1, displays: [], cursor: { x: 0, y: 0 } };
+      case 'desktop_input': return null;
+      default: return null;
+    }
+  };
+  return { pet, saves, handler };
+}
+
+async function openSettings(h) {
+  const view = await session.openPage('/', { label: 'main', handler: h.handler });
+  await view.page.waitForFunction(() => typeof renderTabs === 'function' && typeof window.setPetPlusPageVisible === 'function');
+  await closeLoginPrompt(view.page);
+  await view.page.click('#tab-pet-plus');
+  await view.page.waitForFunction(() => window.petPlusPage?.open && window.petPlusPage.cfg && document.querySelector('.pet-settings-tab'));
+  return view;
+}
+
+const idle = () => !window.petPlusPage.busy;
+async function tab(page, id, sub) {
+  await page.click(`#pet-tab-${id}`);
+  if (sub) await page.click(`.pet-subtabs [data-sub="${sub}"]`);
+}
+const shot = (page, name) => page.screenshot({ path: path.join(SHOTS, `${name}.png`) });
+
+test('idle presets: "安静专注" stores its plans and mode; a changed duration marks it modified, "恢复默认" restores it', async () => {
+  const h = host({ showPreview: false });
+  const view = await openSettings(h);
+  const { page } = view;
+  try {
+    await tab(page, 'interaction', 'behavior');
+    await page.waitForSelector('.pet-idle-slot .pet-preset-card[data-preset="quiet"] .pet-preset-pick');
+    await page.click('.pet-idle-slot .pet-preset-card[data-preset="quiet"] .pet-preset-pick');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.playbackMode === 'sequence');
+    const stored = h.pet.behavior.idle;
+    assert.equal(stored.playbackMode, 'sequence');
+    assert.deepEqual(stored.profiles.map((p) => p.name), ['安静陪你', '轻轻张望', '舒展放松']);
+    assert.deepEqual(stored.profiles[0].order, ['eyes:calm', 'loaf', 'eyes:blink']);
+    assert.equal(stored.profiles[0].durations['eyes:calm'], 20);
+    assert.equal(stored.selectedSystemPresetId, 'quiet');
+    const state = () => page.textContent('.pet-idle-slot .pet-preset-card[data-preset="quiet"] .pet-preset-state');
+    assert.equal(await state(), '✓ 当前方案');
+
+    await page.fill('.pet-idle-slot .pet-playlist-row:nth-child(2) .pet-step-seconds', '9');
+    await page.press('.pet-idle-slot .pet-playlist-row:nth-child(2) .pet-step-seconds', 'Enter');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.durations.loaf === 9);
+    assert.equal(await state(), '✓ 已修改');
+    assert.ok(h.pet.behavior.idle.systemPresetOverrides.quiet, 'the change is kept as the preset override');
+    assert.equal(await page.isVisible('.pet-idle-slot .pet-preset-card[data-preset="quiet"] .pet-preset-restore'), true);
+    await shot(page, 'idle-editor');
+
+    await page.click('.pet-idle-slot .pet-preset-card[data-preset="quiet"] .pet-preset-restore');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.durations.loaf === 15);
+    assert.equal(await state(), '✓ 当前方案');
+    assert.deepEqual(h.pet.behavior.idle.systemPresetOverrides, {});
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
+test('idle playlist: adding lookL twice gives two steps; deleting both leaves the head group without it', async () => {
+  const h = host({ showPreview: false });
+  const view = await openSettings(h);
+  const { page } = view;
+  try {
+    await tab(page, 'interaction', 'behavior');
+    await page.click('.pet-idle-slot .pet-preset-custom .pet-preset-pick');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.presetKind === 'custom');
+    assert.deepEqual(h.pet.behavior.idle.profiles.map((p) => p.name), ['方案 1']);
+    const card = '.pet-idle-slot .pet-action-card:has-text("看左") .pet-action-add';
+    await page.click(card);
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.order.length === 1);
+    await page.click(card);
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.order.length === 2);
+    const order = h.pet.behavior.idle.order;
+    assert.equal(order[0], 'lookL');
+    assert.match(order[1], /^lookL~[0-9a-f-]+$/);
+    assert.deepEqual(h.pet.behavior.idle.head, ['lookL']);
+    assert.equal(await page.textContent('.pet-idle-slot .pet-action-card:has-text("看左") .pet-action-state'), '已添加 2 次 · 点击再加');
+    for (let i = 0; i < 2; i += 1) {
+      await page.click('.pet-idle-slot .pet-playlist-row:first-child button:has-text("删除")');
+      await page.waitForFunction((n) => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.order.length === n, 1 - i);
+    }
+    assert.deepEqual(h.pet.behavior.idle.head, []);
+    // A blank name is refused.
+    await page.click('.pet-idle-slot .pet-custom-area button:has-text("保存为新方案")');
+    assert.equal(await page.textContent('.pet-idle-slot .pet-custom-feedback'), '请先输入自定义方案名称。');
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
+test('eye presets: "日常陪伴" selects the custom cycle and shows as current until a duration changes', async () => {
+  const h = host({ showPreview: false });
+  const view = await openSettings(h);
+  const { page } = view;
+  try {
+    await tab(page, 'input');
+    await page.click('.pet-eye-presets [data-preset="playful"]');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.eyeState === 'custom');
+    assert.deepEqual(h.pet.eyeSequence.order, ['curious', 'happy', 'excited', 'normal']);
+    assert.equal(await page.textContent('.pet-eye-presets [data-preset="playful"] .pet-preset-state'), '✓ 当前方案');
+    await page.fill('.pet-eye-custom .pet-playlist-row:first-child .pet-step-seconds', '4');
+    await page.press('.pet-eye-custom .pet-playlist-row:first-child .pet-step-seconds', 'Enter');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.eyeSequence.durations.curious === 4);
+    assert.equal(await page.textContent('.pet-eye-presets [data-preset="playful"] .pet-preset-state'), '点击选择');
+    await shot(page, 'eye-editor');
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
