@@ -147,3 +147,89 @@ test('eye presets: "日常陪伴" selects the custom cycle and shows as current 
     await view.close();
   }
 });
+
+test('touch presets: "日常亲近" lists 7 rules; removing the tail rule marks it modified; a deselected rule plays "idle"', async () => {
+  const h = host({ showPreview: false });
+  const view = await openSettings(h);
+  const { page } = view;
+  try {
+    await tab(page, 'interaction', 'interaction');
+    await page.click('.pet-touch-slot .pet-preset-card[data-preset="daily"] .pet-preset-pick');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.selectedTouchSystemPresetId === 'daily');
+    assert.equal(await page.locator('.pet-touch-slot .pet-rule').count(), 7);
+    assert.equal(await page.textContent('.pet-touch-slot .pet-touch-list .pet-pill'), '7 条');
+    assert.equal(h.pet.behavior.touchRules.head.click, 'happy');
+    assert.deepEqual(h.pet.behavior.touchDetails.head.click.actions, ['tiltL', 'blink']);
+    const state = () => page.textContent('.pet-touch-slot .pet-preset-card[data-preset="daily"] .pet-preset-state');
+    assert.equal(await state(), '✓ 当前方案');
+    await page.click('.pet-touch-slot .pet-rule[data-part="tail"] button:has-text("移除")');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.touchRules.tail.click === 'none');
+    assert.equal(await state(), '✓ 已修改');
+
+    // The head click rule: deselect both actions → "idle" and "未选择".
+    await page.click('.pet-touch-slot .pet-rule[data-part="head"][data-mode="click"]');
+    await page.click('.pet-touch-slot .pet-touch-form summary:has-text("动作")');
+    for (const name of ['左歪头', '眨眼']) {
+      await page.click(`.pet-touch-slot .pet-action-card:has(.pet-action-label:text-is("${name}")) .pet-action-add`);
+      await page.waitForFunction(() => !window.petPlusPage.busy);
+    }
+    await page.waitForFunction(() => window.petPlusPage.cfg.behavior.touchDetails.head.click.actions.length === 0);
+    assert.equal(h.pet.behavior.touchDetails.head.click.action, 'idle');
+    assert.match(await page.textContent('.pet-touch-slot .pet-rule[data-part="head"][data-mode="click"]'), /未选择/);
+    await shot(page, 'touch-editor');
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
+test('typing presets: "轻声抗议" stores its rate, strokes, mode and gap; a gap of 2500 is stored as 2000', async () => {
+  const h = host({ showPreview: false });
+  const view = await openSettings(h);
+  const { page } = view;
+  try {
+    await tab(page, 'interaction', 'typing');
+    await page.click('.pet-typing-slot .pet-preset-card[data-preset="gentle"] .pet-preset-pick');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.typingAnger.keyRate === 10);
+    const t = h.pet.behavior.typingAnger;
+    assert.deepEqual([t.keyRate, t.order, t.durations.sweep, t.durations.flick, t.repeat, t.gapMs], [10, ['sweep', 'flick'], 2.5, 1.5, 'once', 600]);
+    assert.equal(await page.textContent('.pet-typing-slot .pet-progress-now'), '桌面小猫 · 桌面小猫尚未运行');
+    await page.fill('.pet-typing-slot .pet-field:has-text("动作间隔") input', '2500');
+    await page.press('.pet-typing-slot .pet-field:has-text("动作间隔") input', 'Enter');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.typingAnger.gapMs === 2000);
+    assert.equal(await page.textContent('.pet-typing-slot .pet-preset-card[data-preset="gentle"] .pet-preset-state'), '✓ 已修改');
+    await shot(page, 'typing-editor');
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
+test('long idle presets: "满屏撒欢" sets random mode, 3 minutes and two plans; the delay alone does not mark it modified', async () => {
+  const h = host({ showPreview: false });
+  const view = await openSettings(h);
+  const { page } = view;
+  try {
+    await tab(page, 'interaction', 'longIdle');
+    await page.click('.pet-long-idle-slot .pet-preset-card[data-preset="playful"] .pet-preset-pick');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.longIdle.playbackMode === 'random');
+    const l = h.pet.behavior.longIdle;
+    assert.deepEqual([l.afterValue, l.afterUnit, l.profiles.map((p) => p.name)], [3, 'minutes', ['追鸟撒欢', '卖萌互动']]);
+    await page.fill('.pet-long-idle-slot .pet-field:has-text("闲置多久后开始") input', '7');
+    await page.press('.pet-long-idle-slot .pet-field:has-text("闲置多久后开始") input', 'Enter');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.longIdle.afterValue === 7);
+    assert.equal(await page.textContent('.pet-long-idle-slot .pet-preset-card[data-preset="playful"] .pet-preset-state'), '✓ 当前方案');
+    assert.equal(await page.textContent('.pet-long-idle-slot .pet-progress-now'), '桌面小猫 · 长时间待机已关闭');
+    // The first user preset without a name.
+    await page.click('.pet-long-idle-slot .pet-preset-custom .pet-preset-pick');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.longIdle.presetKind === 'custom');
+    await page.click('.pet-long-idle-slot .pet-custom-area button:has-text("保存为新方案")');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.longIdle.customPresets.length === 1);
+    assert.equal(h.pet.behavior.longIdle.customPresets[0].name, '自定义方案 1');
+    assert.equal(await page.textContent('.pet-long-idle-slot .pet-custom-feedback'), '已保存「自定义方案 1」。');
+    await shot(page, 'long-idle-editor');
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});

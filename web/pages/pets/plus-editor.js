@@ -15,7 +15,7 @@ import { installChoiceGrids } from './choice-grids.js';
 import { createCoatPanel } from './coat-panel.js';
 import { ensureEditorStyles } from './editor-kit.js';
 import {
-  SPACE_ACTIONS, SPACE_SIDES, KEYBOARD_LAYOUTS, PET_EFFECT_SHAPES, ANGRY_EFFECT_SHAPES,
+  SPACE_ACTIONS, SPACE_SIDES, KEYBOARD_LAYOUTS,
   OFFSET_RANGE, RUG_SCALE_RANGE, RUG_POSITION_RANGE, OVERALL_SCALE,
   offsetLabel, rugPositionLabel, percentLabel, rugLayoutOf, snap,
 } from './plus-model.js';
@@ -182,8 +182,8 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
       create: (m, slot) => m.createTypingAngerEditor(slot, {
         getBehavior: behavior,
         save: saveBehavior,
-        getPauseReason: () => null,
-        getPlayback: () => lastPlayback,
+        getPauseReason: typingPause,
+        getPlayback: typingPlayback,
       }),
       paint: (editor) => { editor.paint?.(busyNow); editor.paintStatus?.(); },
     },
@@ -210,6 +210,22 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     let status = null;
     try { status = pet && pet.idleActionStatus ? pet.idleActionStatus() : null; } catch (error) { console.error(error); }
     return { source: '预览小猫', status };
+  }
+  const TYPING_PAUSES = {
+    strikeHungry: '小猫饿坏罢工中，暂不响应敲键盘',
+    strikeThirsty: '小猫渴坏罢工中，暂不响应敲键盘',
+    strikeTired: '小猫太累罢工休息中，暂不响应敲键盘',
+    desktop: '桌面活动中，暂不响应敲键盘',
+    drag: '拖动小猫中，暂不响应敲键盘',
+  };
+  function typingPause() {
+    if (!lastPlayback || !lastPlayback.enabled) return '桌面小猫尚未运行';
+    return TYPING_PAUSES[lastPlayback.status?.reason] ?? null;
+  }
+  function typingPlayback() {
+    if (lastPlayback && lastPlayback.enabled) return lastPlayback.status?.typingPlayback ?? null;
+    const pet = getPet();
+    try { return pet && pet.idleActionStatus ? pet.idleActionStatus()?.typingPlayback ?? null : null; } catch (_) { return null; }
   }
   function eyeStatus() {
     if (lastPlayback && lastPlayback.enabled && lastPlayback.status) return { source: '桌面', status: lastPlayback.status.eyes || null };
@@ -299,10 +315,8 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     subPanes.set(sub.id, { pane, button, sub });
   }
   const effects = subPanes.get('interaction').pane;
-  effects.append(fold('情绪与特效',
-    selectField('抚摸特效形状', 'petEffect', PET_EFFECT_SHAPES),
-    selectField('生气特效形状', 'angryEffect', ANGRY_EFFECT_SHAPES)),
-  moduleSlot('pet-touch-slot', 'touch'));
+  // The effect shapes are chosen inside the touch form, beside the mood they belong to.
+  effects.append(moduleSlot('pet-touch-slot', 'touch'));
   subPanes.get('behavior').pane.append(moduleSlot('pet-idle-slot', 'idle'));
   subPanes.get('longIdle').pane.append(moduleSlot('pet-long-idle-slot', 'longIdle'));
   subPanes.get('typing').pane.append(moduleSlot('pet-typing-slot', 'typing'));
