@@ -233,3 +233,47 @@ test('long idle presets: "满屏撒欢" sets random mode, 3 minutes and two plan
     await view.close();
   }
 });
+
+test('state panel: follow mode blocks the preview run and shows the default length; footprints report; keyboard volume 150 → 100', async () => {
+  const h = host({ showPreview: false });
+  const view = await openSettings(h);
+  const { page } = view;
+  try {
+    await tab(page, 'state');
+    await page.waitForSelector('.pet-state-slot [data-group="desktop"]');
+    assert.equal(await page.textContent('.pet-state-slot .pet-available'), '请先打开上方“在桌面显示”。');
+    assert.equal(await page.isDisabled('.pet-state-slot button:has-text("在桌面执行")'), true);
+    await page.click('.pet-state-slot [data-group="desktop"]');
+    await page.click('.pet-state-slot [data-state="desktopRun"]');
+    await page.click('.pet-state-slot .pet-option-card:has-text("开启鼠标跟随")');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.stateControls.runMode === 'follow');
+    assert.equal(await page.isDisabled('.pet-state-slot button:has-text("在预览框执行")'), true);
+    assert.equal(await page.isVisible('.pet-state-slot label:has-text("鼠标跟随加入长时间待机队列时的默认时长（秒）")'), true);
+    await page.click('.pet-state-slot .switch-row:has-text("走路留下脚印")');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.stateControls.footprints === true);
+    await page.waitForFunction(() => document.querySelector('.pet-state-slot > .pet-feedback-line').textContent === '脚印设置已保存，走动中立即生效。');
+    // A stay of 700 s is stored as 600.
+    await page.click('.pet-state-slot [data-state="wash"]');
+    await page.fill('.pet-state-slot label:has-text("停留时长（秒）") input', '700');
+    await page.press('.pet-state-slot label:has-text("停留时长（秒）") input', 'Enter');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.stateControls.windowStay === 600);
+    // A basic state plays in the preview.
+    await page.click('.pet-state-slot [data-group="basic"]');
+    await page.click('.pet-state-slot [data-state="yawn"]');
+    await page.click('.pet-state-slot button:has-text("在预览框执行")');
+    await page.waitForFunction(() => document.querySelector('.pet-state-slot > .pet-feedback-line').textContent === '正在预览框播放所选动作。', null, { timeout: 30000 });
+    await shot(page, 'state-controls');
+
+    await tab(page, 'input');
+    await page.fill('.pet-audio-slot input[type="number"]', '150');
+    await page.press('.pet-audio-slot input[type="number"]', 'Enter');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.audio.keyboard.volume === 1);
+    await page.click('.pet-audio-slot .switch-row:has-text("开启键盘敲击音效")');
+    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.audio.keyboard.enabled === true);
+    assert.equal(await page.textContent('.pet-audio-slot .pet-feedback-line'), '音效设置已保存。');
+    await shot(page, 'general-audio-eyes');
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
