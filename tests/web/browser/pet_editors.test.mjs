@@ -277,3 +277,47 @@ test('state panel: follow mode blocks the preview run and shows the default leng
     await view.close();
   }
 });
+
+test('life view: the mode and bowl switches save; a full bowl disables "+"; the shortcut field takes Ctrl+Shift+K and refuses Shift+K', async () => {
+  const h = host({ showPreview: false, life: { config: { enabled: false }, bowls: { food: { amount: 3 } } } });
+  const view = await openSettings(h);
+  const { page } = view;
+  try {
+    await tab(page, 'life');
+    await page.waitForSelector('.pet-life-view .switch-row:has-text("开启生活模式")');
+    await page.click('.pet-life-view .switch-row:has-text("开启生活模式")');
+    await page.waitForFunction(() => document.querySelector('.pet-life-view .pet-feedback-line').textContent === '已保存。');
+    await page.click('.pet-life-view .switch-row:has-text("猫碗")');
+    await page.waitForFunction(() => document.querySelector('.pet-life-view [data-bowl="food"] .switch').checked);
+    assert.equal(h.pet.life.config.enabled, true);
+    assert.equal(h.pet.life.config.foodBowlEnabled, true);
+    const plus = '.pet-life-view [data-bowl="food"] button:has-text("+")';
+    assert.equal(await page.isDisabled(plus), false);
+    await page.click(plus);
+    await page.waitForFunction(() => /4 \/ 4 份/.test(document.querySelector('.pet-life-view [data-bowl="food"] .pet-bowl-amount').textContent));
+    assert.equal(await page.isDisabled(plus), true);
+    assert.equal(await page.getAttribute(plus, 'title'), '猫碗已满');
+
+    await page.click('.pet-life-view .pet-shortcut');
+    await page.keyboard.press('Shift+K');
+    assert.equal(await page.textContent('.pet-life-view .pet-shortcut-feedback'), '请使用 Ctrl、Alt 或 Win 搭配字母、数字或 F1～F24。');
+    await page.keyboard.press('Control+Shift+K');
+    await page.waitForFunction(() => document.querySelector('.pet-life-view .pet-shortcut').value === 'Ctrl + Shift + K');
+    await page.waitForFunction(() => document.querySelector('.pet-life-view .pet-feedback-line').textContent === '已保存。');
+    assert.equal(h.pet.life.config.shortcut, 'Ctrl+Shift+K');
+    await page.click('.pet-life-view .pet-shortcut', { modifiers: ['Control'] });
+    await page.waitForFunction(() => document.querySelector('.pet-life-view .pet-shortcut').value === 'Ctrl + 鼠标左键');
+    await shot(page, 'life-view');
+
+    await tab(page, 'data');
+    await page.waitForFunction(() => document.querySelector('.pet-data-view .pet-data-status')?.textContent);
+    assert.equal(await page.textContent('.pet-data-view .pet-data-status'), '桌面小猫未开启 · 键鼠输入仍在后台统计');
+    await page.click('.pet-data-view .pet-stat-card:has-text("干饭与喝水")');
+    await page.waitForFunction(() => document.querySelector('#pet-tab-life').getAttribute('aria-selected') === 'true');
+    await tab(page, 'data');
+    await shot(page, 'data-view');
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
