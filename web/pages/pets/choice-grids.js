@@ -55,7 +55,8 @@ function groupLabel(select) {
   if (own) return own;
   const label = select.closest('label');
   const span = label && label.querySelector('span');
-  const text = span ? span.textContent.trim() : '';
+  // The label's own words, without a help button placed inside it.
+  const text = span ? [...span.childNodes].filter((n) => !(n.classList && n.classList.contains('pet-help'))).map((n) => n.textContent).join('').trim() : '';
   return text || '选项';
 }
 

@@ -15,7 +15,7 @@ import { installChoiceGrids } from './choice-grids.js';
 import { createCoatPanel } from './coat-panel.js';
 import { ensureEditorStyles } from './editor-kit.js';
 import {
-  SPACE_ACTIONS, SPACE_SIDES, KEYBOARD_LAYOUTS,
+  SPACE_ACTIONS, SPACE_SIDES, KEYBOARD_LAYOUTS, PET_EFFECT_SHAPES, ANGRY_EFFECT_SHAPES,
   OFFSET_RANGE, RUG_SCALE_RANGE, RUG_POSITION_RANGE, OVERALL_SCALE,
   offsetLabel, rugPositionLabel, percentLabel, rugLayoutOf, snap,
 } from './plus-model.js';
@@ -165,7 +165,7 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     },
     touch: {
       module: './touch-editor.js',
-      create: (m, slot) => m.createTouchEditor(slot, { getBehavior: behavior, save: saveBehavior }),
+      create: (m, slot) => m.createTouchEditor(slot, { getBehavior: behavior, save: saveBehavior, effectFields }),
       paint: (editor) => editor.paint?.(busyNow),
     },
     longIdle: {
@@ -315,7 +315,12 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     subPanes.set(sub.id, { pane, button, sub });
   }
   const effects = subPanes.get('interaction').pane;
-  // The effect shapes are chosen inside the touch form, beside the mood they belong to.
+  // The effect shapes are chosen inside the touch form, beside the mood they
+  // belong to; they save through the page like the other fields.
+  const effectFields = {
+    pet: selectField('抚摸特效形状', 'petEffect', PET_EFFECT_SHAPES),
+    angry: selectField('生气特效形状', 'angryEffect', ANGRY_EFFECT_SHAPES),
+  };
   effects.append(moduleSlot('pet-touch-slot', 'touch'));
   subPanes.get('behavior').pane.append(moduleSlot('pet-idle-slot', 'idle'));
   subPanes.get('longIdle').pane.append(moduleSlot('pet-long-idle-slot', 'longIdle'));

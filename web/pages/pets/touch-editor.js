@@ -101,7 +101,7 @@ export function commitDraft(behavior, part, mode, mood, draft) {
   return { ...behavior, touchRules, touchDetails };
 }
 
-export function createTouchEditor(root, { getBehavior, save }) {
+export function createTouchEditor(root, { getBehavior, save, effectFields = null }) {
   const doc = root.ownerDocument;
   let busy = false;
   let part = 'head';
@@ -164,7 +164,11 @@ export function createTouchEditor(root, { getBehavior, save }) {
   const effectCaption = el(doc, 'span', 'pet-field-caption');
   const petEffectCards = optionCards(doc, '抚摸特效形状', PET_EFFECTS.map(([value, label]) => ({ value, label })), (value) => commit({ ...behavior(), effects: { ...behavior().effects, pet: value } }));
   const angryEffectCards = optionCards(doc, '生气特效形状', ANGRY_EFFECTS.map(([value, label]) => ({ value, label })), (value) => commit({ ...behavior(), effects: { ...behavior().effects, angry: value } }));
-  moodFold.root.append(el(doc, 'span', 'pet-field-caption', '设置情绪'), moodCards.root, effectCaption, petEffectCards.root, angryEffectCards.root,
+  // The page's own effect fields when it gives them, else cards of this editor.
+  const effectPet = effectFields ? effectFields.pet : petEffectCards.root;
+  const effectAngry = effectFields ? effectFields.angry : angryEffectCards.root;
+  moodFold.root.append(el(doc, 'span', 'pet-field-caption', '设置情绪'), moodCards.root,
+    ...(effectFields ? [] : [effectCaption]), effectPet, effectAngry,
     el(doc, 'p', 'pet-hint', '特效形状由所有同类情绪共用，修改后自动保存。'));
 
   const actionsFold = fold(doc, '动作', { open: false });
@@ -292,8 +296,8 @@ export function createTouchEditor(root, { getBehavior, save }) {
     moodFold.setValue(mood === 'happy' ? '开心' : '不开心');
     moodCards.paint(mood);
     effectCaption.textContent = mood === 'happy' ? '抚摸特效形状' : '生气特效形状';
-    petEffectCards.root.hidden = mood !== 'happy';
-    angryEffectCards.root.hidden = mood === 'happy';
+    effectPet.hidden = mood !== 'happy';
+    effectAngry.hidden = mood === 'happy';
     petEffectCards.paint(b.effects?.pet ?? 'fish');
     angryEffectCards.paint(b.effects?.angry ?? 'steam');
     actionsFold.setValue(`已选 ${draft.actions.length} 个`);
