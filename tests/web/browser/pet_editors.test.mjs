@@ -321,3 +321,63 @@ test('life view: the mode and bowl switches save; a full bowl disables "+"; the 
     await view.close();
   }
 });
+
+test('every labelled control of every tab has one help button; one pop-over shows at a time; no tab says the feature is missing', async () => {
+  const h = host({ showPreview: true });
+  const view = await openSettings(h);
+  const { page } = view;
+  try {
+    const missing = [];
+    const unavailable = [];
+    for (const id of ['coat', 'input', 'interaction', 'desk', 'state', 'data', 'focus', 'life']) {
+      const subs = id === 'interaction' ? ['interaction', 'behavior', 'longIdle', 'typing'] : [null];
+      for (const sub of subs) {
+        await tab(page, id, sub);
+        await page.waitForFunction((pane) => {
+          const p = document.querySelector(`#pet-pane-${pane}`);
+          return p && p.children.length > 0 && !p.querySelector('.pet-module-slot:empty');
+        }, id);
+        await page.waitForTimeout(100);
+        const found = await page.evaluate((pane) => {
+          const root = document.querySelector(`#pet-pane-${pane}`);
+          const visible = (n) => n.getClientRects().length > 0;
+          const own = (n) => [...n.childNodes].filter((c) => !(c.classList && c.classList.contains('pet-help'))).map((c) => c.textContent).join('').trim();
+          const labels = [...root.querySelectorAll('.switch-row > span:first-child, .pet-field > span:first-child, legend')]
+            .filter((n) => visible(n) && !n.closest('.pet-stat-card, .pet-meter, .focus-view'));
+          return {
+            missing: labels.filter((n) => {
+              const row = n.closest('label.switch-row');
+              const holders = row ? row.querySelectorAll(':scope > .pet-help') : n.querySelectorAll('.pet-help');
+              return holders.length !== 1;
+            }).map(own),
+            unavailable: root.textContent.includes('此功能暂不可用。'),
+          };
+        }, id);
+        missing.push(...found.missing.map((l) => `${id}/${sub ?? ''}: ${l}`));
+        if (found.unavailable) unavailable.push(`${id}/${sub ?? ''}`);
+      }
+    }
+    assert.deepEqual(missing, []);
+    assert.deepEqual(unavailable, []);
+
+    await tab(page, 'interaction', 'typing');
+    // Scrolling closes a pop-over: bring the buttons into view first.
+    const settle = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await page.locator('.pet-typing-slot [aria-label="播放方式说明"]').scrollIntoViewIfNeeded();
+    await settle();
+    await page.hover('.pet-typing-slot [aria-label="是否生气说明"]');
+    await page.waitForSelector('.pet-help-popover:not([hidden])');
+    await page.hover('.pet-typing-slot [aria-label="生气触发速度（次/秒）说明"]');
+    assert.match(await page.textContent('.pet-help-popover:not([hidden])'), /^设置每秒按键多少次时生气/);
+    assert.equal(await page.locator('.pet-help-popover:not([hidden])').count(), 1);
+    assert.equal(await page.locator('[aria-expanded="true"].pet-help').count(), 1);
+    await page.hover('.pet-typing-slot [aria-label="播放方式说明"]');
+    assert.match(await page.textContent('.pet-help-popover:not([hidden])'), /^互动时循环：生气期间/);
+    await shot(page, 'help-popover');
+    await page.mouse.wheel(0, 200);
+    await page.waitForSelector('.pet-help-popover', { state: 'hidden' });
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
