@@ -274,7 +274,7 @@ export function describe(label, element = null) {
 // cards, meters) are not controls and get none.
 const TARGETS = [
   '.switch-row > span:first-child', '.pet-field > span:first-child', '.pet-preview-range > span:first-child',
-  '.pet-field-caption', 'legend', 'summary > .pet-fold-title', 'summary:not(:has(.pet-fold-title))', 'h3', 'h4',
+  '.pet-field-caption', 'legend', 'summary > .pet-fold-title', 'summary', 'h3', 'h4',
 ].join(', ');
 const SKIPPED = '.pet-help-popover, .pet-stat-card, .pet-meter, .pet-bowl-row .pet-field-caption, .accessory-field .pet-field';
 
@@ -330,6 +330,8 @@ export function installPetHelp(root) {
     for (const [button] of helps) if (!button.isConnected) { if (open === button) close(); helps.delete(button); }
     for (const span of root.querySelectorAll(TARGETS)) {
       if (span.closest(SKIPPED)) continue;
+      // A fold whose title has a span of its own gets the button there.
+      if (span.tagName === 'SUMMARY' && span.querySelector(':scope > .pet-fold-title')) continue;
       const row = span.closest('label');
       const check = row && row.classList.contains('switch-row') ? row.querySelector('input[type="checkbox"]') : null;
       // A switch row keeps its button right after the check box.

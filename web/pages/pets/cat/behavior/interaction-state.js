@@ -219,6 +219,11 @@ export function createInteractionState(renderer, controller, actions) {
     get active() {
       return Boolean(current) && current.until > (current.lastFrame ?? 0);
     },
+
+    // The reaction playing: its state id and mood (null when none).
+    get state() {
+      return current ? { id: current.id, mood: current.mood } : null;
+    },
   };
 
   // The hold: time stands still for the reaction while the touch continues.

@@ -255,6 +255,7 @@ export function createPetHost(env) {
 
   function wireCanvas() {
     const canvas = pet.canvas;
+    if (pet.setDragHandler) pet.setDragHandler((event) => { if (s.shown && s.pointer === null) startDrag(event.pointerId); });
     canvas.addEventListener('pointermove', (event) => {
       if (s.pointer !== null && event.pointerId === s.pointer) {
         if (!(event.buttons & 1)) endDrag();
@@ -275,6 +276,9 @@ export function createPetHost(env) {
       const over = point && (isDog ? pet.hitDog && pet.hitDog(point.u, point.v) : pet.hitCat && pet.hitCat(point.u, point.v));
       if (!over) return;
       if (event.ctrlKey && event.altKey && pet.feeding) return;
+      // A press on one of the cat's parts belongs to the petting surface
+      // first; it hands the press to the drag once it has moved far enough.
+      if (pet.pressing) return;
       startDrag(event.pointerId);
     });
     for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {

@@ -6,6 +6,8 @@ import { normalizeBehavior, DEFAULT_BEHAVIOR } from '../behavior/cat-behavior.js
 import { CatBehaviorController } from '../behavior/cat-state.js';
 import { createActionController } from '../behavior/action-controller.js';
 import { createInteractionState } from '../behavior/interaction-state.js';
+import { installPetting } from '../interaction/petting.js';
+import { hitTestInteractionPart } from '../interaction/cat-hit-test.js';
 import { catStates, tailStates } from '../behavior/demo-catalog.js';
 import { DESKTOP_ADVENTURES, isDesktopAdventureId } from '../behavior/desktop-adventures.js';
 import { SLEEP_POSES, WAKE_STATE } from '../behavior/sleep-pose.js';
@@ -82,6 +84,14 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
   // 7. reactions
   const reactions = createInteractionState(r, controller, actions);
   r.beforeInteractionFrame = (t) => { try { reactions.update?.(t); } catch { /* reactions are best effort */ } };
+  // The petting surface: a pointer over or pressing one of the cat's parts
+  // plays the touch rule of that part; a press that moves far enough is
+  // handed to the host's drag.
+  const petting = r.canvas ? installPetting(r, controller, r.canvas, {
+    playReaction: (t, mood, rule) => reactions.play(t, mood, rule),
+    isEnabled: () => previewInteraction && !disposed,
+    now,
+  }) : null;
 
   // 8. wrap the paint
   const paint = r.paint.bind(r);
@@ -332,16 +342,29 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       if (disposed || !Number.isFinite(u) || !Number.isFinite(v)) return;
       controller.pointerNorm = { x: u * 2 - 1, y: v * 2 - 1 };
     },
-    hoverPet: (u, v) => (disposed ? false : api.hitCat(u, v)),
-    get interacting() { return false; },
+    hoverPet(u, v) {
+      if (disposed) return false;
+      const rect = r.canvas?.getBoundingClientRect?.();
+      if (petting && rect && rect.width > 0) petting.hover(rect.left + u * rect.width, rect.top + v * rect.height);
+      return api.hitCat(u, v);
+    },
+    setDragHandler: (handler) => petting?.setDragHandler(handler),
+    // The part of the cat at canvas point (u, v), for hosts and tests.
+    partAt(u, v) {
+      const rect = r.canvas?.getBoundingClientRect?.();
+      if (disposed || !rect || !(rect.width > 0)) return null;
+      return hitTestInteractionPart(r, rect.left + u * rect.width, rect.top + v * rect.height);
+    },
+    reactionStatus: () => (reactions.active ? reactions.state : null),
+    get interacting() { return Boolean(petting?.active); },
     get interactionEnabled() { return r.config.behavior?.interactionEnabled !== false; },
     get hoveringHappy() { return controller.interactionMood === 'happy'; },
-    get pressing() { return false; },
+    get pressing() { return Boolean(petting?.pressing); },
     get pettingActive() {
       const asleep = controller.mode === 'sleepy';
       return !controller.dragging && !asleep && (Boolean(controller.pet) || now() < controller.happyUntil);
     },
-    endInteraction() {},
+    endInteraction() { petting?.end(); },
     stopPetting({ mouseMoved = false } = {}) {
       if (disposed || !api.pettingActive) return false;
       const t = now();
@@ -458,6 +481,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       if (disposed) return;
       disposed = true;
       audio.dispose();
+      petting?.dispose();
       actions.cancelPetting?.(now());
       actions.dispose();
       reactions.reset();
