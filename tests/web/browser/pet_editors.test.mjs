@@ -257,7 +257,8 @@ test('state panel: follow mode blocks the preview run and shows the default leng
     await page.fill('.pet-state-slot label:has-text("停留时长（秒）") input', '700');
     await page.press('.pet-state-slot label:has-text("停留时长（秒）") input', 'Enter');
     await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.stateControls.windowStay === 600);
-    // A basic state plays in the preview.
+    // A basic state plays in the preview, once the preview pet is there.
+    await page.waitForFunction(() => window.petPlusPage.pet, null, { timeout: 60000 });
     await page.click('.pet-state-slot [data-group="basic"]');
     await page.click('.pet-state-slot [data-state="yawn"]');
     await page.click('.pet-state-slot button:has-text("在预览框执行")');

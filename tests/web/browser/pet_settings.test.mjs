@@ -404,7 +404,7 @@ test('help buttons explain the labels; a click on one does not toggle its switch
     assert.match(await page.textContent('.pet-help-popover'), /^需先开启应用的“开机自启”/);
     await page.click('[aria-label="开机自启显示宠物说明"]');
     await page.waitForTimeout(300);
-    assert.equal(h.saves.length, 0, 'the switch was not toggled');
+    assert.equal(h.saves.length, 0, `the switch was not toggled: ${JSON.stringify(h.saves)}`);
     assert.equal(await page.isChecked(headSwitch('autoStart')), false);
     await page.keyboard.press('Escape');
     assert.equal(await page.isHidden('.pet-help-popover'), true);

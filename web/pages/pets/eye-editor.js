@@ -8,14 +8,13 @@
 //   → {paint(busy), paintProgress()}
 
 import { EYE_EXPRESSIONS, EYE_MODES, normalizeEyeSequence } from './cat/behavior/eye-sequence.js';
-import { EYE_PRESETS, eyePresetSequence, eyePresetSignature } from './eye-presets.js';
+import { EYE_PRESETS, EYE_GLYPHS, eyePresetSequence, eyePresetSignature } from './eye-presets.js';
+
+export { EYE_GLYPHS };
 import {
   el, button, createPlaylist, playlistMarks, actionCard, progressLines, uuid, seconds,
 } from './editor-kit.js';
 
-export const EYE_GLYPHS = Object.freeze({
-  normal: '◉', relaxed: '◒', happy: '⌒', curious: '◔', excited: '✦', alert: '⊙', fearful: '◎', sleepy: '◡', hunting: '◈', angry: '◣',
-});
 const LABELS = new Map(EYE_EXPRESSIONS.map((e) => [e.id, e.label]));
 const stepId = (key) => key.split('~')[0];
 const label = (key) => LABELS.get(stepId(key)) || key;

@@ -17,3 +17,8 @@ export function eyePresetSignature(sequence) {
   const s = normalizeEyeSequence(sequence);
   return JSON.stringify(s.order.map((key) => [key.split('~')[0], s.durations[key]]));
 }
+
+// The glyph of each expression, on its cards and in the eye select's grid.
+export const EYE_GLYPHS = Object.freeze({
+  normal: '◉', relaxed: '◒', happy: '⌒', curious: '◔', excited: '✦', alert: '⊙', fearful: '◎', sleepy: '◡', hunting: '◈', angry: '◣',
+});

@@ -275,6 +275,8 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
   }
 
   // --- 常规 -----------------------------------------------------------------------
+  // The eyes are the cat's own: the fold hides for the beagle.
+  const eyeFold = fold('眼神设置', moduleSlot('pet-eye-slot', 'eye'));
   const input = node('div', 'pet-pane-content');
   input.append(
     fold('键鼠设置',
@@ -288,7 +290,7 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
       colorField('桌面背景颜色', 'desktopBackgroundColor'),
       sliderField('整体大小', 'overallScale')),
     fold('键盘音效', moduleSlot('pet-audio-slot', 'audio')),
-    fold('眼神设置', moduleSlot('pet-eye-slot', 'eye')),
+    eyeFold,
   );
 
   // --- 行为 --------------------------------------------------------------------------
@@ -492,6 +494,7 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
       }
     }
     paintSubTabs(view.dog);
+    eyeFold.hidden = Boolean(view.dog);
     layout.sync(view.dog);
     busyNow = Boolean(view.busy);
     coat.paint(cfg, busyNow);
