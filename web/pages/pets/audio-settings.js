@@ -85,8 +85,8 @@ export function createAudioSettings(root, { kind, getConfig, isBusy = () => fals
     const percent = numberInput(doc, { min: 0, max: 100, step: 1 }, '音效音量（%）');
     wrap.append(range, percent);
     volumeRow.append(el(doc, 'span', '', '音效音量'), wrap);
-    const note = el(doc, 'p', 'pet-hint', '桌面宠物开启时生效，长按按键不重复发声。');
-    root.replaceChildren(on.row, caption, grid, volumeRow, note, feedback);
+    const note = el(doc, 'p', 'pet-hint pet-note', '桌面宠物开启时生效，长按按键不重复发声。');
+    root.replaceChildren(note, on.row, caption, grid, volumeRow, feedback);
 
     on.input.addEventListener('change', () => {
       const v = on.input.checked;

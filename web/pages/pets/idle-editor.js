@@ -422,7 +422,7 @@ export function createIdleEditor(root, { getBehavior, save, getStatus = () => nu
 
   const listBox = el(doc, 'section', 'pet-playlist-box');
   const listTitle = el(doc, 'h4', '', '动作顺序');
-  const repeatNote = el(doc, 'p', 'pet-playlist-note', '同一动作可多次添加，每一步单独设置时长。');
+  const repeatNote = el(doc, 'p', 'pet-playlist-note pet-note', '同一动作可多次添加，每一步单独设置时长。');
   const playlist = createPlaylist(doc, {
     label: '动作顺序',
     copy: true,

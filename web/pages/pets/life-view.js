@@ -75,7 +75,7 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
   const head = el(doc, 'div', 'pet-view-head');
   const title = el(doc, 'h3', '', '生活');
   const enabled = switchRow(doc, '开启生活模式');
-  const enabledHelp = el(doc, 'p', 'pet-hint', '状态会随时间和互动变化。精力过低时小猫会自动打盹，干饭值达到 100 后会排便并掩埋。');
+  const enabledHelp = el(doc, 'p', 'pet-hint pet-note', '状态会随时间和互动变化。精力过低时小猫会自动打盹，干饭值达到 100 后会排便并掩埋。');
   head.append(title, enabled.row);
   const feedback = el(doc, 'p', 'pet-feedback-line');
   feedback.setAttribute('role', 'status');
@@ -83,7 +83,8 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
   // Left column.
   const left = el(doc, 'div', 'pet-column');
   const bowlsFold = fold(doc, '桌面餐碗');
-  const bowlsHelp = el(doc, 'p', 'pet-hint', '拖动桌面上的餐碗可以调整位置，双击餐碗可以添加一份猫粮或水。');
+  const bowlsHelp = el(doc, 'p', 'pet-hint pet-note', '拖动桌面上的餐碗可以调整位置，双击餐碗可以添加一份猫粮或水。');
+  bowlsFold.root.append(bowlsHelp);
   const bowlRows = {};
   for (const [kind, name, food] of [['food', '猫碗', '猫粮'], ['water', '水碗', '水']]) {
     const row = el(doc, 'div', 'pet-bowl-row');
@@ -103,10 +104,9 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
     bowlRows[kind] = { input: s.input, minus, amount, plus };
     bowlsFold.root.append(row);
   }
-  bowlsFold.root.append(bowlsHelp);
 
   const feedFold = fold(doc, '投喂设置');
-  const feedHelp = el(doc, 'p', 'pet-hint', '选择桌面时，猫粮会落在鼠标所在位置。选择猫碗时，猫粮会直接加入桌面猫碗。');
+  const feedHelp = el(doc, 'p', 'pet-hint pet-note', '选择桌面时，猫粮会落在鼠标所在位置。选择猫碗时，猫粮会直接加入桌面猫碗。');
   const radios = (name, label, options, key) => {
     const row = el(doc, 'div', 'pet-field');
     row.setAttribute('role', 'group');
@@ -137,7 +137,7 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
   const shortcutFeedback = el(doc, 'p', 'pet-hint pet-shortcut-feedback');
   shortcutFeedback.setAttribute('role', 'status');
   const dropMode = radios('pet-life-mode', '投放方式', [['single', '单次 · 吃完再投'], ['multiple', '多次 · 每次投一份']], 'dropMode');
-  feedFold.root.append(target.row, shortcutRow, shortcutFeedback, dropMode.row, feedHelp);
+  feedFold.root.append(feedHelp, target.row, shortcutRow, shortcutFeedback, dropMode.row);
 
   const soundFold = fold(doc, '生活音效');
   const sound = switchRow(doc, '吃饭、喝水与排便音效');

@@ -293,7 +293,7 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
       return p;
     }),
   });
-  const stepNote = el(doc, 'p', 'pet-hint', '每项可设置 1～60 秒，时间到后自动衔接下一项。');
+  const stepNote = el(doc, 'p', 'pet-hint pet-note', '每项可设置 1～60 秒，时间到后自动衔接下一项。');
   const progress = progressLines(doc);
   editing.append(editingHead, nameRow, el(doc, 'span', 'pet-field-caption', '动作顺序'), stepNote, playlist.root);
   plans.append(plansHead, planList);

@@ -287,6 +287,7 @@ export function installPetHelp(root) {
 
   const pop = doc.createElement('div');
   pop.className = 'pet-help-popover';
+  pop.style.whiteSpace = 'pre-line';
   pop.setAttribute('role', 'tooltip');
   pop.id = `pet-help-${Math.random().toString(36).slice(2, 8)}`;
   pop.hidden = true;
@@ -325,9 +326,47 @@ export function installPetHelp(root) {
     return text.trim();
   }
 
+  // Explanatory notes (paragraphs marked as notes) move into the help of the
+  // nearest heading before them: a legend, heading, caption, label, or the
+  // enclosing fold's title. The note is hidden where it stood.
+  const notes = new WeakMap(); // heading → [text]
+  const buttons = new WeakMap(); // heading → its help button
+  function headingFor(note) {
+    for (let node = note; node && node !== root; node = node.parentElement) {
+      for (let prev = node.previousElementSibling; prev; prev = prev.previousElementSibling) {
+        const found = prev.matches(TARGETS) ? prev : prev.querySelector && [...prev.querySelectorAll(TARGETS)].pop();
+        if (found && !found.closest(SKIPPED)) return found.tagName === 'SUMMARY' ? found.querySelector(':scope > .pet-fold-title') || found : found;
+      }
+      if (node.parentElement && node.parentElement.tagName === 'DETAILS') {
+        const summary = node.parentElement.querySelector(':scope > summary');
+        if (summary) return summary.querySelector(':scope > .pet-fold-title') || summary;
+      }
+    }
+    return null;
+  }
+  function moveNotes() {
+    for (const note of root.querySelectorAll('p.pet-note:not([data-help-moved])')) {
+      const heading = headingFor(note);
+      if (!heading) continue;
+      note.dataset.helpMoved = 'true';
+      note.hidden = true;
+      const list = notes.get(heading) || [];
+      list.push(note.textContent.trim());
+      notes.set(heading, list);
+      const button = buttons.get(heading);
+      if (button && helps.has(button)) helps.set(button, helpText(heading));
+    }
+  }
+  const helpText = (span) => {
+    const own = describe(labelText(span), span);
+    const moved = notes.get(span) || [];
+    return [own, ...moved.filter((t) => t !== own)].filter(Boolean).join('\n') || null;
+  };
+
   function scan() {
     observer.disconnect();
     for (const [button] of helps) if (!button.isConnected) { if (open === button) close(); helps.delete(button); }
+    moveNotes();
     for (const span of root.querySelectorAll(TARGETS)) {
       if (span.closest(SKIPPED)) continue;
       // A fold whose title has a span of its own gets the button there.
@@ -337,7 +376,7 @@ export function installPetHelp(root) {
       // A switch row keeps its button right after the check box.
       const holder = check ? row : span;
       if (check ? row.querySelector(':scope > .pet-help') : span.querySelector('.pet-help')) continue;
-      const text = describe(labelText(span), span);
+      const text = helpText(span);
       if (!text) continue;
       const button = doc.createElement('button');
       button.type = 'button';
@@ -350,6 +389,7 @@ export function installPetHelp(root) {
       if (check) check.after(button);
       else holder.append(button);
       helps.set(button, text);
+      buttons.set(span, button);
     }
     observer.observe(root, { subtree: true, childList: true });
   }

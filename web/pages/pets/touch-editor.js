@@ -167,12 +167,12 @@ export function createTouchEditor(root, { getBehavior, save, effectFields = null
   // The page's own effect fields when it gives them, else cards of this editor.
   const effectPet = effectFields ? effectFields.pet : petEffectCards.root;
   const effectAngry = effectFields ? effectFields.angry : angryEffectCards.root;
-  moodFold.root.append(el(doc, 'span', 'pet-field-caption', '设置情绪'), moodCards.root,
-    ...(effectFields ? [] : [effectCaption]), effectPet, effectAngry,
-    el(doc, 'p', 'pet-hint', '特效形状由所有同类情绪共用，修改后自动保存。'));
+  moodFold.root.append(el(doc, 'p', 'pet-hint pet-note', '特效形状由所有同类情绪共用，修改后自动保存。'),
+    el(doc, 'span', 'pet-field-caption', '设置情绪'), moodCards.root,
+    ...(effectFields ? [] : [effectCaption]), effectPet, effectAngry);
 
   const actionsFold = fold(doc, '动作', { open: false });
-  actionsFold.root.append(el(doc, 'p', 'pet-hint', '可多选，按选择顺序播放；每个动作可设置 1～60 秒。'));
+  actionsFold.root.append(el(doc, 'p', 'pet-hint pet-note', '可多选，按选择顺序播放；每个动作可设置 1～60 秒。'));
   const actionCards = new Map();
   const groupFolds = new Map();
   for (const group of TOUCH_ACTION_GROUPS) {

@@ -77,7 +77,7 @@ export function createTypingAngerEditor(root, { getBehavior, save, getPauseReaso
   const presetEditor = createTypingPresetEditor(presetBox, { getBehavior, save });
 
   const left = el(doc, 'section', 'pet-column');
-  left.append(el(doc, 'h4', '', '配置动作'), el(doc, 'p', 'pet-hint', '设置生气触发速度，再添加尾巴动作。修改后自动保存。'));
+  left.append(el(doc, 'h4', '', '配置动作'), el(doc, 'p', 'pet-hint pet-note', '设置生气触发速度，再添加尾巴动作。修改后自动保存。'));
   const triggerFold = fold(doc, '触发设置');
   const rateRow = el(doc, 'label', 'pet-field');
   const rateWrap = el(doc, 'span', 'pet-range');
@@ -96,7 +96,7 @@ export function createTypingAngerEditor(root, { getBehavior, save, getPauseReaso
     if (!Number.isFinite(value) || value === typing().keyRate) return;
     commit({ ...typing(), keyRate: value });
   });
-  triggerFold.root.append(rateRow, el(doc, 'p', 'pet-hint', '按最近 1 秒内的按键次数判断，数值越低越容易生气。空格计入，长按不重复计数。'));
+  triggerFold.root.append(rateRow, el(doc, 'p', 'pet-hint pet-note', '按最近 1 秒内的按键次数判断，数值越低越容易生气。空格计入，长按不重复计数。'));
   const actionsFold = fold(doc, '生气尾巴动作');
   const grid = el(doc, 'div', 'pet-action-grid');
   const cards = new Map();
@@ -120,7 +120,7 @@ export function createTypingAngerEditor(root, { getBehavior, save, getPauseReaso
     cards.set(a.id, card);
     grid.append(card.root);
   }
-  actionsFold.root.append(el(doc, 'p', 'pet-hint', '点击添加，可重复添加动作。修改后自动保存。'), grid);
+  actionsFold.root.append(el(doc, 'p', 'pet-hint pet-note', '点击添加，可重复添加动作。修改后自动保存。'), grid);
   left.append(triggerFold.root, actionsFold.root);
 
   const right = el(doc, 'section', 'pet-column pet-playlist-box');
