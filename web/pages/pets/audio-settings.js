@@ -118,7 +118,7 @@ export function createAudioSettings(root, { kind, getConfig, isBusy = () => fals
       if (doc.activeElement !== range) range.value = String(p);
       setValue(percent, p);
     }
-    return { sync, stop, dispose: () => { stop(); if (!player) audio?.dispose?.(); audio = null; } };
+    return { sync, stop, dispose: () => { stop(); if (!player) { audio?.dispose?.(); audio = null; } } };
   }
 
   // The "action" kind: the sound of the selected state.
@@ -170,5 +170,5 @@ export function createAudioSettings(root, { kind, getConfig, isBusy = () => fals
     select.value = e.sound || 'auto';
     select.disabled = isBusy();
   }
-  return { sync, stop, dispose: () => { stop(); if (!player) audio?.dispose?.(); audio = null; } };
+  return { sync, stop, dispose: () => { stop(); if (!player) { audio?.dispose?.(); audio = null; } } };
 }

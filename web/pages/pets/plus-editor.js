@@ -509,6 +509,8 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     setVisible: (flag) => {
       layout.setVisible(flag);
       coat.setVisible(flag);
+      // Leaving the page ends any sound being tried and lets its player go.
+      if (!flag) for (const entry of editors) entry.editor?.dispose?.();
     },
     playback(answer) {
       lastPlayback = answer;

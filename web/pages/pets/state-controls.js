@@ -285,5 +285,5 @@ export function createStateControls(root, { getConfig, isBusy = () => false, sav
   }
 
   selectGroup('basic');
-  return { sync, dispose: () => audio.dispose() };
+  return { sync, stop: () => audio.stop(), dispose: () => audio.dispose() };
 }
