@@ -394,7 +394,10 @@ export function installPetHelp(root) {
     observer.observe(root, { subtree: true, childList: true });
   }
 
-  const observer = new win.MutationObserver(() => scan());
+  // Text that changes inside a line (progress, status) adds no control: only
+  // element changes start a scan.
+  const onlyText = (records) => records.every((r) => [...r.addedNodes, ...r.removedNodes].every((n) => n.nodeType === 3));
+  const observer = new win.MutationObserver((records) => { if (!onlyText(records)) scan(); });
   const onOver = (event) => {
     const button = event.target.closest && event.target.closest('.pet-help');
     if (button && helps.has(button)) show(button);
