@@ -257,15 +257,20 @@ test('the settings editor saves through the setters: space action, a slider on r
 
     // Selects show as picture cards; a card saves through the select's setter.
     assert.equal(await page.isDisabled('#pet-pane-desk [aria-label="地毯款式"] .choice-card'), false, 'the rug is shown now');
+    // The effect of a mood sits beside that mood in the touch form.
     await page.click('#pet-tab-interaction');
+    await page.click('#pet-pane-interaction .pet-touch-form summary:has-text("情绪与特效")');
+    await page.click('#pet-pane-interaction .pet-touch-form .pet-option-card:has-text("不开心")');
+    await page.waitForFunction(() => window.petPlusPage.cfg.behavior.touchRules.head.hover === 'angry' && !window.petPlusPage.busy);
     await page.click('#pet-pane-interaction [aria-label="生气特效形状"] .choice-card[data-value="lightning"]');
     await page.waitForFunction(() => window.petPlusPage.cfg.behavior.effects.angry === 'lightning' && !window.petPlusPage.busy);
     assert.equal(await page.getAttribute('#pet-pane-interaction [aria-label="生气特效形状"] .choice-card[data-value="lightning"]', 'aria-pressed'), 'true');
     assert.equal(await page.isVisible(editorField('angryEffect')), false, 'the select itself is hidden');
 
-    // Tabs whose editor is not built say so; the reminder view mounts its module.
+    // The state tab loads its panel; the reminder view mounts its module.
     await page.click('#pet-tab-state');
-    assert.equal(await page.textContent('#pet-pane-state .pet-module-missing'), '此功能暂不可用。');
+    await page.waitForSelector('#pet-pane-state .pet-state-slot [data-group="basic"]');
+    assert.equal(await page.locator('#pet-pane-state .pet-module-missing').count(), 0);
     await page.click('#pet-tab-focus');
     await page.waitForFunction(() => document.querySelector('#pet-pane-focus').children.length > 0);
     assert.deepEqual(view.errors, []);
@@ -355,7 +360,11 @@ export function createTouchEditor(root, { getBehavior, save }) {
 
 test('an editor whose module exists is loaded into its tab and saves the behaviour through the page', async () => {
   const h = host();
-  const view = await session.openPage('/', { label: 'main', handler: h.handler, replace: { '/pages/pets/touch-editor.js': TOUCH_EDITOR_STUB } });
+  const view = await session.openPage('/', {
+    label: 'main',
+    handler: h.handler,
+    replace: { '/pages/pets/touch-editor.js': TOUCH_EDITOR_STUB, '/pages/pets/typing-anger-editor.js': 'throw new Error("broken module");' },
+  });
   const { page } = view;
   try {
     await page.waitForFunction(() => typeof window.setPetPlusPageVisible === 'function');
@@ -375,7 +384,7 @@ test('an editor whose module exists is loaded into its tab and saves the behavio
     const paints = await page.evaluate(() => window.__touchPaints);
     assert.equal(paints[0], true, 'painted busy while saving');
     assert.equal(paints.at(-1), false, 'and free again after');
-    // Editors without a module keep their note.
+    // An editor whose module fails to load keeps a note in its place.
     await page.click('#pet-pane-interaction [data-sub="typing"]');
     await page.waitForFunction(() => document.querySelector('.pet-typing-slot .pet-module-missing')?.textContent === '此功能暂不可用。');
   } finally {
@@ -395,7 +404,7 @@ test('help buttons explain the labels; a click on one does not toggle its switch
     assert.match(await page.textContent('.pet-help-popover'), /^需先开启应用的“开机自启”/);
     await page.click('[aria-label="开机自启显示宠物说明"]');
     await page.waitForTimeout(300);
-    assert.equal(h.saves.length, 0, 'the switch was not toggled');
+    assert.equal(h.saves.length, 0, `the switch was not toggled: ${JSON.stringify(h.saves)}`);
     assert.equal(await page.isChecked(headSwitch('autoStart')), false);
     await page.keyboard.press('Escape');
     assert.equal(await page.isHidden('.pet-help-popover'), true);

@@ -73,7 +73,10 @@ export function unavailable(doc, text = UNAVAILABLE_NOTE) {
 const VIEWS = {
   data: {
     module: './activity-stats-view.js',
-    create: (m, o) => m.createActivityStatsView({ getStats: o.getStats, openTab: o.openTab, openStats: o.openStats }),
+    create: (m, o) => m.createActivityStatsView(o.getStats, {
+      onOpenInputStats: () => o.root.ownerDocument.getElementById('tab-stats')?.click(),
+      onOpenTab: o.openTab,
+    }, { document: o.root.ownerDocument }),
   },
   focus: {
     module: './focus-view.js',
@@ -81,7 +84,7 @@ const VIEWS = {
   },
   life: {
     module: './life-view.js',
-    create: (m, o) => m.createLifeView({ getLife: o.getLife, configureLife: o.configureLife, controlLife: o.controlLife }),
+    create: (m, o) => m.createLifeView({ getLife: o.getLife, configureLife: o.configureLife, controlLife: o.controlLife }, { document: o.root.ownerDocument }),
   },
 };
 
@@ -136,7 +139,7 @@ export function installBuddyLayout(root, options = {}) {
     const spec = VIEWS[id];
     const pane = panes.get(id);
     const pending = import(spec.module).then((m) => {
-      const view = spec.create(m, { ...options, openTab: select }, pane);
+      const view = spec.create(m, { ...options, openTab: select, root }, pane);
       if (view && view.root && !view.root.isConnected) pane.append(view.root);
       views.set(id, view);
       syncViews();

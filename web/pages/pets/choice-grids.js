@@ -8,6 +8,8 @@
 //
 // installChoiceGrids(root) → {sync(), dispose()}
 
+import { EYE_GLYPHS } from './eye-presets.js';
+
 export const VIEW_BOX = '0 0 64 44';
 export const FALLBACK_GLYPH = '◈';
 
@@ -55,7 +57,8 @@ function groupLabel(select) {
   if (own) return own;
   const label = select.closest('label');
   const span = label && label.querySelector('span');
-  const text = span ? span.textContent.trim() : '';
+  // The label's own words, without a help button placed inside it.
+  const text = span ? [...span.childNodes].filter((n) => !(n.classList && n.classList.contains('pet-help'))).map((n) => n.textContent).join('').trim() : '';
   return text || '选项';
 }
 
@@ -69,7 +72,7 @@ export function installChoiceGrids(root) {
     if (!d) {
       const glyph = doc.createElement('span');
       glyph.className = 'choice-glyph';
-      glyph.textContent = FALLBACK_GLYPH;
+      glyph.textContent = Object.hasOwn(EYE_GLYPHS, value) ? EYE_GLYPHS[value] : FALLBACK_GLYPH;
       glyph.setAttribute('aria-hidden', 'true');
       return glyph;
     }

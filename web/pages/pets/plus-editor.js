@@ -13,6 +13,7 @@
 import { installBuddyLayout, unavailable } from './buddy-layout.js';
 import { installChoiceGrids } from './choice-grids.js';
 import { createCoatPanel } from './coat-panel.js';
+import { ensureEditorStyles } from './editor-kit.js';
 import {
   SPACE_ACTIONS, SPACE_SIDES, KEYBOARD_LAYOUTS, PET_EFFECT_SHAPES, ANGRY_EFFECT_SHAPES,
   OFFSET_RANGE, RUG_SCALE_RANGE, RUG_POSITION_RANGE, OVERALL_SCALE,
@@ -32,6 +33,7 @@ const SLIDERS = {
 
 export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) {
   const doc = root.ownerDocument;
+  ensureEditorStyles(doc);
   const controls = new Map();
   const dragging = new Set();
 
@@ -135,9 +137,31 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
       create: (m, slot) => m.createAudioSettings(slot, { kind: 'keyboard', getConfig: getCfg, isBusy: () => busyNow, save: withBehavior('audio') }),
       paint: (editor) => editor.sync?.(null, true),
     },
+    idle: {
+      module: './idle-editor.js',
+      create: (m, slot) => m.createIdleEditor(slot, {
+        getBehavior: behavior,
+        save: saveBehavior,
+        getStatus: idleStatus,
+        isDesktop: () => Boolean(lastPlayback && lastPlayback.enabled),
+      }),
+      paint: (editor) => editor.paint?.(busyNow),
+      progress: (editor) => editor.paintProgress?.(),
+    },
+    eye: {
+      module: './eye-editor.js',
+      create: (m, slot) => m.createEyeEditor(slot, {
+        getConfig: getCfg,
+        save: (state, sequence) => save('eye', { state, sequence }),
+        preview: (options) => { try { getPet()?.setOptions?.(options); } catch (error) { console.error(error); } },
+        getStatus: eyeStatus,
+      }),
+      paint: (editor) => editor.paint?.(busyNow),
+      progress: (editor) => editor.paintProgress?.(),
+    },
     touch: {
       module: './touch-editor.js',
-      create: (m, slot) => m.createTouchEditor(slot, { getBehavior: behavior, save: saveBehavior }),
+      create: (m, slot) => m.createTouchEditor(slot, { getBehavior: behavior, save: saveBehavior, effectFields }),
       paint: (editor) => editor.paint?.(busyNow),
     },
     longIdle: {
@@ -154,8 +178,8 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
       create: (m, slot) => m.createTypingAngerEditor(slot, {
         getBehavior: behavior,
         save: saveBehavior,
-        getPauseReason: () => null,
-        getPlayback: () => lastPlayback,
+        getPauseReason: typingPause,
+        getPlayback: typingPlayback,
       }),
       paint: (editor) => { editor.paint?.(busyNow); editor.paintStatus?.(); },
     },
@@ -173,6 +197,40 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     },
   };
   let lastPlayback = null;
+
+  // Where the idle and eye progress comes from: the desktop pet while it is
+  // on, else the preview pet.
+  function idleStatus() {
+    if (lastPlayback && lastPlayback.enabled) return { source: '桌面小猫', status: lastPlayback.status || null };
+    const pet = getPet();
+    let status = null;
+    try { status = pet && pet.idleActionStatus ? pet.idleActionStatus() : null; } catch (error) { console.error(error); }
+    return { source: '预览小猫', status };
+  }
+  const TYPING_PAUSES = {
+    strikeHungry: '小猫饿坏罢工中，暂不响应敲键盘',
+    strikeThirsty: '小猫渴坏罢工中，暂不响应敲键盘',
+    strikeTired: '小猫太累罢工休息中，暂不响应敲键盘',
+    desktop: '桌面活动中，暂不响应敲键盘',
+    drag: '拖动小猫中，暂不响应敲键盘',
+  };
+  function typingPause() {
+    if (!lastPlayback || !lastPlayback.enabled) return '桌面小猫尚未运行';
+    return TYPING_PAUSES[lastPlayback.status?.reason] ?? null;
+  }
+  function typingPlayback() {
+    if (lastPlayback && lastPlayback.enabled) return lastPlayback.status?.typingPlayback ?? null;
+    const pet = getPet();
+    try { return pet && pet.idleActionStatus ? pet.idleActionStatus()?.typingPlayback ?? null : null; } catch (_) { return null; }
+  }
+  function eyeStatus() {
+    if (lastPlayback && lastPlayback.enabled && lastPlayback.status) return { source: '桌面', status: lastPlayback.status.eyes || null };
+    const pet = getPet();
+    if (!pet || getCfg()?.showPreview !== true) return { source: null, status: null };
+    let status = null;
+    try { status = pet.eyeActionStatus ? pet.eyeActionStatus() : null; } catch (error) { console.error(error); }
+    return { source: '预览', status };
+  }
 
   // Plays a state in the preview; turns the preview on first when it is hidden.
   async function runPreview(id) {
@@ -213,6 +271,8 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
   }
 
   // --- 常规 -----------------------------------------------------------------------
+  // The eyes are the cat's own: the fold hides for the beagle.
+  const eyeFold = fold('眼神设置', moduleSlot('pet-eye-slot', 'eye'));
   const input = node('div', 'pet-pane-content');
   input.append(
     fold('键鼠设置',
@@ -226,7 +286,7 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
       colorField('桌面背景颜色', 'desktopBackgroundColor'),
       sliderField('整体大小', 'overallScale')),
     fold('键盘音效', moduleSlot('pet-audio-slot', 'audio')),
-    fold('眼神设置', moduleSlot('pet-eye-slot')),
+    eyeFold,
   );
 
   // --- 行为 --------------------------------------------------------------------------
@@ -253,11 +313,14 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     subPanes.set(sub.id, { pane, button, sub });
   }
   const effects = subPanes.get('interaction').pane;
-  effects.append(fold('情绪与特效',
-    selectField('抚摸特效形状', 'petEffect', PET_EFFECT_SHAPES),
-    selectField('生气特效形状', 'angryEffect', ANGRY_EFFECT_SHAPES)),
-  moduleSlot('pet-touch-slot', 'touch'));
-  subPanes.get('behavior').pane.append(unavailable(doc));
+  // The effect shapes are chosen inside the touch form, beside the mood they
+  // belong to; they save through the page like the other fields.
+  const effectFields = {
+    pet: selectField('抚摸特效形状', 'petEffect', PET_EFFECT_SHAPES),
+    angry: selectField('生气特效形状', 'angryEffect', ANGRY_EFFECT_SHAPES),
+  };
+  effects.append(moduleSlot('pet-touch-slot', 'touch'));
+  subPanes.get('behavior').pane.append(moduleSlot('pet-idle-slot', 'idle'));
   subPanes.get('longIdle').pane.append(moduleSlot('pet-long-idle-slot', 'longIdle'));
   subPanes.get('typing').pane.append(moduleSlot('pet-typing-slot', 'typing'));
   interaction.append(subBar, ...[...subPanes.values()].map((s) => s.pane));
@@ -427,11 +490,12 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
       }
     }
     paintSubTabs(view.dog);
+    eyeFold.hidden = Boolean(view.dog);
     layout.sync(view.dog);
-    grids.sync();
     busyNow = Boolean(view.busy);
     coat.paint(cfg, busyNow);
     repaintEditors();
+    grids.sync();
   }
 
   const grids = installChoiceGrids(root);
@@ -441,13 +505,17 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     setVisible: (flag) => {
       layout.setVisible(flag);
       coat.setVisible(flag);
+      // Leaving the page ends any sound being tried and lets its player go.
+      if (!flag) for (const entry of editors) entry.editor?.dispose?.();
     },
     playback(answer) {
       lastPlayback = answer;
       for (const entry of editors) {
-        if (entry.editor && typeof entry.editor.paintStatus === 'function') {
-          try { entry.editor.paintStatus(); } catch (error) { console.error(error); }
-        }
+        if (!entry.editor) continue;
+        try {
+          if (entry.spec.progress) entry.spec.progress(entry.editor);
+          else if (typeof entry.editor.paintStatus === 'function') entry.editor.paintStatus();
+        } catch (error) { console.error(error); }
       }
     },
     layout,

@@ -172,6 +172,7 @@ export function saveCall(field, value, cfg, ui = {}) {
     case 'rugZ': return ['setBuddyV2Rug', [c.showRug === true, c.rugStyle || 'base', { ...rug, z: snap(value, RUG_POSITION_RANGE) }]];
     case 'rugReset': return ['setBuddyV2Rug', [c.showRug === true, c.rugStyle || 'base', { ...DEFAULT_RUG_LAYOUT }]];
     case 'overallScale': return ['setBuddyV2Size', [snap(value, OVERALL_SCALE), c.tailScale]];
+    case 'eye': return ['setBuddyV2Eye', [value.state, value.sequence]];
     case 'petEffect': return ['setBuddyV2Behavior', [behaviorWithEffects(c.behavior, { pet: value })]];
     case 'angryEffect': return ['setBuddyV2Behavior', [behaviorWithEffects(c.behavior, { angry: value })]];
     default: throw new Error(`未知设置：${field}`);

@@ -115,6 +115,21 @@ test('companionship counts, inventory and history', () => {
   assert.equal(c.history[0].text.length, 160);
 });
 
+test('companionship counts take only non-negative safe integers', async (t) => {
+  const cases = [
+    [3, 3], [3.5, 0], [0.2, 0], [-1, 0], [2 ** 53, 0], [2e9, 1e9], ['7', 0], [null, 0], [Number.NaN, 0],
+  ];
+  for (const [value, expected] of cases) {
+    await t.test(String(value), () => {
+      const c = normalizeCompanionship({ bond: value, hearts: value, daily: { pet: value }, inventory: { 'love-food': value } });
+      assert.equal(c.bond, expected);
+      assert.equal(c.hearts, expected);
+      assert.equal(c.daily.pet, expected);
+      assert.equal(c.inventory['love-food'], Math.min(99, expected));
+    });
+  }
+});
+
 test('relationship levels', async (t) => {
   const cases = [
     [0, { name: '初次相识', next: '渐渐熟悉', remaining: 50, progress: 0 }],

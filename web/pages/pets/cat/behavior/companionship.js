@@ -31,9 +31,11 @@ export const COMPANY_REWARD_MS = 600_000;
 export const LIFE_HISTORY_LIMIT = 12;
 const ITEM_LIMITS = { badge: 1, food: 99 };
 
-// A whole non-negative count up to the cap; fractions are cut off, anything else is 0.
+// A non-negative safe integer up to the cap; anything else (a fraction, a
+// number past the safe range, a text) is 0, as stored files written
+// elsewhere expect.
 function count(value, max = COMPANION_COUNT_MAX) {
-  return isFiniteNumber(value) && value >= 0 ? Math.min(max, Math.floor(value)) : 0;
+  return Number.isSafeInteger(value) && value >= 0 ? Math.min(max, value) : 0;
 }
 
 export function normalizeCompanionship(value) {

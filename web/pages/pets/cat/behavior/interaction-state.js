@@ -22,5 +22,10 @@ export function createInteractionState(renderer, controller, actions) {
     get active() {
       return Boolean(x.current) && x.current.until > (x.current.lastFrame ?? 0);
     },
+
+    // The reaction playing: its state id and mood (null when none).
+    get state() {
+      return current ? { id: current.id, mood: current.mood } : null;
+    },
   };
 }

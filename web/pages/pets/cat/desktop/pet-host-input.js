@@ -109,6 +109,7 @@ export function onInput(h, event) {
 export function wireCanvas(h) {
   const { s } = h;
   const canvas = h.pet.canvas;
+  if (h.pet.setDragHandler) h.pet.setDragHandler((event) => { if (s.shown && s.pointer === null) startDrag(h, event.pointerId); });
   canvas.addEventListener('pointermove', (event) => {
     if (s.pointer !== null && event.pointerId === s.pointer) {
       if (!(event.buttons & 1)) endDrag(h);
@@ -129,6 +130,9 @@ export function wireCanvas(h) {
     const over = point && (h.isDog ? h.pet.hitDog && h.pet.hitDog(point.u, point.v) : h.pet.hitCat && h.pet.hitCat(point.u, point.v));
     if (!over) return;
     if (event.ctrlKey && event.altKey && h.pet.feeding) return;
+    // A press on one of the cat's parts belongs to the petting surface
+    // first; it hands the press to the drag once it has moved far enough.
+    if (h.pet.pressing) return;
     startDrag(h, event.pointerId);
   });
   for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {

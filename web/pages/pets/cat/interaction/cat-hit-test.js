@@ -16,7 +16,8 @@ export function hitTestInteractionPart(renderer, x, y) {
   const ray = renderer.raycaster ?? new THREE.Raycaster();
   ray.setFromCamera(ndc, renderer.camera);
   const candidates = [];
-  (renderer.ears ?? []).forEach((ear, i) => candidates.push([ear, i === 0 ? 'leftEar' : 'rightEar']));
+  // An ear is a record of its meshes; its group holds them all.
+  (renderer.ears ?? []).forEach((ear, i) => candidates.push([ear?.isObject3D ? ear : ear?.group, i === 0 ? 'leftEar' : 'rightEar']));
   for (const [side, part] of [['L', 'leftHand'], ['R', 'rightHand']]) {
     const paw = renderer.vPaws?.[side];
     for (const key of ['foot', 'core', 'root']) if (paw?.[key]) candidates.push([paw[key], part]);
@@ -26,7 +27,7 @@ export function hitTestInteractionPart(renderer, x, y) {
   if (renderer.tailMesh) candidates.push([renderer.tailMesh, 'tail']);
   let best = null;
   for (const [object, part] of candidates) {
-    if (!visible(object)) continue;
+    if (!object?.isObject3D || !visible(object)) continue;
     const hits = ray.intersectObject(object, true).filter((h) => visible(h.object));
     if (hits.length && (!best || hits[0].distance < best.hit.distance)) best = { hit: hits[0], part, object };
   }

@@ -1,6 +1,7 @@
 // Assembles one cat on a host element and returns the pet interface, the
 // only way hosts reach the renderer and the behaviour controller.
 
+import { installPetting } from '../interaction/petting.js';
 import { DEFAULT_CONFIG } from '../core/cat-config.js';
 import { normalizeBehavior, DEFAULT_BEHAVIOR } from '../behavior/cat-behavior.js';
 import { CatBehaviorController } from '../behavior/cat-state.js';
@@ -75,6 +76,14 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
   m.actions = actions;
   m.reactions = reactions;
   r.beforeInteractionFrame = (t) => { try { reactions.update?.(t); } catch { /* reactions are best effort */ } };
+  // The petting surface: a pointer over or pressing one of the cat's parts
+  // plays the touch rule of that part; a press that moves far enough is
+  // handed to the host's drag.
+  m.petting = r.canvas ? installPetting(r, controller, r.canvas, {
+    playReaction: (t, mood, rule) => reactions.play(t, mood, rule),
+    isEnabled: () => m.previewInteraction && !m.disposed,
+    now,
+  }) : null;
 
   // 8. wrap the paint
   const paint = r.paint.bind(r);
@@ -120,6 +129,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       if (m.disposed) return;
       m.disposed = true;
       audio.dispose();
+      m.petting?.dispose();
       actions.cancelPetting?.(now());
       actions.dispose();
       reactions.reset();

@@ -5,6 +5,7 @@ import { projectSnowSurface } from '../rendering/snow-surface.js';
 import { clamp } from '../core/math.js';
 import { isObject } from '../../../../utils/values.js';
 import { now, nearestVisibleHit } from './mount-context.js';
+import { hitTestInteractionPart } from '../interaction/cat-hit-test.js';
 
 // Pointer, petting and the workshop's preview tools: hit testing, coat
 // picking, zoom and pan, snapshots.
@@ -25,16 +26,29 @@ export function previewMembers(m) {
       if (m.disposed || !Number.isFinite(u) || !Number.isFinite(v)) return;
       controller.pointerNorm = { x: u * 2 - 1, y: v * 2 - 1 };
     },
-    hoverPet: (u, v) => (m.disposed ? false : m.api.hitCat(u, v)),
-    get interacting() { return false; },
+    hoverPet(u, v) {
+      if (m.disposed) return false;
+      const rect = r.canvas?.getBoundingClientRect?.();
+      if (m.petting && rect && rect.width > 0) m.petting.hover(rect.left + u * rect.width, rect.top + v * rect.height);
+      return m.api.hitCat(u, v);
+    },
+    setDragHandler: (handler) => m.petting?.setDragHandler(handler),
+    // The part of the cat at canvas point (u, v), for hosts and tests.
+    partAt(u, v) {
+      const rect = r.canvas?.getBoundingClientRect?.();
+      if (m.disposed || !rect || !(rect.width > 0)) return null;
+      return hitTestInteractionPart(r, rect.left + u * rect.width, rect.top + v * rect.height);
+    },
+    reactionStatus: () => (reactions.active ? reactions.state : null),
+    get interacting() { return Boolean(m.petting?.active); },
     get interactionEnabled() { return r.config.behavior?.interactionEnabled !== false; },
     get hoveringHappy() { return controller.interactionMood === 'happy'; },
-    get pressing() { return false; },
+    get pressing() { return Boolean(m.petting?.pressing); },
     get pettingActive() {
       const asleep = controller.mode === 'sleepy';
       return !controller.dragging && !asleep && (Boolean(controller.pet) || now() < controller.happyUntil);
     },
-    endInteraction() {},
+    endInteraction() { m.petting?.end(); },
     stopPetting({ mouseMoved = false } = {}) {
       if (m.disposed || !m.api.pettingActive) return false;
       const t = now();
