@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "api/accessory_package.h"
-#include "api/dispatch.h"
+#include "api/action.h"
 #include "api/download.h"
 #include "api/store.h"
 #include "services/cursor/base64.h"
