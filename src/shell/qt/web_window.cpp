@@ -22,7 +22,6 @@
 
 #include "shell/page_interface.h"
 #include "shell/page_origin.h"
-#include "shell/qt/qt_shell.h"
 #include "shell/qt/x11_window_state.h"
 
 namespace fw::shell::qt {
@@ -60,12 +59,12 @@ bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
-WebWindow::WebWindow(QtShell& shell, const WindowOptions& options, QWebEngineProfile* profile)
+WebWindow::WebWindow(WindowHost& shell, const WindowOptions& options, QWebEngineProfile* profile)
     : shell_(shell), label_(options.label), options_(options) {
     setAttribute(Qt::WA_DeleteOnClose);
     page_ = new WebPage(profile, this);
     channel_ = new QWebChannel(this);
-    host_ = new HostObject(*this, this);
+    host_ = new HostObject(shell_, *this, this);
     channel_->registerObject(QString::fromUtf8(kHostObjectName.data(), kHostObjectName.size()), host_);
     page_->setWebChannel(channel_);
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/qt/host_object.h"
+#include "shell/qt/window_host.h"
 #include "shell/shell.h"
 
 class QWebChannel;
@@ -18,8 +19,6 @@ class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 
 namespace fw::shell::qt {
-
-class QtShell;
 
 class WebPage : public QWebEnginePage {
 public:
@@ -31,12 +30,11 @@ protected:
 
 class WebWindow : public QWebEngineView {
 public:
-    WebWindow(QtShell& shell, const WindowOptions& options, QWebEngineProfile* profile);
+    WebWindow(WindowHost& shell, const WindowOptions& options, QWebEngineProfile* profile);
     ~WebWindow() override;
 
     const std::string& label() const { return label_; }
     HostObject& host() { return *host_; }
-    QtShell& shell() { return shell_; }
     WebPage* web_page() { return page_; }
     const WindowOptions& options() const { return options_; }
 
@@ -58,7 +56,7 @@ protected:
 private:
     void on_new_window(QWebEngineNewWindowRequest& request);
 
-    QtShell& shell_;
+    WindowHost& shell_;
     std::string label_;
     WindowOptions options_;
     WebPage* page_;
