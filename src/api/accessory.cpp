@@ -10,6 +10,7 @@
 #include "api/action.h"
 #include "api/download.h"
 #include "api/store.h"
+#include "core/posix_io.h"
 #include "services/cursor/base64.h"
 #include "storage/json_file.h"
 
@@ -75,10 +76,10 @@ Result<std::string> owned_product_id(const ApiState& api, const std::string& tok
 
 Result<std::string> read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return error_from_message(std::error_code(errno, std::generic_category()).message());
+    if (!in) return error_from_message(core::errno_text(errno));
     std::ostringstream out;
     out << in.rdbuf();
-    if (in.bad()) return error_from_message(std::error_code(errno, std::generic_category()).message());
+    if (in.bad()) return error_from_message(core::errno_text(errno));
     return out.str();
 }
 

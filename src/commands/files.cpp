@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/command_bodies.h"
+#include "core/posix_io.h"
 #include "shell/shell.h"
 #include "storage/bounded_read.h"
 #include "storage/json_file.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+using core::errno_text;
 
 std::string ascii_lower(std::string_view text) {
     std::string out(text);

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/posix_io.h"
+
 namespace fw::mcp {
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 constexpr int kHandlerThreads = 32;     // more than the pending limit, so housekeeping still answers
 constexpr time_t kKeepAliveSeconds = 2; // bounds how long a stop waits for idle connections
 
-std::string system_error_text(int code) { return std::error_code(code, std::system_category()).message(); }
+using core::errno_text;
 
 // httplib's server with a handle on its listening socket, so that the socket
 // can be closed whether or not the accept loop has started.
@@ -107,7 +109,7 @@ Status Service::bind(Emit emit) {
             {
                 std::lock_guard lock(run->reason_mutex);
                 run->reason = "MCP 服务已停止运行";
-                if (err != 0) run->reason += "：" + system_error_text(err);
+                if (err != 0) run->reason += "：" + errno_text(err);
             }
             run->ended.store(true);
             drop_pending();
@@ -160,7 +162,7 @@ Status Service::bind(Emit emit) {
     if (bound < 0) {
         int err = errno;
         if (err == 0) return error_from_message("could not resolve to any address");
-        return error_from_message(system_error_text(err));
+        return error_from_message(errno_text(err));
     }
     http.widen_backlog();
     port_.store(bound);

@@ -7,12 +7,13 @@
 #include <filesystem>
 
 #include "core/json.h"
+#include "core/posix_io.h"
 #include "core/result.h"
 
 namespace fw::storage {
 
 inline constexpr const char* kDamagedFile = "配置文件损坏：";
-inline constexpr const char* kPersistFailed = "failed to persist temporary file: ";
+inline constexpr const char* kPersistFailed = core::kPersistFailed;
 
 // A missing file reads as an empty object. A file that is not JSON, or whose
 // top level is not an object, fails with "配置文件损坏：" and the path; other

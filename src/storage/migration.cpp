@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/posix_io.h"
 #include "services/cursor/base64.h"
 #include "services/cursor/copy_dir.h"
 #include "storage/bounded_read.h"
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+using core::errno_text;
 
 Result<bool> path_exists(const fs::path& path) {
     std::error_code ec;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "core/posix_io.h"
 #include "services/cursor/file_name.h"
 
 namespace fw::services::cursor {
@@ -55,20 +56,20 @@ Result<Bytes> read_file(const fs::path& path) {
     auto size = fs::file_size(path, ec);
     if (ec) return error_from_message(system_error_text(ec));
     std::ifstream in(path, std::ios::binary);
-    if (!in) return error_from_message(system_error_text(std::error_code(errno, std::generic_category())));
+    if (!in) return error_from_message(core::errno_text(errno));
     Bytes bytes(static_cast<std::size_t>(size));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return error_from_message(system_error_text(std::error_code(errno, std::generic_category())));
+    if (in.bad()) return error_from_message(core::errno_text(errno));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
 }
 
 Status write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return error_from_message(system_error_text(std::error_code(errno, std::generic_category())));
+    if (!out) return error_from_message(core::errno_text(errno));
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) return error_from_message(system_error_text(std::error_code(errno, std::generic_category())));
+    if (!out) return error_from_message(core::errno_text(errno));
     return {};
 }
 

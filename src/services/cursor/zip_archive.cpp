@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "core/posix_io.h"
 #include "services/cursor/file_name.h"
 #include "services/cursor/files.h"
 #include "services/cursor/install.h"
@@ -104,7 +105,7 @@ std::optional<std::string> decode_gbk(std::string_view raw) {
 
 Status copy_entry_data(archive* handle, const fs::path& target, std::uintmax_t& budget) {
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) return error_from_message(system_error_text(std::error_code(errno, std::generic_category())));
+    if (!out) return error_from_message(core::errno_text(errno));
     std::uintmax_t written = 0;
     std::vector<char> buffer(64 * 1024);
     // Reads at most one byte more than the budget allows, to tell "fits" from "too big".
@@ -118,11 +119,11 @@ Status copy_entry_data(archive* handle, const fs::path& target, std::uintmax_t& 
         }
         if (n == 0) break;
         out.write(buffer.data(), n);
-        if (!out) return error_from_message(system_error_text(std::error_code(errno, std::generic_category())));
+        if (!out) return error_from_message(core::errno_text(errno));
         written += static_cast<std::uintmax_t>(n);
     }
     out.close();
-    if (!out) return error_from_message(system_error_text(std::error_code(errno, std::generic_category())));
+    if (!out) return error_from_message(core::errno_text(errno));
     if (written > budget) return error_from_message("解压后不能超过 64 MB");
     budget -= written;
     return {};
