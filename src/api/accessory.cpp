@@ -11,7 +11,7 @@
 #include "api/download.h"
 #include "api/store.h"
 #include "core/posix_io.h"
-#include "services/cursor/base64.h"
+#include "core/base64.h"
 #include "storage/json_file.h"
 
 namespace fw::api {
@@ -226,7 +226,7 @@ Result<json> load_accessory(const ApiState& api, const std::string& label, const
             // replace each other
             if (!options.preview) FW_TRY_VOID(storage::write_text_file_atomic(model_file, *model));
         }
-        result["bytes"] = services::cursor::base64_encode(
+        result["bytes"] = core::base64_encode(
             std::span(reinterpret_cast<const std::uint8_t*>(model->data()), model->size()));
     }
     FW_TRY_VOID(same_session(api, token));

@@ -30,13 +30,6 @@ bool is_plain_folder(const fs::path& path) {
     return !ec && fs::is_directory(st);
 }
 
-std::string path_text(const fs::path& path) {
-    auto u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
-}
-
-fs::path text_path(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
-
 std::optional<std::string> file_name_text(const fs::path& path) {
     std::string name = path_text(path.filename());
     if (name.empty() || !is_valid_utf8(name)) return std::nullopt;

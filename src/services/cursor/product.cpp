@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/cursor/roles.h"
-#include "services/cursor/base64.h"
+#include "core/base64.h"
 #include "services/cursor/file_name.h"
 #include "services/cursor/files.h"
 #include "storage/json_file.h"
@@ -116,7 +116,7 @@ Result<json> describe_product(const fs::path& folder, const std::string& active,
         if (ec) return error_from_message(system_error_text(ec));
         if (size <= kMaxPreviewBytes) {
             auto bytes = FW_TRY(read_file(preview));
-            out["previewUrl"] = "data:image/png;base64," + base64_encode(bytes);
+            out["previewUrl"] = "data:image/png;base64," + core::base64_encode(bytes);
         }
     }
     if (with_files) {
