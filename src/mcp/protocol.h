@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "core/json.h"
+#include "core/version.h"
 
 namespace fw::mcp {
 
@@ -21,7 +22,7 @@ inline constexpr const char* kPath = "/mcp";
 inline constexpr std::size_t kBodyLimit = 2 * 1024 * 1024;
 inline constexpr std::string_view kProtocolVersion = "2025-06-18";
 inline constexpr std::string_view kServerName = "fern-wick-cat-workshop";
-inline constexpr std::string_view kServerVersion = "0.0.28";
+inline constexpr std::string_view kServerVersion = kBuildVersion;
 inline constexpr std::string_view kInstructions =
     "先调用 cat_get_guide 和 cat_get_draft，修改时使用最新 revision。";
 inline constexpr std::chrono::milliseconds kReplyWait{15000};

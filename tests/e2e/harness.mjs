@@ -18,6 +18,15 @@ export const BUILD = process.env.FW_BUILD_DIR || path.join(ROOT, 'build');
 export const APP = path.join(BUILD, 'FernWick');
 export const SCREENSHOTS = path.join(BUILD, 'e2e-screenshots');
 
+// The version the build gave the program (CMake's project version, which the
+// build hands the compiler), read from the build folder's cache.
+export function buildVersion() {
+  const cache = fs.readFileSync(path.join(BUILD, 'CMakeCache.txt'), 'utf8');
+  const found = /^CMAKE_PROJECT_VERSION:STATIC=(.+)$/m.exec(cache);
+  if (!found) throw new Error(`no project version in ${BUILD}/CMakeCache.txt`);
+  return found[1].trim();
+}
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function until(what, probe, { timeout = 30000, interval = 100 } = {}) {

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { startApp, startDisplay } from './harness.mjs';
+import { buildVersion, startApp, startDisplay } from './harness.mjs';
 import { startServerDouble } from './support/server_double.mjs';
 
 const VERSION = '0.0.30';
@@ -74,7 +74,7 @@ test('an announced version opens the dialog; the download shows progress and a s
     };
   })()`));
   assert.deepEqual(dialog, {
-    title: '发现新版本', notes: '新增冬季皮肤', versions: `当前版本 0.0.28 · 最新版本 ${VERSION}`,
+    title: '发现新版本', notes: '新增冬季皮肤', versions: `当前版本 ${buildVersion()} · 最新版本 ${VERSION}`,
     buttons: ['稍后', '立即更新'], badge: `v${VERSION}`, dot: true,
   });
 

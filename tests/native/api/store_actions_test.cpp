@@ -5,6 +5,7 @@
 #include "api/dispatch.h"
 #include "api/store.h"
 #include "api_fixture.h"
+#include "core/version.h"
 
 namespace fw::api::test {
 namespace {
@@ -236,7 +237,7 @@ TEST_F(StoreActions, MarketingMergesIntoTheStateWithoutASession) {
     EXPECT_EQ(api->copy_state()["marketing"]["banner"]["title"], "蕨芯小屋新品上架");
     auto request = server.requests_to("/desktop-marketing/active").at(0);
     EXPECT_EQ(request.query.at("productCode"), "fernWick");
-    EXPECT_EQ(request.query.at("appVersion"), "0.0.28");
+    EXPECT_EQ(request.query.at("appVersion"), fw::app_version());
     EXPECT_EQ(request.query.at("scene"), "home");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/version.h"
 #include "mcp/protocol.h"
 
 namespace fw::mcp {
@@ -92,7 +93,7 @@ TEST(McpProtocol, HousekeepingIsAnsweredHere) {
     EXPECT_EQ(init["id"], "i");
     EXPECT_EQ(init["result"]["protocolVersion"], "2025-06-18");
     EXPECT_EQ(init["result"]["capabilities"], json::parse(R"({"tools":{}})"));
-    EXPECT_EQ(init["result"]["serverInfo"], json::parse(R"({"name":"fern-wick-cat-workshop","version":"0.0.28"})"));
+    EXPECT_EQ(init["result"]["serverInfo"], json({{"name", "fern-wick-cat-workshop"}, {"version", fw::app_version()}}));
     EXPECT_EQ(init["result"]["instructions"], "先调用 cat_get_guide 和 cat_get_draft，修改时使用最新 revision。");
 }
 
