@@ -29,7 +29,9 @@ export function buildVersion() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function until(what, probe, { timeout = 30000, interval = 100 } = {}) {
+// The first truthy value of `probe()` (a probe that throws counts as not
+// yet), asked every `interval` ms, or fails after `timeout` ms naming `what`.
+export async function until(what, probe, { timeout = 30000, interval = 100 } = {}) {
   const end = Date.now() + timeout;
   let last;
   while (Date.now() < end) {

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay, makeProfile } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, until } from './harness.mjs';
 
 let display;
 let app;
@@ -23,17 +23,6 @@ after(async () => {
   if (display) await display.stop();
   if (app) app.profile.remove();
 });
-
-async function until(what, probe, ms = 30000) {
-  const end = Date.now() + ms;
-  let last;
-  while (Date.now() < end) {
-    last = await probe();
-    if (last) return last;
-    await sleep(150);
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
 
 const layout = async () => {
   const answer = await app.invoke('main', 'table', { action: 'layout', data: null });
