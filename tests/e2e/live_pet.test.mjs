@@ -3,7 +3,7 @@
 // window appears only once its page has shown the current revision.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, makeProfile } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
 
 let display;
 let app;
@@ -33,17 +33,11 @@ after(async () => {
 });
 
 test('the stored pet comes back: the pet window shows its cat at the current revision', async () => {
-  const shown = await app.evaluate('pet', `new Promise((resolve, reject) => {
-    const started = Date.now();
-    const check = () => {
-      const pet = window.buddyDesktop;
-      const canvas = document.querySelector('canvas');
-      if (canvas && document.visibilityState === 'visible' && pet) return resolve({ canvas: true });
-      if (Date.now() - started > 45000) return reject(new Error('no cat canvas in the pet window'));
-      setTimeout(check, 200);
-    };
-    check();
-  })`, { timeout: 60000 });
+  const shown = await app.evaluate('pet', pagePoll(`(() => {
+    const pet = window.buddyDesktop;
+    const canvas = document.querySelector('canvas');
+    return canvas && document.visibilityState === 'visible' && pet && { canvas: true };
+  })()`, 'a cat canvas in the pet window'), { timeout: 60000 });
   assert.equal(shown.canvas, true);
   await new Promise((r) => setTimeout(r, 1500));
   const file = await app.screenshot('pet', 'live-pet');
