@@ -102,7 +102,7 @@ export async function startDisplay({ width = 1920, height = 1080 } = {}) {
   await until('openbox', () => new Promise((resolve) => {
     execFile('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK'], (error, stdout) =>
       resolve(!error && /window id/.test(stdout)));
-  }), { timeout: 10000 });
+  }), { timeout: 60000 });  // a generous bound: on a busy machine openbox can take more than 10 s
   return {
     display,
     async stop() {
