@@ -57,7 +57,7 @@ public:
             if (done_.load()) return;
             const int seen = signals_seen.load();
             pthread_kill(thread_.native_handle(), SIGUSR1);
-            while (signals_seen.load() == seen) std::this_thread::yield();
+            while (signals_seen.load() == seen && !done_.load()) std::this_thread::yield();
         }
     }
     void join() { thread_.join(); }
