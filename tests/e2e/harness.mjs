@@ -98,11 +98,19 @@ export async function startDisplay({ width = 1920, height = 1080 } = {}) {
   });
   const display = `:${number}`;
   const wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
-  // openbox is up once it owns the root's _NET_SUPPORTING_WM_CHECK.
-  await until('openbox', () => new Promise((resolve) => {
-    execFile('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK'], (error, stdout) =>
-      resolve(!error && /window id/.test(stdout)));
-  }), { timeout: 60000 });  // a generous bound: on a busy machine openbox can take more than 10 s
+  // openbox is up once it owns the root's _NET_SUPPORTING_WM_CHECK; a
+  // generous bound, since on a busy machine that can take more than 10 s.
+  try {
+    await until('openbox', () => new Promise((resolve) => {
+      execFile('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK'], (error, stdout) =>
+        resolve(!error && /window id/.test(stdout)));
+    }), { timeout: 60000 });
+  } catch (error) {
+    // Left running, the two servers would keep the test file from ending.
+    await stopProcess(wm);
+    await stopProcess(xvfb);
+    throw error;
+  }
   return {
     display,
     async stop() {
