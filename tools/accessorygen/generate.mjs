@@ -165,16 +165,16 @@ function keyboardSet(withParts) {
       let x = -1.5;
       for (const key of row) {
         keys.push({ name: `key-${key.code}`, position: [x + key.w * 0.1, 0.05, z],
-          mesh: M(new THREE.BoxGeometry(key.w * 0.19, 0.06, 0.18), caps), extras: { keyTop: true } });
+          mesh: M(new THREE.BoxGeometry(key.w * 0.18 - 0.03, 0.05, 0.15).translate(0, 0.025, 0), caps), extras: { keyTop: true } });
         x += key.w * 0.2;
       }
       z += 0.2;
     }
     for (const key of NUMPAD_KEYS) keys.push({ name: `key-${key.code}`, position: [1.6 + key.col * 0.2, 0.05, -0.4 + key.row * 0.2],
-      mesh: M(new THREE.BoxGeometry(key.w * 0.19, 0.06, key.h * 0.18), caps), extras: { keyTop: true } });
+      mesh: M(new THREE.BoxGeometry(key.w * 0.18 - 0.03, 0.05, key.h * 0.18 - 0.03).translate(0, 0.025, 0), caps), extras: { keyTop: true } });
   }
   return [{ name: 'keyboard-root', children: [
-    { name: withParts ? 'board-main' : 'board-shell', mesh: M(new THREE.BoxGeometry(3.2, 0.1, 1.2), board) },
+    { name: withParts ? 'board-main' : 'board-shell', mesh: M(new THREE.BoxGeometry(2.9, 0.1, 1.1).translate(0, 0.05, 0), board) },
     ...(withParts ? [{ name: 'board-numpad', position: [1.9, 0, 0], mesh: M(new THREE.BoxGeometry(0.9, 0.1, 1.2), board) }] : []),
     ...keys,
     ...(withParts ? [{ name: 'desk-mouse', position: [2.8, 0.06, 0], children: [

@@ -17,3 +17,26 @@ export async function waitForAccessories(r, id, { visibleOnly = false } = {}) {
   }
   return slots.map((slot) => slot.userData.accessoryId);
 }
+
+// What the cat wears right now, for the pages and for tests: the hat and
+// neckwear on screen, the rug, the keyboard set and the desk clearance, and
+// the active toy.
+export function accessoryStatus(r) {
+  const worn = (table) => {
+    for (const [style, slot] of table ?? []) {
+      let shown = slot.visible;
+      for (let n = slot.parent; n && shown; n = n.parent) shown = n.visible !== false;
+      if (shown && slot.children.length > 0) return style;
+    }
+    return null;
+  };
+  const rug = r.deskRug;
+  const toy = r.activeToy;
+  return {
+    hat: worn(r.hatSlots),
+    neckwear: worn(r.neckSlots),
+    rug: rug ? { visible: rug.group.visible, scale: rug.group.scale.x, model: Boolean(rug.modelSlot?.children.length) } : null,
+    keyboard: { set: r.keyboardStyleModel?.style ?? 'base', away: Number(r.keyboardAway ?? 0) || 0, error: r.keyboardStyleModel?.loadError || '' },
+    toy: toy ? { id: toy.id, playing: Boolean(toy.playing), visible: Boolean(toy.slot?.visible) } : null,
+  };
+}

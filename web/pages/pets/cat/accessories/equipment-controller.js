@@ -63,7 +63,7 @@ export function buildHeadphones() {
   group.name = 'headphones';
   group.visible = false;
   this.head.add(group);
-  const classic = accessoryPlaceholder(this.THREE, 'cat.headwear.headphones', () => this.requestFrame?.(), false);
+  const classic = accessoryPlaceholder(this.THREE, 'cat.headwear.headphones', () => (this.loop && this.requestFrame?.()), false);
   classic.userData.wearable = { category: 'headwear', style: 'headphones' };
   group.add(classic);
   Object.assign(this, { headphonesGroup: group, headphoneClassic: classic });
@@ -80,7 +80,7 @@ export function setSantaHat(on, style = this.config.hatStyle) {
   const ears = earsUnderHat(Boolean(on), chosen);
   for (const ear of this.ears ?? []) ear.group.visible = ear.side < 0 ? ears.left : ears.right;
   this.setNeckwearStyle(this.config.neckwearStyle ?? 'none');
-  this.requestFrame?.();
+  (this.loop && this.requestFrame?.());
 }
 
 export function setNeckwearStyle(style = 'none') {
@@ -89,7 +89,7 @@ export function setNeckwearStyle(style = 'none') {
   this.config.neckwearStyle = chosen;
   if (chosen !== 'none') slotFor(this, this.neckSlots, this.neckGroup, `cat.neckwear.${chosen}`, 'neckwear', chosen);
   showChosen(this.neckSlots, chosen === 'none' ? null : chosen);
-  this.requestFrame?.();
+  (this.loop && this.requestFrame?.());
 }
 
 export async function waitForNeckwear(style = this.config.neckwearStyle) {
@@ -111,7 +111,7 @@ export function setHeadphoneConfig(style, color, mode) {
     ...(mode === 'always' || mode === 'off' ? { mode } : {}),
     ...(typeof color === 'string' ? { color } : {}),
   };
-  this.requestFrame?.();
+  (this.loop && this.requestFrame?.());
 }
 
 // Headphones show while switched on, awake and without a hat (glasses go with hats).

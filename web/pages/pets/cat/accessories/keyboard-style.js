@@ -89,7 +89,7 @@ export function createKeyboardStyle(cat) {
         const missing = missingKeyboardPart(model.root, cat.uniqueKeys ?? []);
         if (missing) { model.dispose(); throw new Error(MISSING_PART + missing); }
         install(style, model);
-        cat.requestFrame?.();
+        (cat.loop && cat.requestFrame?.());
       }).catch((error) => {
         if (mine !== generation) return;
         requested = null; // a later apply retries

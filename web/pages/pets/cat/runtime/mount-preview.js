@@ -6,7 +6,7 @@ import { clamp } from '../core/math.js';
 import { isObject } from '../../../../utils/values.js';
 import { now, nearestVisibleHit } from './mount-context.js';
 import { hitTestInteractionPart } from '../interaction/cat-hit-test.js';
-import { waitForAccessories } from '../accessories/accessory-wait.js';
+import { waitForAccessories, accessoryStatus } from '../accessories/accessory-wait.js';
 
 // Pointer, petting and the workshop's preview tools: hit testing, coat
 // picking, zoom and pan, snapshots.
@@ -156,6 +156,7 @@ export function previewMembers(m) {
     followBody: () => null,
     foodAnchor: () => null,
     waitForAccessories: (id, options) => waitForAccessories(r, id, options),
+    accessoryStatus: () => (m.disposed ? null : accessoryStatus(r)),
     waitForNeckwear: (style) => r.waitForNeckwear(style),
     capturePreview() {
       if (m.disposed) return null;

@@ -31,7 +31,7 @@ function toyPlay(id, script) {
     const slot = accessoryPlaceholder(T, id, (root) => {
       holder.add(root);
       slot.add(holder);
-      cat.requestFrame?.();
+      (cat.loop && cat.requestFrame?.());
     }, false);
     slot.userData.toySlot = true;
     slot.visible = false;
