@@ -123,8 +123,8 @@ Status Service::bind(Emit emit) {
             res.set_content("Expected request with `Content-Type: application/json`", "text/plain");
             return;
         }
-        json body = json::parse(req.body, nullptr, false);
-        if (body.is_discarded()) {
+        auto body = parse_body(req.body);
+        if (!body && body.error() == BodyProblem::NotJson) {
             res.status = 400;
             res.set_content("Failed to parse the request body as JSON", "text/plain");
             return;
@@ -133,7 +133,11 @@ Status Service::bind(Emit emit) {
             res.status = 403;
             return;
         }
-        auto decision = classify(body);
+        if (!body) {  // nested too deep to be looked at
+            write_answer(res, error_answer(nullptr, kInvalidRequest, "Invalid Request"));
+            return;
+        }
+        auto decision = classify(*body);
         if (auto* answer = std::get_if<Answer>(&decision)) {
             write_answer(res, *answer);
             return;

@@ -180,6 +180,30 @@ TEST_F(McpServer, JsonRpcAnswersOverHttp) {
     EXPECT_TRUE(window.wait_for(1, 0ms).empty());
 }
 
+TEST_F(McpServer, DeeplyNestedRequestsAreInvalidAndTheServerLivesOn) {
+    start();
+    const std::string deep_ids = std::string(100'000, '[') + std::string(100'000, ']');
+    const std::string bodies[] = {
+        R"({"jsonrpc":"2.0","id":)" + deep_ids + R"(,"method":"tools/call","params":{}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":)" + deep_ids + "}",
+        R"({"jsonrpc":"2.0","method":"tools/call","params":)" + deep_ids + "}",  // a notification too
+    };
+    for (const auto& body : bodies) {
+        auto response = post(body);
+        ASSERT_EQ(response.status, 200);
+        auto answer = rpc(response);
+        EXPECT_TRUE(answer["id"].is_null());
+        EXPECT_EQ(answer["error"]["code"], -32600);
+        EXPECT_EQ(answer["error"]["message"], "Invalid Request");
+    }
+    // Refused by Host before anything else is said about the body.
+    auto foreign = raw_request(port, "POST", "/mcp", {{"Host", "evil"}, {"Content-Type", "application/json"}},
+                               bodies[1]);
+    EXPECT_EQ(foreign.status, 403);
+    EXPECT_EQ(rpc(post(R"({"jsonrpc":"2.0","id":2,"method":"ping"})"))["result"], json::object());
+    EXPECT_TRUE(window.wait_for(1, 0ms).empty());
+}
+
 TEST_F(McpServer, ToolCallsGoToTheWindowAndBack) {
     start();
     auto answer = post_async(R"({"jsonrpc":"2.0","id":"call-1","method":"tools/call","params":{"name":"cat_get_draft"}})");
