@@ -28,6 +28,8 @@ inline constexpr std::string_view kInstructions =
     "先调用 cat_get_guide 和 cat_get_draft，修改时使用最新 revision。";
 inline constexpr std::chrono::milliseconds kReplyWait{15000};
 inline constexpr std::size_t kMaxPending = 16;
+inline constexpr std::chrono::milliseconds kHeadDeadline{10000};
+inline constexpr std::chrono::milliseconds kBodyDeadline{30000};
 // Deepest nesting of arrays and objects a request body may have (the request
 // object itself counts as one level). Everything that later walks a value
 // (copies, comparisons, the answer's text) recurses, so the bound is
