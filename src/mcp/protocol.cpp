@@ -31,7 +31,7 @@ bool declares_json(std::string_view content_type) {
            lower.ends_with(suffix);
 }
 
-std::expected<json, BodyProblem> parse_body(std::string_view text) {
+ParsedBody parse_body(std::string_view text) {
     bool too_deep = false;
     json::parser_callback_t bound = [&too_deep](int depth, json::parse_event_t event, json&) {
         const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
@@ -42,9 +42,9 @@ std::expected<json, BodyProblem> parse_body(std::string_view text) {
         return true;
     };
     json value = json::parse(text.begin(), text.end(), bound, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::unexpected(BodyProblem::NotJson);
-    if (too_deep) return std::unexpected(BodyProblem::TooDeep);
-    return value;
+    if (value.is_discarded()) return {BodyProblem::NotJson, nullptr};
+    if (too_deep) return {BodyProblem::TooDeep, nullptr};
+    return {std::nullopt, std::move(value)};
 }
 
 Answer result_answer(const json& id, const json& result) {

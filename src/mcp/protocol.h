@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,9 +63,15 @@ bool declares_json(std::string_view content_type);
 // kMaxNesting (answered as an invalid request).
 enum class BodyProblem { NotJson, TooDeep };
 
+struct ParsedBody {
+    std::optional<BodyProblem> problem;  // none: `value` is the body
+    json value;
+    explicit operator bool() const { return !problem; }
+};
+
 // Parses a request body with the nesting bound. The parser itself works
 // without recursion, so any input is safe to give it.
-std::expected<json, BodyProblem> parse_body(std::string_view text);
+ParsedBody parse_body(std::string_view text);
 
 // An answer ready to be written: HTTP status and body (empty for 202).
 struct Answer {

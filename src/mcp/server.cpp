@@ -225,7 +225,7 @@ Status Service::bind(Emit emit) {
             return;
         }
         auto body = parse_body(req.body);
-        if (!body && body.error() == BodyProblem::NotJson) {
+        if (body.problem == BodyProblem::NotJson) {
             res.status = 400;
             res.set_content("Failed to parse the request body as JSON", "text/plain");
             return;
@@ -238,7 +238,7 @@ Status Service::bind(Emit emit) {
             write_answer(res, error_answer(nullptr, kInvalidRequest, "Invalid Request"));
             return;
         }
-        auto decision = classify(*body);
+        auto decision = classify(body.value);
         if (auto* answer = std::get_if<Answer>(&decision)) {
             write_answer(res, *answer);
             return;

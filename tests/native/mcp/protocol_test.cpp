@@ -137,16 +137,16 @@ TEST(McpProtocol, BodiesNestedBeyondTheBoundAreRefusedWhileParsing) {
         auto parsed = parse_body(c.body);
         const std::string shown = c.body.substr(0, 60);
         if (!c.problem) {
-            EXPECT_TRUE(parsed.has_value()) << shown;
+            EXPECT_TRUE(parsed) << shown;
         } else {
-            ASSERT_FALSE(parsed.has_value()) << shown;
-            EXPECT_EQ(parsed.error(), *c.problem) << shown;
+            ASSERT_FALSE(parsed) << shown;
+            EXPECT_EQ(parsed.problem, c.problem) << shown;
         }
     }
     // What passes can be classified and its answer written.
     auto deepest = parse_body(request(nested(kMaxNesting - 1), nested(kMaxNesting - 1)));
-    ASSERT_TRUE(deepest.has_value());
-    auto call = classify(*deepest);
+    ASSERT_TRUE(deepest);
+    auto call = classify(deepest.value);
     ASSERT_TRUE(std::holds_alternative<Forward>(call));
     EXPECT_FALSE(result_answer(std::get<Forward>(call).id, std::get<Forward>(call).params).body.empty());
 }
