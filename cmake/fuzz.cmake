@@ -9,7 +9,7 @@ if(FW_CLANGXX)
       ${CMAKE_SOURCE_DIR}/src/mcp/request_framing.cpp)
   add_custom_command(
     OUTPUT ${FW_MCP_FUZZER}
-    COMMAND ${FW_CLANGXX} -std=c++2b -O1 -g -fsanitize=fuzzer,address,undefined
+    COMMAND ${FW_CLANGXX} -std=c++2b -O1 -g -fsanitize=fuzzer,address,undefined "-DFW_VERSION=\"${PROJECT_VERSION}\""
             -fno-sanitize-recover=undefined -I${CMAKE_SOURCE_DIR}/src ${FW_MCP_FUZZ_SOURCES} -o ${FW_MCP_FUZZER}
     DEPENDS ${FW_MCP_FUZZ_SOURCES} ${CMAKE_SOURCE_DIR}/src/mcp/protocol.h ${CMAKE_SOURCE_DIR}/src/mcp/request_framing.h
             ${CMAKE_SOURCE_DIR}/src/core/json.h
