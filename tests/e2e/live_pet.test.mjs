@@ -71,18 +71,28 @@ test('typing into another application makes the cat type along', async () => {
 
 test('typing in the main window reaches the cat; hiding the main window leaves the pet running', async () => {
   const main = await search('--onlyvisible', '--name', '^FernWick$');
+  // Without a session the login prompt opens once at start, after the update
+  // check (later on a busy machine), with the focus in its code boxes, whose
+  // keys are private; typing here is about the page itself.
+  await app.evaluate('main', pagePoll('window.autoLoginShown === true && modal && document.querySelector(".auth-code-box")',
+    'the start-up login prompt'), { timeout: 60000 });
+  await app.evaluate('main', 'closeModal(); true');
   await app.xdotool('windowactivate', '--sync', main.split('\n')[0]);
-  await new Promise((r) => setTimeout(r, 2500));  // the cat calms down after the previous test
-  // Without a session the login prompt opens at start with the focus in its
-  // code boxes, whose keys are private; typing here is about the page itself.
-  await app.evaluate('main', 'if (modal) closeModal(); true');
+  // The cat calms down after the previous test's typing.
+  await app.evaluate('pet', pagePoll('window.__petHost.pet.activityStatus().typing === false', 'the cat to stop typing'),
+    { timeout: 60000 });
   await app.xdotool('type', '--delay', '60', 'asdf');
-  assert.equal(await app.evaluate('pet', 'window.__petHost.pet.activityStatus().typing'), true);
+  // The keys travel from the main page to the pet window.
+  assert.equal(await app.evaluate('pet', pagePoll('window.__petHost.pet.activityStatus().typing',
+    'the cat to type along', 30000)), true);
 
   const closed = await app.invoke('main', 'window.close', {});
   assert.equal(closed.ok, true);
-  await new Promise((r) => setTimeout(r, 500));
-  const visibleMain = await search('--onlyvisible', '--name', '^FernWick$').catch(() => '');
+  let visibleMain = 'not asked';
+  for (const end = Date.now() + 30000; visibleMain !== '' && Date.now() < end;) {
+    visibleMain = await search('--onlyvisible', '--name', '^FernWick$').catch(() => '');
+    if (visibleMain !== '') await new Promise((r) => setTimeout(r, 200));
+  }
   assert.equal(visibleMain, '', 'the main window is hidden');
   const ids = (await search('--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
   const sizes = [];

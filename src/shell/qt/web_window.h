@@ -37,6 +37,9 @@ public:
     HostObject& host() { return *host_; }
     WebPage* web_page() { return page_; }
     const WindowOptions& options() const { return options_; }
+    // Whether the view's current document is one of the page scheme; only
+    // such a document may call the shell or receive its events.
+    bool shows_page_document() const;
 
     // Closes without asking the window-event handler.
     void force_close();
