@@ -82,8 +82,15 @@ function stopProcess(child, signal = 'SIGTERM', grace = 3000) {
   return done.finally(() => clearTimeout(timer));
 }
 
-// An X server of our own with a window manager.
-export async function startDisplay({ width = 1920, height = 1080 } = {}) {
+const onDisplay = (display, tool, args) => new Promise((resolve) => {
+  execFile(tool, args, { env: { ...process.env, DISPLAY: display } }, (error, stdout) => resolve(error ? '' : stdout.trim()));
+});
+
+// An X server of our own with a window manager; on request also a
+// compositing manager (xcompmgr: translucent windows show what is behind
+// them, as on a desktop) and a tray host (trayer, a small panel at the top
+// right that reserves no room).
+export async function startDisplay({ width = 1920, height = 1080, compositor = false, tray = false } = {}) {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
@@ -100,13 +107,27 @@ export async function startDisplay({ width = 1920, height = 1080 } = {}) {
   const wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
   // openbox is up once it owns the root's _NET_SUPPORTING_WM_CHECK; a
   // generous bound, since on a busy machine that can take more than 10 s.
+  const helpers = [];
   try {
     await until('openbox', () => new Promise((resolve) => {
       execFile('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK'], (error, stdout) =>
         resolve(!error && /window id/.test(stdout)));
     }), { timeout: 60000 });
+    const env = { ...process.env, DISPLAY: display };
+    if (compositor) {
+      helpers.push(spawn('xcompmgr', [], { env, stdio: 'ignore' }));
+      // It owns the compositing selection through a window of its own name.
+      await until('xcompmgr', () => onDisplay(display, 'xdotool', ['search', '--name', '^xcompmgr$']), { timeout: 60000 });
+    }
+    if (tray) {
+      helpers.push(spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '96',
+        '--height', '24'], { env, stdio: 'ignore' }));
+      // Its panel shows once the tray selection is taken.
+      await until('trayer', () => onDisplay(display, 'xdotool', ['search', '--onlyvisible', '--class', '^trayer$']), { timeout: 60000 });
+    }
   } catch (error) {
-    // Left running, the two servers would keep the test file from ending.
+    // Left running, the servers would keep the test file from ending.
+    for (const helper of helpers) await stopProcess(helper);
     await stopProcess(wm);
     await stopProcess(xvfb);
     throw error;
@@ -114,6 +135,7 @@ export async function startDisplay({ width = 1920, height = 1080 } = {}) {
   return {
     display,
     async stop() {
+      for (const helper of helpers) await stopProcess(helper);
       await stopProcess(wm);
       await stopProcess(xvfb);
     },
@@ -294,4 +316,83 @@ export async function exitWithin(proc, ms) {
   } finally {
     clearTimeout(timer);
   }
+}
+
+// Starts FernWick the way a user without a display does: `bash scripts/run`,
+// which makes its own virtual X server, window manager and compositor. The
+// app's profile and DevTools port are ours; `display` settles with the X
+// display the script announced. stop() ends the script's whole process group.
+export async function startRunScript({ profile = makeProfile(), env = {} } = {}) {
+  const cdpPort = await freePort();
+  const childEnv = {
+    ...process.env,
+    HOME: profile.home,
+    XDG_CONFIG_HOME: path.join(profile.home, '.config'),
+    XDG_DATA_HOME: path.join(profile.home, '.local', 'share'),
+    XDG_CACHE_HOME: path.join(profile.home, '.cache'),
+    XDG_RUNTIME_DIR: profile.runtime,
+    FERNWICK_DATA_DIR: profile.data,
+    FW_BUILD_DIR: BUILD,
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${cdpPort}`,
+    ...env,
+  };
+  delete childEnv.DISPLAY;
+  const child = spawn('bash', [path.join(ROOT, 'scripts', 'run')], {
+    cwd: profile.root, env: childEnv, stdio: ['ignore', 'pipe', 'pipe'], detached: true,
+  });
+  const proc = { child, stdout: '', stderr: '', cdpPort };
+  child.stdout.setEncoding('utf8');
+  child.stderr.setEncoding('utf8');
+  child.stdout.on('data', (d) => { proc.stdout += d; });
+  child.stderr.on('data', (d) => { proc.stderr += d; });
+  proc.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  const display = await Promise.race([
+    until('the run script to name its display', () => (/virtual X server (:\d+)/.exec(proc.stderr) || [])[1],
+      { timeout: 600000, interval: 200 }),
+    proc.exited.then(({ code }) => { throw new Error(`scripts/run ended (${code}): ${proc.stderr.slice(-2000)}`); }),
+  ]);
+  const app = new App({ display, profile, proc, ownDisplay: null, keepProfile: true });
+  app.stop = async () => {
+    await app.closeClients();
+    if (child.exitCode === null && child.signalCode === null) {
+      const done = once(child, 'exit').catch(() => {});
+      try { process.kill(-child.pid, 'SIGTERM'); } catch {}
+      const timer = setTimeout(() => { try { process.kill(-child.pid, 'SIGKILL'); } catch {} }, 5000);
+      await done;
+      clearTimeout(timer);
+    }
+    // The script's helpers share its group; none outlives it.
+    try { process.kill(-child.pid, 'SIGKILL'); } catch {}
+    profile.remove();
+  };
+  try {
+    await Promise.race([app.ready('main'), proc.exited.then(({ code }) => {
+      throw new Error(`scripts/run ended early (${code}): ${proc.stderr.slice(-2000)}`);
+    })]);
+  } catch (error) {
+    await app.stop();
+    throw error;
+  }
+  return app;
+}
+
+// The screen as the X server shows it (xwd of the root window): width,
+// height and the RGB of a point.
+export async function grabScreen(display) {
+  const data = await new Promise((resolve, reject) => execFile('xwd', ['-root', '-silent'],
+    { env: { ...process.env, DISPLAY: display }, encoding: 'buffer', maxBuffer: 64 * 1024 * 1024 },
+    (error, stdout) => (error ? reject(error) : resolve(stdout))));
+  const field = (i) => data.readUInt32BE(i * 4);
+  const headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
+  const bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+  if (bitsPerPixel !== 32) throw new Error(`xwd: ${bitsPerPixel} bits per pixel`);
+  const pixels = headerSize + colours * 12;
+  return {
+    width, height,
+    rgb(x, y) {
+      const at = pixels + y * bytesPerLine + x * 4;
+      const v = byteOrder === 0 ? data.readUInt32LE(at) : data.readUInt32BE(at);
+      return [(v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff];
+    },
+  };
 }
