@@ -10,6 +10,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import CDP from 'chrome-remote-interface';
 
@@ -385,14 +386,77 @@ export async function grabScreen(display) {
   const field = (i) => data.readUInt32BE(i * 4);
   const headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
   const bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
-  if (bitsPerPixel !== 32) throw new Error(`xwd: ${bitsPerPixel} bits per pixel`);
+  if (bitsPerPixel !== 32 && bitsPerPixel !== 24) throw new Error(`xwd: ${bitsPerPixel} bits per pixel`);
+  const bytes = bitsPerPixel / 8;
   const pixels = headerSize + colours * 12;
+  const rgb = (x, y) => {
+    const at = pixels + y * bytesPerLine + x * bytes;
+    const v = byteOrder === 0 ? data.readUIntLE(at, bytes) : data.readUIntBE(at, bytes);
+    return [(v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff];
+  };
   return {
-    width, height,
-    rgb(x, y) {
-      const at = pixels + y * bytesPerLine + x * 4;
-      const v = byteOrder === 0 ? data.readUInt32LE(at) : data.readUInt32BE(at);
-      return [(v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff];
+    width, height, rgb,
+    // Writes a part of the screen as a PNG under the screenshot folder.
+    save(name, area = {}) {
+      const x = Math.max(0, area.x ?? 0), y = Math.max(0, area.y ?? 0);
+      const w = Math.min(width, (area.x ?? 0) + (area.w ?? width)) - x;
+      const h = Math.min(height, (area.y ?? 0) + (area.h ?? height)) - y;
+      const rows = [];
+      for (let row = y; row < y + h; row++) {
+        const line = Buffer.alloc(1 + w * 3);
+        for (let col = 0; col < w; col++) line.set(rgb(col + x, row), 1 + col * 3);
+        rows.push(line);
+      }
+      const chunk = (type, body) => {
+        const head = Buffer.alloc(8);
+        head.writeUInt32BE(body.length, 0);
+        head.write(type, 4, 'latin1');
+        const crc = Buffer.alloc(4);
+        crc.writeUInt32BE(zlib.crc32(Buffer.concat([head.subarray(4), body])), 0);
+        return Buffer.concat([head, body, crc]);
+      };
+      const ihdr = Buffer.alloc(13);
+      ihdr.writeUInt32BE(w, 0);
+      ihdr.writeUInt32BE(h, 4);
+      ihdr.set([8, 2, 0, 0, 0], 8);
+      fs.mkdirSync(SCREENSHOTS, { recursive: true });
+      const file = path.join(SCREENSHOTS, `${name}.png`);
+      fs.writeFileSync(file, Buffer.concat([Buffer.from('89504e470d0a1a0a', 'hex'), chunk('IHDR', ihdr),
+        chunk('IDAT', zlib.deflateSync(Buffer.concat(rows))), chunk('IEND', Buffer.alloc(0))]));
+      return file;
+    },
+  };
+}
+
+// Keeps every core busy with one spinning shell of normal priority per core
+// (load exposes races in window management and timing); stop() ends them.
+export function busyCores(count = os.availableParallelism()) {
+  const spinners = Array.from({ length: count }, () =>
+    spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
+  return {
+    async stop() {
+      await Promise.all(spinners.map((child) => stopProcess(child, 'SIGKILL', 1000)));
+    },
+  };
+}
+
+// The X11 facts of one display: the window manager's stacking order (bottom
+// first) and a window's _NET_WM_STATE atoms.
+export function x11(display) {
+  const run = (tool, args) => new Promise((resolve, reject) => execFile(tool, args,
+    { env: { ...process.env, DISPLAY: display } }, (error, stdout) => (error ? reject(error) : resolve(stdout))));
+  return {
+    async stacking() {
+      const out = await run('xprop', ['-root', '_NET_CLIENT_LIST_STACKING']);
+      return (out.match(/0x[0-9a-f]+/g) || []).map((h) => parseInt(h, 16));
+    },
+    async states(id) {
+      const out = await run('xprop', ['-id', String(id), '_NET_WM_STATE']).catch(() => '');
+      return (out.split('=')[1] || '').split(',').map((s) => s.trim()).filter(Boolean);
+    },
+    async find(...args) {
+      const out = await run('xdotool', ['search', ...args]).catch(() => '');
+      return out.split('\n').filter(Boolean).map(Number);
     },
   };
 }

@@ -198,9 +198,12 @@ bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
         windowHandle()->isExposed()) {
         shape_pending_ = false;
 #if QT_CONFIG(xcb)
-        if (windowHandle()->flags().testFlag(Qt::WindowTransparentForInput))
-            if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+        if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            if (windowHandle()->flags().testFlag(Qt::WindowTransparentForInput))
                 announce_input_shape(x11->display(), static_cast<unsigned long>(winId()), true);
+            if (windowFlags().testFlag(Qt::WindowStaysOnBottomHint))
+                announce_keep_below(x11->display(), static_cast<unsigned long>(winId()));
+        }
 #endif
     }
     return QWebEngineView::eventFilter(watched, event);
