@@ -112,6 +112,7 @@ WebWindow::WebWindow(WindowHost& shell, const WindowOptions& options, QWebEngine
     setWindowFlags(flags);
     if (!options.focusable || !options.focus) setAttribute(Qt::WA_ShowWithoutActivating);
     if (options.transparent) {
+        paced_ = true;
         setAttribute(Qt::WA_TranslucentBackground);
         page_->setBackgroundColor(Qt::transparent);
     }
@@ -207,6 +208,27 @@ bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
 #endif
     }
     return QWebEngineView::eventFilter(watched, event);
+}
+
+bool WebWindow::event(QEvent* event) {
+    // The repaint of a top-level widget (its paint and flush) runs on this
+    // event, which the widget system posts at low priority.
+    if (event->type() != QEvent::UpdateRequest || !paced_) return QWebEngineView::event(event);
+    const auto now = PaintPacer::Clock::now();
+    const auto wait = pacer_.wait(now);
+    if (wait.count() > 0) {
+        if (!repaint_deferred_) {
+            repaint_deferred_ = true;
+            QTimer::singleShot(static_cast<int>(std::ceil(wait.count())), this, [this] {
+                repaint_deferred_ = false;
+                QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+            });
+        }
+        return true;
+    }
+    const bool handled = QWebEngineView::event(event);
+    pacer_.flushed(now, PaintPacer::Clock::now());
+    return handled;
 }
 
 WebWindow::~WebWindow() { shell_.window_destroyed(label_); }
