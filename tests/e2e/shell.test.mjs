@@ -186,7 +186,8 @@ test('quit from the main page ends the process with 0', async () => {
 test('without a tray host, closing the main window from its title bar ends the process with 0', async () => {
   const own = await startApp();
   try {
-    await own.evaluate('main', `document.getElementById('window-close').click(), true`);
+    // The process may end before the evaluation answers.
+    own.evaluate('main', `document.getElementById('window-close').click(), true`).catch(() => {});
     const { code, signal } = await exitWithin(own.proc, 20000);
     assert.deepEqual({ code, signal }, { code: 0, signal: null });
   } finally {

@@ -17,7 +17,7 @@ public:
 
     // After each flush the UI thread stays free for `idle_ratio` times its
     // cost before the next; never longer than `longest_wait`.
-    explicit PaintPacer(double idle_ratio = 2.0, Duration longest_wait = Duration(500))
+    explicit PaintPacer(double idle_ratio = 3.0, Duration longest_wait = Duration(500))
         : idle_ratio_(idle_ratio), longest_wait_(longest_wait) {}
 
     // How long a flush asked for at `now` should wait (zero: flush now).

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 using Clock = PaintPacer::Clock;
 
 TEST(PaintPacer, ACheapWindowFlushesAtOnceAnExpensiveOneWaitsTwiceItsCost) {
-    PaintPacer pacer;
+    PaintPacer pacer(2.0);
     const Clock::time_point t0{};
     EXPECT_EQ(pacer.wait(t0).count(), 0);  // nothing flushed yet
 
@@ -19,7 +19,7 @@ TEST(PaintPacer, ACheapWindowFlushesAtOnceAnExpensiveOneWaitsTwiceItsCost) {
     EXPECT_NEAR(pacer.wait(t0 + 1ms).count(), 2.0, 1e-6);
     EXPECT_EQ(pacer.wait(t0 + 3ms).count(), 0);
 
-    PaintPacer slow;
+    PaintPacer slow(2.0);
     slow.flushed(t0, t0 + 100ms);
     EXPECT_NEAR(slow.wait(t0 + 100ms).count(), 200.0, 1e-6);
     EXPECT_NEAR(slow.wait(t0 + 250ms).count(), 50.0, 1e-6);
