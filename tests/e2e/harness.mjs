@@ -347,11 +347,18 @@ export async function startRunScript({ profile = makeProfile(), env = {} } = {})
   child.stdout.on('data', (d) => { proc.stdout += d; });
   child.stderr.on('data', (d) => { proc.stderr += d; });
   proc.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  const display = await Promise.race([
-    until('the run script to name its display', () => (/virtual X server (:\d+)/.exec(proc.stderr) || [])[1],
-      { timeout: 600000, interval: 200 }),
-    proc.exited.then(({ code }) => { throw new Error(`scripts/run ended (${code}): ${proc.stderr.slice(-2000)}`); }),
-  ]);
+  let ended = null;
+  proc.exited.then(({ code }) => { ended = code; });
+  // Setup and the build come first: a generous bound, ended early when the script ends.
+  const display = await new Promise((resolve, reject) => {
+    const check = () => {
+      const found = (/virtual X server (:\d+)/.exec(proc.stderr) || [])[1];
+      if (found) return resolve(found);
+      if (ended !== null) return reject(new Error(`scripts/run ended (${ended}): ${proc.stderr.slice(-2000)}`));
+      setTimeout(check, 200);
+    };
+    check();
+  });
   const app = new App({ display, profile, proc, ownDisplay: null, keepProfile: true });
   app.stop = async () => {
     await app.closeClients();
