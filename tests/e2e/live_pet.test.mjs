@@ -20,7 +20,8 @@ async function search(...args) {
 }
 
 before(async () => {
-  display = await startDisplay();
+  // A desktop with a tray host: there, closing the main window only hides it.
+  display = await startDisplay({ tray: true });
   const profile = makeProfile();
   profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }));
   app = await startApp({ display: display.display, profile });
@@ -254,9 +255,12 @@ test('the bowls open directly below the pet window in the stacking order', async
     running: true, food: { visible: true, amount: 2, capacity: 4 }, water: { visible: true, amount: 4, capacity: 4 },
   } });
   assert.equal(opened.ok, true, opened.error);
+  // The tray host's panel is no window of ours: it is left out of the order.
+  const panel = (await app.xdotool('search', '--class', '^trayer$').catch(() => '')).split('\n').filter(Boolean).map(Number);
   const stacking = async () => {
     const out = await xprop('-root', '_NET_CLIENT_LIST_STACKING');
-    return (out.split('#')[1] || '').split(',').map((s) => Number.parseInt(s.trim(), 16)).filter(Number.isFinite);
+    return (out.split('#')[1] || '').split(',').map((s) => Number.parseInt(s.trim(), 16))
+      .filter((id) => Number.isFinite(id) && !panel.includes(id));
   };
   const byName = async (name) => Number((await search('--onlyvisible', '--name', name)).split('\n')[0]);
   let food = 0, water = 0, pet = 0;

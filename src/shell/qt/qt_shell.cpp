@@ -423,6 +423,11 @@ Status QtShell::create_tray(const TrayOptions& options) {
     return *r;
 }
 
+bool QtShell::tray_available() {
+    auto r = call_on_ui_thread([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+    return r && *r;
+}
+
 // --- dialogs
 
 namespace {

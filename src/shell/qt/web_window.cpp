@@ -112,6 +112,7 @@ WebWindow::WebWindow(WindowHost& shell, const WindowOptions& options, QWebEngine
     setWindowFlags(flags);
     if (!options.focusable || !options.focus) setAttribute(Qt::WA_ShowWithoutActivating);
     if (options.transparent) {
+        paced_ = true;
         setAttribute(Qt::WA_TranslucentBackground);
         page_->setBackgroundColor(Qt::transparent);
     }
@@ -198,12 +199,36 @@ bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
         windowHandle()->isExposed()) {
         shape_pending_ = false;
 #if QT_CONFIG(xcb)
-        if (windowHandle()->flags().testFlag(Qt::WindowTransparentForInput))
-            if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+        if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            if (windowHandle()->flags().testFlag(Qt::WindowTransparentForInput))
                 announce_input_shape(x11->display(), static_cast<unsigned long>(winId()), true);
+            if (windowFlags().testFlag(Qt::WindowStaysOnBottomHint))
+                announce_keep_below(x11->display(), static_cast<unsigned long>(winId()));
+        }
 #endif
     }
     return QWebEngineView::eventFilter(watched, event);
+}
+
+bool WebWindow::event(QEvent* event) {
+    // The repaint of a top-level widget (its paint and flush) runs on this
+    // event, which the widget system posts at low priority.
+    if (event->type() != QEvent::UpdateRequest || !paced_) return QWebEngineView::event(event);
+    const auto now = PaintPacer::Clock::now();
+    const auto wait = pacer_.wait(now);
+    if (wait.count() > 0) {
+        if (!repaint_deferred_) {
+            repaint_deferred_ = true;
+            QTimer::singleShot(static_cast<int>(std::ceil(wait.count())), this, [this] {
+                repaint_deferred_ = false;
+                QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+            });
+        }
+        return true;
+    }
+    const bool handled = QWebEngineView::event(event);
+    pacer_.flushed(now, PaintPacer::Clock::now());
+    return handled;
 }
 
 WebWindow::~WebWindow() { shell_.window_destroyed(label_); }

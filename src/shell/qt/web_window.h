@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/qt/host_object.h"
+#include "shell/qt/paint_pacer.h"
 #include "shell/qt/window_host.h"
 #include "shell/shell.h"
 
@@ -49,6 +50,7 @@ public:
     void apply_skip_taskbar(bool on);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -70,6 +72,11 @@ private:
     // Set on show; the first exposure after it re-announces the input shape.
     bool shape_pending_ = false;
     QPointer<QWindow> watched_handle_;
+    // Translucent overlay windows repaint no more often than the UI thread
+    // can afford (see PaintPacer); a deferred repaint is asked for again.
+    bool paced_ = false;
+    bool repaint_deferred_ = false;
+    PaintPacer pacer_;
     void notify(WindowEventKind kind);
 };
 
