@@ -156,8 +156,17 @@ test('a file dialog opened by an asynchronous command answers when the user clos
   assert.ok(id, 'a dialog window shows');
   // The page keeps answering while the dialog is open.
   assert.deepEqual(await app.invoke('main', 'settings', { section: 'app' }), { ok: true, value: {} });
-  await app.xdotool('windowactivate', '--sync', id).catch(() => {});
-  await app.xdotool('key', '--window', id, 'Escape');
+  // Escape closes it. The window found first can be a short-lived one of the
+  // dialog's own that is gone before the key arrives: look again until the
+  // command has answered.
+  let answered = false;
+  pending.then(() => { answered = true; }, () => { answered = true; });
+  for (let target = id, end = Date.now() + 30000; !answered && Date.now() < end; target = await dialog()) {
+    if (!target) continue;
+    await app.xdotool('windowactivate', '--sync', target).catch(() => {});
+    await app.xdotool('key', '--window', target, 'Escape').catch(() => {});
+    for (let i = 0; i < 10 && !answered; i++) await new Promise((r) => setTimeout(r, 100));
+  }
   assert.deepEqual(await pending, { ok: true, value: null });
 });
 
