@@ -96,7 +96,7 @@ Result<json> describe_product(const fs::path& folder, const std::string& active,
     auto name = file_name_text(folder);
     if (!name) return error_from_message("无效目录");
     if (!is_plain_folder(folder) || !is_plain_folder(folder / "cur")) return error_from_message("缺少 cur 目录");
-    json manifest = FW_TRY(storage::read_json_file(folder / "manifest.json"));
+    json manifest = FW_TRY(storage::read_plain_json_file(folder / "manifest.json", kMaxManifestBytes));
     auto files = FW_TRY(scan_cursor_files(folder / "cur"));
 
     json out = json::object();

@@ -54,6 +54,7 @@ public:
     Result<PhysicalPosition> cursor_position() override;
 
     Status create_tray(const TrayOptions& options) override;
+    bool tray_available() override;
 
     Result<std::optional<std::filesystem::path>> pick_file(const FileDialogOptions&) override;
     Result<std::vector<std::filesystem::path>> pick_files(const FileDialogOptions&) override;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/qt/host_object.h"
+#include "shell/qt/paint_pacer.h"
 #include "shell/qt/window_host.h"
 #include "shell/shell.h"
 
@@ -37,6 +38,9 @@ public:
     HostObject& host() { return *host_; }
     WebPage* web_page() { return page_; }
     const WindowOptions& options() const { return options_; }
+    // Whether the view's current document is one of the page scheme; only
+    // such a document may call the shell or receive its events.
+    bool shows_page_document() const;
 
     // Closes without asking the window-event handler.
     void force_close();
@@ -46,6 +50,7 @@ public:
     void apply_skip_taskbar(bool on);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -67,6 +72,11 @@ private:
     // Set on show; the first exposure after it re-announces the input shape.
     bool shape_pending_ = false;
     QPointer<QWindow> watched_handle_;
+    // Translucent overlay windows repaint no more often than the UI thread
+    // can afford (see PaintPacer); a deferred repaint is asked for again.
+    bool paced_ = false;
+    bool repaint_deferred_ = false;
+    PaintPacer pacer_;
     void notify(WindowEventKind kind);
 };
 

@@ -20,6 +20,7 @@ import { installFloorTailSlam } from '../interaction/tail-slam.js';
 import { installSpaceAction } from '../interaction/cat-space.js';
 import { optionsMembers } from './mount-options.js';
 import { previewMembers } from './mount-preview.js';
+import { disposeFurPicker } from '../rendering/coat-surface-picker.js';
 
 export function mountConfig() {
   return {
@@ -142,6 +143,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       m.space.dispose();
       controller.dispose();
       r.mouth?.dispose?.();
+      disposeFurPicker(r);
       doc?.removeEventListener?.('visibilitychange', onVisibility);
       media?.removeEventListener?.('change', onMotion);
       // The forced loss below is ours: hosts hear only losses they did not cause.
