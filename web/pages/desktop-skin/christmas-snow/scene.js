@@ -8,8 +8,10 @@ import * as THREE from '/vendor/three-module/three.module.js';
 import {
   createSnow, configureSnow, stepSnow, setLedges as placeLedges, setSize, clearSnow, snowDepth, ledgeDepth,
   MAX_FLAKES, MAX_CHUNKS, SETTLE_TIME, START_SIZE, MIN_SIZE,
-  setSnowPointer, setBuddy,
+  setSnowPointer, setBuddy, bankSurface,
 } from './snow-model.js';
+import { FrostCraftEngine, bankAccess } from './snowball-craft.js';
+import { createSnowballArt } from './snowball-art.js';
 import { BANKS, COLUMNS } from './buddy-snow.js';
 import { MAX_SPARKS, SleighBells, sparkSize } from './sleigh.js';
 import { BOUGHS, LIGHT_COUNT, rockAngle, lightAlpha } from './fir.js';
@@ -374,6 +376,10 @@ export class ChristmasSnowScene {
       if (this.snow.config.sleighSound && !this.muted) this.bells.ring();
     };
     this.muted = false;
+    // Snowballs and snowmen made with the pointer.
+    this.craft = new FrostCraftEngine({ random: this.random, now: this.now });
+    this.craftBank = bankAccess(this.snow, { snowDepth, bankSurface });
+    this.snowballArt = createSnowballArt(THREE, this.scene);
     this.tree = buildTree();
     this.tree.group.renderOrder = 2;
     this.scene.add(this.bank, this.clumps, this.tree.group, this.points);
@@ -418,14 +424,40 @@ export class ChristmasSnowScene {
 
   setLedges(list) { placeLedges(this.snow, list); }
 
+  // The pointer and its button: a press picks up or bursts what the snowball
+  // engine has there, else it shakes the tree; a release lets go.
   setPointer(point, down = false) {
-    this.pointer = point ? { x: point.x, y: point.y, down: Boolean(down) } : null;
+    const valid = point && Number.isFinite(point.x) && Number.isFinite(point.y);
+    this.pointer = valid ? { x: point.x, y: point.y, down: Boolean(down) } : null;
+    if (!valid) {
+      this.craft.setPointer(null);
+      this.pointerDown = false;
+      setSnowPointer(this.snow, null, false);
+      return;
+    }
+    const press = Boolean(down) && !this.pointerDown;
+    const release = !down && this.pointerDown;
+    this.pointerDown = Boolean(down);
+    this.craft.setPointer(point.x, point.y);
+    let taken = false;
+    if (press) taken = this.craft.grabAt(point.x, point.y);
+    if (release) this.craft.releaseGrab();
+    if (taken || this.craft.held) this.snow.pressed = true;
     setSnowPointer(this.snow, this.pointer, Boolean(down));
+  }
+
+  // One step of the figures after the snow's own.
+  stepFigures(dt) {
+    const snow = this.snow;
+    this.craft.step(dt, snow.width, snow.height, this.craftBank, snow.config.accumulation);
   }
 
   setBuddySurface(surface) { setBuddy(this.snow, surface); }
 
-  clearSnow() { clearSnow(this.snow); }
+  clearSnow() {
+    clearSnow(this.snow);
+    this.craft.clear();
+  }
 
   triggerSleigh() {
     configureSnow(this.snow, { sleighNonce: this.snow.config.sleighNonce + 1 });
@@ -454,7 +486,9 @@ export class ChristmasSnowScene {
       this.lastStep = now;
       try {
         do {
-          stepSnow(this.snow, Math.min(MAX_DT, left));
+          const dt = Math.min(MAX_DT, left);
+          stepSnow(this.snow, dt);
+          this.stepFigures(dt);
           left -= MAX_DT;
         } while (left > 0);
         this.draw();
@@ -492,6 +526,11 @@ export class ChristmasSnowScene {
       if (n >= MAX_FLAKES) break;
       if (p.delay > 0) continue;
       put(p.x, p.y, 0, 2 * p.radius * size, p.alpha, -1, p.phase);
+    }
+    for (const p of this.craft.bursts) {
+      if (n >= MAX_FLAKES) break;
+      if (p.color) continue;
+      put(p.x, p.y, 25, 2 * p.radius, (p.kind === 'mist' ? 0.55 : 0.9) * Math.max(0, p.life / p.maxLife), -1, p.x);
     }
     this.pointGeometry.setDrawRange(0, n);
     for (const name of ['position', 'aSize', 'aAlpha', 'aShape', 'aRotation']) g[name].needsUpdate = true;
@@ -647,6 +686,7 @@ export class ChristmasSnowScene {
       this.drawnRevision = this.snow.revision;
     }
     this.updateClumps();
+    this.snowballArt.update(this.craft, this.snow.t);
     this.renderer.render(this.scene, this.camera);
   }
 
@@ -674,6 +714,7 @@ export class ChristmasSnowScene {
     this.tree.lights.dispose();
     this.clumps.dispose();
     this.snowMaterial.dispose();
+    this.snowballArt.dispose();
     this.renderer.dispose();
   }
 }
