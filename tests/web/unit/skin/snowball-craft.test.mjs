@@ -157,8 +157,50 @@ test('picking up, carrying, stacking by carrying over, throwing, and a click whi
   w.engine.grabAt(c.x, c.y - 30);
   assert.equal(w.engine.held, c);
   w.engine.setPointer(c.x + 50, c.y - 40);
+  w.step();
   assert.equal(w.engine.held, null, 'flicked');
   assert.ok(c.vx > 0 && c.vx <= 520);
+});
+
+test('a flick is the movement of one step: many small pointer moves in one step let go, the same moves over steps carry', () => {
+  const cases = [
+    { name: 'eight 6 px moves in one step', perStep: 8, flicked: true },
+    { name: 'one 6 px move a step', perStep: 1, flicked: false },
+    { name: 'six 6 px moves a step', perStep: 6, flicked: false },
+  ];
+  for (const { name, perStep, flicked } of cases) {
+    const w = world(10);
+    w.step();
+    const orb = w.engine.makeOrb(400, w.engine.groundHeightAt(400) - 20, 20);
+    w.engine.orbs.push(orb);
+    // Picked up after a long jump onto it: the jump itself is no flick.
+    w.engine.setPointer(900, 80);
+    w.step();
+    w.engine.setPointer(400, orb.y - 40);
+    assert.equal(w.engine.grabAt(400, orb.y - 40), true, name);
+    w.step();
+    assert.equal(w.engine.held, orb, `${name}: taken`);
+    let x = 400;
+    const y = orb.y - 40;
+    for (let s = 0; s < 4 && w.engine.held; s += 1) {
+      for (let k = 0; k < perStep; k += 1) { x += 6; w.engine.setPointer(x, y); }
+      w.step();
+    }
+    assert.equal(w.engine.held === null, flicked, name);
+  }
+});
+
+test('a snowball picked up while it rolls keeps no speed in the hand', () => {
+  const w = world(10);
+  w.step();
+  const orb = w.engine.makeOrb(400, w.engine.groundHeightAt(400) - 20, 20, 200);
+  w.engine.orbs.push(orb);
+  w.engine.setPointer(orb.x, orb.y - 40);
+  assert.equal(w.engine.grabAt(orb.x, orb.y - 40), true);
+  assert.deepEqual([orb.vx, orb.vy], [0, 0]);
+  w.engine.releaseGrab();
+  w.step(1 / 60, 30);
+  assert.equal(Math.abs(orb.x - 400) < 1, true, `dropped where it was held (${orb.x})`);
 });
 
 test('gift snowmen: two at most, the oldest gift makes room, the user\'s snowmen stay', () => {

@@ -15,6 +15,7 @@ export const DOUBLE_CLICK_MS = 380;
 export const DOUBLE_CLICK_PX = 28;
 export const HOVER_PICK_S = 0.16;
 export const STACK = 0.86;
+export const FLICK_PX = 42;
 export const ACCESSORY_PIECES = Object.freeze([
   { color: '#f77f00', radius: 3.4, shape: 'cone' },
   { color: '#d62828', radius: 3.6, shape: 'box' },
@@ -78,7 +79,6 @@ export class FrostCraftEngine {
       this.held.y = y;
       this.held.vx = 14 * dx;
       this.held.vy = 14 * dy;
-      if (Math.hypot(dx, dy) >= 42) this.releaseGrab();
     }
   }
 
@@ -115,7 +115,12 @@ export class FrostCraftEngine {
     for (const other of this.orbs) if (other.base === orb) other.base = null;
     orb.base = null;
     orb.grounded = false;
+    // In the hand it has no speed of its own until the pointer moves it.
+    orb.vx = 0;
+    orb.vy = 0;
     this.held = orb;
+    // Movement counts from where it was taken.
+    if (this.pointer) this.stepPointer = { ...this.pointer };
     this.hoverTarget = null;
     this.hoverTime = 0;
   }
@@ -295,7 +300,12 @@ export class FrostCraftEngine {
       this.roll(this.pointer.x - this.stepPointer.x, this.pointer.y - this.stepPointer.y, accumulation);
     }
     this.hover(dt);
+    // A flick is judged by how far the pointer went since the last step, so
+    // a burst of pointer events in one step counts as one movement.
+    const flick = this.held && this.pointer && this.stepPointer
+      && Math.hypot(this.pointer.x - this.stepPointer.x, this.pointer.y - this.stepPointer.y) >= FLICK_PX;
     this.stepPointer = this.pointer ? { ...this.pointer } : null;
+    if (flick) this.releaseGrab();
     if (this.held) this.carry();
     for (const orb of [...this.orbs]) {
       if (orb === this.held) continue;
