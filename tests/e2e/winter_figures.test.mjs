@@ -51,8 +51,17 @@ const inScene = (expression) => `(() => {
   return (${expression});
 })()`;
 const craft = (expression) => app.evaluate('snow', inScene(expression));
-const waitFor = (expression, what, timeout = 30000) =>
-  app.evaluate('snow', pagePoll(inScene(expression), what, timeout, 16));
+// What the engine holds, for a failure's message.
+const state = () => craft(`JSON.stringify({
+  orbs: craft.orbs.map((o) => ({ id: o.id, x: Math.round(o.x), y: Math.round(o.y), r: Math.round(o.radius), base: o.base && o.base.id, vx: Math.round(o.vx), grounded: o.grounded })),
+  held: craft.held && craft.held.id, figures: craft.figures.length, pointer: craft.pointer, t: scene.snow.t })`);
+async function waitFor(expression, what, timeout = 30000) {
+  try {
+    return await app.evaluate('snow', pagePoll(inScene(expression), what, timeout, 16));
+  } catch (error) {
+    throw new Error(`${error.message}; ${await state().catch(() => 'no state')}`);
+  }
+}
 
 // Moves the pointer to a screen point and waits until the scene has
 // stepped with it there.
@@ -64,8 +73,9 @@ async function moveTo(x, y) {
     && Math.abs(craft.stepPointer.y + at.top - ${py}) < 1`, `the pointer at ${px}, ${py}`);
   last = [px, py];
 }
-// Through the points in moves of at most `stride` px.
-async function path(points, stride = 18) {
+// Through the points in moves of at most `stride` px (a carried snowball
+// is let go by 42 px in one step).
+async function path(points, stride = 34) {
   for (const [x, y] of points) {
     const from = last || [x, y];
     const n = Math.max(1, Math.ceil(Math.hypot(x - from[0], y - from[1]) / stride));
@@ -75,26 +85,29 @@ async function path(points, stride = 18) {
 // Far from every snowball, so that no hovering picks one up.
 const away = () => moveTo(960, 150);
 
-// Takes the snowball `id` with a press: from straight above to a point
-// 18 px over its rim, within the reach of a press (radius + 22) but out of
-// the reach of hovering (radius + 14).
+// Takes the snowball `id` with a press: the pointer comes straight down (a
+// sideways move near a snowball would push it) to a point 18 px over its
+// rim, within the reach of a press (radius + 22) but out of the reach of
+// hovering (radius + 14).
 async function pickUp(id) {
   const orb = await craft(`(() => { const o = craft.orbs.find((b) => b.id === ${id});
     return { x: o.x + at.left, y: o.y + at.top, r: o.radius }; })()`);
   await moveTo(orb.x, orb.y - orb.r - 160);
-  await path([[orb.x, orb.y - orb.r - 18]], 20);
+  await moveTo(orb.x, orb.y - orb.r - 18);
   await app.xdotool('mousedown', '1');
   await waitFor(`craft.held && craft.held.id === ${id}`, `snowball ${id} picked up`);
   return orb;
 }
 
 // Carries the held snowball up, over and down onto snowball `onto`,
-// arriving from above a little to one side; it stacks there and is let go.
+// arriving from above and to one side, near the edge of where it stacks
+// (0.82 × the two radii aside, 1.38 × above), so that the pointer is out of
+// hovering reach of the snowball once it sits on the other.
 async function stackOnto(onto) {
   const p = await craft(`(() => { const o = craft.orbs.find((b) => b.id === ${onto});
     return { x: o.x + at.left, y: o.y + at.top, reach: o.radius + craft.held.radius }; })()`);
-  const x = p.x + 0.75 * p.reach;
-  await path([[last[0], p.y - 140], [x, p.y - 140], [x, p.y - 1.2 * p.reach]]);
+  const x = p.x + 0.8 * p.reach;
+  await path([[last[0], p.y - 140], [x, p.y - 140], [x, p.y - 1.3 * p.reach]]);
   await waitFor('craft.held === null', 'stacked on the lower snowball');
   await away();
   await app.xdotool('mouseup', '1');
@@ -162,8 +175,7 @@ async function doubleClick(done, what) {
     await app.xdotool('mousedown', '1', 'sleep', '0.09', 'mouseup', '1', 'sleep', '0.09',
       'mousedown', '1', 'sleep', '0.09', 'mouseup', '1');
     try {
-      await waitFor(done, what, 4000);
-      return;
+      return await waitFor(done, what, 4000);
     } catch (error) {
       if (attempt >= 4) throw error;
     }
@@ -184,10 +196,11 @@ test('snowballs carried onto each other stack into a snowman, and a double click
   assert.equal(await craft('craft.figures[0].gift'), false);
   assert.ok(await app.screenshot('snow', 'winter-snowman'));
   const figure = await craft('({ x: craft.figures[0].x + at.left, y: craft.figures[0].baseY + at.top - 0.74 * craft.figures[0].radius })');
-  await moveTo(figure.x, figure.y - 100);
-  await path([[figure.x, figure.y]]);
-  await doubleClick('craft.figures.length === 0', 'the snowman burst');
-  assert.ok(await craft('craft.bursts.some((p) => p.color === "#f77f00")'), 'the carrot flies off');
+  await moveTo(figure.x, figure.y);
+  // Read as soon as it bursts: the pieces fly for about a second.
+  const burst = await doubleClick('craft.figures.length === 0 && { carrot: craft.bursts.some((p) => p.color === "#f77f00") }',
+    'the snowman burst');
+  assert.ok(burst.carrot, 'the carrot flies off');
 });
 
 test('with six snowmen standing, a seventh is never assembled', async () => {

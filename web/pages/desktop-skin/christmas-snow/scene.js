@@ -8,10 +8,15 @@ import * as THREE from '/vendor/three-module/three.module.js';
 import {
   createSnow, configureSnow, stepSnow, setLedges as placeLedges, setSize, clearSnow, snowDepth, ledgeDepth,
   MAX_FLAKES, MAX_CHUNKS, SETTLE_TIME, START_SIZE, MIN_SIZE,
-  setSnowPointer, setBuddy, bankSurface,
+  setSnowPointer, setBuddy, bankSurface, shedSnow,
 } from './snow-model.js';
 import { FrostCraftEngine, bankAccess } from './snowball-craft.js';
 import { createSnowballArt } from './snowball-art.js';
+import { HolidayParade } from './parade.js';
+import { ParadeView } from './parade-art.js';
+import { WinterHelpers } from './winter-helpers.js';
+import { createHelpersView } from './helpers-art.js';
+import { openToyShop } from './toy-shop.js';
 import { BANKS, COLUMNS } from './buddy-snow.js';
 import { MAX_SPARKS, SleighBells, sparkSize } from './sleigh.js';
 import { BOUGHS, LIGHT_COUNT, rockAngle, lightAlpha } from './fir.js';
@@ -380,6 +385,12 @@ export class ChristmasSnowScene {
     this.craft = new FrostCraftEngine({ random: this.random, now: this.now });
     this.craftBank = bankAccess(this.snow, { snowDepth, bankSurface });
     this.snowballArt = createSnowballArt(THREE, this.scene);
+    // The toy companions, the gift delivery and the snowplow.
+    this.parade = new HolidayParade({ random: this.random, now: this.now, width: this.snow.width, height: this.snow.height });
+    this.toyShop = openToyShop(THREE);
+    this.paradeView = new ParadeView(THREE, this.scene, this.toyShop);
+    this.helpers = new WinterHelpers({ random: this.random, view: createHelpersView(THREE, this.scene, this.toyShop) });
+    this.ledgeViews = new WeakMap();
     this.tree = buildTree();
     this.tree.group.renderOrder = 2;
     this.scene.add(this.bank, this.clumps, this.tree.group, this.points);
@@ -414,7 +425,12 @@ export class ChristmasSnowScene {
   }
 
   setConfig(options) {
+    const before = this.snow.configured ? this.snow.config : null;
     const config = configureSnow(this.snow, options);
+    this.parade.configure(config);
+    if (!config.snowPlow) this.helpers.stopPlow();
+    // What clears the snow also clears the figures made of it.
+    if (before && (before.clearNonce !== config.clearNonce || (before.accumulation && !config.accumulation))) this.clearFigures();
     // The editor's preview stays quiet while the desktop itself plays the winter skin.
     this.muted = this.preview && options && options.desktopSkinActive === true;
     if (!config.sleighSound || !config.showSleigh || this.muted) this.bells.stop();
@@ -424,39 +440,90 @@ export class ChristmasSnowScene {
 
   setLedges(list) { placeLedges(this.snow, list); }
 
-  // The pointer and its button: a press picks up or bursts what the snowball
-  // engine has there, else it shakes the tree; a release lets go.
+  // The pointer and its button. A toy the parade holds follows the pointer,
+  // else the snowball engine gets it. A press goes to the parade (a toy or a
+  // parcel) unless a snowball is held, then to the snowball engine, else it
+  // shakes the tree; a release lets go of whatever was taken. Answers
+  // whether a press was taken.
   setPointer(point, down = false) {
     const valid = point && Number.isFinite(point.x) && Number.isFinite(point.y);
     this.pointer = valid ? { x: point.x, y: point.y, down: Boolean(down) } : null;
     if (!valid) {
+      this.parade.release(true);
       this.craft.setPointer(null);
       this.pointerDown = false;
       setSnowPointer(this.snow, null, false);
-      return;
+      return false;
     }
     const press = Boolean(down) && !this.pointerDown;
     const release = !down && this.pointerDown;
     this.pointerDown = Boolean(down);
-    this.craft.setPointer(point.x, point.y);
+    if (this.parade.grip) this.parade.move(point.x, point.y);
+    else this.craft.setPointer(point.x, point.y);
     let taken = false;
-    if (press) taken = this.craft.grabAt(point.x, point.y);
-    if (release) this.craft.releaseGrab();
-    if (taken || this.craft.held) this.snow.pressed = true;
-    setSnowPointer(this.snow, this.pointer, Boolean(down));
+    if (press) {
+      taken = (!this.craft.held && this.parade.press(point.x, point.y)) || this.craft.grabAt(point.x, point.y);
+    }
+    if (release && !this.parade.release()) this.craft.releaseGrab();
+    if (taken || this.craft.held || this.parade.grip) this.snow.pressed = true;
+    return setSnowPointer(this.snow, this.pointer, Boolean(down)) || taken;
   }
 
-  // One step of the figures after the snow's own.
+  // The scene as the companions and helpers see it.
+  figureWorld() {
+    const snow = this.snow;
+    const ledges = [];
+    for (const ledge of snow.ledges.values()) {
+      let view = this.ledgeViews.get(ledge);
+      if (!view) {
+        view = {
+          key: ledge.key, x1: ledge.x1, x2: ledge.x2, y: ledge.y, leftEnd: ledge.leftEnd, rightEnd: ledge.rightEnd,
+          roofAt: (x) => ledge.y - ledgeDepth(ledge, x),
+        };
+        this.ledgeViews.set(ledge, view);
+      }
+      ledges.push(view);
+    }
+    const { fir, config } = snow;
+    return {
+      width: snow.width, height: snow.height, config, craft: this.craft,
+      groundAt: (x) => bankSurface(snow, x),
+      ledges, snowLedges: snow.ledges,
+      sleigh: config.showSleigh ? snow.sleigh.active : null,
+      tree: config.showTree ? { x: fir.x, foot: fir.foot, scale: fir.scale } : null,
+      snowmen: this.craft.figures,
+      burst: (x, y, radius, vx, energy) => this.craft.scatterSnow(x, y, radius, vx, energy),
+      shed: (x, y, h, side) => shedSnow(snow, x, y, h, side),
+      revise: () => { snow.revision += 1; },
+    };
+  }
+
+  // One step of the figures after the snow's own: helpers, parade, snowballs.
   stepFigures(dt) {
     const snow = this.snow;
+    const world = this.figureWorld();
+    this.helpers.step(dt, { ...world, ledges: world.snowLedges });
+    this.parade.step(dt, world);
     this.craft.step(dt, snow.width, snow.height, this.craftBank, snow.config.accumulation);
+  }
+
+  // Twice the steps while a snowball or a toy is carried, so it keeps up
+  // with the pointer.
+  frameSeconds() {
+    return this.craft.held || this.parade.held ? FRAME_SECONDS / 2 : FRAME_SECONDS;
+  }
+
+  clearFigures() {
+    this.craft.clear();
+    this.parade.clear();
+    this.helpers.clear();
   }
 
   setBuddySurface(surface) { setBuddy(this.snow, surface); }
 
   clearSnow() {
     clearSnow(this.snow);
-    this.craft.clear();
+    this.clearFigures();
   }
 
   triggerSleigh() {
@@ -476,6 +543,8 @@ export class ChristmasSnowScene {
       clearTimeout(this.frame);
       cancelAnimationFrame(this.shown);
       this.bells.stop();
+      this.parade.release(true);
+      this.craft.releaseGrab();
       return;
     }
     this.lastStep = null;
@@ -495,7 +564,7 @@ export class ChristmasSnowScene {
       } finally {
         if (this.running) {
           this.shown = requestAnimationFrame(() => {
-            if (this.running) this.frame = setTimeout(tick, Math.max(0, FRAME_SECONDS * 1000 - (this.now() - now)));
+            if (this.running) this.frame = setTimeout(tick, Math.max(0, this.frameSeconds() * 1000 - (this.now() - now)));
           });
         }
       }
@@ -687,6 +756,8 @@ export class ChristmasSnowScene {
     }
     this.updateClumps();
     this.snowballArt.update(this.craft, this.snow.t);
+    this.paradeView.update(this.parade, this.snow.t);
+    this.helpers.sync(this.snow.t);
     this.renderer.render(this.scene, this.camera);
   }
 
@@ -715,6 +786,9 @@ export class ChristmasSnowScene {
     this.clumps.dispose();
     this.snowMaterial.dispose();
     this.snowballArt.dispose();
+    this.paradeView.dispose();
+    this.helpers.dispose();
+    this.toyShop.dispose();
     this.renderer.dispose();
   }
 }
