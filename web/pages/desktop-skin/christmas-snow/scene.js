@@ -17,6 +17,7 @@ import { ParadeView } from './parade-art.js';
 import { WinterHelpers } from './winter-helpers.js';
 import { createHelpersView } from './helpers-art.js';
 import { openToyShop } from './toy-shop.js';
+import { ART_FILES, loadModel, dressFir, harnessTeam, loadCrystals } from './winter-art.js';
 import { BANKS, COLUMNS } from './buddy-snow.js';
 import { MAX_SPARKS, SleighBells, sparkSize } from './sleigh.js';
 import { BOUGHS, LIGHT_COUNT, rockAngle, lightAlpha } from './fir.js';
@@ -46,21 +47,11 @@ export function previewBackdrop(options) {
   return `center / cover no-repeat url("${url.replace(/"/g, '%22')}"), ${NIGHT_BACKDROP}`;
 }
 
-// The fir in its local units (height up from the foot): trunk, four tiers,
-// the bough snow as flattened spheres and the lights on a spiral.
+// The fir in its local units (height up from the foot): the model from
+// "art/fir.json" joins the group once loaded; the bough snow as flattened
+// spheres and the lights on a spiral are the scene's own.
 function buildTree() {
   const group = new THREE.Group();
-  const trunk = new THREE.Mesh(new THREE.CylinderGeometry(8, 10, 34, 10),
-    new THREE.MeshBasicMaterial({ color: 0x5a3b26 }));
-  trunk.position.y = 17;
-  group.add(trunk);
-  const green = new THREE.MeshBasicMaterial({ color: 0x1f5b45 });
-  const tiers = [[92, 22, 80], [74, 70, 74], [54, 116, 66], [32, 158, 58]];
-  for (const [radius, base, height] of tiers) {
-    const cone = new THREE.Mesh(new THREE.ConeGeometry(radius, height, 18), green);
-    cone.position.y = base + height / 2;
-    group.add(cone);
-  }
   const puffs = new THREE.InstancedMesh(new THREE.SphereGeometry(1, 10, 6),
     new THREE.MeshBasicMaterial({ color: SNOW_COLOR, toneMapped: false }), BOUGHS.length * PUFFS_PER_BOUGH);
   puffs.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
@@ -91,64 +82,6 @@ function buildTree() {
 // a 2560 × 1440 screen.
 export function pixelRatioFor(width, height, deviceRatio) {
   return Math.min(2, deviceRatio || 1, Math.max(0.65, Math.sqrt(PIXEL_BUDGET / Math.max(1, width * height))));
-}
-
-// The six crystal shapes, 3 × 2 cells of one texture.
-function crystalAtlas() {
-  const cell = 64;
-  const canvas = document.createElement('canvas');
-  canvas.width = cell * 3;
-  canvas.height = cell * 2;
-  const ctx = canvas.getContext('2d');
-  ctx.strokeStyle = '#ffffff';
-  ctx.lineCap = 'round';
-  const designs = [
-    { arms: 6, branches: [[0.5, 0.35]], width: 4 },
-    { arms: 6, branches: [[0.35, 0.3], [0.65, 0.22]], width: 3 },
-    { arms: 6, branches: [], width: 5, tips: true },
-    { arms: 8, branches: [[0.55, 0.25]], width: 3 },
-    { arms: 6, branches: [[0.3, 0.2], [0.55, 0.3], [0.8, 0.18]], width: 2.5 },
-    { arms: 12, branches: [], width: 2.5, ring: true },
-  ];
-  designs.forEach((d, i) => {
-    const cx = (i % 3) * cell + cell / 2;
-    const cy = Math.floor(i / 3) * cell + cell / 2;
-    const r = cell * 0.44;
-    ctx.lineWidth = d.width;
-    for (let a = 0; a < d.arms; a += 1) {
-      const angle = (a / d.arms) * Math.PI * 2;
-      const ux = Math.cos(angle); const uy = Math.sin(angle);
-      const len = d.arms === 12 && a % 2 ? r * 0.6 : r;
-      ctx.beginPath();
-      ctx.moveTo(cx, cy);
-      ctx.lineTo(cx + ux * len, cy + uy * len);
-      ctx.stroke();
-      for (const [at, size] of d.branches) {
-        const bx = cx + ux * r * at; const by = cy + uy * r * at;
-        for (const side of [-1, 1]) {
-          const ba = angle + side * 0.8;
-          ctx.beginPath();
-          ctx.moveTo(bx, by);
-          ctx.lineTo(bx + Math.cos(ba) * r * size, by + Math.sin(ba) * r * size);
-          ctx.stroke();
-        }
-      }
-      if (d.tips) {
-        ctx.beginPath();
-        ctx.arc(cx + ux * r * 0.85, cy + uy * r * 0.85, 3.5, 0, Math.PI * 2);
-        ctx.fillStyle = '#ffffff';
-        ctx.fill();
-      }
-    }
-    if (d.ring) {
-      ctx.beginPath();
-      ctx.arc(cx, cy, r * 0.3, 0, Math.PI * 2);
-      ctx.stroke();
-    }
-  });
-  const texture = new THREE.CanvasTexture(canvas);
-  texture.colorSpace = THREE.SRGBColorSpace;
-  return texture;
 }
 
 const POINT_VERTEX = `
@@ -218,78 +151,12 @@ function nextPowerOfTwo(n) {
   return p;
 }
 
-// The sleigh with four reindeer in local units (facing +x, y up), the reins
-// golden; the legs swing as they gallop.
+// The sleigh in local units (facing +x, y up): the model from
+// "art/sleigh.json" with its team joins the group once loaded.
 function buildSleigh() {
   const group = new THREE.Group();
   group.visible = false;
-  const red = new THREE.MeshBasicMaterial({ color: 0xb91c1c });
-  const gold = new THREE.MeshBasicMaterial({ color: 0xf5c04a });
-  const brown = new THREE.MeshBasicMaterial({ color: 0x8b5a2b });
-  const dark = new THREE.MeshBasicMaterial({ color: 0x5b3a1c });
-  const body = new THREE.Shape();
-  body.moveTo(-70, 8);
-  body.quadraticCurveTo(-78, 44, -58, 50);
-  body.lineTo(-40, 30);
-  body.lineTo(20, 30);
-  body.quadraticCurveTo(42, 30, 44, 12);
-  body.lineTo(-62, 8);
-  group.add(new THREE.Mesh(new THREE.ShapeGeometry(body), red));
-  const runner = new THREE.Shape();
-  runner.moveTo(-72, 0);
-  runner.lineTo(46, 0);
-  runner.quadraticCurveTo(58, 0, 58, 10);
-  runner.lineTo(54, 10);
-  runner.quadraticCurveTo(54, 4, 46, 4);
-  runner.lineTo(-72, 4);
-  group.add(new THREE.Mesh(new THREE.ShapeGeometry(runner), gold));
-  const sack = new THREE.Mesh(new THREE.CircleGeometry(16, 16), new THREE.MeshBasicMaterial({ color: 0x7c4a2a }));
-  sack.position.set(-40, 40, -1);
-  group.add(sack);
-  const legs = [];
-  const reinPoints = [];
-  const heights = [1, 11, 7, 18];
-  for (let i = 0; i < 4; i += 1) {
-    const deer = new THREE.Group();
-    deer.position.set(83 + 58 * i, heights[i] + 22, 0);
-    deer.scale.setScalar(i === 3 ? 1.07 : 0.96);
-    const torso = new THREE.Mesh(new THREE.CircleGeometry(1, 18), brown);
-    torso.scale.set(22, 9, 1);
-    deer.add(torso);
-    const neck = new THREE.Mesh(new THREE.PlaneGeometry(6, 16), brown);
-    neck.position.set(18, 10, 0);
-    neck.rotation.z = -0.5;
-    deer.add(neck);
-    const head = new THREE.Mesh(new THREE.CircleGeometry(6, 14), brown);
-    head.position.set(24, 19, 0);
-    deer.add(head);
-    for (const [dx, tilt] of [[-2, 0.5], [3, 0.2]]) {
-      const antler = new THREE.Mesh(new THREE.PlaneGeometry(2, 12), dark);
-      antler.position.set(22 + dx, 28, 0);
-      antler.rotation.z = tilt;
-      deer.add(antler);
-    }
-    if (i === 3) {
-      const nose = new THREE.Mesh(new THREE.CircleGeometry(2.4, 10), new THREE.MeshBasicMaterial({ color: 0xff3b3b }));
-      nose.position.set(30, 18, 0.5);
-      deer.add(nose);
-    }
-    for (const lx of [-14, -8, 10, 16]) {
-      const pivot = new THREE.Group();
-      pivot.position.set(lx, -5, -0.5);
-      const leg = new THREE.Mesh(new THREE.PlaneGeometry(3, 16), dark);
-      leg.position.y = -8;
-      pivot.add(leg);
-      deer.add(pivot);
-      legs.push(pivot);
-    }
-    group.add(deer);
-    reinPoints.push(new THREE.Vector3(40, 26, 1), new THREE.Vector3(83 + 58 * i + 16, heights[i] + 26, 1));
-  }
-  const reins = new THREE.LineSegments(new THREE.BufferGeometry().setFromPoints(reinPoints),
-    new THREE.LineBasicMaterial({ color: 0xf5c04a }));
-  group.add(reins);
-  return { group, legs };
+  return { group, legs: [] };
 }
 
 export class ChristmasSnowScene {
@@ -322,7 +189,13 @@ export class ChristmasSnowScene {
     rim.position.set(320, 180, 180);
     this.scene.add(moon, rim);
 
-    this.atlas = crystalAtlas();
+    // The art files: the crystal cells now, the fir and the sleigh when loaded.
+    this.art = { crystals: false, fir: false, sleigh: false, error: null };
+    const failed = (error) => {
+      this.art.error = String(error && error.message ? error.message : error);
+      console.error(error);
+    };
+    this.atlas = loadCrystals(THREE, () => { this.art.crystals = true; }, failed);
     this.pointGeometry = new THREE.BufferGeometry();
     const attr = (size) => new THREE.BufferAttribute(new Float32Array(MAX_FLAKES * size), size)
       .setUsage(THREE.DynamicDrawUsage);
@@ -393,6 +266,17 @@ export class ChristmasSnowScene {
     this.ledgeViews = new WeakMap();
     this.tree = buildTree();
     this.tree.group.renderOrder = 2;
+    this.artReady = Promise.all([
+      loadModel(THREE, ART_FILES.fir).then((fir) => {
+        this.tree.group.add(dressFir(fir));
+        this.art.fir = true;
+      }),
+      loadModel(THREE, ART_FILES.sleigh).then((sleigh) => {
+        this.sleighView.legs = harnessTeam(THREE, sleigh);
+        this.sleighView.group.add(sleigh);
+        this.art.sleigh = true;
+      }),
+    ]).catch(failed);
     this.scene.add(this.bank, this.clumps, this.tree.group, this.points);
     if (this.preview) canvas.style.background = NIGHT_BACKDROP;
 
