@@ -31,6 +31,7 @@ export class ParadeView {
       mesh.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
       if (colors) mesh.setColorAt(0, new THREE.Color(1, 1, 1));
       mesh.count = 0;
+      mesh.visible = false;
       mesh.frustumCulled = false;
       mesh.renderOrder = 4;
       scene.add(mesh);
@@ -159,6 +160,7 @@ export class ParadeView {
       this.figures.delete(id);
     }
     this.rungs.count = rungs;
+    this.rungs.visible = rungs > 0;
     this.rungs.instanceMatrix.needsUpdate = true;
 
     let n = 0;
@@ -172,6 +174,8 @@ export class ParadeView {
     }
     this.parcels.count = n;
     this.ribbons.count = n;
+    this.parcels.visible = n > 0;
+    this.ribbons.visible = n > 0;
     this.parcels.instanceMatrix.needsUpdate = true;
     this.ribbons.instanceMatrix.needsUpdate = true;
     if (this.parcels.instanceColor) this.parcels.instanceColor.needsUpdate = true;
@@ -183,6 +187,7 @@ export class ParadeView {
       n += 1;
     }
     this.shots.count = n;
+    this.shots.visible = n > 0;
     this.shots.instanceMatrix.needsUpdate = true;
 
     let stars = 0;
@@ -195,6 +200,8 @@ export class ParadeView {
     }
     this.stars.count = stars;
     this.hearts.count = hearts;
+    this.stars.visible = stars > 0;
+    this.hearts.visible = hearts > 0;
     this.stars.instanceMatrix.needsUpdate = true;
     this.hearts.instanceMatrix.needsUpdate = true;
   }

@@ -56,6 +56,7 @@ function buildTree() {
     new THREE.MeshBasicMaterial({ color: SNOW_COLOR, toneMapped: false }), BOUGHS.length * PUFFS_PER_BOUGH);
   puffs.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
   puffs.count = 0;
+  puffs.visible = false;
   puffs.frustumCulled = false;
   group.add(puffs);
   const lights = new THREE.InstancedMesh(new THREE.CircleGeometry(3.2, 10),
@@ -225,6 +226,7 @@ export class ChristmasSnowScene {
     this.clumps = new THREE.InstancedMesh(new THREE.IcosahedronGeometry(1, 0), this.snowMaterial, MAX_CHUNKS);
     this.clumps.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
     this.clumps.count = 0;
+    this.clumps.visible = false;
     this.clumps.frustumCulled = false;
     this.clumps.renderOrder = 2;
     this.buddyMeshes = BANKS.map(() => {
@@ -541,6 +543,8 @@ export class ChristmasSnowScene {
       n += 1;
     }
     this.clumps.count = n;
+    // An empty instanced draw only makes the driver complain.
+    this.clumps.visible = n > 0;
     this.clumps.instanceMatrix.needsUpdate = true;
   }
 
@@ -625,6 +629,7 @@ export class ChristmasSnowScene {
       }
     });
     this.tree.puffs.count = n;
+    this.tree.puffs.visible = n > 0;
     this.tree.puffs.instanceMatrix.needsUpdate = true;
   }
 

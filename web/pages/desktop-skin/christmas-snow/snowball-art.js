@@ -98,11 +98,13 @@ export function createSnowballArt(THREE, scene) {
   const orbs = new THREE.InstancedMesh(parts.lumpy, parts.snow, MAX_ORBS);
   orbs.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
   orbs.count = 0;
+  orbs.visible = false;
   orbs.frustumCulled = false;
   orbs.renderOrder = 2;
   const shadows = new THREE.InstancedMesh(parts.disc, parts.shadow, MAX_ORBS);
   shadows.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
   shadows.count = 0;
+  shadows.visible = false;
   shadows.frustumCulled = false;
   shadows.renderOrder = 1;
   const template = snowmanTemplate(THREE, parts);
@@ -150,6 +152,9 @@ export function createSnowballArt(THREE, scene) {
     }
     orbs.count = n;
     shadows.count = s;
+    // An empty instanced draw only makes the driver complain.
+    orbs.visible = n > 0;
+    shadows.visible = s > 0;
     orbs.instanceMatrix.needsUpdate = true;
     shadows.instanceMatrix.needsUpdate = true;
     figures.forEach((view, i) => {
