@@ -56,7 +56,7 @@ async function waitFor(expression, what, timeout = 45000) {
     throw new Error(`${error.message}; ${await state().catch(() => 'no state')}`);
   }
 }
-const inMain = (expression, what) => app.evaluate('main', pagePoll(expression, what, 45000, 50));
+const inMain = (expression, what) => app.evaluate('main', pagePoll(expression, what, 60000, 100));
 
 // Moves the pointer and waits until the scene has it there.
 async function moveTo(x, y) {
@@ -81,25 +81,33 @@ const COUNTS = [1, 2, 0, 1, 0, 1];
 
 test('the companions counted in the winter editor walk on the bank', async () => {
   await inMain(`(() => {
-    const tab = document.getElementById('tab-desktop-skin');
-    if (!tab) return false;
-    tab.click();
+    // Open until the winter editor shows (a click while the page still loads is lost).
+    if (document.querySelector('#desktop-skin-panel .skin-editor[data-app="christmas-snow"]')) return true;
+    const last = window.__editorClick || 0;
+    if (Date.now() - last < 1500) return false;
+    window.__editorClick = Date.now();
     const card = document.querySelector('#desktop-skin-panel .skin-card[data-app="christmas-snow"]');
-    if (!card) return false;
-    card.click();
-    return true;
+    if (card) card.click();
+    else if (document.getElementById('tab-desktop-skin')) document.getElementById('tab-desktop-skin').click();
+    return false;
   })()`, 'the winter editor');
   const names = ['小狗', '企鹅', '麋鹿', '姜饼人', '北极熊', '小精灵'];
   for (let kind = 0; kind < names.length; kind += 1) {
     for (let n = 1; n <= COUNTS[kind]; n += 1) {
-      // Each click re-renders the editor: wait for the count before the next.
+      // Each click re-renders the editor: one click, then wait for the count.
       await inMain(`(() => {
         const rows = [...document.querySelectorAll('.skin-companion')];
         const row = rows.find((r) => r.querySelector('.skin-label').textContent === ${JSON.stringify(names[kind])});
         if (!row) return false;
         const value = Number(row.querySelector('.skin-value').textContent);
         if (value >= ${n}) return true;
-        row.querySelector('button[aria-label="增加${names[kind]}"]').click();
+        // A click made while the editor was still loading its settings is
+        // lost: click again when nothing came of it.
+        const last = window.__companionClick;
+        if (!last || last.key !== '${kind}:${n}' || Date.now() - last.at > 2500) {
+          window.__companionClick = { key: '${kind}:${n}', at: Date.now() };
+          row.querySelector('button[aria-label="增加${names[kind]}"]').click();
+        }
         return false;
       })()`, `${n} ${names[kind]}`);
     }
@@ -176,8 +184,12 @@ test('switching the parade off in the editor removes every companion', async () 
   await inMain(`(() => {
     const box = document.getElementById('snow-parade');
     if (!box) return false;
-    if (box.checked) box.click();
-    return [...document.querySelectorAll('.skin-count')].some((n) => n.textContent === '已暂停');
+    const last = window.__paradeClick || 0;
+    if (box.checked && Date.now() - last > 2500) {
+      window.__paradeClick = Date.now();
+      box.click();
+    }
+    return !box.checked && [...document.querySelectorAll('.skin-count')].some((n) => n.textContent === '已暂停');
   })()`, 'the parade switched off');
   await waitFor('parade.companions.length === 0 && parade.shots.length === 0 && parade.effects.length === 0', 'no companions');
 });
