@@ -183,9 +183,10 @@ async function doubleClick(done, what) {
 }
 
 test('snowballs carried onto each other stack into a snowman, and a double click bursts it', async () => {
+  // Away first: a pointer resting where a snowball appears would pick it up.
+  await away();
   const [a, b, c] = await threeSnowballs();
   await waitFor('craft.orbs.length === 3 && craft.orbs.every((o) => o.grounded)', 'three resting snowballs');
-  await away();
   await pickUp(b);
   await stackOnto(a);
   await waitFor(`craft.orbs.find((o) => o.id === ${b}).base === craft.orbs.find((o) => o.id === ${a})`, 'the first stack');
@@ -204,6 +205,7 @@ test('snowballs carried onto each other stack into a snowman, and a double click
 });
 
 test('with six snowmen standing, a seventh is never assembled', async () => {
+  await away();
   const [a, b, c] = await threeSnowballs();
   await craft(`(() => {
     for (const x of [120, 260, 400, 1500, 1640, 1780]) craft.addFigure(x, 24);
@@ -212,7 +214,6 @@ test('with six snowmen standing, a seventh is never assembled', async () => {
     return true;
   })()`);
   await waitFor(`craft.figures.length === 6 && craft.orbs.find((o) => o.id === ${b}).base !== null`, 'six snowmen and a stack of two');
-  await away();
   await pickUp(c);
   await stackOnto(b);
   await waitFor(`craft.orbs.find((o) => o.id === ${c}).base === craft.orbs.find((o) => o.id === ${b})`, 'three stacked');
@@ -220,6 +221,6 @@ test('with six snowmen standing, a seventh is never assembled', async () => {
   const t = await craft('scene.snow.t');
   await waitFor(`scene.snow.t > ${t + 0.5}`, 'half a second of the scene');
   assert.equal(await craft('craft.figures.length'), 6);
-  assert.equal(await craft('craft.orbs.length'), 3);
+  assert.equal(await craft('craft.orbs.length'), 3, await state());
   assert.ok(await app.screenshot('snow', 'winter-six-snowmen'));
 });
