@@ -161,7 +161,8 @@ test('the plow clears a window top that holds more snow than it leaves alone', a
   assert.ok(before > 0);
   await waitFor(`helpers.plow && helpers.plow.key === ${JSON.stringify(key)} && helpers.plow.distance > 200`, 'the plow on the window');
   await snapshot('winter-plow');
-  await waitFor(`!helpers.plow || helpers.plow.key !== ${JSON.stringify(key)}`, 'the plow done');
-  const left = await inSnow(`Array.from(scene.snow.ledges.get(${JSON.stringify(key)}).samples).reduce((a, b) => a + b, 0)`);
+  // Read the moment it is done: snow goes on falling onto the bare roof.
+  const { left } = await waitFor(`(!helpers.plow || helpers.plow.key !== ${JSON.stringify(key)})
+    && { left: Array.from(scene.snow.ledges.get(${JSON.stringify(key)}).samples).reduce((a, b) => a + b, 0) }`, 'the plow done');
   assert.ok(left < 0.25 * before, `cleared (${before.toFixed(1)} → ${left.toFixed(1)})`);
 });
