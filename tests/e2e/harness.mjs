@@ -16,7 +16,8 @@ import CDP from 'chrome-remote-interface';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const BUILD = process.env.FW_BUILD_DIR || path.join(ROOT, 'build');
-export const APP = path.join(BUILD, 'FernWick');
+// FW_APP runs another build of the app (a benchmark's before and after).
+export const APP = process.env.FW_APP || path.join(BUILD, 'FernWick');
 export const SCREENSHOTS = path.join(BUILD, 'e2e-screenshots');
 
 // The version the build gave the program (CMake's project version, which the
