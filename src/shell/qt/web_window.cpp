@@ -171,6 +171,10 @@ void WebWindow::changeEvent(QEvent* event) {
     QWebEngineView::changeEvent(event);
     if (event->type() == QEvent::ActivationChange)
         notify(isActiveWindow() ? WindowEventKind::Focused : WindowEventKind::Unfocused);
+    // A minimised window stays "visible" to Qt, so its page would keep
+    // painting frames nobody sees: the page is told it is hidden, which stops
+    // its animation frames and lets it pause its timers.
+    if (event->type() == QEvent::WindowStateChange && page_ && isVisible()) page_->setVisible(!isMinimized());
 }
 
 void WebWindow::showEvent(QShowEvent* event) {
