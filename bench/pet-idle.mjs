@@ -3,6 +3,8 @@
 // and noisy: only the ratios in one run mean anything; medians of the runs).
 //
 //   node bench/pet-idle.mjs [runs=3] [window_s=20]     (needs -DFW_BENCH=ON build)
+//   FW_BEFORE_APP=/path/to/older/FernWick node bench/pet-idle.mjs ...
+//             also measures that build's FernWick cases, alternating with this one's
 //
 // Cases, each run:
 //   pet       FernWick, idle seated cat, login prompt closed: CPU of the tree,
@@ -34,10 +36,12 @@ const COUNT_DRAWS = `new Promise((resolve) => {
   }, 1500);
 })`;
 
-async function fernwick(display, { pet, prompt = false, minimise = false }) {
+const BEFORE = process.env.FW_BEFORE_APP || null;
+
+async function fernwick(display, { pet, prompt = false, minimise = false, app: binary }) {
   const profile = makeProfile();
   profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: pet, petType: 'cat' }, widget: {}, workshop: {} }));
-  const app = await startApp({ display, profile });
+  const app = await startApp({ display, profile, ...(binary ? { app: binary } : {}) });
   try {
     await until('the login prompt', () => app.evaluate('main', 'Boolean(document.querySelector(".auth-code-box"))'), { timeout: 60000 });
     if (!prompt) await app.evaluate('main', 'if (modal) closeModal(); true');
@@ -73,36 +77,52 @@ async function floor(display, args, label) {
 }
 
 const display = await startDisplay();
-const r = { pet: [], floor: [], prompt: [], minimised: [], base: [] };
+const builds = BEFORE ? [['before', BEFORE], ['after', undefined]] : [['app', undefined]];
+const r = { floor: [], base: [] };
+for (const [name] of builds) Object.assign(r, { [`${name}.pet`]: [], [`${name}.prompt`]: [], [`${name}.minimised`]: [] });
 let scene = { triangles: 55600, draws: 113 };
 try {
   for (let i = 0; i < runs; i += 1) {
-    const pet = await fernwick(display.display, { pet: true });
-    if (pet.scene) scene = pet.scene;
-    r.pet.push(pet);
-    r.floor.push(await floor(display.display, ['--windows', '--triangles', String(scene.triangles), '--draws', String(scene.draws)], 'pet'));
-    r.prompt.push(await fernwick(display.display, { pet: false, prompt: true }));
-    r.base.push(await floor(display.display, ['--windows', '--triangles', '0'], null));
-    r.minimised.push(await fernwick(display.display, { pet: true, minimise: true }));
-    console.log(`run ${i + 1}: pet ${fmt(pet.cpu, 1)} % ${fmt(pet.fps, 1)} fps ${fmt(pet.cpuMsPerFrame)} ms/frame | ` +
-      `floor ${fmt(r.floor[i].cpu, 1)} % ${fmt(r.floor[i].fps, 1)} fps ${fmt(r.floor[i].cpuMsPerFrame)} ms/frame | ` +
-      `prompt ${fmt(r.prompt[i].cpu, 1)} % | base ${fmt(r.base[i].cpu, 1)} % | minimised ${fmt(r.minimised[i].cpu, 1)} %`);
+    const line = [];
+    for (const [name, binary] of builds) {
+      const pet = await fernwick(display.display, { pet: true, app: binary });
+      if (pet.scene) scene = pet.scene;
+      r[`${name}.pet`].push(pet);
+      line.push(`${name}: pet ${fmt(pet.cpu, 1)} % ${fmt(pet.fps, 1)} fps ${fmt(pet.cpuMsPerFrame)} ms/frame ${fmt(pet.pss, 0)} MiB`);
+    }
+    const fl = await floor(display.display, ['--windows', '--triangles', String(scene.triangles), '--draws', String(scene.draws)], 'pet');
+    r.floor.push(fl);
+    line.push(`floor ${fmt(fl.cpu, 1)} % ${fmt(fl.fps, 1)} fps ${fmt(fl.cpuMsPerFrame)} ms/frame ${fmt(fl.pss, 0)} MiB`);
+    for (const [name, binary] of builds) {
+      const prompt = await fernwick(display.display, { pet: false, prompt: true, app: binary });
+      r[`${name}.prompt`].push(prompt);
+      const minimised = await fernwick(display.display, { pet: true, minimise: true, app: binary });
+      r[`${name}.minimised`].push(minimised);
+      line.push(`${name}: prompt ${fmt(prompt.cpu, 1)} % minimised ${fmt(minimised.cpu, 1)} %`);
+    }
+    const base = await floor(display.display, ['--windows', '--triangles', '0'], null);
+    r.base.push(base);
+    line.push(`floor plain windows ${fmt(base.cpu, 1)} %`);
+    console.log(`run ${i + 1}: ${line.join(' | ')}`);
   }
 } finally {
   await display.stop();
 }
 const m = (list, key) => median(list.map((x) => x[key]));
-const out = {
-  runs, windowS, scene,
-  pet: { cpuPercent: m(r.pet, 'cpu'), fps: m(r.pet, 'fps'), cpuMsPerFrame: m(r.pet, 'cpuMsPerFrame'), pssMiB: m(r.pet, 'pss') },
-  floor: { cpuPercent: m(r.floor, 'cpu'), fps: m(r.floor, 'fps'), cpuMsPerFrame: m(r.floor, 'cpuMsPerFrame'), pssMiB: m(r.floor, 'pss') },
-  promptShownCpuPercent: m(r.prompt, 'cpu'),
-  petMinimisedCpuPercent: m(r.minimised, 'cpu'),
-  floorPlainWindowsCpuPercent: m(r.base, 'cpu'),
-};
-out.ratios = {
-  cpuPerPaintedFrame: ratio(median(r.pet.map((x, i) => ratio(x.cpuMsPerFrame, r.floor[i].cpuMsPerFrame))), 1),
-  fps: median(r.pet.map((x, i) => ratio(x.fps, r.floor[i].fps))),
-  pss: median(r.pet.map((x, i) => ratio(x.pss, r.floor[i].pss))),
-};
+const out = { runs, windowS, scene, floor: { cpuPercent: m(r.floor, 'cpu'), fps: m(r.floor, 'fps'),
+  cpuMsPerFrame: m(r.floor, 'cpuMsPerFrame'), pssMiB: m(r.floor, 'pss') }, floorPlainWindowsCpuPercent: m(r.base, 'cpu') };
+for (const [name] of builds) {
+  const pets = r[`${name}.pet`];
+  out[name] = {
+    pet: { cpuPercent: m(pets, 'cpu'), fps: m(pets, 'fps'), cpuMsPerFrame: m(pets, 'cpuMsPerFrame'), pssMiB: m(pets, 'pss') },
+    promptShownCpuPercent: m(r[`${name}.prompt`], 'cpu'),
+    petMinimisedCpuPercent: m(r[`${name}.minimised`], 'cpu'),
+    // Ratios to the floor measured next to it in the same run; medians over the runs.
+    ratiosToFloor: {
+      cpuPerPaintedFrame: median(pets.map((x, i) => ratio(x.cpuMsPerFrame, r.floor[i].cpuMsPerFrame))),
+      fps: median(pets.map((x, i) => ratio(x.fps, r.floor[i].fps))),
+      pss: median(pets.map((x, i) => ratio(x.pss, r.floor[i].pss))),
+    },
+  };
+}
 console.log(JSON.stringify(out, null, 2));

@@ -166,8 +166,8 @@ export function makeProfile() {
 }
 
 // Starts one FernWick process; `exited` settles with {code, signal}.
-export function launch({ display, profile, args = [], env = {}, cdpPort }) {
-  const child = spawn(APP, args, {
+export function launch({ display, profile, args = [], env = {}, cdpPort, app = APP }) {
+  const child = spawn(app, args, {
     cwd: profile.root,
     env: {
       ...process.env,
@@ -286,12 +286,12 @@ export class App {
 }
 
 // The usual start: a display, a profile, the app, its main page loaded.
-export async function startApp({ args = [], env = {}, profile, display, waitFor = 'main' } = {}) {
+export async function startApp({ args = [], env = {}, profile, display, waitFor = 'main', app: binary } = {}) {
   const ownDisplay = display ? null : await startDisplay();
   const disp = display || ownDisplay.display;
   const prof = profile || makeProfile();
   const cdpPort = await freePort();
-  const proc = launch({ display: disp, profile: prof, args, env, cdpPort });
+  const proc = launch({ display: disp, profile: prof, args, env, cdpPort, ...(binary ? { app: binary } : {}) });
   const app = new App({ display: disp, profile: prof, proc, ownDisplay, keepProfile: !!profile });
   if (waitFor) {
     try {
