@@ -169,8 +169,10 @@ void WebWindow::resizeEvent(QResizeEvent* event) {
 
 void WebWindow::changeEvent(QEvent* event) {
     QWebEngineView::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange)
+    if (event->type() == QEvent::ActivationChange) {
+        active_->store(isActiveWindow());
         notify(isActiveWindow() ? WindowEventKind::Focused : WindowEventKind::Unfocused);
+    }
     // A minimised window stays "visible" to Qt, so its page would keep
     // painting frames nobody sees: the page is told it is hidden, which stops
     // its animation frames and lets it pause its timers.
