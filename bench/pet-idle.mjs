@@ -37,6 +37,10 @@ const COUNT_DRAWS = `new Promise((resolve) => {
 })`;
 
 const BEFORE = process.env.FW_BEFORE_APP || null;
+// FW_BENCH_CASES=pet,prompt,minimised,base measures only those (the floor's scene goes with "pet").
+const CASES = (process.env.FW_BENCH_CASES || 'pet,prompt,minimised,base').split(',');
+const want = (name) => CASES.includes(name);
+const skipped = { cpu: NaN, fps: NaN, cpuMsPerFrame: NaN, pss: NaN };
 
 async function fernwick(display, { pet, prompt = false, minimise = false, app: binary }) {
   const profile = makeProfile();
@@ -85,22 +89,22 @@ try {
   for (let i = 0; i < runs; i += 1) {
     const line = [];
     for (const [name, binary] of builds) {
-      const pet = await fernwick(display.display, { pet: true, app: binary });
+      const pet = want('pet') ? await fernwick(display.display, { pet: true, app: binary }) : skipped;
       if (pet.scene) scene = pet.scene;
       r[`${name}.pet`].push(pet);
       line.push(`${name}: pet ${fmt(pet.cpu, 1)} % ${fmt(pet.fps, 1)} fps ${fmt(pet.cpuMsPerFrame)} ms/frame ${fmt(pet.pss, 0)} MiB`);
     }
-    const fl = await floor(display.display, ['--windows', '--triangles', String(scene.triangles), '--draws', String(scene.draws)], 'pet');
+    const fl = want('pet') ? await floor(display.display, ['--windows', '--triangles', String(scene.triangles), '--draws', String(scene.draws)], 'pet') : skipped;
     r.floor.push(fl);
     line.push(`floor ${fmt(fl.cpu, 1)} % ${fmt(fl.fps, 1)} fps ${fmt(fl.cpuMsPerFrame)} ms/frame ${fmt(fl.pss, 0)} MiB`);
     for (const [name, binary] of builds) {
-      const prompt = await fernwick(display.display, { pet: false, prompt: true, app: binary });
+      const prompt = want('prompt') ? await fernwick(display.display, { pet: false, prompt: true, app: binary }) : skipped;
       r[`${name}.prompt`].push(prompt);
-      const minimised = await fernwick(display.display, { pet: true, minimise: true, app: binary });
+      const minimised = want('minimised') ? await fernwick(display.display, { pet: true, minimise: true, app: binary }) : skipped;
       r[`${name}.minimised`].push(minimised);
       line.push(`${name}: prompt ${fmt(prompt.cpu, 1)} % minimised ${fmt(minimised.cpu, 1)} %`);
     }
-    const base = await floor(display.display, ['--windows', '--triangles', '0'], null);
+    const base = want('base') ? await floor(display.display, ['--windows', '--triangles', '0'], null) : skipped;
     r.base.push(base);
     line.push(`floor plain windows ${fmt(base.cpu, 1)} %`);
     console.log(`run ${i + 1}: ${line.join(' | ')}`);
