@@ -173,10 +173,13 @@ void WebWindow::changeEvent(QEvent* event) {
         active_->store(isActiveWindow());
         notify(isActiveWindow() ? WindowEventKind::Focused : WindowEventKind::Unfocused);
     }
-    // A minimised window stays "visible" to Qt, so its page would keep
-    // painting frames nobody sees: the page is told it is hidden, which stops
-    // its animation frames and lets it pause its timers.
-    if (event->type() == QEvent::WindowStateChange && page_ && isVisible()) page_->setVisible(!isMinimized());
+    // A minimised overlay (the pet, the widget, the bowls: frameless tool
+    // windows that only draw) stays "visible" to Qt, so its page would keep
+    // painting frames nobody sees: it is told it is hidden, which stops its
+    // animation frames and lets it pause its timers. Other windows keep the
+    // engine's own handling.
+    if (event->type() == QEvent::WindowStateChange && options_.transparent && page_ && isVisible())
+        page_->setVisible(!isMinimized());
 }
 
 void WebWindow::showEvent(QShowEvent* event) {
