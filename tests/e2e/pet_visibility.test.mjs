@@ -37,6 +37,7 @@ async function petWindow() {
 test('the login prompt at start has no focused box; a typed digit goes into the first box', async () => {
   await until('the login prompt', () => app.evaluate('main', 'Boolean(document.querySelector(".auth-code-box")) && !document.getElementById("boot-loading")'), { timeout: 60000 });
   assert.equal(await app.evaluate('main', 'document.activeElement && document.activeElement.classList.contains("auth-code-box")'), false);
+  assert.ok(await app.screenshot('main', 'login-prompt-unfocused'));
   const main = (await app.xdotool('search', '--onlyvisible', '--name', '^FernWick$')).split('\n')[0];
   await app.xdotool('windowactivate', '--sync', main);
   await app.xdotool('type', '--delay', '80', '4');
