@@ -21,8 +21,8 @@ export function setPreviewEngineLoader(loader) {
   loadEngine = loader;
 }
 
-export function previewCacheSize() {
-  return cache.size;
+export function previewCacheKeys() {
+  return [...cache.keys()];
 }
 
 export function clearPreviewCache() {
