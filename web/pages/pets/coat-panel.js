@@ -92,7 +92,8 @@ export function createThumbnails(previews, onChange, { batch = THUMB_BATCH, limi
       const entry = { state: 'pending' };
       remember(key, entry);
       waiting.push({ key, appearance });
-      if (!running) running = drain();
+      // Started after the caller's render, so one render's cards form one batch.
+      if (!running) running = Promise.resolve().then(drain);
       return entry;
     },
     forget(appearance) { entries.delete(keyOf(appearance)); },
