@@ -17,6 +17,7 @@ let settingsFile;
 const RED = { version: 1, template: 'midnight_cat', colors: { fur: '#d02020' },
   layers: [{ part: 'body', u: 0.25, v: 0.45, rx: 0.09, ry: 0.11, color: '#20c020', shape: 'round' }] };
 const BLUE = { version: 1, template: 'midnight_cat', colors: { fur: '#2050d0', paw: '#2050d0' } };
+const LONG = { version: 1, template: 'persian' };
 
 before(async () => {
   display = await startDisplay();
@@ -25,7 +26,7 @@ before(async () => {
     app: {},
     pet: { enabled: true, petType: 'cat', showPreview: true, appearance: RED },
     widget: {},
-    workshop: { version: 1, works: [{ id: 'w-blue', name: '蓝色小猫', appearance: BLUE }], _revision: 1 },
+    workshop: { version: 1, works: [{ id: 'w-blue', name: '蓝色小猫', appearance: BLUE }, { id: 'w-long', name: '长毛小猫', appearance: LONG }], _revision: 1 },
   }));
   app = await startApp({ display: display.display, profile });
 });
@@ -39,7 +40,8 @@ after(async () => {
 const poll = (expression, what, timeout = 45000) => pagePoll(expression, what, timeout);
 
 // Counts of red, green and blue coat pixels in a page screenshot (within a
-// rectangle of CSS pixels when given), decoded by the main page.
+// rectangle of CSS pixels when given), decoded by the main page; `drawn`
+// counts the pixels that differ from the top left one (the background).
 async function colours(label, name, rect = null) {
   const file = await app.screenshot(label, name);
   const data = fs.readFileSync(file).toString('base64');
@@ -56,12 +58,13 @@ async function colours(label, name, rect = null) {
     const x0 = Math.max(0, Math.floor(r.x * scale)); const y0 = Math.max(0, Math.floor(r.y * scale));
     const w = Math.min(img.width - x0, Math.ceil(r.width * scale)); const h = Math.min(img.height - y0, Math.ceil(r.height * scale));
     const px = ctx.getImageData(x0, y0, w, h).data;
-    const out = { red: 0, green: 0, blue: 0, redBox: null, greenAt: null };
+    const out = { red: 0, green: 0, blue: 0, drawn: 0, redBox: null, greenAt: null };
     let gx = 0; let gy = 0;
     const box = { x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity };
     for (let i = 0; i < px.length; i += 4) {
       const [R, G, B] = [px[i], px[i + 1], px[i + 2]];
       const x = (i / 4) % w; const y = Math.floor(i / 4 / w);
+      if (Math.abs(R - px[0]) + Math.abs(G - px[1]) + Math.abs(B - px[2]) > 24) out.drawn += 1;
       if (R > 150 && G < 90 && B < 90) {
         out.red += 1;
         box.x0 = Math.min(box.x0, x); box.y0 = Math.min(box.y0, y); box.x1 = Math.max(box.x1, x); box.y1 = Math.max(box.y1, y);
@@ -146,4 +149,21 @@ test('the coat panel shows thumbnails, and wearing a work turns the desktop cat 
   }
   assert.ok(desk.blue > 3000 && desk.red < 50, JSON.stringify(desk));
   assert.equal(desk.green, 0);
+  blueCat = desk;
+});
+
+let blueCat = null;
+
+test('wearing a long-coat work grows shell fur on the desktop cat', async () => {
+  assert.ok(blueCat, 'needs the blue cat of the test before');
+  await app.evaluate('main', 'document.querySelector(\'.pet-coat-card[data-card="w-long"]\').click(), true');
+  await app.evaluate('main', poll(`window.petPlusPage.cfg.appearance.template === 'persian' && !window.petPlusPage.busy`, 'the long coat'), { timeout: 50000 });
+  // The shells widen the silhouette well beyond the short-coat cat's.
+  let desk = null;
+  for (const started = Date.now(); Date.now() - started < 30000;) {
+    desk = await colours('pet', 'coat-desktop-long');
+    if (desk.blue < 50 && desk.drawn > blueCat.drawn * 1.2) break;
+  }
+  assert.ok(desk.blue < 50, JSON.stringify(desk));
+  assert.ok(desk.drawn > blueCat.drawn * 1.2, `long coat covers ${desk.drawn} px, short coat ${blueCat.drawn} px`);
 });

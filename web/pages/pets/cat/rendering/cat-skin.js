@@ -128,8 +128,7 @@ export function setSkin(skinId, appearance = null) {
   if (this.whiskerGroup) applyWhiskers(this, c.whiskers, isPlainObject(appearance) ? undefined : this.config.showWhiskers);
   for (const s of this.stripes ?? []) s.visible = c.pattern === 'silver_tabby_bi' && c.baseMarkingsVersion !== 1;
   this.layoutFace?.(this.lid ?? 0);
-  // 10. region textures, hat, shell fur
-  paintRegionTextures(this, c);
+  // 10. hat and shell fur (the region textures were painted with the coat)
   this.applyHatFit?.(c);
   applyLongFur(this, c);
   // Tattoo pictures that are still loading show with the next paint.

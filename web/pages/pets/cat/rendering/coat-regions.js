@@ -52,12 +52,12 @@ function regionSurfaces(cat) {
   return brushSurfaces(cat).filter((s) => s.region >= REGION.earOuter);
 }
 
-// Tints each region's material with the side's colour (kept white while a
-// painted texture shows, see paintRegionTextures).
+// Tints each region's material with the side's colour until its texture is
+// painted; a painted texture carries the colour itself and shows on white.
 export function applyCoatRegions(cat, skin) {
   for (const surface of regionSurfaces(cat)) {
     const entry = ensureRegion(cat, surface);
-    entry.material.color.set(regionColor(skin, surface.region === REGION.walkLeg ? 'fur' : surface.part));
+    entry.material.color.set(entry.painted ? '#ffffff' : regionColor(skin, surface.region === REGION.walkLeg ? 'fur' : surface.part));
   }
 }
 
@@ -82,6 +82,7 @@ export function paintRegionTextures(cat, skin) {
       paintBrushPreview(ctx, brush, entry.part);
     }
     entry.material.color.set('#ffffff');
+    entry.painted = true;
     entry.texture.needsUpdate = true;
   }
 }
