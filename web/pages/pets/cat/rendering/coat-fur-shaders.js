@@ -22,6 +22,8 @@ uniform float plume;
 uniform float clock;
 uniform float motion;
 uniform float worldScale;
+uniform float mouthOn;
+uniform mat4 mouthInverse;
 varying vec2 vUv;
 varying float vDepth;
 varying float vCoverage;
@@ -124,6 +126,19 @@ void main() {
     }
   }
   disp *= worldScale;
+  // Mouth contact: locks whose root or tip falls on the mouth (an ellipse a
+  // little above the mouth's origin, in front of the face) lie down, so the
+  // muzzle stays readable through nods and turns.
+  if (mouthOn > 0.5) {
+    vec3 rootW = (modelMatrix * vec4(p, 1.0)).xyz;
+    vec3 dispW = vec3(dot(viewMatrix[0].xyz, disp), dot(viewMatrix[1].xyz, disp), dot(viewMatrix[2].xyz, disp));
+    vec3 a = (mouthInverse * vec4(rootW, 1.0)).xyz - vec3(0.0, 0.10, 0.0);
+    vec3 b = (mouthInverse * vec4(rootW + dispW, 1.0)).xyz - vec3(0.0, 0.10, 0.0);
+    float e = min(length(a.xy / vec2(0.28, 0.24)), length(b.xy / vec2(0.28, 0.24)));
+    float squeeze = (1.0 - smoothstep(1.0, 1.65, e)) * smoothstep(-0.22, -0.04, max(a.z, b.z));
+    float l = length(disp);
+    disp = mix(disp, disp * min(1.0, 0.002 / max(l, 1e-5)), squeeze);
+  }
   if (region > 6.5) {
     float ankle = sm(0.40, 0.82, v);
     float l = length(disp);

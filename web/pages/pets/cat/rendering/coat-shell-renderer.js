@@ -3,7 +3,8 @@
 // surface's own vertex attributes, so the fur follows every deformation.
 // applyLongFur sets the shells up from the coat's fur settings (hidden when
 // fur is off); updateLongFur keeps normals, clock and motion current each
-// painted frame; disposeLongFur frees them.
+// painted frame (with the mouth's frame for the long coat's mouth contact);
+// disposeLongFur frees them.
 
 import { normalizeFur, groomScale, groomPixels, groomDirectionPixels } from '../core/coat-grooming-data.js';
 import { brushSurfaces, REGION } from './coat-surface-registry.js';
@@ -98,6 +99,7 @@ function createFurSurface(cat, surface) {
     gradientStrength: { value: 0 }, rootShade: { value: -0.18 }, tipShade: { value: 0.28 }, colorVariation: { value: 0.3 },
     customGradient: { value: 0 }, rootColor: { value: new THREE.Color('#625b55') }, tipColor: { value: new THREE.Color('#e4ded4') },
     pickIndex: { value: surface.index ?? 0 },
+    mouthOn: { value: 0 }, mouthInverse: { value: new THREE.Matrix4() },
   };
   const material = new THREE.ShaderMaterial({
     uniforms, vertexShader: furVertexShader, fragmentShader: furFragmentShader,
@@ -210,7 +212,16 @@ export function updateLongFur(cat, now) {
   const pet = Math.abs(cat.petSpringPos ?? 0);
   const motion = cat.reduceMotion ? 0 : Math.min(0.12, 0.08 * drag + 0.06 * pet);
   const scale = cat.cat?.getWorldScale ? cat.cat.getWorldScale(new cat.THREE.Vector3()).x : 1;
+  const mouth = cat.mouth?.group;
+  const mouthContact = Boolean(mouth) && cat.furSettings.style !== 'short';
+  if (mouthContact) {
+    mouth.updateWorldMatrix(true, false);
+    (cat.mouthInverse ??= new cat.THREE.Matrix4()).copy(mouth.matrixWorld).invert();
+  }
   for (const fur of cat.furSurfaces) {
+    const onFace = mouthContact && fur.region <= REGION.body;
+    fur.uniforms.mouthOn.value = onFace ? 1 : 0;
+    if (onFace) fur.uniforms.mouthInverse.value.copy(cat.mouthInverse);
     const src = fur.source.geometry;
     if (src !== fur.sourceGeometry) bindSource(fur);
     const pos = src.getAttribute('position');
