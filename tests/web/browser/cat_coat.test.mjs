@@ -202,7 +202,7 @@ test('a long-coat template grows shell fur over every brush surface; turning fur
     };
     const withFur = await cover();
     const furShot = shot;
-    const surfaces = brushSurfaces(r).length;
+    const surfaces = brushSurfaces(r).map((s) => `${s.part}:${s.region}`);
     const shells = r.furSurfaces.map((f) => ({ visible: f.mesh.visible, count: f.geometry.instanceCount, parent: f.mesh.parent === f.source }));
     const filterWithFur = r.canvas.style.filter;
     r.setLongFurDrawing({ ...r.activeSkin.furSettings, enabled: false });
@@ -217,7 +217,12 @@ test('a long-coat template grows shell fur over every brush surface; turning fur
   });
   save('coat-long-fur.png', result.shot);
   save('coat-long-fur-off.png', result.bareShot);
-  assert.equal(result.surfaces, 17);
+  assert.deepEqual(result.surfaces, [
+    'head:0', 'body:1', 'tail:2',
+    'earLeft:3', 'earInnerLeft:5', 'armLeft:4', 'armLeft:4', 'pawFrontLeft:6', 'pawBackLeft:6',
+    'earRight:3', 'earInnerRight:5', 'armRight:4', 'armRight:4', 'pawFrontRight:6', 'pawBackRight:6',
+    'body:7', 'body:7',
+  ]);
   assert.equal(result.shells.length, 17);
   assert.ok(result.shells.every((s) => s.visible && s.parent));
   assert.deepEqual(result.shells.slice(0, 3).map((s) => s.count), [32, 32, 32]);
