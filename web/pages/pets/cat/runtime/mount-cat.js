@@ -18,6 +18,7 @@ import { addMembers, now } from './mount-context.js';
 import { inputMembers } from './mount-input.js';
 import { optionsMembers } from './mount-options.js';
 import { previewMembers } from './mount-preview.js';
+import { disposeFurPicker } from '../rendering/coat-surface-picker.js';
 
 export function mountConfig() {
   return {
@@ -135,6 +136,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       reactions.reset();
       controller.dispose();
       r.mouth?.dispose?.();
+      disposeFurPicker(r);
       doc?.removeEventListener?.('visibilitychange', onVisibility);
       media?.removeEventListener?.('change', onMotion);
       // The forced loss below is ours: hosts hear only losses they did not cause.
