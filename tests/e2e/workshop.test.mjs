@@ -174,3 +174,148 @@ test('a burst of slider moves makes one settings write', async () => {
   assert.equal(revision(), start + 1, 'one write for the whole drag');
   await shot('workshop-body-slider');
 });
+
+// --- the AI tab and the preview gestures, seen through an MCP client ---
+
+const callTool = async (name, args = {}) => {
+  const answer = await client.callTool({ name, arguments: args });
+  assert.ok(!answer.isError, `${name}: ${answer.content[0].text}`);
+  return JSON.parse(answer.content[0].text);
+};
+const aiDraft = async () => (await callTool('cat_get_draft')).draft;
+const select = (key, value) => main(`(() => { const s = document.querySelector('.cat-workshop [data-key="${key}"] select');
+  s.value = '${value}'; s.dispatchEvent(new Event('change', { bubbles: true })); return true; })()`);
+// A page point on the preview whose picked coat point passes `test` (a
+// function text of the hit), searched over a grid of the stage.
+const coatPoint = (test, options = '{}') => main(`(() => {
+  const pet = ${W}.state.pet;
+  const r = document.querySelector('.cat-workshop .cw-stage').getBoundingClientRect();
+  const ok = ${test};
+  for (let y = 0.2; y < 0.9; y += 0.01) for (let x = 0.3; x < 0.7; x += 0.01) {
+    const hit = pet.pickCoat(x, y, ${options});
+    // the neighbours left and right are of the same part: away from the part's edge
+    const side = [-0.04, 0.04].map((d) => pet.pickCoat(x + d, y, ${options}));
+    if (hit && ok(hit) && side.every((s) => s && s.part === hit.part)) return { x: r.left + x * r.width, y: r.top + y * r.height, hit };
+  }
+  return null;
+})()`);
+
+// A 64 × 32 red PNG.
+function redPng(width = 64, height = 32) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => { let c = n; for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1; return c >>> 0; });
+  const crc = (buf) => { let c = 0xffffffff; for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8); return (c ^ 0xffffffff) >>> 0; };
+  const chunk = (type, data) => {
+    const len = Buffer.alloc(4); len.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type), data]);
+    const sum = Buffer.alloc(4); sum.writeUInt32BE(crc(body));
+    return Buffer.concat([len, body, sum]);
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0); ihdr.writeUInt32BE(height, 4); ihdr[8] = 8; ihdr[9] = 2;
+  const rows = Buffer.alloc((width * 3 + 1) * height);
+  for (let y = 0; y < height; y += 1) for (let x = 0; x < width; x += 1) rows.set([230, 20, 20], y * (width * 3 + 1) + 1 + x * 3);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr), chunk('IDAT', zlib.deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+test('the AI tab turns the endpoint on and stores the choice; an MCP edit shows in the workshop and can be undone', async () => {
+  await tab('mcp');
+  await poll('document.querySelector(".cw-mcp-badge")?.textContent === "未开启"', 'the AI tab');
+  await click('.cw-mcp-head input');
+  await poll('document.querySelector(".cw-mcp-status")?.textContent === "服务已开启，可在 AI 客户端中连接。"', 'the endpoint on');
+  const url = await main('document.querySelector(".cw-mcp-url").value');
+  assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/mcp$/);
+  assert.equal(stored().app.mcpEnabled, true);
+  await shot('workshop-ai-on');
+  client = new Client({ name: 'fernwick-e2e', version: '1.0.0' });
+  await client.connect(new StreamableHTTPClientTransport(new URL(url)));
+  await client.ping();
+
+  await until('the draft saved', () => stored().workshop.draft.shape.bodyWidth > 1.1);
+  const { revision, draft: before } = await callTool('cat_get_draft');
+  await callTool('cat_update_appearance', { revision, patch: { colors: { fur: '#20c020' } } });
+  await poll(`${W}.state.message === 'AI 已更新小猫，可继续编辑或撤销。' && ${W}.state.draft.colors.fur === '#20c020'`, 'the AI edit in the workshop');
+  await shot('workshop-ai-edit');
+  await click('.cw-preview [data-action="undo"]');
+  assert.equal((await draft()).colors.fur, before.colors.fur);
+  await until('the undo saved', async () => (await aiDraft()).colors.fur === before.colors.fur);
+});
+
+test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', async () => {
+  // The colour brush on the body.
+  await tab('fur');
+  await select('brushTool', 'color');
+  const body = await coatPoint('(h) => h.part === "body"');
+  assert.ok(body, 'the body is on the stage');
+  await drag(line({ x: body.x - 15, y: body.y }, { x: body.x + 15, y: body.y }, 10));
+  // The cat breathes and looks around: a stroke that crosses onto the head starts a second one.
+  const strokes = (await draft()).paint;
+  assert.ok(strokes.length >= 1 && strokes.some((st) => st.part === 'body' && st.points.length >= 2), JSON.stringify(strokes.map((st) => [st.part, st.points.length])));
+  await until('the stroke reaches the tools', async () => (await aiDraft()).paint.length === strokes.length);
+  await shot('workshop-brush-colour');
+
+  // Fur on, then a gradient stroke: gradient paint and grow dabs.
+  await click('.cat-workshop [data-key="furEnabled"] input');
+  assert.equal((await draft()).fur.enabled, true);
+  await select('brushTool', 'gradient');
+  const furred = await coatPoint('(h) => h.part === "body"');
+  await drag(line({ x: furred.x - 15, y: furred.y + 10 }, { x: furred.x + 15, y: furred.y + 10 }, 10));
+  await until('the gradient reaches the tools', async () => {
+    const fur = (await aiDraft()).fur;
+    return Array.isArray(fur.gradientPaint) && fur.gradientPaint.length === 1 && (fur.groom?.length > 0 || typeof fur.groom === 'string');
+  });
+  await shot('workshop-brush-gradient');
+
+  // A new spot on the head, dragged by the mouse.
+  await tab('layers');
+  await click('.cat-workshop [data-action="add-spot"]');
+  const layers = (await draft()).layers.length;
+  const spot = await coatPoint('(h) => h.part === "head" && Math.abs(h.u - 0.25) < 0.03 && Math.abs(h.v - 0.55) < 0.04');
+  assert.ok(spot, 'the new spot is on the stage');
+  await drag(line(spot, { x: spot.x + 24, y: spot.y - 12 }, 8));
+  const moved = (await draft()).layers[layers - 1];
+  assert.ok(Math.abs(moved.u - 0.25) > 0.01 || Math.abs(moved.v - 0.55) > 0.01, JSON.stringify(moved));
+  await until('the spot reaches the tools', async () => {
+    const l = (await aiDraft()).layers[layers - 1];
+    return l.u === moved.u && l.v === moved.v;
+  });
+  await shot('workshop-spot-drag');
+  // A right-button drag rotates the view and leaves the draft alone.
+  const kept = JSON.stringify(await draft());
+  await drag(line(spot, { x: spot.x + 60, y: spot.y }, 6), 'right');
+  assert.equal(JSON.stringify(await draft()), kept);
+  assert.notEqual((await main(`${W}.state.view`)).yaw, 0);
+  const input = await mouse();
+  await input.dispatchKeyEvent({ type: 'rawKeyDown', key: '0', code: 'Digit0', windowsVirtualKeyCode: 48, modifiers: 2 });
+  await input.dispatchKeyEvent({ type: 'keyUp', key: '0', code: 'Digit0', windowsVirtualKeyCode: 48, modifiers: 2 });
+
+  // A tattoo uploaded through the file field, then placed by a click.
+  await tab('tattoos');
+  const file = path.join(app.profile.root, 'sticker.png');
+  fs.writeFileSync(file, redPng());
+  const cdp = await app.client('main');
+  const { root } = await cdp.DOM.getDocument();
+  const { nodeId } = await cdp.DOM.querySelector({ nodeId: root.nodeId, selector: '.cat-workshop .cw-upload input[type="file"]' });
+  await cdp.DOM.setFileInputFiles({ nodeId, files: [file] });
+  await poll(`${W}.state.draft.tattoos.length === 1`, 'the tattoo');
+  const t = (await draft()).tattoos[0];
+  assert.deepEqual([t.part, t.u, t.v, t.width, t.height], ['body', 0.25, 0.5, 0.3, 0.15]);
+  assert.equal(await main(`${W}.state.message`), '图片已贴到小猫身上，可拖动定位或调整下方参数。');
+  const place = await coatPoint('(h) => h.part === "body" && Math.abs(h.u - 0.25) > 0.1', '{ furSurface: true }');
+  await drag([place, place]);
+  await until('the tattoo reaches the tools', async () => {
+    const placed = (await aiDraft()).tattoos[0];
+    return placed && Math.abs(placed.u - 0.25) > 0.05;
+  });
+  await shot('workshop-tattoo');
+});
+
+test('the AI tab turns the endpoint off: the client is refused and the choice is stored', async () => {
+  await tab('mcp');
+  await click('.cw-mcp-head input');
+  await poll('document.querySelector(".cw-mcp-badge")?.textContent === "未开启"', 'the endpoint off');
+  assert.equal(stored().app.mcpEnabled, false);
+  await assert.rejects(client.ping());
+  await client.close().catch(() => {});
+  client = null;
+  await shot('workshop-ai-off');
+});

@@ -26,6 +26,8 @@ export function controlKit(doc) {
     if (key) row.dataset.key = key;
     const range = node('input');
     range.type = 'range';
+    // The slider brings its own number box (percent aware): the page's range enhancer stays away.
+    range.dataset.uiNative = '';
     range.min = String(min); range.max = String(max); range.step = String(step);
     range.value = String(value);
     const box = node('input', 'cw-number');

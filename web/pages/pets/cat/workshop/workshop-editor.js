@@ -160,13 +160,24 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
     }
   }
 
-  // An edit from a control; `commit` false while a slider is dragged.
+  // An edit from a control. While a slider or colour field is dragged
+  // (`commit` false) the cat shows a working copy; the release makes it one
+  // edit: one history step and one save, however long the drag.
+  let live = null;
   function edit(mutate, commit = true) {
-    const next = draft.edit(mutate);
-    if (!next) return;
+    const base = live ?? draft.draft;
+    if (!base) return;
+    const next = JSON.parse(JSON.stringify(base));
+    const changed = mutate(next) ?? next;
+    if (!commit) {
+      live = changed;
+      preview(live);
+      return;
+    }
+    live = null;
+    draft.edit(changed);
     preview();
-    if (commit) paint();
-    else paintHistory();
+    paint();
   }
 
   function chooseTemplate(id) {
@@ -452,6 +463,7 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
       get aiEdits() { return aiEdits; },
       get pet() { return pet; },
       get view() { return gestures?.view ?? null; },
+      get gesture() { return gestures?.busy ?? false; },
       get brush() { return state.brush; },
       get editor() { return state; },
       get message() { return message.textContent; },

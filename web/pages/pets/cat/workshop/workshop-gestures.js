@@ -245,10 +245,11 @@ export function installGestures(stage, ctx) {
   const menu = (e) => e.preventDefault();
   const up = (e) => end(e);
   const lost = (e) => end(e, true);
-  stage.addEventListener('pointerdown', down);
-  stage.addEventListener('pointermove', move);
-  stage.addEventListener('pointerup', up);
-  stage.addEventListener('pointercancel', lost);
+  // Captured before the preview cat's own handlers (petting) on the canvas.
+  stage.addEventListener('pointerdown', down, true);
+  stage.addEventListener('pointermove', move, true);
+  stage.addEventListener('pointerup', up, true);
+  stage.addEventListener('pointercancel', lost, true);
   stage.addEventListener('pointerenter', enter);
   stage.addEventListener('pointerleave', leave);
   stage.addEventListener('wheel', wheel, { passive: false });
@@ -263,10 +264,10 @@ export function installGestures(stage, ctx) {
     get busy() { return g !== null; },
     dispose() {
       cancel();
-      stage.removeEventListener('pointerdown', down);
-      stage.removeEventListener('pointermove', move);
-      stage.removeEventListener('pointerup', up);
-      stage.removeEventListener('pointercancel', lost);
+      stage.removeEventListener('pointerdown', down, true);
+      stage.removeEventListener('pointermove', move, true);
+      stage.removeEventListener('pointerup', up, true);
+      stage.removeEventListener('pointercancel', lost, true);
       stage.removeEventListener('pointerenter', enter);
       stage.removeEventListener('pointerleave', leave);
       stage.removeEventListener('wheel', wheel);
