@@ -200,8 +200,8 @@ const coatPoint = (test, options = '{}') => main(`(() => {
   return null;
 })()`);
 
-// A 64 × 32 red PNG.
-function redPng(width = 64, height = 32) {
+// A 64 × 32 blue PNG.
+function bluePng(width = 64, height = 32) {
   const crcTable = Array.from({ length: 256 }, (_, n) => { let c = n; for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1; return c >>> 0; });
   const crc = (buf) => { let c = 0xffffffff; for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8); return (c ^ 0xffffffff) >>> 0; };
   const chunk = (type, data) => {
@@ -213,7 +213,7 @@ function redPng(width = 64, height = 32) {
   const ihdr = Buffer.alloc(13);
   ihdr.writeUInt32BE(width, 0); ihdr.writeUInt32BE(height, 4); ihdr[8] = 8; ihdr[9] = 2;
   const rows = Buffer.alloc((width * 3 + 1) * height);
-  for (let y = 0; y < height; y += 1) for (let x = 0; x < width; x += 1) rows.set([230, 20, 20], y * (width * 3 + 1) + 1 + x * 3);
+  for (let y = 0; y < height; y += 1) for (let x = 0; x < width; x += 1) rows.set([30, 70, 230], y * (width * 3 + 1) + 1 + x * 3);
   return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr), chunk('IDAT', zlib.deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
 }
 
@@ -291,7 +291,7 @@ test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', 
   // A tattoo uploaded through the file field, then placed by a click.
   await tab('tattoos');
   const file = path.join(app.profile.root, 'sticker.png');
-  fs.writeFileSync(file, redPng());
+  fs.writeFileSync(file, bluePng());
   const cdp = await app.client('main');
   const { root } = await cdp.DOM.getDocument();
   const { nodeId } = await cdp.DOM.querySelector({ nodeId: root.nodeId, selector: '.cat-workshop .cw-upload input[type="file"]' });
@@ -318,4 +318,111 @@ test('the AI tab turns the endpoint off: the client is refused and the choice is
   await client.close().catch(() => {});
   client = null;
   await shot('workshop-ai-off');
+});
+
+// --- works: export and import, publishing, the drawing editor ---
+
+// The file dialog of the shell: a window of its own; the path is typed into
+// its file name field.
+async function answerFileDialog(file) {
+  let id = null;
+  await until('the file dialog', async () => {
+    const ids = await app.xdotool('search', '--onlyvisible', '--name', '.').then((o) => o.split('\n').filter(Boolean), () => []);
+    for (const candidate of ids) {
+      const name = await app.xdotool('getwindowname', candidate).catch(() => '');
+      if (name && name !== 'FernWick') { id = candidate; return true; }
+    }
+    return false;
+  });
+  await app.xdotool('windowactivate', '--sync', id).catch(() => {});
+  await app.xdotool('key', '--clearmodifiers', 'ctrl+a');
+  await app.xdotool('type', '--delay', '5', file);
+  await app.xdotool('key', 'Return');
+}
+
+test('a saved work exports to FernWick-cat.json and imports back as a new work', async () => {
+  await main(`(() => { const n = document.querySelector('.cat-workshop .cw-name'); n.value = '导出小猫'; return true; })()`);
+  await click('.cat-workshop [data-action="save-new"]');
+  await poll(`${W}.state.message === '作品已保存在本机。'`, 'the saved work');
+  assert.equal(await main('document.querySelector(".cw-save h4").textContent'), '留住这次灵感');
+  const work = stored().workshop.works.find((w) => w.name === '导出小猫');
+  assert.ok(work, 'the work is stored');
+
+  await click('#pet-plus-panel .pet-plus-view[data-view="collection"]');
+  await poll(`document.querySelector('.cw-work[data-work="${work.id}"]')`, 'the local work card');
+  const file = path.join(app.profile.root, 'FernWick-cat.json');
+  await click(`.cw-work[data-work="${work.id}"] [data-action="export"]`);
+  await answerFileDialog(file);
+  await poll(`document.querySelector('.cw-works-status').textContent === '「导出小猫」配置已导出。'`, 'the export');
+  const exported = JSON.parse(fs.readFileSync(file, 'utf8'));
+  assert.equal(exported.format, 'fernwick-cat');
+  assert.equal(exported.version, 1);
+  assert.equal(exported.name, '导出小猫');
+  assert.deepEqual(exported.appearance.colors, work.appearance.colors);
+
+  await click('.cw-works [data-action="import"]');
+  await answerFileDialog(file);
+  await poll(`document.querySelector('.cw-works-status').textContent === '已导入「导出小猫」，可继续编辑或使用。'`, 'the import');
+  const works = stored().workshop.works.filter((w) => w.name === '导出小猫');
+  assert.equal(works.length, 2);
+  assert.notEqual(works[0].id, works[1].id);
+  assert.deepEqual(works[1].appearance, works[0].appearance);
+  await until('both cards', async () => (await main('document.querySelectorAll(".cw-work").length')) === 2);
+  await shot('workshop-collection-local');
+});
+
+test('publishing a local work uploads its cover and archive; it is listed among my published works', async () => {
+  const work = stored().workshop.works[0];
+  await click(`.cw-work[data-work="${work.id}"] [data-action="publish"]`);
+  await poll('document.querySelector(".cm-dialog .cm-publish")', 'the publish dialog');
+  await main(`(() => { const d = document.querySelector('.cm-publish textarea'); d.value = '<b>红色</b>的小猫'; return true; })()`);
+  await click('.cm-publish button[type="submit"]');
+  await poll(`document.querySelector('.cm-dialog-status')?.textContent === '已发布，可在“我的发布”中查看。'`, 'the publish answer', 90000);
+  const posts = (await api.requests()).filter((r) => r.method === 'POST' && r.route === '/fern-wick/cat-works');
+  assert.equal(posts.length, 1);
+  const parts = Object.fromEntries(posts[0].parts.map((p) => [p.name, p]));
+  assert.equal(parts.cover.filename, 'cover.png');
+  assert.equal(parts.cover.head.slice(0, 8), '89504e47');
+  assert.equal(parts.archive.filename, 'work.7z');
+  assert.equal(parts.archive.head, '377abcaf271c');
+  assert.equal(parts.sourceId.text, work.id);
+  assert.equal(parts.name.text, '导出小猫');
+  await shot('workshop-publish-done');
+
+  await click('.cm-publish button[type="submit"]');
+  await poll(`document.querySelector('.cm-scope.active')?.dataset.scope === 'mine' && [...document.querySelectorAll('.cm-card .cm-name')].some((n) => n.textContent === '导出小猫')`, 'my published works');
+  // The server's text is shown as text.
+  const desc = await main(`[...document.querySelectorAll('.cm-card')].find((c) => c.querySelector('.cm-name').textContent === '导出小猫').querySelector('.cm-desc')`);
+  assert.ok(desc !== undefined);
+  assert.equal(await main(`[...document.querySelectorAll('.cm-card')].find((c) => c.querySelector('.cm-name').textContent === '导出小猫').querySelector('.cm-desc').textContent`), '<b>红色</b>的小猫');
+  assert.equal(await main('document.querySelectorAll(".cm-card .cm-desc b").length'), 0);
+  await shot('workshop-collection-mine');
+});
+
+test('a head outline that does not enclose the centre stays on the canvas and does not reach the cat', async () => {
+  await click('#pet-plus-panel .pet-plus-view[data-view="workshop"]');
+  await poll(`${W}.state.pet && true`, 'the workshop again');
+  await tab('head');
+  await click('.cat-workshop [data-key="headStyle"] [data-id="custom"]');
+  await poll('document.querySelector(".cw-drawing[data-part=head] canvas")', 'the head drawing editor');
+  const before = JSON.stringify((await draft()).customDrawings.head);
+  const box = await centre('.cw-drawing[data-part=head] canvas');
+  // A small loop in the upper right corner, far from the centre cross.
+  const cx = box.left + box.width * 0.8;
+  const cy = box.top + box.height * 0.25;
+  const loop = Array.from({ length: 25 }, (_, i) => ({ x: cx + 20 * Math.cos((i / 24) * Math.PI * 2), y: cy + 14 * Math.sin((i / 24) * Math.PI * 2) }));
+  await drag(loop);
+  assert.equal(await main('document.querySelector(".cw-drawing-hint").textContent'), '继续补画围住中心十字的轮廓，完成后更新小猫。');
+  assert.equal(JSON.stringify((await draft()).customDrawings.head), before);
+  assert.equal((await draft()).customParts.head, false);
+  await shot('workshop-head-drawing-refused');
+
+  // An outline around the centre is taken.
+  const mid = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  const ring = Array.from({ length: 33 }, (_, i) => ({ x: mid.x + 90 * Math.cos((i / 32) * Math.PI * 2), y: mid.y + 70 * Math.sin((i / 32) * Math.PI * 2) }));
+  await click('.cw-drawing [data-tool="clear"]');
+  await drag(ring);
+  assert.equal(await main('document.querySelector(".cw-drawing-hint").textContent'), '已更新到小猫预览，可继续补画或擦除。');
+  assert.equal((await draft()).customParts.head, true);
+  await shot('workshop-head-drawing-taken');
 });

@@ -29,6 +29,9 @@ export function createDrawingEditor(parent, { part, points = [], onChange = () =
   const eraser = node('button', 'cw-button', '橡皮擦');
   const clear = node('button', 'cw-button', '清空重画');
   for (const b of [pen, eraser, clear]) b.type = 'button';
+  pen.dataset.tool = 'pen';
+  eraser.dataset.tool = 'eraser';
+  clear.dataset.tool = 'clear';
   tools.append(pen, eraser, clear);
   const hint = node('p', 'cw-drawing-hint');
   hint.setAttribute('role', 'status');

@@ -207,6 +207,7 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
     const d = draft.draft;
     const current = part === 'earLeft' ? d.earDrawings?.left : part === 'earRight' ? d.earDrawings?.right
       : part === 'tail' ? d.tailShape?.drawing : part === 'spot' ? d.layers?.[state.layer]?.drawing : d.customDrawings?.[part];
+    controls.querySelector('.cw-drawing-dialog')?.remove();
     const dialog = node('div', 'cw-drawing-dialog');
     dialog.dataset.part = part;
     const editor = createDrawingEditor(dialog, {
@@ -217,7 +218,7 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
           else if (part === 'tail') x.tailShape = { ...x.tailShape, preset: 'custom', drawing: points, drawMode: true };
           else if (part === 'spot') { if (x.layers[state.layer]) { x.layers[state.layer].shape = 'custom'; x.layers[state.layer].drawing = points; } }
           else { x.customDrawings = { ...x.customDrawings, [part]: points }; x.customParts = { ...x.customParts, [part]: points.length > 0 }; }
-        }, false);
+        });
         after?.();
       },
     });
