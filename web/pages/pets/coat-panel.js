@@ -3,8 +3,8 @@
 // shop and purchased tabs (cat-catalogue). A click applies an appearance
 // through the page's save path with setBuddyV2Appearance.
 //
-// Every card shows a still picture of its coat from the coat preview
-// renderer, rendered while the panel is visible.
+// The built-in and work cards show a still picture of their coat from the
+// coat preview renderer, rendered while the panel is visible.
 //
 // createCoatPanel(doc, {api, persist, getCfg, previews}) → {root, paint(cfg, busy), setVisible(flag)}
 //   previews(appearances) → promise of one picture URL each (default: the
@@ -277,7 +277,7 @@ export function createCoatPanel(doc, { api, persist, getCfg, previews = enginePr
       visible = Boolean(flag);
       if (visible && tab === 'works') loadWorks(true);
       if (!visible) catalogue.hide();
-      else if (tab !== 'works') render();
+      else render();
     },
   };
 }

@@ -15,7 +15,9 @@ import { createPetAudio } from '../audio/runtime.js';
 import { createDeskLayout } from './desk-layout.js';
 import { isObject } from '../../../../utils/values.js';
 import { addMembers, now } from './mount-context.js';
-import { inputMembers } from './mount-input.js';
+import { inputMembers, routeInput } from './mount-input.js';
+import { installFloorTailSlam } from '../interaction/tail-slam.js';
+import { installSpaceAction } from '../interaction/cat-space.js';
 import { optionsMembers } from './mount-options.js';
 import { previewMembers } from './mount-preview.js';
 import { disposeFurPicker } from '../rendering/coat-surface-picker.js';
@@ -50,6 +52,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     throw error;
   }
   const r = renderer;
+  installFloorTailSlam(r);
   // 3. audio
   const audio = createPetAudio(() => r.config);
   r.actionAudio = audio;
@@ -59,7 +62,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
   // 5. the mount context: the cat's parts and the hosts' switches, shared by
   // the members in mount-input.js, mount-options.js and mount-preview.js
   const m = {
-    r, controller, config, audio, layout, actions: null, reactions: null, api: null,
+    r, host, controller, config, audio, layout, actions: null, reactions: null, api: null, space: null,
     previewInteraction: true,
     externalKeyboardAudio: false,
     disposed: false,
@@ -67,6 +70,9 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     taskOverlay: null,
     lastAppearanceText: initialOptions?.appearance ? JSON.stringify(initialOptions.appearance) : null,
   };
+  // Space: pressed with the paw of the chosen side, or owned from press to
+  // release by a hind foot or the tail.
+  m.space = installSpaceAction(r, controller, (event, t) => routeInput(m, event, t), now);
   // 6. action controller, keep-awake chain
   const sendActivity = (event) => api.activity(event);
   const actions = createActionController(r, controller, sendActivity);
@@ -134,6 +140,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       actions.cancelPetting?.(now());
       actions.dispose();
       reactions.reset();
+      m.space.dispose();
       controller.dispose();
       r.mouth?.dispose?.();
       disposeFurPicker(r);
