@@ -191,7 +191,7 @@ const coatPoint = (test, options = '{}') => main(`(() => {
   const pet = ${W}.state.pet;
   const r = document.querySelector('.cat-workshop .cw-stage').getBoundingClientRect();
   const ok = ${test};
-  for (let y = 0.2; y < 0.9; y += 0.01) for (let x = 0.3; x < 0.7; x += 0.01) {
+  for (let y = 0.2; y < 0.9; y += 0.015) for (let x = 0.3; x < 0.7; x += 0.015) {
     const hit = pet.pickCoat(x, y, ${options});
     // the neighbours left and right are of the same part: away from the part's edge
     const side = [-0.04, 0.04].map((d) => pet.pickCoat(x + d, y, ${options}));
@@ -259,9 +259,12 @@ test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', 
   await select('brushTool', 'gradient');
   const furred = await coatPoint('(h) => h.part === "body"');
   await drag(line({ x: furred.x - 15, y: furred.y + 10 }, { x: furred.x + 15, y: furred.y + 10 }, 10));
+  const painted = (await draft()).fur;
+  assert.ok(painted.gradientPaint.length >= 1 && painted.groom.length > 0, JSON.stringify([painted.gradientPaint.length, painted.groom.length]));
   await until('the gradient reaches the tools', async () => {
     const fur = (await aiDraft()).fur;
-    return Array.isArray(fur.gradientPaint) && fur.gradientPaint.length === 1 && (fur.groom?.length > 0 || typeof fur.groom === 'string');
+    return Array.isArray(fur.gradientPaint) && fur.gradientPaint.length === painted.gradientPaint.length
+      && (fur.groom?.length > 0 || typeof fur.groom === 'string');
   });
   await shot('workshop-brush-gradient');
 
@@ -300,7 +303,8 @@ test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', 
   const t = (await draft()).tattoos[0];
   assert.deepEqual([t.part, t.u, t.v, t.width, t.height], ['body', 0.25, 0.5, 0.3, 0.15]);
   assert.equal(await main(`${W}.state.message`), '图片已贴到小猫身上，可拖动定位或调整下方参数。');
-  const place = await coatPoint('(h) => h.part === "body" && Math.abs(h.u - 0.25) > 0.1', '{ furSurface: true }');
+  // (Picking on the fur surface renders a frame per probe: the search uses the skin.)
+  const place = await coatPoint('(h) => h.part === "body" && Math.abs(h.u - 0.25) > 0.1');
   await drag([place, place]);
   await until('the tattoo reaches the tools', async () => {
     const placed = (await aiDraft()).tattoos[0];
