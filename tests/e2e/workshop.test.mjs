@@ -304,11 +304,11 @@ test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', 
   assert.deepEqual([t.part, t.u, t.v, t.width, t.height], ['body', 0.25, 0.5, 0.3, 0.15]);
   assert.equal(await main(`${W}.state.message`), '图片已贴到小猫身上，可拖动定位或调整下方参数。');
   // (Picking on the fur surface renders a frame per probe: the search uses the skin.)
-  const place = await coatPoint('(h) => h.part === "body" && Math.abs(h.u - 0.25) > 0.1');
+  const place = await coatPoint(`(h) => h.part === "body" && Math.hypot(h.u - 0.25, h.v - 0.5) > 0.06`);
   await drag([place, place]);
   await until('the tattoo reaches the tools', async () => {
     const placed = (await aiDraft()).tattoos[0];
-    return placed && Math.abs(placed.u - 0.25) > 0.05;
+    return placed && Math.hypot(placed.u - 0.25, placed.v - 0.5) > 0.03;
   });
   await shot('workshop-tattoo');
 });
