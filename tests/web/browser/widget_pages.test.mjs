@@ -41,8 +41,22 @@ async function openWidgets(host, view = 'local') {
   return v;
 }
 
-const toast = (page, text) => page.waitForFunction((t) => document.getElementById('toast').textContent === t, text, { timeout: 20000 })
-  .catch(async (error) => { throw new Error(`${error.message}; the toast reads ${JSON.stringify(await page.textContent('#toast'))}`); });
+// The toast, read every 100 ms. The page drops a status that comes within
+// 150 ms of a toast (a user cannot click that fast), so the next step waits
+// until that time has passed.
+async function toast(page, text) {
+  const end = Date.now() + 20000;
+  let last = '';
+  while (Date.now() < end) {
+    last = await page.textContent('#toast').catch(() => last);
+    if (last === text) {
+      await page.waitForFunction(() => Date.now() - lastToastAt >= 200, null, { timeout: 20000, polling: 50 });
+      return;
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`the toast reads ${JSON.stringify(last)}, not ${JSON.stringify(text)}`);
+}
 const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
 const card = (id) => `.widget-card[data-widget-id="${id}"]`;
 
