@@ -199,6 +199,7 @@ export class FernWickCatRenderer {
     const c = this.config;
     if ('keyboardLayout' in patch || c.keyboardLayout) c.showNumpad = c.keyboardLayout === 'full';
     if (typeof patch.skin === 'string' && patch.skin && this.activeSkin && patch !== this.config) this.setSkin(patch.skin);
+    if ('eyeState' in patch || 'eyeSequence' in patch) this.eyePlayer?.setOptions(patch);
     if (c.privacyMode && !prev.privacyMode) this.clearVisualKeysAndChips();
     if (patch.showKeyChips === false) this.clearChipsOnly();
     const dir = c.leftHandedMouse ? -1 : 1;
@@ -372,13 +373,10 @@ export class FernWickCatRenderer {
     const on = Boolean(active);
     if (on === this.isDragging) return;
     this.isDragging = on;
-    if (!on) {
-      Object.assign(this, { dragBounceVel: -5, dragVx: 0, dragVy: 0, dragOffsetX: 0, dragOffsetY: 0 });
-      this.canvas.style.cursor = 'default';
-    } else {
-      this.dragSwingVel += (Math.random() - 0.5) * 1.1;
-      this.canvas.style.cursor = 'grabbing';
-    }
+    // The canvas cursor has one owner (the grab cursor of the desk pointer
+    // input, or the host); a drag never writes it, so it cannot stick.
+    if (!on) Object.assign(this, { dragBounceVel: -5, dragVx: 0, dragVy: 0, dragOffsetX: 0, dragOffsetY: 0 });
+    else this.dragSwingVel += (Math.random() - 0.5) * 1.1;
   }
 
   updateDragMotion(vx, vy, offsetX, offsetY) {
