@@ -26,6 +26,9 @@ import { updateHead } from './animation/head.js';
 import { updateEyes } from './animation/eyes.js';
 import { updateLimbs } from './animation/limbs.js';
 import { updateOverlay } from './animation/overlay.js';
+import { disposeLifeBubble } from './animation/life-bubble.js';
+import * as keyEffects from './key-effects.js';
+import { applyDeskPalette, setKeyboardStyle } from './desk-gear.js';
 
 const FACE_LAYERS = { earInner: 1, eyeRing: 1, eyeShut: 1, eyeHole: 2, eyeSpark: 4, lid: 3, nose: 2, stripe: 1, blush: 1 };
 
@@ -167,6 +170,7 @@ export class FernWickCatRenderer {
     this.applyConfig(this.config);
     const initial = this.handlers.initialAppearance ?? null;
     this.setSkin(initial?.template || this.config.skin || 'midnight_cat', initial);
+    this.applyDeskPalette();
 
     // 7. viewport and clock
     const w = host.clientWidth || 480;
@@ -200,6 +204,7 @@ export class FernWickCatRenderer {
     if ('keyboardLayout' in patch || c.keyboardLayout) c.showNumpad = c.keyboardLayout === 'full';
     if (typeof patch.skin === 'string' && patch.skin && this.activeSkin && patch !== this.config) this.setSkin(patch.skin);
     if ('eyeState' in patch || 'eyeSequence' in patch) this.eyePlayer?.setOptions(patch);
+    if (['deskThemePreset', 'deskBaseColor', 'deskKeyColor', 'deskAccentColor', 'deskMouseColor'].some((k) => k in patch)) this.applyDeskPalette();
     if (c.privacyMode && !prev.privacyMode) this.clearVisualKeysAndChips();
     if (patch.showKeyChips === false) this.clearChipsOnly();
     const dir = c.leftHandedMouse ? -1 : 1;
@@ -228,28 +233,6 @@ export class FernWickCatRenderer {
       this.mousePos = { ...this.mouseBase };
       this.clearVisualKeysAndChips();
     }
-  }
-
-  clearChipsOnly() {
-    for (const chip of this.chips) chip.el?.remove?.();
-    this.chips = [];
-  }
-
-  clearVisualKeysAndChips() {
-    this.clearChipsOnly();
-    this.tailTapFlash?.clear();
-    this.pointerPressedKeys?.clear();
-    for (const key of this.uniqueKeys ?? []) key.glow = 0;
-  }
-
-  releasePointerKeys() { this.pointerPressedKeys.clear(); }
-
-  findDeskKey(code) { return this.keyMap.get(code) ?? null; }
-
-  isDeskKeyPressed(code) { return (this.keyMap.get(code)?.glow ?? 0) > 0.5; }
-
-  triggerTailKeyTapVisual(code, now = globalThis.performance?.now?.() ?? Date.now()) {
-    if (this.keyMap.has(code)) this.tailTapFlash.set(code, now + 180);
   }
 
   // ---- camera ----
@@ -428,8 +411,6 @@ export class FernWickCatRenderer {
 
   setHeadphoneConfig(style, color, mode) { this.headphones = { style, color, mode }; }
 
-  setKeyboardStyle(style) { this.config.keyboardStyle = style; }
-
   applyWhiskers(value, visible) { return applyWhiskers(this, value, visible); }
 
   // ---- hit tests used by the mount ----
@@ -442,7 +423,7 @@ export class FernWickCatRenderer {
 
   dispose() {
     if (this.disposed) return;
-    this.lifeBubble?.remove?.();
+    disposeLifeBubble.call(this);
     this.lifeAudio?.dispose?.();
     this.disposed = true;
     this.scene.traverse((node) => node.userData?.disposeAccessory?.());
@@ -476,4 +457,5 @@ Object.assign(FernWickCatRenderer.prototype, {
   buildBody, deformTorsoSurface, buildHead, buildFace, rasterizeCoatPatch, layoutFace,
   buildTail, updateTailSurface, setTailShape, buildFrontPawRig, poseFrontPawRig, resolvePawDestination,
   buildHindFeet, buildContactShadow, buildWhiskers, setSkin, paintCoatSurfaces,
+  ...keyEffects, applyDeskPalette, setKeyboardStyle,
 });

@@ -187,7 +187,6 @@ export function updateBody(frame) {
   }
 
   // 12.-13. typing lean
-  this.mouseLean = follow(this.mouseLean, frame.mousing ? 1 : 0, frame, 6);
   const { reach, goal } = typingReach(this.vPaws, sm, now, this.KB.z0);
   if (goal !== null) this.fwdGoal = goal;
   const lean = leanTargets(frame, {
