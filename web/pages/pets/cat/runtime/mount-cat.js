@@ -16,6 +16,7 @@ import { FernWickCatRenderer } from '../rendering/cat-renderer.js';
 import { projectSnowSurface } from '../rendering/snow-surface.js';
 import { createPetAudio } from '../audio/runtime.js';
 import { createDeskLayout } from './desk-layout.js';
+import { installFloorTailSlam } from '../interaction/tail-slam.js';
 import { clamp } from '../core/math.js';
 
 const WINDOW_PHASES = new Set(['off', 'approach', 'crouch', 'jump', 'catch', 'climb', 'pullUp', 'land', 'sit', 'walk', 'wash', 'doze']);
@@ -62,6 +63,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     throw error;
   }
   const r = renderer;
+  installFloorTailSlam(r);
   // 3. audio
   const audio = createPetAudio(() => r.config);
   r.actionAudio = audio;
