@@ -262,3 +262,39 @@ test('a hungry cat on strike answers a key press with 饿了，罢工中…', as
     profile.remove();
   }
 });
+
+test('with the space bar given to a hind foot, Space held in the main window is stomped by the foot, not typed by a paw', async () => {
+  await main('window.quorvaneApi.runBuddyV2State("idle")');
+  await main('window.quorvaneApi.setBuddyV2Space("foot", "right").then(() => true)');
+  await pet(pagePoll('true', 'settle', 1000));
+  const ids = (await app.xdotool('search', '--onlyvisible', '--name', '^FernWick$')).split('\n').filter(Boolean);
+  await app.xdotool('windowactivate', '--sync', ids[0]);
+  await main('if (modal) closeModal(); true');
+  await pet(`(async () => { window.__base = await window.__seated.capture(); return true; })()`);
+  await pet(WATCH);
+  try {
+    await app.xdotool('keydown', 'space');
+    const moved = await pet(pagePoll(`window.__seated.capture().then((img) => { const d = window.__seated.diff(window.__base, img); return d > 0.004 && d; })`, 'the stomping foot', 10000, 40));
+    await app.screenshot('pet', 'seated-cat-space-foot');
+    await app.xdotool('keyup', 'space');
+    assert.ok(moved > 0.004);
+    await pet(pagePoll('new Promise((r) => setTimeout(() => r(true), 500))', 'the foot back', 5000));
+    assert.deepEqual(await pet('window.__chips'), [], 'the foot owns Space: no paw strike, no chip');
+  } finally {
+    await pet('(window.__sampling = false, window.__observer && window.__observer.disconnect(), true)');
+    await main('window.quorvaneApi.setBuddyV2Space("hand", "right").then(() => true)');
+  }
+});
+
+test('a drag never leaves its cursor on the canvas: the host owns the pet window cursor', async () => {
+  const cursor = await pet(`(() => {
+    const pet = window.__petHost.pet;
+    const before = pet.canvas.style.cursor;
+    pet.setDrag(true);
+    const during = pet.canvas.style.cursor;
+    pet.setDrag(false);
+    return { before, during, after: pet.canvas.style.cursor };
+  })()`);
+  assert.notEqual(cursor.during, 'grabbing');
+  assert.equal(cursor.after, cursor.before);
+});

@@ -29,6 +29,7 @@ import { updateOverlay } from './animation/overlay.js';
 import { disposeLifeBubble } from './animation/life-bubble.js';
 import * as keyEffects from './key-effects.js';
 import { applyDeskPalette, setKeyboardStyle } from './desk-gear.js';
+import { bindDeskPointerInput, hitTestKey } from './desk-pointer.js';
 
 const FACE_LAYERS = { earInner: 1, eyeRing: 1, eyeShut: 1, eyeHole: 2, eyeSpark: 4, lid: 3, nose: 2, stripe: 1, blush: 1 };
 
@@ -131,7 +132,7 @@ export class FernWickCatRenderer {
       dragStretch: 0, dragBounce: 0, dragBounceVel: 0, dragShakeIntensity: 0, tailDragLag: 0,
       bellyBlend: 0, stretchBlend: 0, bellyRubBlend: 0, petSpringPos: 0, petSpringVel: 0, petSideSmooth: 0, petRubImpulse: 0,
       toyBlend: 0, toyCrouch: 0, toyShift: 0, toyRequestedAt: -Infinity, toys: new Map(), activeToy: null,
-      tailTapFlash: new Map(), particles: [], chips: [], pointerPressedKeys: new Set(),
+      tailTapFlash: new Map(), particles: [], chips: [], pointerPressedKeys: new Map(),
       windowPose: null, desktopDemo: null, taskOverlay: null, lifeState: null, lifeStrikeKeyAt: -Infinity,
       previewDeskVisible: true, restingRugAmount: 0, feedingContact: null, lastSize: null, raf: 0,
     });
@@ -165,6 +166,7 @@ export class FernWickCatRenderer {
     this.buildTail();
     this.buildFrontPawRig();
     this.buildContactShadow();
+    this.bindDeskPointerInput();
 
     // 6. configuration and coat. The initial appearance is optional.
     this.applyConfig(this.config);
@@ -457,5 +459,5 @@ Object.assign(FernWickCatRenderer.prototype, {
   buildBody, deformTorsoSurface, buildHead, buildFace, rasterizeCoatPatch, layoutFace,
   buildTail, updateTailSurface, setTailShape, buildFrontPawRig, poseFrontPawRig, resolvePawDestination,
   buildHindFeet, buildContactShadow, buildWhiskers, setSkin, paintCoatSurfaces,
-  ...keyEffects, applyDeskPalette, setKeyboardStyle,
+  ...keyEffects, applyDeskPalette, setKeyboardStyle, bindDeskPointerInput, hitTestKey,
 });

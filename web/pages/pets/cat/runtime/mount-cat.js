@@ -17,6 +17,7 @@ import { projectSnowSurface } from '../rendering/snow-surface.js';
 import { createPetAudio } from '../audio/runtime.js';
 import { createDeskLayout } from './desk-layout.js';
 import { installFloorTailSlam } from '../interaction/tail-slam.js';
+import { installSpaceAction } from '../interaction/cat-space.js';
 import { clamp } from '../core/math.js';
 
 const WINDOW_PHASES = new Set(['off', 'approach', 'crouch', 'jump', 'catch', 'climb', 'pullUp', 'land', 'sit', 'walk', 'wash', 'doze']);
@@ -138,6 +139,13 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     }
   }
 
+  // Space: pressed with the paw of the chosen side, or owned from press to
+  // release by a hind foot or the tail.
+  const space = installSpaceAction(r, controller, (event, t) => {
+    if (event.anonymous) controller.withPrivacyMode(() => route(event, t));
+    else route(event, t);
+  }, now);
+
   const api = {
     get canvas() { return r.canvas; },
     source: '本地 3D 预览',
@@ -162,8 +170,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       if (clear || (!externalKeyboardAudio && previewInteraction)) audio.input(event);
       if (r.windowPose && isDesktopAdventureId(r.windowPose.adventure) && !clear) return;
       if (!previewInteraction && !clear) return;
-      if (event.anonymous) controller.withPrivacyMode(() => route(event, t));
-      else route(event, t);
+      space.activity(event, t);
     },
 
     setOptions(options) {
@@ -198,6 +205,9 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       if (typeof o.keyboardStyle === 'string') r.setKeyboardStyle(o.keyboardStyle);
       if ((o.keyboardLayout === 'compact' || o.keyboardLayout === 'full') && o.keyboardLayout !== r.config.keyboardLayout) patch.keyboardLayout = o.keyboardLayout;
       for (const key of ['eyeState', 'spaceAction', 'spaceSide']) if (typeof o[key] === 'string') patch[key] = o[key];
+      if (typeof o.spaceAction === 'string' || typeof o.spaceSide === 'string') {
+        space.setOptions({ spaceAction: o.spaceAction, spaceSide: o.spaceSide });
+      }
       if (isObject(o.eyeSequence)) patch.eyeSequence = o.eyeSequence;
       if ('behavior' in o) {
         const previous = r.config.behavior;
@@ -466,6 +476,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       actions.cancelPetting?.(now());
       actions.dispose();
       reactions.reset();
+      space.dispose();
       controller.dispose();
       r.mouth?.dispose?.();
       doc?.removeEventListener?.('visibilitychange', onVisibility);

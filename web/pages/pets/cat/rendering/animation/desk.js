@@ -79,6 +79,10 @@ export function updateDesk(frame) {
     active.add(key);
     key.glow = Math.max(key.glow, Math.min(1, (until - now) / 120));
   }
+  // the space bar struck by a foot or the tail lights only when hit
+  const spaceKey = this.spaceAction ? this.keyMap.get('Space') : null;
+  const spaceHit = Boolean(spaceKey && this.spaceAction.sample(now, rm)?.hit);
+  if (spaceHit) { active.add(spaceKey); spaceKey.glow = 1; }
   for (const key of this.uniqueKeys ?? []) {
     const down = active.has(key);
     key.down = down;

@@ -6,6 +6,7 @@ import { clamp } from '../motion-curves.js';
 import { num } from './follow.js';
 import { SHOULDER, UP } from '../cat-limbs.js';
 import { pawTarget } from './paw-targets.js';
+import { updateSpaceFoot } from './space-pose.js';
 
 export function updateLimbs(frame) {
   const sm = this.sm;
@@ -72,6 +73,9 @@ export function updateLimbs(frame) {
     }
     if (frame.social.id === 'pawShake' && side === 'L') paw.foot.rotation.z += 0.32 * frame.social.value * frame.social.weight;
   }
+
+  // the space bar pressed with a hind foot
+  updateSpaceFoot.call(this, frame);
 
   // 7. tongue
   const tongue = this.tongue;

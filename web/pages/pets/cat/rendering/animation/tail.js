@@ -5,6 +5,7 @@
 import { clamp, pulseAt, sampleTrack } from '../motion-curves.js';
 import { follow, num } from './follow.js';
 import { createTailDynamics } from '../cat-tail.js';
+import { spaceSample } from './space-pose.js';
 
 const TAP_KEYS = [[0, 0], [0.3, 1], [0.48, 1], [1, 0]];
 const SLAM_KEYS = [[0, 0], [0.24, 0], [0.38, 1], [0.72, 1], [1, 0]];
@@ -62,6 +63,14 @@ export function updateTail(frame) {
       } else if (slam) { d.tx = 1.48; d.ty = 0.18; d.tz = 0.28; }
       else { d.tx = 0.85; d.ty = 0.18; d.tz = this.KB.z0 + 0.4; }
     }
+  }
+  // the space bar pressed with the tail
+  const space = spaceSample(this, frame);
+  frame.space = space;
+  if (space && space.mode === 'tail') {
+    const board = this.keyboardGroup?.position ?? { x: 0, z: 0 };
+    d.tap = Math.max(d.tap, space.t * upright);
+    d.tx = (space.key.x + board.x) * this.DESK_DIR; d.ty = this.KEY_TOP + 0.05; d.tz = space.key.z + board.z;
   }
   if (sm.tailPokeUntil > now && !rm && progress === null) {
     d.poke = Math.max(d.poke, 0.6 * Math.min(1, (sm.tailPokeUntil - now) / 300));
