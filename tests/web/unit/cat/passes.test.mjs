@@ -233,3 +233,41 @@ test('life bubble kinds: drink, meal, bury, effort, strike, drowsy in that order
   for (const [patch, want] of cases) assert.equal(lifeBubbleKind({ ...base, ...patch }), want, JSON.stringify(patch));
   assert.equal(LIFE_BUBBLE_TEXTS.strikeHungry, '饿了，罢工中…');
 });
+
+test('life sounds: the meal from 1.3 s, a late frame joins part-way, a pellet landing plays once from its start', async () => {
+  const { lifeClip, createLifeAudio } = await import('../../../../web/pages/pets/cat/rendering/animation/life-audio.js');
+  assert.equal(lifeClip({ feeding: true, clock: 1.2, eating: 1 }), null);
+  assert.deepEqual(lifeClip({ feeding: true, water: true, clock: 2, eating: 1 }), { kind: 'drink', start: 1.3, drop: null });
+  assert.deepEqual(lifeClip({ litter: true, clock: 2.2 + 0.48 - 0.58 + 0.1 }), { kind: 'poop', start: 2.2 + 0.48 - 0.58, drop: 0 });
+  assert.equal(lifeClip({ litter: true, clock: 12 }).kind, 'bury');
+  // A fake audio context records what starts.
+  const started = [];
+  const param = () => ({ setValueAtTime() {}, linearRampToValueAtTime() {}, setTargetAtTime() {} });
+  const context = {
+    state: 'running', currentTime: 0, destination: {},
+    decodeAudioData: async () => ({ duration: 3 }),
+    createBufferSource: () => ({ connect() {}, disconnect() {}, stop() {}, start(at, offset) { started.push(offset); } }),
+    createGain: () => ({ gain: param(), connect() {}, disconnect() {} }),
+    close() {},
+  };
+  const audio = createLifeAudio({ contextFactory: () => context, fetchClip: async () => new ArrayBuffer(8) });
+  const meal = (clock) => audio.update({ id: 'meal-1', clock, feeding: true, eating: 1, enabled: true, volume: 0.5 });
+  meal(1.35);
+  await new Promise((r) => setTimeout(r, 0));
+  meal(2.3);
+  assert.equal(started.length, 1);
+  assert.ok(Math.abs(started[0] - 1.0) < 1e-9, 'joined one second in');
+  const drop = (clock) => audio.update({ id: 'litter-1', clock, litter: true, enabled: true, volume: 0.5 });
+  drop(2.2);
+  await new Promise((r) => setTimeout(r, 0));
+  drop(2.3);
+  drop(2.4);
+  drop(2.35);
+  assert.deepEqual(started.slice(1), [0], 'one drop cue from its start');
+});
+
+test('the held sign has two cut-outs where the paws meet its top edge', async () => {
+  const { signMask } = await import('../../../../web/pages/pets/cat/rendering/animation/task-overlay.js');
+  const mask = signMask({ left: { x: 150, y: 200 }, right: { x: 250, y: 200 } }, { x: 200, y: 260, scale: 1 }, 180);
+  assert.match(mask, /^radial-gradient\(15\.0px 8\.7px at 40px 0px.*radial-gradient\(15\.0px 8\.7px at 140px 0px/);
+});

@@ -29,7 +29,7 @@ export function updateLifeBubble(frame) {
   const wp = this.windowPose;
   const kind = lifeBubbleKind({
     now, life: this.lifeState, windowPose: wp, asleep: frame.asleep, strikeKeyAt: this.lifeStrikeKeyAt ?? -Infinity,
-    feeding: wp?.adventure === 'desktopFeed', water: wp?.water === true || wp?.bowl === 'water',
+    feeding: wp?.adventure === 'desktopFeed', water: wp?.mealKind === 'water',
     eatTime: Number(wp?.eatTime) || 0, eating: Number(wp?.eating) || 0,
     litter: wp?.adventure === 'desktopPoop', bury: Number(wp?.poopBury) || 0, effort: Number(wp?.poopEffort) || 0,
   });

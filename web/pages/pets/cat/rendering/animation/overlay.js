@@ -4,6 +4,7 @@
 
 import { updateTaskOverlay } from './task-overlay.js';
 import { updateLifeBubble } from './life-bubble.js';
+import { updateLifeAudio } from './life-audio.js';
 import { FERNWICK_TIMING as T } from '../../core/interaction-config.js';
 
 function project(r, v, w, h) {
@@ -72,7 +73,7 @@ function updateChips(r, frame) {
 export function updateOverlay(frame) {
   updateTaskOverlay.call(this, frame);
   updateLifeBubble.call(this, frame);
-  this.updateLifeAudio?.(frame);
+  updateLifeAudio.call(this, frame);
   updateParticles(this, frame);
   updateChips(this, frame);
   const asleep = Boolean(frame.flags?.asleep);
