@@ -206,6 +206,9 @@ export class FernWickCatRenderer {
     if ('keyboardLayout' in patch || c.keyboardLayout) c.showNumpad = c.keyboardLayout === 'full';
     if (typeof patch.skin === 'string' && patch.skin && this.activeSkin && patch !== this.config) this.setSkin(patch.skin);
     if ('eyeState' in patch || 'eyeSequence' in patch) this.eyePlayer?.setOptions(patch);
+    if (['headphoneStyle', 'headphoneColor', 'headphoneMode'].some((k) => k in patch)) {
+      this.setHeadphoneConfig(c.headphoneStyle || 'classic', c.headphoneColor || '#6fa382', c.headphoneMode || 'off');
+    }
     if (['deskThemePreset', 'deskBaseColor', 'deskKeyColor', 'deskAccentColor', 'deskMouseColor'].some((k) => k in patch)) this.applyDeskPalette();
     if (c.privacyMode && !prev.privacyMode) this.clearVisualKeysAndChips();
     if (patch.showKeyChips === false) this.clearChipsOnly();

@@ -281,13 +281,21 @@ export function updateEyes(frame) {
   });
   frame.eyes = e;
   // 9.-10. draw, only when something visible changed
-  const key = [e.c, e.dir, e.anger, e.boost, e.holeBoost, e.pupil[0], e.pupil[1], e.sparkle, e.blush, e.happyForce, e.turn,
-    e.expressive, this.gazeX, this.gazeY, e.tremble ? now : 0, frame.asleep, frame.looking, frame.licking,
-    this.interactionHappyBlend, this.happyBlend, frame.social.weight, this.activeSkin, this.cat?.headPower]
-    .map((v) => (typeof v === 'number' ? Math.round(v * 500) : v));
-  const last = this.eyeDrawKey;
-  if (!last || key.some((v, i) => v !== last[i])) {
-    this.eyeDrawKey = key;
+  const key = this.eyeDrawKey ??= { values: new Float64Array(22), skin: undefined, power: undefined, drawn: false };
+  const v = key.values;
+  let changed = !key.drawn || key.skin !== this.activeSkin || key.power !== this.cat?.headPower;
+  const put = (i, x) => {
+    const q = Math.round((typeof x === 'number' ? x : x ? 1 : 0) * 500);
+    if (v[i] !== q) { v[i] = q; changed = true; }
+  };
+  put(0, e.c); put(1, e.dir); put(2, e.anger); put(3, e.boost); put(4, e.holeBoost); put(5, e.pupil[0]); put(6, e.pupil[1]);
+  put(7, e.sparkle); put(8, e.blush); put(9, e.happyForce); put(10, e.turn); put(11, e.expressive); put(12, this.gazeX);
+  put(13, this.gazeY); put(14, e.tremble && !rm ? now / 500 : 0); put(15, frame.asleep); put(16, frame.looking); put(17, frame.licking);
+  put(18, this.interactionHappyBlend); put(19, this.happyBlend); put(20, frame.social.weight); put(21, e.asymmetry);
+  if (changed) {
+    key.drawn = true;
+    key.skin = this.activeSkin;
+    key.power = this.cat?.headPower;
     drawEyes(this, e, frame);
   }
   this.mouth?.update(frame);
