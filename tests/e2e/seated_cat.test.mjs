@@ -195,7 +195,8 @@ test('keys typed into another application are struck without a name: no chip and
   try {
     await type();
     await pet(pagePoll('window.__petHost.pet.activityStatus().typing', 'the cat typing along', 20000));
-    await pet(pagePoll('new Promise((r) => setTimeout(() => r(true), 400))', 'the last tap', 5000));
+    // Typing ends 2.8 s after the last tap: by then every tap has landed.
+    await pet(pagePoll('!window.__petHost.pet.activityStatus().typing', 'the cat to stop typing', 20000));
     assert.deepEqual(await pet('window.__chips'), []);
   } finally {
     await pet('(window.__sampling = false, window.__observer && window.__observer.disconnect(), true)');
@@ -214,19 +215,12 @@ test('the eye state 困倦, a custom eye cycle and the tail shape 竖尾问号 c
 
   // A cycle of happy (closed arcs) and excited (wide eyes): both pictures show in turn.
   await main('window.quorvaneApi.setBuddyV2Eye("custom", { order: ["happy", "excited"], durations: { happy: 1, excited: 1 } })');
-  const cycle = await pet(pagePoll(`(async () => {
-    const seen = [];
-    const t0 = Date.now();
-    while (Date.now() - t0 < 4500) { seen.push(await window.__seated.capture()); await new Promise((r) => setTimeout(r, 120)); }
-    let most = 0;
-    for (const img of seen) most = Math.max(most, window.__seated.diff(seen[0], img));
-    return most > 0.002 && most;
-  })()`, 'the eye cycle', 30000));
+  await pet(`(async () => { window.__cycle = await window.__seated.capture(); return true; })()`);
+  const cycle = await pet(pagePoll(`window.__seated.capture().then((img) => { const d = window.__seated.diff(window.__cycle, img); return d > 0.002 && d; })`, 'the next eye state of the cycle', 20000, 60));
   await app.screenshot('pet', 'seated-cat-eyes-cycle');
   assert.ok(cycle > 0.002);
   await main('window.quorvaneApi.setBuddyV2Eye("auto")');
 
-  await pet(pagePoll('true', 'settle', 1000));
   await pet(still);
   await main('window.quorvaneApi.setBuddyV2TailShape({ preset: "upright" })');
   const tail = await pet(pagePoll(`window.__seated.capture().then((img) => { const d = window.__seated.diff(window.__base, img); return d > 0.01 && d; })`, 'the upright tail', 20000, 60));
@@ -266,7 +260,6 @@ test('a hungry cat on strike answers a key press with 饿了，罢工中…', as
 test('with the space bar given to a hind foot, Space held in the main window is stomped by the foot, not typed by a paw', async () => {
   await main('window.quorvaneApi.runBuddyV2State("idle")');
   await main('window.quorvaneApi.setBuddyV2Space("foot", "right").then(() => true)');
-  await pet(pagePoll('true', 'settle', 1000));
   const ids = (await app.xdotool('search', '--onlyvisible', '--name', '^FernWick$')).split('\n').filter(Boolean);
   await app.xdotool('windowactivate', '--sync', ids[0]);
   await main('if (modal) closeModal(); true');
@@ -278,7 +271,7 @@ test('with the space bar given to a hind foot, Space held in the main window is 
     await app.screenshot('pet', 'seated-cat-space-foot');
     await app.xdotool('keyup', 'space');
     assert.ok(moved > 0.004);
-    await pet(pagePoll('new Promise((r) => setTimeout(() => r(true), 500))', 'the foot back', 5000));
+    await pet(pagePoll(`window.__seated.capture().then((img) => window.__seated.diff(window.__base, img) < 0.004)`, 'the foot back', 10000, 40));
     assert.deepEqual(await pet('window.__chips'), [], 'the foot owns Space: no paw strike, no chip');
   } finally {
     await pet('(window.__sampling = false, window.__observer && window.__observer.disconnect(), true)');
@@ -297,4 +290,27 @@ test('a drag never leaves its cursor on the canvas: the host owns the pet window
   })()`);
   assert.notEqual(cursor.during, 'grabbing');
   assert.equal(cursor.after, cursor.before);
+});
+
+test('a reminder sign is held up by both front paws, which show in front of its top edge', async () => {
+  await main('window.quorvaneApi.runBuddyV2State("idle")');
+  const sent = await app.invoke('main', 'pet_control', { action: 'task-overlay', data: { showOverlay: false, items: [], alert: { text: '该喝水啦', icon: 'water' } } });
+  assert.equal(sent.ok, true, sent.error);
+  try {
+    const sign = await pet(pagePoll(`(() => {
+      const el = document.querySelector('.cat-task-overlay.is-alert');
+      const mask = el && !el.hidden && (el.style.webkitMaskImage || el.style.maskImage);
+      return mask && /radial-gradient.*radial-gradient/.test(mask) && { text: el.textContent, mask };
+    })()`, 'the held sign', 20000));
+    assert.match(sign.text, /该喝水啦/);
+    // The paws have reached the sign once its cut-outs stop moving.
+    await pet(pagePoll(`new Promise((resolve) => {
+      const el = document.querySelector('.cat-task-overlay.is-alert');
+      const before = el.style.webkitMaskImage;
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(el.style.webkitMaskImage === before)));
+    })`, 'the paws on the sign', 10000));
+    await app.screenshot('pet', 'seated-cat-holding-sign');
+  } finally {
+    await app.invoke('main', 'pet_control', { action: 'task-overlay', data: null });
+  }
 });
