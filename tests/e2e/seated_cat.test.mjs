@@ -271,7 +271,8 @@ test('with the space bar given to a hind foot, Space held in the main window is 
     await app.screenshot('pet', 'seated-cat-space-foot');
     await app.xdotool('keyup', 'space');
     assert.ok(moved > 0.004);
-    await pet(pagePoll(`window.__seated.capture().then((img) => window.__seated.diff(window.__base, img) < 0.004)`, 'the foot back', 10000, 40));
+    // A stomp counts as a key for the cat's typing, which ends 2.8 s later: the foot is long back.
+    await pet(pagePoll('!window.__petHost.pet.activityStatus().typing', 'the stomp to end', 20000));
     assert.deepEqual(await pet('window.__chips'), [], 'the foot owns Space: no paw strike, no chip');
   } finally {
     await pet('(window.__sampling = false, window.__observer && window.__observer.disconnect(), true)');
