@@ -2,6 +2,7 @@
 // take the resolved desk theme of the coat and the user's choice.
 
 import { resolveDeskTheme } from '../core/desk-config.js';
+import { isNewYearStyle } from '../../new-year-styles.js';
 
 const KEYBOARD_STYLES = new Set(['base', 'sakura', 'christmas']);
 
@@ -28,7 +29,7 @@ export function applyDeskPalette() {
 }
 
 export function setKeyboardStyle(style) {
-  const ok = typeof style === 'string' && (KEYBOARD_STYLES.has(style) || /^newyear[-_]/i.test(style));
+  const ok = typeof style === 'string' && (KEYBOARD_STYLES.has(style) || isNewYearStyle(style));
   this.config.keyboardStyle = ok ? style : 'classic';
   this.applyDeskPalette();
 }
