@@ -8,7 +8,7 @@
 //
 // The cat is kept busy (typing, an idle act, the tail) so that the passes
 // do their full work. Unpainted ticks take a few microseconds, below the
-// page clock's resolution, so they are timed in batches of 50.
+// page clock's resolution, so they are timed in batches of 500.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -20,7 +20,7 @@ import { startSession } from '../tests/web/support/browser.mjs';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const frames = Number(process.argv[2] || 120);
 const baseRef = process.argv[3] || null;
-const TICK_BATCH = 50;
+const TICK_BATCH = 500;
 
 let baseDir = null;
 if (baseRef) {

@@ -2,7 +2,7 @@
 // hanging while lifted), reshaped by the coat's tail shape, bent every frame
 // by the tail dynamics and drawn as a tube along a Catmull-Rom curve.
 
-import { createFlexibleTube, curvePath } from './cat-geometry.js';
+import { createFlexibleTube, curvePath, TUBE_SEGMENTS } from './cat-geometry.js';
 import { clamp, mix, smooth } from '../core/math.js';
 import { normalizeTailShape, shapeTailPoints, tailPreset, tailShapeNumbers } from '../behavior/tail-shape.js';
 import { floorTailPoint } from '../behavior/floor-tail-motion.js';
@@ -186,11 +186,36 @@ export function updateTailSurface(k = 0, wag = 0, dyn = null) {
   this.tailRadiusFluff = d ? d.fluff : 0;
   this.tailRadiusSquash = d ? d.squash : 0;
   this.tailPokeAmount = d ? d.poke : 0;
-  const path = this.tailPath ??= curvePath(this.tailCurve);
+  // The curve is sampled once at the tube's rings and shared by the tail and its outline.
+  const path = this.tailPath ??= sampledPath(curvePath(this.tailCurve));
+  path.resample();
   this.updateTubeSurface(this.tailMesh, path, this.tailRadiusFn, [0, 0, 1]);
   this.updateTubeSurface(this.tailLine, path, this.tailRimFn, [0, 0, 1]);
   this.cachedTailDrop = true;
   return true;
+}
+
+// A path whose points and tangents at the tube's rings are sampled once per
+// resample(); other parameters fall back to the source path.
+function sampledPath(source) {
+  const n = TUBE_SEGMENTS + 1;
+  const points = new Float64Array(n * 3);
+  const tangents = new Float64Array(n * 3);
+  const out = [0, 0, 0];
+  const copy = (from, i) => { out[0] = from[i * 3]; out[1] = from[i * 3 + 1]; out[2] = from[i * 3 + 2]; return out; };
+  const index = (t) => { const i = t * TUBE_SEGMENTS; const r = Math.round(i); return Math.abs(i - r) < 1e-9 ? r : -1; };
+  return {
+    resample() {
+      for (let i = 0; i < n; i += 1) {
+        const p = source.point(i / TUBE_SEGMENTS);
+        points[i * 3] = p[0]; points[i * 3 + 1] = p[1]; points[i * 3 + 2] = p[2];
+        const d = source.tangent(i / TUBE_SEGMENTS);
+        tangents[i * 3] = d[0]; tangents[i * 3 + 1] = d[1]; tangents[i * 3 + 2] = d[2];
+      }
+    },
+    point: (t) => { const i = index(t); return i < 0 ? source.point(t) : copy(points, i); },
+    tangent: (t) => { const i = index(t); return i < 0 ? source.tangent(t) : copy(tangents, i); },
+  };
 }
 
 export function setTailShape(value) {
