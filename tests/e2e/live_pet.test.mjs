@@ -178,10 +178,16 @@ test('a click on an empty part of the pet window reaches the window behind it, o
     assert.notEqual(await pointerWindow(), frame);
 
     // Over the cat: the page turns input on, and the click stays with the pet.
+    // The cat watches the pointer and leans towards the mouse, so the spot is
+    // taken in the middle of its body, where those small moves keep it covered.
     const spot = await app.evaluate('pet', `(() => {
       const pet = window.__petHost.pet;
-      for (let v = 0.3; v <= 0.9; v += 0.02) for (let u = 0.2; u <= 0.8; u += 0.02) if (pet.hitCat(u, v)) return { u, v };
-      return null;
+      const hits = [];
+      for (let v = 0.3; v <= 0.9; v += 0.02) for (let u = 0.2; u <= 0.8; u += 0.02) if (pet.hitCat(u, v)) hits.push({ u, v });
+      if (!hits.length) return null;
+      const cu = hits.reduce((a, h) => a + h.u, 0) / hits.length;
+      const cv = hits.reduce((a, h) => a + h.v, 0) / hits.length;
+      return hits.reduce((best, h) => (Math.hypot(h.u - cu, h.v - cv) < Math.hypot(best.u - cu, best.v - cv) ? h : best));
     })()`);
     assert.ok(spot, 'some point of the window shows the cat');
     at = await where();

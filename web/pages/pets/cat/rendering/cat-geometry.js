@@ -45,73 +45,90 @@ export function createFlexibleTube(THREE, material, order = 0) {
   return mesh;
 }
 
-function normalize(v) {
-  const l = Math.hypot(v[0], v[1], v[2]);
-  return l > 1e-9 ? [v[0] / l, v[1] / l, v[2] / l] : null;
-}
-
-function cross(a, b) {
-  return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
-}
-
 // A unit normal to the tangent, as close to `ref` as possible. When the
 // tangent runs along the reference, another axis stands in, so the frame is
-// always defined.
-export function ringFrame(tangent, ref) {
-  const t = normalize(tangent) ?? [0, 1, 0];
-  for (const axis of [ref, [0, 0, 1], [1, 0, 0], [0, 1, 0]]) {
+// always defined. With `out` the frame is written into it (no allocation).
+const AXES = [null, [0, 0, 1], [1, 0, 0], [0, 1, 0]];
+export function ringFrame(tangent, ref, out = null) {
+  const f = out ?? { tangent: [0, 0, 0], normal: [0, 0, 0], binormal: [0, 0, 0] };
+  const t = f.tangent; const n = f.normal; const b = f.binormal;
+  const tl = Math.hypot(tangent[0], tangent[1], tangent[2]);
+  if (tl > 1e-9) { t[0] = tangent[0] / tl; t[1] = tangent[1] / tl; t[2] = tangent[2] / tl; } else { t[0] = 0; t[1] = 1; t[2] = 0; }
+  let found = false;
+  for (let i = 0; i < AXES.length && !found; i += 1) {
+    const axis = i === 0 ? ref : AXES[i];
     if (!axis) continue;
     const dot = axis[0] * t[0] + axis[1] * t[1] + axis[2] * t[2];
-    const n = normalize([axis[0] - dot * t[0], axis[1] - dot * t[1], axis[2] - dot * t[2]]);
-    if (n && Math.abs(dot) < 0.999) return { tangent: t, normal: n, binormal: cross(t, n) };
+    const x = axis[0] - dot * t[0]; const y = axis[1] - dot * t[1]; const z = axis[2] - dot * t[2];
+    const l = Math.hypot(x, y, z);
+    if (l > 1e-9 && Math.abs(dot) < 0.999) { n[0] = x / l; n[1] = y / l; n[2] = z / l; found = true; }
   }
-  return { tangent: t, normal: [1, 0, 0], binormal: cross(t, [1, 0, 0]) };
+  if (!found) { n[0] = 1; n[1] = 0; n[2] = 0; }
+  b[0] = t[1] * n[2] - t[2] * n[1];
+  b[1] = t[2] * n[0] - t[0] * n[2];
+  b[2] = t[0] * n[1] - t[1] * n[0];
+  return f;
 }
 
 const asArray = (v) => (Array.isArray(v) ? v : [v.x, v.y, v.z]);
+const scratchFrame = { tangent: [0, 0, 0], normal: [0, 0, 0], binormal: [0, 0, 0] };
+const scratchCentre = [0, 0, 0];
+const scratchEnd = [0, 0, 0];
+const scratchEndTangent = [0, 1, 0];
+const scratchVec = [0, 0, 0];
+const read = (v, out) => {
+  if (Array.isArray(v) || ArrayBuffer.isView(v)) { out[0] = v[0]; out[1] = v[1]; out[2] = v[2]; } else { out[0] = v.x; out[1] = v.y; out[2] = v.z; }
+  return out;
+};
 
 // path: {point(t) -> [x,y,z] | Vector3, tangent(t)}; radiusFn(t);
 // ref: reference direction; clearance(centre) -> moved centre (optional).
 export function writeTube(positions, path, radiusFn, ref, clearance) {
   const refA = ref ? asArray(ref) : [0, 0, 1];
-  let end = [0, 0, 0];
-  let endTangent = [0, 1, 0];
+  const end = scratchEnd;
+  const endTangent = scratchEndTangent;
   let endRadius = 0;
-  let frame = null;
+  const frame = scratchFrame;
+  const centre = scratchCentre;
   for (let r = 0; r < TUBE_RINGS; r += 1) {
-    let centre;
     let radius;
     if (r <= TUBE_SEGMENTS) {
       const t = r / TUBE_SEGMENTS;
-      centre = asArray(path.point(t));
-      const tangent = asArray(path.tangent(t));
+      read(path.point(t), centre);
+      ringFrame(read(path.tangent(t), scratchVec), refA, frame);
       radius = Math.max(0, Number(radiusFn(t)) || 0);
-      frame = ringFrame(tangent, refA);
       if (r === TUBE_SEGMENTS) {
-        end = centre;
-        endTangent = frame.tangent;
+        end[0] = centre[0]; end[1] = centre[1]; end[2] = centre[2];
+        endTangent[0] = frame.tangent[0]; endTangent[1] = frame.tangent[1]; endTangent[2] = frame.tangent[2];
         endRadius = radius;
       }
     } else {
       const angle = ((r - TUBE_SEGMENTS) / TUBE_CAP_RINGS) * Math.PI / 2;
       const lift = endRadius * Math.sin(angle);
-      centre = [end[0] + endTangent[0] * lift, end[1] + endTangent[1] * lift, end[2] + endTangent[2] * lift];
+      centre[0] = end[0] + endTangent[0] * lift; centre[1] = end[1] + endTangent[1] * lift; centre[2] = end[2] + endTangent[2] * lift;
       radius = r === TUBE_RINGS - 1 ? 0 : endRadius * Math.cos(angle);
     }
-    if (clearance) centre = asArray(clearance(centre) ?? centre);
-    const { normal: n, binormal: b } = frame;
+    let c0 = centre[0]; let c1 = centre[1]; let c2 = centre[2];
+    if (clearance) {
+      const moved = clearance(centre);
+      if (moved && moved !== centre) { const m = read(moved, scratchVec); c0 = m[0]; c1 = m[1]; c2 = m[2]; }
+      else { c0 = centre[0]; c1 = centre[1]; c2 = centre[2]; }
+    }
+    const n = frame.normal; const b = frame.binormal;
     for (let k = 0; k < TUBE_SIDES; k += 1) {
-      const a = (2 * Math.PI * k) / TUBE_SIDES;
-      const c = Math.cos(a) * radius;
-      const s = Math.sin(a) * radius;
+      const c = COS[k] * radius;
+      const s = SIN[k] * radius;
       const i = (r * TUBE_SIDES + k) * 3;
-      positions[i] = centre[0] + n[0] * c + b[0] * s;
-      positions[i + 1] = centre[1] + n[1] * c + b[1] * s;
-      positions[i + 2] = centre[2] + n[2] * c + b[2] * s;
+      positions[i] = c0 + n[0] * c + b[0] * s;
+      positions[i + 1] = c1 + n[1] * c + b[1] * s;
+      positions[i + 2] = c2 + n[2] * c + b[2] * s;
     }
   }
   return positions;
 }
+
+const COS = Array.from({ length: TUBE_SIDES }, (_, k) => Math.cos((2 * Math.PI * k) / TUBE_SIDES));
+const SIN = Array.from({ length: TUBE_SIDES }, (_, k) => Math.sin((2 * Math.PI * k) / TUBE_SIDES));
 
 export function createTubeDeformer() {
   return (mesh, path, radiusFn, ref, clearance) => {

@@ -19,35 +19,118 @@ export function buildFrontPawRig() {
     addEllipsoid(THREE, foot, this.M.paw, [0.2, 0.11, 0.31], [0, 0, 0]).renderOrder = 3;
     foot.scale.setScalar(0.92);
     this.scene.add(rim, core, foot);
-    paws[side] = { side, rim, core, root, foot, pos: [...REST[side]], from: [...REST[side]], lastStrikeSeq: 0 };
+    paws[side] = { side, rim, core, root, foot, pos: [...REST[side]], from: [...REST[side]], lastStrikeSeq: 0, curve: null, path: null };
   }
   this.vPaws = paws;
   this.poseFrontPawRig();
 }
 
-// Straight-ish leg from the shoulder to the paw with a slight forward bow.
-export function poseFrontPawRig() {
-  for (const paw of Object.values(this.vPaws ?? {})) {
-    const a = SHOULDER[paw.side];
-    const b = paw.pos;
-    const path = {
-      point: (t) => {
-        const bow = 0.12 * Math.sin(Math.PI * t);
-        return [a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t + bow];
-      },
-      tangent: (t) => [b[0] - a[0], b[1] - a[1], b[2] - a[2] + 0.12 * Math.PI * Math.cos(Math.PI * t)],
-    };
-    const radius = (t) => 0.13 - 0.035 * t;
-    this.updateTubeSurface(paw.core, path, radius, [0, 0, 1]);
-    this.updateTubeSurface(paw.rim, path, (t) => radius(t) + 0.02, [0, 0, 1]);
-    paw.root.scale.setScalar(0.14);
-    paw.foot.position.set(b[0], b[1], b[2]);
-  }
+const LEG_LENGTH = 1.8;
+const LEG_RADIUS = (t) => 0.155 * mix(1.6, 0.8, smoothstep(0, 0.8, t));
+
+// f(v) = ((v mod 97) + 97) mod 97 / 97 for finite v, else 0.5
+const spread = (v) => (Number.isFinite(v) ? (((v % 97) + 97) % 97) / 97 : 0.5);
+
+// The desk point a paw strikes for a key target: {x, z}. Space is struck
+// left or right of its centre; keys without a desk key (privacy taps) land
+// on varied but stable places on the paw's half of the keyboard.
+export function resolvePawDestination(target, side) {
+  const rest = REST[side] ?? REST.R;
+  if (!target) return { x: rest[0], z: rest[2] };
+  const key = target.code ? this.findDeskKey?.(target.code) ?? this.keyMap?.get(target.code) : null;
+  if (key) return { x: key.x + 0.3 * (Number.isFinite(target.spaceOffsetDir) ? target.spaceOffsetDir : 0), z: key.z };
+  const s = Math.sign(rest[0]) || 1;
+  return { x: s * (0.48 + 0.5 * spread(target.privX)), z: this.KB.z0 + 0.32 + 0.4 * spread(target.privY) };
 }
 
-export function resolvePawDestination(side) {
-  return [...REST[side]];
+// The foreleg of one paw as a quadratic curve from the shoulder to the tip,
+// bent like a leg of length 1.8; the tubes, the shoulder root and the foot
+// follow it. shoulder: world point [x, y, z]; blend: how far the leg takes
+// the cat's own orientation (lying, lifted).
+export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washing = 0, gripping = false) {
+  if (!paw) {
+    for (const p of Object.values(this.vPaws ?? {})) poseFrontPawRig.call(this, p, SHOULDER[p.side], 0);
+    return;
+  }
+  const THREE = this.THREE;
+  const scratch = this.legScratch ??= {
+    q: new THREE.Quaternion(), q0: new THREE.Quaternion(), e: new THREE.Euler(), v: new THREE.Vector3(),
+    a: [0, 0, 0], b: [0, 0, 0], c: [0, 0, 0], pt: [0, 0, 0], tan: [0, 0, 0],
+  };
+  const s = paw.side === 'L' ? -1 : 1;
+  const b = paw.pos;
+  const a = scratch.a;
+  a[0] = shoulder[0]; a[1] = shoulder[1]; a[2] = shoulder[2];
+  // 3. the foot: neutral, turned with the cat by the pose blend
+  const foot = paw.foot;
+  foot.position.set(b[0], b[1], b[2]);
+  foot.scale.setScalar(0.92);
+  if (blend > 0.01 && this.cat) {
+    this.cat.getWorldQuaternion(scratch.q);
+    foot.quaternion.copy(scratch.q0.identity()).slerp(scratch.q, Math.min(1, blend));
+  } else {
+    foot.quaternion.identity();
+  }
+  if (washing > 0.001) foot.rotateX(-1.1 * washing);
+  if (gripping) { foot.rotation.x -= 1.1; }
+  if (this.sleepPoseSolver?.sideWeight > 0) foot.rotateX((paw.side === 'L' ? -0.23 : 0.3) * this.sleepPoseSolver.sideWeight);
+  // 4. rim shell of the foot
+  const lifted = Math.max(smoothstep(0.25, 0.7, b[1]), blend);
+  const rim = foot.children[0];
+  if (rim) {
+    rim.position.set(0, -0.012 - 0.024 * lifted, 0.022 * (1 - lifted));
+    rim.scale.set(0.216 - 0.01 * lifted, 0.118, 0.325 - 0.01 * lifted);
+  }
+  // 5. the leg ends at the back of the paw
+  const tip = scratch.b;
+  tip[0] = b[0]; tip[1] = b[1] + 0.046 * (1 - 0.6 * blend); tip[2] = b[2] - 0.092 * (1 - 0.5 * blend);
+  if (licking) tip[1] -= 0.03;
+  // 6. bend
+  const dx = tip[0] - a[0]; const dy = tip[1] - a[1]; const dz = tip[2] - a[2];
+  const chord = Math.hypot(dx, dy, dz);
+  const bend = 0.22 * Math.sqrt(Math.max(0, LEG_LENGTH * LEG_LENGTH - chord * chord));
+  const dir = scratch.v.set(0.3 * s, -0.25, 0.9).normalize();
+  if (blend > 0.01 && this.cat) dir.applyQuaternion(scratch.q0.identity().slerp(scratch.q, Math.min(1, blend)));
+  const c = scratch.c;
+  c[0] = a[0] + 0.52 * dx + dir.x * bend;
+  c[1] = a[1] + 0.52 * dy + dir.y * bend;
+  c[2] = a[2] + 0.52 * dz + dir.z * bend;
+  if (paw.side === 'R' && this.sleepPoseSolver) c[1] -= 0.2 * this.sleepPoseSolver.sideWeight;
+  const out = smoothstep(0.6, 1, Math.hypot(dx, dz));
+  if (blend < 0.5) c[2] = Math.max(c[2], tip[2] + 0.32 * (1 - out) * (1 - lifted));
+  const pt = scratch.pt; const tan = scratch.tan;
+  const path = paw.path ??= {
+    point: (t) => {
+      const u = 1 - t;
+      const A = paw.curve.a; const C = paw.curve.c; const B = paw.curve.b;
+      for (let i = 0; i < 3; i += 1) pt[i] = u * u * A[i] + 2 * u * t * C[i] + t * t * B[i];
+      return pt;
+    },
+    tangent: (t) => {
+      const A = paw.curve.a; const C = paw.curve.c; const B = paw.curve.b;
+      for (let i = 0; i < 3; i += 1) tan[i] = 2 * (1 - t) * (C[i] - A[i]) + 2 * t * (B[i] - C[i]);
+      return tan;
+    },
+  };
+  paw.curve = { a, b: tip, c };
+  paw.typingCurve = paw.curve;
+  // 8. radii
+  const legR = LEG_RADIUS;
+  const rimExtra = mix(0.028, 0.013, Math.max(out, lifted));
+  paw.rimExtra = rimExtra;
+  paw.rimRadius ??= (t) => LEG_RADIUS(t) + paw.rimExtra * smoothstep(0.3, 0.6, t);
+  this.updateTubeSurface(paw.core, path, legR, [1, 0, 0]);
+  this.updateTubeSurface(paw.rim, path, paw.rimRadius, [1, 0, 0]);
+  paw.root.position.set(a[0], a[1], a[2]);
+  paw.root.scale.setScalar(1.02 * legR(0));
 }
+
+function smoothstep(a, b, v) {
+  const t = Math.max(0, Math.min(1, (v - a) / (b - a)));
+  return t * t * (3 - 2 * t);
+}
+
+function mix(a, b, t) { return a + (b - a) * t; }
 
 export function buildHindFeet() {
   const THREE = this.THREE;

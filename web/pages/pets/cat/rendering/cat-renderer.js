@@ -26,6 +26,10 @@ import { updateHead } from './animation/head.js';
 import { updateEyes } from './animation/eyes.js';
 import { updateLimbs } from './animation/limbs.js';
 import { updateOverlay } from './animation/overlay.js';
+import { disposeLifeBubble } from './animation/life-bubble.js';
+import * as keyEffects from './key-effects.js';
+import { applyDeskPalette, setKeyboardStyle } from './desk-gear.js';
+import { bindDeskPointerInput, hitTestKey } from './desk-pointer.js';
 
 const FACE_LAYERS = { earInner: 1, eyeRing: 1, eyeShut: 1, eyeHole: 2, eyeSpark: 4, lid: 3, nose: 2, stripe: 1, blush: 1 };
 
@@ -128,7 +132,7 @@ export class FernWickCatRenderer {
       dragStretch: 0, dragBounce: 0, dragBounceVel: 0, dragShakeIntensity: 0, tailDragLag: 0,
       bellyBlend: 0, stretchBlend: 0, bellyRubBlend: 0, petSpringPos: 0, petSpringVel: 0, petSideSmooth: 0, petRubImpulse: 0,
       toyBlend: 0, toyCrouch: 0, toyShift: 0, toyRequestedAt: -Infinity, toys: new Map(), activeToy: null,
-      tailTapFlash: new Map(), particles: [], chips: [], pointerPressedKeys: new Set(),
+      tailTapFlash: new Map(), particles: [], chips: [], pointerPressedKeys: new Map(),
       windowPose: null, desktopDemo: null, taskOverlay: null, lifeState: null, lifeStrikeKeyAt: -Infinity,
       previewDeskVisible: true, restingRugAmount: 0, feedingContact: null, lastSize: null, raf: 0,
     });
@@ -162,11 +166,13 @@ export class FernWickCatRenderer {
     this.buildTail();
     this.buildFrontPawRig();
     this.buildContactShadow();
+    this.bindDeskPointerInput();
 
     // 6. configuration and coat. The initial appearance is optional.
     this.applyConfig(this.config);
     const initial = this.handlers.initialAppearance ?? null;
     this.setSkin(initial?.template || this.config.skin || 'midnight_cat', initial);
+    this.applyDeskPalette();
 
     // 7. viewport and clock
     const w = host.clientWidth || 480;
@@ -199,6 +205,11 @@ export class FernWickCatRenderer {
     const c = this.config;
     if ('keyboardLayout' in patch || c.keyboardLayout) c.showNumpad = c.keyboardLayout === 'full';
     if (typeof patch.skin === 'string' && patch.skin && this.activeSkin && patch !== this.config) this.setSkin(patch.skin);
+    if ('eyeState' in patch || 'eyeSequence' in patch) this.eyePlayer?.setOptions(patch);
+    if (['headphoneStyle', 'headphoneColor', 'headphoneMode'].some((k) => k in patch)) {
+      this.setHeadphoneConfig(c.headphoneStyle || 'classic', c.headphoneColor || '#6fa382', c.headphoneMode || 'off');
+    }
+    if (['deskThemePreset', 'deskBaseColor', 'deskKeyColor', 'deskAccentColor', 'deskMouseColor'].some((k) => k in patch)) this.applyDeskPalette();
     if (c.privacyMode && !prev.privacyMode) this.clearVisualKeysAndChips();
     if (patch.showKeyChips === false) this.clearChipsOnly();
     const dir = c.leftHandedMouse ? -1 : 1;
@@ -227,28 +238,6 @@ export class FernWickCatRenderer {
       this.mousePos = { ...this.mouseBase };
       this.clearVisualKeysAndChips();
     }
-  }
-
-  clearChipsOnly() {
-    for (const chip of this.chips) chip.el?.remove?.();
-    this.chips = [];
-  }
-
-  clearVisualKeysAndChips() {
-    this.clearChipsOnly();
-    this.tailTapFlash?.clear();
-    this.pointerPressedKeys?.clear();
-    for (const key of this.uniqueKeys ?? []) key.glow = 0;
-  }
-
-  releasePointerKeys() { this.pointerPressedKeys.clear(); }
-
-  findDeskKey(code) { return this.keyMap.get(code) ?? null; }
-
-  isDeskKeyPressed(code) { return (this.keyMap.get(code)?.glow ?? 0) > 0.5; }
-
-  triggerTailKeyTapVisual(code, now = globalThis.performance?.now?.() ?? Date.now()) {
-    if (this.keyMap.has(code)) this.tailTapFlash.set(code, now + 180);
   }
 
   // ---- camera ----
@@ -372,13 +361,10 @@ export class FernWickCatRenderer {
     const on = Boolean(active);
     if (on === this.isDragging) return;
     this.isDragging = on;
-    if (!on) {
-      Object.assign(this, { dragBounceVel: -5, dragVx: 0, dragVy: 0, dragOffsetX: 0, dragOffsetY: 0 });
-      this.canvas.style.cursor = 'default';
-    } else {
-      this.dragSwingVel += (Math.random() - 0.5) * 1.1;
-      this.canvas.style.cursor = 'grabbing';
-    }
+    // The canvas cursor has one owner (the grab cursor of the desk pointer
+    // input, or the host); a drag never writes it, so it cannot stick.
+    if (!on) Object.assign(this, { dragBounceVel: -5, dragVx: 0, dragVy: 0, dragOffsetX: 0, dragOffsetY: 0 });
+    else this.dragSwingVel += (Math.random() - 0.5) * 1.1;
   }
 
   updateDragMotion(vx, vy, offsetX, offsetY) {
@@ -430,8 +416,6 @@ export class FernWickCatRenderer {
 
   setHeadphoneConfig(style, color, mode) { this.headphones = { style, color, mode }; }
 
-  setKeyboardStyle(style) { this.config.keyboardStyle = style; }
-
   applyWhiskers(value, visible) { return applyWhiskers(this, value, visible); }
 
   // ---- hit tests used by the mount ----
@@ -444,7 +428,7 @@ export class FernWickCatRenderer {
 
   dispose() {
     if (this.disposed) return;
-    this.lifeBubble?.remove?.();
+    disposeLifeBubble.call(this);
     this.lifeAudio?.dispose?.();
     this.disposed = true;
     this.scene.traverse((node) => node.userData?.disposeAccessory?.());
@@ -478,4 +462,5 @@ Object.assign(FernWickCatRenderer.prototype, {
   buildBody, deformTorsoSurface, buildHead, buildFace, rasterizeCoatPatch, layoutFace,
   buildTail, updateTailSurface, setTailShape, buildFrontPawRig, poseFrontPawRig, resolvePawDestination,
   buildHindFeet, buildContactShadow, buildWhiskers, setSkin, paintCoatSurfaces,
+  ...keyEffects, applyDeskPalette, setKeyboardStyle, bindDeskPointerInput, hitTestKey,
 });

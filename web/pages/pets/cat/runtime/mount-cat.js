@@ -13,9 +13,11 @@ import { SLEEP_POSES, WAKE_STATE } from '../behavior/sleep-pose.js';
 import { FernWickCatRenderer } from '../rendering/cat-renderer.js';
 import { createPetAudio } from '../audio/runtime.js';
 import { createDeskLayout } from './desk-layout.js';
+import { installFloorTailSlam } from '../interaction/tail-slam.js';
+import { installSpaceAction } from '../interaction/cat-space.js';
 import { isObject } from '../../../../utils/values.js';
 import { addMembers, now } from './mount-context.js';
-import { inputMembers } from './mount-input.js';
+import { inputMembers, routeActivity } from './mount-input.js';
 import { optionsMembers } from './mount-options.js';
 import { previewMembers } from './mount-preview.js';
 
@@ -49,6 +51,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     throw error;
   }
   const r = renderer;
+  installFloorTailSlam(r);
   // 3. audio
   const audio = createPetAudio(() => r.config);
   r.actionAudio = audio;
@@ -58,7 +61,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
   // 5. the mount context: the cat's parts and the hosts' switches, shared by
   // the members in mount-input.js, mount-options.js and mount-preview.js
   const m = {
-    r, controller, config, audio, layout, actions: null, reactions: null, api: null,
+    r, host, controller, config, audio, layout, actions: null, reactions: null, api: null, space: null,
     previewInteraction: true,
     externalKeyboardAudio: false,
     disposed: false,
@@ -133,6 +136,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       actions.cancelPetting?.(now());
       actions.dispose();
       reactions.reset();
+      m.space.dispose();
       controller.dispose();
       r.mouth?.dispose?.();
       doc?.removeEventListener?.('visibilitychange', onVisibility);
@@ -146,6 +150,9 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     },
   };
   m.api = api;
+  // Space: pressed with the paw of the chosen side, or owned from press to
+  // release by a hind foot or the tail.
+  m.space = installSpaceAction(r, controller, (event, t) => routeActivity(m, event, t), now);
   addMembers(api, inputMembers(m), optionsMembers(m), previewMembers(m));
   // 9. initial options
   if (initialOptions) {

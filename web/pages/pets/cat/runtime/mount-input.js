@@ -29,10 +29,27 @@ function route(m, event, t) {
       controller.setInput(new Set(controller.shownKeys), buttons, null, t);
       break;
     }
-    case 'move': controller.onPointerMove(clamp(Number(event.x) || 0, -1, 1), clamp(Number(event.y) || 0, -1, 1), t); break;
+    case 'move': {
+      // x, y in -1..1 over the host: the controller takes the client point
+      // of the host's rectangle, with the normalised position.
+      if (!Number.isFinite(event.x) || !Number.isFinite(event.y)) break;
+      const nx = (1 + clamp(event.x, -1, 1)) / 2;
+      const ny = (1 + clamp(event.y, -1, 1)) / 2;
+      const rect = m.host?.getBoundingClientRect?.();
+      const w = rect?.width > 0 ? rect.width : 0;
+      const h = rect?.height > 0 ? rect.height : 0;
+      controller.onPointerMove((rect?.left ?? 0) + nx * w, (rect?.top ?? 0) + ny * h, t, { normX: nx, normY: ny });
+      break;
+    }
     case 'clear': controller.clearInputs(t); r.releasePointerKeys(); break;
     default: break;
   }
+}
+
+// A relayed event, anonymous ones in privacy mode.
+export function routeActivity(m, event, t) {
+  if (event.anonymous) m.controller.withPrivacyMode(() => route(m, event, t));
+  else route(m, event, t);
 }
 
 // Input and state from the hosts: relayed keys and buttons, demos, the life
@@ -52,8 +69,7 @@ export function inputMembers(m) {
       if (clear || (!m.externalKeyboardAudio && m.previewInteraction)) audio.input(event);
       if (r.windowPose && isDesktopAdventureId(r.windowPose.adventure) && !clear) return;
       if (!m.previewInteraction && !clear) return;
-      if (event.anonymous) controller.withPrivacyMode(() => route(m, event, t));
-      else route(m, event, t);
+      m.space.activity(event, t);
     },
     demo(id) {
       if (m.disposed) return;

@@ -41,6 +41,10 @@ export function optionsMembers(m) {
       if (typeof o.keyboardStyle === 'string') r.setKeyboardStyle(o.keyboardStyle);
       if ((o.keyboardLayout === 'compact' || o.keyboardLayout === 'full') && o.keyboardLayout !== r.config.keyboardLayout) patch.keyboardLayout = o.keyboardLayout;
       for (const key of ['eyeState', 'spaceAction', 'spaceSide']) if (typeof o[key] === 'string') patch[key] = o[key];
+      if (typeof o.spaceAction === 'string' || typeof o.spaceSide === 'string') {
+        m.space.setOptions({ spaceAction: o.spaceAction, spaceSide: o.spaceSide });
+      }
+      if (isObject(o.eyeSequence)) patch.eyeSequence = o.eyeSequence;
       if ('behavior' in o) {
         const previous = r.config.behavior;
         const next = normalizeBehavior(o.behavior, previous);
@@ -50,6 +54,8 @@ export function optionsMembers(m) {
         if (next.interactionEnabled === false) reactions.reset();
       }
       if (Object.keys(patch).length) {
+        // The state machine keeps its own copy of the options it reads.
+        if ('maskDigits' in patch) controller.updateConfig({ maskDigits: patch.maskDigits });
         r.applyConfig(patch);
         Object.assign(m.config, patch);
       }

@@ -1,14 +1,302 @@
-// Eyelids: blinks from the state machine, closed while asleep.
+// Seventh pass: lids and gaze follow their targets, the eye state and the
+// situational modifiers settle one expression, and both eyes are drawn as
+// face decals re-projected onto the head (a hollow ring, or an iris).
+
+import { clamp, mix, smooth } from '../motion-curves.js';
+import { follow, num } from './follow.js';
+import { HEAD_R, headFront } from '../head-surface.js';
+
+// state -> [closure, direction, eye boost, hole boost, pupil x, pupil y, sparkle, extra]
+const STATES = Object.freeze({
+  normal: [0, 1, 1, 1, 0.46, 0.52, 1, {}],
+  relaxed: [0.45, 1, 1, 1, 0.4, 0.48, 0.85, { blush: 0.22, turn: 0.045 }],
+  happy: [0.92, -1, 1, 1, null, null, null, { happyForce: 1 }],
+  curious: [0, 1, 1.12, 1, 0.52, 0.58, 1.25, { asymmetry: 0.1, turn: 0.04 }],
+  excited: [0, 1, 1.14, 1.25, 0.66, 0.6, 1.7, { blush: 0.6 }],
+  alert: [0.08, 1, 1.1, 0.72, 0.3, 0.44, 1.2, { turn: -0.04 }],
+  fearful: [0, 1, 1.18, 1.32, 0.2, 0.32, 1.4, { tremble: 1, turn: 0.06 }],
+  sleepy: [0.58, 1, 1, 1, null, null, null, {}],
+  hunting: [0.12, 1, 1.06, 0.85, null, null, null, { squash: [0.55, 1.18] }],
+  angry: [0.16, 1, 1, 0.62, null, null, null, { anger: 1 }],
+});
+const EXPRESSIVE_STATES = new Set(['normal', 'relaxed', 'curious', 'excited', 'alert', 'fearful']);
+const IRIS = Object.freeze({ round: [1, 1], oval: [0.8, 1.12], slender: [1.08, 0.52], slit: [1, 0.88] });
+
+export const EYE_STATE_IDS = Object.freeze(Object.keys(STATES));
+
+// The expression parameters of a frame (pure: numbers in, numbers out).
+export function eyeExpression(s) {
+  const e = {
+    c: s.lid, dir: s.lidDir, anger: s.angryBlend, boost: 1, holeBoost: 1, squash: [1, 1], happyForce: 0,
+    pupil: [0.46, 0.52], sparkle: 1, blush: 0, turn: 0, asymmetry: 0, tremble: 0, state: 'auto', manual: false,
+  };
+  const action = s.eyeAction;
+  const shown = action === 'eyes:calm' || action === 'eyes:follow' ? 'normal' : action === 'eyes:blink' ? 'auto' : s.configured;
+  e.state = shown;
+  const row = STATES[shown];
+  if (row) {
+    e.manual = true;
+    e.anger = 0;
+    const [c, dir, boost, hole, px, py, sparkle, extra] = row;
+    e.c = c; e.dir = dir; e.boost = boost; e.holeBoost = hole;
+    if (px !== null) e.pupil = [px, py];
+    if (sparkle !== null) e.sparkle = sparkle;
+    if (extra.blush) e.blush = extra.blush;
+    if (extra.turn) e.turn = extra.turn;
+    if (extra.asymmetry) e.asymmetry = extra.asymmetry;
+    if (extra.tremble) e.tremble = extra.tremble;
+    if (extra.happyForce) e.happyForce = extra.happyForce;
+    if (extra.squash) e.squash = extra.squash;
+    if (extra.anger) e.anger = extra.anger;
+    if (s.asleep || s.now < s.blinkUntil + 120) e.c = Math.max(e.c, s.lid);
+  }
+  // drowsy life state
+  if (s.drowsy && !s.asleep && !e.manual && e.anger < 0.2 && s.interactionHappy < 0.2) {
+    e.c = Math.max(e.c, s.reduced ? 0.46 : 0.42 + 0.14 * (0.5 + 0.5 * Math.sin(s.now / 1400)));
+    e.dir = 1;
+  }
+  if (s.wake.active) e.c = Math.max(e.c, 1 - s.wake.lids);
+  // social poses
+  const so = s.social;
+  if (so.weight > 0) {
+    const w = so.weight;
+    let closure = num(so.lids);
+    if (so.id === 'yawn') closure = 0.92 * so.yawn;
+    else if (so.id === 'washFace') closure = 0.88;
+    else if (so.id === 'knead') { closure = 0.76; e.dir = -1; e.happyForce = Math.max(e.happyForce, w); }
+    else if (so.id === 'scratchEar') closure = 0.85;
+    else if (so.id === 'lookAway') { closure = 0.5; e.anger = Math.max(e.anger, 0.65 * w); }
+    e.c = Math.max(e.c, closure * w);
+  }
+  // interaction happy blend
+  const hw = s.interactionHappy;
+  if (hw > 0) {
+    e.c = mix(e.c, Math.max(e.c, 0.92), hw);
+    if (hw > 0.35) e.dir = -1;
+    e.anger *= 1 - hw;
+    e.happyForce = Math.max(e.happyForce, hw);
+  }
+  e.arc = e.dir < 0;
+  e.shut = e.c > 0.65;
+  const iconicMood = s.asleep || s.happy || s.licking || s.angry || s.happyBlend > 0.22 || s.angryBlend > 0.22;
+  e.expressive = !e.shut && ((e.manual && EXPRESSIVE_STATES.has(shown)) || (shown === 'auto' && !iconicMood));
+  if (e.expressive && shown === 'auto') {
+    if (s.bellyRub || s.cozy) { e.c = Math.max(e.c, 0.34); e.pupil = [0.42, 0.48]; e.sparkle = 0.85; e.blush = 0.18; e.turn = 0.04; }
+    else if (s.toyActive) { e.c = Math.max(e.c, 0.12); e.boost = 1.04; e.pupil = [0.16, 0.62]; e.sparkle = 0.6; }
+    else if (s.typing || s.mousing || s.looking) { e.pupil = [0.32, 0.46]; e.sparkle = 1.15; e.turn = -0.03; }
+    else if (s.tailPoked) { e.pupil = [0.22, 0.34]; e.sparkle = 1.3; e.tremble = 1; }
+  }
+  return e;
+}
+
+// Gaze target, first match, then the overrides.
+export function gazeTarget(s) {
+  const g = s.gaze;
+  let x = 0; let y = 0;
+  if ((s.asleep || s.happy) && !s.toyActive) { x = 0; y = 0; }
+  else if (s.db > 0.18) { x = clamp(-1.8 * s.swing, -0.88, 0.88); y = -0.58 + clamp(-0.08 * s.dragVy, -0.22, 0.26); }
+  else if (s.toyActive) { x = clamp(0.95 * s.toyTurn, -0.75, 0.75); y = clamp(0.88 * s.toyNod, 0.22, 0.8); }
+  else if (s.tailPoked) { x = 0.85 * s.deskDir; y = -0.22; }
+  else if (s.follow && g.valid) { x = clamp(1.15 * g.dirX, -1, 1); y = clamp(1.15 * g.dirY, -1, 1); }
+  else if (s.mousing && s.tracking) { x = -0.8 * s.deskDir; y = 0.9; }
+  else if (s.looking) { x = s.lastSide === 'L' ? -0.5 : 0.5; y = 0.9; }
+  else if (s.act === 'lookL' || s.act === 'lookR') { x = s.act === 'lookL' ? -0.75 : 0.75; y = 0; }
+  else if (s.licking) { x = 0.25; y = 0.85; }
+  else if (g.valid && s.idleFollow) { x = clamp(0.95 * g.dirX, -1, 1); y = clamp(0.95 * g.dirY, -1, 1); }
+  if (s.eyeAction === 'eyes:calm') { x = 0; y = 0; }
+  if (s.angryPointer) { x = g.dirX; y = g.dirY; }
+  return { x, y };
+}
+
+// Moves every vertex of a patch above the slanted line down onto it, back on the head surface.
+function trimTop(mesh, cx, top, slope, lift, power) {
+  const pos = mesh.geometry.getAttribute('position');
+  const a = pos.array;
+  for (let i = 0; i < a.length; i += 3) {
+    const line = top + (a[i] - cx) * slope;
+    if (a[i + 1] > line) {
+      a[i + 1] = line;
+      a[i + 2] = headFront(HEAD_R, a[i], line, power) + lift;
+    }
+  }
+  pos.needsUpdate = true;
+}
+
+function drawEyes(r, e, frame) {
+  const skin = r.activeSkin ?? {};
+  const style = skin.eyeStyle ?? 'hollow_ring';
+  const power = r.cat?.headPower ?? 2;
+  const now = frame.now;
+  const shake = e.tremble > 0 && !r.reduceMotion ? 0.007 * Math.sin(0.09 * now) : 0;
+  const gx = r.gazeX; const gy = r.gazeY;
+  const joy = Math.max(e.blush, e.happyForce);
+  let shiftX = 0; let shiftY = 0;
+  for (const eye of r.eyes) {
+    const side = eye.side;
+    const turn = side * e.turn;
+    for (const m of [eye.ring, eye.hole, eye.sparks[0], eye.sparks[1], eye.lid, eye.angryLid, eye.blush]) m.visible = false;
+    if (style === 'hollow_ring') {
+      const rad = 0.215 * (frame.looking ? 1.06 : 1) * e.boost * (1 + e.asymmetry * side);
+      const h = rad * mix(1, e.arc ? 0.62 : 0.34, smooth(0, 0.8, e.c)) * (1 - 0.12 * e.anger);
+      const sx = e.expressive ? clamp(0.03 * gx, -0.035, 0.035) : clamp(0.085 * gx, -0.09, 0.09);
+      const sy = e.expressive ? clamp(-0.022 * gy, -0.03, 0.03) : clamp(-0.065 * gy, -0.07, 0.07);
+      shiftX = sx; shiftY = sy;
+      const happyLift = e.state === 'happy' ? 0.26 : 0.26 * frame.interactionHappyBlend;
+      const cx = side * 0.34 + sx + shake;
+      const cy = 0.14 + sy + 0.06 * (frame.asleep ? 1 : 0) + happyLift * (1 - frame.social.weight)
+        + (frame.licking ? 0.16 * smooth(0.35, 0.9, e.c) : 0)
+        + (e.dir * h * (e.arc ? 0.75 : 0.62) - 0.85 * rad) * smooth(0.35, 0.7, e.c);
+      if (e.expressive) {
+        r.rasterizeCoatPatch(eye.ring, cx, cy, rad, h, turn, 0.008);
+        eye.ring.visible = true;
+        const px = rad * e.pupil[0] * (1 - 0.1 * e.anger);
+        const py = h * e.pupil[1] * (1 - 0.1 * e.anger);
+        const ox = clamp(0.3 * gx * rad, -(rad - px), rad - px);
+        const oy = clamp(-0.28 * gy * h, -(h - py), h - py);
+        r.rasterizeCoatPatch(eye.hole, cx + ox, cy + oy, px, py, turn, 0.014);
+        eye.hole.visible = true;
+        const sm = Math.min(px, py);
+        r.rasterizeCoatPatch(eye.sparks[0], cx + ox - 0.34 * px, cy + oy + 0.3 * py, Math.max(0.012, 0.32 * e.sparkle * sm), Math.max(0.012, 0.32 * e.sparkle * sm), 0, 0.017);
+        eye.sparks[0].visible = true;
+        if (e.sparkle > 1.15) {
+          const s2 = Math.max(0.007, 0.14 * sm);
+          r.rasterizeCoatPatch(eye.sparks[1], cx + ox + 0.36 * px, cy + oy - 0.2 * py, s2, s2, 0, 0.017);
+          eye.sparks[1].visible = true;
+        }
+        if (joy > 0.02) {
+          r.rasterizeCoatPatch(eye.blush, 1.48 * 0.34 * side, 0.14 - 1.15 * rad, 0.44 * rad * joy, 0.23 * rad * joy, 0, 0.007);
+          eye.blush.visible = true;
+        }
+      } else {
+        const rx = rad * (e.arc ? 0.82 : e.shut ? 0.9 : 1);
+        r.rasterizeCoatPatch(eye.ring, cx, cy, rx, h, turn, 0.008);
+        eye.ring.visible = true;
+        if (!e.shut) {
+          const k = 0.72 * (1 - 0.1 * e.anger) * e.holeBoost;
+          r.rasterizeCoatPatch(eye.hole, cx, cy, rx * k * e.squash[0], h * k * e.squash[1], turn, 0.013);
+          eye.hole.visible = true;
+          if (e.anger > 0.001) {
+            const top = cy + h * (1 - 0.92 * e.anger);
+            trimTop(eye.ring, cx, top, side * 0.38 * e.anger, 0.008, power);
+            trimTop(eye.hole, cx, top, side * 0.38 * e.anger, 0.013, power);
+          }
+        } else {
+          r.rasterizeCoatPatch(eye.lid, cx, cy + e.dir * h * (e.arc ? 0.38 : 0.56), rad * (e.arc ? 0.82 : 1.02), 0.92 * h, turn, 0.018);
+          eye.lid.visible = true;
+        }
+        const blush = Math.max(e.happyForce, r.happyBlend * smooth(0.35, 1, e.c));
+        if (blush > 0.02) {
+          r.rasterizeCoatPatch(eye.blush, 1.48 * 0.34 * side, 0.14 - 1.15 * rad, 0.44 * rad * blush, 0.23 * rad * blush, 0, 0.007);
+          eye.blush.visible = true;
+        }
+      }
+    } else {
+      const [wf, hf] = IRIS[style] ?? [1, 0.88];
+      const rad = 0.215 * e.boost * wf;
+      const irisH = 0.215 * e.boost * hf;
+      const widen = (frame.looking ? 1.18 : 1) * (1 - 0.22 * e.anger);
+      const h = mix(irisH, 0.012, smooth(0, 1, e.c)) * (1 - 0.25 * e.anger);
+      const cx = side * 0.34 + shake;
+      const cy = 0.14 + 0.06 * (frame.asleep ? 1 : 0) - 0.025 * e.c;
+      eye.ring.material = e.shut ? r.M.eyeShut : eye.iris;
+      r.rasterizeCoatPatch(eye.ring, cx, cy, rad, h, side * 0.16 * e.anger, 0.008);
+      eye.ring.visible = true;
+      if (!e.shut) {
+        const width = rad * (style === 'slit' ? 0.13 : 0.44) * widen * e.holeBoost;
+        const room = Math.max(0.001, h);
+        const ph = Math.min(0.56 * rad * widen * e.holeBoost, 0.78 * room);
+        const ox = clamp(0.42 * gx * rad + shake, -(0.88 * rad - width), 0.88 * rad - width);
+        let oy = clamp(-0.3 * gy * room, -(room - ph), room - ph);
+        if (e.anger > 0.001) {
+          const top = h * (1 - 0.92 * e.anger) + side * 0.38 * e.anger * ox - 0.38 * e.anger * width;
+          oy = Math.min(oy, top - 0.72 * ph);
+        }
+        r.rasterizeCoatPatch(eye.hole, cx + ox, cy + oy, width, ph, 0, 0.014);
+        eye.hole.visible = true;
+        if (e.c < 0.42 && ph > 0.035) {
+          const sr = Math.min(0.12 * rad, 0.26 * ph);
+          r.rasterizeCoatPatch(eye.sparks[0], cx + ox - 0.42 * width, cy + oy + 0.38 * ph, sr, sr, 0, 0.017);
+          eye.sparks[0].visible = true;
+        }
+        if (e.anger > 0.001) {
+          const top = cy + h * (1 - 0.92 * e.anger);
+          for (const m of [eye.ring, eye.hole]) trimTop(m, cx, top, side * 0.38 * e.anger, 0.01, power);
+        }
+      }
+      if (joy > 0.02) {
+        r.rasterizeCoatPatch(eye.blush, 1.56 * 0.34 * side, 0.14 - 0.92 * rad, 0.44 * rad * joy, 0.22 * rad * joy, 0, 0.012);
+        eye.blush.visible = true;
+      }
+    }
+  }
+  if (r.nose) {
+    const size = skin.noseScale ?? [0.036, 0.034];
+    const ny = style === 'hollow_ring' ? 0.14 - 0.16 + 1.25 * shiftY : 0.14 - 0.19;
+    const nx = style === 'hollow_ring' ? 1.25 * shiftX : 0;
+    r.rasterizeCoatPatch(r.nose, nx, ny, size[0] * 1.6, size[1] * 1.6, 0, style === 'hollow_ring' ? 0.012 : 0.018);
+  }
+}
 
 export function updateEyes(frame) {
   const sm = this.sm;
-  const blinking = frame.now < (sm.blinkUntil ?? 0);
-  const target = frame.flags?.asleep ? 1 : blinking ? 1 : this.happyBlend * 0.5;
-  this.lid += (target - this.lid) * frame.ease(30);
-  const step = Math.round(this.lid * 20) / 20;
-  if (step !== this.lastLidStep) {
-    this.lastLidStep = step;
-    this.layoutFace(step);
+  const now = frame.now;
+  const rm = this.reduceMotion;
+  // 1. lid
+  const blinking = frame.angryPose < 0.01 && frame.db < 0.15 && now < num(sm.blinkUntil);
+  const cozy = (frame.bellyRub || frame.stretchAmt > 0.38) && !frame.toyActive;
+  let lidTarget;
+  if (frame.db > 0.18) lidTarget = frame.db > 0.25 ? 0.72 * this.dragShakeIntensity : 0;
+  else if (frame.asleep || blinking || (frame.happy && !frame.toyActive) || frame.licking || cozy) lidTarget = 1;
+  else lidTarget = 0.26 * this.mouseFocusBlend;
+  const rate = lidTarget > this.lid ? 34 : 16;
+  this.lid += (lidTarget - this.lid) * (1 - Math.exp(-frame.realDt * rate));
+  this.lidDir = this.happyBlend > 0.25 ? -1 : 1;
+  // 2.-4. gaze
+  const g = gazeTarget({
+    gaze: frame.gaze, asleep: frame.asleep, happy: frame.happy, toyActive: frame.toyActive, db: frame.db,
+    swing: this.dragSwing, dragVy: this.dragVy, toyTurn: frame.toyTurn, toyNod: frame.toyNod, tailPoked: frame.tailPoked,
+    deskDir: this.DESK_DIR, follow: frame.follow, mousing: frame.mousing, tracking: frame.pointerTracking,
+    looking: frame.looking, lastSide: sm.lastSide, act: sm.act, licking: frame.licking, idleFollow: frame.idleFollow,
+    eyeAction: sm.idleEyeAction?.id ?? null, angryPointer: frame.angryPointer,
+  });
+  const stare = frame.angryPointer ? 0 : frame.angryPose;
+  this.gazeX = follow(this.gazeX, g.x * (1 - stare), frame, frame.windowMotion.walk ? 14 : 9);
+  this.gazeY = follow(this.gazeY, g.y * (1 - stare) - 0.08 * stare, frame, 9);
+  // 5. interaction happy blend
+  const hTarget = frame.interactionHappyEyes ? 1 : 0;
+  if (rm) this.interactionHappyBlend = hTarget;
+  else {
+    this.interactionHappyBlend += (hTarget - this.interactionHappyBlend) * frame.ease(hTarget > this.interactionHappyBlend ? 22 : 13);
+    if (Math.abs(hTarget - this.interactionHappyBlend) < 0.004) this.interactionHappyBlend = hTarget;
   }
-  this.mouth?.update();
+  frame.interactionHappyBlend = this.interactionHappyBlend;
+  // 6.-8. expression
+  const e = eyeExpression({
+    lid: this.lid, lidDir: this.lidDir, angryBlend: this.angryBlend, eyeAction: sm.idleEyeAction?.id ?? null,
+    configured: frame.configuredEyes ?? 'auto', asleep: frame.asleep, now, blinkUntil: num(sm.blinkUntil),
+    drowsy: Boolean(this.lifeState?.drowsy), interactionHappy: this.interactionHappyBlend, reduced: rm,
+    wake: frame.wake, social: frame.social, happy: frame.happy, licking: frame.licking, angry: frame.angry,
+    happyBlend: this.happyBlend, bellyRub: frame.bellyRub, cozy, toyActive: frame.toyActive, typing: frame.typing,
+    mousing: frame.mousing, looking: frame.looking, tailPoked: frame.tailPoked,
+  });
+  frame.eyes = e;
+  // 9.-10. draw, only when something visible changed
+  const key = this.eyeDrawKey ??= { values: new Float64Array(22), skin: undefined, power: undefined, drawn: false };
+  const v = key.values;
+  let changed = !key.drawn || key.skin !== this.activeSkin || key.power !== this.cat?.headPower;
+  const put = (i, x) => {
+    const q = Math.round((typeof x === 'number' ? x : x ? 1 : 0) * 500);
+    if (v[i] !== q) { v[i] = q; changed = true; }
+  };
+  put(0, e.c); put(1, e.dir); put(2, e.anger); put(3, e.boost); put(4, e.holeBoost); put(5, e.pupil[0]); put(6, e.pupil[1]);
+  put(7, e.sparkle); put(8, e.blush); put(9, e.happyForce); put(10, e.turn); put(11, e.expressive); put(12, this.gazeX);
+  put(13, this.gazeY); put(14, e.tremble && !rm ? now / 500 : 0); put(15, frame.asleep); put(16, frame.looking); put(17, frame.licking);
+  put(18, this.interactionHappyBlend); put(19, this.happyBlend); put(20, frame.social.weight); put(21, e.asymmetry);
+  if (changed) {
+    key.drawn = true;
+    key.skin = this.activeSkin;
+    key.power = this.cat?.headPower;
+    drawEyes(this, e, frame);
+  }
+  this.mouth?.update(frame);
 }

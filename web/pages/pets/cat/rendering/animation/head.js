@@ -1,15 +1,265 @@
-// Head turn and nod toward the desk activity.
+// Sixth pass: the head's turn, nod and tilt from a strict priority of
+// situations, its position and scale, the neck fix that undoes the body's
+// shear, the ears, and the eye mode and pointer tracking the eye pass draws.
+
+import { clamp, pulseAt } from '../motion-curves.js';
+import { follow, num } from './follow.js';
+import { resolvePointerLook } from '../../interaction/cat-gaze.js';
+import { createEyePlayer } from '../../behavior/eye-sequence.js';
+
+const INVALID_GAZE = Object.freeze({ valid: false, dirX: 0, dirY: 0 });
+
+// The three head cascades (turn, nod, tilt), each taking its first match.
+export function headTargets(s) {
+  const lickSign = s.lickingSide === 'L' ? -1 : 1;
+  const g = s.gaze;
+  const following = s.follow && g.valid;
+  const idleGaze = g.valid && !s.typing && s.idleFollow;
+  let turn;
+  if (s.asleep) turn = 0;
+  else if (s.db > 0.2) turn = clamp(-0.42 * s.swing, -0.35, 0.35);
+  else if (s.bellyStage > 0.2) turn = 0.28 + 0.07 * s.wave740;
+  else if (s.toyActive) turn = s.toyTurn;
+  else if (s.happy || s.bellyRub) turn = -0.18 * s.petSide + 0.65 * s.rubWiggle;
+  else if (s.tailPoked) turn = 0.48 * s.deskDir;
+  else if (s.licking) turn = 0.12 * lickSign;
+  else if (following) turn = clamp(0.48 * g.dirX, -0.42, 0.42);
+  else if (s.mousing && s.tracking) turn = -0.36 * s.deskDir;
+  else if (s.looking) turn = s.lastSide === 'L' ? -0.3 : 0.3;
+  else if (s.act === 'lookL') turn = -0.45;
+  else if (s.act === 'lookR') turn = 0.45;
+  else if (idleGaze) turn = clamp(0.28 * g.dirX, -0.26, 0.26);
+  else turn = 0;
+
+  let nod;
+  if (s.asleep) nod = 0.36 + 0.035 * s.breath * (1 - s.sleepFloor);
+  else if (s.db > 0.2) nod = 0.24 + clamp(-0.05 * s.dragVy, -0.14, 0.16);
+  else if (s.toyActive) nod = s.toyNod;
+  else if (s.crouch > 0.15) nod = 0.28 * s.crouch;
+  else if (s.bellyStage > 0.2) nod = 0.22;
+  else if (s.stretch > 0.2) nod = -0.22 * s.stretch;
+  else if (s.happy) nod = -0.15 - 0.32 * Math.max(0, -s.pSpr);
+  else if (s.tailPoked) nod = -0.06;
+  else if (s.licking) nod = 0.16 + 0.035 * s.wave140;
+  else if (s.looking) nod = 0.3 + 0.06 * s.angryBlend + s.enterPulse;
+  else if (following) nod = clamp(0.36 * g.dirY, -0.28, 0.36) + 0.06 * s.mouseFocus;
+  else if (s.mousing && s.tracking) nod = 0.22 + 0.06 * s.mouseFocus;
+  else if (idleGaze) nod = clamp(0.22 * g.dirY, -0.18, 0.22) + s.enterPulse;
+  else nod = s.enterPulse;
+
+  let tilt;
+  if (s.asleep) tilt = 0.16;
+  else if (s.db > 0.2) tilt = -0.25 * s.swing;
+  else if (s.bellyStage > 0.2) tilt = -0.1 + 0.05 * s.wave900;
+  else if (s.toyActive) tilt = s.toyTilt;
+  else if (s.tailPoked) tilt = -0.16 * s.deskDir;
+  else if (s.licking) tilt = -0.12 * lickSign;
+  else if (s.act === 'tilt') tilt = 0.2 * s.tiltDir;
+  else if (s.happy) tilt = 0.18 * s.petSide + s.rubWiggle;
+  else tilt = 0;
+  return { turn, nod, tilt };
+}
+
+// The eye mode of the frame: which state the eyes show and whether the
+// head and eyes track the pointer.
+export function eyeMode(o) {
+  const interactionHappy = !o.dragging && (o.pet || (o.interactionEnabled && o.mood === 'happy' && o.now < o.effectUntil));
+  const paused = o.asleep || Boolean(o.eyeAction) || interactionHappy;
+  const base = o.player ? o.player.update(o.now, paused) : 'auto';
+  const configured = interactionHappy ? 'happy' : base;
+  const angryEyes = configured === 'angry' || o.angryPose > 0.01;
+  const action = o.eyeAction?.id ?? null;
+  const tracking = action !== 'eyes:calm' && (!o.idleEnabled || o.mousing || angryEyes);
+  const idleFollow = tracking && (action === 'eyes:follow' || o.idleEyeFollow !== false);
+  return { interactionHappy, configured, angryEyes, tracking, idleFollow };
+}
 
 export function updateHead(frame) {
-  const f = frame.flags ?? {};
-  const targetTurn = f.mousing ? -0.25 * this.DESK_DIR : f.typing ? 0.06 : 0;
-  const targetNod = f.asleep ? 0.35 : f.typing ? 0.12 : 0;
-  this.turn += (targetTurn - this.turn) * frame.ease(5);
-  this.nod += (targetNod - this.nod) * frame.ease(5);
-  const headScale = this.activeSkin?.headScale ?? [1, 1, 1];
-  this.head.scale.set(headScale[0], headScale[1], headScale[2]);
-  this.head.rotation.set(this.nod, this.turn, this.tilt);
-  this.headFix.matrix.identity();
+  const sm = this.sm;
+  const now = frame.now;
+  const rm = this.reduceMotion;
+  const behavior = this.config.behavior ?? {};
+
+  // 1. pointer gaze
+  let gaze = INVALID_GAZE;
+  const rect = frame.stageRect;
+  if (sm.pointerClient && rect && rect.width > 0 && rect.height > 0) {
+    const p = this.headScratch ??= new this.THREE.Vector3();
+    this.head.getWorldPosition(p);
+    p.project(this.camera);
+    gaze = resolvePointerLook(sm.pointerClient, rect, p.x, p.y);
+  }
+  // 2. toy aim
+  let toyTurn = 0; let toyNod = 0; let toyTilt = 0;
+  const aim = frame.toyActive ? this.activeToy?.gazePoint?.(now) : null;
+  if (aim) {
+    const lim = { turnMax: 0.73, turnScale: 0.78, pitchScale: 0.88, pitchMin: 0.32, pitchMax: 0.95, ...(this.activeToy.trackingLimits ?? {}) };
+    const x = aim.x - this.cat.position.x;
+    const depth = Math.max(0.36, aim.z - this.cat.position.z - 0.1 - 1.5 * this.fwd);
+    toyTurn = clamp(Math.atan2(x, depth) * lim.turnScale, -lim.turnMax, lim.turnMax);
+    const drop = 2.13 + this.cat.position.y - 0.34 * this.toyCrouch - aim.y;
+    toyNod = clamp(Math.atan2(drop, Math.hypot(depth, x)) * lim.pitchScale, lim.pitchMin, lim.pitchMax);
+    toyTilt = clamp(-0.22 * toyTurn, -0.14, 0.14);
+  }
+  // 3. rub wiggle, Enter nod
+  const rubWiggle = rm ? 0 : Math.sin(now / 230) * (0.045 + 0.085 * this.petRubImpulse);
+  const enterPulse = rm || !frame.enterNod ? 0 : 0.22 * Math.sin(Math.PI * clamp((now - num(sm.enterNodAt)) / 260, 0, 1));
+  // 4.-5. eye mode and pointer tracking
+  this.eyePlayer ??= createEyePlayer(this.config);
+  const idle = behavior.idle ?? {};
+  const mode = eyeMode({
+    now, dragging: Boolean(sm.dragging), pet: Boolean(sm.pet), interactionEnabled: behavior.interactionEnabled !== false,
+    mood: sm.interactionMood, effectUntil: num(sm.interactionEffectUntil), asleep: frame.asleep, eyeAction: sm.idleEyeAction,
+    player: this.eyePlayer, angryPose: frame.angryPose, idleEnabled: idle.enabled !== false, mousing: frame.mousing,
+    idleEyeFollow: idle.eyes?.follow,
+  });
+  if (!mode.tracking) gaze = INVALID_GAZE;
+
+  // 6. targets
+  const t = headTargets({
+    asleep: frame.asleep, db: frame.db, swing: this.dragSwing, bellyStage: frame.bellyStage, toyActive: frame.toyActive,
+    toyTurn, toyNod, toyTilt, happy: frame.happy, bellyRub: frame.bellyRub, petSide: this.petSideSmooth, rubWiggle,
+    tailPoked: frame.tailPoked, deskDir: this.DESK_DIR, licking: frame.licking, lickingSide: frame.lickingSide,
+    follow: frame.follow, gaze, mousing: frame.mousing, tracking: mode.tracking, looking: frame.looking,
+    lastSide: sm.lastSide, act: sm.act, typing: frame.typing, idleFollow: mode.idleFollow, breath: frame.breath,
+    sleepFloor: frame.sleepFloor, dragVy: this.dragVy, crouch: frame.crouchAmt, stretch: frame.stretchAmt,
+    pSpr: frame.pSpr, angryBlend: this.angryBlend, enterPulse, mouseFocus: this.mouseFocusBlend, tiltDir: num(sm.tiltDir, 1),
+    wave740: rm ? 0 : Math.sin(now / 740), wave900: rm ? 0 : Math.sin(now / 900), wave140: rm ? 0 : Math.sin(now / 140),
+  });
+  // 7. angry pointer
+  const a = frame.angryPose;
+  const angryPointer = mode.angryEyes && gaze.valid && !frame.asleep && frame.db <= 0.2 && frame.bellyStage <= 0.2
+    && !frame.toyActive && !frame.licking && !frame.happy && mode.idleFollow;
+  let turnT; let nodT;
+  if (angryPointer) {
+    turnT = clamp(0.55 * gaze.dirX, -0.5, 0.5);
+    nodT = clamp(0.55 * gaze.dirY, -0.5, 0.4);
+  } else {
+    turnT = t.turn * (1 - a);
+    nodT = t.nod * (1 - a) + 0.12 * a;
+  }
+  // 8. followers
+  const toy = frame.toyActive;
+  const happy = frame.happy;
+  this.turn = follow(this.turn, turnT, frame, toy ? 12 : happy ? 10 : 7);
+  this.nod = follow(this.nod, nodT, frame, toy ? 11 : happy ? 10 : 6);
+  this.tilt = follow(this.tilt, t.tilt * (1 - a), frame, toy ? 9 : happy ? 9 : 5);
+
+  // 9. rotation
+  let pitch = this.nod + 0.05 * num(frame.thump) + 0.11 * frame.angryWarning;
+  let yaw = this.turn;
+  let roll = this.tilt;
+  const wake = frame.wake;
+  if (wake.active) {
+    pitch = pitch * (1 - wake.drowsy) + 0.36 * wake.drowsy - 0.1 * wake.stretch;
+    roll += wake.tilt;
+  }
+  // 10. social pose
+  const so = frame.social;
+  const w = so.weight;
+  if (w > 0) {
+    let target;
+    switch (so.id) {
+      case 'yawn': target = [-0.28 * so.yawn, 0, 0]; break;
+      case 'washFace': target = [0.16 - 0.1 * so.wash, -0.1, -0.09 * so.wash]; break;
+      case 'knead': target = [0.16, 0, 0.025 * so.value]; break;
+      case 'scratchEar': target = [0.1, -0.16, -0.27]; break;
+      case 'lookAway': target = [-0.08, 0.85 * so.value, -0.06]; break;
+      default: target = [num(so.headPitch), 0, 0];
+    }
+    pitch += (target[0] - pitch) * w;
+    yaw += (target[1] - yaw) * w;
+    roll += (target[2] - roll) * w;
+    if ((so.id === 'headBump' || so.id === 'cheekRub' || so.id === 'reachBack') && gaze.valid) {
+      yaw += 0.22 * gaze.dirX * w;
+      pitch += 0.12 * gaze.dirY * w;
+    }
+  }
+  // 11. scale and position
+  const pSpr = frame.pSpr;
+  const hs = this.activeSkin?.headScale ?? [1, 1, 1];
+  this.head.scale.set(hs[0] * (1 - 0.48 * pSpr), hs[1] * (1 + 0.56 * pSpr), hs[2] * (1 - 0.36 * pSpr));
+  const flop = frame.flopActive;
+  let hx = -0.05 * flop;
+  let hz = 0.1 - 0.5 * this.fwd + 0.08 * frame.db + 0.06 * flop - 0.065 * a + 0.1 * frame.angryWarning;
+  let hy = 2.28 + 0.018 * frame.breath + 0.09 * frame.bounce + 0.36 * pSpr - (frame.asleep ? 0.14 : 0.14 * wake.drowsy)
+    - 0.06 * frame.db - 0.14 * frame.crouchAmt - 0.34 * this.toyCrouch - 0.075 * a - 0.035 * frame.angryWarning - 0.02 * num(frame.thump);
+  if (so.id === 'scratchEar') { hy -= 0.45 * w; hx -= 0.14 * w; }
+  // 12. window motion
+  const wm = frame.windowMotion;
+  if (wm.active && !wm.walk) {
+    hy -= 0.34 * num(wm.crouch) - num(wm.headLift);
+    hz += num(wm.headFwd);
+    pitch = num(wm.head, pitch);
+    yaw = Number.isFinite(wm.headTurn) && wm.headTurn !== 0 ? wm.headTurn : -0.1 * num(this.windowPose?.side, 1);
+    roll = num(wm.headTilt);
+  }
+  this.head.position.set(hx, hy, hz);
+  this.head.rotation.order = toy ? 'YXZ' : 'XYZ';
+  this.head.rotation.set(pitch, yaw, roll);
+
+  // 17. neck fix: undo the upper-body shear at the head's height
+  const sideways = num(frame.sx);
+  const forward = num(frame.fwd);
+  const y0 = hy;
+  // x' = x - sideways (y - y0), z' = z - forward (y - y0)
+  this.headFix.matrix.set(
+    1, -sideways, 0, sideways * y0,
+    0, 1, 0, 0,
+    0, -forward, 1, forward * y0,
+    0, 0, 0, 1,
+  );
   this.headFix.matrixWorldNeedsUpdate = true;
-  for (const ear of this.ears) ear.group.rotation.z = -ear.side * (this.earBaseRotation.z + 0.1 * this.angryBlend);
+
+  // 19. happy blend
+  this.happyBlend = follow(this.happyBlend, !toy && (happy || frame.bellyRub || frame.stretchAmt > 0.35) ? 1 : 0, frame, 11);
+
+  // 20. ears
+  updateEars.call(this, frame, { angryPose: a });
+
+  Object.assign(frame, {
+    gaze, toyTurn, toyNod, idleFollow: mode.idleFollow, pointerTracking: mode.tracking,
+    interactionHappyEyes: mode.interactionHappy, configuredEyes: mode.configured, angryEyes: mode.angryEyes, angryPointer,
+  });
+}
+
+// Ear rotations; folded ears move less; oscillations stop under reduced motion.
+export function earAngles(s) {
+  const folded = s.folded;
+  const mob = folded ? 0.45 : 1;
+  const perk = s.perk ? -0.06 * (folded ? 0.5 : 1) : 0;
+  const airplane = s.db * (folded ? 0.18 : 0.42 + 0.22 * s.shake);
+  const tremor = s.rm ? 0 : 0.045 * Math.sin(0.07 * s.now) * s.angryPose * (0.4 + 0.6 * s.shock);
+  const angry = (s.angryPose + 0.14 * s.warning) * (folded ? 0.22 : 0.62) + tremor;
+  const back = (s.angryPose + 0.18 * s.warning) * (folded ? 0.12 : 0.32);
+  const focus = -0.09 * mob * s.mouseFocus;
+  const sigh = s.rm ? 0 : 0.24 * mob * (pulseAt(s.sigh, 0.2, 0.48) - pulseAt(s.sigh, 0.48, 0.78));
+  const poke = s.rm || !s.tailPoked ? 0 : 0.14 * mob * Math.cos(s.now / 65);
+  let flickL = 0; let flickR = 0;
+  if (!s.rm && (s.act === 'ear' || s.act === 'earL' || s.act === 'earR')) {
+    const flick = Math.sin((2 * Math.PI * s.actElapsed) / 420) * (s.actRem > 0 ? Math.min(1, s.actRem / 120) ** 2 * (3 - 2 * Math.min(1, s.actRem / 120)) : 0) * (folded ? 0.14 : 0.28);
+    if (s.act !== 'earR') flickL = flick;
+    if (s.act !== 'earL') flickR = s.act === 'ear' ? flick / 2 : flick;
+  }
+  const relax = s.happyBlend * (folded ? 0.1 : 0.22);
+  const shared = s.baseZ + relax + perk + airplane + angry + focus;
+  return {
+    left: [s.baseX - back, 0, shared + flickL + sigh + poke],
+    right: [s.baseX - back, 0, -shared - flickR - 0.4 * sigh - 0.6 * poke],
+  };
+}
+
+export function updateEars(frame, { angryPose }) {
+  const wm = frame.windowMotion;
+  const angles = earAngles({
+    folded: this.activeSkin?.earStyle === 'folded', perk: frame.toyActive || (wm.active && !wm.walk), db: frame.db,
+    shake: this.dragShakeIntensity, rm: this.reduceMotion, now: frame.now, angryPose, shock: num(this.sm.keyboardShock),
+    warning: frame.angryWarning, mouseFocus: this.mouseFocusBlend, sigh: num(frame.sighProg), tailPoked: frame.tailPoked,
+    act: this.sm.act, actElapsed: frame.actElapsed, actRem: frame.actRem, happyBlend: this.happyBlend,
+    baseX: this.earBaseRotation.x, baseZ: this.earBaseRotation.z,
+  });
+  for (const ear of this.ears) {
+    const r = ear.side < 0 ? angles.left : angles.right;
+    ear.group.rotation.set(r[0], r[1], r[2]);
+  }
 }

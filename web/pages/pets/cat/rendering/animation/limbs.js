@@ -1,14 +1,99 @@
-// Front paws: resting on the desk, lifted over it while typing.
+// Last pose pass: the tail surface with this frame's dynamics, the sleep
+// pose grounding the body, each front paw moved to its target and its leg
+// solved from the shoulder, and the tongue.
 
-import { REST, UP } from '../cat-limbs.js';
+import { clamp } from '../motion-curves.js';
+import { num } from './follow.js';
+import { SHOULDER, UP } from '../cat-limbs.js';
+import { pawTarget } from './paw-targets.js';
+import { updateSpaceFoot } from './space-pose.js';
 
 export function updateLimbs(frame) {
+  const sm = this.sm;
+  const now = frame.now;
+  const rm = this.reduceMotion;
+  const THREE = this.THREE;
+  const scratch = this.limbScratch ??= { out: new THREE.Vector3(), sh: new THREE.Vector3(), shoulder: [0, 0, 0] };
+
+  // 2. tail surface, then the sleep pose grounds the body
+  let k = this.tailDown;
+  if (k < 0.003) k = 0; else if (k > 0.997) k = 1;
+  this.cat.updateMatrixWorld(true);
+  this.updateTailSurface(k, 0, frame.tailDyn ?? null);
+  if (frame.sleepPose?.grounded) {
+    frame.sleepPose.ground(this.cat);
+    this.cat.updateMatrixWorld(true);
+  }
+
+  // 5. holding the reminder sign
+  frame.holdingSign = Boolean(this.taskOverlay?.alert?.text) && !frame.windowMotion.walk && !frame.windowMotion.grip;
+
+  // 6. front paws
+  const blend = Math.max(frame.db, frame.flopActive, frame.sleepFloor);
   for (const side of ['L', 'R']) {
     const paw = this.vPaws[side];
-    const state = this.sm.paws?.[side];
-    const lifted = state && state.mode && state.mode !== 'rest' ? 1 : 0;
-    paw.lift = (paw.lift ?? 0) + (lifted - (paw.lift ?? 0)) * frame.ease(18);
-    for (let i = 0; i < 3; i += 1) paw.pos[i] = REST[side][i] + (UP[side][i] - REST[side][i]) * paw.lift * 0.35;
+    const state = sm.paws?.[side];
+    const s = side === 'L' ? -1 : 1;
+    if (state && state.strikeSeq !== paw.lastStrikeSeq) {
+      paw.lastStrikeSeq = state.strikeSeq;
+      const up = UP[side];
+      const near = Math.hypot(paw.pos[0] - up[0], paw.pos[1] - up[1], paw.pos[2] - up[2]) <= 0.65;
+      const from = state.startedFromUp && near ? up : paw.pos;
+      paw.from[0] = from[0]; paw.from[1] = from[1]; paw.from[2] = from[2];
+    }
+    const out = scratch.out;
+    const rate = pawTarget({ r: this, frame, side, s, state, paw, now, rm, out });
+    if (rate === null) {
+      paw.pos[0] = out.x; paw.pos[1] = out.y; paw.pos[2] = out.z;
+    } else {
+      const e = frame.ease(rate);
+      paw.pos[0] += (out.x - paw.pos[0]) * e;
+      paw.pos[1] += (out.y - paw.pos[1]) * e;
+      paw.pos[2] += (out.z - paw.pos[2]) * e;
+    }
+    // shoulder: moved by the upper-body shear, then by the cat's matrix
+    const base = SHOULDER[side];
+    const fwd = num(frame.fwd);
+    const sideways = num(frame.sx);
+    const sh = scratch.sh.set(
+      base[0] + sideways * base[1],
+      base[1] * (1 - 0.35 * fwd * fwd) + 0.02 * num(frame.breath) + 0.06 * num(frame.bounce),
+      base[2] + fwd * base[1],
+    );
+    sh.x *= 1 - 0.18 * this.toyCrouch;
+    this.cat.localToWorld(sh);
+    const shoulder = scratch.shoulder;
+    shoulder[0] = sh.x; shoulder[1] = sh.y; shoulder[2] = sh.z;
+    if (frame.sleepFloor > 0.001) shoulder[1] = Math.max(shoulder[1], num(frame.sleepPose?.floor) + 0.254);
+    const washing = frame.social.id === 'washFace' && side === 'L' ? frame.social.weight : 0;
+    const licking = frame.lickingSide === side;
+    this.poseFrontPawRig(paw, shoulder, frame.holdingSign ? 0 : blend, licking, washing, false);
+    if (frame.holdingSign) {
+      paw.foot.rotation.set(0.12, -0.22 * s, 0);
+    }
+    if (frame.social.id === 'pawShake' && side === 'L') paw.foot.rotation.z += 0.32 * frame.social.value * frame.social.weight;
   }
-  this.poseFrontPawRig();
+
+  // the space bar pressed with a hind foot
+  updateSpaceFoot.call(this, frame);
+
+  // 7. tongue
+  const tongue = this.tongue;
+  if (tongue) {
+    const lickPaw = frame.lickingSide && sm.paws?.[frame.lickingSide]?.mode === 'lick';
+    const so = frame.social;
+    const socialTongue = num(so.tongue) > 0.05 ? so.tongue : 0;
+    const shown = Boolean(lickPaw) || (so.id === 'washFace' && so.weight > 0.2 && so.wash > 0.2) || socialTongue > 0;
+    tongue.visible = shown;
+    if (shown) {
+      const kk = rm ? 0 : Math.sin(now / 140);
+      if (socialTongue > 0 && !lickPaw) {
+        tongue.position.set(0, so.id === 'noseLick' ? -0.13 : -0.43, so.id === 'noseLick' ? 0.72 : 0.66);
+        tongue.scale.set(0.06, 0.11 * clamp(socialTongue, 0, 1), 0.04);
+      } else {
+        tongue.position.set(frame.lickingSide === 'L' || so.id === 'washFace' ? -0.02 : 0.02, -0.38 - 0.05 * kk, 0.62);
+        tongue.scale.set(0.06, 0.085 + 0.03 * kk, 0.04);
+      }
+    }
+  }
 }

@@ -135,6 +135,19 @@ function fill(ui, doc, alert, items) {
   ui.tickAt = -Infinity;
 }
 
+// The mask of the held sign: two elliptical cut-outs where the paws meet its
+// top edge, in the element's own (unscaled) pixels.
+export function signMask(paws, place, width) {
+  const scale = place.scale || 1;
+  const left = place.x - (width * scale) / 2;
+  // 0.075 of the paws' distance in device coordinates (twice the pixels) times the view width
+  const radius = Math.max(1, Math.min(21, (0.15 * Math.abs(paws.right.x - paws.left.x)) / scale));
+  const height = 0.58 * radius;
+  const at = (x) => Math.round(((x - left) / scale) * 10) / 10;
+  const hole = (x) => `radial-gradient(${radius.toFixed(1)}px ${height.toFixed(1)}px at ${at(x)}px 0px, transparent 98%, #000 100%)`;
+  return `${hole(paws.left.x)}, ${hole(paws.right.x)}`;
+}
+
 // Called by the overlay step with the renderer as `this`.
 export function updateTaskOverlay(frame) {
   const layer = this.chipLayer;
@@ -164,9 +177,20 @@ export function updateTaskOverlay(frame) {
   }
 
   const { w, h } = frame;
-  const p = new this.THREE.Vector3();
-  this.head.getWorldPosition(p);
-  p.y += alert ? -0.44 : 0.86;
+  const p = this.taskScratch ??= new this.THREE.Vector3();
+  const holding = Boolean(alert && frame.holdingSign && this.vPaws);
+  let paws = null;
+  if (holding) {
+    // The sign rests on the two front feet.
+    const l = this.vPaws.L.pos;
+    const r = this.vPaws.R.pos;
+    const project = (x, y, z) => { p.set(x, y, z).project(this.camera); return { x: ((p.x + 1) / 2) * w, y: ((1 - p.y) / 2) * h }; };
+    paws = { left: project(l[0], l[1], l[2]), right: project(r[0], r[1], r[2]) };
+    p.set((l[0] + r[0]) / 2, (l[1] + r[1]) / 2 + 0.015, (l[2] + r[2]) / 2);
+  } else {
+    this.head.getWorldPosition(p);
+    p.y += alert ? -0.44 : 0.86;
+  }
   p.project(this.camera);
   const anchor = { x: ((p.x + 1) / 2) * w, y: ((1 - p.y) / 2) * h };
   const bubble = Boolean(this.lifeBubble && this.lifeBubble.isConnected !== false && !this.lifeBubble.hidden);
@@ -175,4 +199,13 @@ export function updateTaskOverlay(frame) {
   });
   // Measured at the layer's origin, so the element keeps its natural width.
   ui.root.style.transform = `translate(${place.x}px, ${place.y}px) translate(-50%, -100%) scale(${place.scale})`;
+  // Two shallow cut-outs in the sign's top edge let the paws show in front of it.
+  const mask = paws ? signMask(paws, place, ui.root.offsetWidth) : '';
+  if (mask !== ui.mask) {
+    ui.mask = mask;
+    ui.root.style.webkitMaskImage = mask;
+    ui.root.style.maskImage = mask;
+    ui.root.style.webkitMaskComposite = mask ? 'source-in' : '';
+    ui.root.style.maskComposite = mask ? 'intersect' : '';
+  }
 }

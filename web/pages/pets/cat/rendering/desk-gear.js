@@ -1,0 +1,35 @@
+// The desk palette: chassis, the three key-cap colour groups and the mouse
+// take the resolved desk theme of the coat and the user's choice.
+
+import { resolveDeskTheme } from '../core/desk-config.js';
+import { isNewYearStyle } from '../../new-year-styles.js';
+
+const KEYBOARD_STYLES = new Set(['base', 'sakura', 'christmas']);
+
+export function applyDeskPalette() {
+  const theme = resolveDeskTheme(this.activeSkin, this.config);
+  if (!theme) return false;
+  for (const base of [this.compactBase, this.fullBase]) {
+    if (base && !base.material.userData?.accessoryColor) base.material.color.set(theme.base);
+  }
+  const roles = { plain: theme.keyPlain, mod: theme.keyMod ?? theme.keyPlain, accent: theme.keyAccent };
+  for (const key of this.uniqueKeys ?? []) {
+    key.baseColor = roles[key.role] ?? theme.keyPlain;
+    key.mesh.material.color.set(key.accessoryColor ?? key.baseColor).lerp(this.keyHitColor, key.glow ?? 0);
+  }
+  const m = this.mouseParts;
+  if (m) {
+    m.body.material.color.set(theme.mouseBody);
+    m.rim.material.color.set(theme.mouseRim ?? theme.base);
+    m.line.material.color.set(theme.mouseLine ?? theme.base);
+    m.wheel.material.color.set(theme.mouseWheel ?? theme.keyAccent);
+  }
+  this.keyboardStyleModel?.apply?.(this.config.keyboardStyle);
+  return true;
+}
+
+export function setKeyboardStyle(style) {
+  const ok = typeof style === 'string' && (KEYBOARD_STYLES.has(style) || isNewYearStyle(style));
+  this.config.keyboardStyle = ok ? style : 'classic';
+  this.applyDeskPalette();
+}

@@ -1,0 +1,68 @@
+// Pointer input on the renderer's own canvas: a left-button press on a desk
+// key presses that key (unless the host owns key pointers), the petting rub
+// while the cat is petted, and the grab cursor (unless the host owns the
+// cursor). The canvas cursor has this one owner, so a drag can never leave
+// it stuck.
+
+import { installGrabCursor } from '../interaction/grab-cursor.js';
+import { keyLabel } from '../behavior/state-config.js';
+
+// The nearest visible key cap under the canvas point (u, v in 0..1), or null.
+export function hitTestKey(u, v) {
+  if (this.disposed || !this.keyboardGroup?.visible || this.bellyBlend > 0.25) return null;
+  const meshes = this.config.showNumpad ? [...this.keyMeshes, ...this.numpadKeyMeshes] : this.keyMeshes;
+  this.scene.updateMatrixWorld(true);
+  this.raycaster.setFromCamera(new this.THREE.Vector2(u * 2 - 1, 1 - v * 2), this.camera);
+  const hit = this.raycaster.intersectObjects(meshes, false)[0];
+  if (!hit) return null;
+  return this.uniqueKeys.find((k) => k.mesh === hit.object) ?? null;
+}
+
+export function bindDeskPointerInput() {
+  const canvas = this.canvas;
+  if (!canvas?.addEventListener || this.unbindDeskPointerInput) return;
+  const view = canvas.ownerDocument?.defaultView ?? globalThis;
+  const now = () => globalThis.performance?.now?.() ?? Date.now();
+  const point = (e) => {
+    const rect = canvas.getBoundingClientRect();
+    return rect.width > 0 && rect.height > 0 ? { u: (e.clientX - rect.left) / rect.width, v: (e.clientY - rect.top) / rect.height } : null;
+  };
+  const release = (e) => {
+    const code = this.pointerPressedKeys.get(e.pointerId);
+    if (!code) return;
+    this.pointerPressedKeys.delete(e.pointerId);
+    if (![...this.pointerPressedKeys.values()].includes(code)) this.sm.keyUp(code, now());
+  };
+  const down = (e) => {
+    if (this.handlers.externalKeyPointer || e.button !== 0) return;
+    const at = point(e);
+    const key = at ? hitTestKey.call(this, at.u, at.v) : null;
+    if (!key) return;
+    this.pointerPressedKeys.set(e.pointerId, key.code);
+    this.sm.keyDown(key.code, keyLabel(key.code), now());
+    canvas.setPointerCapture?.(e.pointerId);
+  };
+  let last = null;
+  const move = (e) => {
+    // The petting rub: the side of the head the pointer is on, and how much it moves.
+    if (!this.sm.pet) { last = null; return; }
+    const rect = canvas.getBoundingClientRect();
+    const p = this.rubScratch ??= new this.THREE.Vector3();
+    this.head.getWorldPosition(p).project(this.camera);
+    const headX = rect.left + ((p.x + 1) / 2) * rect.width;
+    this.sm.petSide = e.clientX < headX ? 1 : -1;
+    if (last) {
+      const moved = Math.hypot(e.clientX - last.x, e.clientY - last.y);
+      this.petRubImpulse = Math.max(0, Math.min(1, this.petRubImpulse + Math.min(0.015 * moved, 0.3)));
+    }
+    last = { x: e.clientX, y: e.clientY };
+  };
+  const listeners = [['pointerdown', down], ['pointerup', release], ['pointercancel', release], ['pointermove', move]];
+  for (const [type, fn] of listeners) canvas.addEventListener(type, fn);
+  const removeCursor = this.handlers.externalCursor ? null : installGrabCursor(canvas, view);
+  this.unbindDeskPointerInput = () => {
+    for (const [type, fn] of listeners) canvas.removeEventListener(type, fn);
+    removeCursor?.();
+    this.unbindDeskPointerInput = null;
+  };
+}
