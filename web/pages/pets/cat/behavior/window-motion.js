@@ -39,7 +39,7 @@ export function windowMotion(state, reduced = false, now = 0) {
     out.walk = 1;
     const facing = Number.isFinite(s.facing) ? s.facing : 0;
     const speed = clamp(Number.isFinite(s.speed) ? s.speed : 0, 0, 1);
-    out.turn = desktop ? (s.yaw ?? 0) + Math.PI * (s.poopTurn ?? 0) : facing * Math.PI / 2;
+    out.turn = desktop ? (Number.isFinite(s.renderYaw) ? s.renderYaw : s.yaw ?? 0) + Math.PI * (s.poopTurn ?? 0) : facing * Math.PI / 2;
     for (const leg of LEGS) out.paws[leg] = stridePose({ ...s, speed, adventure: s.adventure ?? 'desktopWander' }, leg, reduced);
     if (!s.taskbar) {
       out.stride = Math.sin(2 * Math.PI * p) * speed;

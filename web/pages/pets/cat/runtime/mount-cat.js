@@ -20,6 +20,7 @@ import { addMembers, now } from './mount-context.js';
 import { inputMembers, routeActivity } from './mount-input.js';
 import { optionsMembers } from './mount-options.js';
 import { previewMembers } from './mount-preview.js';
+import { travelMembers } from './mount-travel.js';
 
 export function mountConfig() {
   return {
@@ -153,7 +154,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
   // Space: pressed with the paw of the chosen side, or owned from press to
   // release by a hind foot or the tail.
   m.space = installSpaceAction(r, controller, (event, t) => routeActivity(m, event, t), now);
-  addMembers(api, inputMembers(m), optionsMembers(m), previewMembers(m));
+  addMembers(api, inputMembers(m), optionsMembers(m), previewMembers(m), travelMembers(m));
   // 9. initial options
   if (initialOptions) {
     api.setOptions(initialOptions);

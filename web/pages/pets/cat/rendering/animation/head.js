@@ -194,6 +194,15 @@ export function updateHead(frame) {
     yaw = Number.isFinite(wm.headTurn) && wm.headTurn !== 0 ? wm.headTurn : -0.1 * num(this.windowPose?.side, 1);
     roll = num(wm.headTilt);
   }
+  if (wm.walk) {
+    // The head leads the walking body from the front of its neck.
+    hx = 0;
+    hy = 1.66 - 0.24 * num(wm.crouch) + 0.3 * num(wm.lookNod);
+    hz = 1.34;
+    pitch = 0.08 + num(wm.lookNod);
+    yaw = num(wm.headTurn) + 0.6 * num(wm.look);
+    roll = num(wm.lookTilt);
+  }
   this.head.position.set(hx, hy, hz);
   this.head.rotation.order = toy ? 'YXZ' : 'XYZ';
   this.head.rotation.set(pitch, yaw, roll);
