@@ -11,7 +11,9 @@ let app;
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }));
+  profile.write('config/vossel-preview.json', JSON.stringify({
+    app: {}, pet: { enabled: true, petType: 'cat', behavior: { stateControls: { footprints: true } } }, widget: {}, workshop: {},
+  }));
   app = await startApp({ display: display.display, profile });
   await app.evaluate('pet', pagePoll('window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"', 'the cat in the pet window', 60000), { timeout: 90000 });
 });
@@ -55,4 +57,72 @@ test('"桌面闲逛": the cat walks on four legs facing its way, and its keyboar
   })()`, 'the paws stepping', 30000), { timeout: 60000 });
   assert.equal(later.keyboardShown, false);
   await app.screenshot('pet', 'travel-wander-2');
+
+});
+
+// In the pet page: a recorder of the window-play phases on every animation
+// frame, with a picture of the cat's canvas at the middle of each phase.
+const RECORD = `(() => {
+  const rec = window.__travelRecord = { phases: [], crouch: 0, leap: 0, leapPaws: 0, shots: {}, done: false };
+  const pet = window.__petHost.pet;
+  const tick = () => {
+    if (rec.done) return;
+    const s = pet.travelStatus();
+    if (s && s.phase && rec.phases[rec.phases.length - 1] !== s.phase) { rec.phases.push(s.phase); (rec.times ??= []).push(Math.round(performance.now())); }
+    if (s && s.phase === 'crouch') {
+      rec.crouch = Math.max(rec.crouch, s.crouch);
+      if (s.crouch > 0.6 && !rec.shots.crouch) rec.shots.crouch = pet.capturePreview();
+    }
+    if (s && s.phase === 'jump') {
+      rec.leap = Math.max(rec.leap, s.leapAir);
+      if (s.leapAir > 0.6) {
+        rec.leapPaws = Math.max(rec.leapPaws, Math.min(...s.paws.map((p) => p.y)));
+        if (!rec.shots.jump) rec.shots.jump = pet.capturePreview();
+      }
+    }
+    if (s && (s.phase === 'sit' || s.phase === 'walk') && !rec.settled) {
+      rec.settled = s;
+      rec.shots.sit = pet.capturePreview();
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  return true;
+})()`;
+
+test('a window jump crouches, leaps and grips the top edge of an xmessage window', async () => {
+  const { spawn } = await import('node:child_process');
+  const fs = await import('node:fs');
+  const path = await import('node:path');
+  const { SCREENSHOTS } = await import('./harness.mjs');
+  // Home first: the wander of the test before may still be ending.
+  await app.evaluate('pet', pagePoll('!window.__petHost.pet.travelStatus().desktop', 'the cat back at its desk', 60000), { timeout: 90000 });
+  const other = spawn('xmessage', ['-name', 'ledge', '-geometry', '640x240+300+460', 'a window to jump on'],
+    { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  try {
+    const id = await app.xdotool('search', '--sync', '--limit', '1', '--classname', '^ledge$');
+    await app.xdotool('windowactivate', '--sync', id);
+    await app.evaluate('main', pagePoll(`__FERNWICK__.invoke('surfaces', {}).then((rows) => rows[0] && rows[0].id === ${JSON.stringify(id)})`, 'the window in front', 30000), { timeout: 60000 });
+    await app.evaluate('pet', RECORD);
+    const answer = await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("jump")');
+    assert.deepEqual(answer, { message: '正在寻找可落脚的窗口上沿…' });
+    const rec = await app.evaluate('pet', pagePoll('window.__travelRecord.settled && window.__travelRecord', 'the cat settled on the window', 60000), { timeout: 90000 });
+    await app.evaluate('pet', 'window.__travelRecord.done = true');
+    for (const [name, url] of Object.entries(rec.shots)) {
+      fs.mkdirSync(SCREENSHOTS, { recursive: true });
+      fs.writeFileSync(path.join(SCREENSHOTS, `travel-window-${name}.png`), Buffer.from(url.split(',')[1], 'base64'));
+    }
+    assert.deepEqual(rec.phases.slice(0, 2), ['crouch', 'jump'], `${rec.phases.join(' ')} at ${rec.times}`);
+    assert.ok(rec.crouch > 0.6, `crouched ${rec.crouch}`);
+    assert.ok(rec.leap > 0.8, `leapt ${rec.leap}`);
+    assert.ok(rec.leapPaws > 0.45, `paws up in the leap: ${rec.leapPaws}`);
+    // Settled: both paws grip the edge line, where the window's top edge
+    // meets the pet window (three quarters of the way down).
+    const foot = await app.evaluate('pet', 'window.__petHost.pet.footAnchor()');
+    const edge = foot.v * rec.settled.height;
+    for (const paw of rec.settled.paws) assert.ok(Math.abs(paw.v - edge) < 0.05 * rec.settled.height, `paw at ${paw.v}, edge ${edge}`);
+    await app.screenshot('pet', 'travel-window-settled');
+  } finally {
+    other.kill();
+  }
 });

@@ -116,3 +116,52 @@ test('walking on an injected clock: the front legs alternate through lift and st
   assert.ok(r.hindFeet.every((f) => !f.walkLeg.visible));
   assert.deepEqual(allFinite(r), []);
 });
+
+test('footprints: a paw planted when prints are switched on waits for its next stance; each new stance stamps once', async () => {
+  const { newStances, createFootprintContacts } = await import('../../../../web/pages/pets/cat/rendering/animation/footprint-contacts.js');
+  const memory = {};
+  const packet = (progress, speed = 0.55) => ({ adventure: 'desktopWander', speed, progress });
+  assert.deepEqual(newStances(packet(0.1), memory), [], 'the first sighting only seeds the memory');
+  const stamped = [];
+  for (let i = 1; i <= 200; i += 1) stamped.push(...newStances(packet(0.1 + i * 0.02), memory));
+  // Four strides: each leg plants four times (once per stride).
+  for (const leg of ['LF', 'RF', 'LH', 'RH']) {
+    const n = stamped.filter((l) => l === leg).length;
+    assert.ok(n >= 3 && n <= 5, `${leg}: ${n}`);
+  }
+  const still = {};
+  newStances(packet(0, 0.005), still);
+  let none = [];
+  for (let i = 1; i < 100; i += 1) none = none.concat(newStances(packet(i * 0.02, 0.005), still));
+  assert.deepEqual(none, [], 'no prints below walking speed');
+
+  // On the cat: marks carry the wall-clock time they were stamped with and
+  // the window's origin on the props layer.
+  const rig = makeRig();
+  const { r, step, now } = rig;
+  r.canvas = { getBoundingClientRect: () => ({ width: 420, height: 360 }) };
+  const take = createFootprintContacts(r, () => 1234567);
+  const results = [];
+  for (let i = 0; i < 150; i += 1) {
+    wander(rig, Math.PI / 2, i * 0.02, now() + 16);
+    Object.assign(r.windowPose, { footprints: true, footprintToken: 3, footprintOrigin: { x: 50, y: 60 } });
+    step(16);
+    const got = take();
+    if (got) results.push(got);
+  }
+  // Three strides of a trot: two diagonal pairs plant per stride.
+  assert.ok(results.length >= 4, String(results.length));
+  assert.ok(results.some((g) => g.marks.length === 2), "a diagonal pair plants together");
+  for (const got of results) {
+    assert.equal(got.token, 3);
+    assert.deepEqual([got.x, got.y], [50, 60]);
+    for (const mark of got.marks) {
+      assert.equal(mark.at, 1234567);
+      for (const key of ['x', 'y', 'xx', 'xy', 'yx', 'yy']) assert.ok(Number.isFinite(mark[key]), key);
+      assert.ok(mark.x >= 0 && mark.x <= 420 && mark.y >= 0 && mark.y <= 360, JSON.stringify(mark));
+    }
+  }
+  r.windowPose.footprints = false;
+  step(16);
+  assert.equal(take(), null);
+});

@@ -150,10 +150,6 @@ export function previewMembers(m) {
     setPreviewPan: (x, y) => r.setPreviewPan(x, y),
     setOrbit: (yaw, pitch) => r.setOrbit(yaw, pitch),
     zoom: () => r.camera.zoom,
-    takeFootprints: () => (r.desktopDemo ? null : []),
-    footAnchor: () => null,
-    followBody: () => null,
-    foodAnchor: () => null,
     waitForAccessories: () => Promise.resolve(),
     waitForNeckwear: (style) => r.waitForNeckwear(style),
     capturePreview() {

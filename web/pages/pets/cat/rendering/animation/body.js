@@ -7,6 +7,7 @@ import { follow, num } from './follow.js';
 import { FERNWICK_TIMING as T } from '../../core/interaction-config.js';
 import { REST } from '../cat-limbs.js';
 import { poseWalkBody, poseWalkHindLeg, walkPawTarget, disposeWalkLegs } from './walk-anatomy.js';
+import { alignWalkContact } from './walk-contact.js';
 
 const HIND_LEGS = ['LH', 'RH'];
 
@@ -86,6 +87,7 @@ export function updateBody(frame) {
   // 4. torso deformation
   const walking = wm.walk > 0;
   this.walking = walking;
+  this.windowMotionSample = wm;
   poseWalkBody(this, walking, num(wm.walkCrouch) + (walking ? num(wm.crouch) : 0));
   if (!walking) this.deformTorsoSurface(
     db * (1 + 0.45 * Math.max(0, this.dragStretch)), 1.3 * this.dragSwing,
@@ -183,6 +185,16 @@ export function updateBody(frame) {
       const foot = this.hindFeet[i];
       const leg = HIND_LEGS[foot.side < 0 ? 0 : 1];
       walkPawTarget(leg, wm.paws?.[leg], wm, target);
+      if (!this.windowPose?.desktop) {
+        // on a window edge: the sole onto the edge line
+        const v = this.edgeScratch ??= [new this.THREE.Vector3(), new this.THREE.Vector3()];
+        if (i === 0) cat.updateMatrixWorld(true);
+        v[0].set(target.x, target.y, target.z);
+        cat.localToWorld(v[0]);
+        alignWalkContact(this, v[0], target.y - 0.11, v[1]);
+        cat.worldToLocal(v[0]);
+        target.x = v[0].x; target.y = v[0].y; target.z = v[0].z;
+      }
       foot.group.position.set(target.x, target.y, target.z);
       foot.group.rotation.set(target.rotX, 0, 0);
       foot.group.scale.set(0.7, 0.82, 0.65);

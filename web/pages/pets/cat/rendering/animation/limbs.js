@@ -8,6 +8,7 @@ import { SHOULDER, UP } from '../cat-limbs.js';
 import { pawTarget } from './paw-targets.js';
 import { updateSpaceFoot } from './space-pose.js';
 import { drawWalkForeleg, walkPawTarget } from './walk-anatomy.js';
+import { alignWalkContact } from './walk-contact.js';
 
 const FRONT_LEGS = { L: 'LF', R: 'RF' };
 
@@ -76,7 +77,7 @@ export function updateLimbs(frame) {
     if (frame.sleepFloor > 0.001) shoulder[1] = Math.max(shoulder[1], num(frame.sleepPose?.floor) + 0.254);
     const washing = frame.social.id === 'washFace' && side === 'L' ? frame.social.weight : 0;
     const licking = frame.lickingSide === side;
-    this.poseFrontPawRig(paw, shoulder, frame.holdingSign ? 0 : blend, licking, washing, false);
+    this.poseFrontPawRig(paw, shoulder, frame.holdingSign ? 0 : blend, licking, washing, Boolean(paw.gripping));
     if (frame.holdingSign) {
       paw.foot.rotation.set(0.12, -0.22 * s, 0);
     }
@@ -97,12 +98,21 @@ function walkFrontPaws(wm, scratch) {
   const q = scratch.q ??= new this.THREE.Quaternion();
   cat.getWorldQuaternion(q);
   const crouch = num(wm.walkCrouch) + num(wm.crouch);
+  const onEdge = !this.windowPose?.desktop;
   for (const side of ['L', 'R']) {
     const paw = this.vPaws[side];
     const leg = FRONT_LEGS[side];
     walkPawTarget(leg, wm.paws?.[leg], wm, target);
     v.set(target.x, target.y, target.z);
     cat.localToWorld(v);
+    if (onEdge) {
+      alignWalkContact(this, v, target.y - 0.11, scratch.edge ??= new this.THREE.Vector3());
+      // the leg's end follows the paw: the target back in the cat's frame
+      scratch.local ??= new this.THREE.Vector3();
+      scratch.local.copy(v);
+      cat.worldToLocal(scratch.local);
+      target.x = scratch.local.x; target.y = scratch.local.y; target.z = scratch.local.z;
+    }
     paw.pos[0] = v.x; paw.pos[1] = v.y; paw.pos[2] = v.z;
     paw.foot.position.copy(v);
     paw.foot.quaternion.copy(q);
