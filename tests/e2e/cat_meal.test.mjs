@@ -29,13 +29,11 @@ after(async () => {
   if (app) app.profile.remove();
 });
 
-// In the pet page: every painted frame of the meal walk, the mouth anchor
-// the page reports and the cat's state.
+// In the pet page: on every painted frame of the meal walk, the mouth
+// anchor and the cat's state.
 const RECORD = `(() => {
   const host = window.__petHost;
-  const rec = window.__meal = { anchors: 0, nullWhileFeeding: 0, eating: null, shot: null };
-  const report = host.api.foodAnchor.bind(host.api);
-  host.api.foodAnchor = (anchor) => { rec.anchors += 1; rec.last = anchor; return report(anchor); };
+  const rec = window.__meal = { nullWhileFeeding: 0, eating: null, shot: null };
   const tick = () => {
     const s = host.pet.travelStatus();
     if (s && s.adventure === 'desktopFeed') {
@@ -63,6 +61,12 @@ test('a meal walk ends with the mouth on the pile, "吧唧~" and the eating soun
   await app.evaluate('pet', pagePoll('window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"', 'the cat'), { timeout: 70000 });
   await app.evaluate('main', pagePoll('window.quorvaneApi.getBuddyV2Life().then((l) => l.running)', 'the running life'), { timeout: 70000 });
   await app.evaluate('pet', RECORD);
+  // In the main page: the mouth anchors that arrive from the pet window.
+  await app.evaluate('main', `(() => {
+    const rec = window.__anchors = { count: 0, last: null };
+    __FERNWICK__.listen('pet-anchor')((anchor) => { rec.count += 1; rec.last = anchor; });
+    return true;
+  })()`);
   const answer = await app.evaluate('main', 'window.quorvaneApi.controlBuddyV2Life("bowl", "add-food")');
   assert.equal(answer.notice, '已加猫粮（1 / 4 份），小猫正走向猫碗。');
   const rec = await app.evaluate('pet', pagePoll('window.__meal.eating && window.__meal.sound && window.__meal', 'the cat eating', 90000), { timeout: 120000 });
@@ -70,8 +74,10 @@ test('a meal walk ends with the mouth on the pile, "吧唧~" and the eating soun
   fs.writeFileSync(path.join(SCREENSHOTS, 'travel-meal-eating.png'), Buffer.from(rec.shot.split(',')[1], 'base64'));
   await app.screenshot('pet', 'travel-meal-pet-window');
   assert.equal(rec.nullWhileFeeding, 0, 'a mouth anchor on every frame of the walk');
-  assert.ok(rec.anchors > 5, `anchors reported: ${rec.anchors}`);
-  assert.ok(rec.last && Number.isFinite(rec.last.u) && Number.isFinite(rec.last.v) && rec.last.paws.length === 6, JSON.stringify(rec.last));
+  const arrived = await app.evaluate('main', 'window.__anchors');
+  assert.ok(arrived.count > 5, `anchors at the main page: ${arrived.count}`);
+  const last = arrived.last;
+  assert.ok(last && Number.isFinite(last.u) && Number.isFinite(last.v) && last.paws.length === 6 && last.token !== null, JSON.stringify(last));
   assert.equal(rec.eating.status.bubble, '吧唧~');
   assert.equal(rec.sound.wanted, 'eat');
   // The mouth is on the food: its screen point lies over the bowl window.
