@@ -7,10 +7,11 @@
 #include <system_error>
 
 #include "api/accessory_package.h"
-#include "api/dispatch.h"
+#include "api/action.h"
 #include "api/download.h"
 #include "api/store.h"
-#include "services/cursor/base64.h"
+#include "core/posix_io.h"
+#include "core/base64.h"
 #include "storage/json_file.h"
 
 namespace fw::api {
@@ -75,10 +76,10 @@ Result<std::string> owned_product_id(const ApiState& api, const std::string& tok
 
 Result<std::string> read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return error_from_message(std::error_code(errno, std::generic_category()).message());
+    if (!in) return error_from_message(core::errno_text(errno));
     std::ostringstream out;
     out << in.rdbuf();
-    if (in.bad()) return error_from_message(std::error_code(errno, std::generic_category()).message());
+    if (in.bad()) return error_from_message(core::errno_text(errno));
     return out.str();
 }
 
@@ -225,7 +226,7 @@ Result<json> load_accessory(const ApiState& api, const std::string& label, const
             // replace each other
             if (!options.preview) FW_TRY_VOID(storage::write_text_file_atomic(model_file, *model));
         }
-        result["bytes"] = services::cursor::base64_encode(
+        result["bytes"] = core::base64_encode(
             std::span(reinterpret_cast<const std::uint8_t*>(model->data()), model->size()));
     }
     FW_TRY_VOID(same_session(api, token));

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "api/auth.h"
+#include "api/account.h"
 #include "api/session_file.h"
 #include "core/version.h"
 

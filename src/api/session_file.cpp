@@ -1,32 +1,11 @@
 #include "api/session_file.h"
 
+#include "core/base64.h"
 #include "storage/json_file.h"
-
-#include <sodium.h>
-
-#include <cstring>
 
 namespace fw::api {
 
 namespace {
-
-std::string to_base64(std::string_view bytes) {
-    std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.resize(std::strlen(out.c_str()));
-    return out;
-}
-
-std::optional<std::string> from_base64(std::string_view text) {
-    std::string out(text.size(), '\0');
-    std::size_t length = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
-                          nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
-        return std::nullopt;
-    out.resize(length);
-    return out;
-}
 
 std::string open_token(const json& stored, platform::UserSecret& secret) {
     if (!stored.is_object()) return {};
@@ -34,7 +13,7 @@ std::string open_token(const json& stored, platform::UserSecret& secret) {
     auto sealed = stored.find("sealed");
     if (scheme == stored.end() || sealed == stored.end() || !sealed->is_string() || *scheme != secret.scheme())
         return {};
-    auto bytes = from_base64(sealed->get_ref<const std::string&>());
+    auto bytes = core::base64_decode(sealed->get_ref<const std::string&>());
     if (!bytes) return {};
     auto plain = secret.open(*bytes);
     return plain ? *plain : std::string();
@@ -60,7 +39,7 @@ Result<SessionDocument> read_session_file(const std::filesystem::path& path, pla
 Status write_session_file(const std::filesystem::path& path, const std::string& token, const json& user,
                           platform::UserSecret& secret) {
     std::string sealed = FW_TRY(secret.seal(token));
-    json document = {{"token", {{"scheme", secret.scheme()}, {"sealed", to_base64(sealed)}}}, {"user", user}};
+    json document = {{"token", {{"scheme", secret.scheme()}, {"sealed", core::base64_encode(sealed)}}}, {"user", user}};
     return storage::write_json_file(path, document);
 }
 

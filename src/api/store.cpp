@@ -4,6 +4,7 @@
 
 #include "api/download.h"
 #include "api/text.h"
+#include "core/version.h"
 #include "services/cursor/zip_archive.h"
 
 namespace fw::api {
@@ -125,6 +126,9 @@ Status merge_marketing(json& marketing, const json& reply) {
 
 namespace {
 
+// The marketing scenes of this edition; the running version follows.
+constexpr const char* kMarketingPath = "/desktop-marketing/active?productCode=fernWick&edition=all&appVersion=";
+
 json body_of(const json& data) { return member_or_null(data, "body"); }
 
 using Post = std::function<Status(json& state, json& reply)>;
@@ -181,12 +185,12 @@ Result<json> set_status(ActionContext& ctx) {
 }
 
 Result<json> marketing(ActionContext& ctx) {
-    return request(ctx, "GET", "/desktop-marketing/active?productCode=fernWick&edition=all&appVersion=0.0.28",
-                   ctx.data, [](json& state, json& reply) -> Status {
-                       FW_TRY_VOID(merge_marketing(state["marketing"], reply));
-                       reply = nullptr;
-                       return ok();
-                   });
+    const std::string path = std::string(kMarketingPath) + app_version();
+    return request(ctx, "GET", path, ctx.data, [](json& state, json& reply) -> Status {
+        FW_TRY_VOID(merge_marketing(state["marketing"], reply));
+        reply = nullptr;
+        return ok();
+    });
 }
 
 Result<json> announcement(ActionContext& ctx) {

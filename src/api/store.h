@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "api/dispatch.h"
+#include "api/action.h"
 #include "core/json.h"
 #include "core/result.h"
 

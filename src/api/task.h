@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/dispatch.h"
+#include "api/action.h"
 
 namespace fw::api {
 

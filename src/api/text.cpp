@@ -35,16 +35,6 @@ bool is_white_space(char32_t cp) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-    char32_t cp;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t len = decode(text, i, cp);
-        if (!len) return false;
-        i += len;
-    }
-    return true;
-}
-
 std::string_view trim_unicode_space(std::string_view text) {
     std::size_t begin = 0;
     char32_t cp;

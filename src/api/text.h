@@ -8,10 +8,11 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/utf8.h"
 
 namespace fw::api {
 
-bool is_valid_utf8(std::string_view text);
+using core::is_valid_utf8;
 
 // Removes leading and trailing Unicode white space (ASCII blanks, no-break
 // space, the ideographic space, ...).

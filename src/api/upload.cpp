@@ -9,20 +9,16 @@
 #include <memory>
 #include <sstream>
 
+#include "core/base64.h"
 #include "storage/temp_path.h"
 
 namespace fw::api {
 
 Result<std::string> decode_base64(const std::string& text) {
     if (sodium_init() < 0) return error_from_message("无法初始化加密库");
-    std::string out(text.size() / 4 * 3 + 3, '\0');
-    std::size_t length = 0;
-    const char* end = nullptr;
-    int rc = sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
-                               nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL);
-    if (rc != 0 || end != text.data() + text.size()) return error_from_message(kInvalidBase64);
-    out.resize(length);
-    return out;
+    auto bytes = core::base64_decode(text);
+    if (!bytes) return error_from_message(kInvalidBase64);
+    return std::move(*bytes);
 }
 
 namespace {

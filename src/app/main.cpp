@@ -55,8 +55,13 @@ int run(std::vector<std::string> arguments) {
     options.on_second_instance = [](shell::Shell& shell, const std::vector<std::string>&, const std::string&) {
         on_second_instance(shell);
     };
-    options.window_events = on_main_window_event;
+    // Windows exist only from setup on, which hands over the shell first.
+    shell::Shell* running_shell = nullptr;
+    options.window_events = [&running_shell](shell::Window& window, shell::WindowEvent& event) {
+        if (running_shell) on_main_window_event(*running_shell, window, event);
+    };
     options.setup = [&](shell::Shell& shell) -> Status {
+        running_shell = &shell;
         dispatcher = std::make_unique<Dispatcher>(&shell, state, *runtime);
         return setup(shell, state);
     };

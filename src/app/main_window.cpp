@@ -52,9 +52,13 @@ void show_main_window(shell::Shell& shell) {
     (void)window->set_focus();
 }
 
-void on_main_window_event(shell::Window& window, shell::WindowEvent& event) {
+void on_main_window_event(shell::Shell& shell, shell::Window& window, shell::WindowEvent& event) {
     if (event.kind != shell::WindowEventKind::CloseRequested || window.label() != kMainLabel) return;
     event.prevent_close = true;
+    if (!shell.tray_available()) {
+        shell.request_exit(0);
+        return;
+    }
     (void)window.hide();
 }
 

@@ -27,8 +27,10 @@ Status fit_main_window(shell::Shell& shell, shell::Window& window);
 // Show, un-minimise, focus; errors ignored; nothing without a main window.
 void show_main_window(shell::Shell& shell);
 
-// A close request of "main" becomes hide.
-void on_main_window_event(shell::Window& window, shell::WindowEvent& event);
+// A close request of "main" becomes hide while the desktop has a tray, whose
+// "打开蕨芯小屋" brings the window back and whose "退出" ends the program.
+// Without a tray nothing could, so the close ends the program with 0.
+void on_main_window_event(shell::Shell& shell, shell::Window& window, shell::WindowEvent& event);
 
 // "open" shows the main window; "exit" ends the process with 0.
 void on_tray_menu_event(shell::Shell& shell, const std::string& id);

@@ -13,6 +13,7 @@
 #include "services/update/pending.h"
 #include "shell/shell.h"
 #include "storage/migration.h"
+#include "storage/stale_temp.h"
 #include "storage/storage.h"
 #include "windows/meals/table.h"
 #include "windows/overlay/overlays.h"
@@ -61,6 +62,8 @@ Result<std::filesystem::path> data_directory(shell::Shell& shell) {
 Status setup(shell::Shell& shell, SharedState& state) {
     // 1-3. The data directory, the settings store, the API state.
     auto dir = FW_TRY(data_directory(shell));
+    // Only one instance gets this far, so no write of another is under way.
+    storage::remove_stale_temp_files(dir);
     auto store = FW_TRY(storage::open_storage(dir));
     const auto& argv = shell.arguments();
     std::vector<std::string> args(argv.empty() ? argv.begin() : argv.begin() + 1, argv.end());

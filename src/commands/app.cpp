@@ -11,6 +11,7 @@
 #include "api/client.h"
 #include "app/autostart.h"
 #include "app/command_bodies.h"
+#include "core/posix_io.h"
 #include "commands/cursor.h"
 #include "shell/shell.h"
 #include "storage/json_file.h"
@@ -126,15 +127,7 @@ void append_report(const fs::path& data_dir, std::string_view label, std::string
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return;
     // One write per line: with O_APPEND a line is never interleaved with another's.
-    const char* p = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    (void)core::write_all(fd, line);  // a log line that cannot be written is dropped
     ::close(fd);
 }
 

@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "app/command_bodies.h"
+#include "core/posix_io.h"
+#include "core/utf8.h"
 #include "shell/shell.h"
 #include "storage/bounded_read.h"
 #include "storage/json_file.h"
@@ -22,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+using core::errno_text;
 
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
@@ -52,34 +54,6 @@ std::string curl_part(CURLU* url, CURLUPart part) {
     std::string out(text);
     curl_free(text);
     return out;
-}
-
-bool valid_utf8(std::string_view text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t n = text.size(), i = 0;
-    while (i < n) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        std::uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
-        else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
-        else return false;
-        if (i + len > n) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            cp = cp << 6 | (s[i + k] & 0x3F);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
 }
 
 Result<std::shared_ptr<storage::Storage>> storage_of(const CommandContext& ctx) {
@@ -161,7 +135,7 @@ Result<std::string> read_import_file(const fs::path& path) {
     ::close(fd);
     if (!read) return error_from_message(read.error() == EFBIG ? std::string(kImportTooLarge) : errno_text(read.error()));
     std::string bytes = std::move(*read);
-    if (!valid_utf8(bytes)) return error_from_message(kNotUtf8);
+    if (!core::is_valid_utf8(bytes)) return error_from_message(kNotUtf8);
     return bytes;
 }
 

@@ -31,6 +31,22 @@ bool declares_json(std::string_view content_type) {
            lower.ends_with(suffix);
 }
 
+ParsedBody parse_body(std::string_view text) {
+    bool too_deep = false;
+    json::parser_callback_t bound = [&too_deep](int depth, json::parse_event_t event, json&) {
+        const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        if (opens && static_cast<std::size_t>(depth) + 1 > kMaxNesting) {
+            too_deep = true;
+            return false;  // the container is skipped, never built
+        }
+        return true;
+    };
+    json value = json::parse(text.begin(), text.end(), bound, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return {BodyProblem::NotJson, nullptr};
+    if (too_deep) return {BodyProblem::TooDeep, nullptr};
+    return {std::nullopt, std::move(value)};
+}
+
 Answer result_answer(const json& id, const json& result) {
     json reply = {{"jsonrpc", "2.0"}, {"id", id}, {"result", result}};
     return {200, reply.dump()};

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "core/json.h"
+#include "core/version.h"
 
 namespace fw::mcp {
 
@@ -21,11 +22,18 @@ inline constexpr const char* kPath = "/mcp";
 inline constexpr std::size_t kBodyLimit = 2 * 1024 * 1024;
 inline constexpr std::string_view kProtocolVersion = "2025-06-18";
 inline constexpr std::string_view kServerName = "fern-wick-cat-workshop";
-inline constexpr std::string_view kServerVersion = "0.0.28";
+inline constexpr std::string_view kServerVersion = kBuildVersion;
 inline constexpr std::string_view kInstructions =
     "先调用 cat_get_guide 和 cat_get_draft，修改时使用最新 revision。";
 inline constexpr std::chrono::milliseconds kReplyWait{15000};
 inline constexpr std::size_t kMaxPending = 16;
+inline constexpr std::chrono::milliseconds kHeadDeadline{10000};
+inline constexpr std::chrono::milliseconds kBodyDeadline{30000};
+// Deepest nesting of arrays and objects a request body may have (the request
+// object itself counts as one level). Everything that later walks a value
+// (copies, comparisons, the answer's text) recurses, so the bound is
+// enforced while parsing, before any value deeper than it exists.
+inline constexpr std::size_t kMaxNesting = 64;
 
 // JSON-RPC error codes and the endpoint's own messages.
 inline constexpr int kInvalidRequest = -32600;
@@ -50,6 +58,20 @@ bool request_allowed(std::string_view address, std::optional<std::string_view> h
 // Whether a Content-Type header declares JSON ("application/json" or an
 // "application/...+json" type, parameters ignored).
 bool declares_json(std::string_view content_type);
+
+// Why a request body has no value: not JSON at all, or nested deeper than
+// kMaxNesting (answered as an invalid request).
+enum class BodyProblem { NotJson, TooDeep };
+
+struct ParsedBody {
+    std::optional<BodyProblem> problem;  // none: `value` is the body
+    json value;
+    explicit operator bool() const { return !problem; }
+};
+
+// Parses a request body with the nesting bound. The parser itself works
+// without recursion, so any input is safe to give it.
+ParsedBody parse_body(std::string_view text);
 
 // An answer ready to be written: HTTP status and body (empty for 202).
 struct Answer {

@@ -1,24 +1,95 @@
 #include "mcp/server.h"
 
+#include "mcp/connection_gate.h"
+
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <thread>
+
+#include "core/posix_io.h"
 
 namespace fw::mcp {
 
 namespace {
 
 constexpr int kHandlerThreads = 32;     // more than the pending limit, so housekeeping still answers
-constexpr time_t kKeepAliveSeconds = 2; // bounds how long a stop waits for idle connections
+constexpr time_t kKeepAliveSeconds = 2; // how long a kept-alive connection may wait for its next request
+constexpr std::size_t kRequestsPerConnection = 5;
 
-std::string system_error_text(int code) { return std::error_code(code, std::system_category()).message(); }
+using core::errno_text;
+
+// A request that the gate has read whole, given to httplib as its stream:
+// reads come from the buffered bytes (and end with them), writes go to the
+// socket, each within the write timeout.
+class BufferedRequestStream : public httplib::Stream {
+public:
+    BufferedRequestStream(int fd, std::string_view request) : fd_(fd), request_(request) {}
+
+    bool is_readable() const override { return position_ < request_.size(); }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, size_t size) override {
+        const std::size_t n = std::min(size, request_.size() - position_);
+        std::memcpy(ptr, request_.data() + position_, n);
+        position_ += n;
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        const auto deadline = std::chrono::steady_clock::now() + kWriteTimeout;
+        std::size_t sent = 0;
+        while (sent < size) {
+            ssize_t n = ::send(fd_, ptr + sent, size - sent, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                pollfd p{fd_, POLLOUT, 0};
+                if (left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) > 0) continue;
+            }
+            return -1;
+        }
+        return static_cast<ssize_t>(sent);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        sockaddr_in addr{};
+        socklen_t len = sizeof addr;
+        describe(::getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0, addr, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        sockaddr_in addr{};
+        socklen_t len = sizeof addr;
+        describe(::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0, addr, ip, port);
+    }
+    socket_t socket() const override { return fd_; }
+
+private:
+    static constexpr std::chrono::seconds kWriteTimeout{5};
+    static void describe(bool known, const sockaddr_in& addr, std::string& ip, int& port) {
+        char text[INET_ADDRSTRLEN] = "";
+        if (known && addr.sin_family == AF_INET) ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
+        ip = text;
+        port = known ? ntohs(addr.sin_port) : 0;
+    }
+
+    int fd_;
+    std::string_view request_;
+    std::size_t position_ = 0;
+};
 
 // httplib's server with a handle on its listening socket, so that the socket
-// can be closed whether or not the accept loop has started.
+// can be closed whether or not the accept loop has started. Accepted
+// connections go to the gate, which reads each request whole before httplib
+// answers it on a handler thread.
 class Listener : public httplib::Server {
 public:
     // httplib listens with a backlog of 5; a burst of parallel clients would
@@ -34,21 +105,44 @@ public:
             ::close(sock);
         }
     }
+    void open_gate(GateOptions options) {
+        gate_ = std::make_unique<ConnectionGate>(options, [this](int fd, std::string_view request, bool last) {
+            BufferedRequestStream stream(fd, request);
+            bool closed = false;
+            const bool answered = process_request(stream, last, closed, nullptr);
+            return answered && !closed;
+        });
+        gate_->start();
+    }
+    void close_gate() {
+        if (gate_) gate_->stop();
+    }
+    ~Listener() override { close_gate(); }
+
+private:
+    bool process_and_close_socket(socket_t sock) override {
+        if (gate_) gate_->admit(sock);
+        else ::close(sock);
+        return true;
+    }
+    std::unique_ptr<ConnectionGate> gate_;
 };
 
-// The connection pool; its shutdown is the moment the accept loop has ended,
-// before the pool waits for the connections still being served.
-class ConnectionPool : public httplib::ThreadPool {
+// The accept loop's task queue: accepted sockets go straight to the gate, so
+// nothing waits here. Its shutdown is the moment the accept loop has ended.
+class GateQueue : public httplib::TaskQueue {
 public:
-    ConnectionPool(std::size_t threads, std::function<void(int)> loop_ended)
-        : httplib::ThreadPool(threads), loop_ended_(std::move(loop_ended)) {}
+    GateQueue(Listener& listener, std::function<void(int)> loop_ended)
+        : listener_(listener), loop_ended_(std::move(loop_ended)) {}
+    void enqueue(std::function<void()> fn) override { fn(); }
     void shutdown() override {
         int err = errno;
         if (loop_ended_) loop_ended_(err);
-        httplib::ThreadPool::shutdown();
+        listener_.close_gate();
     }
 
 private:
+    Listener& listener_;
     std::function<void(int)> loop_ended_;
 };
 
@@ -101,13 +195,22 @@ Status Service::bind(Emit emit) {
     http.set_payload_max_length(kBodyLimit);
     http.set_tcp_nodelay(true);  // answers leave in one go, not after a delayed ACK
     http.set_keep_alive_timeout(kKeepAliveSeconds);
+    http.set_keep_alive_max_count(kRequestsPerConnection);
+    GateOptions gate;
+    gate.body_limit = kBodyLimit;
+    gate.head_deadline = options_.head_deadline;
+    gate.body_deadline = options_.body_deadline;
+    gate.idle_deadline = std::chrono::seconds(kKeepAliveSeconds);
+    gate.requests_per_connection = kRequestsPerConnection;
+    gate.handler_threads = kHandlerThreads;
+    http.open_gate(gate);
     http.new_task_queue = [this, run]() -> httplib::TaskQueue* {
-        return new ConnectionPool(kHandlerThreads, [this, run](int err) {
+        return new GateQueue(run->http, [this, run](int err) {
             if (run->stopping.load()) return;
             {
                 std::lock_guard lock(run->reason_mutex);
                 run->reason = "MCP 服务已停止运行";
-                if (err != 0) run->reason += "：" + system_error_text(err);
+                if (err != 0) run->reason += "：" + errno_text(err);
             }
             run->ended.store(true);
             drop_pending();
@@ -121,8 +224,8 @@ Status Service::bind(Emit emit) {
             res.set_content("Expected request with `Content-Type: application/json`", "text/plain");
             return;
         }
-        json body = json::parse(req.body, nullptr, false);
-        if (body.is_discarded()) {
+        auto body = parse_body(req.body);
+        if (body.problem == BodyProblem::NotJson) {
             res.status = 400;
             res.set_content("Failed to parse the request body as JSON", "text/plain");
             return;
@@ -131,7 +234,11 @@ Status Service::bind(Emit emit) {
             res.status = 403;
             return;
         }
-        auto decision = classify(body);
+        if (!body) {  // nested too deep to be looked at
+            write_answer(res, error_answer(nullptr, kInvalidRequest, "Invalid Request"));
+            return;
+        }
+        auto decision = classify(body.value);
         if (auto* answer = std::get_if<Answer>(&decision)) {
             write_answer(res, *answer);
             return;
@@ -160,7 +267,7 @@ Status Service::bind(Emit emit) {
     if (bound < 0) {
         int err = errno;
         if (err == 0) return error_from_message("could not resolve to any address");
-        return error_from_message(system_error_text(err));
+        return error_from_message(errno_text(err));
     }
     http.widen_backlog();
     port_.store(bound);

@@ -31,6 +31,10 @@ using Emit = std::function<Status(const json& payload)>;
 struct ServiceOptions {
     int port = kPort;  // 0 takes an ephemeral port (tests)
     std::chrono::milliseconds reply_wait = kReplyWait;
+    // From a connection's first byte (or the end of its previous request) to
+    // the end of the request's head, and from there to the end of its body.
+    std::chrono::milliseconds head_deadline = kHeadDeadline;
+    std::chrono::milliseconds body_deadline = kBodyDeadline;
 };
 
 class Service {

@@ -257,6 +257,8 @@ public:
 
     // --- tray (one icon: the application's icon)
     virtual Status create_tray(const TrayOptions& options) = 0;
+    // Whether the desktop shows tray icons now (a tray host is running).
+    virtual bool tray_available() = 0;
 
     // --- dialogs: callable from worker threads, which wait until the user
     // closes them; nothing / an empty list means cancelled.

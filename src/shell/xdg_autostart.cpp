@@ -1,10 +1,10 @@
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "core/posix_io.h"
 #include "shell/autostart.h"
 
 namespace fw::shell {
@@ -66,7 +66,7 @@ Result<std::optional<std::string>> XdgAutostartStore::read(const std::string& na
         return std::optional<std::string>{};
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return error_from_message(path.string() + ": " + std::strerror(errno));
+    if (!in) return error_from_message(path.string() + ": " + core::errno_text(errno));
     std::string line, section;
     std::optional<std::string> exec;
     bool hidden = false;
@@ -98,7 +98,7 @@ Status XdgAutostartStore::write(const std::string& name, const std::string& comm
     auto temp = folder_ / ("." + name + ".desktop.tmp");
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return error_from_message(temp.string() + ": " + std::strerror(errno));
+        if (!out) return error_from_message(temp.string() + ": " + core::errno_text(errno));
         out << "[Desktop Entry]\n"
             << "Type=Application\n"
             << "Name=" << escape_value(name) << "\n"
@@ -106,7 +106,7 @@ Status XdgAutostartStore::write(const std::string& name, const std::string& comm
             << "Terminal=false\n"
             << "X-GNOME-Autostart-enabled=true\n";
         out.flush();
-        if (!out) return error_from_message(temp.string() + ": " + std::strerror(errno));
+        if (!out) return error_from_message(temp.string() + ": " + core::errno_text(errno));
     }
     std::filesystem::rename(temp, path, ec);
     if (ec) {

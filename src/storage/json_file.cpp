@@ -1,21 +1,19 @@
 #include "storage/json_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
-#include <system_error>
 
-#include "storage/temp_path.h"
+#include "core/posix_io.h"
 
 namespace fw::storage {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 // The whole file, or nullopt-like "missing" signalled through `missing`.
 Result<std::string> read_all(const fs::path& path, bool& missing) {
@@ -27,51 +25,12 @@ Result<std::string> read_all(const fs::path& path, bool& missing) {
             missing = true;
             return std::string();
         }
-        return error_from_message(errno_text(err));
+        return error_from_message(core::errno_text(err));
     }
-    std::string bytes;
-    char buffer[64 * 1024];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return error_from_message(errno_text(err));
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+    auto bytes = core::read_to_end(fd);
     ::close(fd);
-    return bytes;
-}
-
-Status write_all(int fd, std::string_view text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return error_from_message(errno_text(errno));
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return ok();
-}
-
-fs::path parent_of(const fs::path& path) {
-    fs::path parent = path.parent_path();
-    return parent.empty() ? fs::path(".") : parent;
-}
-
-// Best effort: make the rename itself durable.
-void sync_folder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    if (!bytes) return error_from_message(core::errno_text(bytes.error()));
+    return std::move(*bytes);
 }
 
 }  // namespace
@@ -86,31 +45,39 @@ Result<json> read_json_file(const fs::path& path) {
     return value;
 }
 
-Status write_text_file_atomic(const fs::path& path, std::string_view text) {
-    const fs::path folder = parent_of(path);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return error_from_message(ec.message());
-
-    TempFile temp = FW_TRY(create_temp_file(folder));
-    auto fail = [&](std::string message) -> Status {
-        if (temp.fd >= 0) ::close(temp.fd);
-        ::unlink(temp.path.c_str());
-        return error_from_message(message);
-    };
-
-    if (auto written = write_all(temp.fd, text); !written) return fail(written.error());
-    if (::fsync(temp.fd) != 0) return fail(errno_text(errno));
-    if (::close(temp.fd) != 0) {
-        temp.fd = -1;
-        return fail(errno_text(errno));
+Result<json> read_plain_json_file(const fs::path& path, std::size_t limit) {
+    // O_NOFOLLOW refuses a link, O_NONBLOCK keeps a FIFO from waiting for a
+    // writer; what was opened is then checked, not the name.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        if (err == ENOENT) return json::object();
+        if (err == ELOOP || err == ENXIO) return error_from_message(std::string(kNotPlainFile) + path.string());
+        return error_from_message(core::errno_text(err));
     }
-    temp.fd = -1;
-    if (::rename(temp.path.c_str(), path.c_str()) != 0)
-        return fail(std::string(kPersistFailed) + errno_text(errno));
-    sync_folder(folder);
-    return ok();
+    struct stat info{};
+    if (::fstat(fd, &info) != 0) {
+        int err = errno;
+        ::close(fd);
+        return error_from_message(core::errno_text(err));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return error_from_message(std::string(kNotPlainFile) + path.string());
+    }
+    auto bytes = core::read_to_end(fd, limit);
+    ::close(fd);
+    if (!bytes) {
+        if (bytes.error() == EFBIG) return error_from_message(std::string(kFileTooLarge) + path.string());
+        return error_from_message(core::errno_text(bytes.error()));
+    }
+    json value = json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded() || !value.is_object())
+        return error_from_message(std::string(kDamagedFile) + path.string());
+    return value;
 }
+
+Status write_text_file_atomic(const fs::path& path, std::string_view text) { return core::write_file_atomic(path, text); }
 
 Status write_json_file(const fs::path& path, const json& value) {
     std::string text;

@@ -12,8 +12,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "services/cursor/base64.h"
-#include "services/cursor/copy_dir.h"
+#include "core/posix_io.h"
+#include "core/base64.h"
+#include "core/copy_dir.h"
 #include "storage/bounded_read.h"
 #include "storage/json_file.h"
 #include "storage/temp_path.h"
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+using core::errno_text;
 
 Result<bool> path_exists(const fs::path& path) {
     std::error_code ec;
@@ -82,7 +83,7 @@ Status import_legacy(const fs::path& home, const fs::path& legacy, const fs::pat
     for (const char* folder : kFolders) {
         std::error_code ec;
         if (!fs::is_directory(legacy / folder, ec)) continue;
-        FW_TRY_VOID(services::cursor::copy_dir_recursive(legacy / folder, staged / folder, kImportDepth));
+        FW_TRY_VOID(core::copy_dir_recursive(legacy / folder, staged / folder, kImportDepth, kCursorKinds));
     }
 
     FW_TRY_VOID(migrate_skin_file(legacy / "data" / "desktop-skin", staged / "config" / "vossel-skin.json"));
@@ -116,7 +117,7 @@ std::optional<std::string> read_image_data_url(const fs::path& folder, const std
     if (!read) return std::nullopt;  // unreadable, or grew after the size check
     const std::string& bytes = *read;
     return "data:image/" + subtype + ";base64," +
-           services::cursor::base64_encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+           core::base64_encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 bool keep_skin_item(const json& item, const fs::path& skin_folder, json& images) {

@@ -4,9 +4,11 @@
 // skin document the skin pages read.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/json.h"
 #include "core/result.h"
@@ -18,6 +20,8 @@ inline constexpr const char* kLegacyDirName = ".ember_quorvane";
 inline constexpr std::uintmax_t kMaxSkinPicture = 20u * 1024 * 1024;
 inline constexpr std::size_t kMaxSkinItems = 24;
 inline constexpr unsigned kImportDepth = 5;
+// The files the import copies from the earlier edition's product folders.
+inline constexpr std::array<std::string_view, 4> kCursorKinds{"cur", "ani", "png", "json"};
 
 // `home`/.fern-wick; imports `home`/.ember_quorvane into it when only the
 // earlier folder exists. After a failed import neither .fern-wick nor a

@@ -7,21 +7,16 @@
 #include <filesystem>
 #include <string>
 
+#include "core/posix_io.h"
 #include "core/result.h"
 
 namespace fw::storage {
 
-inline constexpr const char* kTempPrefix = ".tmp";
-
-// Six characters from [A-Za-z0-9], from the system's secure random source.
-std::string random_suffix(std::size_t length = 6);
-
-// An open, newly created (exclusive) file inside `folder`.
-struct TempFile {
-    int fd = -1;
-    std::filesystem::path path;
-};
-Result<TempFile> create_temp_file(const std::filesystem::path& folder);
+// The names and the temporary file itself come from core/posix_io.
+using core::create_temp_file;
+using core::kTempPrefix;
+using core::random_suffix;
+using core::TempFile;
 
 class TempDir {
 public:

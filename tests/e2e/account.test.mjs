@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { startApp } from './harness.mjs';
+import { startApp, until } from './harness.mjs';
 import { startServerDouble } from './support/server_double.mjs';
 
 let api;
@@ -22,16 +22,6 @@ after(async () => {
   if (app) await app.stop();
   if (api) await api.stop();
 });
-
-async function until(what, fn, timeout = 15000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await fn();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 const main = (expression) => app.evaluate('main', expression);
 const status = () => main('document.querySelector(".js-auth-status").textContent');

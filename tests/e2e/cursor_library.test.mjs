@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { startApp, startDisplay, makeProfile } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
 
 // An opaque RGBA PNG of the given size, turned into cursors by icotool.
 function png(width, height) {
@@ -57,17 +57,7 @@ after(async () => {
   if (app) app.profile.remove();
 });
 
-const until = (expression) => app.evaluate('main', `new Promise((resolve, reject) => {
-  const started = Date.now();
-  const check = () => {
-    let value;
-    try { value = (${expression}); } catch (error) { value = undefined; }
-    if (value) return resolve(value);
-    if (Date.now() - started > 15000) return reject(new Error('timed out: ' + ${JSON.stringify(expression)}));
-    setTimeout(check, 100);
-  };
-  check();
-})`);
+const until = (expression) => app.evaluate('main', pagePoll(expression, expression, 15000, 100));
 
 test('the product on disk is listed, enabled, previewed, recycled and restored', async () => {
   await until(`typeof window.renderGrid === 'function' && !document.getElementById('boot-loading')`);

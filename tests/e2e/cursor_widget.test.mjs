@@ -29,21 +29,32 @@ after(async () => {
 
 const stored = () => JSON.parse(fs.readFileSync(path.join(app.profile.data, 'config', 'vossel-preview.json'), 'utf8')).widget;
 
-const widgetState = () => app.evaluate('widget', `(async () => {
+// The widget's state once it has started and `settled` holds for it: the
+// window is fitted to its monitor when it is first shown, and the pointer
+// reaches the page through the tracking loop, both later than the start
+// itself on a busy machine. When `settled` never holds, the last state is
+// answered for the assertions to report.
+const widgetState = (settled = '() => true') => app.evaluate('widget', `(async () => {
   const started = Date.now();
-  while (!(window.__widgetRenderer && window.__widgetRenderer.inspect().started)) {
+  const ready = () => window.__widgetRenderer && window.__widgetRenderer.inspect().started;
+  for (;;) {
     const box = document.getElementById('widget-error');
     if (box && !box.hidden) throw new Error(box.textContent);
-    if (Date.now() - started > 45000) throw new Error('the widget did not start');
-    await new Promise((r) => setTimeout(r, 200));
+    if (ready()) {
+      const state = window.__widgetRenderer.inspect();
+      if ((${settled})(state) || Date.now() - started > 45000) return state;
+    } else if (Date.now() - started > 45000) {
+      throw new Error('the widget did not start');
+    }
+    await new Promise((r) => setTimeout(r, 100));
   }
-  await new Promise((r) => setTimeout(r, 800));
-  return window.__widgetRenderer.inspect();
 })()`, { timeout: 60000 });
+const near = (x, y) => `(s) => s.size.width === 1920 && s.size.height === 1080
+  && Math.abs(s.pointer.x - ${x}) < 2 && Math.abs(s.pointer.y - ${y}) < 2 && s.body && s.body.y > ${y}`;
 
 test('the stored widget comes back at start-up and hangs from the real pointer', async () => {
   await app.xdotool('mousemove', '600', '300');
-  const state = await widgetState();
+  const state = await widgetState(near(600, 300));
   assert.deepEqual(state.frames, { active: 6, idle: 6 });
   assert.equal(state.config.size, 120);
   assert.equal(state.mode, 'PENDANT');
@@ -51,7 +62,7 @@ test('the stored widget comes back at start-up and hangs from the real pointer',
   assert.ok(Math.abs(state.pointer.x - 600) < 2 && Math.abs(state.pointer.y - 300) < 2, JSON.stringify(state.pointer));
   assert.ok(state.body && state.body.y > 300, 'hanging below the pointer');
   await app.xdotool('mousemove', '900', '500');
-  const moved = await widgetState();
+  const moved = await widgetState(near(900, 500));
   assert.ok(Math.abs(moved.pointer.x - 900) < 2 && Math.abs(moved.pointer.y - 500) < 2, JSON.stringify(moved.pointer));
   assert.ok(await app.screenshot('widget', 'cursor-widget'));
 });

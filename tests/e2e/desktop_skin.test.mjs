@@ -29,14 +29,18 @@ after(async () => {
 
 const stored = () => JSON.parse(fs.readFileSync(path.join(app.profile.data, 'config', 'vossel-skin.json'), 'utf8'));
 
-const layerState = (label, seconds = 0) => app.evaluate(label, `(async () => {
+// The layer's state once its scene is there and settled; with `sceneTime`,
+// once the snow has run that long (frames come slowly when every core is
+// busy), or after 45 s with what it reached.
+const layerState = (label, sceneTime = 0) => app.evaluate(label, `(async () => {
   const started = Date.now();
   while (!(window.__fernwickSkinLayer && window.__fernwickSkinLayer.scene())) {
     if (Date.now() - started > 45000) throw new Error('no scene in the ${label} window');
     await new Promise((r) => setTimeout(r, 200));
   }
   await window.__fernwickSkinLayer.settled();
-  await new Promise((r) => setTimeout(r, ${seconds * 1000}));
+  const ran = () => { const sc = window.__fernwickSkinLayer.scene(); return sc.snow && sc.snow.t > ${sceneTime}; };
+  while (${sceneTime} > 0 && !ran() && Date.now() - started < 45000) await new Promise((r) => setTimeout(r, 200));
   const scene = window.__fernwickSkinLayer.scene();
   return {
     mode: window.__fernwickSkinLayer.mode(),
@@ -69,7 +73,7 @@ test('a winter skin opens the snow layer where the snow falls; switching off clo
     .then((options) => ({ ok: true, mode: options.activeSkin }), (e) => ({ ok: false, error: e.message }))`,
   { timeout: 30000 });
   assert.deepEqual(result, { ok: true, mode: 'christmas-snow' });
-  const snow = await layerState('snow', 3);
+  const snow = await layerState('snow', 0.5);
   assert.equal(snow.mode, 'christmas-snow');
   assert.ok(snow.t > 0.5, `the snow runs (${snow.t} s of scene time)`);
   assert.ok(snow.width >= 320);

@@ -10,6 +10,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import CDP from 'chrome-remote-interface';
 
@@ -18,9 +19,20 @@ export const BUILD = process.env.FW_BUILD_DIR || path.join(ROOT, 'build');
 export const APP = path.join(BUILD, 'FernWick');
 export const SCREENSHOTS = path.join(BUILD, 'e2e-screenshots');
 
+// The version the build gave the program (CMake's project version, which the
+// build hands the compiler), read from the build folder's cache.
+export function buildVersion() {
+  const cache = fs.readFileSync(path.join(BUILD, 'CMakeCache.txt'), 'utf8');
+  const found = /^CMAKE_PROJECT_VERSION:STATIC=(.+)$/m.exec(cache);
+  if (!found) throw new Error(`no project version in ${BUILD}/CMakeCache.txt`);
+  return found[1].trim();
+}
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function until(what, probe, { timeout = 30000, interval = 100 } = {}) {
+// The first truthy value of `probe()` (a probe that throws counts as not
+// yet), asked every `interval` ms, or fails after `timeout` ms naming `what`.
+export async function until(what, probe, { timeout = 30000, interval = 100 } = {}) {
   const end = Date.now() + timeout;
   let last;
   while (Date.now() < end) {
@@ -71,8 +83,15 @@ function stopProcess(child, signal = 'SIGTERM', grace = 3000) {
   return done.finally(() => clearTimeout(timer));
 }
 
-// An X server of our own with a window manager.
-export async function startDisplay({ width = 1920, height = 1080 } = {}) {
+const onDisplay = (display, tool, args) => new Promise((resolve) => {
+  execFile(tool, args, { env: { ...process.env, DISPLAY: display } }, (error, stdout) => resolve(error ? '' : stdout.trim()));
+});
+
+// An X server of our own with a window manager; on request also a
+// compositing manager (xcompmgr: translucent windows show what is behind
+// them, as on a desktop) and a tray host (trayer, a small panel at the top
+// right that reserves no room).
+export async function startDisplay({ width = 1920, height = 1080, compositor = false, tray = false } = {}) {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
@@ -87,14 +106,37 @@ export async function startDisplay({ width = 1920, height = 1080 } = {}) {
   });
   const display = `:${number}`;
   const wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
-  // openbox is up once it owns the root's _NET_SUPPORTING_WM_CHECK.
-  await until('openbox', () => new Promise((resolve) => {
-    execFile('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK'], (error, stdout) =>
-      resolve(!error && /window id/.test(stdout)));
-  }), { timeout: 10000 });
+  // openbox is up once it owns the root's _NET_SUPPORTING_WM_CHECK; a
+  // generous bound, since on a busy machine that can take more than 10 s.
+  const helpers = [];
+  try {
+    await until('openbox', () => new Promise((resolve) => {
+      execFile('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK'], (error, stdout) =>
+        resolve(!error && /window id/.test(stdout)));
+    }), { timeout: 60000 });
+    const env = { ...process.env, DISPLAY: display };
+    if (compositor) {
+      helpers.push(spawn('xcompmgr', [], { env, stdio: 'ignore' }));
+      // It owns the compositing selection through a window of its own name.
+      await until('xcompmgr', () => onDisplay(display, 'xdotool', ['search', '--name', '^xcompmgr$']), { timeout: 60000 });
+    }
+    if (tray) {
+      helpers.push(spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '96',
+        '--height', '24'], { env, stdio: 'ignore' }));
+      // Its panel shows once the tray selection is taken.
+      await until('trayer', () => onDisplay(display, 'xdotool', ['search', '--onlyvisible', '--class', '^trayer$']), { timeout: 60000 });
+    }
+  } catch (error) {
+    // Left running, the servers would keep the test file from ending.
+    for (const helper of helpers) await stopProcess(helper);
+    await stopProcess(wm);
+    await stopProcess(xvfb);
+    throw error;
+  }
   return {
     display,
     async stop() {
+      for (const helper of helpers) await stopProcess(helper);
       await stopProcess(wm);
       await stopProcess(xvfb);
     },
@@ -282,4 +324,153 @@ export async function exitWithin(proc, ms) {
   } finally {
     clearTimeout(timer);
   }
+}
+
+// Starts FernWick the way a user without a display does: `bash scripts/run`,
+// which makes its own virtual X server, window manager and compositor. The
+// app's profile and DevTools port are ours; `display` settles with the X
+// display the script announced. stop() ends the script's whole process group.
+export async function startRunScript({ profile = makeProfile(), env = {} } = {}) {
+  const cdpPort = await freePort();
+  const childEnv = {
+    ...process.env,
+    HOME: profile.home,
+    XDG_CONFIG_HOME: path.join(profile.home, '.config'),
+    XDG_DATA_HOME: path.join(profile.home, '.local', 'share'),
+    XDG_CACHE_HOME: path.join(profile.home, '.cache'),
+    XDG_RUNTIME_DIR: profile.runtime,
+    FERNWICK_DATA_DIR: profile.data,
+    FW_BUILD_DIR: BUILD,
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${cdpPort}`,
+    ...env,
+  };
+  delete childEnv.DISPLAY;
+  const child = spawn('bash', [path.join(ROOT, 'scripts', 'run')], {
+    cwd: profile.root, env: childEnv, stdio: ['ignore', 'pipe', 'pipe'], detached: true,
+  });
+  const proc = { child, stdout: '', stderr: '', cdpPort };
+  child.stdout.setEncoding('utf8');
+  child.stderr.setEncoding('utf8');
+  child.stdout.on('data', (d) => { proc.stdout += d; });
+  child.stderr.on('data', (d) => { proc.stderr += d; });
+  proc.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  let ended = null;
+  proc.exited.then(({ code }) => { ended = code; });
+  // Setup and the build come first: a generous bound, ended early when the script ends.
+  const display = await new Promise((resolve, reject) => {
+    const check = () => {
+      const found = (/virtual X server (:\d+)/.exec(proc.stderr) || [])[1];
+      if (found) return resolve(found);
+      if (ended !== null) return reject(new Error(`scripts/run ended (${ended}): ${proc.stderr.slice(-2000)}`));
+      setTimeout(check, 200);
+    };
+    check();
+  });
+  const app = new App({ display, profile, proc, ownDisplay: null, keepProfile: true });
+  app.stop = async () => {
+    await app.closeClients();
+    if (child.exitCode === null && child.signalCode === null) {
+      const done = once(child, 'exit').catch(() => {});
+      try { process.kill(-child.pid, 'SIGTERM'); } catch {}
+      const timer = setTimeout(() => { try { process.kill(-child.pid, 'SIGKILL'); } catch {} }, 5000);
+      await done;
+      clearTimeout(timer);
+    }
+    // The script's helpers share its group; none outlives it.
+    try { process.kill(-child.pid, 'SIGKILL'); } catch {}
+    profile.remove();
+  };
+  try {
+    await Promise.race([app.ready('main'), proc.exited.then(({ code }) => {
+      throw new Error(`scripts/run ended early (${code}): ${proc.stderr.slice(-2000)}`);
+    })]);
+  } catch (error) {
+    await app.stop();
+    throw error;
+  }
+  return app;
+}
+
+// The screen as the X server shows it (xwd of the root window): width,
+// height and the RGB of a point.
+export async function grabScreen(display) {
+  const data = await new Promise((resolve, reject) => execFile('xwd', ['-root', '-silent'],
+    { env: { ...process.env, DISPLAY: display }, encoding: 'buffer', maxBuffer: 64 * 1024 * 1024 },
+    (error, stdout) => (error ? reject(error) : resolve(stdout))));
+  const field = (i) => data.readUInt32BE(i * 4);
+  const headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
+  const bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+  if (bitsPerPixel !== 32 && bitsPerPixel !== 24) throw new Error(`xwd: ${bitsPerPixel} bits per pixel`);
+  const bytes = bitsPerPixel / 8;
+  const pixels = headerSize + colours * 12;
+  const rgb = (x, y) => {
+    const at = pixels + y * bytesPerLine + x * bytes;
+    const v = byteOrder === 0 ? data.readUIntLE(at, bytes) : data.readUIntBE(at, bytes);
+    return [(v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff];
+  };
+  return {
+    width, height, rgb,
+    // Writes a part of the screen as a PNG under the screenshot folder.
+    save(name, area = {}) {
+      const x = Math.max(0, area.x ?? 0), y = Math.max(0, area.y ?? 0);
+      const w = Math.min(width, (area.x ?? 0) + (area.w ?? width)) - x;
+      const h = Math.min(height, (area.y ?? 0) + (area.h ?? height)) - y;
+      const rows = [];
+      for (let row = y; row < y + h; row++) {
+        const line = Buffer.alloc(1 + w * 3);
+        for (let col = 0; col < w; col++) line.set(rgb(col + x, row), 1 + col * 3);
+        rows.push(line);
+      }
+      const chunk = (type, body) => {
+        const head = Buffer.alloc(8);
+        head.writeUInt32BE(body.length, 0);
+        head.write(type, 4, 'latin1');
+        const crc = Buffer.alloc(4);
+        crc.writeUInt32BE(zlib.crc32(Buffer.concat([head.subarray(4), body])), 0);
+        return Buffer.concat([head, body, crc]);
+      };
+      const ihdr = Buffer.alloc(13);
+      ihdr.writeUInt32BE(w, 0);
+      ihdr.writeUInt32BE(h, 4);
+      ihdr.set([8, 2, 0, 0, 0], 8);
+      fs.mkdirSync(SCREENSHOTS, { recursive: true });
+      const file = path.join(SCREENSHOTS, `${name}.png`);
+      fs.writeFileSync(file, Buffer.concat([Buffer.from('89504e470d0a1a0a', 'hex'), chunk('IHDR', ihdr),
+        chunk('IDAT', zlib.deflateSync(Buffer.concat(rows))), chunk('IEND', Buffer.alloc(0))]));
+      return file;
+    },
+  };
+}
+
+// Keeps every core busy with one spinning shell of normal priority per core
+// (load exposes races in window management and timing); stop() ends them.
+export function busyCores(count = os.availableParallelism()) {
+  const spinners = Array.from({ length: count }, () =>
+    spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
+  return {
+    async stop() {
+      await Promise.all(spinners.map((child) => stopProcess(child, 'SIGKILL', 1000)));
+    },
+  };
+}
+
+// The X11 facts of one display: the window manager's stacking order (bottom
+// first) and a window's _NET_WM_STATE atoms.
+export function x11(display) {
+  const run = (tool, args) => new Promise((resolve, reject) => execFile(tool, args,
+    { env: { ...process.env, DISPLAY: display } }, (error, stdout) => (error ? reject(error) : resolve(stdout))));
+  return {
+    async stacking() {
+      const out = await run('xprop', ['-root', '_NET_CLIENT_LIST_STACKING']);
+      return (out.match(/0x[0-9a-f]+/g) || []).map((h) => parseInt(h, 16));
+    },
+    async states(id) {
+      const out = await run('xprop', ['-id', String(id), '_NET_WM_STATE']).catch(() => '');
+      return (out.split('=')[1] || '').split(',').map((s) => s.trim()).filter(Boolean);
+    },
+    async find(...args) {
+      const out = await run('xdotool', ['search', ...args]).catch(() => '');
+      return out.split('\n').filter(Boolean).map(Number);
+    },
+  };
 }

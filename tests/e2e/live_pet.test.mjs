@@ -3,7 +3,7 @@
 // window appears only once its page has shown the current revision.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, makeProfile } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
 
 let display;
 let app;
@@ -20,7 +20,8 @@ async function search(...args) {
 }
 
 before(async () => {
-  display = await startDisplay();
+  // A desktop with a tray host: there, closing the main window only hides it.
+  display = await startDisplay({ tray: true });
   const profile = makeProfile();
   profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }));
   app = await startApp({ display: display.display, profile });
@@ -33,17 +34,11 @@ after(async () => {
 });
 
 test('the stored pet comes back: the pet window shows its cat at the current revision', async () => {
-  const shown = await app.evaluate('pet', `new Promise((resolve, reject) => {
-    const started = Date.now();
-    const check = () => {
-      const pet = window.buddyDesktop;
-      const canvas = document.querySelector('canvas');
-      if (canvas && document.visibilityState === 'visible' && pet) return resolve({ canvas: true });
-      if (Date.now() - started > 45000) return reject(new Error('no cat canvas in the pet window'));
-      setTimeout(check, 200);
-    };
-    check();
-  })`, { timeout: 60000 });
+  const shown = await app.evaluate('pet', pagePoll(`(() => {
+    const pet = window.buddyDesktop;
+    const canvas = document.querySelector('canvas');
+    return canvas && document.visibilityState === 'visible' && pet && { canvas: true };
+  })()`, 'a cat canvas in the pet window'), { timeout: 60000 });
   assert.equal(shown.canvas, true);
   await new Promise((r) => setTimeout(r, 1500));
   const file = await app.screenshot('pet', 'live-pet');
@@ -77,18 +72,28 @@ test('typing into another application makes the cat type along', async () => {
 
 test('typing in the main window reaches the cat; hiding the main window leaves the pet running', async () => {
   const main = await search('--onlyvisible', '--name', '^FernWick$');
+  // Without a session the login prompt opens once at start, after the update
+  // check (later on a busy machine), with the focus in its code boxes, whose
+  // keys are private; typing here is about the page itself.
+  await app.evaluate('main', pagePoll('window.autoLoginShown === true && modal && document.querySelector(".auth-code-box")',
+    'the start-up login prompt'), { timeout: 60000 });
+  await app.evaluate('main', 'closeModal(); true');
   await app.xdotool('windowactivate', '--sync', main.split('\n')[0]);
-  await new Promise((r) => setTimeout(r, 2500));  // the cat calms down after the previous test
-  // Without a session the login prompt opens at start with the focus in its
-  // code boxes, whose keys are private; typing here is about the page itself.
-  await app.evaluate('main', 'if (modal) closeModal(); true');
+  // The cat calms down after the previous test's typing.
+  await app.evaluate('pet', pagePoll('window.__petHost.pet.activityStatus().typing === false', 'the cat to stop typing'),
+    { timeout: 60000 });
   await app.xdotool('type', '--delay', '60', 'asdf');
-  assert.equal(await app.evaluate('pet', 'window.__petHost.pet.activityStatus().typing'), true);
+  // The keys travel from the main page to the pet window.
+  assert.equal(await app.evaluate('pet', pagePoll('window.__petHost.pet.activityStatus().typing',
+    'the cat to type along', 30000)), true);
 
   const closed = await app.invoke('main', 'window.close', {});
   assert.equal(closed.ok, true);
-  await new Promise((r) => setTimeout(r, 500));
-  const visibleMain = await search('--onlyvisible', '--name', '^FernWick$').catch(() => '');
+  let visibleMain = 'not asked';
+  for (const end = Date.now() + 30000; visibleMain !== '' && Date.now() < end;) {
+    visibleMain = await search('--onlyvisible', '--name', '^FernWick$').catch(() => '');
+    if (visibleMain !== '') await new Promise((r) => setTimeout(r, 200));
+  }
   assert.equal(visibleMain, '', 'the main window is hidden');
   const ids = (await search('--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
   const sizes = [];
@@ -250,9 +255,12 @@ test('the bowls open directly below the pet window in the stacking order', async
     running: true, food: { visible: true, amount: 2, capacity: 4 }, water: { visible: true, amount: 4, capacity: 4 },
   } });
   assert.equal(opened.ok, true, opened.error);
+  // The tray host's panel is no window of ours: it is left out of the order.
+  const panel = (await app.xdotool('search', '--class', '^trayer$').catch(() => '')).split('\n').filter(Boolean).map(Number);
   const stacking = async () => {
     const out = await xprop('-root', '_NET_CLIENT_LIST_STACKING');
-    return (out.split('#')[1] || '').split(',').map((s) => Number.parseInt(s.trim(), 16)).filter(Number.isFinite);
+    return (out.split('#')[1] || '').split(',').map((s) => Number.parseInt(s.trim(), 16))
+      .filter((id) => Number.isFinite(id) && !panel.includes(id));
   };
   const byName = async (name) => Number((await search('--onlyvisible', '--name', name)).split('\n')[0]);
   let food = 0, water = 0, pet = 0;

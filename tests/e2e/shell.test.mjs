@@ -1,6 +1,7 @@
 // The shell end to end: the real FernWick under Xvfb + openbox.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startApp, startDisplay, makeProfile, launch, exitWithin } from './harness.mjs';
@@ -19,7 +20,8 @@ let display;
 let app;
 
 before(async () => {
-  display = await startDisplay();
+  // A desktop with a tray host, where closing the main window only hides it.
+  display = await startDisplay({ tray: true });
   app = await startApp({ display: display.display });
 });
 
@@ -133,11 +135,16 @@ test('the main window\'s title-bar commands work; moving it through the shell is
 
 test('a file dialog opened by an asynchronous command answers when the user closes it', async () => {
   const pending = app.invoke('main', 'files', { action: 'importCat' });
-  // The dialog is a window of its own on the display.
+  // The dialog is a window of its own that the window manager manages (the
+  // tray host's panel and the icon docked in it are not the dialog).
+  const managed = () => new Promise((resolve) => execFile('xprop', ['-root', '_NET_CLIENT_LIST'],
+    { env: { ...process.env, DISPLAY: app.display } },
+    (error, stdout) => resolve(error ? [] : (stdout.match(/0x[0-9a-f]+/g) || []).map((h) => String(parseInt(h, 16))))));
   const dialog = async () => {
+    const panel = await app.xdotool('search', '--class', '^trayer$').then((o) => o.split('\n'), () => []);
     for (let i = 0; i < 100; i++) {
-      const ids = await app.xdotool('search', '--onlyvisible', '--name', '.').then((o) => o.split('\n'), () => []);
-      for (const id of ids) {
+      const ids = await managed();
+      for (const id of ids.filter((w) => !panel.includes(w))) {
         const name = await app.xdotool('getwindowname', id).catch(() => '');
         if (name && name !== 'FernWick') return id;
       }
@@ -149,12 +156,21 @@ test('a file dialog opened by an asynchronous command answers when the user clos
   assert.ok(id, 'a dialog window shows');
   // The page keeps answering while the dialog is open.
   assert.deepEqual(await app.invoke('main', 'settings', { section: 'app' }), { ok: true, value: {} });
-  await app.xdotool('windowactivate', '--sync', id).catch(() => {});
-  await app.xdotool('key', '--window', id, 'Escape');
+  // Escape closes it. The window found first can be a short-lived one of the
+  // dialog's own that is gone before the key arrives: look again until the
+  // command has answered.
+  let answered = false;
+  pending.then(() => { answered = true; }, () => { answered = true; });
+  for (let target = id, end = Date.now() + 30000; !answered && Date.now() < end; target = await dialog()) {
+    if (!target) continue;
+    await app.xdotool('windowactivate', '--sync', target).catch(() => {});
+    await app.xdotool('key', '--window', target, 'Escape').catch(() => {});
+    for (let i = 0; i < 10 && !answered; i++) await new Promise((r) => setTimeout(r, 100));
+  }
   assert.deepEqual(await pending, { ok: true, value: null });
 });
 
-test('closing hides the main window; a second launch brings it back and ends with 0', async () => {
+test('with a tray, closing hides the main window; a second launch brings it back and ends with 0', async () => {
   await app.evaluate('main', `__FERNWICK__.invoke('window.close').then(() => true)`);
   const visible = () => app.xdotool('search', '--onlyvisible', '--name', '^FernWick$').then((out) => out !== '', () => false);
   for (let i = 0; i < 50 && await visible(); i++) await new Promise((r) => setTimeout(r, 100));
@@ -174,6 +190,18 @@ test('quit from the main page ends the process with 0', async () => {
   assert.equal(code, 0);
   await app.stop();
   app = null;
+});
+
+test('without a tray host, closing the main window from its title bar ends the process with 0', async () => {
+  const own = await startApp();
+  try {
+    // The process may end before the evaluation answers.
+    own.evaluate('main', `document.getElementById('window-close').click(), true`).catch(() => {});
+    const { code, signal } = await exitWithin(own.proc, 20000);
+    assert.deepEqual({ code, signal }, { code: 0, signal: null });
+  } finally {
+    await own.stop();
+  }
 });
 
 test('a damaged settings file ends start-up with 101 and names the file', async () => {

@@ -98,7 +98,8 @@ test('the next page loads on scroll, and a category or filter change reloads the
   await shot('shop-holiday-event');
 
   await main(`document.querySelector('${SHOP} .pet-shop-category[data-category="headwear"]').click(), true`);
-  await poll(`document.querySelector('${SHOP} .pet-shop-title').textContent === '配件商店' && ${shopCards}.length > 0
+  // The title's own text (its help button sits inside the heading).
+  await poll(`document.querySelector('${SHOP} .pet-shop-title').firstChild.textContent === '配件商店' && ${shopCards}.length > 0
     && ${shopCards}.every((c) => c.dataset.code.startsWith('cat.headwear.'))`, 'the headwear list');
   assert.equal((await pageRequests()).at(-1).query.category, 'headwear');
 

@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { makeProfile, startApp, startDisplay } from './harness.mjs';
+import { makeProfile, pagePoll, startApp, startDisplay } from './harness.mjs';
 
 let display;
 let app;
@@ -50,16 +50,7 @@ after(async () => {
   if (display) await display.stop();
 });
 
-const waitFor = (expression, timeout = 15000) => app.evaluate('main', `new Promise((resolve, reject) => {
-  const end = Date.now() + ${timeout};
-  const check = () => {
-    const value = (${expression});
-    if (value) return resolve(value);
-    if (Date.now() > end) return reject(new Error('timed out: ' + ${JSON.stringify(expression)}));
-    setTimeout(check, 100);
-  };
-  check();
-})`);
+const waitFor = (expression, timeout = 15000) => app.evaluate('main', pagePoll(expression, expression, timeout, 100));
 
 test('the stored statistics file is shown by the daily overview and the trend panel', async () => {
   await app.evaluate('main', `document.getElementById('tab-stats').click(), true`);

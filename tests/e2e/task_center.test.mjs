@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startApp, startDisplay } from './harness.mjs';
+import { pagePoll, startApp, startDisplay } from './harness.mjs';
 import { startServerDouble } from './support/server_double.mjs';
 
 let display;
@@ -28,16 +28,7 @@ after(async () => {
   if (double) await double.stop();
 });
 
-const waitFor = (expression, timeout = 15000) => app.evaluate('main', `new Promise((resolve, reject) => {
-  const end = Date.now() + ${timeout};
-  const check = () => {
-    const value = (${expression});
-    if (value) return resolve(value);
-    if (Date.now() > end) return reject(new Error('timed out: ' + ${JSON.stringify(expression)}));
-    setTimeout(check, 100);
-  };
-  check();
-})`);
+const waitFor = (expression, timeout = 15000) => app.evaluate('main', pagePoll(expression, expression, timeout, 100));
 
 const badge = (id) => `document.querySelector('[data-task-id="${id}"] .task-badge')?.textContent`;
 

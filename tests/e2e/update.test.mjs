@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { startApp, startDisplay } from './harness.mjs';
+import { buildVersion, startApp, startDisplay, until } from './harness.mjs';
 import { startServerDouble } from './support/server_double.mjs';
 
 const VERSION = '0.0.30';
@@ -32,16 +32,6 @@ function signWithStrangerKey(content) {
   return fs.readFileSync(path.join(keys, 'setup.sig'));
 }
 
-async function poll(what, probe, timeout = 30000) {
-  const started = Date.now();
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() - started > timeout) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 150));
-  }
-}
-
 before(async () => {
   double = await startServerDouble();
   await double.marketing({ version_update: { payload: { version: VERSION, force: false, updateText: '新增冬季皮肤' } } });
@@ -62,7 +52,7 @@ after(async () => {
 });
 
 test('an announced version opens the dialog; the download shows progress and a stranger-signed installer is refused', async () => {
-  const dialog = await poll('the update dialog', () => app.evaluate('main', `(() => {
+  const dialog = await until('the update dialog', () => app.evaluate('main', `(() => {
     const modal = document.querySelector('.update-modal');
     return modal && {
       title: modal.querySelector('.modal-head h2').textContent,
@@ -74,7 +64,7 @@ test('an announced version opens the dialog; the download shows progress and a s
     };
   })()`));
   assert.deepEqual(dialog, {
-    title: '发现新版本', notes: '新增冬季皮肤', versions: `当前版本 0.0.28 · 最新版本 ${VERSION}`,
+    title: '发现新版本', notes: '新增冬季皮肤', versions: `当前版本 ${buildVersion()} · 最新版本 ${VERSION}`,
     buttons: ['稍后', '立即更新'], badge: `v${VERSION}`, dot: true,
   });
 
@@ -85,7 +75,7 @@ test('an announced version opens the dialog; the download shows progress and a s
       .observe(line, { childList: true, characterData: true, subtree: true });
     document.querySelector('.update-start').click();
   })()`);
-  const outcome = await poll('the failed update', () => app.evaluate('main', `(() => {
+  const outcome = await until('the failed update', () => app.evaluate('main', `(() => {
     const start = document.querySelector('.update-start');
     return start.textContent === '重试' && {
       text: document.querySelector('.update-progress-text').textContent,
@@ -105,6 +95,6 @@ test('an announced version opens the dialog; the download shows progress and a s
   await app.screenshot('main', 'update-dialog-refused');
 
   await app.evaluate('main', `document.querySelector('.update-later').click()`);
-  await poll('the dialog to close', () => app.evaluate('main', `!document.querySelector('.update-modal')`));
-  assert.ok(await poll('the app to keep running', async () => app.proc.child.exitCode === null));
+  await until('the dialog to close', () => app.evaluate('main', `!document.querySelector('.update-modal')`));
+  assert.ok(await until('the app to keep running', async () => app.proc.child.exitCode === null));
 });

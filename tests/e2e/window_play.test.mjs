@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay, makeProfile } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, until } from './harness.mjs';
 
 let display;
 let app;
@@ -24,15 +24,24 @@ after(async () => {
   if (app) app.profile.remove();
 });
 
-async function until(what, probe, ms = 30000) {
-  const end = Date.now() + ms;
-  let last;
-  while (Date.now() < end) {
-    last = await probe();
-    if (last) return last;
-    await sleep(150);
+// What the pet says and where its window is, for a failure to report.
+async function petReport() {
+  try {
+    const message = await app.evaluate('main', 'window.quorvaneApi.getBuddyV2().then((pet) => pet.message)');
+    const answer = await app.invoke('main', 'table', { action: 'layout', data: null });
+    return `${message} / pet at ${JSON.stringify(answer.value && answer.value.pet)}`;
+  } catch (error) {
+    return `no report: ${error.message}`;
   }
-  assert.fail(`timed out waiting for ${what}`);
+}
+
+// until() of the harness, whose failure also says where the pet is.
+async function untilReported(what, probe) {
+  try {
+    return await until(what, probe);
+  } catch (error) {
+    throw new Error(`${error.message} (${await petReport()})`);
+  }
 }
 
 const layout = async () => {
@@ -58,12 +67,23 @@ test('the cat jumps onto the top edge of the window in front and comes home when
   try {
     const id = await app.xdotool('search', '--sync', '--limit', '1', '--classname', '^playground$');
     await app.xdotool('windowactivate', '--sync', id);
-    await sleep(500);
-    const listed = await app.invoke('main', 'surfaces', {});
-    assert.equal(listed.ok, true, listed.error);
-    const row = listed.value.find((s) => s.id === id);
-    assert.ok(row, JSON.stringify(listed.value));
-    assert.equal(listed.value[0].id, id, 'the window is in front');
+    // The window's row as the desktop lists it now: the window manager frames
+    // and places a new window a moment after it is mapped, later on a busy
+    // machine.
+    const rowNow = async () => {
+      const listed = await app.invoke('main', 'surfaces', {});
+      assert.equal(listed.ok, true, listed.error);
+      return { row: listed.value.find((s) => s.id === id), front: listed.value[0] && listed.value[0].id === id };
+    };
+    const { execFile } = await import('node:child_process');
+    const framed = () => new Promise((resolve) => execFile('xprop', ['-id', id, '_NET_FRAME_EXTENTS'],
+      { env: { ...process.env, DISPLAY: app.display } }, (e, out) => resolve(!e && /= \d/.test(out))));
+    await until('the window manager to frame the window', framed);
+    const shown = await until('the window listed in front', async () => {
+      const { row, front } = await rowNow();
+      return row && front ? row : null;
+    });
+    assert.ok(shown);
 
     const answer = await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("jump")');
     assert.deepEqual(answer, { message: '正在寻找可落脚的窗口上沿…' });
@@ -71,9 +91,11 @@ test('the cat jumps onto the top edge of the window in front and comes home when
     // stand on the window's top edge there.
     const foot = await app.evaluate('pet', 'window.__petHost.pet.footAnchor()');
     assert.ok(foot && foot.v > 0.2 && foot.v < 1 && foot.stridePixels > 4, JSON.stringify(foot));
-    const seated = await until('the cat on the window top', async () => {
+    let row = null;
+    const seated = await untilReported('the cat on the window top', async () => {
       const pet = (await layout()).pet;
-      return pet && Math.abs(pet.y + foot.v * pet.height - row.y) <= 2 ? pet : null;
+      ({ row } = await rowNow());
+      return pet && row && Math.abs(pet.y + foot.v * pet.height - row.y) <= 2 ? pet : null;
     });
     const paw = seated.x + 0.5 * seated.width;
     assert.ok(paw >= row.x && paw <= row.x + row.width, `paws at ${paw} over ${JSON.stringify(row)}`);
@@ -83,16 +105,17 @@ test('the cat jumps onto the top edge of the window in front and comes home when
     for (const petId of petIds) geometries.push(await app.xdotool('getwindowgeometry', petId));
     assert.ok(geometries.some((g) => g.includes(`Position: ${seated.x},${seated.y}`) && /Geometry: 420x360/.test(g)), geometries.join(' | '));
     await app.screenshot('pet', 'window-play-seated');
+    other.kill();
+
+    // The window is gone: the cat jumps back to where it was.
+    const back = await untilReported('the cat back home', async () => {
+      const pet = (await layout()).pet;
+      return pet && Math.abs(pet.x - home.x) <= 1 && Math.abs(pet.y - home.y) <= 1 ? pet : null;
+    });
+    assert.ok(back);
   } finally {
     other.kill();
   }
-
-  // The window is gone: the cat jumps back to where it was.
-  const back = await until('the cat back home', async () => {
-    const pet = (await layout()).pet;
-    return pet && Math.abs(pet.x - home.x) <= 1 && Math.abs(pet.y - home.y) <= 1 ? pet : null;
-  });
-  assert.ok(back);
   const message = await app.evaluate('main', 'window.quorvaneApi.getBuddyV2().then((pet) => pet.message)');
   assert.equal(message, '目标窗口已关闭、被遮挡或没有可落脚空间，小猫返回桌面。');
 });
@@ -101,14 +124,14 @@ test('a run from the state panel takes the pet window over the desktop and back 
   const home = await until('the pet window', async () => (await layout()).pet);
   const answer = await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("desktopRun")');
   assert.deepEqual(answer, { message: '小猫正在桌面奔跑，拖动小猫可中断。' });
-  const away = await until('the window on its way', async () => {
+  const away = await untilReported('the window on its way', async () => {
     const pet = (await layout()).pet;
     return pet && Math.hypot(pet.x - home.x, pet.y - home.y) > 40 ? pet : null;
   });
   const { workArea } = (await layout()).displays[0];
   assert.ok(away.x >= workArea.x && away.y >= workArea.y && away.x + away.width <= workArea.x + workArea.width
     && away.y + away.height <= workArea.y + workArea.height, JSON.stringify(away));
-  await until('the end of the run', async () => (await app.evaluate('main',
+  await untilReported('the end of the run', async () => (await app.evaluate('main',
     'window.quorvaneApi.getBuddyV2().then((pet) => pet.message)')) === '桌面活动结束，小猫回到原位。');
   const back = (await layout()).pet;
   assert.deepEqual({ x: back.x, y: back.y }, { x: home.x, y: home.y });

@@ -13,6 +13,7 @@
 
 #include "app/assets/asset_table.h"
 #include "app/config/permissions.h"
+#include "core/version.h"
 #include "core/result.h"
 
 namespace fw::app::config {
@@ -53,7 +54,7 @@ struct UpdaterConfig {
 struct AppConfig {
     std::string product_name;            // "FernWick"
     std::string package_name;            // "FernWick"
-    std::string version_text;            // "0.0.28"
+    std::string version_text;            // the build's version, kAppVersion
     SemanticVersion version;
     std::string identifier;              // "com.quillby.fernwick"
     std::vector<std::string> icons;      // the first PNG is the default window icon
@@ -72,8 +73,8 @@ struct AppConfig {
 };
 
 // The version every part of the program reports (marketing requests, the MCP
-// server information, the updater's requests).
-inline constexpr std::string_view kAppVersion = "0.0.28";
+// server information, the updater's requests): the build's.
+inline constexpr std::string_view kAppVersion = kBuildVersion;
 inline constexpr std::string_view kAppIdentifier = "com.quillby.fernwick";
 inline constexpr std::string_view kProductName = "FernWick";
 inline constexpr std::string_view kMainWindowLabel = "main";

@@ -7,7 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+
+#include "core/posix_io.h"
 
 extern char** environ;
 
@@ -21,34 +22,26 @@ std::string temp_folder() {
     return folder;
 }
 
-std::string system_text(int error) { return std::strerror(error); }
+using core::errno_text;
 }  // namespace
 
 Result<std::string> write_new_temp_file(std::string_view prefix, std::string_view suffix, std::string_view bytes) {
     std::string path = temp_folder() + "/" + std::string(prefix) + "XXXXXX" + std::string(suffix);
     // mkostemps opens with O_CREAT | O_EXCL, mode 0600, six random characters
     int fd = ::mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-    if (fd < 0) return error_from_message(system_text(errno));
+    if (fd < 0) return error_from_message(errno_text(errno));
     auto fail = [&](int error) -> Result<std::string> {
         ::close(fd);
         ::unlink(path.c_str());
-        return error_from_message(system_text(error));
+        return error_from_message(errno_text(error));
     };
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    if (auto written = core::write_all(fd, bytes); !written) return fail(written.error());
     if (::fchmod(fd, S_IRWXU) != 0) return fail(errno);
     if (::fsync(fd) != 0) return fail(errno);
     if (::close(fd) != 0) {
         int error = errno;
         ::unlink(path.c_str());
-        return error_from_message(system_text(error));
+        return error_from_message(errno_text(error));
     }
     return path;
 }
@@ -66,7 +59,7 @@ Status start_detached(const std::string& program, const std::vector<std::string>
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) return error_from_message(system_text(rc));
+    if (rc != 0) return error_from_message(errno_text(rc));
     return ok();
 }
 

@@ -1,12 +1,11 @@
 #include "platform/linux/registry.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include "core/posix_io.h"
 
 namespace fw::platform::linux_ {
 
@@ -119,36 +118,7 @@ Result<json> FileRegistry::load() const {
     return doc;
 }
 
-Status FileRegistry::store(const json& doc) const {
-    std::error_code ec;
-    fs::create_directories(file_.parent_path(), ec);
-    if (ec) return error_from_message(ec.message());
-    std::string tmpl = (file_.parent_path() / ".tmpXXXXXX").string();
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) return error_from_message(std::error_code(errno, std::generic_category()).message());
-    std::string text = doc.dump();
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            return error_from_message(std::error_code(err, std::generic_category()).message());
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    ::fsync(fd);
-    ::close(fd);
-    if (::rename(tmpl.c_str(), file_.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmpl.c_str());
-        return error_from_message(std::error_code(err, std::generic_category()).message());
-    }
-    return {};
-}
+Status FileRegistry::store(const json& doc) const { return core::write_file_atomic(file_, doc.dump()); }
 
 Result<std::unique_ptr<RegistryKey>> FileRegistry::open_key(RegistryHive, std::string_view path,
                                                             RegistryAccess access) {

@@ -8,8 +8,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
+
+#include "core/posix_io.h"
 
 namespace fw::platform::linux_ {
 
@@ -17,13 +18,14 @@ namespace {
 
 constexpr std::size_t kKeyBytes = crypto_secretbox_KEYBYTES;
 
-std::string errno_text(const std::string& what, const std::filesystem::path& path) {
-    return what + "：" + path.string() + "：" + std::strerror(errno);
+// "what：path：" and the system's text for errno.
+std::string key_error(const std::string& what, const std::filesystem::path& path) {
+    return what + "：" + path.string() + "：" + core::errno_text(errno);
 }
 
 Result<std::string> read_key(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return error_from_message(errno_text("无法读取登录密钥", path));
+    if (fd < 0) return error_from_message(key_error("无法读取登录密钥", path));
     struct stat info {};
     std::string key(kKeyBytes + 1, '\0');
     ssize_t got = -1;
@@ -47,7 +49,7 @@ Result<std::string> create_key(const std::filesystem::path& path) {
 
     std::string temp = (path.parent_path() / (".key-XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) return error_from_message(errno_text("无法创建登录密钥", path));
+    if (fd < 0) return error_from_message(key_error("无法创建登录密钥", path));
     bool written = ::fchmod(fd, 0600) == 0 &&
                    ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
                    ::fsync(fd) == 0;
@@ -55,7 +57,7 @@ Result<std::string> create_key(const std::filesystem::path& path) {
     if (!written) {
         ::unlink(temp.c_str());
         sodium_memzero(key.data(), key.size());
-        return error_from_message(errno_text("无法写入登录密钥", path));
+        return error_from_message(key_error("无法写入登录密钥", path));
     }
     int linked = ::link(temp.c_str(), path.c_str());
     int link_errno = errno;
@@ -64,7 +66,7 @@ Result<std::string> create_key(const std::filesystem::path& path) {
         sodium_memzero(key.data(), key.size());
         if (link_errno == EEXIST) return read_key(path);
         errno = link_errno;
-        return error_from_message(errno_text("无法创建登录密钥", path));
+        return error_from_message(key_error("无法创建登录密钥", path));
     }
     return key;
 }

@@ -1,5 +1,6 @@
 #include "platform/linux/x11_input.h"
 
+#include "core/posix_io.h"
 #include "platform/input/hotkey.h"
 
 #include <X11/XKBlib.h>
@@ -296,10 +297,7 @@ void input_thread(InputSink sink, std::function<void(InputChannel)> started) {
             XFreeEventData(display, &ev.xcookie);
             if (payload) emit_count(sink, *payload);
         }
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
+        if (core::poll_some(fds, 2, -1) < 0) break;
         if (fds[1].revents & POLLIN) {
             std::uint64_t wakes = 0;
             if (read(wake_fd, &wakes, sizeof wakes) == static_cast<ssize_t>(sizeof wakes)) {

@@ -5,29 +5,13 @@
 
 #include "platform/cursor/system_calls.h"
 #include "platform/registry.h"
+#include "platform/windows/error_text.h"
 
 namespace fw::platform::win {
 
 namespace {
 
 constexpr UINT kSetPointerSize = 0x2029;
-
-std::string last_error_text() {
-    DWORD code = GetLastError();
-    wchar_t* buffer = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text;
-    if (n && buffer) {
-        std::u16string w(reinterpret_cast<const char16_t*>(buffer), n);
-        while (!w.empty() && (w.back() == u'\r' || w.back() == u'\n' || w.back() == u' ')) w.pop_back();
-        text = utf16_to_utf8(w);
-    }
-    if (buffer) LocalFree(buffer);
-    if (text.empty()) text = "系统错误 " + std::to_string(static_cast<unsigned long>(code));
-    return text;
-}
 
 class Win32CursorCalls : public cursor::CursorSystemCalls {
 public:
@@ -37,7 +21,7 @@ public:
         // The size travels in the pointer argument as a value.
         PVOID size = reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(pixels));
         if (!SystemParametersInfoW(kSetPointerSize, 0, size, SPIF_UPDATEINIFILE))
-            return error_from_message(last_error_text());
+            return error_from_message(last_windows_error_text());
         return {};
     }
 };

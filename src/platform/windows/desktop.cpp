@@ -10,10 +10,12 @@
 
 #include "platform/desktop/probe.h"
 #include "platform/desktop/window_layers.h"
+#include "platform/windows/error_text.h"
 #include "platform/windows/input.h"
 
 namespace fw::platform::desktop {
 namespace {
+using win::last_windows_error_text;
 
 bool held(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
@@ -29,16 +31,6 @@ std::string class_of(HWND w) {
     wchar_t name[64] = {};
     if (GetClassNameW(w, name, 64) <= 0) return {};
     return narrow(name);
-}
-
-std::string system_message(DWORD code) {
-    wchar_t* text = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string out = n && text ? narrow(text) : "error " + std::to_string(code);
-    if (text) LocalFree(text);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
-    return out;
 }
 
 ScreenRect rect_of(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -74,7 +66,7 @@ class Win32Probe final : public Probe {
 public:
     Result<PointerState> pointer() override {
         POINT p{};
-        if (!GetCursorPos(&p)) return error_from_message(system_message(GetLastError()));
+        if (!GetCursorPos(&p)) return error_from_message(last_windows_error_text());
         PointerState s;
         s.x = p.x;
         s.y = p.y;
@@ -133,7 +125,7 @@ std::shared_ptr<Probe> system_probe() { return std::make_shared<Win32Probe>(); }
 fw::Status restack_below(std::uint64_t window, std::uint64_t sibling) {
     if (!SetWindowPos(reinterpret_cast<HWND>(window), reinterpret_cast<HWND>(sibling), 0, 0, 0, 0,
                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE))
-        return error_from_message(system_message(GetLastError()));
+        return error_from_message(last_windows_error_text());
     return {};
 }
 
@@ -181,7 +173,7 @@ fw::Status attach_behind_desktop_icons(std::uint64_t handle, const ScreenRect& a
     LONG ex = GetWindowLongW(window, GWL_EXSTYLE);
     SetWindowLongW(window, GWL_EXSTYLE, ex | WS_EX_LAYERED | WS_EX_TRANSPARENT);
     if (!SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA))
-        return error_from_message("无法显示桌面贴纸图层：" + system_message(GetLastError()));
+        return error_from_message("无法显示桌面贴纸图层：" + last_windows_error_text());
 
     if (!SetWindowPos(window, insert_after, area.left - host_rect.left, area.top - host_rect.top,
                       area.right - area.left, area.bottom - area.top,

@@ -1,6 +1,7 @@
 // The installer hand-over on Windows: CreateFileW with CREATE_NEW in the
 // temporary folder, CreateProcessW with a quoted command line.
 #include "platform/installer_process.h"
+#include "platform/windows/error_text.h"
 
 #include <windows.h>
 
@@ -9,6 +10,8 @@
 namespace fw::platform {
 
 namespace {
+using win::last_windows_error_text;
+using win::windows_error_text;
 
 std::wstring widen(std::string_view text) {
     if (text.empty()) return {};
@@ -24,16 +27,6 @@ std::string narrow(std::wstring_view text) {
     std::string out(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
     return out;
-}
-
-std::string last_error_text(DWORD code) {
-    wchar_t* buffer = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    std::string text = n ? narrow(std::wstring_view(buffer, n)) : "Windows error " + std::to_string(code);
-    if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    return text;
 }
 
 bool random_bytes(unsigned char* out, ULONG size) {
@@ -74,7 +67,7 @@ void append_quoted(std::wstring& line, const std::wstring& arg) {
 Result<std::string> write_new_temp_file(std::string_view prefix, std::string_view suffix, std::string_view bytes) {
     wchar_t folder[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-    if (length == 0 || length > MAX_PATH) return error_from_message(last_error_text(GetLastError()));
+    if (length == 0 || length > MAX_PATH) return error_from_message(last_windows_error_text());
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char noise[6];
@@ -87,7 +80,7 @@ Result<std::string> write_new_temp_file(std::string_view prefix, std::string_vie
         if (file == INVALID_HANDLE_VALUE) {
             DWORD error = GetLastError();
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-            return error_from_message(last_error_text(error));
+            return error_from_message(windows_error_text(error));
         }
         std::size_t written = 0;
         bool good = true;
@@ -112,7 +105,7 @@ Result<std::string> write_new_temp_file(std::string_view prefix, std::string_vie
         }
         if (!good) {
             DeleteFileW(path.c_str());
-            return error_from_message(last_error_text(error));
+            return error_from_message(windows_error_text(error));
         }
         return narrow(path);
     }
@@ -132,7 +125,7 @@ Status start_detached(const std::string& program, const std::vector<std::string>
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(wide_program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
-        return error_from_message(last_error_text(GetLastError()));
+        return error_from_message(last_windows_error_text());
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return ok();

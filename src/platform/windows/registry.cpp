@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/windows/error_text.h"
 
 namespace fw::platform::win {
 
@@ -15,22 +16,6 @@ namespace {
 std::wstring wide(std::string_view utf8) {
     std::u16string s = utf8_to_utf16(utf8);
     return std::wstring(s.begin(), s.end());
-}
-
-std::string system_message(LSTATUS code) {
-    wchar_t* buffer = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text;
-    if (n && buffer) {
-        std::u16string w(reinterpret_cast<const char16_t*>(buffer), n);
-        while (!w.empty() && (w.back() == u'\r' || w.back() == u'\n' || w.back() == u' ')) w.pop_back();
-        text = utf16_to_utf8(w);
-    }
-    if (buffer) LocalFree(buffer);
-    if (text.empty()) text = "系统错误 " + std::to_string(static_cast<long>(code));
-    return text;
 }
 
 HKEY hive_handle(RegistryHive hive) {
@@ -54,18 +39,18 @@ public:
             DWORD size = 0;
             LSTATUS rc = RegQueryValueExW(key_, value_name.c_str(), nullptr, &type, nullptr, &size);
             if (rc == ERROR_FILE_NOT_FOUND) return std::optional<RegistryValue>{};
-            if (rc != ERROR_SUCCESS) return error_from_message(system_message(rc));
+            if (rc != ERROR_SUCCESS) return error_from_message(windows_error_text(rc));
             std::vector<BYTE> data(size);
             rc = RegQueryValueExW(key_, value_name.c_str(), nullptr, &type, data.empty() ? nullptr : data.data(),
                                   &size);
             if (rc == ERROR_MORE_DATA) continue;  // the value grew meanwhile
             if (rc == ERROR_FILE_NOT_FOUND) return std::optional<RegistryValue>{};
-            if (rc != ERROR_SUCCESS) return error_from_message(system_message(rc));
+            if (rc != ERROR_SUCCESS) return error_from_message(windows_error_text(rc));
             data.resize(size);
             return std::optional<RegistryValue>(
                 RegistryValue{static_cast<std::uint32_t>(type), std::vector<std::uint8_t>(data.begin(), data.end())});
         }
-        return error_from_message(system_message(ERROR_MORE_DATA));
+        return error_from_message(windows_error_text(ERROR_MORE_DATA));
     }
 
     Status write(std::string_view name, const RegistryValue& value) override {
@@ -73,14 +58,14 @@ public:
         LSTATUS rc = RegSetValueExW(key_, value_name.c_str(), 0, static_cast<DWORD>(value.type),
                                     value.data.empty() ? nullptr : reinterpret_cast<const BYTE*>(value.data.data()),
                                     static_cast<DWORD>(value.data.size()));
-        if (rc != ERROR_SUCCESS) return error_from_message(system_message(rc));
+        if (rc != ERROR_SUCCESS) return error_from_message(windows_error_text(rc));
         return {};
     }
 
     Status remove(std::string_view name) override {
         std::wstring value_name = wide(name);
         LSTATUS rc = RegDeleteValueW(key_, value_name.c_str());
-        if (rc != ERROR_SUCCESS) return error_from_message(system_message(rc));
+        if (rc != ERROR_SUCCESS) return error_from_message(windows_error_text(rc));
         return {};
     }
 
@@ -95,7 +80,7 @@ public:
         HKEY key = nullptr;
         REGSAM sam = KEY_READ | (access == RegistryAccess::ReadWrite ? KEY_SET_VALUE : 0);
         LSTATUS rc = RegOpenKeyExW(hive_handle(hive), wide(path).c_str(), 0, sam, &key);
-        if (rc != ERROR_SUCCESS) return error_from_message(system_message(rc));
+        if (rc != ERROR_SUCCESS) return error_from_message(windows_error_text(rc));
         return std::unique_ptr<RegistryKey>(std::make_unique<Win32Key>(key));
     }
 
@@ -103,7 +88,7 @@ public:
         HKEY key = nullptr;
         LSTATUS rc = RegCreateKeyExW(hive_handle(hive), wide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                      KEY_ALL_ACCESS, nullptr, &key, nullptr);
-        if (rc != ERROR_SUCCESS) return error_from_message(system_message(rc));
+        if (rc != ERROR_SUCCESS) return error_from_message(windows_error_text(rc));
         return std::unique_ptr<RegistryKey>(std::make_unique<Win32Key>(key));
     }
 };

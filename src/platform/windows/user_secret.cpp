@@ -4,6 +4,7 @@
 #include <dpapi.h>
 
 #include "platform/user_secret.h"
+#include "platform/windows/error_text.h"
 
 namespace fw::platform::win {
 
@@ -20,16 +21,8 @@ DATA_BLOB blob_of(std::string_view bytes) {
     return blob;
 }
 
-std::string last_error_text(const char* what) {
-    DWORD code = GetLastError();
-    char* message = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<char*>(&message), 0, nullptr);
-    std::string text = std::string(what) + "：" + (message ? message : std::to_string(code));
-    if (message) LocalFree(message);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
+// "what：" and the system's text for GetLastError().
+std::string last_error_text(const char* what) { return std::string(what) + "：" + last_windows_error_text(); }
 
 class DataProtection final : public UserSecret {
 public:

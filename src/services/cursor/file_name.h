@@ -1,26 +1,14 @@
-// The check every product, file and recycle name passes before it reaches the
-// file system, whether it came from the user, an archive entry or the server.
+// The file-name check and UTF-8 test of core, under the cursor service's names.
 #pragma once
 
-#include <string>
-#include <string_view>
-
-#include "core/result.h"
+#include "core/file_name.h"
+#include "core/utf8.h"
 
 namespace fw::services::cursor {
 
-inline constexpr const char* kInvalidFileName = "无效的文件名";
-
-// The name itself, or "无效的文件名" when it is empty or longer than 180
-// bytes, starts with "." or ends with "." or a blank, holds a path or wildcard
-// character or a control character, or is a Windows device name (CON, PRN,
-// AUX, NUL, COM1-9, LPT1-9, also followed by an extension).
-Result<std::string> check_file_name(std::string_view name);
-
-// True for CON, PRN, AUX, NUL, COM1-9, LPT1-9 (any letter case), alone or
-// followed by "." and anything; Windows opens the device for such names.
-bool is_windows_device_name(std::string_view name);
-
-bool is_valid_utf8(std::string_view text);
+using core::check_file_name;
+using core::is_valid_utf8;
+using core::is_windows_device_name;
+using core::kInvalidFileName;
 
 }  // namespace fw::services::cursor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "core/posix_io.h"
 #include "services/cursor/file_name.h"
 
 namespace fw::services::cursor {
@@ -29,13 +30,6 @@ bool is_plain_folder(const fs::path& path) {
     return !ec && fs::is_directory(st);
 }
 
-std::string path_text(const fs::path& path) {
-    auto u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
-}
-
-fs::path text_path(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
-
 std::optional<std::string> file_name_text(const fs::path& path) {
     std::string name = path_text(path.filename());
     if (name.empty() || !is_valid_utf8(name)) return std::nullopt;
@@ -55,20 +49,20 @@ Result<Bytes> read_file(const fs::path& path) {
     auto size = fs::file_size(path, ec);
     if (ec) return error_from_message(system_error_text(ec));
     std::ifstream in(path, std::ios::binary);
-    if (!in) return error_from_message(system_error_text(std::error_code(errno, std::generic_category())));
+    if (!in) return error_from_message(core::errno_text(errno));
     Bytes bytes(static_cast<std::size_t>(size));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return error_from_message(system_error_text(std::error_code(errno, std::generic_category())));
+    if (in.bad()) return error_from_message(core::errno_text(errno));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
 }
 
 Status write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return error_from_message(system_error_text(std::error_code(errno, std::generic_category())));
+    if (!out) return error_from_message(core::errno_text(errno));
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) return error_from_message(system_error_text(std::error_code(errno, std::generic_category())));
+    if (!out) return error_from_message(core::errno_text(errno));
     return {};
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_name.h"
 #include "core/result.h"
 
 namespace fw::services::cursor {
@@ -26,10 +27,8 @@ bool is_plain_file(const fs::path& path, std::uintmax_t limit = kMaxFileBytes);
 bool is_plain_folder(const fs::path& path);
 bool is_link(const fs::path& path);
 
-// The path as UTF-8 text.
-std::string path_text(const fs::path& path);
-// The path of a UTF-8 text.
-fs::path text_path(std::string_view text);
+using core::path_text;
+using core::text_path;
 // The last component as text, or nullopt when it is not valid UTF-8 (or absent).
 std::optional<std::string> file_name_text(const fs::path& path);
 

@@ -88,7 +88,7 @@ Result<json> install_product_dir(const fs::path& products, const fs::path& sourc
     fs::path preview = root / text_path(kPreviewFile);
     if (is_plain_file(preview)) FW_TRY_VOID(copy_picture(preview, staging / text_path(kPreviewFile), budget));
 
-    json manifest = FW_TRY(storage::read_json_file(root / "manifest.json"));
+    json manifest = FW_TRY(storage::read_plain_json_file(root / "manifest.json", kMaxManifestBytes));
     manifest["storeId"] = store_id ? json(*store_id) : json(nullptr);
     FW_TRY_VOID(storage::write_json_file(staging / "manifest.json", manifest));
 

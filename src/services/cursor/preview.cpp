@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "services/cursor/base64.h"
+#include "core/base64.h"
 #include "services/cursor/cursor_header.h"
 #include "services/cursor/files.h"
 
@@ -43,7 +43,7 @@ void preview_frame(std::span<const std::uint8_t> b, json& frames, json& hotspot)
     }
     std::vector<std::uint8_t> icon(b.begin(), b.end());
     icon[2] = 1;
-    frames.push_back(format_icon_data_url(base64_encode(icon)));
+    frames.push_back(format_icon_data_url(core::base64_encode(icon)));
 }
 
 json preview_of_bytes(std::span<const std::uint8_t> b) {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/cursor/roles.h"
-#include "services/cursor/base64.h"
+#include "core/base64.h"
 #include "services/cursor/file_name.h"
 #include "services/cursor/files.h"
 #include "storage/json_file.h"
@@ -96,7 +96,7 @@ Result<json> describe_product(const fs::path& folder, const std::string& active,
     auto name = file_name_text(folder);
     if (!name) return error_from_message("无效目录");
     if (!is_plain_folder(folder) || !is_plain_folder(folder / "cur")) return error_from_message("缺少 cur 目录");
-    json manifest = FW_TRY(storage::read_json_file(folder / "manifest.json"));
+    json manifest = FW_TRY(storage::read_plain_json_file(folder / "manifest.json", kMaxManifestBytes));
     auto files = FW_TRY(scan_cursor_files(folder / "cur"));
 
     json out = json::object();
@@ -116,7 +116,7 @@ Result<json> describe_product(const fs::path& folder, const std::string& active,
         if (ec) return error_from_message(system_error_text(ec));
         if (size <= kMaxPreviewBytes) {
             auto bytes = FW_TRY(read_file(preview));
-            out["previewUrl"] = "data:image/png;base64," + base64_encode(bytes);
+            out["previewUrl"] = "data:image/png;base64," + core::base64_encode(bytes);
         }
     }
     if (with_files) {

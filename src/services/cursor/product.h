@@ -15,6 +15,8 @@ namespace fw::services::cursor {
 
 inline constexpr std::uintmax_t kMaxPreviewBytes = 4'194'303;
 inline constexpr const char* kPreviewFile = "大图.png";
+// A manifest is a few hundred bytes; anything past this is not one.
+inline constexpr std::size_t kMaxManifestBytes = 1'048'576;
 
 struct ScannedFile {
     std::string name;  // file name, after "Role/" for files in a role folder

@@ -1,12 +1,5 @@
-// Unpacking a cursor product archive (zip) with limits: at most 1,024
-// entries and 64 MiB unpacked, every path checked before anything is
-// written, folders and links skipped, then installed like a folder.
-//
-// Entry names: an entry flagged as UTF-8 must be valid UTF-8. An unflagged
-// name is taken as UTF-8 when its bytes are valid UTF-8 (Info-ZIP's `zip`
-// writes names that way); otherwise it is read as GBK (code page 936), the
-// code page Chinese editions of Windows write unflagged names in; a name that
-// is neither fails with "文件名无效".
+// Installing a cursor product archive (zip): unpacked with the limits of
+// core/zip_archive into a temporary folder, then installed like a folder.
 #pragma once
 
 #include <cstdint>
@@ -17,21 +10,18 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "core/zip_archive.h"
 
 namespace fw::services::cursor {
 
-inline constexpr std::size_t kMaxZipEntries = 1024;
-inline constexpr std::uintmax_t kMaxUnpackedBytes = 67'108'864;
+using core::kMaxUnpackedBytes;
+using core::kMaxZipEntries;
+using core::unpack_zip_limited;
+using core::zip_name_text;
 
 // Unpacks into a temporary folder of the system's temporary folder and
 // answers install_product_dir's result for it.
 Result<json> extract_zip_limited(const std::filesystem::path& products, std::span<const std::uint8_t> archive,
                                  const std::string& name, const std::optional<std::string>& store_id);
-
-// Unpacks into `folder` (which must exist) under the same limits and checks.
-Status unpack_zip_limited(std::span<const std::uint8_t> archive, const std::filesystem::path& folder);
-
-// The text of an unflagged zip entry name (see above), or nullopt.
-std::optional<std::string> zip_name_text(std::string_view raw);
 
 }  // namespace fw::services::cursor

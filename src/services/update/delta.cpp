@@ -42,6 +42,17 @@ public:
         return ok();
     }
 
+    // Reads and drops size bytes (a short stream is an error).
+    Status skip(std::size_t size) {
+        std::array<char, 4096> scratch;
+        while (size > 0) {
+            std::size_t n = std::min(size, scratch.size());
+            FW_TRY_VOID(read_exact(scratch.data(), n));
+            size -= n;
+        }
+        return ok();
+    }
+
     Result<std::uint32_t> read_u32() {
         unsigned char b[4];
         FW_TRY_VOID(read_exact(reinterpret_cast<char*>(b), 4));
@@ -103,22 +114,16 @@ private:
     std::size_t end_ = 0;
 };
 
-}  // namespace
-
-Result<std::string> apply_delta(std::string_view old_bytes, std::string_view patch) {
-    GzipReader reader(patch);
-    char magic[4];
-    FW_TRY_VOID(reader.read_exact(magic, 4));
-    if (std::memcmp(magic, "FWD1", 4) != 0) return error_from_message(kInvalidDelta);
-    const std::uint32_t total = FW_TRY(reader.read_u32());
-    if (total < 1 || total > kMaxDeltaOutput) return error_from_message(kInvalidDelta);
-
-    std::string out(total, '\0');
+// Walks the records of a patch after its header. With `out` null it only
+// checks the framing (literals are read and dropped); with `out` it writes
+// the literals and copies into it.
+Status walk_records(GzipReader& reader, std::string_view old_bytes, std::uint32_t total, char* out) {
     std::size_t length = 0;
     while (length < total) {
         const std::uint32_t literal = FW_TRY(reader.read_u32());
         if (literal > total - length) return error_from_message(kInvalidDelta);
-        FW_TRY_VOID(reader.read_exact(out.data() + length, literal));
+        if (out) FW_TRY_VOID(reader.read_exact(out + length, literal));
+        else FW_TRY_VOID(reader.skip(literal));
         length += literal;
         if (length == total) break;
 
@@ -126,10 +131,37 @@ Result<std::string> apply_delta(std::string_view old_bytes, std::string_view pat
         const std::uint64_t count = FW_TRY(reader.read_u32());
         if (count < kMinDeltaCopy || count > total - length || offset + count > old_bytes.size())
             return error_from_message(kInvalidDelta);
-        std::memcpy(out.data() + length, old_bytes.data() + offset, count);
+        if (out) std::memcpy(out + length, old_bytes.data() + offset, count);
         length += count;
     }
     if (!FW_TRY(reader.at_end())) return error_from_message(kInvalidDelta);
+    return ok();
+}
+
+Result<std::uint32_t> read_header(GzipReader& reader) {
+    char magic[4];
+    FW_TRY_VOID(reader.read_exact(magic, 4));
+    if (std::memcmp(magic, "FWD1", 4) != 0) return error_from_message(kInvalidDelta);
+    const std::uint32_t total = FW_TRY(reader.read_u32());
+    if (total < 1 || total > kMaxDeltaOutput) return error_from_message(kInvalidDelta);
+    return total;
+}
+
+}  // namespace
+
+Result<std::string> apply_delta(std::string_view old_bytes, std::string_view patch) {
+    // The whole framing is checked before the output, whose size the patch
+    // itself declares, is allocated: a patch that claims the largest size
+    // and then breaks off costs no memory.
+    {
+        GzipReader check(patch);
+        const std::uint32_t total = FW_TRY(read_header(check));
+        FW_TRY_VOID(walk_records(check, old_bytes, total, nullptr));
+    }
+    GzipReader reader(patch);
+    const std::uint32_t total = FW_TRY(read_header(reader));
+    std::string out(total, '\0');
+    FW_TRY_VOID(walk_records(reader, old_bytes, total, out.data()));
     return out;
 }
 

@@ -3,6 +3,8 @@
 // output size N (u32 LE, 1..0x10000000) and records until N bytes are out:
 // L (u32), L literal bytes, then, while output is still short, O and C (u32;
 // C >= 256), a copy of old[O .. O+C]. The stream must end right after.
+// The framing is checked in a first pass over the stream; the output is
+// allocated only for a patch that passed it.
 #pragma once
 
 #include <cstdint>

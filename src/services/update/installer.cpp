@@ -1,5 +1,6 @@
 #include "services/update/installer.h"
 
+#include "core/utf8.h"
 #include "platform/installer_process.h"
 #include "services/update/minisign.h"
 #include "services/update/release_key.h"
@@ -15,34 +16,9 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t extra;
-        std::uint32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
-        else return false;
-        if (i + extra >= s.size()) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 Result<std::string> decode_text(std::string_view base64_text) {
     auto bytes = FW_TRY(minisign::decode_base64(trim(base64_text)));
-    if (!valid_utf8(bytes)) return error_from_message("invalid UTF-8 text");
+    if (!core::is_valid_utf8(bytes)) return error_from_message("invalid UTF-8 text");
     return bytes;
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/base64.h"
+
 namespace fw::services::update::minisign {
 
 namespace {
@@ -63,15 +65,9 @@ Result<std::string> decode_fixed(std::string_view line, std::size_t size, const 
 Result<std::string> decode_base64(std::string_view text) {
     if (!sodium_ready()) return error_from_message("libsodium could not be initialised");
     if (text.size() % 4 != 0) return error_from_message("invalid base64 text: length is not a multiple of 4");
-    std::string out(text.size() / 4 * 3, '\0');
-    std::size_t length = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                          &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != text.data() + text.size())
-        return error_from_message("invalid base64 text");
-    out.resize(length);
-    return out;
+    auto bytes = core::base64_decode(text);
+    if (!bytes) return error_from_message("invalid base64 text");
+    return std::move(*bytes);
 }
 
 Result<PublicKey> parse_public_key(std::string_view text) {

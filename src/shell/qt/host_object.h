@@ -12,11 +12,12 @@
 namespace fw::shell::qt {
 
 class WebWindow;
+class WindowHost;
 
 class HostObject : public QObject {
     Q_OBJECT
 public:
-    HostObject(WebWindow& window, QObject* parent);
+    HostObject(WindowHost& host, WebWindow& window, QObject* parent);
 
     bool listens(const std::string& event) const { return listening_.contains(event); }
     void listen(const std::string& event) { listening_.insert(event); }
@@ -30,6 +31,7 @@ Q_SIGNALS:
     void event(const QString& name, const QString& payload);
 
 private:
+    WindowHost& host_;
     WebWindow& window_;
     std::set<std::string> listening_;
 };

@@ -206,6 +206,8 @@ void QtShell::shut_down() {
 // --- page calls
 
 void QtShell::page_call(WebWindow& window, int id, const QString& name, const QString& args) {
+    // A document from anywhere else gets no answer at all, whatever it calls.
+    if (!window.shows_page_document()) return;
     QPointer<HostObject> host = &window.host();
     auto reply = [this, host, id](Result<json> result) {
         const bool ok = result.has_value();
@@ -303,7 +305,7 @@ void QtShell::deliver(std::optional<std::string> label, QString event, QString p
     }
     const std::string name = event.toStdString();
     for (auto& w : targets)
-        if (w && w->host().listens(name)) Q_EMIT w->host().event(event, payload);
+        if (w && w->shows_page_document() && w->host().listens(name)) Q_EMIT w->host().event(event, payload);
 }
 
 Status QtShell::emit_all(std::string_view event, const json& payload) {
@@ -419,6 +421,11 @@ Status QtShell::create_tray(const TrayOptions& options) {
     });
     if (!r) return std::unexpected(r.error());
     return *r;
+}
+
+bool QtShell::tray_available() {
+    auto r = call_on_ui_thread([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+    return r && *r;
 }
 
 // --- dialogs

@@ -12,7 +12,8 @@
 #include <memory>
 #include <mutex>
 
-#include "shell/qt/application.h"
+#include "shell/qt/application_options.h"
+#include "shell/qt/window_host.h"
 #include "shell/shell.h"
 
 class QWebEngineProfile;
@@ -30,7 +31,7 @@ class QtWindow;
 class PageSchemeHandler;
 class NavigationRecorder;
 
-class QtShell final : public QObject, public Shell {
+class QtShell final : public QObject, public Shell, public WindowHost {
 public:
     QtShell(const ApplicationOptions& options, QWebEngineProfile* profile, QIcon icon);
     ~QtShell() override;
@@ -53,6 +54,7 @@ public:
     Result<PhysicalPosition> cursor_position() override;
 
     Status create_tray(const TrayOptions& options) override;
+    bool tray_available() override;
 
     Result<std::optional<std::filesystem::path>> pick_file(const FileDialogOptions&) override;
     Result<std::vector<std::filesystem::path>> pick_files(const FileDialogOptions&) override;
@@ -71,17 +73,17 @@ public:
 
     // --- for the backend
     // A page call of the window `label` (UI thread).
-    void page_call(WebWindow& window, int id, const QString& name, const QString& args);
+    void page_call(WebWindow& window, int id, const QString& name, const QString& args) override;
     // Window events from WebWindow (UI thread).
-    void window_event(WebWindow& window, WindowEvent& event);
-    void window_destroyed(const std::string& label);
+    void window_event(WebWindow& window, WindowEvent& event) override;
+    void window_destroyed(const std::string& label) override;
     // Builds the window for an accepted pop-up (UI thread); null on failure.
-    WebWindow* create_popup(const WindowOptions& options, std::string* error);
+    WebWindow* create_popup(const WindowOptions& options, std::string* error) override;
     // Closes every window and drops the pages (before the profile goes).
     void shut_down();
-    bool exiting() const { return exiting_; }
+    bool exiting() const override { return exiting_; }
     void set_exiting() { exiting_ = true; }
-    const json& platform_info() const { return options_.platform; }
+    const json& platform_info() const override { return options_.platform; }
 
 private:
     Result<WebWindow*> build_window(const WindowOptions& options);

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "platform/desktop/window_layers.h"
-#include "shell/qt/qt_shell.h"
 
 #ifndef _WIN32
 #include <xcb/xcb.h>

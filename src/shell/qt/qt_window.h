@@ -9,11 +9,9 @@
 
 namespace fw::shell::qt {
 
-class QtShell;
-
 class QtWindow final : public Window {
 public:
-    QtWindow(QtShell& shell, WebWindow* window) : shell_(shell), label_(window->label()), window_(window) {}
+    QtWindow(Shell& shell, WebWindow* window) : shell_(shell), label_(window->label()), window_(window) {}
     const std::string& label() const override { return label_; }
 
     Result<PhysicalPosition> outer_position() override;
@@ -55,7 +53,7 @@ private:
     template <class T, class F>
     Result<T> query(F&& f);
 
-    QtShell& shell_;
+    Shell& shell_;  // for its UI thread only
     std::string label_;
     QPointer<WebWindow> window_;
 };

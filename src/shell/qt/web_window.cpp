@@ -22,7 +22,6 @@
 
 #include "shell/page_interface.h"
 #include "shell/page_origin.h"
-#include "shell/qt/qt_shell.h"
 #include "shell/qt/x11_window_state.h"
 
 namespace fw::shell::qt {
@@ -57,15 +56,24 @@ QUrl resolve_page_url(const std::string& url) {
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    // An app window shows our own pages only; links to the outside are opened
+    // in the system browser by the pages themselves. Frames inside a page may
+    // also be empty documents of their own.
+    const std::string target = url.toString(QUrl::FullyEncoded).toStdString();
+    if (!is_page_url(target) && (isMainFrame || url.scheme() != QStringLiteral("about"))) return false;
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
-WebWindow::WebWindow(QtShell& shell, const WindowOptions& options, QWebEngineProfile* profile)
+bool WebWindow::shows_page_document() const {
+    return is_page_url(page_->url().toString(QUrl::FullyEncoded).toStdString());
+}
+
+WebWindow::WebWindow(WindowHost& shell, const WindowOptions& options, QWebEngineProfile* profile)
     : shell_(shell), label_(options.label), options_(options) {
     setAttribute(Qt::WA_DeleteOnClose);
     page_ = new WebPage(profile, this);
     channel_ = new QWebChannel(this);
-    host_ = new HostObject(*this, this);
+    host_ = new HostObject(shell_, *this, this);
     channel_->registerObject(QString::fromUtf8(kHostObjectName.data(), kHostObjectName.size()), host_);
     page_->setWebChannel(channel_);
 
@@ -73,12 +81,17 @@ WebWindow::WebWindow(QtShell& shell, const WindowOptions& options, QWebEnginePro
     json host_info = {{"label", label_}, {"platform", shell.platform_info()}};
     auto* scripts = &page_->scripts();
     scripts->insert(document_script(QStringLiteral("fernwick-channel"), channel_script()));
+    // Only documents of the page scheme learn the label (the shell answers
+    // no other document either, see QtShell::page_call).
     scripts->insert(document_script(
         QStringLiteral("fernwick-host"),
-        QStringLiteral("Object.defineProperty(window, '%1', {value: Object.freeze(%2), writable: false, "
+        QStringLiteral("if (location.protocol === '%3:' && location.host === '%4') "
+                       "Object.defineProperty(window, '%1', {value: Object.freeze(%2), writable: false, "
                        "configurable: false, enumerable: false});")
             .arg(QString::fromUtf8(kHostGlobal.data(), kHostGlobal.size()),
-                 QString::fromStdString(host_info.dump()))));
+                 QString::fromStdString(host_info.dump()),
+                 QString::fromUtf8(kPageScheme.data(), kPageScheme.size()),
+                 QString::fromUtf8(kPageHost.data(), kPageHost.size()))));
 
     auto* settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
@@ -99,6 +112,7 @@ WebWindow::WebWindow(QtShell& shell, const WindowOptions& options, QWebEnginePro
     setWindowFlags(flags);
     if (!options.focusable || !options.focus) setAttribute(Qt::WA_ShowWithoutActivating);
     if (options.transparent) {
+        paced_ = true;
         setAttribute(Qt::WA_TranslucentBackground);
         page_->setBackgroundColor(Qt::transparent);
     }
@@ -185,12 +199,36 @@ bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
         windowHandle()->isExposed()) {
         shape_pending_ = false;
 #if QT_CONFIG(xcb)
-        if (windowHandle()->flags().testFlag(Qt::WindowTransparentForInput))
-            if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+        if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            if (windowHandle()->flags().testFlag(Qt::WindowTransparentForInput))
                 announce_input_shape(x11->display(), static_cast<unsigned long>(winId()), true);
+            if (windowFlags().testFlag(Qt::WindowStaysOnBottomHint))
+                announce_keep_below(x11->display(), static_cast<unsigned long>(winId()));
+        }
 #endif
     }
     return QWebEngineView::eventFilter(watched, event);
+}
+
+bool WebWindow::event(QEvent* event) {
+    // The repaint of a top-level widget (its paint and flush) runs on this
+    // event, which the widget system posts at low priority.
+    if (event->type() != QEvent::UpdateRequest || !paced_) return QWebEngineView::event(event);
+    const auto now = PaintPacer::Clock::now();
+    const auto wait = pacer_.wait(now);
+    if (wait.count() > 0) {
+        if (!repaint_deferred_) {
+            repaint_deferred_ = true;
+            QTimer::singleShot(static_cast<int>(std::ceil(wait.count())), this, [this] {
+                repaint_deferred_ = false;
+                QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+            });
+        }
+        return true;
+    }
+    const bool handled = QWebEngineView::event(event);
+    pacer_.flushed(now, PaintPacer::Clock::now());
+    return handled;
 }
 
 WebWindow::~WebWindow() { shell_.window_destroyed(label_); }

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "shell/qt/host_object.h"
+#include "shell/qt/paint_pacer.h"
+#include "shell/qt/window_host.h"
 #include "shell/shell.h"
 
 class QWebChannel;
@@ -18,8 +20,6 @@ class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 
 namespace fw::shell::qt {
-
-class QtShell;
 
 class WebPage : public QWebEnginePage {
 public:
@@ -31,14 +31,16 @@ protected:
 
 class WebWindow : public QWebEngineView {
 public:
-    WebWindow(QtShell& shell, const WindowOptions& options, QWebEngineProfile* profile);
+    WebWindow(WindowHost& shell, const WindowOptions& options, QWebEngineProfile* profile);
     ~WebWindow() override;
 
     const std::string& label() const { return label_; }
     HostObject& host() { return *host_; }
-    QtShell& shell() { return shell_; }
     WebPage* web_page() { return page_; }
     const WindowOptions& options() const { return options_; }
+    // Whether the view's current document is one of the page scheme; only
+    // such a document may call the shell or receive its events.
+    bool shows_page_document() const;
 
     // Closes without asking the window-event handler.
     void force_close();
@@ -48,6 +50,7 @@ public:
     void apply_skip_taskbar(bool on);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -58,7 +61,7 @@ protected:
 private:
     void on_new_window(QWebEngineNewWindowRequest& request);
 
-    QtShell& shell_;
+    WindowHost& shell_;
     std::string label_;
     WindowOptions options_;
     WebPage* page_;
@@ -69,6 +72,11 @@ private:
     // Set on show; the first exposure after it re-announces the input shape.
     bool shape_pending_ = false;
     QPointer<QWindow> watched_handle_;
+    // Translucent overlay windows repaint no more often than the UI thread
+    // can afford (see PaintPacer); a deferred repaint is asked for again.
+    bool paced_ = false;
+    bool repaint_deferred_ = false;
+    PaintPacer pacer_;
     void notify(WindowEventKind kind);
 };
 

@@ -51,6 +51,22 @@ void set_skip_taskbar_state(void* display_ptr, unsigned long window, bool mapped
     XFlush(display);
 }
 
+void announce_keep_below(void* display_ptr, unsigned long window) {
+    auto* display = static_cast<Display*>(display_ptr);
+    if (!display || !window) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_BELOW", False));
+    event.xclient.data.l[2] = 0;
+    event.xclient.data.l[3] = 1;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
 void announce_input_shape(void* display_ptr, unsigned long window, bool transparent) {
     auto* display = static_cast<Display*>(display_ptr);
     if (!display || !window) return;

@@ -16,4 +16,10 @@ void set_skip_taskbar_state(void* display, unsigned long window, bool mapped, bo
 // shape set before the window was managed leaves the frame catching clicks.
 void announce_input_shape(void* display, unsigned long window, bool transparent);
 
+// Asks the window manager again for the keep-below state of a mapped window.
+// A state the window starts with can be lost when the window manager takes
+// the window over late (seen on a busy machine); once mapped, it is a request
+// the window manager answers.
+void announce_keep_below(void* display, unsigned long window);
+
 }  // namespace fw::shell::qt

@@ -175,6 +175,8 @@ CommandResult display_skin(const CommandContext& ctx, Overlays& overlays, bool e
         FW_TRY_VOID(skin->destroy());
     } else if (enabled) {
         auto opts = overlay_window_options(kSkinLabel, kSkinPage, false, false);
+        // Under every normal window from its first map on, not only once attached.
+        opts.always_on_bottom = true;
         auto created = FW_TRY(shell.create_window(opts));
         FW_TRY_VOID(destroy_skin_layers(place_skin_window(*created, *primary), *created, shell));
     }

@@ -6,7 +6,7 @@
 #include "api/dispatch.h"
 #include "api/api_fixture.h"
 #include "app/dispatcher.h"
-#include "services/cursor/base64.h"
+#include "core/base64.h"
 #include "support/fake_shell.h"
 
 namespace fw::api::test {
@@ -21,7 +21,7 @@ const std::string kVersion = "0123456789abcdef0123456789ABCDEF";
 const std::string kModelRoute = "/fern-wick/accessories/301/model";
 
 std::string b64(const std::string& bytes) {
-    return services::cursor::base64_encode(
+    return core::base64_encode(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 

@@ -5,6 +5,7 @@
 #include "api/dispatch.h"
 #include "api/store.h"
 #include "api_fixture.h"
+#include "core/version.h"
 
 namespace fw::api::test {
 namespace {
@@ -206,6 +207,26 @@ TEST_F(StoreActions, InstallStorePlacesAZipMadeByDebianZip) {
         << got->dump();
 }
 
+// The double's own catalogue: both cursor products can be bought and installed
+// (the id sits in the path's fourth segment, behind "products").
+TEST_F(StoreActions, TheDoublesCursorProductsCanBeBoughtAndInstalled) {
+    for (const char* id : {"cur_01", "12"}) {
+        auto bought = run("buyStore", {{"id", id}, {"body", {{"requestId", std::string("buy-") + id}}}});
+        ASSERT_TRUE(bought) << id << ": " << bought.error();
+        EXPECT_EQ((*bought)["kind"], "store");
+    }
+    EXPECT_EQ(points(), 0);  // 120 points, the second product costs 120
+    ASSERT_TRUE(run("store"));
+    for (const char* id : {"cur_01", "12"}) {
+        auto got = run("installStore", {{"id", id}});
+        ASSERT_TRUE(got) << id << ": " << got.error();
+    }
+    std::string arrow = read_file(api->products_dir() / "蕨叶光标" / "cur" / "Arrow.cur");
+    ASSERT_EQ(arrow.size(), 6u + 16u + 40u + 32u * 32u * 4u + 4u * 32u);
+    EXPECT_EQ(arrow.substr(0, 6), std::string("\0\0\2\0\1\0", 6));
+    EXPECT_TRUE(std::filesystem::exists(api->products_dir() / "星夜光标" / "cur" / "Help.cur"));
+}
+
 TEST_F(StoreActions, DownloadsOverOneHundredMebibytesAreRefused) {
     ASSERT_TRUE(run("store"));
     auto& data = server.data();
@@ -236,7 +257,7 @@ TEST_F(StoreActions, MarketingMergesIntoTheStateWithoutASession) {
     EXPECT_EQ(api->copy_state()["marketing"]["banner"]["title"], "蕨芯小屋新品上架");
     auto request = server.requests_to("/desktop-marketing/active").at(0);
     EXPECT_EQ(request.query.at("productCode"), "fernWick");
-    EXPECT_EQ(request.query.at("appVersion"), "0.0.28");
+    EXPECT_EQ(request.query.at("appVersion"), fw::app_version());
     EXPECT_EQ(request.query.at("scene"), "home");
 }
 

@@ -8,13 +8,13 @@
 #include "api/task.h"
 #include "api/upload.h"
 #include "api_fixture.h"
-#include "services/cursor/base64.h"
+#include "core/base64.h"
 
 namespace fw::api::test {
 namespace {
 
 std::string b64(const std::string& bytes) {
-    return services::cursor::base64_encode(
+    return core::base64_encode(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 

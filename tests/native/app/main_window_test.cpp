@@ -70,7 +70,8 @@ TEST(FitMainWindow, WithoutMonitorsTheTemplateSizeStays) {
 
 TEST(MainWindow, StartsHiddenWithoutDecorationsAndCloseHidesIt) {
     test::FakeShell shell;
-    shell.set_window_event_handler(app::on_main_window_event);
+    shell.set_window_event_handler(
+        [&shell](shell::Window& window, shell::WindowEvent& event) { app::on_main_window_event(shell, window, event); });
     auto w = app::create_main_window(shell);
     ASSERT_TRUE(w);
     auto fake = shell.window("main");
@@ -89,6 +90,22 @@ TEST(MainWindow, StartsHiddenWithoutDecorationsAndCloseHidesIt) {
     ASSERT_TRUE(shell.create_window(pet));
     shell.request_close("pet");
     EXPECT_FALSE(shell.find_window("pet"));
+}
+
+TEST(MainWindow, WithoutATrayClosingTheMainWindowEndsTheProgramWithZero) {
+    test::FakeShell shell;
+    shell.tray_host = false;
+    shell.set_window_event_handler(
+        [&shell](shell::Window& window, shell::WindowEvent& event) { app::on_main_window_event(shell, window, event); });
+    ASSERT_TRUE(app::create_main_window(shell));
+    app::show_main_window(shell);
+    shell::WindowOptions pet;
+    pet.label = "pet";
+    ASSERT_TRUE(shell.create_window(pet));
+    shell.request_close("pet");  // other windows close as before, the program goes on
+    EXPECT_FALSE(shell.exit_code);
+    shell.request_close("main");
+    EXPECT_EQ(shell.exit_code, 0);
 }
 
 TEST(MainWindow, SecondLaunchAndTrayOpenBringItBackTrayExitEndsWithZero) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/config/app_config.h"
+#include "core/version.h"
 
 using namespace fw::app::config;
 
@@ -80,7 +81,7 @@ TEST(AppConfig, AssemblesTheMainTemplateIdentityAndIcon) {
     auto config = generate_context();
     ASSERT_TRUE(config.has_value()) << config.error();
     EXPECT_EQ(config->identifier, "com.quillby.fernwick");
-    EXPECT_EQ(config->version_text, "0.0.28");
+    EXPECT_EQ(config->version_text, fw::app_version());
     EXPECT_EQ(config->product_name, "FernWick");
     ASSERT_EQ(config->windows.size(), 1u);
     const WindowTemplate* main = config->find_window("main");

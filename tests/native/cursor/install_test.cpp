@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "cursor/fixtures.h"
 #include "services/cursor/install.h"
+#include "services/cursor/product.h"
 #include "storage/json_file.h"
 
 namespace fw::services::cursor {
@@ -76,6 +84,63 @@ TEST(InstallProductDir, FailuresLeaveTheProductsFolderAsItWas) {
         EXPECT_EQ(result.error(), c.error) << c.source;
         EXPECT_EQ(test::entry_names(dir / "products"), std::vector<std::string>{"Taken"});
     }
+}
+
+TEST(InstallProductDir, TheManifestIsReadOnlyAsAPlainFileOfBoundedSize) {
+    Scratch dir;
+    dir.write("other.json", R"({"name":"someone else's","secret":"copied"})");
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path& manifest)> make;
+        std::string error;  // empty: installs
+    } cases[] = {
+        {"to-zero", [](const fs::path& m) { fs::create_symlink("/dev/zero", m); }, "不是普通文件："},
+        {"to-json", [&](const fs::path& m) { fs::create_symlink(dir / "other.json", m); }, "不是普通文件："},
+        {"fifo", [](const fs::path& m) { ASSERT_EQ(::mkfifo(m.c_str(), 0600), 0); }, "不是普通文件："},
+        {"device", [](const fs::path& m) { fs::create_symlink("/dev/null", m); }, "不是普通文件："},
+        {"folder", [](const fs::path& m) { fs::create_directory(m); }, "不是普通文件："},
+        {"huge", [](const fs::path& m) {
+             std::ofstream(m) << R"({"pad":")" << std::string(kMaxManifestBytes, 'x') << R"("})";
+         }, "文件过大："},
+        {"at-limit", [](const fs::path& m) {
+             const std::string head = R"({"name":"Edge","pad":")", tail = R"("})";
+             std::ofstream(m) << head << std::string(kMaxManifestBytes - head.size() - tail.size(), 'x') << tail;
+         }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write(c.name + "/cur/a.cur", kCur);
+        const fs::path manifest = dir / c.name / "manifest.json";
+        c.make(manifest);
+        // Should the read block on the FIFO, a writer comes by after a while
+        // so that the test ends and reports it.
+        std::atomic<bool> done{false};
+        std::thread rescue([&] {
+            for (int i = 0; i < 300 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (done.load() || c.name != "fifo") return;
+            int fd = ::open(manifest.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        });
+        auto result = install_product_dir(dir / "products", dir / c.name, c.name, std::nullopt);
+        done.store(true);
+        rescue.join();
+        if (c.error.empty()) {
+            ASSERT_TRUE(result) << result.error();
+            EXPECT_EQ((*storage::read_json_file(dir / "products" / c.name / "manifest.json"))["name"], "Edge");
+            fs::remove_all(dir / "products" / c.name);
+        } else {
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error(), c.error + manifest.string());
+        }
+        EXPECT_TRUE(test::entry_names(dir / "products").empty());
+    }
+    // An installed product whose manifest became a link is not described
+    // through it.
+    dir.write("products/Later/cur/a.cur", kCur);
+    fs::create_symlink(dir / "other.json", dir / "products/Later/manifest.json");
+    auto described = describe_product(dir / "products/Later", "", false);
+    ASSERT_FALSE(described);
+    EXPECT_EQ(described.error(), "不是普通文件：" + (dir / "products/Later/manifest.json").string());
 }
 
 TEST(InstallProductDir, RefusesProductsOverTheBudget) {

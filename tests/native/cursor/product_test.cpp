@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cursor/fixtures.h"
-#include "services/cursor/base64.h"
+#include "core/base64.h"
 #include "services/cursor/product.h"
 
 namespace fw::services::cursor {

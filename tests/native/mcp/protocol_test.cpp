@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/version.h"
 #include "mcp/protocol.h"
 
 namespace fw::mcp {
@@ -92,7 +93,7 @@ TEST(McpProtocol, HousekeepingIsAnsweredHere) {
     EXPECT_EQ(init["id"], "i");
     EXPECT_EQ(init["result"]["protocolVersion"], "2025-06-18");
     EXPECT_EQ(init["result"]["capabilities"], json::parse(R"({"tools":{}})"));
-    EXPECT_EQ(init["result"]["serverInfo"], json::parse(R"({"name":"fern-wick-cat-workshop","version":"0.0.28"})"));
+    EXPECT_EQ(init["result"]["serverInfo"], json({{"name", "fern-wick-cat-workshop"}, {"version", fw::app_version()}}));
     EXPECT_EQ(init["result"]["instructions"], "先调用 cat_get_guide 和 cat_get_draft，修改时使用最新 revision。");
 }
 
@@ -106,6 +107,48 @@ TEST(McpProtocol, ToolMethodsAreForwardedWithTheirParams) {
     auto list = classify(json::parse(R"({"jsonrpc":"2.0","id":0,"method":"tools/list"})"));
     ASSERT_TRUE(std::holds_alternative<Forward>(list));
     EXPECT_TRUE(std::get<Forward>(list).params.is_null());
+}
+
+// `depth` arrays inside each other around `inner`.
+std::string nested(std::size_t depth, std::string_view inner = "1") {
+    return std::string(depth, '[') + std::string(inner) + std::string(depth, ']');
+}
+
+TEST(McpProtocol, BodiesNestedBeyondTheBoundAreRefusedWhileParsing) {
+    auto request = [](const std::string& id, const std::string& params) {
+        return R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"tools/call","params":)" + params + "}";
+    };
+    struct Case {
+        std::string body;
+        std::optional<BodyProblem> problem;
+    } cases[] = {
+        {request("1", nested(kMaxNesting - 1)), std::nullopt},         // the object itself is one level
+        {request("1", nested(kMaxNesting)), BodyProblem::TooDeep},
+        {request(nested(100'000), "{}"), BodyProblem::TooDeep},
+        {request("1", nested(100'000)), BodyProblem::TooDeep},
+        {request("1", std::string(100'000, '[')), BodyProblem::NotJson},   // never closed
+        {std::string(100'000, '{'), BodyProblem::NotJson},
+        {nested(kMaxNesting), std::nullopt},
+        {nested(kMaxNesting + 1), BodyProblem::TooDeep},
+        {"{not json", BodyProblem::NotJson},
+        {"", BodyProblem::NotJson},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parse_body(c.body);
+        const std::string shown = c.body.substr(0, 60);
+        if (!c.problem) {
+            EXPECT_TRUE(parsed) << shown;
+        } else {
+            ASSERT_FALSE(parsed) << shown;
+            EXPECT_EQ(parsed.problem, c.problem) << shown;
+        }
+    }
+    // What passes can be classified and its answer written.
+    auto deepest = parse_body(request(nested(kMaxNesting - 1), nested(kMaxNesting - 1)));
+    ASSERT_TRUE(deepest);
+    auto call = classify(deepest.value);
+    ASSERT_TRUE(std::holds_alternative<Forward>(call));
+    EXPECT_FALSE(result_answer(std::get<Forward>(call).id, std::get<Forward>(call).params).body.empty());
 }
 
 }  // namespace

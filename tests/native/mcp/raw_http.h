@@ -9,7 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/time.h>
+
+#include <chrono>
 #include <map>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,31 +26,39 @@ struct RawResponse {
     std::string body;
 };
 
-inline RawResponse raw_request(int port, const std::string& method, const std::string& path,
-                               const std::vector<std::pair<std::string, std::string>>& headers,
-                               const std::string& body = "") {
-    RawResponse out;
+// A connected loopback socket, or -1. Reads give up after `recv_timeout`, so
+// a server that never answers fails the test instead of hanging it.
+inline int raw_connect(int port, std::chrono::milliseconds recv_timeout = std::chrono::seconds(30)) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return out;
+    if (fd < 0) return -1;
+    timeval tv{static_cast<time_t>(recv_timeout.count() / 1000),
+               static_cast<suseconds_t>(recv_timeout.count() % 1000 * 1000)};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         ::close(fd);
-        return out;
+        return -1;
     }
-    std::string request = method + " " + path + " HTTP/1.1\r\n";
-    for (auto& [name, value] : headers) request += name + ": " + value + "\r\n";
-    if (!body.empty() || (method != "GET" && method != "HEAD")) request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    request += "Connection: close\r\n\r\n";
-    request += body;
+    return fd;
+}
+
+// Sends what it can of `bytes` (the server may stop reading); answers how
+// much went out.
+inline std::size_t raw_send(int fd, std::string_view bytes) {
     std::size_t sent = 0;
-    while (sent < request.size()) {
-        ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;  // the server may refuse before reading everything
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
+    return sent;
+}
+
+// Everything the server sends until it closes (or the read times out).
+inline std::string raw_read_all(int fd) {
     std::string raw;
     char buffer[65536];
     for (;;) {
@@ -54,8 +66,12 @@ inline RawResponse raw_request(int port, const std::string& method, const std::s
         if (n <= 0) break;
         raw.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
+    return raw;
+}
 
+// The first answer in `raw`, its body taken by Content-Length when given.
+inline RawResponse parse_response(const std::string& raw) {
+    RawResponse out;
     auto head_end = raw.find("\r\n\r\n");
     if (head_end == std::string::npos || raw.size() < 12) return out;
     out.status = std::stoi(raw.substr(9, 3));
@@ -73,7 +89,30 @@ inline RawResponse raw_request(int port, const std::string& method, const std::s
         line = next + 2;
     }
     out.body = raw.substr(head_end + 4);
+    if (auto length = out.headers.find("content-length"); length != out.headers.end())
+        out.body = out.body.substr(0, std::stoul(length->second));
     return out;
+}
+
+// Sends `bytes` as they are and reads the answer until the server closes.
+inline RawResponse raw_exchange(int port, std::string_view bytes) {
+    int fd = raw_connect(port);
+    if (fd < 0) return {};
+    raw_send(fd, bytes);
+    std::string raw = raw_read_all(fd);
+    ::close(fd);
+    return parse_response(raw);
+}
+
+inline RawResponse raw_request(int port, const std::string& method, const std::string& path,
+                               const std::vector<std::pair<std::string, std::string>>& headers,
+                               const std::string& body = "") {
+    std::string request = method + " " + path + " HTTP/1.1\r\n";
+    for (auto& [name, value] : headers) request += name + ": " + value + "\r\n";
+    if (!body.empty() || (method != "GET" && method != "HEAD")) request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    request += "Connection: close\r\n\r\n";
+    request += body;
+    return raw_exchange(port, request);
 }
 
 }  // namespace fw::mcp::test

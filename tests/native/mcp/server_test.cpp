@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <future>
+#include <poll.h>
 #include <thread>
 
 #include "mcp/raw_http.h"
@@ -15,6 +16,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::raw_request;
+using test::raw_connect;
+using test::raw_send;
+using test::raw_read_all;
+using test::parse_response;
+using test::raw_exchange;
 using test::RawResponse;
 
 // Stands in for the main window: records every `mcp-call` it receives.
@@ -148,6 +154,210 @@ TEST_F(McpServer, BodyLimitAndUnreadableBodiesAreRefusedBeforeAnyCheck) {
     EXPECT_EQ(both.status, 400);
 }
 
+// `body` in chunks of `piece` bytes, the terminating chunk included.
+std::string chunked_body(std::string_view body, std::size_t piece) {
+    std::string out;
+    char size[32];
+    for (std::size_t at = 0; at < body.size(); at += piece) {
+        auto part = body.substr(at, piece);
+        std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+        out += size;
+        out += part;
+        out += "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+std::string padded_ping(std::size_t total) {
+    std::string head = R"({"jsonrpc":"2.0","id":1,"method":"ping","pad":")";
+    std::string tail = R"("})";
+    return head + std::string(total - head.size() - tail.size(), 'x') + tail;
+}
+
+TEST_F(McpServer, ChunkedBodiesAreHeldToTheSameLimit) {
+    start();
+    const std::string head = "POST /mcp HTTP/1.1\r\nHost: " + host() +
+                             "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    struct Case {
+        std::string body;
+        std::size_t piece;
+        int status;
+    } cases[] = {
+        {R"({"jsonrpc":"2.0","id":1,"method":"ping"})", 7, 200},
+        {padded_ping(kBodyLimit), 65536, 200},
+        {padded_ping(kBodyLimit + 1), 65536, 413},
+        {padded_ping(kBodyLimit + 1), kBodyLimit + 1, 413},  // one chunk that declares too much
+        {padded_ping(3 * kBodyLimit / 2), 1000, 413},
+    };
+    for (const auto& c : cases) {
+        auto response = raw_exchange(port, head + chunked_body(c.body, c.piece));
+        EXPECT_EQ(response.status, c.status) << c.body.size() << " in pieces of " << c.piece;
+        if (c.status == 200) EXPECT_EQ(rpc(response)["result"], json::object());
+    }
+
+    // A body that never ends is cut off soon after the limit, not read whole.
+    int fd = raw_connect(port);
+    ASSERT_GE(fd, 0);
+    raw_send(fd, head);
+    const std::string chunk = chunked_body(std::string(65536, 'x'), 65536).substr(0, 65536 + 9);
+    std::size_t sent = 0;
+    const std::size_t give_up = 256u << 20;
+    while (sent < give_up) {
+        std::size_t n = raw_send(fd, chunk);
+        sent += n;
+        if (n < chunk.size()) break;
+    }
+    EXPECT_LT(sent, give_up);
+    EXPECT_EQ(parse_response(raw_read_all(fd)).status, 413);
+    ::close(fd);
+
+    // A body with neither length nor chunks is empty; the answer does not
+    // wait for the client to close.
+    int open_fd = raw_connect(port, 20s);
+    ASSERT_GE(open_fd, 0);
+    raw_send(open_fd, "POST /mcp HTTP/1.1\r\nHost: " + host() + "\r\nContent-Type: application/json\r\n\r\n");
+    EXPECT_EQ(parse_response(raw_read_all(open_fd)).status, 400);
+    ::close(open_fd);
+    EXPECT_EQ(rpc(post(R"({"jsonrpc":"2.0","id":2,"method":"ping"})"))["result"], json::object());
+}
+
+// Whether the server has closed `fd` (or sent something on it).
+bool closed_by_server(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
+TEST_F(McpServer, SlowClientsDoNotKeepOthersWaiting) {
+    start();
+    // More slow connections than there are handler threads, each sending a
+    // header line now and then and never finishing its request.
+    std::vector<int> slow;
+    for (int i = 0; i < 48; ++i) {
+        int fd = raw_connect(port);
+        ASSERT_GE(fd, 0);
+        raw_send(fd, "POST /mcp HTTP/1.1\r\nHost: " + host() + "\r\n");
+        slow.push_back(fd);
+    }
+    struct Trickle {
+        std::atomic<bool> stop{false};
+        std::thread thread;
+        ~Trickle() {
+            stop.store(true);
+            if (thread.joinable()) thread.join();
+        }
+    } trickle;
+    trickle.thread = std::thread([&] {
+        for (int line = 0; !trickle.stop.load(); ++line) {
+            for (int fd : slow) raw_send(fd, "X-Slow-" + std::to_string(line) + ": 1\r\n");
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    const std::string ping = R"({"jsonrpc":"2.0","id":"now","method":"ping"})";
+    std::vector<std::pair<std::string, std::string>> headers = {{"Host", host()}, {"Content-Type", "application/json"}};
+    // Each answer comes while every slow connection is still open.
+    for (int i = 0; i < 5; ++i) {
+        int fd = raw_connect(port, 10s);
+        ASSERT_GE(fd, 0);
+        raw_send(fd, "POST /mcp HTTP/1.1\r\nHost: " + host() + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                         std::to_string(ping.size()) + "\r\nConnection: close\r\n\r\n" + ping);
+        auto response = parse_response(raw_read_all(fd));
+        ::close(fd);
+        ASSERT_EQ(response.status, 200) << "answer " << i;
+        EXPECT_EQ(rpc(response)["id"], "now");
+    }
+    for (int fd : slow) EXPECT_FALSE(closed_by_server(fd));
+    trickle.stop.store(true);
+    trickle.thread.join();
+    for (int fd : slow) ::close(fd);
+}
+
+TEST_F(McpServer, EachConnectionHasDeadlinesForItsHeadAndItsBody) {
+    service = std::make_unique<Service>(ServiceOptions{.port = 0, .head_deadline = 300ms, .body_deadline = 600ms});
+    auto state = switch_server(*service, true, std::nullopt, settings.access(), window.emitter());
+    ASSERT_TRUE(state) << state.error();
+    port = service->port();
+
+    struct Case {
+        const char* name;
+        std::string start;  // sent at once
+        std::string drip;   // then one byte of it every 50 ms
+    } cases[] = {
+        {"head", "POST /mcp HTTP/1.1\r\n", std::string(4000, 'h')},
+        {"body", "POST /mcp HTTP/1.1\r\nHost: " + host() + "\r\nContent-Type: application/json\r\nContent-Length: 4000\r\n\r\n",
+         std::string(4000, ' ')},
+        {"chunks", "POST /mcp HTTP/1.1\r\nHost: " + host() + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
+         std::string(4000, '1')},
+        {"idle", "", ""},
+    };
+    for (const auto& c : cases) {
+        int fd = raw_connect(port);
+        ASSERT_GE(fd, 0);
+        raw_send(fd, c.start);
+        const auto began = std::chrono::steady_clock::now();
+        bool closed = false;
+        for (std::size_t i = 0; !closed && std::chrono::steady_clock::now() - began < 30s; ++i) {
+            if (i < c.drip.size()) raw_send(fd, c.drip.substr(i, 1));
+            pollfd p{fd, POLLIN, 0};
+            closed = ::poll(&p, 1, 50) > 0;
+        }
+        EXPECT_TRUE(closed) << c.name;
+        ::close(fd);
+    }
+    EXPECT_EQ(rpc(post(R"({"jsonrpc":"2.0","id":3,"method":"ping"})"))["result"], json::object());
+}
+
+TEST_F(McpServer, AKeptAliveConnectionCarriesSeveralRequests) {
+    start();
+    const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    const std::string request = "POST /mcp HTTP/1.1\r\nHost: " + host() +
+                                "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(ping.size()) +
+                                "\r\n\r\n" + ping;
+    int fd = raw_connect(port, 10s);
+    ASSERT_GE(fd, 0);
+    // One after the other, then two sent together.
+    for (int round = 0; round < 2; ++round) {
+        raw_send(fd, request);
+        std::string raw;
+        char buffer[4096];
+        while (raw.find(R"("result":{}})") == std::string::npos) {
+            ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            ASSERT_GT(n, 0) << "round " << round;
+            raw.append(buffer, static_cast<std::size_t>(n));
+        }
+        EXPECT_EQ(parse_response(raw).status, 200);
+    }
+    raw_send(fd, request + request);
+    std::string raw;
+    char buffer[4096];
+    std::size_t answers = 0;
+    while (answers < 2) {
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 0);
+        raw.append(buffer, static_cast<std::size_t>(n));
+        answers = 0;
+        for (auto at = raw.find(R"("result":{}})"); at != std::string::npos; at = raw.find(R"("result":{}})", at + 1)) ++answers;
+    }
+    ::close(fd);
+}
+
+TEST_F(McpServer, AClientThatExpectsContinueIsToldToGoOn) {
+    start();
+    const std::string ping = R"({"jsonrpc":"2.0","id":4,"method":"ping"})";
+    int fd = raw_connect(port, 10s);
+    ASSERT_GE(fd, 0);
+    raw_send(fd, "POST /mcp HTTP/1.1\r\nHost: " + host() + "\r\nContent-Type: application/json\r\nExpect: 100-continue\r\n" +
+                     "Content-Length: " + std::to_string(ping.size()) + "\r\nConnection: close\r\n\r\n");
+    char buffer[256];
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "HTTP/1.1 100 Continue\r\n\r\n");
+    raw_send(fd, ping);
+    auto response = parse_response(raw_read_all(fd));
+    ::close(fd);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(rpc(response)["id"], 4);
+}
+
 TEST_F(McpServer, OtherMethodsAndPaths) {
     start();
     for (const char* method : {"GET", "DELETE", "PUT"}) {
@@ -177,6 +387,30 @@ TEST_F(McpServer, JsonRpcAnswersOverHttp) {
     auto array = rpc(post(R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])"));
     EXPECT_TRUE(array["id"].is_null());
     EXPECT_EQ(array["error"]["code"], -32600);
+    EXPECT_TRUE(window.wait_for(1, 0ms).empty());
+}
+
+TEST_F(McpServer, DeeplyNestedRequestsAreInvalidAndTheServerLivesOn) {
+    start();
+    const std::string deep_ids = std::string(100'000, '[') + std::string(100'000, ']');
+    const std::string bodies[] = {
+        R"({"jsonrpc":"2.0","id":)" + deep_ids + R"(,"method":"tools/call","params":{}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":)" + deep_ids + "}",
+        R"({"jsonrpc":"2.0","method":"tools/call","params":)" + deep_ids + "}",  // a notification too
+    };
+    for (const auto& body : bodies) {
+        auto response = post(body);
+        ASSERT_EQ(response.status, 200);
+        auto answer = rpc(response);
+        EXPECT_TRUE(answer["id"].is_null());
+        EXPECT_EQ(answer["error"]["code"], -32600);
+        EXPECT_EQ(answer["error"]["message"], "Invalid Request");
+    }
+    // Refused by Host before anything else is said about the body.
+    auto foreign = raw_request(port, "POST", "/mcp", {{"Host", "evil"}, {"Content-Type", "application/json"}},
+                               bodies[1]);
+    EXPECT_EQ(foreign.status, 403);
+    EXPECT_EQ(rpc(post(R"({"jsonrpc":"2.0","id":2,"method":"ping"})"))["result"], json::object());
     EXPECT_TRUE(window.wait_for(1, 0ms).empty());
 }
 

@@ -115,6 +115,7 @@ public:
     Result<shell::PhysicalPosition> cursor_position() override;
 
     Status create_tray(const shell::TrayOptions& options) override;
+    bool tray_available() override { return tray_host; }
 
     Result<std::optional<std::filesystem::path>> pick_file(const shell::FileDialogOptions&) override;
     Result<std::vector<std::filesystem::path>> pick_files(const shell::FileDialogOptions&) override;
@@ -153,6 +154,7 @@ public:
     Result<shell::PhysicalPosition> cursor = shell::PhysicalPosition{0, 0};
     std::optional<std::string> fail_create_window, fail_tray, fail_emit, fail_open;
     std::optional<shell::TrayOptions> tray;
+    bool tray_host = true;  // a desktop with a tray host
     std::optional<int> exit_code;
     std::vector<std::string> args{"/opt/fernwick/FernWick"};
     std::filesystem::path executable = "/opt/fernwick/FernWick";

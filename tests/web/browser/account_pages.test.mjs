@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startSession } from '../support/browser.mjs';
+import { mainHost } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -21,15 +22,7 @@ const PROFILE = {
 function accountHost({ marketing = {}, failCodeFor = null } = {}) {
   const server = { session: null, network: [] };
   const snapshot = () => ({ ready: true, session: server.session, products: [], store: { products: [] }, marketing });
-  const handler = async (name, args) => {
-    switch (name) {
-      case 'snapshot': return snapshot();
-      case 'startup': return false;
-      case 'window.is_maximized': return false;
-      case 'network': break;
-      default: return null;
-    }
-    const { action, data } = args;
+  const network = ({ action, data }) => {
     server.network.push([action, data]);
     switch (action) {
       case 'login':
@@ -48,6 +41,7 @@ function accountHost({ marketing = {}, failCodeFor = null } = {}) {
       default: return null;
     }
   };
+  const { handler } = mainHost({ snapshot, commands: { network } });
   return { server, handler };
 }
 

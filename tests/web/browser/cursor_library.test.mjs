@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startSession, closeLoginPrompt } from '../support/browser.mjs';
+import { mainHost } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -22,7 +23,6 @@ function local(name, extra = {}) {
 
 // A fake native side: the commands the cursor pages use, over one state.
 function nativeHost({ products, store = [], session: account = null, recycle = [] }) {
-  const calls = [];
   const db = { products, store, session: account, recycle, active: products.find((p) => p.enabled)?.name ?? null, size: 3,
     system: {}, importAnswer: null, installError: null };
   const describe = (p, withFiles) => {
@@ -97,16 +97,7 @@ function nativeHost({ products, store = [], session: account = null, recycle = [
     }
     return null;
   };
-  const handler = async (name, args) => {
-    calls.push([name, args]);
-    switch (name) {
-      case 'snapshot': return snapshot();
-      case 'cursor': return cursor(args);
-      case 'network': return network(args);
-      case 'startup': return false;
-      default: return null;
-    }
-  };
+  const { calls, handler } = mainHost({ snapshot, commands: { cursor, network } });
   return { calls, db, handler, cursorCalls: (action) => calls.filter(([n, a]) => n === 'cursor' && a.action === action).map(([, a]) => a.data) };
 }
 

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { closeLoginPrompt, startSession } from '../support/browser.mjs';
+import { mainHost } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -13,25 +14,23 @@ after(async () => { await session?.close(); });
 
 function host({ failDisplay = null } = {}) {
   const native = { stored: {}, displays: [], saves: [] };
-  native.handler = async (name, args) => {
-    switch (name) {
-      case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] } };
-      case 'startup': return false;
-      case 'window.is_maximized': return false;
-      case 'settings':
+  native.handler = mainHost({
+    commands: {
+      settings: (args) => {
         if (args.section !== 'skin') return {};
         if (args.patch === undefined) return native.stored;
         native.stored = args.patch;
         native.saves.push(args.patch);
         return null;
-      case 'display':
+      },
+      display: (args) => {
         if (args.kind !== 'skin') return null;
         native.displays.push(args);
         if (failDisplay) throw new Error(failDisplay);
         return null;
-      default: return null;
-    }
-  };
+      },
+    },
+  }).handler;
   return native;
 }
 

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startSession } from '../support/browser.mjs';
+import { mainHost, petSettings, SIGNED_OUT_PRODUCTION } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -14,19 +15,14 @@ after(async () => { await session?.close(); });
 function host(storedPet) {
   const saves = [];
   const sent = [];
-  const handler = async (name, args) => {
-    switch (name) {
-      case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] }, authConfig: { apiEnvKey: 'production' } };
-      case 'startup': return false;
-      case 'window.is_maximized': return false;
-      case 'settings':
-        if (args.patch) { saves.push({ section: args.section, patch: args.patch }); return args.patch; }
-        return args.section === 'pet' ? structuredClone(storedPet) : {};
-      case 'pet_control': sent.push(args); return null;
-      case 'table': return args.action === 'layout' ? { scale: 1, displays: [], pet: { x: 0, y: 0, width: 296, height: 260 } } : null;
-      default: return null;
-    }
-  };
+  const { handler } = mainHost({
+    snapshot: SIGNED_OUT_PRODUCTION,
+    commands: {
+      settings: petSettings({ pet: storedPet, saves }),
+      pet_control: (args) => { sent.push(args); return null; },
+      table: (args) => (args.action === 'layout' ? { scale: 1, displays: [], pet: { x: 0, y: 0, width: 296, height: 260 } } : null),
+    },
+  });
   return { saves, sent, handler };
 }
 

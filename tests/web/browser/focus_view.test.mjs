@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startSession, closeLoginPrompt } from '../support/browser.mjs';
+import { mainHost, petSettings, SIGNED_OUT_PRODUCTION } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -14,17 +15,10 @@ after(async () => { await session?.close(); });
 
 function host(storedPet) {
   const saves = [];
-  const handler = async (name, args) => {
-    switch (name) {
-      case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] }, authConfig: { apiEnvKey: 'production' } };
-      case 'startup': return false;
-      case 'window.is_maximized': return false;
-      case 'settings':
-        if (args.patch) { saves.push({ section: args.section, patch: args.patch }); return args.patch; }
-        return args.section === 'pet' ? structuredClone(storedPet) : {};
-      default: return null;
-    }
-  };
+  const { handler } = mainHost({
+    snapshot: SIGNED_OUT_PRODUCTION,
+    commands: { settings: petSettings({ pet: storedPet, saves }) },
+  });
   return { saves, handler };
 }
 

@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startSession } from '../support/browser.mjs';
+import { mainHost, SIGNED_OUT_PRODUCTION } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -25,19 +26,19 @@ function host(longIdle = LONG_IDLE) {
   const moves = [];
   const controls = [];
   const saves = [];
-  const handler = async (name, args) => {
-    switch (name) {
-      case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] }, authConfig: { apiEnvKey: 'production' } };
-      case 'startup': return false;
-      case 'window.is_maximized': return false;
-      case 'settings':
+  const { handler } = mainHost({
+    snapshot: SIGNED_OUT_PRODUCTION,
+    commands: {
+      settings: (args) => {
         if (args.patch) { saves.push(args.patch); return args.patch; }
         return args.section === 'pet' ? { enabled: true, behavior: { longIdle } } : {};
-      case 'surfaces': return [{ ...FRONT }, { id: '77', x: 0, y: 0, width: 1920, height: 1040 }];
-      case 'pet_control':
+      },
+      surfaces: () => [{ ...FRONT }, { id: '77', x: 0, y: 0, width: 1920, height: 1040 }],
+      pet_control: (args) => {
         controls.push({ action: args.action, data: args.data });
         return null;
-      case 'table':
+      },
+      table: (args) => {
         if (args.action === 'move') {
           moves.push(args.data);
           state.pet = { ...state.pet, x: args.data.x, y: args.data.y };
@@ -51,9 +52,9 @@ function host(longIdle = LONG_IDLE) {
           pet: { ...state.pet },
           cursor: { x: 10, y: 10 },
         };
-      default: return null;
-    }
-  };
+      },
+    },
+  });
   return { state, moves, controls, saves, handler, poses: () => controls.filter((c) => c.action === 'window-pose').map((c) => c.data) };
 }
 

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startSession } from '../support/browser.mjs';
+import { mainHost } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -14,23 +15,21 @@ const SESSION = { token: 'session-42', subAccountId: 42, displayName: '小明', 
 
 function host({ marketing = {}, announcement = null, signedIn = true } = {}) {
   const current = { marketing, announcement };
-  const handler = async (name, args) => {
-    switch (name) {
-      case 'snapshot': return {
-        ready: true, session: signedIn ? SESSION : null, products: [], store: { products: [] }, marketing: current.marketing,
-        authConfig: { apiBaseUrl: 'http://127.0.0.1:10001/server-api/c' },
-      };
-      case 'startup': return false;
-      case 'window.is_maximized': return false;
-      case 'network':
+  const { handler } = mainHost({
+    snapshot: () => ({
+      ready: true, session: signedIn ? SESSION : null, products: [], store: { products: [] }, marketing: current.marketing,
+      authConfig: { apiBaseUrl: 'http://127.0.0.1:10001/server-api/c' },
+    }),
+    commands: {
+      network: (args) => {
         if (args.action === 'announcement') {
           if (current.announcement instanceof Error) throw current.announcement;
           return current.announcement;
         }
         return null;
-      default: return null;
-    }
-  };
+      },
+    },
+  });
   return { current, handler };
 }
 

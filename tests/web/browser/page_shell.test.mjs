@@ -4,23 +4,17 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { closeLoginPrompt, startSession } from '../support/browser.mjs';
+import { mainHost } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
 after(async () => { await session?.close(); });
 
+// The autostart switch answers the state it was asked for.
+const startup = (args) => (args.enabled === undefined ? false : args.enabled);
+
 function host(overrides = {}) {
-  const calls = [];
-  const handler = async (name, args) => {
-    calls.push([name, args]);
-    if (overrides[name]) return overrides[name](args);
-    switch (name) {
-      case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] } };
-      case 'startup': return args.enabled === undefined ? false : args.enabled;
-      case 'window.is_maximized': return false;
-      default: return null;
-    }
-  };
+  const { calls, handler } = mainHost({ commands: { startup, ...overrides } });
   return { calls, handler };
 }
 

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startSession } from '../support/browser.mjs';
+import { mainHost, petSettings, SIGNED_OUT_PRODUCTION } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -21,26 +22,22 @@ function host(storedPet) {
   const tables = [];
   const saves = [];
   const poses = [];
-  const handler = async (name, args) => {
-    switch (name) {
-      case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] }, authConfig: { apiEnvKey: 'production' } };
-      case 'startup': return false;
-      case 'window.is_maximized': return false;
-      case 'settings':
-        if (args.patch) { saves.push({ section: args.section, patch: args.patch }); return args.patch; }
-        return args.section === 'pet' ? structuredClone(storedPet) : {};
-      case 'pet_control':
+  const { handler } = mainHost({
+    snapshot: SIGNED_OUT_PRODUCTION,
+    commands: {
+      settings: petSettings({ pet: storedPet, saves }),
+      pet_control: (args) => {
         poses.push(args);
         return null;
-      case 'table': {
+      },
+      table: (args) => {
         tables.push({ action: args.action, data: args.data });
         if (args.action === 'bowls' && !(args.data && args.data.running === true)) return {};
         const food = { x: 1346, y: 926, width: 104, height: 94 };
         return args.action === 'move' || args.action === 'progress' ? null : { ...LAYOUT, food };
-      }
-      default: return null;
-    }
-  };
+      },
+    },
+  });
   return { tables, saves, poses, handler };
 }
 

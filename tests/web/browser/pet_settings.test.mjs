@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { closeLoginPrompt, startSession } from '../support/browser.mjs';
+import { mainHost, petSettings, SIGNED_OUT_PRODUCTION } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -15,25 +16,21 @@ function host(storedPet = {}, sections = {}) {
   const saves = [];
   const displays = [];
   let playbacks = 0;
-  const handler = async (name, args) => {
-    switch (name) {
-      case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] }, authConfig: { apiEnvKey: 'production' } };
-      case 'startup': return false;
-      case 'window.is_maximized': return false;
-      case 'settings':
-        if (args.patch) { saves.push({ section: args.section, patch: args.patch }); return args.patch; }
-        if (args.section === 'pet') return structuredClone(storedPet);
-        return structuredClone(sections[args.section] ?? {});
-      case 'display':
+  const { handler } = mainHost({
+    snapshot: SIGNED_OUT_PRODUCTION,
+    commands: {
+      settings: petSettings({ pet: storedPet, sections, saves }),
+      display: (args) => {
         if (args.kind === 'pet') displays.push({ enabled: args.enabled, warm: args.warm });
         return null;
-      case 'playback':
+      },
+      playback: () => {
         playbacks += 1;
         return { enabled: false, status: null };
-      case 'table': return { scale: 1, displays: [], cursor: { x: 0, y: 0 } };
-      default: return null;
-    }
-  };
+      },
+      table: () => ({ scale: 1, displays: [], cursor: { x: 0, y: 0 } }),
+    },
+  });
   return { saves, displays, playbacks: () => playbacks, handler };
 }
 

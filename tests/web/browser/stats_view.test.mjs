@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startSession, closeLoginPrompt } from '../support/browser.mjs';
+import { mainHost } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -40,23 +41,22 @@ const FILE = {
 function host({ file = FILE, refuseDesktop = () => false } = {}) {
   const writes = [];
   let stored = structuredClone(file);
-  const handler = async (name, args) => {
-    switch (name) {
-      case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] } };
-      case 'startup': return args.enabled === undefined ? false : args.enabled;
-      case 'window.is_maximized': return false;
-      case 'settings':
+  const { handler } = mainHost({
+    commands: {
+      startup: (args) => (args.enabled === undefined ? false : args.enabled),
+      settings: (args) => {
         if (args.section !== 'stats') return {};
         if (args.patch === undefined) return stored;
         writes.push(args.patch);
         stored = args.patch;
         return null;
-      case 'desktop_input':
+      },
+      desktop_input: (args) => {
         if (refuseDesktop(args)) throw new Error('无法启用桌面操作计数');
         return null;
-      default: return null;
-    }
-  };
+      },
+    },
+  });
   return { handler, writes };
 }
 

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startSession, closeLoginPrompt } from '../support/browser.mjs';
+import { answerFrom, mainHost } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -30,19 +31,11 @@ const TASKS = {
 };
 
 function host({ snapshot = { ready: true, session: SESSION, products: [], store: { products: [] } }, network = {} } = {}) {
-  const calls = [];
   const current = { snapshot };
-  const handler = async (name, args) => {
-    calls.push([name, args]);
-    if (name === 'snapshot') return current.snapshot;
-    if (name === 'network') {
-      const answer = network[args.action];
-      if (typeof answer === 'function') return answer(args.data);
-      return answer === undefined ? null : answer;
-    }
-    if (name === 'startup') return false;
-    return null;
-  };
+  const { calls, handler } = mainHost({
+    snapshot: () => current.snapshot,
+    commands: { network: (args) => answerFrom(network, args) },
+  });
   return { calls, current, handler, network: (action) => calls.filter(([n, a]) => n === 'network' && a.action === action) };
 }
 

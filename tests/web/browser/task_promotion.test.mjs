@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startSession } from '../support/browser.mjs';
+import { answerFrom, mainHost } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -35,16 +36,11 @@ const PROMO = {
 };
 
 function host(network) {
-  const calls = [];
-  const handler = async (name, args) => {
-    if (name === 'snapshot') return { ready: true, session: SESSION, products: [], store: { products: [] } };
-    if (name === 'startup') return false;
-    if (name !== 'network') return null;
-    calls.push(args);
-    const answer = network[args.action];
-    return typeof answer === 'function' ? answer(args.data) : answer === undefined ? null : answer;
-  };
-  return { handler, calls, of: (action) => calls.filter((c) => c.action === action) };
+  const host = mainHost({
+    snapshot: { ready: true, session: SESSION, products: [], store: { products: [] } },
+    commands: { network: (args) => answerFrom(network, args) },
+  });
+  return { handler: host.handler, of: (action) => host.of('network').filter((c) => c.action === action) };
 }
 
 async function openDialog(h) {

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startSession } from '../support/browser.mjs';
+import { mainHost, SIGNED_OUT } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -27,32 +28,28 @@ const CURRENT = { update: false, supported: true, currentVersion: '0.0.28', auto
 // The native side: `update` answers come from the test's queues (a function
 // per call, or a fixed answer), settings "app" from a small in-memory section.
 function host({ check = [FOUND], download = [], install = [], app = {}, patchError = null } = {}) {
-  const calls = [];
   const queues = { check, download, install };
   const section = { ...app };
-  const handler = async (name, args) => {
-    calls.push([name, args]);
-    switch (name) {
-      case 'snapshot': return { ready: true, version: '0.0.28', session: null, products: [], store: { products: [] } };
-      case 'startup': return false;
-      case 'window.is_maximized': return false;
-      case 'settings':
+  const { calls, handler } = mainHost({
+    snapshot: { ...SIGNED_OUT, version: '0.0.28' },
+    commands: {
+      settings: (args) => {
         if (args.section !== 'app') return {};
         if (args.patch) {
           if (patchError) throw new Error(patchError);
           Object.assign(section, args.patch);
         }
         return { ...section };
-      case 'update': {
+      },
+      update: (args) => {
         const queue = queues[args.action];
         const next = queue.length > 1 ? queue.shift() : queue[0];
         if (typeof next === 'function') return next();
         if (next instanceof Error) throw next;
         return next === undefined ? null : next;
-      }
-      default: return null;
-    }
-  };
+      },
+    },
+  });
   const count = (action) => calls.filter(([n, a]) => n === 'update' && a.action === action).length;
   return { calls, handler, count };
 }

@@ -6,26 +6,25 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startSession, closeLoginPrompt } from '../support/browser.mjs';
+import { mainHost } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
 after(async () => { await session?.close(); });
 
 function nativeHost(widget = {}) {
-  const calls = [];
   const sections = { widget: { ...widget } };
-  const handler = async (name, args) => {
-    calls.push([name, args]);
-    if (name === 'snapshot') return { ready: true, session: null, products: [], store: { busy: false, products: [] }, authConfig: { apiEnvKey: 'local' } };
-    if (name === 'settings') {
-      if (args.patch === undefined || args.patch === null) return sections[args.section] ?? {};
-      sections[args.section] = { ...(sections[args.section] ?? {}), ...args.patch };
-      return sections[args.section];
-    }
-    if (name === 'files' && args.action === 'exportWidget') return { canceled: false, filePath: '/home/me/FernWick-widget.json' };
-    if (name === 'startup') return false;
-    return null;
-  };
+  const { calls, handler } = mainHost({
+    snapshot: { ready: true, session: null, products: [], store: { busy: false, products: [] }, authConfig: { apiEnvKey: 'local' } },
+    commands: {
+      settings: (args) => {
+        if (args.patch === undefined || args.patch === null) return sections[args.section] ?? {};
+        sections[args.section] = { ...(sections[args.section] ?? {}), ...args.patch };
+        return sections[args.section];
+      },
+      files: (args) => (args.action === 'exportWidget' ? { canceled: false, filePath: '/home/me/FernWick-widget.json' } : null),
+    },
+  });
   const displays = () => calls.filter(([n, a]) => n === 'display' && a.kind === 'widget').map(([, a]) => a);
   const kicks = () => calls.filter(([n, a]) => n === 'pet_control' && a.action === 'kick').length;
   const saves = () => calls.filter(([n, a]) => n === 'settings' && a.section === 'widget' && a.patch);

@@ -9,6 +9,7 @@ import { after, before, test } from 'node:test';
 
 import { startSession } from '../support/browser.mjs';
 import { loadPackage, effectiveSettings, readSection } from '../../../web/bridge/widgets.js';
+import { pngChunk, concatBytes, PNG_SIGNATURE, MAX_FRAMES } from '../../../web/renderers/widgets/apng.js';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../web');
 
@@ -125,7 +126,19 @@ test('a kick that arrives while the widget is starting takes effect once the rop
 
 test('start-up failures are shown in the error box and reported, and the window is never made ready', async () => {
   const good = await optionsFor('pond-frog');
+  // An animation of one frame more than a picture may have, as a data URL.
+  const be32 = (n) => Uint8Array.of(n >>> 24 & 255, n >>> 16 & 255, n >>> 8 & 255, n & 255);
+  const frames = MAX_FRAMES + 1;
+  const crowded = concatBytes([
+    PNG_SIGNATURE, pngChunk('IHDR', concatBytes([be32(2), be32(2), Uint8Array.of(8, 6, 0, 0, 0)])),
+    pngChunk('acTL', concatBytes([be32(frames), be32(0)])),
+    ...Array.from({ length: frames }, (_, i) => pngChunk('fcTL', concatBytes([be32(i), be32(2), be32(2), be32(0), be32(0), Uint8Array.of(0, 1, 0, 10, 0, 0)]))),
+    pngChunk('IEND'),
+  ]);
+  const crowdedUrl = `data:image/png;base64,${Buffer.from(crowded).toString('base64')}`;
   const cases = [
+    [{ ...good, assets: { poses: { ...good.assets.poses, active: { ...good.assets.poses.active, src: crowdedUrl } } } },
+      `角色图片加载失败：active（动画帧数超过 ${MAX_FRAMES}）`],
     [{ ...good, assets: { poses: { ...good.assets.poses, idle: { ...good.assets.poses.idle, src: '/packages/pond-frog/assets/missing.png' } } } },
       '角色图片加载失败：idle'],
     [{ ...good, assets: { poses: { ...good.assets.poses, active: { ...good.assets.poses.active, src: 'data:image/png;base64' } } } },

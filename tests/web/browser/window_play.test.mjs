@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startSession } from '../support/browser.mjs';
+import { mainHost, SIGNED_OUT_PRODUCTION } from '../support/main-host.mjs';
 
 let session;
 before(async () => { session = await startSession(); });
@@ -20,26 +21,26 @@ function host(storedPet = { enabled: true }) {
   const state = { pet: { ...HOME }, surfaces: 0, inFlight: 0, maxInFlight: 0 };
   const moves = [];
   const controls = [];
-  const handler = async (name, args) => {
-    switch (name) {
-      case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] }, authConfig: { apiEnvKey: 'production' } };
-      case 'startup': return false;
-      case 'window.is_maximized': return false;
-      case 'settings':
+  const { handler } = mainHost({
+    snapshot: SIGNED_OUT_PRODUCTION,
+    commands: {
+      settings: (args) => {
         if (args.patch) return args.patch;
         return args.section === 'pet' ? structuredClone(storedPet) : {};
-      case 'surfaces': {
+      },
+      surfaces: async () => {
         state.surfaces += 1;
         state.inFlight += 1;
         state.maxInFlight = Math.max(state.maxInFlight, state.inFlight);
         await new Promise((r) => setTimeout(r, 30));
         state.inFlight -= 1;
         return [{ ...FRONT }, { id: '77', x: 0, y: 0, width: 1920, height: 1040 }];
-      }
-      case 'pet_control':
+      },
+      pet_control: (args) => {
         controls.push({ action: args.action, data: args.data });
         return null;
-      case 'table':
+      },
+      table: (args) => {
         if (args.action === 'move') {
           moves.push(args.data);
           state.pet = { ...state.pet, x: args.data.x, y: args.data.y };
@@ -52,9 +53,9 @@ function host(storedPet = { enabled: true }) {
           pet: { ...state.pet },
           cursor: { x: 10, y: 10 },
         };
-      default: return null;
-    }
-  };
+      },
+    },
+  });
   return { state, moves, controls, handler, poses: () => controls.filter((c) => c.action === 'window-pose').map((c) => c.data) };
 }
 

@@ -3,12 +3,18 @@
 // shop and purchased tabs (cat-catalogue). A click applies an appearance
 // through the page's save path with setBuddyV2Appearance.
 //
-// createCoatPanel(doc, {api, persist, getCfg}) → {root, paint(cfg, busy), setVisible(flag)}
+// The built-in and work cards show a still picture of their coat from the
+// coat preview renderer, rendered while the panel is visible.
+//
+// createCoatPanel(doc, {api, persist, getCfg, previews}) → {root, paint(cfg, busy), setVisible(flag)}
+//   previews(appearances) → promise of one picture URL each (default: the
+//   engine's coat preview renderer)
 
 import { DEFAULT_TEMPLATE, createAppearance, isPresetAppearance, normalizeAppearance } from './cat/core/appearance-config.js';
 import { createCatCatalogue } from './cat-catalogue.js';
 import { pageShell, scopedShell } from './store-cards.js';
 import { nodeBuilder } from '../../utils/dom.js';
+import { textDigestSync } from './cat/core/text-digest.js';
 
 export const COAT_TABS = Object.freeze([
   { id: 'shop', label: '小猫商店' },
@@ -41,8 +47,64 @@ export function currentWork(works, appearance, lastClicked = null) {
 export const worksHeader = (n) => `${n} 个作品`;
 export const worksFailure = (message) => `作品加载失败：${message}，请重新打开“我的作品”重试。`;
 export const WORKS_EMPTY = '搭配花色与造型，保存后就能在这里找到你的作品。';
+export const THUMB_LOADING = '加载预览…';
+export const THUMB_FAILED = '点击查看';
+export const THUMBS_FAILED = '部分作品预览加载失败，仍可点击应用。';
+export const THUMB_BATCH = 6;
+export const THUMB_CACHE_LIMIT = 128;
 
-export function createCoatPanel(doc, { api, persist, getCfg }) {
+async function enginePreviews(appearances) {
+  const { createCoatPreviewImages } = await import('./cat/rendering/coat-preview.js');
+  return createCoatPreviewImages(appearances);
+}
+
+// Thumbnails keyed by a digest of the appearance's JSON text (the text itself
+// can be megabytes of tattoo pictures), at most THUMB_CACHE_LIMIT kept.
+export function createThumbnails(previews, onChange, { batch = THUMB_BATCH, limit = THUMB_CACHE_LIMIT } = {}) {
+  const entries = new Map(); // key -> {state: 'pending' | 'ready' | 'failed', url}
+  let running = null;
+  const waiting = [];
+  const keyOf = (appearance) => textDigestSync(JSON.stringify(appearance ?? null));
+  const remember = (key, entry) => {
+    entries.delete(key);
+    entries.set(key, entry);
+    while (entries.size > limit) entries.delete(entries.keys().next().value);
+  };
+  async function drain() {
+    while (waiting.length) {
+      const chunk = waiting.splice(0, batch);
+      try {
+        const urls = await previews(chunk.map((w) => w.appearance));
+        chunk.forEach((w, i) => remember(w.key, typeof urls?.[i] === 'string' ? { state: 'ready', url: urls[i] } : { state: 'failed' }));
+      } catch {
+        for (const w of chunk) remember(w.key, { state: 'failed' });
+      }
+      onChange();
+      // Yield between batches so the page stays responsive.
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    running = null;
+  }
+  return {
+    keyOf,
+    // The entry of an appearance, queueing its picture when it has none.
+    get(appearance) {
+      const key = keyOf(appearance);
+      const hit = entries.get(key);
+      if (hit) return hit;
+      const entry = { state: 'pending' };
+      remember(key, entry);
+      waiting.push({ key, appearance });
+      // Started after the caller's render, so one render's cards form one batch.
+      if (!running) running = Promise.resolve().then(drain);
+      return entry;
+    },
+    forget(appearance) { entries.delete(keyOf(appearance)); },
+    get size() { return entries.size; },
+  };
+}
+
+export function createCoatPanel(doc, { api, persist, getCfg, previews = enginePreviews }) {
   const node = nodeBuilder(doc);
   const root = node('div', 'pet-coat-panel');
   const head = node('div', 'pet-subtabs');
@@ -52,14 +114,37 @@ export function createCoatPanel(doc, { api, persist, getCfg }) {
   const body = node('div', 'pet-coat-body');
   root.append(head, builtins, body);
 
+  let visible = false;
+  const thumbs = createThumbnails((list) => previews(list), () => { if (visible) render(); });
+  // The picture of a card: the coat's image, "加载预览…" while it renders,
+  // "点击查看" when it could not be made.
+  const fillThumb = (slot, appearance) => {
+    slot.replaceChildren();
+    delete slot.dataset.state;
+    if (!appearance || !visible) return;
+    const entry = thumbs.get(appearance);
+    slot.dataset.state = entry.state;
+    if (entry.state === 'ready') {
+      const img = node('img');
+      img.src = entry.url;
+      img.alt = '';
+      slot.append(img);
+    } else {
+      slot.append(node('span', 'pet-coat-thumb-note', entry.state === 'failed' ? THUMB_FAILED : THUMB_LOADING));
+    }
+  };
   const card = (id, title, lines, onClick) => {
     const button = node('button', 'pet-coat-card');
     button.type = 'button';
     button.dataset.card = id;
-    button.append(node('strong', '', title), ...lines.map((l) => node('span', '', l)));
+    const slot = node('span', 'pet-coat-thumb');
+    slot.setAttribute('aria-hidden', 'true');
+    button.append(slot, node('strong', '', title), ...lines.map((l) => node('span', '', l)));
     button.addEventListener('click', onClick);
     return button;
   };
+  const thumbOf = (button) => button.querySelector('.pet-coat-thumb');
+  const defaultAppearance = createAppearance(DEFAULT_TEMPLATE);
   const apply = (appearance) => (typeof persist === 'function'
     ? persist(() => api().setBuddyV2Appearance(appearance))
     : Promise.resolve({ refused: true }));
@@ -79,7 +164,7 @@ export function createCoatPanel(doc, { api, persist, getCfg }) {
   catalogue.onSwitch((id) => select(id));
 
   let tab = 'works';
-  let visible = false;
+  let lastCustom = null;
   let works = null;
   let loading = null;
   let failure = null;
@@ -138,6 +223,13 @@ export function createCoatPanel(doc, { api, persist, getCfg }) {
     const selected = selectedCoatCard(appearance);
     for (const b of [defaultCard, customCard]) b.classList.toggle('active', b.dataset.card === selected);
     defaultCard.disabled = busy || !cfg;
+    fillThumb(thumbOf(defaultCard), defaultAppearance);
+    // The custom card follows the worn coat: its previous picture is dropped.
+    const custom = selected === 'custom' && appearance ? appearance : null;
+    if (lastCustom && (!custom || thumbs.keyOf(custom) !== thumbs.keyOf(lastCustom))
+      && !(works ?? []).some((w) => thumbs.keyOf(w.appearance) === thumbs.keyOf(lastCustom))) thumbs.forget(lastCustom);
+    lastCustom = custom;
+    fillThumb(thumbOf(customCard), custom);
     body.replaceChildren();
     if (tab !== 'works') {
       body.append(catalogue.root);
@@ -167,9 +259,11 @@ export function createCoatPanel(doc, { api, persist, getCfg }) {
       b.classList.toggle('active', work.id === marked);
       b.setAttribute('aria-pressed', String(work.id === marked));
       b.disabled = busy || !cfg;
+      fillThumb(thumbOf(b), work.appearance);
       grid.append(b);
     }
     body.append(grid);
+    if (works.some((w) => thumbs.get(w.appearance).state === 'failed')) body.append(node('p', 'pet-coat-status error', THUMBS_FAILED));
   }
 
   return {
@@ -182,7 +276,7 @@ export function createCoatPanel(doc, { api, persist, getCfg }) {
       visible = Boolean(flag);
       if (visible && tab === 'works') loadWorks(true);
       if (!visible) catalogue.hide();
-      else if (tab !== 'works') render();
+      else render();
     },
   };
 }

@@ -7,6 +7,10 @@
 
 var latestUpdateInfo = null;
 var updateCheckBusy = false;
+// The start-up check while it runs: a click on "软件更新" meanwhile waits for
+// it and shows its outcome there, instead of being lost.
+var startupCheck = null;
+var startupCheckJoined = false;
 
 var updateModel = null;
 var updateModelReady = import('/pages/update/update-model.js').then((module) => {
@@ -48,7 +52,24 @@ function setUpdateButtonsBusy(busy) {
   if (badge) badge.disabled = busy;
 }
 
+// The user asked while the start-up check runs: its answer is theirs.
+async function joinStartupCheck() {
+  if (startupCheckJoined) return;
+  startupCheckJoined = true;
+  setUpdateButtonsBusy(true);
+  try {
+    const { info, error } = await startupCheck;
+    if (error) showToast(`检查更新失败：${errorMessage(error)}`, 'error');
+    else if (!(info && info.update === true)) showToast(updateModel.checkOutcome(info, state).toast);
+    // An update found opens its dialog from the start-up path.
+  } finally {
+    startupCheckJoined = false;
+    setUpdateButtonsBusy(false);
+  }
+}
+
 async function checkSoftwareUpdate() {
+  if (updateCheckBusy && startupCheck) return joinStartupCheck();
   if (updateCheckBusy) return;
   updateCheckBusy = true;
   setUpdateButtonsBusy(true);
@@ -151,14 +172,20 @@ async function bootExtras() {
   let info = null;
   if (!updateCheckBusy) {
     updateCheckBusy = true;
+    startupCheck = (async () => {
+      try {
+        await updateModelReady;
+        return { info: await api.getUpdateInfo() };
+      } catch (error) {
+        console.error('[update] update check failed', error);
+        return { info: null, error };
+      }
+    })();
     try {
-      await updateModelReady;
-      info = await api.getUpdateInfo();
-    } catch (error) {
-      console.error('[update] update check failed', error);
-      info = null;
+      ({ info } = await startupCheck);
     } finally {
       updateCheckBusy = false;
+      startupCheck = null;
     }
     applyUpdateAvailability(info);
   }

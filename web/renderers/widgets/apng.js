@@ -3,9 +3,31 @@
 // and the bytes of a data URL. No DOM here; the page composes the frames.
 //
 // Input signatures and CRCs are not checked: the pictures come from our own
-// packages or from the user's own configuration.
+// packages or from the user's own configuration. What a picture may cost is
+// bounded all the same (an imported configuration is any file): the number of
+// frames, each side, the frames' own PNGs together and the composed canvases
+// together; past a bound the picture is refused with a PictureLimitError.
 
 export const PNG_SIGNATURE = Uint8Array.of(137, 80, 78, 71, 13, 10, 26, 10);
+
+export const MAX_FRAMES = 1024;
+export const MAX_SIDE = 4096;
+export const MAX_FRAME_BYTES = 32 * 1024 * 1024;
+export const MAX_COMPOSED_BYTES = 128 * 1024 * 1024;
+
+export class PictureLimitError extends Error {}
+
+function checkSide(width, height) {
+  if (width > MAX_SIDE || height > MAX_SIDE) throw new PictureLimitError(`图片尺寸超过 ${MAX_SIDE} × ${MAX_SIDE}`);
+}
+
+// The page keeps one RGBA canvas of the pose's size per frame.
+export function checkComposedSize(width, height, frames) {
+  checkSide(width, height);
+  if (width * height * 4 * frames > MAX_COMPOSED_BYTES) {
+    throw new PictureLimitError(`解码后超过 ${MAX_COMPOSED_BYTES / (1 << 20)} MB`);
+  }
+}
 
 let crcTable = null;
 function table() {
@@ -81,6 +103,7 @@ export function parseApng(bytes) {
   const ihdr = header.data;
   const width = u32(ihdr, 0);
   const height = u32(ihdr, 4);
+  checkSide(width, height);
   const palette = chunks.find((c) => c.type === 'PLTE') || null;
   const transparency = chunks.find((c) => c.type === 'tRNS') || null;
   const animated = chunks.some((c) => c.type === 'acTL');
@@ -94,6 +117,8 @@ export function parseApng(bytes) {
     for (const chunk of chunks) {
       const d = chunk.data;
       if (chunk.type === 'fcTL' && d.length >= 26) {
+        if (frames.length === MAX_FRAMES) throw new PictureLimitError(`动画帧数超过 ${MAX_FRAMES}`);
+        checkSide(u32(d, 4), u32(d, 8));
         const num = u16(d, 20);
         const den = u16(d, 22) || 100;
         current = {
@@ -115,6 +140,14 @@ export function parseApng(bytes) {
         if (current && d.length >= 4) current.data.push(d.subarray(4));
       }
     }
+  }
+
+  // Every frame's PNG repeats the header and the palette chunks.
+  const shared = 8 + 25 + 12 + (palette ? 12 + palette.data.length : 0) + (transparency ? 12 + transparency.data.length : 0);
+  let total = 0;
+  for (const frame of frames) {
+    total += shared + 12 + frame.data.reduce((n, d) => n + d.length, 0);
+    if (total > MAX_FRAME_BYTES) throw new PictureLimitError(`动画数据超过 ${MAX_FRAME_BYTES / (1 << 20)} MB`);
   }
 
   for (const frame of frames) {

@@ -2,7 +2,7 @@
 // the pose on show advanced by the frame clock. Functions of the renderer's
 // context `w` (see widget-renderer.js): {s, win, doc, fetchBytes, posesHost}.
 
-import { parseApng, dataUrlBytes, timeline, frameAt } from './apng.js';
+import { parseApng, dataUrlBytes, timeline, frameAt, checkComposedSize, PictureLimitError } from './apng.js';
 
 export async function decodePose(w, name, pose) {
   const { win, doc, s } = w;
@@ -12,6 +12,7 @@ export async function decodePose(w, name, pose) {
     const picture = parseApng(bytes);
     const width = pose.width > 0 ? pose.width : picture.width;
     const height = pose.height > 0 ? pose.height : picture.height;
+    checkComposedSize(width, height, picture.frames.length);
     const work = doc.createElement('canvas');
     work.width = width;
     work.height = height;
@@ -56,7 +57,8 @@ export async function decodePose(w, name, pose) {
       shown: -1,
     };
   } catch (error) {
-    throw new Error('角色图片加载失败：' + name);
+    const reason = error instanceof PictureLimitError ? `（${error.message}）` : '';
+    throw new Error('角色图片加载失败：' + name + reason);
   }
 }
 

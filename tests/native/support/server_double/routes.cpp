@@ -76,6 +76,10 @@ std::string make_glb(std::size_t size) {
 }
 
 std::string zip_package(const std::string& entry, const std::string& bytes) {
+    return zip_package(std::vector<std::pair<std::string, std::string>>{{entry, bytes}});
+}
+
+std::string zip_package(const std::vector<std::pair<std::string, std::string>>& entries) {
     std::string out;
     std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), archive_write_free);
     archive* a = writer.get();
@@ -89,14 +93,40 @@ std::string zip_package(const std::string& entry, const std::string& bytes) {
             return static_cast<la_ssize_t>(length);
         },
         nullptr);
-    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(), archive_entry_free);
-    archive_entry_set_pathname(e.get(), entry.c_str());
-    archive_entry_set_filetype(e.get(), AE_IFREG);
-    archive_entry_set_perm(e.get(), 0644);
-    archive_entry_set_size(e.get(), static_cast<la_int64_t>(bytes.size()));
-    archive_write_header(a, e.get());
-    archive_write_data(a, bytes.data(), bytes.size());
+    for (const auto& [entry, bytes] : entries) {
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(), archive_entry_free);
+        archive_entry_set_pathname(e.get(), entry.c_str());
+        archive_entry_set_filetype(e.get(), AE_IFREG);
+        archive_entry_set_perm(e.get(), 0644);
+        archive_entry_set_size(e.get(), static_cast<la_int64_t>(bytes.size()));
+        archive_write_header(a, e.get());
+        archive_write_data(a, bytes.data(), bytes.size());
+    }
     archive_write_close(a);
+    return out;
+}
+
+std::string make_cursor(std::uint32_t colour, std::uint16_t hot_x, std::uint16_t hot_y) {
+    constexpr std::uint32_t side = 32;
+    constexpr std::uint32_t mask_row = 4;  // 32 one-bit pixels
+    constexpr std::uint32_t pixels = side * side * 4, mask = mask_row * side, image = 40 + pixels + mask;
+    std::string out;
+    auto u16 = [&](std::uint32_t v) {
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>((v >> 8) & 0xFF));
+    };
+    auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    u16(0), u16(2), u16(1);                                   // a cursor file of one image
+    out.push_back(static_cast<char>(side)), out.push_back(static_cast<char>(side)), u16(0);
+    u16(hot_x), u16(hot_y), u32(image), u32(22);
+    u32(40), u32(side), u32(side * 2), u16(1), u16(32), u32(0), u32(pixels + mask), u32(0), u32(0), u32(0), u32(0);
+    // Bottom-up rows: a filled triangle with its point at the top left.
+    for (std::uint32_t row = side; row-- > 0;)
+        for (std::uint32_t x = 0; x < side; ++x) u32(x <= row / 2 + row / 4 && row < 28 ? colour : 0);
+    out.append(mask, '\0');
     return out;
 }
 
@@ -133,6 +163,11 @@ void seed_default_data(DoubleData& data) {
         {{"id", 12}, {"name", "星夜光标"}, {"category", "动态光标"}, {"pricePoints", "120"},
          {"originalPricePoints", 150}, {"includedCount", "15"}, {"salesCount", 33}, {"rating", 4.8}},
     });
+    // Two cursor products a new user can buy, install and enable.
+    data.product_files["cur_01"] = zip_package({{"蕨叶光标/cur/Arrow.cur", make_cursor(0xFF2E7D32, 0, 0)},
+                                                {"蕨叶光标/cur/Hand.cur", make_cursor(0xFF66BB6A, 6, 0)}});
+    data.product_files["12"] = zip_package({{"星夜光标/cur/Arrow.cur", make_cursor(0xFF283593, 0, 0)},
+                                            {"星夜光标/cur/Help.cur", make_cursor(0xFFFFD54F, 0, 0)}});
     data.cat_templates = json::array({
         {{"id", 201}, {"name", "橘猫"}, {"pricePoints", 0}, {"owned", true}},
         {{"id", 202}, {"name", "奶牛猫"}, {"pricePoints", 40}, {"expiresAt", "1767225600000"}},

@@ -159,12 +159,16 @@ void seed_shop_data(DoubleData& data);
 // package holding it under `entry` (written with libarchive).
 std::string make_glb(std::size_t size = 64);
 std::string zip_package(const std::string& entry, const std::string& bytes);
+std::string zip_package(const std::vector<std::pair<std::string, std::string>>& entries);
+// A 32x32 32-bit cursor file (.cur) of one colour (0xAARRGGBB) with its hot spot.
+std::string make_cursor(std::uint32_t colour, std::uint16_t hot_x, std::uint16_t hot_y);
 RouteTable default_routes();                    // every area
 
 // The data the double starts with: an account 42 ("小蕨", code "1234",
 // fern@example.com / fernwick-pass) and an account 7 ("阿芯", code "5678"),
-// a small catalogue of each kind and an accessory "cat.headwear.beret"
-// (product 301) with its model package.
+// a small catalogue of each kind with the packages of the two cursor products
+// ("cur_01", 12) and an accessory "cat.headwear.beret" (product 301) with its
+// model package.
 void seed_default_data(DoubleData& data);
 
 class ServerDouble {

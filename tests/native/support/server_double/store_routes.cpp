@@ -12,6 +12,7 @@ Reply need_session() { return refuse(401, "登录已失效，请重新登录"); 
 json* find_by_id(json& list, const std::string& id) {
     for (auto& item : list) {
         auto found = item.find("id");
+        if (found == item.end() || found->is_null()) found = item.find("productId");  // store products
         if (found == item.end()) continue;
         std::string text = found->is_string() ? found->get<std::string>() : found->dump();
         if (text == id) return &item;
@@ -42,18 +43,24 @@ json page_of(const json& list, const RecordedRequest& request) {
 }
 
 // Charges the price once per requestId; the same requestId gets the first answer again.
-Reply purchase(DoubleData& data, const RecordedRequest& request, json& list, const char* kind) {
+// `id_segment` is where the route holds the item's id ("/fern-wick/store/products/{id}/purchase": 3).
+Reply purchase(DoubleData& data, const RecordedRequest& request, json& list, const char* kind,
+               std::size_t id_segment) {
     std::lock_guard lock(data.mutex);
     json* account = data.account_of(request);
     if (!account) return need_session();
-    json* item = find_by_id(list, request.segment(2));
+    json* item = find_by_id(list, request.segment(id_segment));
     if (!item) return refuse(404, "商品不存在");
     json body = request.json_body();
     std::string request_id = body.is_object() ? body.value("requestId", "") : "";
     if (!request_id.empty()) {
         if (auto seen = data.purchases.find(request_id); seen != data.purchases.end()) return ok(seen->second);
     }
-    std::int64_t price = item->value("pricePoints", 0);
+    // Prices may be numbers or digit texts (the catalogue holds both).
+    const json& listed = item->contains("pricePoints") ? (*item)["pricePoints"] : json(0);
+    std::int64_t price = listed.is_number_integer() ? listed.get<std::int64_t>()
+                         : listed.is_string()       ? std::atoll(listed.get<std::string>().c_str())
+                                                    : 0;
     if (body.is_object() && body.contains("pricePoints") && body["pricePoints"] != price)
         return refuse(409, "价格已变化，请刷新后重试");
     std::int64_t left = data.charge(*account, price);
@@ -83,7 +90,7 @@ void add_store(RouteTable& routes) {
                       }});
     routes.push_back({"POST", "/fern-wick/store/products/*/purchase",
                       [](DoubleData& data, const RecordedRequest& request) {
-                          return purchase(data, request, data.store_products, "store");
+                          return purchase(data, request, data.store_products, "store", 3);
                       }});
     routes.push_back({"GET", "/fern-wick/store/products/*/download",
                       [](DoubleData& data, const RecordedRequest& request) {
@@ -116,7 +123,7 @@ void add_cat_templates(RouteTable& routes) {
     }
     routes.push_back({"POST", "/fern-wick/cat-templates/*/purchase",
                       [](DoubleData& data, const RecordedRequest& request) {
-                          return purchase(data, request, data.cat_templates, "cat");
+                          return purchase(data, request, data.cat_templates, "cat", 2);
                       }});
 }
 
@@ -158,7 +165,7 @@ void add_accessories(RouteTable& routes) {
     }
     routes.push_back({"POST", "/fern-wick/accessories/*/purchase",
                       [](DoubleData& data, const RecordedRequest& request) {
-                          return purchase(data, request, data.accessories, "accessory");
+                          return purchase(data, request, data.accessories, "accessory", 2);
                       }});
 }
 
@@ -175,7 +182,7 @@ void add_works(RouteTable& routes) {
                           return work ? ok(*work) : refuse(404, "作品不存在");
                       }});
     routes.push_back({"POST", "/fern-wick/cat-works/*/acquire", [](DoubleData& data, const RecordedRequest& request) {
-                          return purchase(data, request, data.works, "work");
+                          return purchase(data, request, data.works, "work", 2);
                       }});
     for (const char* suffix : {"/publish", "/offline"}) {
         bool publish = std::string(suffix) == "/publish";

@@ -101,3 +101,33 @@ test('the built-in pictures loop forever with the frame counts and delays their 
     }
   }
 });
+
+test('pictures past the bounds on frames, size and output are refused before anything is built', async () => {
+  const { MAX_FRAMES, MAX_SIDE, MAX_FRAME_BYTES, PictureLimitError, checkComposedSize } =
+    await import('../../../../web/renderers/widgets/apng.js');
+  const animation = (frames, { width = 4, height = 4, palette = null, frameWidth = width } = {}) => concatBytes([
+    PNG_SIGNATURE, ihdr(width, height, palette ? 3 : 6),
+    ...(palette ? [pngChunk('PLTE', palette)] : []),
+    pngChunk('acTL', concatBytes([be32(frames), be32(0)])),
+    ...Array.from({ length: frames }, (_, i) => concatBytes([fctl(2 * i, frameWidth, height, 0, 0, 1, 10), fdat(2 * i + 1, Uint8Array.of(i & 255))])),
+    pngChunk('IEND'),
+  ]);
+  assert.equal(parseApng(animation(MAX_FRAMES)).frames.length, MAX_FRAMES);
+  assert.equal(parseApng(animation(1, { width: MAX_SIDE, height: MAX_SIDE })).frames.length, 1);
+  // A palette chunk is copied into every frame: one large palette and many
+  // frames would multiply a small file many times over.
+  const palette = new Uint8Array(1 << 20);
+  const cases = [
+    [animation(MAX_FRAMES + 1), `动画帧数超过 ${MAX_FRAMES}`],
+    [animation(1, { width: MAX_SIDE + 1 }), `图片尺寸超过 ${MAX_SIDE} × ${MAX_SIDE}`],
+    [animation(1, { frameWidth: MAX_SIDE + 1 }), `图片尺寸超过 ${MAX_SIDE} × ${MAX_SIDE}`],
+    [animation(Math.ceil(MAX_FRAME_BYTES / palette.length) + 1, { palette }), `动画数据超过 ${MAX_FRAME_BYTES / (1 << 20)} MB`],
+  ];
+  for (const [bytes, message] of cases) {
+    assert.throws(() => parseApng(bytes), (error) => error instanceof PictureLimitError && error.message === message, message);
+  }
+  // The composed frames are kept as canvases of the pose's size.
+  assert.doesNotThrow(() => checkComposedSize(256, 477, 8));
+  assert.throws(() => checkComposedSize(4096, 4096, 3), PictureLimitError);
+  assert.throws(() => checkComposedSize(MAX_SIDE + 1, 1, 1), PictureLimitError);
+});

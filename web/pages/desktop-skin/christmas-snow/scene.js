@@ -16,6 +16,8 @@ import { BOUGHS, LIGHT_COUNT, rockAngle, lightAlpha } from './fir.js';
 
 export const FRAME_SECONDS = 1 / 30;
 const MAX_DT = 0.05;
+// The most scene time one slow frame makes up for.
+const MAX_CATCH_UP = 0.25;
 const PIXEL_BUDGET = 3686400;
 const SEGMENTS_PER_SAMPLE = 8;
 const SNOW_COLOR = 0xf3f8ff;
@@ -292,6 +294,7 @@ export class ChristmasSnowScene {
     this.snow = createSnow({ random: this.random, width: START_SIZE.width, height: START_SIZE.height, preview: this.preview });
     this.running = false;
     this.frame = 0;
+    this.shown = 0;
     this.lastStep = null;
     this.drawnRevision = -1;
     this.pointer = null;
@@ -428,14 +431,18 @@ export class ChristmasSnowScene {
     configureSnow(this.snow, { sleighNonce: this.snow.config.sleighNonce + 1 });
   }
 
-  // The loop runs on a timer at 30 steps a second: a layer that only
-  // needs 30 frames should not wake for every display refresh.
+  // The loop runs on a timer at up to 30 steps a second: a layer that only
+  // needs 30 frames should not wake for every display refresh. A step waits
+  // for the frame before it to reach the screen, so that a machine that
+  // cannot show 30 full-screen frames a second is not handed more; the
+  // model then catches up in steps of at most MAX_DT.
   setRunning(on) {
     const run = Boolean(on);
     if (run === this.running) return;
     this.running = run;
     if (!run) {
       clearTimeout(this.frame);
+      cancelAnimationFrame(this.shown);
       this.bells.stop();
       return;
     }
@@ -443,13 +450,20 @@ export class ChristmasSnowScene {
     const tick = () => {
       if (!this.running) return;
       const now = this.now();
-      const dt = this.lastStep === null ? 1 / 60 : Math.min(MAX_DT, Math.max(0, (now - this.lastStep) / 1000));
+      let left = this.lastStep === null ? 1 / 60 : Math.min(MAX_CATCH_UP, Math.max(0, (now - this.lastStep) / 1000));
       this.lastStep = now;
       try {
-        stepSnow(this.snow, dt);
+        do {
+          stepSnow(this.snow, Math.min(MAX_DT, left));
+          left -= MAX_DT;
+        } while (left > 0);
         this.draw();
       } finally {
-        if (this.running) this.frame = setTimeout(tick, Math.max(0, FRAME_SECONDS * 1000 - (this.now() - now)));
+        if (this.running) {
+          this.shown = requestAnimationFrame(() => {
+            if (this.running) this.frame = setTimeout(tick, Math.max(0, FRAME_SECONDS * 1000 - (this.now() - now)));
+          });
+        }
       }
     };
     this.frame = setTimeout(tick, 0);

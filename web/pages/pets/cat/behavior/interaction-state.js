@@ -25,7 +25,7 @@ export function createInteractionState(renderer, controller, actions) {
 
     // The reaction playing: its state id and mood (null when none).
     get state() {
-      return current ? { id: current.id, mood: current.mood } : null;
+      return x.current ? { id: x.current.id, mood: x.current.mood } : null;
     },
   };
 }

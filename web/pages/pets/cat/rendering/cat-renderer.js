@@ -13,7 +13,9 @@ import { buildFrontPawRig, poseFrontPawRig, resolvePawDestination, buildHindFeet
 import { buildWhiskers, applyWhiskers } from './cat-whiskers.js';
 import { createCatMouth } from './cat-mouth.js';
 import { disposeEarDrawings } from './ear-shape.js';
-import { setSkin, paintCoatSurfaces } from './cat-coat.js';
+import { setSkin, paintCoatSurfaces } from './cat-skin.js';
+import { applyLongFur, updateLongFur, disposeLongFur } from './coat-shell-renderer.js';
+import { disposeCoatRegions } from './coat-regions.js';
 import { installCatStage } from './cat-stage.js';
 import { createRoundedDeskMesh, buildDeskAssembly } from '../../keyboard/keyboard-model.js';
 import { NUMPAD_GAP_U, NUMPAD_WIDTH_U, KEYBOARD_UNITS } from '../../keyboard/keyboard-config.js';
@@ -401,9 +403,12 @@ export class FernWickCatRenderer {
   }
 
   setLongFurDrawing(fur) {
-    if (this.activeSkin) this.activeSkin.fur_settings = fur;
-    this.furSettings = fur;
+    if (!this.activeSkin) return;
+    this.activeSkin.furSettings = fur;
+    applyLongFur(this, this.activeSkin);
   }
+
+  updateLongFur(now) { updateLongFur(this, now); }
 
   createProfileSampler(points) { return sampleRadiusProfile(points); }
 
@@ -440,6 +445,8 @@ export class FernWickCatRenderer {
     for (const p of this.particles) p.el?.remove?.();
     this.particles = [];
     for (const t of [this.bodyTex, this.headTex, this.tailTex]) t.texture.dispose();
+    disposeLongFur(this);
+    disposeCoatRegions(this);
     disposeEarDrawings(this);
     for (const eye of this.eyes ?? []) eye.iris.dispose();
     this.catFloorShadow?.material.map?.dispose();

@@ -1,7 +1,7 @@
 // Pointer input on the renderer's own canvas: a left-button press on a desk
-// key presses that key (unless the host owns key pointers), the petting rub
-// while the cat is petted, and the grab cursor (unless the host owns the
-// cursor). The canvas cursor has this one owner, so a drag can never leave
+// key presses that key (unless the host owns key pointers), and the grab
+// cursor (unless the host owns the cursor); the petting rub belongs to the
+// petting surface. The canvas cursor has this one owner, so a drag can never leave
 // it stuck.
 
 import { installGrabCursor } from '../interaction/grab-cursor.js';
@@ -42,22 +42,7 @@ export function bindDeskPointerInput() {
     this.sm.keyDown(key.code, keyLabel(key.code), now());
     canvas.setPointerCapture?.(e.pointerId);
   };
-  let last = null;
-  const move = (e) => {
-    // The petting rub: the side of the head the pointer is on, and how much it moves.
-    if (!this.sm.pet) { last = null; return; }
-    const rect = canvas.getBoundingClientRect();
-    const p = this.rubScratch ??= new this.THREE.Vector3();
-    this.head.getWorldPosition(p).project(this.camera);
-    const headX = rect.left + ((p.x + 1) / 2) * rect.width;
-    this.sm.petSide = e.clientX < headX ? 1 : -1;
-    if (last) {
-      const moved = Math.hypot(e.clientX - last.x, e.clientY - last.y);
-      this.petRubImpulse = Math.max(0, Math.min(1, this.petRubImpulse + Math.min(0.015 * moved, 0.3)));
-    }
-    last = { x: e.clientX, y: e.clientY };
-  };
-  const listeners = [['pointerdown', down], ['pointerup', release], ['pointercancel', release], ['pointermove', move]];
+  const listeners = [['pointerdown', down], ['pointerup', release], ['pointercancel', release]];
   for (const [type, fn] of listeners) canvas.addEventListener(type, fn);
   const removeCursor = this.handlers.externalCursor ? null : installGrabCursor(canvas, view);
   this.unbindDeskPointerInput = () => {

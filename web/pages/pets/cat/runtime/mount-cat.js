@@ -13,14 +13,15 @@ import { SLEEP_POSES, WAKE_STATE } from '../behavior/sleep-pose.js';
 import { FernWickCatRenderer } from '../rendering/cat-renderer.js';
 import { createPetAudio } from '../audio/runtime.js';
 import { createDeskLayout } from './desk-layout.js';
-import { installFloorTailSlam } from '../interaction/tail-slam.js';
-import { installSpaceAction } from '../interaction/cat-space.js';
 import { isObject } from '../../../../utils/values.js';
 import { addMembers, now } from './mount-context.js';
-import { inputMembers, routeActivity } from './mount-input.js';
+import { inputMembers, routeInput } from './mount-input.js';
+import { installFloorTailSlam } from '../interaction/tail-slam.js';
+import { installSpaceAction } from '../interaction/cat-space.js';
 import { optionsMembers } from './mount-options.js';
 import { previewMembers } from './mount-preview.js';
 import { travelMembers } from './mount-travel.js';
+import { disposeFurPicker } from '../rendering/coat-surface-picker.js';
 
 export function mountConfig() {
   return {
@@ -70,6 +71,9 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     taskOverlay: null,
     lastAppearanceText: initialOptions?.appearance ? JSON.stringify(initialOptions.appearance) : null,
   };
+  // Space: pressed with the paw of the chosen side, or owned from press to
+  // release by a hind foot or the tail.
+  m.space = installSpaceAction(r, controller, (event, t) => routeInput(m, event, t), now);
   // 6. action controller, keep-awake chain
   const sendActivity = (event) => api.activity(event);
   const actions = createActionController(r, controller, sendActivity);
@@ -140,6 +144,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       m.space.dispose();
       controller.dispose();
       r.mouth?.dispose?.();
+      disposeFurPicker(r);
       doc?.removeEventListener?.('visibilitychange', onVisibility);
       media?.removeEventListener?.('change', onMotion);
       // The forced loss below is ours: hosts hear only losses they did not cause.
@@ -151,9 +156,6 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     },
   };
   m.api = api;
-  // Space: pressed with the paw of the chosen side, or owned from press to
-  // release by a hind foot or the tail.
-  m.space = installSpaceAction(r, controller, (event, t) => routeActivity(m, event, t), now);
   addMembers(api, inputMembers(m), optionsMembers(m), previewMembers(m), travelMembers(m));
   // 9. initial options
   if (initialOptions) {

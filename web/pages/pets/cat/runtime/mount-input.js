@@ -46,8 +46,9 @@ function route(m, event, t) {
   }
 }
 
-// A relayed event, anonymous ones in privacy mode.
-export function routeActivity(m, event, t) {
+// The delegate of the space action: keys other than a Space that a foot or
+// the tail owns reach the behaviour controller here.
+export function routeInput(m, event, t) {
   if (event.anonymous) m.controller.withPrivacyMode(() => route(m, event, t));
   else route(m, event, t);
 }

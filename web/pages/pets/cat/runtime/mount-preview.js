@@ -6,6 +6,9 @@ import { clamp } from '../core/math.js';
 import { isObject } from '../../../../utils/values.js';
 import { now, nearestVisibleHit } from './mount-context.js';
 import { hitTestInteractionPart } from '../interaction/cat-hit-test.js';
+import { captureCatOnly } from './cat-capture.js';
+import { pickFurSurface } from '../rendering/coat-surface-picker.js';
+import { brushSurfaces } from '../rendering/coat-surface-registry.js';
 
 // Pointer, petting and the workshop's preview tools: hit testing, coat
 // picking, zoom and pan, snapshots.
@@ -67,7 +70,8 @@ export function previewMembers(m) {
       r.renderFrame(now(), true);
       const THREE = r.THREE;
       const box = new THREE.Box3();
-      const grow = 0.05;
+      const fur = r.furSettings?.enabled ? r.furSettings : null;
+      const grow = fur ? (fur.length ?? 1) * (fur.style === 'short' ? 0.24 : 0.4) : 0.05;
       let left = Infinity; let right = -Infinity; let top = -Infinity; let bottom = Infinity;
       for (const mesh of [r.headMesh, r.bodyMesh, r.tailMesh, ...r.ears.map((e) => e.outer)]) {
         box.setFromObject(mesh).expandByScalar(grow);
@@ -85,14 +89,19 @@ export function previewMembers(m) {
       r.setPreviewPan(x, y);
       return { zoom, x, y };
     },
-    pickCoat(u, v, { part = 'auto' } = {}) {
-      if (m.disposed) return null;
-      const parts = { body: r.bodyMesh, head: r.headMesh, tail: r.tailMesh };
-      const hit = nearestVisibleHit(r, u, v, Object.values(parts));
-      if (!hit?.uv) return null;
-      const name = Object.keys(parts).find((k) => parts[k] === hit.object);
-      if (part !== 'auto' && part !== name) return null;
-      return { part: name, u: ((hit.uv.x % 1) + 1) % 1, v: clamp(hit.uv.y, 0, 1) };
+    pickCoat(u, v, { part = 'auto', furSurface = false } = {}) {
+      if (m.disposed || !(u >= 0 && u <= 1 && v >= 0 && v <= 1)) return null;
+      let hit = null;
+      if (furSurface && r.furSettings?.enabled) {
+        hit = pickFurSurface(r, u, v);
+      } else {
+        const surfaces = brushSurfaces(r);
+        const found = nearestVisibleHit(r, u, v, surfaces.map((s) => s.mesh));
+        const surface = found?.uv ? surfaces.find((s) => s.mesh === found.object) : null;
+        if (surface) hit = { part: surface.part, u: ((found.uv.x % 1) + 1) % 1, v: clamp(found.uv.y, 0, 1) };
+      }
+      if (!hit || (part !== 'auto' && part !== hit.part)) return null;
+      return hit;
     },
     coatDragDirection(part, dx, dy) {
       if (m.disposed || !(Math.hypot(dx, dy) >= 0.001)) return null;
@@ -152,8 +161,13 @@ export function previewMembers(m) {
     zoom: () => r.camera.zoom,
     waitForAccessories: () => Promise.resolve(),
     waitForNeckwear: (style) => r.waitForNeckwear(style),
-    capturePreview() {
+    capturePreview({ catOnly = false } = {}) {
       if (m.disposed) return null;
+      if (r.workshopBrush) {
+        r.workshopBrush = null;
+        r.paintCoatSurfaces();
+      }
+      if (catOnly) return captureCatOnly(r, now());
       r.renderFrame(now(), true);
       return r.canvas.toDataURL('image/png');
     },

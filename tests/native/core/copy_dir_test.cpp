@@ -1,14 +1,20 @@
-#include "services/cursor/copy_dir.h"
+#include "core/copy_dir.h"
 
 #include <gtest/gtest.h>
 
-#include "scratch.h"
+#include <array>
+#include <string_view>
 
-namespace fw::services::cursor {
+#include "storage/scratch.h"
+
+namespace fw::core {
 namespace {
 
 namespace fs = std::filesystem;
 using test::Scratch;
+
+// What the import of an earlier edition copies.
+constexpr std::array<std::string_view, 4> kCursorKinds{"cur", "ani", "png", "json"};
 
 // Every file below `root`, as relative paths, sorted.
 std::vector<std::string> tree(const fs::path& root) {
@@ -36,7 +42,7 @@ TEST(CopyDirRecursive, CopiesOnlyCursorKindsAndSkipsLinks) {
     fs::create_symlink(dir / "outside/secret.cur", dir / "src/link.cur");
     fs::create_directory_symlink(dir / "outside", dir / "src/linked-folder");
 
-    ASSERT_TRUE(copy_dir_recursive(dir / "src", dir / "dst", 5));
+    ASSERT_TRUE(copy_dir_recursive(dir / "src", dir / "dst", 5, kCursorKinds));
     EXPECT_EQ(tree(dir / "dst"), (std::vector<std::string>{"a.cur", "b.ANI", "c.Png", "manifest.json"}));
     EXPECT_EQ(test::read_text(dir / "dst/b.ANI"), "B");
 }
@@ -49,7 +55,7 @@ TEST(CopyDirRecursive, StopsAtTheDepthLimit) {
         dir.write(rel / ("level" + std::to_string(level) + ".cur"), "x");
         rel /= "d";
     }
-    ASSERT_TRUE(copy_dir_recursive(dir / "src", dir / "dst", 5));
+    ASSERT_TRUE(copy_dir_recursive(dir / "src", dir / "dst", 5, kCursorKinds));
     EXPECT_EQ(tree(dir / "dst"), (std::vector<std::string>{"d/", "d/d/", "d/d/d/", "d/d/d/d/", "d/d/d/d/level5.cur",
                                                            "d/d/d/level4.cur", "d/d/level3.cur", "d/level2.cur",
                                                            "level1.cur"}));
@@ -57,21 +63,21 @@ TEST(CopyDirRecursive, StopsAtTheDepthLimit) {
 
 TEST(CopyDirRecursive, DepthZeroCopiesNothingEvenFromAMissingSource) {
     Scratch dir;
-    EXPECT_TRUE(copy_dir_recursive(dir / "missing", dir / "dst", 0));
+    EXPECT_TRUE(copy_dir_recursive(dir / "missing", dir / "dst", 0, kCursorKinds));
     EXPECT_FALSE(fs::exists(dir / "dst"));
 }
 
 TEST(CopyDirRecursive, ReturnsTheFirstFileSystemError) {
     Scratch dir;
-    auto missing = copy_dir_recursive(dir / "missing", dir / "dst", 3);
+    auto missing = copy_dir_recursive(dir / "missing", dir / "dst", 3, kCursorKinds);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), std::error_code(ENOENT, std::generic_category()).message());
 
     // A destination that cannot become a folder.
     dir.write("src/a.cur", "A");
     dir.write("blocked", "a file");
-    EXPECT_FALSE(copy_dir_recursive(dir / "src", dir / "blocked", 3));
+    EXPECT_FALSE(copy_dir_recursive(dir / "src", dir / "blocked", 3, kCursorKinds));
 }
 
 }  // namespace
-}  // namespace fw::services::cursor
+}  // namespace fw::core

@@ -1,29 +1,28 @@
-#include "services/cursor/copy_dir.h"
+#include "core/copy_dir.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <string>
 #include <system_error>
 
-namespace fw::services::cursor {
+namespace fw::core {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool has_copied_extension(const fs::path& name) {
+bool has_extension(const fs::path& name, std::span<const std::string_view> extensions) {
     std::string ext = name.extension().string();
     if (ext.size() < 2) return false;
     ext.erase(0, 1);
     std::ranges::transform(ext, ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    static constexpr std::array<std::string_view, 4> kKinds{"cur", "ani", "png", "json"};
-    return std::ranges::find(kKinds, ext) != kKinds.end();
+    return std::ranges::find(extensions, ext) != extensions.end();
 }
 
 }  // namespace
 
-Status copy_dir_recursive(const fs::path& source, const fs::path& destination, unsigned depth) {
+Status copy_dir_recursive(const fs::path& source, const fs::path& destination, unsigned depth,
+                          std::span<const std::string_view> extensions) {
     if (depth == 0) return ok();
     std::error_code ec;
     fs::directory_iterator it(source, ec);
@@ -36,10 +35,10 @@ Status copy_dir_recursive(const fs::path& source, const fs::path& destination, u
         const fs::path name = entry.path().filename();
         if (fs::is_symlink(status)) continue;
         if (fs::is_directory(status)) {
-            FW_TRY_VOID(copy_dir_recursive(entry.path(), destination / name, depth - 1));
+            FW_TRY_VOID(copy_dir_recursive(entry.path(), destination / name, depth - 1, extensions));
             continue;
         }
-        if (!fs::is_regular_file(status) || !has_copied_extension(name)) continue;
+        if (!fs::is_regular_file(status) || !has_extension(name, extensions)) continue;
         fs::create_directories(destination, ec);
         if (ec) return error_from_message(ec.message());
         fs::copy_file(entry.path(), destination / name, fs::copy_options::overwrite_existing, ec);
@@ -49,4 +48,4 @@ Status copy_dir_recursive(const fs::path& source, const fs::path& destination, u
     return ok();
 }
 
-}  // namespace fw::services::cursor
+}  // namespace fw::core

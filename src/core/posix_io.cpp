@@ -1,0 +1,130 @@
+#include "core/posix_io.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace fw::core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTempAttempts = 64;
+
+fs::path parent_of(const fs::path& path) {
+    fs::path parent = path.parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
+
+// Best effort: make the rename itself durable.
+void sync_folder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+ssize_t read_some(int fd, void* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+ssize_t write_some(int fd, const void* bytes, std::size_t size) {
+    for (;;) {
+        ssize_t n = ::write(fd, bytes, size);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+int poll_some(pollfd* fds, nfds_t count, int timeout_ms) {
+    for (;;) {
+        int n = ::poll(fds, count, timeout_ms);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+std::expected<std::string, int> read_to_end(int fd, std::size_t limit) {
+    std::string bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = read_some(fd, buffer, sizeof buffer);
+        if (n < 0) return std::unexpected(errno);
+        if (n == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > limit) return std::unexpected(EFBIG);
+    }
+}
+
+std::expected<void, int> write_all(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = write_some(fd, p, left);
+        if (n < 0) return std::unexpected(errno);
+        if (n == 0) return std::unexpected(ENOSPC);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+std::string random_suffix(std::size_t length) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const int initialised = sodium_init();  // idempotent; randombytes works either way
+    (void)initialised;
+    std::string out;
+    out.reserve(length);
+    for (std::size_t i = 0; i < length; ++i)
+        out.push_back(kAlphabet[randombytes_uniform(sizeof(kAlphabet) - 1)]);
+    return out;
+}
+
+Result<TempFile> create_temp_file(const fs::path& folder) {
+    int last = EEXIST;
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        fs::path candidate = folder / (std::string(kTempPrefix) + random_suffix());
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) return TempFile{fd, std::move(candidate)};
+        last = errno;
+        if (last != EEXIST) break;
+    }
+    return error_from_message(errno_text(last));
+}
+
+Status write_file_atomic(const fs::path& path, std::string_view bytes) {
+    const fs::path folder = parent_of(path);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return error_from_message(ec.message());
+
+    TempFile temp = FW_TRY(create_temp_file(folder));
+    auto fail = [&](std::string message) -> Status {
+        if (temp.fd >= 0) ::close(temp.fd);
+        ::unlink(temp.path.c_str());
+        return error_from_message(message);
+    };
+
+    if (auto written = write_all(temp.fd, bytes); !written) return fail(errno_text(written.error()));
+    if (::fsync(temp.fd) != 0) return fail(errno_text(errno));
+    if (::close(temp.fd) != 0) {
+        temp.fd = -1;
+        return fail(errno_text(errno));
+    }
+    temp.fd = -1;
+    if (::rename(temp.path.c_str(), path.c_str()) != 0)
+        return fail(std::string(kPersistFailed) + errno_text(errno));
+    sync_folder(folder);
+    return ok();
+}
+
+}  // namespace fw::core

@@ -1,0 +1,84 @@
+// FernWick started as a user without a display starts it: `bash scripts/run`
+// makes a virtual X server with a window manager and a compositor, so the
+// pet window's empty area shows the window behind it, as on a desktop,
+// instead of an opaque black box.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { startRunScript, makeProfile, grabScreen } from './harness.mjs';
+
+let app;
+let behind;
+
+before(async () => {
+  const profile = makeProfile();
+  profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }));
+  app = await startRunScript({ profile });
+});
+
+after(async () => {
+  if (behind) behind.kill();
+  if (app) await app.stop();
+});
+
+const geometry = async (id) => {
+  const out = await app.xdotool('getwindowgeometry', id);
+  const [, x, y] = /Position: (-?\d+),(-?\d+)/.exec(out);
+  const [, w, h] = /Geometry: (\d+)x(\d+)/.exec(out);
+  return { x: Number(x), y: Number(y), w: Number(w), h: Number(h) };
+};
+
+const until = async (what, probe, timeout = 60000) => {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await probe().catch(() => null);
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+};
+
+// Known open: with xcompmgr (and picom) on Xvfb the Qt pet window still
+// composes as opaque black, although the window's own pixels are transparent
+// (alpha 0 in its corners, read with xwd -id) and a plain ARGB X window over
+// the same compositor shows what is behind it. Until the cause is found this
+// test runs as a todo, so its result is reported without failing the tier.
+test('the pet window shows the window behind it through its empty area', { todo: 'Qt GL-composed translucent windows stay black under xcompmgr on Xvfb' }, async () => {
+  // Another application's window under the pet's corner of the screen.
+  behind = spawn('xmessage', ['-bg', '#c03090', '-geometry', '1100x800-0-0', 'behind the pet'],
+    { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  const other = await until('the window behind', () => app.xdotool('search', '--onlyvisible', '--class', 'Xmessage'));
+
+  await app.evaluate('pet', `new Promise((resolve, reject) => {
+    const started = Date.now();
+    const check = () => {
+      if (document.querySelector('canvas') && document.visibilityState === 'visible') return resolve(true);
+      if (Date.now() - started > 60000) return reject(new Error('no cat canvas in the pet window'));
+      setTimeout(check, 200);
+    };
+    check();
+  })`, { timeout: 90000 });
+  const petId = await until('the pet window on screen', async () => {
+    const ids = (await app.xdotool('search', '--onlyvisible', '--name', '^FernWick pet$')).split('\n').filter(Boolean);
+    return ids[0];
+  });
+  const pet = await geometry(petId);
+  const under = await geometry(other.split('\n')[0]);
+  assert.ok(under.x < pet.x && under.y < pet.y, `the other window lies under the pet (${JSON.stringify({ pet, under })})`);
+
+  // The compositor has drawn the pet over the other window once a pixel of
+  // the pet's empty corner shows that window's colour.
+  const reference = (screen) => screen.rgb(under.x + 10, under.y + 10);
+  const corner = (screen) => screen.rgb(pet.x + 6, pet.y + 6);
+  const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 8);
+  const colour = [0xc0, 0x30, 0x90];
+  const screen = await until('the pet composited over the other window', async () => {
+    const s = await grabScreen(app.display);
+    return near(reference(s), colour) && near(corner(s), colour) ? s : null;
+  }, 30000).catch(async (error) => {
+    const s = await grabScreen(app.display);
+    s.save('run-script-pet-over-window', { x: pet.x - 40, y: pet.y - 40, w: pet.w + 80, h: pet.h + 80 });
+    throw new Error(`${error.message}: corner ${corner(s)}, window behind ${reference(s)}`);
+  });
+  screen.save('run-script-pet-over-window', { x: pet.x - 40, y: pet.y - 40, w: pet.w + 80, h: pet.h + 80 });
+});

@@ -1,0 +1,251 @@
+// Shell fur: every brush surface gets an instanced stack of translucent
+// shells (32 for head, body and tail, 12 for the small regions) sharing the
+// surface's own vertex attributes, so the fur follows every deformation.
+// applyLongFur sets the shells up from the coat's fur settings (hidden when
+// fur is off); updateLongFur keeps normals, clock and motion current each
+// painted frame (with the mouth's frame for the long coat's mouth contact);
+// disposeLongFur frees them.
+
+import { normalizeFur, groomScale, groomPixels, groomDirectionPixels } from '../core/coat-grooming-data.js';
+import { brushSurfaces, REGION } from './coat-surface-registry.js';
+import { regionTexture } from './coat-regions.js';
+import { buildTuftHeightPixels } from './coat-tuft-texture.js';
+import { buildShortCoatPixels } from './coat-short-texture.js';
+import { gradientPaintPixels } from './coat-gradient-paint.js';
+import { lockClass } from './coat-lock-hash.js';
+import { furVertexShader, furFragmentShader } from './coat-fur-shaders.js';
+
+export { furVertexShader, furFragmentShader };
+
+const lockTextures = new WeakMap(); // THREE -> Map(style:class -> texture)
+
+function dataTexture(THREE, data, size, { repeat = true, mipmaps = false } = {}) {
+  const texture = new THREE.DataTexture(data, size, size, THREE.RGBAFormat);
+  texture.wrapS = repeat ? THREE.RepeatWrapping : THREE.ClampToEdgeWrapping;
+  texture.wrapT = repeat ? THREE.RepeatWrapping : THREE.ClampToEdgeWrapping;
+  texture.magFilter = THREE.LinearFilter;
+  texture.minFilter = mipmaps ? THREE.LinearMipmapLinearFilter : THREE.LinearFilter;
+  texture.generateMipmaps = mipmaps;
+  texture.needsUpdate = true;
+  return texture;
+}
+
+// The procedural lock texture of a style and region class, shared by every
+// renderer of the page.
+export function lockTexture(THREE, style, part) {
+  let map = lockTextures.get(THREE);
+  if (!map) { map = new Map(); lockTextures.set(THREE, map); }
+  const kind = lockClass(part);
+  const key = `${style}:${kind}`;
+  if (!map.has(key)) {
+    const pixels = style === 'short' ? buildShortCoatPixels(kind, 512) : buildTuftHeightPixels(kind, 256);
+    map.set(key, dataTexture(THREE, pixels, style === 'short' ? 512 : 256, { mipmaps: true }));
+  }
+  return map.get(key);
+}
+
+function hexToColor(THREE, hex) {
+  return new THREE.Color(typeof hex === 'string' ? hex : '#ffffff');
+}
+
+function ensureNormals(geometry) {
+  if (!geometry.getAttribute('normal')) geometry.computeVertexNormals();
+}
+
+// +1 when the surface's normals point away from its centre, else -1.
+function outwardSign(geometry) {
+  const pos = geometry.getAttribute('position');
+  const nor = geometry.getAttribute('normal');
+  if (!pos || !nor) return 1;
+  geometry.computeBoundingBox();
+  const c = geometry.boundingBox.getCenter(new (geometry.boundingBox.min.constructor)());
+  let sum = 0;
+  const step = Math.max(1, Math.floor(pos.count / 400));
+  for (let i = 0; i < pos.count; i += step) {
+    sum += (pos.getX(i) - c.x) * nor.getX(i) + (pos.getY(i) - c.y) * nor.getY(i) + (pos.getZ(i) - c.z) * nor.getZ(i);
+  }
+  return sum < 0 ? -1 : 1;
+}
+
+function bindSource(fur) {
+  const src = fur.source.geometry;
+  ensureNormals(src);
+  const g = fur.geometry;
+  g.setIndex(src.index);
+  for (const name of ['position', 'normal', 'uv']) g.setAttribute(name, src.getAttribute(name));
+  fur.sourceGeometry = src;
+  fur.positionVersion = src.getAttribute('position').version;
+  const sign = outwardSign(src);
+  fur.uniforms.flipNormal.value = sign;
+  fur.material.side = sign < 0 ? fur.THREE.BackSide : fur.THREE.FrontSide;
+}
+
+function createFurSurface(cat, surface) {
+  const THREE = cat.THREE;
+  const count = surface.region <= REGION.tail ? 32 : 12;
+  const geometry = new THREE.InstancedBufferGeometry();
+  const depths = new Float32Array(count);
+  for (let i = 0; i < count; i += 1) depths[i] = (i + 0.5) / count;
+  geometry.setAttribute('coatDepth', new THREE.InstancedBufferAttribute(depths, 1));
+  geometry.instanceCount = count;
+  const blank = dataTexture(THREE, new Uint8Array(4), 1);
+  const uniforms = {
+    groomMap: { value: null }, groomDirMap: { value: null }, lockMap: { value: null }, colorMap: { value: blank },
+    rootPaint: { value: blank }, tipPaint: { value: blank },
+    region: { value: surface.region }, flipNormal: { value: 1 }, shortCoat: { value: 0 }, furLength: { value: 0.25 },
+    groomingScale: { value: 1.5 }, fullness: { value: 0.72 }, softness: { value: 0.65 }, curl: { value: 0 },
+    cheeks: { value: 1 }, chest: { value: 1.2 }, plume: { value: 1.25 }, clock: { value: 0 }, motion: { value: 0 },
+    worldScale: { value: 1 }, solidColor: { value: new THREE.Color('#ffffff') }, mapped: { value: 1 },
+    gradientStrength: { value: 0 }, rootShade: { value: -0.18 }, tipShade: { value: 0.28 }, colorVariation: { value: 0.3 },
+    customGradient: { value: 0 }, rootColor: { value: new THREE.Color('#625b55') }, tipColor: { value: new THREE.Color('#e4ded4') },
+    pickIndex: { value: surface.index ?? 0 },
+    mouthOn: { value: 0 }, mouthInverse: { value: new THREE.Matrix4() },
+  };
+  const material = new THREE.ShaderMaterial({
+    uniforms, vertexShader: furVertexShader, fragmentShader: furFragmentShader,
+    transparent: true, depthWrite: false, extensions: { derivatives: true },
+  });
+  const mesh = new THREE.Mesh(geometry, material);
+  mesh.frustumCulled = false;
+  mesh.renderOrder = (surface.mesh.renderOrder ?? 0) + 0.1;
+  mesh.raycast = () => {};
+  mesh.userData.furShell = true;
+  surface.mesh.add(mesh);
+  const grooming = dataTexture(THREE, new Uint8Array(64 * 64 * 4), 64);
+  grooming.wrapT = THREE.ClampToEdgeWrapping;
+  const direction = dataTexture(THREE, new Uint8Array(64 * 64 * 4), 64, { repeat: false });
+  direction.wrapS = THREE.RepeatWrapping;
+  uniforms.groomMap.value = grooming;
+  uniforms.groomDirMap.value = direction;
+  const fur = {
+    THREE, source: surface.mesh, part: surface.part, region: surface.region, index: surface.index,
+    geometry, material, uniforms, mesh, grooming, direction, blank,
+    painted: null, paintKey: null, groomKey: null, style: null, sourceGeometry: null, positionVersion: -1,
+  };
+  bindSource(fur);
+  return fur;
+}
+
+function groomingKey(fur, part) {
+  const maps = ['groomBase', 'groomFlowBase', 'groomLockBase', 'groomDirectionBase'].map((k) => fur[k]?.[part] ?? null);
+  return JSON.stringify([maps, (fur.groom ?? []).filter((d) => d.part === part), groomScale(fur)]);
+}
+
+function setFromSettings(cat, fur, settings, skin) {
+  const THREE = cat.THREE;
+  const u = fur.uniforms;
+  const style = settings.style === 'short' ? 'short' : 'long';
+  if (fur.style !== style) {
+    u.lockMap.value = lockTexture(THREE, style, fur.part);
+    fur.style = style;
+  }
+  const short = style === 'short';
+  const gradient = settings.gradient ?? {};
+  u.shortCoat.value = short ? 1 : 0;
+  u.groomingScale.value = groomScale(settings);
+  u.furLength.value = (settings.length ?? 0.85) * (short ? 0.13 : 0.29);
+  u.fullness.value = settings.fullness ?? 0.72;
+  u.softness.value = settings.softness ?? 0.65;
+  u.curl.value = settings.curl ?? 0;
+  u.gradientStrength.value = short || gradient.mode === 'custom' ? (gradient.strength ?? 0.65) : 0;
+  u.rootShade.value = gradient.rootShade ?? -0.18;
+  u.tipShade.value = gradient.tipShade ?? 0.28;
+  u.colorVariation.value = gradient.variation ?? 0.3;
+  u.customGradient.value = gradient.mode === 'custom' ? 1 : 0;
+  u.rootColor.value.copy(hexToColor(THREE, gradient.rootColor));
+  u.tipColor.value.copy(hexToColor(THREE, gradient.tipColor));
+  u.cheeks.value = settings.cheeks ?? 1;
+  u.chest.value = settings.chest ?? 1.2;
+  u.plume.value = settings.tail ?? 1.25;
+  const map = regionTexture(cat, { mesh: fur.source, part: fur.part, region: fur.region });
+  u.colorMap.value = map ?? fur.blank;
+  u.mapped.value = map ? 1 : 0;
+  const color = fur.source.material?.color;
+  if (color) u.solidColor.value.copy(color);
+  else u.solidColor.value.copy(hexToColor(THREE, skin?.fur));
+  const strokes = (settings.gradientPaint ?? []).filter((s) => s.part === fur.part);
+  const paintKey = JSON.stringify(strokes);
+  if (paintKey !== fur.paintKey) {
+    fur.paintKey = paintKey;
+    fur.painted?.root.dispose();
+    fur.painted?.tip.dispose();
+    fur.painted = null;
+    if (strokes.length) {
+      const { root, tip } = gradientPaintPixels(strokes, fur.part, 256);
+      fur.painted = { root: dataTexture(THREE, root, 256), tip: dataTexture(THREE, tip, 256) };
+    }
+    u.rootPaint.value = fur.painted?.root ?? fur.blank;
+    u.tipPaint.value = fur.painted?.tip ?? fur.blank;
+  }
+  const part = fur.part;
+  const key = groomingKey(settings, part);
+  if (key !== fur.groomKey) {
+    fur.groomKey = key;
+    fur.grooming.image.data.set(groomPixels(settings, part, 64));
+    fur.grooming.needsUpdate = true;
+    fur.direction.image.data.set(groomDirectionPixels(settings, part));
+    fur.direction.needsUpdate = true;
+  }
+}
+
+export function applyLongFur(cat, skin) {
+  const settings = normalizeFur(skin?.furSettings);
+  cat.furSettings = settings;
+  if (!settings.enabled) {
+    for (const fur of cat.furSurfaces ?? []) fur.mesh.visible = false;
+    return false;
+  }
+  if (!cat.furSurfaces) cat.furSurfaces = brushSurfaces(cat).map((s) => createFurSurface(cat, s));
+  for (const fur of cat.furSurfaces) {
+    fur.mesh.visible = true;
+    setFromSettings(cat, fur, settings, skin);
+  }
+  // A hard outline would turn translucent fibres into a rim.
+  if (cat.canvas?.style) cat.canvas.style.filter = 'none';
+  updateLongFur(cat, 0);
+  return true;
+}
+
+export function updateLongFur(cat, now) {
+  if (!cat.furSettings?.enabled || !cat.furSurfaces) return;
+  const drag = Math.abs(cat.dragSwing ?? 0);
+  const pet = Math.abs(cat.petSpringPos ?? 0);
+  const motion = cat.reduceMotion ? 0 : Math.min(0.12, 0.08 * drag + 0.06 * pet);
+  const scale = cat.cat?.getWorldScale ? cat.cat.getWorldScale(new cat.THREE.Vector3()).x : 1;
+  const mouth = cat.mouth?.group;
+  const mouthContact = Boolean(mouth) && cat.furSettings.style !== 'short';
+  if (mouthContact) {
+    mouth.updateWorldMatrix(true, false);
+    (cat.mouthInverse ??= new cat.THREE.Matrix4()).copy(mouth.matrixWorld).invert();
+  }
+  for (const fur of cat.furSurfaces) {
+    const onFace = mouthContact && fur.region <= REGION.body;
+    fur.uniforms.mouthOn.value = onFace ? 1 : 0;
+    if (onFace) fur.uniforms.mouthInverse.value.copy(cat.mouthInverse);
+    const src = fur.source.geometry;
+    if (src !== fur.sourceGeometry) bindSource(fur);
+    const pos = src.getAttribute('position');
+    if (pos.version !== fur.positionVersion) {
+      fur.positionVersion = pos.version;
+      src.computeVertexNormals();
+      if (fur.geometry.getAttribute('normal') !== src.getAttribute('normal')) fur.geometry.setAttribute('normal', src.getAttribute('normal'));
+    }
+    fur.uniforms.clock.value = now / 1000;
+    fur.uniforms.motion.value = motion;
+    fur.uniforms.worldScale.value = Math.abs(scale) || 1;
+  }
+}
+
+export function disposeLongFur(cat) {
+  for (const fur of cat.furSurfaces ?? []) {
+    fur.mesh.parent?.remove(fur.mesh);
+    fur.material.dispose();
+    fur.grooming.dispose();
+    fur.direction.dispose();
+    fur.blank.dispose();
+    fur.painted?.root.dispose();
+    fur.painted?.tip.dispose();
+  }
+  cat.furSurfaces = null;
+}
+
