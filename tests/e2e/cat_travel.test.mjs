@@ -26,38 +26,63 @@ after(async () => {
 
 const status = () => app.evaluate('pet', 'window.__petHost.pet.travelStatus()');
 
+// In the pet page: on every animation frame of the wander, the walking
+// state, with two pictures of the cat's canvas a few steps apart.
+const RECORD_WALK = `(() => {
+  const pet = window.__petHost.pet;
+  const rec = window.__walk = { frames: 0, walking: 0, keyboard: 0, first: null, stepped: null, shots: [], ended: false };
+  const tick = () => {
+    const s = pet.travelStatus();
+    if (s && s.walking && s.desktop) {
+      rec.walking += 1;
+      if (s.keyboardShown) rec.keyboard += 1;
+      if (!rec.first && Math.abs(Math.sin(s.heading)) > 0.5) { rec.first = s; rec.shots.push(pet.capturePreview()); }
+      else if (rec.first && !rec.stepped && s.paws.some((p, i) => Math.abs(p.y - rec.first.paws[i].y) > 0.02 || Math.abs(p.z - rec.first.paws[i].z) > 0.05)) {
+        rec.stepped = s;
+        rec.shots.push(pet.capturePreview());
+      }
+    } else if (rec.walking > 0) {
+      rec.ended = true;
+      return;
+    }
+    rec.frames += 1;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  return true;
+})()`;
+
 test('"桌面闲逛": the cat walks on four legs facing its way, and its keyboard is not drawn', async () => {
+  const fs = await import('node:fs');
+  const path = await import('node:path');
+  const { SCREENSHOTS } = await import('./harness.mjs');
   const seated = await status();
   assert.equal(seated.walking, false);
   assert.equal(seated.keyboardShown, true, 'the seated cat has its keyboard');
   await app.screenshot('pet', 'travel-seated');
 
+  await app.evaluate('pet', RECORD_WALK);
   const answer = await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("desktopWander")');
   assert.ok(answer && typeof answer.message === 'string', JSON.stringify(answer));
-  // Wait until the cat is well under way (moving, heading sideways).
-  const walking = await app.evaluate('pet', pagePoll(`(() => {
-    const s = window.__petHost.pet.travelStatus();
-    return s && s.walking && s.desktop && Math.abs(Math.sin(s.heading)) > 0.5 ? s : null;
-  })()`, 'the cat walking sideways', 60000), { timeout: 90000 });
+  const rec = await app.evaluate('pet', pagePoll('window.__walk.ended && window.__walk', 'the end of the wander', 120000), { timeout: 150000 });
+  fs.mkdirSync(SCREENSHOTS, { recursive: true });
+  rec.shots.forEach((url, i) => fs.writeFileSync(path.join(SCREENSHOTS, `travel-wander-${i + 1}.png`), Buffer.from(url.split(',')[1], 'base64')));
+  const walking = rec.first;
+  assert.ok(walking, `walking frames: ${rec.walking}`);
   assert.equal(walking.adventure, 'desktopWander');
-  assert.equal(walking.keyboardShown, false, 'no keyboard while travelling');
+  assert.equal(rec.keyboard, 0, 'no keyboard while travelling');
   assert.deepEqual(walking.hindLegs, [true, true], 'walking hind legs');
   // Four legs under a body that lies along its way: longer than it is tall,
   // the head ahead of the body in the direction of the heading.
   assert.ok(Math.hypot(walking.body.x, walking.body.z) > walking.body.y, JSON.stringify(walking.body));
   const ahead = walking.headLead.x * Math.sin(walking.heading) + walking.headLead.z * Math.cos(walking.heading);
   assert.ok(ahead > 0.6, `head lead ${JSON.stringify(walking.headLead)} heading ${walking.heading}`);
-  // The paws stand at the floor and move between samples.
+  // The paws stand at the floor and step.
   for (const paw of walking.paws) assert.ok(paw.y < 0.6, JSON.stringify(walking.paws));
-  await app.screenshot('pet', 'travel-wander-1');
-  const later = await app.evaluate('pet', pagePoll(`(() => {
-    const s = window.__petHost.pet.travelStatus();
-    const before = ${JSON.stringify(walking.paws)};
-    return s && s.walking && s.paws.some((p, i) => Math.abs(p.y - before[i].y) > 0.02 || Math.abs(p.z - before[i].z) > 0.05) ? s : null;
-  })()`, 'the paws stepping', 30000), { timeout: 60000 });
-  assert.equal(later.keyboardShown, false);
-  await app.screenshot('pet', 'travel-wander-2');
-
+  assert.ok(rec.stepped, 'the paws stepping');
+  // Home again: seated at the desk with the keyboard.
+  const home = await app.evaluate('pet', pagePoll('(() => { const s = window.__petHost.pet.travelStatus(); return !s.walking && s.keyboardShown && s; })()', 'the cat back at its desk', 60000), { timeout: 90000 });
+  assert.equal(home.desktop, false);
 });
 
 // In the pet page: a recorder of the window-play phases on every animation
