@@ -33,6 +33,10 @@ import { prepareDesktopAdventure, finishDesktopAdventure } from './animation/des
 import * as keyEffects from './key-effects.js';
 import { applyDeskPalette, setKeyboardStyle } from './desk-gear.js';
 import { bindDeskPointerInput, hitTestKey } from './desk-pointer.js';
+import * as equipment from '../accessories/equipment-controller.js';
+import { createDeskRug } from '../accessories/desk-rug.js';
+import { createKeyboardStyle } from '../accessories/keyboard-style.js';
+import { TOY_ACTIONS } from '../toys/toy-actions.js';
 
 const FACE_LAYERS = { earInner: 1, eyeRing: 1, eyeShut: 1, eyeHole: 2, eyeSpark: 4, lid: 3, nose: 2, stripe: 1, blush: 1 };
 
@@ -94,7 +98,9 @@ export class FernWickCatRenderer {
     // 2. canvas and overlay layer
     host.replaceChildren();
     host.classList?.add('buddy-cat-host');
-    this.renderer = new THREE.WebGLRenderer({ antialias: true, alpha: true });
+    // Multisampling is the costliest part of a frame in software GL; the
+    // desktop pet turns it off (its outline shells already soften the edges).
+    this.renderer = new THREE.WebGLRenderer({ antialias: handlers?.antialias !== false, alpha: true });
     this.renderer.setPixelRatio(Math.min(2, globalThis.devicePixelRatio || 1));
     this.renderer.setClearColor(0x000000, 0);
     this.renderer.domElement.classList.add('cat-3d-canvas');
@@ -163,6 +169,10 @@ export class FernWickCatRenderer {
     this.buildBody();
     this.buildHindFeet();
     this.buildHead();
+    this.buildHat();
+    this.buildHeadphones();
+    this.deskRug = createDeskRug(THREE, this.scene);
+    this.toyCatalogue = TOY_ACTIONS;
     this.buildFace();
     this.buildWhiskers();
     this.mouth = createCatMouth(this);
@@ -173,6 +183,8 @@ export class FernWickCatRenderer {
 
     // 6. configuration and coat. The initial appearance is optional.
     this.applyConfig(this.config);
+    this.keyboardStyleModel = createKeyboardStyle(this);
+    this.setSantaHat(this.config.santaHat === true, this.config.hatStyle);
     const initial = this.handlers.initialAppearance ?? null;
     this.setSkin(initial?.template || this.config.skin || 'midnight_cat', initial);
     this.applyDeskPalette();
@@ -214,6 +226,8 @@ export class FernWickCatRenderer {
     }
     if (['deskThemePreset', 'deskBaseColor', 'deskKeyColor', 'deskAccentColor', 'deskMouseColor'].some((k) => k in patch)) this.applyDeskPalette();
     if (c.privacyMode && !prev.privacyMode) this.clearVisualKeysAndChips();
+    if ('showRug' in patch || 'rugStyle' in patch || patch === this.config) this.deskRug?.set(c.showRug === true, c.rugStyle ?? 'base');
+    if ('rugLayout' in patch || patch === this.config) this.deskRug?.setLayout(c.rugLayout);
     if (patch.showKeyChips === false) this.clearChipsOnly();
     const dir = c.leftHandedMouse ? -1 : 1;
     this.DESK_DIR = dir;
@@ -345,6 +359,8 @@ export class FernWickCatRenderer {
     updateHead.call(this, frame);
     updateEyes.call(this, frame);
     updateLimbs.call(this, frame);
+    this._updateHeadwearDrape(frame);
+    this.deskRug?.sync(this.windowPose ? 0 : Math.max(this.restingRugAmount ?? 0, 0));
     this.finishDesktopAdventure?.(frame);
     this.applyQueueTransition?.(now);
     this.keyboardStyleModel?.update?.(frame);
@@ -414,14 +430,6 @@ export class FernWickCatRenderer {
 
   createTubeSurface(material, order) { return createFlexibleTube(this.THREE, material, order); }
 
-  setSantaHat(on) { this.config.santaHat = Boolean(on); }
-
-  setNeckwearStyle(style) { this.config.neckwearStyle = style; }
-
-  waitForNeckwear() { return Promise.resolve(); }
-
-  setHeadphoneConfig(style, color, mode) { this.headphones = { style, color, mode }; }
-
   applyWhiskers(value, visible) { return applyWhiskers(this, value, visible); }
 
   // ---- hit tests used by the mount ----
@@ -462,6 +470,7 @@ export class FernWickCatRenderer {
     for (const m of materials) m.dispose();
     this.renderer.dispose();
     this.keyboardStyleModel?.dispose?.();
+    this.deskRug?.dispose();
   }
 }
 
@@ -471,4 +480,8 @@ Object.assign(FernWickCatRenderer.prototype, {
   buildTail, updateTailSurface, setTailShape, buildFrontPawRig, poseFrontPawRig, resolvePawDestination,
   buildHindFeet, buildContactShadow, buildWhiskers, setSkin, paintCoatSurfaces, prepareDesktopAdventure, finishDesktopAdventure,
   ...keyEffects, applyDeskPalette, setKeyboardStyle, bindDeskPointerInput, hitTestKey,
+  buildHat: equipment.buildHat, buildHeadphones: equipment.buildHeadphones, setSantaHat: equipment.setSantaHat,
+  setNeckwearStyle: equipment.setNeckwearStyle, waitForNeckwear: equipment.waitForNeckwear,
+  setHeadphoneConfig: equipment.setHeadphoneConfig, syncHeadphones: equipment.syncHeadphones,
+  _updateHeadwearDrape: equipment._updateHeadwearDrape, accessorySlots: equipment.accessorySlots,
 });

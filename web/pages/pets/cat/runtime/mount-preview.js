@@ -6,6 +6,7 @@ import { clamp } from '../core/math.js';
 import { isObject } from '../../../../utils/values.js';
 import { now, nearestVisibleHit } from './mount-context.js';
 import { hitTestInteractionPart } from '../interaction/cat-hit-test.js';
+import { waitForAccessories, accessoryStatus } from '../accessories/accessory-wait.js';
 import { captureCatOnly } from './cat-capture.js';
 import { pickFurSurface } from '../rendering/coat-surface-picker.js';
 import { brushSurfaces } from '../rendering/coat-surface-registry.js';
@@ -159,7 +160,8 @@ export function previewMembers(m) {
     setPreviewPan: (x, y) => r.setPreviewPan(x, y),
     setOrbit: (yaw, pitch) => r.setOrbit(yaw, pitch),
     zoom: () => r.camera.zoom,
-    waitForAccessories: () => Promise.resolve(),
+    waitForAccessories: (id, options) => waitForAccessories(r, id, options),
+    accessoryStatus: () => (m.disposed ? null : accessoryStatus(r)),
     waitForNeckwear: (style) => r.waitForNeckwear(style),
     capturePreview({ catOnly = false } = {}) {
       if (m.disposed) return null;
