@@ -207,22 +207,29 @@ export class App {
     const targets = (await CDP.List({ port: this.port })).filter((t) => t.type === 'page');
     const out = [];
     for (const target of targets) {
-      let entry = this.clients.get(target.id);
-      if (!entry) {
-        const client = await CDP({ port: this.port, target });
-        await client.Runtime.enable();
-        entry = { client, label: null };
-        this.clients.set(target.id, entry);
-        client.on('disconnect', () => this.clients.delete(target.id));
+      // A window that opens or closes while it is listed (the props layer
+      // comes and goes with what it draws) is left out of this listing.
+      try {
+        let entry = this.clients.get(target.id);
+        if (!entry) {
+          const client = await CDP({ port: this.port, target });
+          await client.Runtime.enable();
+          entry = { client, label: null };
+          this.clients.set(target.id, entry);
+          client.on('disconnect', () => this.clients.delete(target.id));
+        }
+        if (!entry.label) {
+          const { result } = await entry.client.Runtime.evaluate({
+            expression: 'window.__FERNWICK_HOST__ ? window.__FERNWICK_HOST__.label : null',
+            returnByValue: true,
+          });
+          entry.label = result.value;
+        }
+        out.push({ id: target.id, url: target.url, label: entry.label, client: entry.client });
+      } catch (error) {
+        if (!/WebSocket|closed|No target|ECONNREFUSED/i.test(String(error?.message))) throw error;
+        this.clients.delete(target.id);
       }
-      if (!entry.label) {
-        const { result } = await entry.client.Runtime.evaluate({
-          expression: 'window.__FERNWICK_HOST__ ? window.__FERNWICK_HOST__.label : null',
-          returnByValue: true,
-        });
-        entry.label = result.value;
-      }
-      out.push({ id: target.id, url: target.url, label: entry.label, client: entry.client });
     }
     return out;
   }

@@ -87,11 +87,15 @@ test('the cat jumps onto the top edge of the window in front and comes home when
 
     const answer = await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("jump")');
     assert.deepEqual(answer, { message: '正在寻找可落脚的窗口上沿…' });
+    // The pet page reports where the cat's sole is in its window; the paws
+    // stand on the window's top edge there.
+    const foot = await app.evaluate('pet', 'window.__petHost.pet.footAnchor()');
+    assert.ok(foot && foot.v > 0.2 && foot.v < 1 && foot.stridePixels > 4, JSON.stringify(foot));
     let row = null;
     const seated = await untilReported('the cat on the window top', async () => {
       const pet = (await layout()).pet;
       ({ row } = await rowNow());
-      return pet && row && Math.abs(pet.y + 0.76 * pet.height - row.y) <= 2 ? pet : null;
+      return pet && row && Math.abs(pet.y + foot.v * pet.height - row.y) <= 2 ? pet : null;
     });
     const paw = seated.x + 0.5 * seated.width;
     assert.ok(paw >= row.x && paw <= row.x + row.width, `paws at ${paw} over ${JSON.stringify(row)}`);

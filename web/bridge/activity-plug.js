@@ -66,8 +66,10 @@ function plugAdventures(ctx) {
     setInterval: ctx.setTicker, clearInterval: ctx.clearTicker,
     stamp(marks) {
       state.trail = true;
+      // A mark keeps the time the pet page stamped it with (never later
+      // than now), so the props window fades it from when the paw planted.
       const at = ctx.now();
-      redraw(ctx, (marks || []).map((mark) => ({ ...mark, at })));
+      redraw(ctx, (marks || []).map((mark) => ({ ...mark, at: Number.isFinite(mark.at) ? Math.min(mark.at, at) : at })));
     },
     clear() {
       if (!state.trail) return;

@@ -87,8 +87,10 @@ export function makeRig({ seed = 1, random } = {}) {
   const step = (ms = 1000 / 60) => {
     clock += ms;
     const flags = sm.tick(r.frameClock.advance(clock), clock);
+    r.prepareDesktopAdventure(clock);
     const frame = { ...r.frameClock.draw(clock), flags, w: 420, h: 360 };
     for (const pass of PASSES) pass.call(r, frame);
+    r.finishDesktopAdventure(frame);
     r.scene.updateMatrixWorld(true);
     updateOverlay.call(r, frame);
     return frame;

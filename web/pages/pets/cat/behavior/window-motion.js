@@ -17,6 +17,15 @@ function blank() {
   };
 }
 
+// The phase progress of a window pose (0..1): the packet's own `p`, else
+// the progress the window play sends under the phase's own name.
+export function windowPhaseProgress(pose) {
+  const s = pose ?? {};
+  const value = Number.isFinite(s.p) ? s.p
+    : s.phase === 'crouch' ? s.crouchProgress : s.phase === 'jump' ? s.flightProgress : s.phase === 'land' ? s.landingProgress : 0;
+  return clamp(Number.isFinite(value) ? value : 0, 0, 1);
+}
+
 function windowGlance(t) {
   return Math.max(
     1.05 * smooth(1.1, 1.85, t) * (1 - smooth(2.5, 3.6, t)),
@@ -29,7 +38,7 @@ function windowGlance(t) {
 export function windowMotion(state, reduced = false, now = 0) {
   const s = state ?? {};
   const out = blank();
-  const p = clamp(Number.isFinite(s.p) ? s.p : 0, 0, 1);
+  const p = windowPhaseProgress(s);
   const side = s.side === -1 ? -1 : 1;
   const phase = s.phase;
   const desktop = Boolean(s.desktop);
@@ -39,7 +48,7 @@ export function windowMotion(state, reduced = false, now = 0) {
     out.walk = 1;
     const facing = Number.isFinite(s.facing) ? s.facing : 0;
     const speed = clamp(Number.isFinite(s.speed) ? s.speed : 0, 0, 1);
-    out.turn = desktop ? (s.yaw ?? 0) + Math.PI * (s.poopTurn ?? 0) : facing * Math.PI / 2;
+    out.turn = desktop ? (Number.isFinite(s.renderYaw) ? s.renderYaw : s.yaw ?? 0) + Math.PI * (s.poopTurn ?? 0) : facing * Math.PI / 2;
     for (const leg of LEGS) out.paws[leg] = stridePose({ ...s, speed, adventure: s.adventure ?? 'desktopWander' }, leg, reduced);
     if (!s.taskbar) {
       out.stride = Math.sin(2 * Math.PI * p) * speed;

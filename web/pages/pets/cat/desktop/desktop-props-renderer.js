@@ -95,6 +95,8 @@ export function createPropsPage(env) {
       }));
     },
     get prints() { return p.trail ? p.trail.size : 0; },
+    // The opacity of each print drawn, oldest first.
+    get printOpacities() { return p.trail ? p.trail.prints.map((print) => print.opacity) : []; },
   };
 }
 

@@ -25,8 +25,13 @@ export function startReports(h) {
     try {
       const status = h.pet.idleActionStatus ? h.pet.idleActionStatus() : {};
       report(h.api.playback({ ...(status || {}), eyes: h.pet.eyeActionStatus ? h.pet.eyeActionStatus() ?? null : null }));
+      // The foot changes only with the view; it is sent when it does.
       const foot = h.pet.footAnchor ? h.pet.footAnchor() : null;
-      if (foot) report(h.api.footAnchor(foot));
+      const footText = foot ? `${foot.u.toFixed(4)},${foot.v.toFixed(4)},${foot.stridePixels.toFixed(1)}` : null;
+      if (foot && footText !== s.footSent) {
+        s.footSent = footText;
+        report(h.api.footAnchor(foot));
+      }
       if (!h.isDog && h.pet.activityStatus) report(h.api.activity(h.pet.activityStatus()));
     } catch (error) {
       console.error(error);

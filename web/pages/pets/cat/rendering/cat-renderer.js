@@ -29,6 +29,7 @@ import { updateEyes } from './animation/eyes.js';
 import { updateLimbs } from './animation/limbs.js';
 import { updateOverlay } from './animation/overlay.js';
 import { disposeLifeBubble } from './animation/life-bubble.js';
+import { prepareDesktopAdventure, finishDesktopAdventure } from './animation/desktop-adventures.js';
 import * as keyEffects from './key-effects.js';
 import { applyDeskPalette, setKeyboardStyle } from './desk-gear.js';
 import { bindDeskPointerInput, hitTestKey } from './desk-pointer.js';
@@ -477,7 +478,7 @@ Object.assign(FernWickCatRenderer.prototype, {
   createRoundedDeskMesh, buildDeskAssembly,
   buildBody, deformTorsoSurface, buildHead, buildFace, rasterizeCoatPatch, layoutFace,
   buildTail, updateTailSurface, setTailShape, buildFrontPawRig, poseFrontPawRig, resolvePawDestination,
-  buildHindFeet, buildContactShadow, buildWhiskers, setSkin, paintCoatSurfaces,
+  buildHindFeet, buildContactShadow, buildWhiskers, setSkin, paintCoatSurfaces, prepareDesktopAdventure, finishDesktopAdventure,
   ...keyEffects, applyDeskPalette, setKeyboardStyle, bindDeskPointerInput, hitTestKey,
   buildHat: equipment.buildHat, buildHeadphones: equipment.buildHeadphones, setSantaHat: equipment.setSantaHat,
   setNeckwearStyle: equipment.setNeckwearStyle, waitForNeckwear: equipment.waitForNeckwear,

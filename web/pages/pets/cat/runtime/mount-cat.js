@@ -20,6 +20,7 @@ import { installFloorTailSlam } from '../interaction/tail-slam.js';
 import { installSpaceAction } from '../interaction/cat-space.js';
 import { optionsMembers } from './mount-options.js';
 import { previewMembers } from './mount-preview.js';
+import { travelMembers } from './mount-travel.js';
 import { disposeFurPicker } from '../rendering/coat-surface-picker.js';
 
 export function mountConfig() {
@@ -156,7 +157,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     },
   };
   m.api = api;
-  addMembers(api, inputMembers(m), optionsMembers(m), previewMembers(m));
+  addMembers(api, inputMembers(m), optionsMembers(m), previewMembers(m), travelMembers(m));
   // 9. initial options
   if (initialOptions) {
     api.setOptions(initialOptions);

@@ -172,7 +172,9 @@ export function inputMembers(m) {
         controller.wake(now());
       }
       const startedAt = prev && prev.phase === state.phase && !state.restart ? prev.startedAt : now();
-      r.windowPose = { ...state, startedAt };
+      // The page time of arrival: the renderer extrapolates the packet from it.
+      r.windowPose = { ...state, startedAt, receivedAt: now(), arrival: undefined };
+      if (prev?.desktop && Number.isFinite(prev.renderYaw)) r.windowPose.renderYaw = prev.renderYaw;
       controller.windowPerched = true;
       actions.windowProgress?.(r.windowPose);
     },

@@ -6,6 +6,10 @@ import { clamp, mix, smooth, springStep, pulseAt } from '../motion-curves.js';
 import { follow, num } from './follow.js';
 import { FERNWICK_TIMING as T } from '../../core/interaction-config.js';
 import { REST } from '../cat-limbs.js';
+import { poseWalkBody, poseWalkHindLeg, walkPawTarget, disposeWalkLegs } from './walk-anatomy.js';
+import { alignWalkContact } from './walk-contact.js';
+
+const HIND_LEGS = ['LH', 'RH'];
 
 const SIGH_MS = 1050;
 
@@ -82,7 +86,10 @@ export function updateBody(frame) {
 
   // 4. torso deformation
   const walking = wm.walk > 0;
-  this.deformTorsoSurface(
+  this.walking = walking;
+  this.windowMotionSample = wm;
+  poseWalkBody(this, walking, num(wm.walkCrouch) + (walking ? num(wm.crouch) : 0));
+  if (!walking) this.deformTorsoSurface(
     db * (1 + 0.45 * Math.max(0, this.dragStretch)), 1.3 * this.dragSwing,
     Math.max(flop, 0.35 * frame.sleepSide), bellyBreath,
     walking ? 0 : num(wm.climbPose), walking ? 0 : num(wm.climbStretch),
@@ -136,10 +143,18 @@ export function updateBody(frame) {
     sx *= 1 + 0.12 * num(wm.crouch);
     py += num(wm.bob);
   }
-  cat.rotation.set(rotX, rotY, rotZ);
-  cat.position.set(px, py, pz);
-  frame.sleepPose.apply(cat);
-  this.torso.scale.set(sx, sy, sz);
+  if (walking) {
+    // The travelling body stands on its four feet; the travel transform
+    // places it on the floor.
+    cat.rotation.set(0, num(wm.turn), num(wm.lean));
+    cat.position.set(0, num(wm.bob), 0);
+    this.torso.scale.set(skinScale[0], skinScale[1], skinScale[2]);
+  } else {
+    cat.rotation.set(rotX, rotY, rotZ);
+    cat.position.set(px, py, pz);
+    frame.sleepPose.apply(cat);
+    this.torso.scale.set(sx, sy, sz);
+  }
 
   // 10. contact shadow
   const shadow = this.catFloorShadow;
@@ -163,7 +178,34 @@ export function updateBody(frame) {
 
   // 11. hind feet
   const rubbed = frame.bellyRub;
-  for (let i = 0; i < (this.hindFeet?.length ?? 0); i += 1) {
+  if (walking) {
+    const target = this.hindTarget ??= {};
+    const crouchW = num(wm.walkCrouch) + num(wm.crouch);
+    for (let i = 0; i < (this.hindFeet?.length ?? 0); i += 1) {
+      const foot = this.hindFeet[i];
+      const leg = HIND_LEGS[foot.side < 0 ? 0 : 1];
+      walkPawTarget(leg, wm.paws?.[leg], wm, target);
+      if (!this.windowPose?.desktop) {
+        // on a window edge: the sole onto the edge line
+        const v = this.edgeScratch ??= [new this.THREE.Vector3(), new this.THREE.Vector3()];
+        if (i === 0) cat.updateMatrixWorld(true);
+        v[0].set(target.x, target.y, target.z);
+        cat.localToWorld(v[0]);
+        alignWalkContact(this, v[0], target.y - 0.11, v[1]);
+        cat.worldToLocal(v[0]);
+        target.x = v[0].x; target.y = v[0].y; target.z = v[0].z;
+      }
+      foot.group.position.set(target.x, target.y, target.z);
+      foot.group.rotation.set(target.rotX, 0, 0);
+      foot.group.scale.set(0.7, 0.82, 0.65);
+      foot.thigh.visible = false;
+      poseWalkHindLeg(this, foot, target, crouchW);
+    }
+  } else {
+    disposeWalkLegs(this);
+    for (const foot of this.hindFeet ?? []) foot.group.scale.setScalar(0.92);
+  }
+  for (let i = 0; i < (walking ? 0 : this.hindFeet?.length ?? 0); i += 1) {
     const foot = this.hindFeet[i];
     const s = foot.side;
     const phaseF = ((now / (rubbed ? 700 : 1200) + 0.5 * i) % 1 + 1) % 1;
@@ -193,10 +235,10 @@ export function updateBody(frame) {
     mouseFocus: this.mouseFocusBlend, forwardGoal: this.fwdGoal, reach, mouseLean: this.mouseLean,
     mouseLeanScale: num(this.config.mouseLeanScale, 1),
   });
-  this.fwd = follow(this.fwd, lean.forward, frame, 7);
-  this.sx = follow(this.sx, lean.side, frame, 9);
-  const sideways = this.sx + 0.014 * thump * num(sm.thumpSide) + tremor;
-  const forward = this.fwd + 0.055 * frame.angryWarning;
+  this.fwd = walking ? 0 : follow(this.fwd, lean.forward, frame, 7);
+  this.sx = walking ? 0 : follow(this.sx, lean.side, frame, 9);
+  const sideways = walking ? 0 : this.sx + 0.014 * thump * num(sm.thumpSide) + tremor;
+  const forward = walking ? 0 : this.fwd + 0.055 * frame.angryWarning;
 
   // 15. upper-body shear
   const m = this.upper.matrix;

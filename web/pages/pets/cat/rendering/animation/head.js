@@ -194,6 +194,17 @@ export function updateHead(frame) {
     yaw = Number.isFinite(wm.headTurn) && wm.headTurn !== 0 ? wm.headTurn : -0.1 * num(this.windowPose?.side, 1);
     roll = num(wm.headTilt);
   }
+  if (wm.walk) {
+    // The head leads the walking body from the front of its neck.
+    hx = 0;
+    // Eating lowers the head to the food in front of the paws.
+    const eat = Math.min(1, Math.max(0, num(this.windowPose?.eating)));
+    hy = 1.66 - 0.24 * num(wm.crouch) + 0.3 * num(wm.lookNod) - 0.62 * eat;
+    hz = 1.34 + 0.12 * eat;
+    pitch = 0.08 + num(wm.lookNod) + 0.5 * eat;
+    yaw = num(wm.headTurn) + 0.6 * num(wm.look);
+    roll = num(wm.lookTilt);
+  }
   this.head.position.set(hx, hy, hz);
   this.head.rotation.order = toy ? 'YXZ' : 'XYZ';
   this.head.rotation.set(pitch, yaw, roll);

@@ -35,6 +35,7 @@ export function createLifeAudio({ contextFactory = defaultContext, fetchClip = (
   let context = null;
   let action = null; // {id, clock, played: Set of drop cues}
   let playing = null; // {kind, start, source, gain}
+  let wanted = null; // the clip the action asks for this frame
   let resuming = false;
   const buffers = new Map(); // kind -> Promise | AudioBuffer | Error
 
@@ -74,6 +75,7 @@ export function createLifeAudio({ contextFactory = defaultContext, fetchClip = (
       const back = s.clock < action.clock;
       action.clock = s.clock;
       const clip = lifeClip(s);
+      wanted = clip?.kind ?? null;
       const volume = clamp(Number.isFinite(s.volume) ? s.volume : 0.5, 0, 1);
       if (!s.enabled || volume === 0 || !clip || (back && !(playing?.drop !== null && clip?.drop !== null))
         || (playing && (playing.kind !== clip.kind || playing.start !== clip.start))) stop();
@@ -102,6 +104,8 @@ export function createLifeAudio({ contextFactory = defaultContext, fetchClip = (
       if (clip.drop !== null) action.played.add(clip.drop);
       playing = { kind: clip.kind, start: clip.start, drop: clip.drop, source, gain };
     },
+    // The clip playing now and the clip the action asks for.
+    status: () => ({ kind: playing?.kind ?? null, wanted }),
     dispose() {
       stop();
       try { context?.close?.(); } catch { /* closed */ }

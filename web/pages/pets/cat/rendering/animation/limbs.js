@@ -7,6 +7,10 @@ import { num } from './follow.js';
 import { SHOULDER, UP } from '../cat-limbs.js';
 import { pawTarget } from './paw-targets.js';
 import { updateSpaceFoot } from './space-pose.js';
+import { drawWalkForeleg, walkPawTarget } from './walk-anatomy.js';
+import { alignWalkContact } from './walk-contact.js';
+
+const FRONT_LEGS = { L: 'LF', R: 'RF' };
 
 export function updateLimbs(frame) {
   const sm = this.sm;
@@ -28,7 +32,13 @@ export function updateLimbs(frame) {
   // 5. holding the reminder sign
   frame.holdingSign = Boolean(this.taskOverlay?.alert?.text) && !frame.windowMotion.walk && !frame.windowMotion.grip;
 
-  // 6. front paws
+  // 6. front paws; walking paws follow the gait
+  const wm = frame.windowMotion;
+  if (wm.walk > 0) {
+    walkFrontPaws.call(this, wm, scratch);
+    updateTongue.call(this, frame);
+    return;
+  }
   const blend = Math.max(frame.db, frame.flopActive, frame.sleepFloor);
   for (const side of ['L', 'R']) {
     const paw = this.vPaws[side];
@@ -67,7 +77,7 @@ export function updateLimbs(frame) {
     if (frame.sleepFloor > 0.001) shoulder[1] = Math.max(shoulder[1], num(frame.sleepPose?.floor) + 0.254);
     const washing = frame.social.id === 'washFace' && side === 'L' ? frame.social.weight : 0;
     const licking = frame.lickingSide === side;
-    this.poseFrontPawRig(paw, shoulder, frame.holdingSign ? 0 : blend, licking, washing, false);
+    this.poseFrontPawRig(paw, shoulder, frame.holdingSign ? 0 : blend, licking, washing, Boolean(paw.gripping));
     if (frame.holdingSign) {
       paw.foot.rotation.set(0.12, -0.22 * s, 0);
     }
@@ -77,7 +87,45 @@ export function updateLimbs(frame) {
   // the space bar pressed with a hind foot
   updateSpaceFoot.call(this, frame);
 
-  // 7. tongue
+  updateTongue.call(this, frame);
+}
+
+function walkFrontPaws(wm, scratch) {
+  const cat = this.cat;
+  const target = scratch.walkTarget ??= {};
+  const v = scratch.out;
+  const toWorld = scratch.toWorld ??= (p) => { v.set(p[0], p[1], p[2]); cat.localToWorld(v); p[0] = v.x; p[1] = v.y; p[2] = v.z; };
+  const q = scratch.q ??= new this.THREE.Quaternion();
+  cat.getWorldQuaternion(q);
+  const crouch = num(wm.walkCrouch) + num(wm.crouch);
+  const onEdge = !this.windowPose?.desktop;
+  for (const side of ['L', 'R']) {
+    const paw = this.vPaws[side];
+    const leg = FRONT_LEGS[side];
+    walkPawTarget(leg, wm.paws?.[leg], wm, target);
+    v.set(target.x, target.y, target.z);
+    cat.localToWorld(v);
+    if (onEdge) {
+      alignWalkContact(this, v, target.y - 0.11, scratch.edge ??= new this.THREE.Vector3());
+      // the leg's end follows the paw: the target back in the cat's frame
+      scratch.local ??= new this.THREE.Vector3();
+      scratch.local.copy(v);
+      cat.worldToLocal(scratch.local);
+      target.x = scratch.local.x; target.y = scratch.local.y; target.z = scratch.local.z;
+    }
+    paw.pos[0] = v.x; paw.pos[1] = v.y; paw.pos[2] = v.z;
+    paw.foot.position.copy(v);
+    paw.foot.quaternion.copy(q);
+    paw.foot.rotateX(target.rotX);
+    paw.foot.scale.set(0.7, 0.82, 0.65);
+    drawWalkForeleg(this, paw, target, crouch, toWorld);
+  }
+}
+
+function updateTongue(frame) {
+  const sm = this.sm;
+  const now = frame.now;
+  const rm = this.reduceMotion;
   const tongue = this.tongue;
   if (tongue) {
     const lickPaw = frame.lickingSide && sm.paws?.[frame.lickingSide]?.mode === 'lick';

@@ -6,6 +6,7 @@ import { mix, pulseAt, smooth } from '../motion-curves.js';
 import { num } from './follow.js';
 import { FERNWICK_TIMING as T } from '../../core/interaction-config.js';
 import { REST, UP, resolvePawDestination } from '../cat-limbs.js';
+import { windowPaw, windowPhaseProgress } from './window-climb.js';
 
 const KEY_PAW_HEIGHT = 0.09;
 
@@ -26,6 +27,17 @@ export function pawTarget(o) {
     out.x += 0.61 * s; out.y -= 0.59; out.z += 0.79;
     return rm ? null : 11;
   }
+  // window play: coiled, leaping, gripping the top edge
+  const wp = r.windowPose;
+  if (wp && !wp.desktop && frame.windowMotion.active && !frame.windowMotion.walk) {
+    const target = windowPaw(wp.phase, windowPhaseProgress(wp), s, frame.windowMotion, paw.windowTarget ??= {});
+    if (target) {
+      catPoint(r, out, target.x, target.y, target.z);
+      paw.gripping = target.grip > 0.5;
+      return rm ? null : 30;
+    }
+  }
+  paw.gripping = false;
   if (db > 0.16) {
     const kick = rm ? 0 : 0.11 * Math.sin(0.017 * now + (side === 'L' ? 0 : Math.PI));
     const paddle = rm ? 0 : 0.06 * Math.cos(0.015 * now + (side === 'L' ? 0 : 1.7));

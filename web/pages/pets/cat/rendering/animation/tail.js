@@ -105,5 +105,13 @@ export function updateTail(frame) {
     roll = this.DESK_DIR * upright * (1 - frame.db) * (1 - this.tailDown) * (resting * (1 - frame.angryPose) + pleased + warning + wiggle);
     if (d.slam && this.tailShapes?.slamSwayDamp) roll *= 1 - Math.min(1, this.tailShapes.slamSwayDamp(d.windUp, d.tap));
   }
-  this.tailGroup.rotation.z = roll;
+  if (walking) {
+    // The seated tail turned a quarter about the spine rises from the
+    // walking body's rump, behind the cat.
+    this.tailGroup.position.set(0.68, 0.6 + 0.5 * num(wm.bob), -0.66);
+    this.tailGroup.rotation.set(0, Math.PI / 2, roll);
+  } else {
+    this.tailGroup.position.set(0, 0, 0);
+    this.tailGroup.rotation.set(0, 0, roll);
+  }
 }

@@ -1,0 +1,153 @@
+// The cat on its way in the real app: during "桌面闲逛" the pet window's cat
+// walks on four legs facing the way it goes, with its keyboard put away.
+// The pictures are written under the build folder for a person to look at.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+
+let display;
+let app;
+
+before(async () => {
+  display = await startDisplay();
+  const profile = makeProfile();
+  profile.write('config/vossel-preview.json', JSON.stringify({
+    app: {}, pet: { enabled: true, petType: 'cat', behavior: { stateControls: { footprints: true } } }, widget: {}, workshop: {},
+  }));
+  app = await startApp({ display: display.display, profile });
+  await app.evaluate('pet', pagePoll('window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"', 'the cat in the pet window', 60000), { timeout: 90000 });
+});
+
+after(async () => {
+  if (app) await app.stop();
+  if (display) await display.stop();
+  if (app) app.profile.remove();
+});
+
+const status = () => app.evaluate('pet', 'window.__petHost.pet.travelStatus()');
+
+// In the pet page: on every animation frame of the wander, the walking
+// state, with two pictures of the cat's canvas a few steps apart.
+const RECORD_WALK = `(() => {
+  const pet = window.__petHost.pet;
+  const rec = window.__walk = { frames: 0, walking: 0, keyboard: 0, first: null, stepped: null, shots: [], ended: false };
+  const tick = () => {
+    const s = pet.travelStatus();
+    if (s && s.walking && s.desktop) {
+      rec.walking += 1;
+      if (s.keyboardShown) rec.keyboard += 1;
+      if (!rec.first && Math.abs(Math.sin(s.heading)) > 0.5) { rec.first = s; rec.shots.push(pet.capturePreview()); }
+      else if (rec.first && !rec.stepped && s.paws.some((p, i) => Math.abs(p.y - rec.first.paws[i].y) > 0.02 || Math.abs(p.z - rec.first.paws[i].z) > 0.05)) {
+        rec.stepped = s;
+        rec.shots.push(pet.capturePreview());
+      }
+    } else if (rec.walking > 0) {
+      rec.ended = true;
+      return;
+    }
+    rec.frames += 1;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  return true;
+})()`;
+
+test('"桌面闲逛": the cat walks on four legs facing its way, and its keyboard is not drawn', async () => {
+  const fs = await import('node:fs');
+  const path = await import('node:path');
+  const { SCREENSHOTS } = await import('./harness.mjs');
+  const seated = await status();
+  assert.equal(seated.walking, false);
+  assert.equal(seated.keyboardShown, true, 'the seated cat has its keyboard');
+  await app.screenshot('pet', 'travel-seated');
+
+  await app.evaluate('pet', RECORD_WALK);
+  const answer = await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("desktopWander")');
+  assert.ok(answer && typeof answer.message === 'string', JSON.stringify(answer));
+  const rec = await app.evaluate('pet', pagePoll('window.__walk.ended && window.__walk', 'the end of the wander', 120000), { timeout: 150000 });
+  fs.mkdirSync(SCREENSHOTS, { recursive: true });
+  rec.shots.forEach((url, i) => fs.writeFileSync(path.join(SCREENSHOTS, `travel-wander-${i + 1}.png`), Buffer.from(url.split(',')[1], 'base64')));
+  const walking = rec.first;
+  assert.ok(walking, `walking frames: ${rec.walking}`);
+  assert.equal(walking.adventure, 'desktopWander');
+  assert.equal(rec.keyboard, 0, 'no keyboard while travelling');
+  assert.deepEqual(walking.hindLegs, [true, true], 'walking hind legs');
+  // Four legs under a body that lies along its way: longer than it is tall,
+  // the head ahead of the body in the direction of the heading.
+  assert.ok(Math.hypot(walking.body.x, walking.body.z) > walking.body.y, JSON.stringify(walking.body));
+  const ahead = walking.headLead.x * Math.sin(walking.heading) + walking.headLead.z * Math.cos(walking.heading);
+  assert.ok(ahead > 0.6, `head lead ${JSON.stringify(walking.headLead)} heading ${walking.heading}`);
+  // The paws stand at the floor and step.
+  for (const paw of walking.paws) assert.ok(paw.y < 0.6, JSON.stringify(walking.paws));
+  assert.ok(rec.stepped, 'the paws stepping');
+  // Home again: seated at the desk with the keyboard.
+  const home = await app.evaluate('pet', pagePoll('(() => { const s = window.__petHost.pet.travelStatus(); return !s.walking && s.keyboardShown && s; })()', 'the cat back at its desk', 60000), { timeout: 90000 });
+  assert.equal(home.desktop, false);
+});
+
+// In the pet page: a recorder of the window-play phases on every animation
+// frame, with a picture of the cat's canvas at the middle of each phase.
+const RECORD = `(() => {
+  const rec = window.__travelRecord = { phases: [], crouch: 0, leap: 0, leapPaws: 0, shots: {}, done: false };
+  const pet = window.__petHost.pet;
+  const tick = () => {
+    if (rec.done) return;
+    const s = pet.travelStatus();
+    if (s && s.phase && rec.phases[rec.phases.length - 1] !== s.phase) { rec.phases.push(s.phase); (rec.times ??= []).push(Math.round(performance.now())); }
+    if (s && s.phase === 'crouch') {
+      rec.crouch = Math.max(rec.crouch, s.crouch);
+      if (s.crouch > 0.6 && !rec.shots.crouch) rec.shots.crouch = pet.capturePreview();
+    }
+    if (s && s.phase === 'jump') {
+      rec.leap = Math.max(rec.leap, s.leapAir);
+      if (s.leapAir > 0.6) {
+        rec.leapPaws = Math.max(rec.leapPaws, Math.min(...s.paws.map((p) => p.y)));
+        if (!rec.shots.jump) rec.shots.jump = pet.capturePreview();
+      }
+    }
+    if (s && (s.phase === 'sit' || s.phase === 'walk') && !rec.settled) {
+      rec.settled = s;
+      rec.shots.sit = pet.capturePreview();
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  return true;
+})()`;
+
+test('a window jump crouches, leaps and grips the top edge of an xmessage window', async () => {
+  const { spawn } = await import('node:child_process');
+  const fs = await import('node:fs');
+  const path = await import('node:path');
+  const { SCREENSHOTS } = await import('./harness.mjs');
+  // Home first: the wander of the test before may still be ending.
+  await app.evaluate('pet', pagePoll('!window.__petHost.pet.travelStatus().desktop', 'the cat back at its desk', 60000), { timeout: 90000 });
+  const other = spawn('xmessage', ['-name', 'ledge', '-geometry', '640x240+300+460', 'a window to jump on'],
+    { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  try {
+    const id = await app.xdotool('search', '--sync', '--limit', '1', '--classname', '^ledge$');
+    await app.xdotool('windowactivate', '--sync', id);
+    await app.evaluate('main', pagePoll(`__FERNWICK__.invoke('surfaces', {}).then((rows) => rows[0] && rows[0].id === ${JSON.stringify(id)})`, 'the window in front', 30000), { timeout: 60000 });
+    await app.evaluate('pet', RECORD);
+    const answer = await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("jump")');
+    assert.deepEqual(answer, { message: '正在寻找可落脚的窗口上沿…' });
+    const rec = await app.evaluate('pet', pagePoll('window.__travelRecord.settled && window.__travelRecord', 'the cat settled on the window', 60000), { timeout: 90000 });
+    await app.evaluate('pet', 'window.__travelRecord.done = true');
+    for (const [name, url] of Object.entries(rec.shots)) {
+      fs.mkdirSync(SCREENSHOTS, { recursive: true });
+      fs.writeFileSync(path.join(SCREENSHOTS, `travel-window-${name}.png`), Buffer.from(url.split(',')[1], 'base64'));
+    }
+    assert.deepEqual(rec.phases.slice(0, 2), ['crouch', 'jump'], `${rec.phases.join(' ')} at ${rec.times}`);
+    assert.ok(rec.crouch > 0.6, `crouched ${rec.crouch}`);
+    assert.ok(rec.leap > 0.8, `leapt ${rec.leap}`);
+    assert.ok(rec.leapPaws > 0.45, `paws up in the leap: ${rec.leapPaws}`);
+    // Settled: both paws grip the edge line, where the window's top edge
+    // meets the pet window (three quarters of the way down).
+    const foot = await app.evaluate('pet', 'window.__petHost.pet.footAnchor()');
+    const edge = foot.v * rec.settled.height;
+    for (const paw of rec.settled.paws) assert.ok(Math.abs(paw.v - edge) < 0.05 * rec.settled.height, `paw at ${paw.v}, edge ${edge}`);
+    await app.screenshot('pet', 'travel-window-settled');
+  } finally {
+    other.kill();
+  }
+});

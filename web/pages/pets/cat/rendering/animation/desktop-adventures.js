@@ -1,0 +1,103 @@
+// A desktop action as a whole: the packet extrapolated between arrivals,
+// the camera blends and the heading before the pose passes, and the travel
+// transform that carries the posed cat over the floor after them.
+// Renderer methods (`this` is the cat renderer).
+
+import { extrapolatePacket, nextHeading, stepBlend, travelPlacement } from './travel-math.js';
+
+const BLEND_EPSILON = 0.00001;
+
+// The roots the travel transform moves: the cat group and the parts of the
+// front paws, which live in the scene.
+function travelRoots(cat) {
+  if (cat.travelRoots) return cat.travelRoots;
+  const roots = [cat.cat];
+  for (const paw of Object.values(cat.vPaws ?? {})) roots.push(paw.rim, paw.core, paw.root, paw.foot);
+  cat.travelRoots = roots.filter(Boolean);
+  return cat.travelRoots;
+}
+
+// Undoes the previous frame's transform: the roots take their own
+// position, rotation and scale again.
+function restoreRoots(cat) {
+  if (!cat.travelApplied) return;
+  for (const root of travelRoots(cat)) root.matrixAutoUpdate = true;
+  cat.travelApplied = false;
+}
+
+export function prepareDesktopAdventure(now) {
+  restoreRoots(this);
+  const last = this.adventureFrameAt;
+  this.adventureFrameAt = now;
+  const dt = Number.isFinite(last) ? Math.min(0.1, Math.max(0, (now - last) / 1000)) : 0;
+  const wp = this.windowPose;
+  const desktop = Boolean(wp?.desktop);
+  if (desktop) extrapolatePacket(wp, now);
+
+  // camera
+  const adventure = stepBlend(this.adventureViewBlend, desktop ? 1 : 0, dt, 8);
+  const approach = stepBlend(this.approachViewBlend, desktop && wp.adventure === 'desktopApproach' ? 1 : 0, dt, 10);
+  const moved = Math.abs(adventure - this.adventureViewBlend) > BLEND_EPSILON || Math.abs(approach - this.approachViewBlend) > BLEND_EPSILON;
+  this.adventureViewBlend = adventure;
+  this.approachViewBlend = approach;
+  if (moved) this.updateCamera();
+
+  // heading
+  if (desktop) {
+    this.adventureHeading = nextHeading(this.adventureHeading, wp, dt);
+    wp.renderYaw = this.adventureHeading;
+  } else {
+    this.adventureHeading = undefined;
+  }
+}
+
+export function finishDesktopAdventure(frame) {
+  const wp = this.windowPose;
+  if (!wp?.desktop) return;
+  const THREE = this.THREE;
+  const s = this.travelScratch ??= {
+    m: new THREE.Matrix4(), r: new THREE.Matrix4(), v: new THREE.Vector3(), axis: new THREE.Vector3(), offset: new THREE.Vector3(),
+  };
+  const place = travelPlacement(wp, this.reduceMotion);
+  const m = s.m.makeTranslation(place.x, place.y, place.z);
+  if (place.roll !== 0) m.multiply(s.r.makeRotationAxis(s.axis.set(Math.sin(place.yaw), 0, Math.cos(place.yaw)), -place.roll));
+  if (Number.isFinite(wp.pouncePitch) && wp.pouncePitch !== 0) m.multiply(s.r.makeRotationX(wp.pouncePitch));
+  const dizzy = Number.isFinite(wp.dizzy) ? wp.dizzy : 0;
+  if (dizzy !== 0) m.multiply(s.r.makeRotationZ(0.045 * dizzy * Math.sin(Number(wp.dizzyPhase) || 0)));
+  if (place.size !== 1) m.multiply(s.r.makeScale(place.size, place.size, place.size));
+  m.multiply(s.r.makeTranslation(0, -0.9, 0));
+  const offset = wp.poseOffset;
+  if (offset && (Number.isFinite(offset.x) || Number.isFinite(offset.z))) {
+    m.premultiply(s.r.makeTranslation(Number(offset.x) || 0, 0, Number(offset.z) || 0));
+  }
+  if (wp.adventure === 'desktopPoop') {
+    const turn = Number(wp.poopTurn) || 0;
+    const side = 0.48 * Math.sin(Math.PI * turn);
+    const forward = -0.2 * (Number(wp.poopApproach) || 0) - 0.18 * Math.sin(Math.PI * turn);
+    const c = Math.cos(place.yaw); const n = Math.sin(place.yaw);
+    m.premultiply(s.r.makeTranslation(side * c + forward * n, 0, -side * n + forward * c));
+  }
+  this.contactMatrix ??= new THREE.Matrix4();
+  this.contactMatrix.copy(m);
+  for (const root of travelRoots(this)) {
+    root.updateMatrix();
+    root.matrix.premultiply(m);
+    root.matrixAutoUpdate = false;
+    root.matrixWorldNeedsUpdate = true;
+  }
+  this.travelApplied = true;
+
+  // the contact shadow under the cat
+  const shadow = this.catFloorShadow;
+  if (shadow) {
+    const leap = Number.isFinite(wp.leap) ? Math.max(0, wp.leap) : 0;
+    const rolling = wp.adventure === 'desktopRoll';
+    s.v.set(0, 0, 0.2).applyMatrix4(m);
+    shadow.visible = true;
+    shadow.position.set(s.v.x, 0.045, s.v.z);
+    shadow.rotation.set(-Math.PI / 2, 0, -place.yaw);
+    shadow.scale.set(rolling ? 1.05 : 0.65, 1.25, 1);
+    shadow.material.opacity = 0.3 / (1 + 1.8 * leap);
+  }
+  frame.travel = place;
+}

@@ -1,0 +1,77 @@
+// A mounted cat's travel members: what the pet page reports about a cat on
+// its way (functions of the mount context `m`, see mount-cat.js).
+
+// Screen-space bounds of a world box, projected through the camera, in
+// the canvas's client pixels.
+function projectedBox(r, box, out, v) {
+  const rect = r.canvas.getBoundingClientRect?.() ?? { width: r.lastSize?.width ?? 0, height: r.lastSize?.height ?? 0 };
+  let left = Infinity; let right = -Infinity; let top = Infinity; let bottom = -Infinity;
+  for (let i = 0; i < 8; i += 1) {
+    v.set(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z).project(r.camera);
+    const x = ((v.x + 1) / 2) * rect.width;
+    const y = ((1 - v.y) / 2) * rect.height;
+    left = Math.min(left, x); right = Math.max(right, x); top = Math.min(top, y); bottom = Math.max(bottom, y);
+  }
+  out.left = left; out.right = right; out.top = top; out.bottom = bottom;
+  return out;
+}
+
+import { createAnchors } from './mount-anchors.js';
+import { createFootprintContacts } from '../rendering/animation/footprint-contacts.js';
+
+export function travelMembers(m) {
+  const { r } = m;
+  const anchors = createAnchors(r);
+  const takeContacts = createFootprintContacts(r);
+  const THREE = r.THREE;
+  const v = new THREE.Vector3();
+  const box = new THREE.Box3();
+  return {
+    // Null while a desktop demo plays in a preview (it draws its own).
+    takeFootprints: () => (m.disposed || r.desktopDemo ? null : takeContacts()),
+    footAnchor: () => (m.disposed ? null : anchors.footAnchor()),
+    foodAnchor: () => (m.disposed ? null : anchors.foodAnchor()),
+    followBody: () => (m.disposed ? null : anchors.followBody()),
+    // The walking state of the last painted frame, for hosts and tests.
+    travelStatus() {
+      if (m.disposed) return null;
+      r.scene.updateMatrixWorld(true);
+      r.bodyMesh.geometry.computeBoundingBox();
+      box.setFromObject(r.bodyMesh);
+      const rect = r.canvas.getBoundingClientRect?.() ?? { width: r.lastSize?.width ?? 0, height: r.lastSize?.height ?? 0 };
+      const paws = ['L', 'R'].map((side) => {
+        const paw = r.vPaws[side];
+        paw.foot.getWorldPosition(v);
+        const out = { x: v.x, y: v.y, z: v.z, gripping: Boolean(paw.gripping) };
+        // The sole's screen point in the canvas's client pixels.
+        v.y -= 0.1;
+        v.project(r.camera);
+        out.u = ((v.x + 1) / 2) * rect.width;
+        out.v = ((1 - v.y) / 2) * rect.height;
+        return out;
+      });
+      const wm = r.windowMotionSample ?? {};
+      const head = r.head.getWorldPosition(new THREE.Vector3());
+      const centre = box.getCenter(new THREE.Vector3());
+      return {
+        walking: Boolean(r.walking),
+        desktop: Boolean(r.windowPose?.desktop),
+        adventure: r.windowPose?.adventure ?? null,
+        phase: r.windowPose?.phase ?? null,
+        crouch: Number(wm.crouch) || 0,
+        leapAir: Number(wm.leapAir) || 0,
+        height: rect.height,
+        heading: Number.isFinite(r.adventureHeading) ? r.adventureHeading : null,
+        keyboardShown: Boolean(r.keyboardGroup?.visible),
+        body: { x: box.max.x - box.min.x, y: box.max.y - box.min.y, z: box.max.z - box.min.z },
+        headLead: { x: head.x - centre.x, z: head.z - centre.z },
+        paws,
+        hindLegs: (r.hindFeet ?? []).map((f) => f.walkLeg.visible),
+        screen: projectedBox(r, box, {}, v),
+        lifeSound: r.lifeAudio?.status?.() ?? null,
+        bubble: r.lifeBubbleState && !r.lifeBubbleState.el.hidden ? r.lifeBubbleState.el.textContent : null,
+        eating: Number(r.windowPose?.eating) || 0,
+      };
+    },
+  };
+}
