@@ -5,3 +5,19 @@ file(GLOB FW_SERVER_DOUBLE_SOURCES CONFIGURE_DEPENDS
 add_executable(fernwick_server_double ${CMAKE_SOURCE_DIR}/tools/server_double/main.cpp ${FW_SERVER_DOUBLE_SOURCES})
 target_include_directories(fernwick_server_double PRIVATE ${CMAKE_SOURCE_DIR}/tests/native)
 target_link_libraries(fernwick_server_double PRIVATE fernwick_core)
+
+# The accessory models it sells: real GLB files made by a committed script.
+find_program(FW_NODE node REQUIRED)
+set(FW_ACCESSORY_MODELS ${CMAKE_BINARY_DIR}/generated/accessory-models)
+set(FW_ACCESSORY_MODELS_STAMP ${CMAKE_BINARY_DIR}/generated/accessory-models.stamp)
+add_custom_command(
+  OUTPUT ${FW_ACCESSORY_MODELS_STAMP}
+  COMMAND ${FW_NODE} ${CMAKE_SOURCE_DIR}/tools/accessorygen/generate.mjs ${FW_ACCESSORY_MODELS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${FW_ACCESSORY_MODELS_STAMP}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/accessorygen/generate.mjs ${CMAKE_SOURCE_DIR}/web/pages/pets/keyboard/keyboard-config.js
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  COMMENT "Building the accessory models"
+  VERBATIM)
+add_custom_target(fernwick_accessory_models DEPENDS ${FW_ACCESSORY_MODELS_STAMP})
+add_dependencies(fernwick_server_double fernwick_accessory_models)
+target_compile_definitions(fernwick_server_double PRIVATE FW_ACCESSORY_MODELS_DIR="${FW_ACCESSORY_MODELS}")

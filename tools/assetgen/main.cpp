@@ -145,6 +145,8 @@ void add_vendor(std::vector<Entry>& entries, const fs::path& modules) {
     // three.js r128 as classic scripts (global THREE) with its glTF loader.
     add_file(entries, modules / "three/build/three.min.js", "/vendor/three/three.min.js");
     add_file(entries, modules / "three/examples/js/loaders/GLTFLoader.js", "/vendor/three/GLTFLoader.js");
+    // the name the accessory model loader appends on demand
+    add_file(entries, modules / "three/examples/js/loaders/GLTFLoader.js", "/vendor/three/gltf-loader.js");
     add_file(entries, modules / "three/LICENSE", "/vendor/three/LICENSE");
     // three.js r187 as ES modules: three.module.js imports ./three.core.js.
     add_file(entries, modules / "three-r187/build/three.module.js", "/vendor/three-module/three.module.js");

@@ -4,7 +4,8 @@
 // tests steer it through /__double/... (see server_double.h). It serves the
 // whole shop catalogue (shop_routes.cpp).
 //
-//   fernwick_server_double [--host 127.0.0.1] [--port 10001] [--prefix /server-api/c]
+//   fernwick_server_double [--host 127.0.0.1] [--port 10001] [--prefix /server-api/c] [--models DIR]
+// DIR holds the generated accessory models (tools/accessorygen); the build's own by default.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
     options.port = 10001;
     options.control = true;
     options.shop = true;
+#ifdef FW_ACCESSORY_MODELS_DIR
+    options.models_dir = FW_ACCESSORY_MODELS_DIR;
+#endif
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -29,8 +33,9 @@ int main(int argc, char** argv) {
         if (arg == "--host") options.host = next();
         else if (arg == "--port") options.port = std::atoi(next().c_str());
         else if (arg == "--prefix") options.prefix = next();
+        else if (arg == "--models") options.models_dir = next();
         else {
-            std::fprintf(stderr, "usage: %s [--host H] [--port P] [--prefix /server-api/c]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--host H] [--port P] [--prefix /server-api/c] [--models DIR]\n", argv[0]);
             return 2;
         }
     }

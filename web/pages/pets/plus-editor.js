@@ -13,6 +13,8 @@
 import { installBuddyLayout, unavailable } from './buddy-layout.js';
 import { installChoiceGrids } from './choice-grids.js';
 import { createCoatPanel } from './coat-panel.js';
+import { createWardrobe } from './wardrobe-view.js';
+import { openFittingPanel } from './fitting-panel.js';
 import { ensureEditorStyles } from './editor-kit.js';
 import {
   SPACE_ACTIONS, SPACE_SIDES, KEYBOARD_LAYOUTS, PET_EFFECT_SHAPES, ANGRY_EFFECT_SHAPES,
@@ -368,8 +370,13 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
 
   const state = moduleSlot('pet-state-slot', 'state');
   const coat = createCoatPanel(doc, { api, persist, getCfg });
+  const wardrobe = createWardrobe(doc, {
+    api, getCfg, persist: (request) => persist(request, { wardrobe: true }),
+    openProperties: (item) => openFittingPanel(root, item),
+  });
+  const catalogueRugs = () => wardrobe.items().filter((i) => i.category === 'rug');
   const layout = installBuddyLayout(root, {
-    panes: { coat: coat.root, input, interaction, desk, state },
+    panes: { coat: coat.root, wardrobe: wardrobe.root, input, interaction, desk, state },
     api,
     getStats: () => api().getBuddyV2Stats(),
     getFocus: () => api().getBuddyV2Focus(),
@@ -433,6 +440,10 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
       (async () => { for (const [f, v] of steps) await save(f, v); })();
     } else if (field === 'rugReset') {
       save('rugReset', null);
+    } else if (field === 'rugProperties') {
+      const cfg = getCfg();
+      const rug = catalogueRugs().find((i) => i.style === cfg?.rugStyle);
+      if (rug) openFittingPanel(root, { category: 'rug', style: rug.style, code: rug.accessoryCode, name: rug.name || rug.style });
     }
   });
 
@@ -441,12 +452,13 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
   function setRugOptions(cfg) {
     const select = controls.get('rugStyle').element;
     const style = cfg && typeof cfg.rugStyle === 'string' ? cfg.rugStyle : 'base';
-    const wanted = ['base', ...(style !== 'base' ? [style] : [])];
+    const names = new Map(catalogueRugs().map((i) => [i.style, i.name || i.style]));
+    const wanted = ['base', ...names.keys(), ...(style !== 'base' && !names.has(style) ? [style] : [])];
     const have = [...select.options].map((o) => o.value);
-    if (have.join('|') === wanted.join('|')) return;
+    if (have.join('|') === wanted.join('|')) { select.value = style; return; }
     select.replaceChildren();
     for (const value of wanted) {
-      const option = node('option', '', value === 'base' ? '原色织毯' : value);
+      const option = node('option', '', value === 'base' ? '原色织毯' : names.get(value) ?? value);
       option.value = value;
       select.append(option);
     }
@@ -459,8 +471,9 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     for (const [field, c] of controls) {
       const state = view.fields[field];
       if (field === 'rugProperties') {
-        c.element.disabled = true;
-        c.element.title = '仅商店地毯可调整属性';
+        const catalogue = catalogueRugs().some((i) => i.style === cfg?.rugStyle);
+        c.element.disabled = !(catalogue && cfg?.showRug === true);
+        c.element.title = catalogue ? '调整地毯的属性' : '仅商店地毯可调整属性';
         c.element.hidden = view.dog;
         continue;
       }
@@ -494,6 +507,7 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     layout.sync(view.dog);
     busyNow = Boolean(view.busy);
     coat.paint(cfg, busyNow);
+    wardrobe.paint();
     repaintEditors();
     grids.sync();
   }
@@ -505,6 +519,7 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     setVisible: (flag) => {
       layout.setVisible(flag);
       coat.setVisible(flag);
+      if (flag) wardrobe.reload().then(() => { if (lastView) paint(getCfg(), lastView); });
       // Leaving the page ends any sound being tried and lets its player go.
       if (!flag) for (const entry of editors) entry.editor?.dispose?.();
     },

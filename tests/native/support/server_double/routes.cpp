@@ -1,6 +1,9 @@
 // The double's route table and its starting data.
 #include "support/server_double/server_double.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -73,6 +76,17 @@ std::string make_glb(std::size_t size) {
     put(12, static_cast<std::uint32_t>(size - 20));  // one JSON chunk of blanks
     std::memcpy(glb.data() + 16, "JSON", 4);
     return glb;
+}
+
+std::string generated_model(const DoubleData& data, const std::string& code, const std::string& category) {
+    if (data.models_dir.empty()) return {};
+    for (const std::string& name : {code + ".glb", "cat." + category + ".glb"}) {
+        std::ifstream in(data.models_dir + "/" + name, std::ios::binary);
+        if (!in) continue;
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!bytes.empty()) return bytes;
+    }
+    return {};
 }
 
 std::string zip_package(const std::string& entry, const std::string& bytes) {

@@ -1,5 +1,8 @@
 #include "support/server_double/server_double.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -126,6 +129,7 @@ ServerDouble::ServerDouble() : ServerDouble(Options{}) {}
 
 ServerDouble::ServerDouble(Options options, RouteTable routes)
     : options_(std::move(options)), routes_(std::move(routes)), impl_(std::make_unique<Impl>()) {
+    data_.models_dir = options_.models_dir;
     seed_default_data(data_);
     if (options_.shop) {
         RouteTable shop;
@@ -367,6 +371,45 @@ void ServerDouble::add_control_routes() {
         seed_default_data(data_);
         if (options_.shop) seed_shop_data(data_);
         res.set_content("{}", "application/json");
+    });
+    // {items: [{code, name, category, style, model}]}: owned accessories whose
+    // package holds the generated model file `model` (error tests add damaged ones)
+    server.Post("/__double/accessories", [this](const httplib::Request& req, httplib::Response& res) {
+        json spec = json::parse(req.body, nullptr, false);
+        if (!spec.is_object() || !spec.contains("items") || !spec["items"].is_array()) {
+            res.status = 400;
+            return;
+        }
+        std::lock_guard lock(data_.mutex);
+        json added = json::array();
+        for (const auto& it : spec["items"]) {
+            if (!it.is_object()) continue;
+            std::int64_t id = 900;
+            for (const auto& item : data_.accessories)
+                if (item.contains("id") && item["id"].is_number_integer()) id = std::max(id, item["id"].get<std::int64_t>() + 1);
+            const std::string code = it.value("code", "");
+            char version[33];
+            std::snprintf(version, sizeof version, "%032llx", static_cast<unsigned long long>(0xf1c7e00 + id));
+            std::string bytes;
+            if (!data_.models_dir.empty()) {
+                std::ifstream in(data_.models_dir + "/" + it.value("model", ""), std::ios::binary);
+                bytes.assign(std::istreambuf_iterator<char>(in), {});
+            }
+            if (bytes.empty()) bytes = make_glb(256);
+            json config = {{"id", code}, {"model", std::string(version) + ".glb"},
+                           {"transform", {{"position", {0, 0, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}}}};
+            if (it.contains("materials")) config["materials"] = it["materials"];
+            const std::string ids = std::to_string(id);
+            data_.accessories.push_back({{"id", id}, {"accessoryCode", code}, {"name", it.value("name", code)},
+                                         {"category", it.value("category", "")}, {"style", it.value("style", "")},
+                                         {"petType", "cat"}, {"onSale", true}, {"owned", true}, {"purchased", true},
+                                         {"permanent", true}, {"modelVersion", version}, {"configJson", config.dump()},
+                                         {"configVersion", 1},
+                                         {"modelUrl", "/fern-wick/accessories/" + ids + "/model?version=" + std::string(version)}});
+            data_.accessory_packages[ids] = zip_package("models/" + it.value("style", "model") + ".glb", bytes);
+            added.push_back(id);
+        }
+        res.set_content(added.dump(), "application/json");
     });
     // {chunkSize, chunkDelayMs}: how the downloads (products, accessory models) are sent
     server.Post("/__double/downloads", [this](const httplib::Request& req, httplib::Response& res) {

@@ -111,6 +111,9 @@ struct DoubleData {
     json cat_templates = json::array();                // records; "owned" marks the owned ones
     json accessories = json::array();                  // accessory records; "owned" as above
     std::map<std::string, std::string> accessory_packages;  // product id -> model package
+    // A folder of generated accessory models ("<code>.glb", else "cat.<category>.glb"
+    // for a whole category); empty: every package holds a small blank model.
+    std::string models_dir;
     Reply download_shape;                              // chunking of the downloads (no body)
     json works = json::array();
     std::map<std::string, json> purchases;             // requestId -> the answer it got
@@ -162,6 +165,8 @@ std::string zip_package(const std::string& entry, const std::string& bytes);
 std::string zip_package(const std::vector<std::pair<std::string, std::string>>& entries);
 // A 32x32 32-bit cursor file (.cur) of one colour (0xAARRGGBB) with its hot spot.
 std::string make_cursor(std::uint32_t colour, std::uint16_t hot_x, std::uint16_t hot_y);
+// The generated model for an accessory code (see DoubleData::models_dir), or "".
+std::string generated_model(const DoubleData& data, const std::string& code, const std::string& category);
 RouteTable default_routes();                    // every area
 
 // The data the double starts with: an account 42 ("小蕨", code "1234",
@@ -179,6 +184,7 @@ public:
         std::string prefix = "/server-api/c";
         bool control = false;                // serve /__double/... for out-of-process tests
         bool shop = false;                   // the shop catalogue and its routes (shop_routes.cpp)
+        std::string models_dir;              // generated accessory models (DoubleData::models_dir)
     };
 
     ServerDouble();

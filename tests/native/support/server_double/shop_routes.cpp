@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 
 namespace fw::testing {
 
@@ -244,6 +245,8 @@ void seed_shop_data(DoubleData& data) {
     // The beret (301) stays first: the accessory command's tests fit it.
     if (!data.accessories.empty()) {
         json& beret = data.accessories[0];
+        if (std::string model = generated_model(data, "cat.headwear.beret", "headwear"); !model.empty())
+            data.accessory_packages["301"] = zip_package("models/beret.glb", model);
         beret.update({{"category", "headwear"}, {"style", "beret"}, {"petType", "cat"}, {"onSale", true},
                       {"purchased", true}, {"permanent", true}, {"description", "软呢贝雷帽，秋天的味道。"},
                       {"rating", 4.9}, {"salesCount", 2380}, {"purchasePlans", json::array({plan("permanent", 30)})},
@@ -265,8 +268,8 @@ void seed_shop_data(DoubleData& data) {
         {"neckwear", "bandana", "三角巾", "#16a34a", "角"},    {"neckwear", "pearl", "珍珠项链", "#a855f7", "珠"},
         {"keyboard", "mint", "薄荷键鼠", "#10b981", "薄"},     {"keyboard", "retro", "复古打字机", "#92400e", "复"},
         {"keyboard", "neon", "霓虹机械键盘", "#06b6d4", "霓"}, {"keyboard", "sakura", "樱花键鼠", "#f472b6", "樱"},
-        {"toy", "ball", "毛线球", "#ef4444", "球"},            {"toy", "mouse", "发条老鼠", "#6b7280", "鼠"},
-        {"toy", "feather", "逗猫棒", "#0ea5e9", "羽"},         {"toy", "fish", "小鱼抱枕", "#f97316", "鱼"},
+        {"toy", "ball", "毛线球", "#ef4444", "球"},            {"toy", "tumbler", "羽毛不倒翁", "#6b7280", "翁"},
+        {"toy", "feather", "逗猫棒", "#0ea5e9", "羽"},         {"toy", "tissue", "纸巾盒", "#f97316", "纸"},
         {"rug", "cloud", "云朵地毯", "#60a5fa", "云"},         {"rug", "grass", "草地地毯", "#22c55e", "草"},
         {"rug", "moon", "月亮地毯", "#facc15", "月"},          {"rug", "wave", "海浪地毯", "#0284c7", "浪"},
         {"rug", "checker", "棋盘地毯", "#334155", "棋"},       {"headwear", "antlers", "驯鹿鹿角", "#a16207", "鹿"},
@@ -300,7 +303,16 @@ void seed_shop_data(DoubleData& data) {
                          {"holidayDescription", "雪落下的时候，给小猫添一件冬装。"},
                          {"holidayStartTime", now - kDay}, {"holidayEndTime", now + 3 * kDay}});
         }
-        data.accessory_packages[id] = zip_package(std::string("models/") + s.style + ".glb", make_glb(512 + 64 * i));
+        std::string model = generated_model(data, code, s.category);
+        if (!model.empty() && std::string(s.category) != "toy") {
+            // the generated category model in this item's colour
+            static const std::map<std::string, std::string> main_material = {
+                {"headwear", "hat_felt"}, {"neckwear", "scarf_wool"}, {"keyboard", "board_shell"}, {"rug", "rug_top"}};
+            config["materials"] = {{main_material.at(s.category), {{"color", s.colour}}}};
+            item["configJson"] = config.dump();
+        }
+        data.accessory_packages[id] = zip_package(std::string("models/") + s.style + ".glb",
+                                                  model.empty() ? make_glb(512 + 64 * i) : model);
         data.accessories.push_back(std::move(item));
     }
     // Server text is shown as text: this name and description are not markup.

@@ -32,6 +32,10 @@ import { disposeLifeBubble } from './animation/life-bubble.js';
 import * as keyEffects from './key-effects.js';
 import { applyDeskPalette, setKeyboardStyle } from './desk-gear.js';
 import { bindDeskPointerInput, hitTestKey } from './desk-pointer.js';
+import * as equipment from '../accessories/equipment-controller.js';
+import { createDeskRug } from '../accessories/desk-rug.js';
+import { createKeyboardStyle } from '../accessories/keyboard-style.js';
+import { TOY_ACTIONS } from '../toys/toy-actions.js';
 
 const FACE_LAYERS = { earInner: 1, eyeRing: 1, eyeShut: 1, eyeHole: 2, eyeSpark: 4, lid: 3, nose: 2, stripe: 1, blush: 1 };
 
@@ -162,6 +166,10 @@ export class FernWickCatRenderer {
     this.buildBody();
     this.buildHindFeet();
     this.buildHead();
+    this.buildHat();
+    this.buildHeadphones();
+    this.deskRug = createDeskRug(THREE, this.scene);
+    this.toyCatalogue = TOY_ACTIONS;
     this.buildFace();
     this.buildWhiskers();
     this.mouth = createCatMouth(this);
@@ -172,6 +180,8 @@ export class FernWickCatRenderer {
 
     // 6. configuration and coat. The initial appearance is optional.
     this.applyConfig(this.config);
+    this.keyboardStyleModel = createKeyboardStyle(this);
+    this.setSantaHat(this.config.santaHat === true, this.config.hatStyle);
     const initial = this.handlers.initialAppearance ?? null;
     this.setSkin(initial?.template || this.config.skin || 'midnight_cat', initial);
     this.applyDeskPalette();
@@ -213,6 +223,8 @@ export class FernWickCatRenderer {
     }
     if (['deskThemePreset', 'deskBaseColor', 'deskKeyColor', 'deskAccentColor', 'deskMouseColor'].some((k) => k in patch)) this.applyDeskPalette();
     if (c.privacyMode && !prev.privacyMode) this.clearVisualKeysAndChips();
+    if ('showRug' in patch || 'rugStyle' in patch || patch === this.config) this.deskRug?.set(c.showRug === true, c.rugStyle ?? 'base');
+    if ('rugLayout' in patch || patch === this.config) this.deskRug?.setLayout(c.rugLayout);
     if (patch.showKeyChips === false) this.clearChipsOnly();
     const dir = c.leftHandedMouse ? -1 : 1;
     this.DESK_DIR = dir;
@@ -344,6 +356,8 @@ export class FernWickCatRenderer {
     updateHead.call(this, frame);
     updateEyes.call(this, frame);
     updateLimbs.call(this, frame);
+    this._updateHeadwearDrape(frame);
+    this.deskRug?.sync(this.windowPose ? 0 : Math.max(this.restingRugAmount ?? 0, 0));
     this.finishDesktopAdventure?.(frame);
     this.applyQueueTransition?.(now);
     this.keyboardStyleModel?.update?.(frame);
@@ -413,14 +427,6 @@ export class FernWickCatRenderer {
 
   createTubeSurface(material, order) { return createFlexibleTube(this.THREE, material, order); }
 
-  setSantaHat(on) { this.config.santaHat = Boolean(on); }
-
-  setNeckwearStyle(style) { this.config.neckwearStyle = style; }
-
-  waitForNeckwear() { return Promise.resolve(); }
-
-  setHeadphoneConfig(style, color, mode) { this.headphones = { style, color, mode }; }
-
   applyWhiskers(value, visible) { return applyWhiskers(this, value, visible); }
 
   // ---- hit tests used by the mount ----
@@ -461,6 +467,7 @@ export class FernWickCatRenderer {
     for (const m of materials) m.dispose();
     this.renderer.dispose();
     this.keyboardStyleModel?.dispose?.();
+    this.deskRug?.dispose();
   }
 }
 
@@ -470,4 +477,8 @@ Object.assign(FernWickCatRenderer.prototype, {
   buildTail, updateTailSurface, setTailShape, buildFrontPawRig, poseFrontPawRig, resolvePawDestination,
   buildHindFeet, buildContactShadow, buildWhiskers, setSkin, paintCoatSurfaces,
   ...keyEffects, applyDeskPalette, setKeyboardStyle, bindDeskPointerInput, hitTestKey,
+  buildHat: equipment.buildHat, buildHeadphones: equipment.buildHeadphones, setSantaHat: equipment.setSantaHat,
+  setNeckwearStyle: equipment.setNeckwearStyle, waitForNeckwear: equipment.waitForNeckwear,
+  setHeadphoneConfig: equipment.setHeadphoneConfig, syncHeadphones: equipment.syncHeadphones,
+  _updateHeadwearDrape: equipment._updateHeadwearDrape, accessorySlots: equipment.accessorySlots,
 });

@@ -30,6 +30,8 @@ export function optionsMembers(m) {
       if (typeof o.mouthColor === 'string' || o.mouthColor === null) r.mouth.setColor(o.mouthColor ?? r.activeSkin?.mouthColor ?? '#ffffff');
       if (typeof o.showRug === 'boolean') patch.showRug = o.showRug;
       if (typeof o.rugStyle === 'string') patch.rugStyle = o.rugStyle;
+      if (isObject(o.rugLayout)) patch.rugLayout = o.rugLayout;
+      if (typeof o.showHeadphones === 'boolean') patch.showHeadphones = o.showHeadphones;
       if (Number.isFinite(o.overallScale)) layout.setOverallScale(o.overallScale);
       if (Number.isFinite(o.tailScale)) { patch.tailScale = clamp(o.tailScale, 0.5, 1.5); r.cachedTailDrop = null; }
       if ('tailShape' in o) r.setTailShape(o.tailShape);

@@ -9,6 +9,7 @@ import { hitTestInteractionPart } from '../interaction/cat-hit-test.js';
 import { captureCatOnly } from './cat-capture.js';
 import { pickFurSurface } from '../rendering/coat-surface-picker.js';
 import { brushSurfaces } from '../rendering/coat-surface-registry.js';
+import { waitForAccessories, accessoryStatus } from '../accessories/accessory-wait.js';
 
 // Pointer, petting and the workshop's preview tools: hit testing, coat
 // picking, zoom and pan, snapshots.
@@ -163,7 +164,8 @@ export function previewMembers(m) {
     footAnchor: () => null,
     followBody: () => null,
     foodAnchor: () => null,
-    waitForAccessories: () => Promise.resolve(),
+    waitForAccessories: (id, options) => waitForAccessories(r, id, options),
+    accessoryStatus: () => (m.disposed ? null : accessoryStatus(r)),
     waitForNeckwear: (style) => r.waitForNeckwear(style),
     capturePreview({ catOnly = false } = {}) {
       if (m.disposed) return null;

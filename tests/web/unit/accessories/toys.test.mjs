@@ -1,0 +1,108 @@
+// Toy plays on an injected clock with the generated toy models: the desk
+// clears first, a slow download still gets the whole play time counted from
+// the first visible frame, a failed model stops the play, the ball's last
+// tap comes before the last 0.8 s, and reduced motion rocks the tumbler less.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import * as THREE_MODULE from 'three';
+import { buildModels } from '../../../../tools/accessorygen/generate.mjs';
+import { TOY_ACTIONS } from '../../../../web/pages/pets/cat/toys/toy-actions.js';
+import { toyClearance } from '../../../../web/pages/pets/cat/toys/toy-clearance.js';
+import { createBallPlay } from '../../../../web/pages/pets/cat/toys/toy-ball.js';
+import { createTumblerPlay, tumblerTaps } from '../../../../web/pages/pets/cat/toys/toy-tumbler.js';
+
+const THREE = { ...THREE_MODULE };
+new Function('THREE', fs.readFileSync(path.resolve('node_modules/three/examples/js/loaders/GLTFLoader.js'), 'utf8'))(THREE);
+globalThis.THREE = THREE;
+const MODELS = buildModels();
+
+function serve(delays = {}) {
+  const gates = {};
+  globalThis.buddyDesktop = {
+    async accessoryResource(id) {
+      if (delays[id]) await new Promise((resolve) => { gates[id] = resolve; });
+      const file = MODELS[`${id}.glb`];
+      if (!file) throw new Error('未购买该配件');
+      return { config: { id, model: 'b'.repeat(32) + '.glb' }, bytes: new Uint8Array(file) };
+    },
+  };
+  return gates;
+}
+
+const fakeCat = () => ({ THREE, cat: new THREE.Group(), reduceMotion: false, requestFrame() {} });
+const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
+
+test('the desk clearance: keyboard first, then the mouse, ready at 1.8 s; at once under reduced motion', () => {
+  assert.deepEqual([0, 420, 940, 1600, 1800].map((t) => toyClearance(t).keyboard.toFixed(2)), ['0.00', '0.00', '1.00', '1.00', '1.00']);
+  assert.equal(toyClearance(1200).mouse < 0.1, true);
+  assert.equal(toyClearance(1799).ready, false);
+  assert.equal(toyClearance(1800).ready, true);
+  assert.deepEqual(toyClearance(0, true), { keyboard: 1, mouse: 1, push: 0, swat: 0, ready: true });
+});
+
+test('a toy whose model arrives late plays its whole time from its first visible frame', async () => {
+  const gates = serve({ 'cat.toy.tumbler': true });
+  const cat = fakeCat();
+  const play = TOY_ACTIONS['cat.toy.tumbler'](cat);
+  play.start(0, 6000);
+  for (const now of [0, 1000, 3000]) {
+    assert.equal(play.update(now).done, false, 'waiting for the model');
+    assert.equal(play.playing, false);
+    assert.equal(play.slot.visible, false);
+  }
+  await settle();
+  gates['cat.toy.tumbler']();
+  await settle();
+  assert.equal(play.update(3000).done, false);
+  assert.equal(play.playing, true);
+  assert.equal(play.slot.visible, true);
+  assert.ok(play.slot.getObjectByName('Multicolour_feather_tuft'));
+  assert.equal(play.update(8999).done, false);
+  assert.equal(play.update(9000).done, true);
+  assert.equal(play.slot.visible, false);
+  play.dispose();
+});
+
+test('a toy whose model fails stops at its next update', async () => {
+  serve();
+  const play = TOY_ACTIONS['cat.toy.duck'](fakeCat());
+  const warn = console.warn; console.warn = () => {};
+  try {
+    play.start(0, 6000);
+    await settle();
+    assert.equal(play.update(100).done, true);
+  } finally { console.warn = warn; }
+});
+
+test('a 6 s ball play taps its last before 5.2 s; reduced motion never taps', () => {
+  const taps = [];
+  const model = new THREE.Group();
+  let r = 0.37;
+  const ball = createBallPlay(THREE, model, () => (r = (r * 9301 + 49297) % 233280 / 233280));
+  let lastX = 0;
+  for (let ms = 0; ms < 6000; ms += 16) {
+    ball.frame(ms / 1000, false, ms, (6000 - ms) / 1000);
+    if (Math.sign(model.position.x) !== Math.sign(lastX) || Math.abs(model.position.x - lastX) > 0.015) taps.push(ms);
+    lastX = model.position.x;
+  }
+  const still = new THREE.Group();
+  const quiet = createBallPlay(THREE, still);
+  for (let ms = 0; ms < 6000; ms += 16) quiet.frame(ms / 1000, true, ms, (6000 - ms) / 1000);
+  assert.equal(still.position.x, 0);
+  assert.ok(taps.length > 0);
+  assert.ok(tumblerTaps(6, 0).every((t) => t.at <= 5.2));
+});
+
+test('the tumbler rocks with 1.35 and 0.62 under reduced motion', () => {
+  const peak = (reduced) => {
+    const model = new THREE.Group();
+    const play = createTumblerPlay(THREE, model);
+    let max = 0;
+    for (let ms = 850; ms < 1300; ms += 5) { play.frame(ms / 1000, reduced, ms, 6 - ms / 1000); max = Math.max(max, Math.abs(model.rotation.z)); }
+    return max;
+  };
+  assert.ok(Math.abs(peak(false) - 1.35) < 0.05, `peak ${peak(false)}`);
+  assert.ok(Math.abs(peak(true) - 0.62) < 0.05, `peak ${peak(true)}`);
+});

@@ -1,0 +1,42 @@
+// The pet interface's accessory wait: resolves once the keyboard set and
+// every accessory slot in the scene (all, or only those that show) have
+// finished loading, and fails with the first load error, the keyboard
+// set's included (a set that failed to load is not reported as worn).
+
+const NOT_PREVIEWABLE = '此配件尚不支持穿戴预览';
+
+export async function waitForAccessories(r, id, { visibleOnly = false } = {}) {
+  const slots = r.accessorySlots?.(Boolean(visibleOnly)) ?? [];
+  const keyboard = r.keyboardStyleModel ?? null;
+  await Promise.all([...slots.map((slot) => slot.userData.ready), keyboard?.ready]);
+  if (keyboard?.loadError) throw new Error(keyboard.loadError);
+  for (const slot of slots) if (slot.userData.loadError) throw new Error(slot.userData.loadError);
+  if (typeof id === 'string' && id && !id.startsWith('cat.keyboard.')
+    && !slots.some((slot) => slot.userData.accessoryId === id && slot.children.length > 0)) {
+    throw new Error(NOT_PREVIEWABLE);
+  }
+  return slots.map((slot) => slot.userData.accessoryId);
+}
+
+// What the cat wears right now, for the pages and for tests: the hat and
+// neckwear on screen, the rug, the keyboard set and the desk clearance, and
+// the active toy.
+export function accessoryStatus(r) {
+  const worn = (table) => {
+    for (const [style, slot] of table ?? []) {
+      let shown = slot.visible;
+      for (let n = slot.parent; n && shown; n = n.parent) shown = n.visible !== false;
+      if (shown && slot.children.length > 0) return style;
+    }
+    return null;
+  };
+  const rug = r.deskRug;
+  const toy = r.activeToy;
+  return {
+    hat: worn(r.hatSlots),
+    neckwear: worn(r.neckSlots),
+    rug: rug ? { visible: rug.group.visible, scale: rug.group.scale.x, model: Boolean(rug.modelSlot?.children.length) } : null,
+    keyboard: { set: r.keyboardStyleModel?.style ?? 'base', away: Number(r.keyboardAway ?? 0) || 0, error: r.keyboardStyleModel?.loadError || '' },
+    toy: toy ? { id: toy.id, playing: Boolean(toy.playing), visible: Boolean(toy.slot?.visible) } : null,
+  };
+}
