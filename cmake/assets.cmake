@@ -53,6 +53,20 @@ add_custom_command(
   COMMENT "Painting the cursor widget pictures"
   VERBATIM)
 
+# The winter scene's fir, sleigh and crystal picture, built with three.js by a
+# committed script.
+set(FW_WINTER_ART_STAMP ${CMAKE_BINARY_DIR}/generated/winter-art.stamp)
+add_custom_command(
+  OUTPUT ${FW_WINTER_ART_STAMP}
+  COMMAND ${FW_NODE} ${CMAKE_SOURCE_DIR}/tools/winterart/generate.mjs ${FW_WEB_EXTRA}
+  COMMAND ${CMAKE_COMMAND} -E touch ${FW_WINTER_ART_STAMP}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/winterart/generate.mjs
+          ${CMAKE_SOURCE_DIR}/web/pages/desktop-skin/christmas-snow/toy-shop.js
+          ${CMAKE_SOURCE_DIR}/web/renderers/widgets/apng.js
+          ${FW_NODE_MODULES}/three-r187/build/three.core.js
+  COMMENT "Building the winter scene's art"
+  VERBATIM)
+
 set(FW_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
 set(FW_ASSETS_BIN ${CMAKE_BINARY_DIR}/generated/embedded_assets.bin)
 add_custom_command(
@@ -62,6 +76,7 @@ add_custom_command(
           --cache ${CMAKE_BINARY_DIR}/generated/asset-cache --write-vendor ${CMAKE_SOURCE_DIR}/web/vendor
           --extra ${FW_WEB_EXTRA}
   DEPENDS fernwick_assetgen ${FW_WEB_FILES} ${FW_VENDOR_DEPENDS} ${FW_CAT_SOUNDS_STAMP} ${FW_WIDGET_ART_STAMP}
+          ${FW_WINTER_ART_STAMP}
   COMMENT "Building the embedded asset table"
   VERBATIM)
 set_source_files_properties(${FW_ASSETS_CPP} PROPERTIES GENERATED TRUE OBJECT_DEPENDS ${FW_ASSETS_BIN})

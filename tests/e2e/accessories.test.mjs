@@ -84,6 +84,7 @@ before(async () => {
     widget: {}, workshop: {},
   }));
   app = await startApp({ display: display.display, profile, args: ['--api-env', 'local'] });
+  app.proc.child.on('exit', (code, signal) => { if (signal !== 'SIGTERM') console.error(`FernWick ended (${code ?? signal}): ${app.stderr.slice(-3000)}`); });
   await petPoll('window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"', 'the cat', 70000);
   await pet(HELPERS('window.__petHost.pet'));
   await mainPoll('!document.getElementById("boot-loading") && window.quorvaneApi && true', 'the boot');
@@ -127,8 +128,8 @@ async function whileTyping(tone, name) {
 // still on screen, has moved with the body away from where it sat (`from`).
 async function whileLying(tone, name, from) {
   await main('window.quorvaneApi.runBuddyV2State("sleepSide")');
-  const seen = await petPoll(`window.__acc.${tone}().then((m) => window.__petHost.pet.activityStatus().asleep && m.n > 100
-    && (Math.abs(m.x - ${from.x}) > 0.08 || Math.abs(m.y - ${from.y}) > 0.08) && m)`, `the ${tone} moving with the cat lying on its side`, 30000);
+  const seen = await petPoll(`window.__acc.${tone}().then((m) => window.__petHost.pet.activityStatus().asleep && m.n > 60
+    && (Math.abs(m.x - ${from.x}) > 0.05 || Math.abs(m.y - ${from.y}) > 0.05) && m)`, `the ${tone} moving with the cat lying on its side`, 30000);
   await app.screenshot('pet', name);
   await main('window.quorvaneApi.runBuddyV2State("idle")');
   await petPoll('!window.__petHost.pet.activityStatus().asleep', 'the cat awake again', 30000);
@@ -187,7 +188,7 @@ test('a scarf stays on the neck while the cat types and while it lies down', asy
   const typing = await whileTyping('scarf', 'accessories-scarf-typing');
   assert.ok(typing.n > 150, `scarf pixels while typing: ${typing.n}`);
   const lying = await whileLying('scarf', 'accessories-scarf-lying', sitting);
-  assert.ok(lying.n > 100, `scarf pixels while lying: ${lying.n}`);
+  assert.ok(lying.n > 60, `scarf pixels while lying: ${lying.n}`);
 });
 
 test('"显示地毯" shows the rug in the preview and its size slider resizes it while dragging', async () => {

@@ -111,7 +111,7 @@ export async function startDisplay({ width = 1920, height = 1080, compositor = f
   const helpers = [];
   try {
     await until('openbox', () => new Promise((resolve) => {
-      execFile('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK'], (error, stdout) =>
+      execFile('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK'], { timeout: 5000 }, (error, stdout) =>
         resolve(!error && /window id/.test(stdout)));
     }), { timeout: 60000 });
     const env = { ...process.env, DISPLAY: display };

@@ -53,6 +53,18 @@ before(async () => {
       return ctx.getImageData(0, 0, c.width, c.height);
     };
     // The screen pixel of a point on a mesh's surface (local coordinates).
+    // The mesh's own point nearest a texture coordinate: the posed body, not
+    // its rest outline.
+    window.meshPoint = (mesh, u, v) => {
+      const uv = mesh.geometry.getAttribute('uv');
+      const pos = mesh.geometry.getAttribute('position');
+      let best = 0; let bestD = Infinity;
+      for (let i = 0; i < uv.count; i += 1) {
+        const d = (uv.getX(i) - u) ** 2 + (uv.getY(i) - v) ** 2;
+        if (d < bestD) { bestD = d; best = i; }
+      }
+      return { x: pos.getX(best), y: pos.getY(best), z: pos.getZ(best) };
+    };
     window.screenOf = (r, mesh, local) => {
       r.scene.updateMatrixWorld(true);
       const p = mesh.localToWorld(new THREE.Vector3(local.x, local.y, local.z)).project(r.camera);
@@ -167,9 +179,10 @@ test('an image tattoo shows where it is placed once its picture has loaded', asy
     r.renderFrame(2000, true);
     const shot = r.renderer.domElement.toDataURL('image/png');
     const px = await window.pixelsOf(shot);
-    const centre = window.screenOf(r, r.bodyMesh, seatedBodyPoint(0.25, 0.55));
-    const edge = window.screenOf(r, r.bodyMesh, seatedBodyPoint(0.25 + 0.11, 0.55));
-    const far = window.screenOf(r, r.bodyMesh, seatedBodyPoint(0.25, 0.88));
+    const centre = window.screenOf(r, r.bodyMesh, window.meshPoint(r.bodyMesh, 0.25, 0.55));
+    // The ring's upper edge: its sides lie behind the front legs at the desk.
+    const edge = window.screenOf(r, r.bodyMesh, window.meshPoint(r.bodyMesh, 0.25, 0.55 + 0.11));
+    const far = window.screenOf(r, r.bodyMesh, window.meshPoint(r.bodyMesh, 0.25, 0.88));
     const at = (p) => { const i = (p.y * px.width + p.x) * 4; return [px.data[i], px.data[i + 1], px.data[i + 2]]; };
     const out = { before, after: texel(), centre: at(centre), edge: at(edge), far: at(far), shot };
     r.dispose();

@@ -55,8 +55,10 @@ export function createDesktopSkinPage(global) {
     canvas.addEventListener('pointerdown', (event) => {
       if (event.button !== 0) return;
       pressed = true;
-      try { canvas.setPointerCapture(event.pointerId); } catch { /* pointer already gone */ }
-      scene.setPointer(point(event), true);
+      // Only a press the scene took keeps the pointer while it leaves the canvas.
+      if (scene.setPointer(point(event), true)) {
+        try { canvas.setPointerCapture(event.pointerId); } catch { /* pointer already gone */ }
+      }
     });
     canvas.addEventListener('pointerup', (event) => {
       if (event.button !== 0) return;

@@ -162,11 +162,11 @@ void seed_shop_data(DoubleData& data);
 // package holding it under `entry` (written with libarchive).
 std::string make_glb(std::size_t size = 64);
 std::string zip_package(const std::string& entry, const std::string& bytes);
+// The generated model for an accessory code (see DoubleData::models_dir), or "".
+std::string generated_model(const DoubleData& data, const std::string& code, const std::string& category);
 std::string zip_package(const std::vector<std::pair<std::string, std::string>>& entries);
 // A 32x32 32-bit cursor file (.cur) of one colour (0xAARRGGBB) with its hot spot.
 std::string make_cursor(std::uint32_t colour, std::uint16_t hot_x, std::uint16_t hot_y);
-// The generated model for an accessory code (see DoubleData::models_dir), or "".
-std::string generated_model(const DoubleData& data, const std::string& code, const std::string& category);
 RouteTable default_routes();                    // every area
 
 // The data the double starts with: an account 42 ("小蕨", code "1234",

@@ -8,8 +8,16 @@ import * as THREE from '/vendor/three-module/three.module.js';
 import {
   createSnow, configureSnow, stepSnow, setLedges as placeLedges, setSize, clearSnow, snowDepth, ledgeDepth,
   MAX_FLAKES, MAX_CHUNKS, SETTLE_TIME, START_SIZE, MIN_SIZE,
-  setSnowPointer, setBuddy,
+  setSnowPointer, setBuddy, bankSurface, shedSnow,
 } from './snow-model.js';
+import { FrostCraftEngine, bankAccess } from './snowball-craft.js';
+import { createSnowballArt } from './snowball-art.js';
+import { HolidayParade } from './parade.js';
+import { ParadeView } from './parade-art.js';
+import { WinterHelpers } from './winter-helpers.js';
+import { createHelpersView } from './helpers-art.js';
+import { openToyShop } from './toy-shop.js';
+import { ART_FILES, loadModel, dressFir, harnessTeam, loadCrystals } from './winter-art.js';
 import { BANKS, COLUMNS } from './buddy-snow.js';
 import { MAX_SPARKS, SleighBells, sparkSize } from './sleigh.js';
 import { BOUGHS, LIGHT_COUNT, rockAngle, lightAlpha } from './fir.js';
@@ -39,25 +47,16 @@ export function previewBackdrop(options) {
   return `center / cover no-repeat url("${url.replace(/"/g, '%22')}"), ${NIGHT_BACKDROP}`;
 }
 
-// The fir in its local units (height up from the foot): trunk, four tiers,
-// the bough snow as flattened spheres and the lights on a spiral.
+// The fir in its local units (height up from the foot): the model from
+// "art/fir.json" joins the group once loaded; the bough snow as flattened
+// spheres and the lights on a spiral are the scene's own.
 function buildTree() {
   const group = new THREE.Group();
-  const trunk = new THREE.Mesh(new THREE.CylinderGeometry(8, 10, 34, 10),
-    new THREE.MeshBasicMaterial({ color: 0x5a3b26 }));
-  trunk.position.y = 17;
-  group.add(trunk);
-  const green = new THREE.MeshBasicMaterial({ color: 0x1f5b45 });
-  const tiers = [[92, 22, 80], [74, 70, 74], [54, 116, 66], [32, 158, 58]];
-  for (const [radius, base, height] of tiers) {
-    const cone = new THREE.Mesh(new THREE.ConeGeometry(radius, height, 18), green);
-    cone.position.y = base + height / 2;
-    group.add(cone);
-  }
   const puffs = new THREE.InstancedMesh(new THREE.SphereGeometry(1, 10, 6),
     new THREE.MeshBasicMaterial({ color: SNOW_COLOR, toneMapped: false }), BOUGHS.length * PUFFS_PER_BOUGH);
   puffs.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
   puffs.count = 0;
+  puffs.visible = false;
   puffs.frustumCulled = false;
   group.add(puffs);
   const lights = new THREE.InstancedMesh(new THREE.CircleGeometry(3.2, 10),
@@ -84,64 +83,6 @@ function buildTree() {
 // a 2560 × 1440 screen.
 export function pixelRatioFor(width, height, deviceRatio) {
   return Math.min(2, deviceRatio || 1, Math.max(0.65, Math.sqrt(PIXEL_BUDGET / Math.max(1, width * height))));
-}
-
-// The six crystal shapes, 3 × 2 cells of one texture.
-function crystalAtlas() {
-  const cell = 64;
-  const canvas = document.createElement('canvas');
-  canvas.width = cell * 3;
-  canvas.height = cell * 2;
-  const ctx = canvas.getContext('2d');
-  ctx.strokeStyle = '#ffffff';
-  ctx.lineCap = 'round';
-  const designs = [
-    { arms: 6, branches: [[0.5, 0.35]], width: 4 },
-    { arms: 6, branches: [[0.35, 0.3], [0.65, 0.22]], width: 3 },
-    { arms: 6, branches: [], width: 5, tips: true },
-    { arms: 8, branches: [[0.55, 0.25]], width: 3 },
-    { arms: 6, branches: [[0.3, 0.2], [0.55, 0.3], [0.8, 0.18]], width: 2.5 },
-    { arms: 12, branches: [], width: 2.5, ring: true },
-  ];
-  designs.forEach((d, i) => {
-    const cx = (i % 3) * cell + cell / 2;
-    const cy = Math.floor(i / 3) * cell + cell / 2;
-    const r = cell * 0.44;
-    ctx.lineWidth = d.width;
-    for (let a = 0; a < d.arms; a += 1) {
-      const angle = (a / d.arms) * Math.PI * 2;
-      const ux = Math.cos(angle); const uy = Math.sin(angle);
-      const len = d.arms === 12 && a % 2 ? r * 0.6 : r;
-      ctx.beginPath();
-      ctx.moveTo(cx, cy);
-      ctx.lineTo(cx + ux * len, cy + uy * len);
-      ctx.stroke();
-      for (const [at, size] of d.branches) {
-        const bx = cx + ux * r * at; const by = cy + uy * r * at;
-        for (const side of [-1, 1]) {
-          const ba = angle + side * 0.8;
-          ctx.beginPath();
-          ctx.moveTo(bx, by);
-          ctx.lineTo(bx + Math.cos(ba) * r * size, by + Math.sin(ba) * r * size);
-          ctx.stroke();
-        }
-      }
-      if (d.tips) {
-        ctx.beginPath();
-        ctx.arc(cx + ux * r * 0.85, cy + uy * r * 0.85, 3.5, 0, Math.PI * 2);
-        ctx.fillStyle = '#ffffff';
-        ctx.fill();
-      }
-    }
-    if (d.ring) {
-      ctx.beginPath();
-      ctx.arc(cx, cy, r * 0.3, 0, Math.PI * 2);
-      ctx.stroke();
-    }
-  });
-  const texture = new THREE.CanvasTexture(canvas);
-  texture.colorSpace = THREE.SRGBColorSpace;
-  return texture;
 }
 
 const POINT_VERTEX = `
@@ -211,78 +152,12 @@ function nextPowerOfTwo(n) {
   return p;
 }
 
-// The sleigh with four reindeer in local units (facing +x, y up), the reins
-// golden; the legs swing as they gallop.
+// The sleigh in local units (facing +x, y up): the model from
+// "art/sleigh.json" with its team joins the group once loaded.
 function buildSleigh() {
   const group = new THREE.Group();
   group.visible = false;
-  const red = new THREE.MeshBasicMaterial({ color: 0xb91c1c });
-  const gold = new THREE.MeshBasicMaterial({ color: 0xf5c04a });
-  const brown = new THREE.MeshBasicMaterial({ color: 0x8b5a2b });
-  const dark = new THREE.MeshBasicMaterial({ color: 0x5b3a1c });
-  const body = new THREE.Shape();
-  body.moveTo(-70, 8);
-  body.quadraticCurveTo(-78, 44, -58, 50);
-  body.lineTo(-40, 30);
-  body.lineTo(20, 30);
-  body.quadraticCurveTo(42, 30, 44, 12);
-  body.lineTo(-62, 8);
-  group.add(new THREE.Mesh(new THREE.ShapeGeometry(body), red));
-  const runner = new THREE.Shape();
-  runner.moveTo(-72, 0);
-  runner.lineTo(46, 0);
-  runner.quadraticCurveTo(58, 0, 58, 10);
-  runner.lineTo(54, 10);
-  runner.quadraticCurveTo(54, 4, 46, 4);
-  runner.lineTo(-72, 4);
-  group.add(new THREE.Mesh(new THREE.ShapeGeometry(runner), gold));
-  const sack = new THREE.Mesh(new THREE.CircleGeometry(16, 16), new THREE.MeshBasicMaterial({ color: 0x7c4a2a }));
-  sack.position.set(-40, 40, -1);
-  group.add(sack);
-  const legs = [];
-  const reinPoints = [];
-  const heights = [1, 11, 7, 18];
-  for (let i = 0; i < 4; i += 1) {
-    const deer = new THREE.Group();
-    deer.position.set(83 + 58 * i, heights[i] + 22, 0);
-    deer.scale.setScalar(i === 3 ? 1.07 : 0.96);
-    const torso = new THREE.Mesh(new THREE.CircleGeometry(1, 18), brown);
-    torso.scale.set(22, 9, 1);
-    deer.add(torso);
-    const neck = new THREE.Mesh(new THREE.PlaneGeometry(6, 16), brown);
-    neck.position.set(18, 10, 0);
-    neck.rotation.z = -0.5;
-    deer.add(neck);
-    const head = new THREE.Mesh(new THREE.CircleGeometry(6, 14), brown);
-    head.position.set(24, 19, 0);
-    deer.add(head);
-    for (const [dx, tilt] of [[-2, 0.5], [3, 0.2]]) {
-      const antler = new THREE.Mesh(new THREE.PlaneGeometry(2, 12), dark);
-      antler.position.set(22 + dx, 28, 0);
-      antler.rotation.z = tilt;
-      deer.add(antler);
-    }
-    if (i === 3) {
-      const nose = new THREE.Mesh(new THREE.CircleGeometry(2.4, 10), new THREE.MeshBasicMaterial({ color: 0xff3b3b }));
-      nose.position.set(30, 18, 0.5);
-      deer.add(nose);
-    }
-    for (const lx of [-14, -8, 10, 16]) {
-      const pivot = new THREE.Group();
-      pivot.position.set(lx, -5, -0.5);
-      const leg = new THREE.Mesh(new THREE.PlaneGeometry(3, 16), dark);
-      leg.position.y = -8;
-      pivot.add(leg);
-      deer.add(pivot);
-      legs.push(pivot);
-    }
-    group.add(deer);
-    reinPoints.push(new THREE.Vector3(40, 26, 1), new THREE.Vector3(83 + 58 * i + 16, heights[i] + 26, 1));
-  }
-  const reins = new THREE.LineSegments(new THREE.BufferGeometry().setFromPoints(reinPoints),
-    new THREE.LineBasicMaterial({ color: 0xf5c04a }));
-  group.add(reins);
-  return { group, legs };
+  return { group, legs: [] };
 }
 
 export class ChristmasSnowScene {
@@ -315,7 +190,13 @@ export class ChristmasSnowScene {
     rim.position.set(320, 180, 180);
     this.scene.add(moon, rim);
 
-    this.atlas = crystalAtlas();
+    // The art files: the crystal cells now, the fir and the sleigh when loaded.
+    this.art = { crystals: false, fir: false, sleigh: false, error: null };
+    const failed = (error) => {
+      this.art.error = String(error && error.message ? error.message : error);
+      console.error(error);
+    };
+    this.atlas = loadCrystals(THREE, () => { this.art.crystals = true; }, failed);
     this.pointGeometry = new THREE.BufferGeometry();
     const attr = (size) => new THREE.BufferAttribute(new Float32Array(MAX_FLAKES * size), size)
       .setUsage(THREE.DynamicDrawUsage);
@@ -345,6 +226,7 @@ export class ChristmasSnowScene {
     this.clumps = new THREE.InstancedMesh(new THREE.IcosahedronGeometry(1, 0), this.snowMaterial, MAX_CHUNKS);
     this.clumps.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
     this.clumps.count = 0;
+    this.clumps.visible = false;
     this.clumps.frustumCulled = false;
     this.clumps.renderOrder = 2;
     this.buddyMeshes = BANKS.map(() => {
@@ -374,8 +256,29 @@ export class ChristmasSnowScene {
       if (this.snow.config.sleighSound && !this.muted) this.bells.ring();
     };
     this.muted = false;
+    // Snowballs and snowmen made with the pointer.
+    this.craft = new FrostCraftEngine({ random: this.random, now: this.now });
+    this.craftBank = bankAccess(this.snow, { snowDepth, bankSurface });
+    this.snowballArt = createSnowballArt(THREE, this.scene);
+    // The toy companions, the gift delivery and the snowplow.
+    this.parade = new HolidayParade({ random: this.random, now: this.now, width: this.snow.width, height: this.snow.height });
+    this.toyShop = openToyShop(THREE);
+    this.paradeView = new ParadeView(THREE, this.scene, this.toyShop);
+    this.helpers = new WinterHelpers({ random: this.random, view: createHelpersView(THREE, this.scene, this.toyShop) });
+    this.ledgeViews = new WeakMap();
     this.tree = buildTree();
     this.tree.group.renderOrder = 2;
+    this.artReady = Promise.all([
+      loadModel(THREE, ART_FILES.fir).then((fir) => {
+        this.tree.group.add(dressFir(fir));
+        this.art.fir = true;
+      }),
+      loadModel(THREE, ART_FILES.sleigh).then((sleigh) => {
+        this.sleighView.legs = harnessTeam(THREE, sleigh);
+        this.sleighView.group.add(sleigh);
+        this.art.sleigh = true;
+      }),
+    ]).catch(failed);
     this.scene.add(this.bank, this.clumps, this.tree.group, this.points);
     if (this.preview) canvas.style.background = NIGHT_BACKDROP;
 
@@ -408,7 +311,12 @@ export class ChristmasSnowScene {
   }
 
   setConfig(options) {
+    const before = this.snow.configured ? this.snow.config : null;
     const config = configureSnow(this.snow, options);
+    this.parade.configure(config);
+    if (!config.snowPlow) this.helpers.stopPlow();
+    // What clears the snow also clears the figures made of it.
+    if (before && (before.clearNonce !== config.clearNonce || (before.accumulation && !config.accumulation))) this.clearFigures();
     // The editor's preview stays quiet while the desktop itself plays the winter skin.
     this.muted = this.preview && options && options.desktopSkinActive === true;
     if (!config.sleighSound || !config.showSleigh || this.muted) this.bells.stop();
@@ -418,14 +326,91 @@ export class ChristmasSnowScene {
 
   setLedges(list) { placeLedges(this.snow, list); }
 
+  // The pointer and its button. A toy the parade holds follows the pointer,
+  // else the snowball engine gets it. A press goes to the parade (a toy or a
+  // parcel) unless a snowball is held, then to the snowball engine, else it
+  // shakes the tree; a release lets go of whatever was taken. Answers
+  // whether a press was taken.
   setPointer(point, down = false) {
-    this.pointer = point ? { x: point.x, y: point.y, down: Boolean(down) } : null;
-    setSnowPointer(this.snow, this.pointer, Boolean(down));
+    const valid = point && Number.isFinite(point.x) && Number.isFinite(point.y);
+    this.pointer = valid ? { x: point.x, y: point.y, down: Boolean(down) } : null;
+    if (!valid) {
+      this.parade.release(true);
+      this.craft.setPointer(null);
+      this.pointerDown = false;
+      setSnowPointer(this.snow, null, false);
+      return false;
+    }
+    const press = Boolean(down) && !this.pointerDown;
+    const release = !down && this.pointerDown;
+    this.pointerDown = Boolean(down);
+    if (this.parade.grip) this.parade.move(point.x, point.y);
+    else this.craft.setPointer(point.x, point.y);
+    let taken = false;
+    if (press) {
+      taken = (!this.craft.held && this.parade.press(point.x, point.y)) || this.craft.grabAt(point.x, point.y);
+    }
+    if (release && !this.parade.release()) this.craft.releaseGrab();
+    if (taken || this.craft.held || this.parade.grip) this.snow.pressed = true;
+    return setSnowPointer(this.snow, this.pointer, Boolean(down)) || taken;
+  }
+
+  // The scene as the companions and helpers see it.
+  figureWorld() {
+    const snow = this.snow;
+    const ledges = [];
+    for (const ledge of snow.ledges.values()) {
+      let view = this.ledgeViews.get(ledge);
+      if (!view) {
+        view = {
+          key: ledge.key, x1: ledge.x1, x2: ledge.x2, y: ledge.y, leftEnd: ledge.leftEnd, rightEnd: ledge.rightEnd,
+          roofAt: (x) => ledge.y - ledgeDepth(ledge, x),
+        };
+        this.ledgeViews.set(ledge, view);
+      }
+      ledges.push(view);
+    }
+    const { fir, config } = snow;
+    return {
+      width: snow.width, height: snow.height, config, craft: this.craft,
+      groundAt: (x) => bankSurface(snow, x),
+      ledges, snowLedges: snow.ledges,
+      sleigh: config.showSleigh ? snow.sleigh.active : null,
+      tree: config.showTree ? { x: fir.x, foot: fir.foot, scale: fir.scale } : null,
+      snowmen: this.craft.figures,
+      burst: (x, y, radius, vx, energy) => this.craft.scatterSnow(x, y, radius, vx, energy),
+      shed: (x, y, h, side) => shedSnow(snow, x, y, h, side),
+      revise: () => { snow.revision += 1; },
+    };
+  }
+
+  // One step of the figures after the snow's own: helpers, parade, snowballs.
+  stepFigures(dt) {
+    const snow = this.snow;
+    const world = this.figureWorld();
+    this.helpers.step(dt, { ...world, ledges: world.snowLedges });
+    this.parade.step(dt, world);
+    this.craft.step(dt, snow.width, snow.height, this.craftBank, snow.config.accumulation);
+  }
+
+  // Twice the steps while a snowball or a toy is carried, so it keeps up
+  // with the pointer.
+  frameSeconds() {
+    return this.craft.held || this.parade.held ? FRAME_SECONDS / 2 : FRAME_SECONDS;
+  }
+
+  clearFigures() {
+    this.craft.clear();
+    this.parade.clear();
+    this.helpers.clear();
   }
 
   setBuddySurface(surface) { setBuddy(this.snow, surface); }
 
-  clearSnow() { clearSnow(this.snow); }
+  clearSnow() {
+    clearSnow(this.snow);
+    this.clearFigures();
+  }
 
   triggerSleigh() {
     configureSnow(this.snow, { sleighNonce: this.snow.config.sleighNonce + 1 });
@@ -444,6 +429,8 @@ export class ChristmasSnowScene {
       clearTimeout(this.frame);
       cancelAnimationFrame(this.shown);
       this.bells.stop();
+      this.parade.release(true);
+      this.craft.releaseGrab();
       return;
     }
     this.lastStep = null;
@@ -454,14 +441,16 @@ export class ChristmasSnowScene {
       this.lastStep = now;
       try {
         do {
-          stepSnow(this.snow, Math.min(MAX_DT, left));
+          const dt = Math.min(MAX_DT, left);
+          stepSnow(this.snow, dt);
+          this.stepFigures(dt);
           left -= MAX_DT;
         } while (left > 0);
         this.draw();
       } finally {
         if (this.running) {
           this.shown = requestAnimationFrame(() => {
-            if (this.running) this.frame = setTimeout(tick, Math.max(0, FRAME_SECONDS * 1000 - (this.now() - now)));
+            if (this.running) this.frame = setTimeout(tick, Math.max(0, this.frameSeconds() * 1000 - (this.now() - now)));
           });
         }
       }
@@ -492,6 +481,11 @@ export class ChristmasSnowScene {
       if (n >= MAX_FLAKES) break;
       if (p.delay > 0) continue;
       put(p.x, p.y, 0, 2 * p.radius * size, p.alpha, -1, p.phase);
+    }
+    for (const p of this.craft.bursts) {
+      if (n >= MAX_FLAKES) break;
+      if (p.color) continue;
+      put(p.x, p.y, 25, 2 * p.radius, (p.kind === 'mist' ? 0.55 : 0.9) * Math.max(0, p.life / p.maxLife), -1, p.x);
     }
     this.pointGeometry.setDrawRange(0, n);
     for (const name of ['position', 'aSize', 'aAlpha', 'aShape', 'aRotation']) g[name].needsUpdate = true;
@@ -549,6 +543,8 @@ export class ChristmasSnowScene {
       n += 1;
     }
     this.clumps.count = n;
+    // An empty instanced draw only makes the driver complain.
+    this.clumps.visible = n > 0;
     this.clumps.instanceMatrix.needsUpdate = true;
   }
 
@@ -633,6 +629,7 @@ export class ChristmasSnowScene {
       }
     });
     this.tree.puffs.count = n;
+    this.tree.puffs.visible = n > 0;
     this.tree.puffs.instanceMatrix.needsUpdate = true;
   }
 
@@ -647,6 +644,9 @@ export class ChristmasSnowScene {
       this.drawnRevision = this.snow.revision;
     }
     this.updateClumps();
+    this.snowballArt.update(this.craft, this.snow.t);
+    this.paradeView.update(this.parade, this.snow.t);
+    this.helpers.sync(this.snow.t);
     this.renderer.render(this.scene, this.camera);
   }
 
@@ -674,6 +674,10 @@ export class ChristmasSnowScene {
     this.tree.lights.dispose();
     this.clumps.dispose();
     this.snowMaterial.dispose();
+    this.snowballArt.dispose();
+    this.paradeView.dispose();
+    this.helpers.dispose();
+    this.toyShop.dispose();
     this.renderer.dispose();
   }
 }

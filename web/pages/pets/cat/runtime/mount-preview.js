@@ -6,10 +6,10 @@ import { clamp } from '../core/math.js';
 import { isObject } from '../../../../utils/values.js';
 import { now, nearestVisibleHit } from './mount-context.js';
 import { hitTestInteractionPart } from '../interaction/cat-hit-test.js';
+import { waitForAccessories, accessoryStatus } from '../accessories/accessory-wait.js';
 import { captureCatOnly } from './cat-capture.js';
 import { pickFurSurface } from '../rendering/coat-surface-picker.js';
 import { brushSurfaces } from '../rendering/coat-surface-registry.js';
-import { waitForAccessories, accessoryStatus } from '../accessories/accessory-wait.js';
 import { previewAccessoryConfig } from '../../accessory-model.js';
 
 // Pointer, petting and the workshop's preview tools: hit testing, coat
