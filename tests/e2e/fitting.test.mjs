@@ -40,7 +40,9 @@ async function openFitting() {
   const card = `#pet-plus-panel .pet-wardrobe-card[data-code="${HAT.code}"]`;
   await mainPoll(`document.querySelector('${card} .pet-wardrobe-props') && true`, 'the hat in the wardrobe');
   await main(`document.querySelector('${card} .pet-wardrobe-props').click(), true`);
-  await mainPoll(`document.querySelector('${STATUS}')?.textContent === '修改即时预览并自动保存为自定义配置。'`, 'the fitting fields');
+  const status = await mainPoll(`(() => { const t = document.querySelector('${STATUS}')?.textContent; return t && t !== '正在读取配件配置…' && t; })()`, 'the fitting fields')
+    .catch(async (error) => { throw new Error(`${error.message}: ${await main(`JSON.stringify({ s: document.querySelector('${STATUS}')?.textContent, panel: Boolean(document.querySelector('${PANEL}')), hidden: document.querySelector('${PANEL}')?.hidden })`)}`); });
+  assert.equal(status, '修改即时预览并自动保存为自定义配置。');
 }
 
 const hatFit = () => pet('window.__petHost.pet.accessoryStatus().hatFit');

@@ -20,7 +20,7 @@ const state = {
   disposed: false,
 };
 
-const stage = document.getElementById('stage');
+const stage = () => document.getElementById('stage');
 
 function reply(message) {
   try { window.parent.postMessage({ ...message, requestId: state.requestId }, ownOrigin(window)); } catch { /* parent gone */ }
@@ -34,8 +34,10 @@ const tryOnBridge = Object.freeze({
     return { config: JSON.parse(JSON.stringify(r.config)), modelURL: r.modelURL, modelVersion: r.modelVersion, configVersion: r.configVersion };
   },
 });
-for (const name of ['quorvaneApi', '__accessoryTryOn']) {
-  try { Object.defineProperty(window, name, { value: tryOnBridge, configurable: true, writable: true }); } catch { /* kept */ }
+function installBridge() {
+  for (const name of ['quorvaneApi', '__accessoryTryOn']) {
+    try { Object.defineProperty(window, name, { value: tryOnBridge, configurable: true, writable: true }); } catch { /* kept */ }
+  }
 }
 
 function register(item, resource) {
@@ -61,7 +63,7 @@ async function start(data) {
   try {
     register(data.item, data.resource);
     const appearance = data.appearance ?? { template: 'calico' };
-    const pet = await mountStorePreview(stage, appearance, state.abort.signal);
+    const pet = await mountStorePreview(stage(), appearance, state.abort.signal);
     if (!pet || state.disposed) return;
     state.pet = pet;
     state.appearance = appearance;
@@ -107,24 +109,6 @@ async function fit(data) {
   }
 }
 
-window.addEventListener('message', (event) => {
-  if (state.disposed) return;
-  const sources = [window.parent, window.parent?.opener];
-  if (!acceptable(event, window, sources)) return;
-  const data = event.data;
-  if (data.type === MSG.render) {
-    if (state.requestId === null) start(data);
-    return;
-  }
-  if (data.requestId !== state.requestId) return;
-  if (data.type === MSG.fit) fit(data);
-  else if (data.type === MSG.dispose) disposeStorePreview();
-}, { signal: state.abort.signal });
-
-window.addEventListener('keydown', (event) => {
-  if (event.key === 'Escape' && state.requestId) reply({ type: MSG.close });
-}, { signal: state.abort.signal });
-
 export function disposeStorePreview() {
   if (state.disposed) return;
   state.disposed = true;
@@ -135,9 +119,33 @@ export function disposeStorePreview() {
   state.pet = null;
   state.options = {};
   for (const name of ['quorvaneApi', '__accessoryTryOn']) { try { delete window[name]; } catch { /* kept */ } }
-  stage.replaceChildren();
+  stage()?.replaceChildren();
 }
-window.disposeStorePreview = disposeStorePreview;
-// what the try-on cat wears, for the opener's tests and diagnostics
-window.storePreviewStatus = () => (state.pet ? { ...state.pet.accessoryStatus?.(), appearance: state.appearance, requestId: state.requestId } : null);
-window.addEventListener('pagehide', disposeStorePreview);
+// The frame page itself (not when a test imports the module in Node).
+function install() {
+  installBridge();
+  window.addEventListener('message', (event) => {
+    if (state.disposed) return;
+    const sources = [window.parent, window.parent?.opener];
+    if (!acceptable(event, window, sources)) return;
+    const data = event.data;
+    if (data.type === MSG.render) {
+      if (state.requestId === null) start(data);
+      return;
+    }
+    if (data.requestId !== state.requestId) return;
+    if (data.type === MSG.fit) fit(data);
+    else if (data.type === MSG.dispose) disposeStorePreview();
+  }, { signal: state.abort.signal });
+
+  window.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && state.requestId) reply({ type: MSG.close });
+  }, { signal: state.abort.signal });
+
+  window.disposeStorePreview = disposeStorePreview;
+  // what the try-on cat wears, for the opener's tests and diagnostics
+  window.storePreviewStatus = () => (state.pet ? { ...state.pet.accessoryStatus?.(), appearance: state.appearance, requestId: state.requestId } : null);
+  window.addEventListener('pagehide', disposeStorePreview);
+}
+
+if (!globalThis.process?.versions?.node) install();
