@@ -1,63 +1,132 @@
-// Idle cost of the live pet: CPU (percent of one core) and PSS/RSS memory of
-// the whole FernWick process tree with the pet shown and no input, against
-// the same app with the pet off, measured in the same run (these machines are
-// shared and noisy: compare the two, not the absolute figures).
+// Idle cost of FernWick against the floor program (build/fernwick_floor),
+// measured alternately in one run on one display (these machines are shared
+// and noisy: only the ratios in one run mean anything; medians of the runs).
 //
-//   node bench/pet-idle.mjs [runs] [window_s]      (default 3 runs, 30 s; needs a build)
-import { execFile } from 'node:child_process';
-import path from 'node:path';
-import { startApp, startDisplay, makeProfile, ROOT } from '../tests/e2e/harness.mjs';
+//   node bench/pet-idle.mjs [runs=3] [window_s=20]     (needs -DFW_BENCH=ON build)
+//   FW_BEFORE_APP=/path/to/older/FernWick node bench/pet-idle.mjs ...
+//             also measures that build's FernWick cases, alternating with this one's
+//
+// Cases, each run:
+//   pet       FernWick, idle seated cat, login prompt closed: CPU of the tree,
+//             painted frames per second, CPU ms per painted frame, PSS
+//   floor     the floor's translucent pet-sized scene with the triangle and
+//             draw counts the pet painted, plus the four plain windows
+//   prompt    FernWick with the pet off at a fresh start, login prompt shown
+//   minimised FernWick with the pet window minimised, prompt closed
+//   base      the floor's plain windows alone (no scene)
+import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
+import { COUNT_FRAMES, FLOOR, launchFloor, usageWithFrames, median, ratio, fmt, requireBuilt } from './floor.mjs';
 
 const runs = Number(process.argv[2] || 3);
-const windowS = Number(process.argv[3] || 30);
-// The shared measuring tool lives beside the checkout (../shared/tools).
-const TREE_USAGE = process.env.FW_TREE_USAGE || path.join(ROOT, '..', 'shared', 'tools', 'tree-usage.py');
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
+const windowS = Number(process.argv[3] || 20);
+const WARMUP_S = 5;
+requireBuilt(APP, FLOOR);
 
-function treeUsage(pid) {
-  return new Promise((resolve, reject) => execFile('python3', [TREE_USAGE, String(pid), '5', String(windowS)],
-    (error, stdout) => {
-      if (error) return reject(error);
-      const [cpu, pss, rss, procs] = stdout.trim().split(/\s+/).map(Number);
-      resolve({ cpu, pss, rss, procs });
-    }));
+// Triangles and draw calls of one painted frame, counted for a second.
+const COUNT_DRAWS = `new Promise((resolve) => {
+  const C = window.WebGL2RenderingContext || window.WebGLRenderingContext;
+  const P = C.prototype, de = P.drawElements, da = P.drawArrays;
+  let tris = 0, draws = 0; const f0 = window.__benchFrames;
+  P.drawElements = function (mode, count, ...rest) { if (mode === this.TRIANGLES) tris += count / 3; draws += 1; return de.call(this, mode, count, ...rest); };
+  P.drawArrays = function (mode, first, count) { if (mode === this.TRIANGLES) tris += count / 3; draws += 1; return da.call(this, mode, first, count); };
+  setTimeout(() => {
+    P.drawElements = de; P.drawArrays = da;
+    const frames = Math.max(1, window.__benchFrames - f0);
+    resolve({ triangles: Math.round(tris / frames), draws: Math.round(draws / frames) });
+  }, 1500);
+})`;
+
+const BEFORE = process.env.FW_BEFORE_APP || null;
+// FW_BENCH_CASES=pet,prompt,minimised,base measures only those (the floor's scene goes with "pet").
+const CASES = (process.env.FW_BENCH_CASES || 'pet,prompt,minimised,base').split(',');
+const want = (name) => CASES.includes(name);
+const skipped = { cpu: NaN, fps: NaN, cpuMsPerFrame: NaN, pss: NaN };
+
+async function fernwick(display, { pet, prompt = false, minimise = false, app: binary }) {
+  const profile = makeProfile();
+  profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: pet, petType: 'cat' }, widget: {}, workshop: {} }));
+  const app = await startApp({ display, profile, ...(binary ? { app: binary } : {}) });
+  try {
+    await until('the login prompt', () => app.evaluate('main', 'Boolean(document.querySelector(".auth-code-box"))'), { timeout: 60000 });
+    if (!prompt) await app.evaluate('main', 'if (modal) closeModal(); true');
+    let scene = null;
+    if (pet) {
+      await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), { timeout: 90000 });
+      if (minimise) {
+        const id = (await app.xdotool('search', '--name', '^FernWick pet$').catch(() => '')).split('\n')[0];
+        if (!id) throw new Error('no pet window id');
+        await app.xdotool('windowminimize', id);
+      } else {
+        await app.evaluate('pet', COUNT_FRAMES);
+        scene = await app.evaluate('pet', COUNT_DRAWS);
+      }
+    }
+    const usage = await usageWithFrames(app, pet && !minimise ? 'pet' : null, WARMUP_S, windowS);
+    return { ...usage, scene };
+  } finally {
+    profile.remove();
+    await app.stop();
+  }
 }
 
-async function measure(display, petEnabled) {
-  const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: petEnabled, petType: 'cat' }, widget: {}, workshop: {} }));
-  const app = await startApp({ display, profile });
+async function floor(display, args, label) {
+  const app = await launchFloor({ display, args });
   try {
-    if (petEnabled) {
-      await app.evaluate('pet', `new Promise((resolve) => {
-        const check = () => (document.querySelector('canvas') ? resolve(true) : setTimeout(check, 200));
-        check();
-      })`, { timeout: 60000 });
-    }
-    return await treeUsage(app.proc.child.pid);
+    await until('the floor', () => app.evaluate('main', 'document.readyState === "complete"'), { timeout: 60000 });
+    if (label) await until('the floor scene', () => app.evaluate(label, 'Boolean(window.floorScene)'), { timeout: 60000 });
+    return await usageWithFrames(app, label, WARMUP_S, windowS);
   } finally {
     await app.stop();
-    profile.remove();
   }
 }
 
 const display = await startDisplay();
-const results = { pet: [], off: [] };
+const builds = BEFORE ? [['before', BEFORE], ['after', undefined]] : [['app', undefined]];
+const r = { floor: [], base: [] };
+for (const [name] of builds) Object.assign(r, { [`${name}.pet`]: [], [`${name}.prompt`]: [], [`${name}.minimised`]: [] });
+let scene = { triangles: 55600, draws: 113 };
 try {
   for (let i = 0; i < runs; i += 1) {
-    results.off.push(await measure(display.display, false));
-    results.pet.push(await measure(display.display, true));
+    const line = [];
+    for (const [name, binary] of builds) {
+      const pet = want('pet') ? await fernwick(display.display, { pet: true, app: binary }) : skipped;
+      if (pet.scene) scene = pet.scene;
+      r[`${name}.pet`].push(pet);
+      line.push(`${name}: pet ${fmt(pet.cpu, 1)} % ${fmt(pet.fps, 1)} fps ${fmt(pet.cpuMsPerFrame)} ms/frame ${fmt(pet.pss, 0)} MiB`);
+    }
+    const fl = want('pet') ? await floor(display.display, ['--windows', '--triangles', String(scene.triangles), '--draws', String(scene.draws)], 'pet') : skipped;
+    r.floor.push(fl);
+    line.push(`floor ${fmt(fl.cpu, 1)} % ${fmt(fl.fps, 1)} fps ${fmt(fl.cpuMsPerFrame)} ms/frame ${fmt(fl.pss, 0)} MiB`);
+    for (const [name, binary] of builds) {
+      const prompt = want('prompt') ? await fernwick(display.display, { pet: false, prompt: true, app: binary }) : skipped;
+      r[`${name}.prompt`].push(prompt);
+      const minimised = want('minimised') ? await fernwick(display.display, { pet: true, minimise: true, app: binary }) : skipped;
+      r[`${name}.minimised`].push(minimised);
+      line.push(`${name}: prompt ${fmt(prompt.cpu, 1)} % minimised ${fmt(minimised.cpu, 1)} %`);
+    }
+    const base = want('base') ? await floor(display.display, ['--windows', '--triangles', '0'], null) : skipped;
+    r.base.push(base);
+    line.push(`floor plain windows ${fmt(base.cpu, 1)} %`);
+    console.log(`run ${i + 1}: ${line.join(' | ')}`);
   }
 } finally {
   await display.stop();
 }
-const summary = (list) => ({
-  cpuPercent: median(list.map((r) => r.cpu)),
-  pssMiB: median(list.map((r) => r.pss)),
-  rssMiB: median(list.map((r) => r.rss)),
-});
-const pet = summary(results.pet);
-const off = summary(results.off);
-console.log(JSON.stringify({ runs, windowS, petShown: pet, petOff: off,
-  cpuRatio: off.cpuPercent > 0 ? pet.cpuPercent / off.cpuPercent : null,
-  pssExtraMiB: pet.pssMiB - off.pssMiB }, null, 2));
+const m = (list, key) => median(list.map((x) => x[key]));
+const out = { runs, windowS, scene, floor: { cpuPercent: m(r.floor, 'cpu'), fps: m(r.floor, 'fps'),
+  cpuMsPerFrame: m(r.floor, 'cpuMsPerFrame'), pssMiB: m(r.floor, 'pss') }, floorPlainWindowsCpuPercent: m(r.base, 'cpu') };
+for (const [name] of builds) {
+  const pets = r[`${name}.pet`];
+  out[name] = {
+    pet: { cpuPercent: m(pets, 'cpu'), fps: m(pets, 'fps'), cpuMsPerFrame: m(pets, 'cpuMsPerFrame'), pssMiB: m(pets, 'pss') },
+    promptShownCpuPercent: m(r[`${name}.prompt`], 'cpu'),
+    petMinimisedCpuPercent: m(r[`${name}.minimised`], 'cpu'),
+    // Ratios to the floor measured next to it in the same run; medians over the runs.
+    ratiosToFloor: {
+      cpuPerPaintedFrame: median(pets.map((x, i) => ratio(x.cpuMsPerFrame, r.floor[i].cpuMsPerFrame))),
+      fps: median(pets.map((x, i) => ratio(x.fps, r.floor[i].fps))),
+      pss: median(pets.map((x, i) => ratio(x.pss, r.floor[i].pss))),
+    },
+  };
+}
+console.log(JSON.stringify(out, null, 2));

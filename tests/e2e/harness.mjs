@@ -16,7 +16,8 @@ import CDP from 'chrome-remote-interface';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const BUILD = process.env.FW_BUILD_DIR || path.join(ROOT, 'build');
-export const APP = path.join(BUILD, 'FernWick');
+// FW_APP runs another build of the app (a benchmark's before and after).
+export const APP = process.env.FW_APP || path.join(BUILD, 'FernWick');
 export const SCREENSHOTS = path.join(BUILD, 'e2e-screenshots');
 
 // The version the build gave the program (CMake's project version, which the
@@ -165,8 +166,8 @@ export function makeProfile() {
 }
 
 // Starts one FernWick process; `exited` settles with {code, signal}.
-export function launch({ display, profile, args = [], env = {}, cdpPort }) {
-  const child = spawn(APP, args, {
+export function launch({ display, profile, args = [], env = {}, cdpPort, app = APP }) {
+  const child = spawn(app, args, {
     cwd: profile.root,
     env: {
       ...process.env,
@@ -285,12 +286,12 @@ export class App {
 }
 
 // The usual start: a display, a profile, the app, its main page loaded.
-export async function startApp({ args = [], env = {}, profile, display, waitFor = 'main' } = {}) {
+export async function startApp({ args = [], env = {}, profile, display, waitFor = 'main', app: binary } = {}) {
   const ownDisplay = display ? null : await startDisplay();
   const disp = display || ownDisplay.display;
   const prof = profile || makeProfile();
   const cdpPort = await freePort();
-  const proc = launch({ display: disp, profile: prof, args, env, cdpPort });
+  const proc = launch({ display: disp, profile: prof, args, env, cdpPort, ...(binary ? { app: binary } : {}) });
   const app = new App({ display: disp, profile: prof, proc, ownDisplay, keepProfile: !!profile });
   if (waitFor) {
     try {

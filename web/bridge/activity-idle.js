@@ -98,9 +98,17 @@ export async function syncLife(ctx) {
     await applyInput(ctx, false).catch((e) => ctx.log(e));
   }
   const makeLongIdle = typeof env.createLongIdle === 'function' ? env.createLongIdle : createLongIdle;
+  let resolvedFor = {};
+  let resolvedConfig = null;
   const playing = (key) => ['windowPlay', 'adventures'].some((k) => modules[k] && modules[k][key]);
   state.idle = makeLongIdle({
-    getConfig: () => resolveLongIdle(ctx.currentPet().behavior),
+    // Read on every 100 ms tick: resolved again only when the behaviour
+    // object is replaced (the settings replace it; nothing edits it in place).
+    getConfig: () => {
+      const behavior = ctx.currentPet().behavior;
+      if (behavior !== resolvedFor) { resolvedFor = behavior; resolvedConfig = resolveLongIdle(behavior); }
+      return resolvedConfig;
+    },
     // Inactivity counts from the driver's inputs ("desktop-active" and the rest).
     idleSeconds: () => Infinity,
     isBlocked: () => strikes(ctx) || !ctx.available() || !state.bounds || motionActive(ctx),

@@ -125,6 +125,7 @@ Result<bool> QtWindow::is_maximized() {
 }
 
 Result<bool> QtWindow::is_focused() {
+    if (!shell_.is_ui_thread()) return active_->load();
     return query<bool>([](WebWindow& w) -> Result<bool> { return w.isActiveWindow(); });
 }
 

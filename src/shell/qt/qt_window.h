@@ -11,7 +11,8 @@ namespace fw::shell::qt {
 
 class QtWindow final : public Window {
 public:
-    QtWindow(Shell& shell, WebWindow* window) : shell_(shell), label_(window->label()), window_(window) {}
+    QtWindow(Shell& shell, WebWindow* window)
+        : shell_(shell), label_(window->label()), window_(window), active_(window->active_state()) {}
     const std::string& label() const override { return label_; }
 
     Result<PhysicalPosition> outer_position() override;
@@ -56,6 +57,8 @@ private:
     Shell& shell_;  // for its UI thread only
     std::string label_;
     QPointer<WebWindow> window_;
+    // Read by is_focused off the UI thread (the input thread asks on every key).
+    std::shared_ptr<const std::atomic<bool>> active_;
 };
 
 // Monitor facts of a screen in physical pixels.

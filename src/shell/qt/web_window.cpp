@@ -169,8 +169,17 @@ void WebWindow::resizeEvent(QResizeEvent* event) {
 
 void WebWindow::changeEvent(QEvent* event) {
     QWebEngineView::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange)
+    if (event->type() == QEvent::ActivationChange) {
+        active_->store(isActiveWindow());
         notify(isActiveWindow() ? WindowEventKind::Focused : WindowEventKind::Unfocused);
+    }
+    // A minimised overlay (the pet, the widget, the bowls: frameless tool
+    // windows that only draw) stays "visible" to Qt, so its page would keep
+    // painting frames nobody sees: it is told it is hidden, which stops its
+    // animation frames and lets it pause its timers. Other windows keep the
+    // engine's own handling.
+    if (event->type() == QEvent::WindowStateChange && options_.transparent && page_ && isVisible())
+        page_->setVisible(!isMinimized());
 }
 
 void WebWindow::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <atomic>
 
 #include <memory>
 #include <string>
@@ -41,6 +42,9 @@ public:
     // Whether the view's current document is one of the page scheme; only
     // such a document may call the shell or receive its events.
     bool shows_page_document() const;
+    // Whether the window is the active one, kept up to date on the UI thread
+    // and readable from any thread without a trip to it.
+    std::shared_ptr<const std::atomic<bool>> active_state() const { return active_; }
 
     // Closes without asking the window-event handler.
     void force_close();
@@ -69,6 +73,7 @@ private:
     HostObject* host_;
     bool forced_ = false;
     bool skip_taskbar_ = false;
+    std::shared_ptr<std::atomic<bool>> active_ = std::make_shared<std::atomic<bool>>(false);
     // Set on show; the first exposure after it re-announces the input shape.
     bool shape_pending_ = false;
     QPointer<QWindow> watched_handle_;

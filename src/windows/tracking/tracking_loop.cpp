@@ -25,20 +25,33 @@ std::chrono::milliseconds TrackingLoop::pass() {
 
     Sample s = sample(pet != nullptr, widget != nullptr, skin != nullptr);
     s.pointer = *pointer;
+    bool pet_on_screen = true;
     if (pet) {
-        // One trip to the UI thread for both halves of the rectangle.
-        auto rect = shell_.call_on_ui_thread([&]() -> std::optional<shell::PhysicalRect> {
+        // One trip to the UI thread for both halves of the rectangle and
+        // whether the window is on screen at all.
+        struct PetFacts {
+            std::optional<shell::PhysicalRect> rect;
+            bool on_screen = false;
+        };
+        auto facts = shell_.call_on_ui_thread([&]() -> PetFacts {
+            PetFacts f;
+            f.on_screen = pet->is_visible().value_or(false) && !pet->is_minimized().value_or(false);
             auto position = pet->inner_position();
             auto size = pet->inner_size();
-            if (!position || !size) return std::nullopt;
-            return shell::PhysicalRect{*position, *size};
+            if (position && size) f.rect = shell::PhysicalRect{*position, *size};
+            return f;
         });
-        if (rect) s.pet_rect = *rect;
+        if (facts) {
+            s.pet_rect = facts->rect;
+            pet_on_screen = facts->on_screen;
+        }
     }
     auto decided = tracker_.pass(s);
     send(decided.events);
     if (decided.changed) send(tracker_.pointer_events(s, geometry(s, widget, skin)));
-    return kActivePeriod;
+    // A minimised or hidden pet follows nothing on screen: with no widget or
+    // skin to serve, the loop runs at its resting pace.
+    return pet_on_screen || widget || skin ? kActivePeriod : kRestPeriod;
 }
 
 Sample TrackingLoop::sample(bool pet_live, bool widget, bool skin) {

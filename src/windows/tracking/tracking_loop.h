@@ -1,7 +1,8 @@
 // The tracking loop: a thread of its own that samples the pointer, the mouse
 // buttons, the last-input time and the sticker game's keys, and sends the
-// overlay windows and the brain what changed. 16 ms per pass while the pet,
-// widget or skin window exists, 200 ms otherwise.
+// overlay windows and the brain what changed. 16 ms per pass while the pet
+// is on screen or the widget or skin window exists, 200 ms otherwise (also
+// while the pet's window is minimised or hidden).
 #pragma once
 
 #include <chrono>

@@ -15,6 +15,7 @@ TEST_F(Loop, RestsWithoutOverlaysAndSamplesWhileThePetLives) {
 
     ASSERT_TRUE(show_pet({{"petType", "cat"}}));
     auto pet = shell.window("pet");
+    pet->visible = true;
     probe->pointer_state = {1484 + 210, 664 + 90, false, false, {}};
     probe->tick = 5;
     shell.clear_operations();
@@ -42,6 +43,25 @@ TEST_F(Loop, RestsWithoutOverlaysAndSamplesWhileThePetLives) {
     probe->pointer_state.x += 5;
     EXPECT_EQ(loop.pass(), 16ms);
     EXPECT_TRUE(shell.emitted().empty());
+}
+
+TEST_F(Loop, AMinimisedOrHiddenPetRestsTheLoopUnlessAWidgetNeedsIt) {
+    ASSERT_TRUE(show_pet({{"petType", "cat"}}));
+    auto pet = shell.window("pet");
+    pet->visible = true;
+    windows::tracking::TrackingLoop loop(shell, overlays);
+    probe->pointer_state = {100, 100, false, false, {}};
+    EXPECT_EQ(loop.pass(), 16ms);
+    pet->minimized = true;
+    EXPECT_EQ(loop.pass(), 200ms) << "minimised";
+    pet->minimized = false;
+    pet->visible = false;
+    EXPECT_EQ(loop.pass(), 200ms) << "hidden";
+    pet->visible = true;
+    EXPECT_EQ(loop.pass(), 16ms) << "shown again";
+    pet->minimized = true;
+    ASSERT_TRUE(display({{"kind", "widget"}, {"enabled", true}, {"options", json::object()}}));
+    EXPECT_EQ(loop.pass(), 16ms) << "the widget still follows the pointer";
 }
 
 TEST_F(Loop, WidgetIsRefittedOnlyWhenThePointerChangesMonitor) {

@@ -110,6 +110,8 @@ test('props page: events before the "ready" answer are applied after it, in orde
     assert.equal(await page.title(), '桌面 3D 道具层');
     await until(page, () => window.__propsPage !== undefined);
     for (let i = 0; i < 100 && !view.listening().has('props'); i += 1) await new Promise((r) => setTimeout(r, 20));
+    // An empty layer holds no WebGL context (a full-screen drawing buffer).
+    assert.equal(await page.evaluate(() => window.__propsPage.hasScene), false);
     const at = Date.now();
     const mark = (x) => ({ x, y: 300, xx: 1, xy: 0, yx: 0, yy: 1, at });
     const pile = (id, progress = 0) => ({ id, x: 400, y: 500, scale: 1, progress, at });
@@ -121,6 +123,7 @@ test('props page: events before the "ready" answer are applied after it, in orde
     answerReady({ food: [pile('a')], trail: true, marks: [mark(0)] });
     await until(page, () => window.__propsPage.piles.length === 2);
     const facts = await page.evaluate(() => ({ piles: window.__propsPage.piles, prints: window.__propsPage.prints }));
+    assert.equal(await page.evaluate(() => window.__propsPage.hasScene), true);
     assert.deepEqual(facts.piles, [{ id: 'b', progress: 0.5, shown: 11 }, { id: 'c', progress: 0, shown: 22 }]);
     assert.equal(facts.prints, 2, 'the clear came after the first marks and before the last ones');
 

@@ -126,7 +126,10 @@ function reloadStoreForAccount() {
 
 // --- code login ---------------------------------------------------------------------------
 
-async function showLoginModal() {
+// `focus` false (the prompt shown by itself at start) leaves the boxes
+// unfocused, since a blinking caret keeps the whole window repainting; the
+// first digit typed or a paste then lands in the first box.
+async function showLoginModal({ focus = true } = {}) {
   if (!state || authBusy) return;
   if (accountSession()) { showEmailSettings(); return; }
   const model = accountModel || await accountModelReady;
@@ -217,14 +220,33 @@ async function showLoginModal() {
     }
   }
 
+  const unfocused = () => !codeRow.contains(document.activeElement);
+  const onKey = (event) => {
+    if (!unfocused() || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (/^[0-9]$/.test(event.key)) { event.preventDefault(); focusBox(0); boxes[0].value = event.key; boxes[0].dispatchEvent(new Event('input')); }
+  };
+  const onPaste = (event) => {
+    if (!unfocused() || event.target !== document.body) return;
+    event.preventDefault();
+    const pasted = model.pastedCode(event.clipboardData ? event.clipboardData.getData('text') : '');
+    if (!pasted) return;
+    pasted.values.forEach((value, i) => { boxes[i].value = value; });
+    focusBox(pasted.focus);
+  };
   const controller = openModal({
     title: '登录授权',
     size: 'narrow auth-modal',
     body: card,
     footer: [el('span', 'spacer'), cancelButton, confirmButton],
     closeGuard: () => !authBusy,
+    onClose: () => {
+      document.removeEventListener('keydown', onKey);
+      document.removeEventListener('paste', onPaste);
+    },
   });
-  focusBox(0);
+  document.addEventListener('keydown', onKey);
+  document.addEventListener('paste', onPaste);
+  if (focus) focusBox(0);
 }
 
 // --- e-mail login --------------------------------------------------------------------------
@@ -481,7 +503,7 @@ async function logoutAccount() {
 function maybeAutoLogin() {
   if (autoLoginShown || !state || accountSession()) return;
   autoLoginShown = true;
-  showLoginModal();
+  showLoginModal({ focus: false });
 }
 
 // --- sidebar account panel --------------------------------------------------------------------

@@ -149,9 +149,11 @@ export function createCoatPanel(doc, { api, persist, getCfg, previews = enginePr
     ? persist(() => api().setBuddyV2Appearance(appearance))
     : Promise.resolve({ refused: true }));
   const defaultCard = card(DEFAULT_TEMPLATE, '默认黑猫', ['内置 · 免费'], () => apply(createAppearance(DEFAULT_TEMPLATE)));
-  const customCard = card('custom', '自定义花色', ['搭配颜色与花纹，设计你的小猫', '前往创作 →'], () => {});
-  customCard.disabled = true;
-  customCard.title = '创意工坊暂不可用';
+  // The workshop view of the pet page opens with the default black cat to start from.
+  const openWorkshop = () => {
+    root.dispatchEvent(new doc.defaultView.CustomEvent('workshop-open', { bubbles: true, detail: { appearance: createAppearance(DEFAULT_TEMPLATE) } }));
+  };
+  const customCard = card('custom', '自定义花色', ['搭配颜色与花纹，设计你的小猫', '前往创作 →'], openWorkshop);
   builtins.append(defaultCard, customCard);
 
   // The shop tabs: the catalogue saves through the same path as the cards.
@@ -244,8 +246,7 @@ export function createCoatPanel(doc, { api, persist, getCfg, previews = enginePr
     header.append(node('span', '', worksHeader(works.length)));
     const create = node('button', 'ghost-button', works.length ? '＋ 新建作品' : '前往创意工坊');
     create.type = 'button';
-    create.disabled = true;
-    create.title = '创意工坊暂不可用';
+    create.addEventListener('click', openWorkshop);
     header.append(create);
     body.append(header);
     if (!works.length) { body.append(node('p', 'pet-coat-status', WORKS_EMPTY)); return; }

@@ -29,6 +29,7 @@ export function createPetPlusPage(win) {
   let preview = null;
   let lockModule = null;
   let shopView = null;
+  let workshopView = null;
 
   function switchRow(label, field, extraClass = '') {
     const row = node('label', `switch-row pet-switch ${extraClass}`.trim());
@@ -280,11 +281,13 @@ export function createPetPlusPage(win) {
       dom.head.addEventListener('change', onHeadChange);
       installLayout(token);
       installShop(panel);
+      installWorkshop(panel);
       import('./settings-help.js').then((m) => { if (dom && dom.panel === panel) m.installPetHelp(panel); })
         .catch((error) => log(error));
     }
     loadLock().catch((error) => log(error));
     shopView?.mount();
+    workshopView?.mount();
     showFeedback('');
     setStatus(model.loadingText('cat'));
     paint();
@@ -319,8 +322,21 @@ export function createPetPlusPage(win) {
     }).catch((error) => log('配件商店加载失败：', error));
   }
 
+  // The cat workshop and the collection (their own modules, loaded with the page).
+  function installWorkshop(panel) {
+    import('./plus-workshop-view.js').then((module) => {
+      if (!dom || dom.panel !== panel || workshopView) return;
+      workshopView = module.installWorkshopView(panel, {
+        api,
+        getOptions: () => (cfg ? model.previewOptions(cfg) : {}),
+        persist: (request, options) => saver.persist(request, options),
+      });
+    }).catch((error) => log('创意工坊加载失败：', error));
+  }
+
   function unmount() {
     shopView?.unmount();
+    workshopView?.unmount();
     Promise.resolve().then(() => api().prepareBuddyV2(false)).catch((error) => log(error));
     preview?.dock?.();
     desktopPlayback = null;
@@ -393,6 +409,7 @@ export function createPetPlusPage(win) {
       get busy() { return saver.busy; },
       get playback() { return desktopPlayback; },
       get pet() { return pet; },
+      get workshop() { return workshopView; },
     },
   };
 }

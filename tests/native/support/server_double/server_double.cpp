@@ -346,9 +346,25 @@ void ServerDouble::add_control_routes() {
     auto& server = impl_->server;
     server.Get("/__double/requests", [this](const httplib::Request&, httplib::Response& res) {
         json out = json::array();
-        for (const auto& r : requests())
+        for (const auto& r : requests()) {
+            json parts = json::array();
+            for (const auto& p : r.parts) {
+                // the first bytes in hex show what a file part holds (a PNG, a 7z archive)
+                std::string head;
+                static const char* digits = "0123456789abcdef";
+                for (std::size_t i = 0; i < p.content.size() && i < 6; ++i) {
+                    auto byte = static_cast<unsigned char>(p.content[i]);
+                    head += digits[byte >> 4];
+                    head += digits[byte & 15];
+                }
+                bool file = !p.filename.empty();
+                parts.push_back({{"name", p.name}, {"filename", p.filename}, {"type", p.content_type},
+                                 {"size", p.content.size()}, {"head", head},
+                                 {"text", file ? std::string() : p.content}});
+            }
             out.push_back({{"method", r.method}, {"path", r.path}, {"route", r.route}, {"query", r.query},
-                           {"headers", r.headers}, {"body", r.body}});
+                           {"headers", r.headers}, {"body", r.body}, {"parts", parts}});
+        }
         res.set_content(out.dump(), "application/json");
     });
     server.Post("/__double/reset", [this](const httplib::Request&, httplib::Response& res) {

@@ -7,7 +7,7 @@
 
 import { isObject, errorText } from '../../../../utils/values.js';
 import { report, setHit, startDrag, endDrag, wireCanvas, wireControls } from './pet-host-input.js';
-import { stopReports, afterFrame, syncOptions } from './pet-host-show.js';
+import { stopReports, afterFrame, syncOptions, syncReportsToVisibility } from './pet-host-show.js';
 
 export { optionsKey } from './pet-host-show.js';
 
@@ -47,6 +47,9 @@ export function createPetHost(env) {
   async function start() {
     try {
       if (!h.isDog) h.unsubscribe.push(h.api.onSnowEnabled((on) => { s.snowEnabled = on === true; }));
+      const onVisibility = () => syncReportsToVisibility(h);
+      h.doc.addEventListener?.('visibilitychange', onVisibility);
+      h.unsubscribe.push(() => h.doc.removeEventListener?.('visibilitychange', onVisibility));
       const [mount, options, audioModule, cancelModule] = await Promise.all([
         env.loadEngine(h.isDog),
         h.api.getStartupOptions(),
@@ -78,7 +81,7 @@ export function createPetHost(env) {
         }
       }));
       h.pet = mount(h.host, () => report(h.api.failed(undefined, s.revision)), () => afterFrame(h),
-        { ...startup, overallScale: 1, externalKeyboardAudio: true });
+        { ...startup, overallScale: 1, externalKeyboardAudio: true, antialias: false });
       if (cancelModule && cancelModule.createDesktopPetCancel) {
         h.cancel = cancelModule.createDesktopPetCancel(h.pet, () => ({ width: h.pet.canvas.clientWidth, height: h.pet.canvas.clientHeight }));
       }

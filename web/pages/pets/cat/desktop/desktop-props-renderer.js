@@ -23,14 +23,21 @@ export function createPropsPage(env) {
   const listeners = [];
   const on = (target, name, fn) => { target.addEventListener(name, fn); listeners.push([target, name, fn]); };
 
-  function start() {
-    on(canvas, 'webglcontextlost', (event) => { event.preventDefault(); stop(); });
+  // The WebGL context (a full-screen drawing buffer) is made when the first
+  // pile or print arrives, not for an empty layer.
+  function ensureScene() {
+    if (p.renderer || p.stopped) return Boolean(p.renderer);
     try {
       setup(p);
     } catch (error) {
       console.error(error);
       p.stopped = true;
     }
+    return Boolean(p.renderer);
+  }
+
+  function start() {
+    on(canvas, 'webglcontextlost', (event) => { event.preventDefault(); stop(); });
     on(win, 'resize', () => {
       resize(p);
       for (const entry of store.list()) {
@@ -42,10 +49,10 @@ export function createPropsPage(env) {
     on(win, 'pagehide', () => dispose());
     request(p);
     return Promise.resolve(api.listen({
-      onFoodUpsert: (pile) => upsert(p, pile),
+      onFoodUpsert: (pile) => { ensureScene(); upsert(p, pile); },
       onFoodRemove: (id) => remove(p, id),
       onClearFootprints: () => { if (p.trail) p.trail.clear(); request(p); },
-      onFootprint: (mark) => { if (p.trail && p.trail.add(mark)) request(p); },
+      onFootprint: (mark) => { if (ensureScene() && p.trail.add(mark)) request(p); },
     })).catch((error) => console.warn(error));
   }
 
@@ -79,6 +86,7 @@ export function createPropsPage(env) {
       paint(p);
     },
     get painted() { return p.painted; },
+    get hasScene() { return Boolean(p.renderer); },
     get piles() {
       return store.list().map((entry) => ({
         id: entry.id,

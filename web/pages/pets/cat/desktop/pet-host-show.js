@@ -18,7 +18,8 @@ export function optionsKey(options) {
 // --- reports ------------------------------------------------------------------------
 export function startReports(h) {
   const { s } = h;
-  if (h.reportTimer !== null) return;
+  // A minimised or hidden window reports nothing: its pet does not move.
+  if (h.reportTimer !== null || h.doc.hidden) return;
   h.reportTimer = h.every(() => {
     if (!s.shown || !h.pet) return;
     try {
@@ -37,6 +38,12 @@ export function stopReports(h) {
   const { s } = h;
   if (h.reportTimer !== null) h.stopEvery(h.reportTimer);
   h.reportTimer = null;
+}
+
+// The reports follow the page's visibility once the pet is shown.
+export function syncReportsToVisibility(h) {
+  if (h.doc.hidden) stopReports(h);
+  else if (h.s.shown && h.pet) startReports(h);
 }
 
 export function afterFrame(h) {

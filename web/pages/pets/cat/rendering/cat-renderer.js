@@ -97,7 +97,9 @@ export class FernWickCatRenderer {
     // 2. canvas and overlay layer
     host.replaceChildren();
     host.classList?.add('buddy-cat-host');
-    this.renderer = new THREE.WebGLRenderer({ antialias: true, alpha: true });
+    // Multisampling is the costliest part of a frame in software GL; the
+    // desktop pet turns it off (its outline shells already soften the edges).
+    this.renderer = new THREE.WebGLRenderer({ antialias: handlers?.antialias !== false, alpha: true });
     this.renderer.setPixelRatio(Math.min(2, globalThis.devicePixelRatio || 1));
     this.renderer.setClearColor(0x000000, 0);
     this.renderer.domElement.classList.add('cat-3d-canvas');

@@ -45,6 +45,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       externalCursor: true,
       initialAppearance: isObject(initialOptions?.appearance) ? initialOptions.appearance : null,
       deferInitialFrame: Boolean(initialOptions),
+      antialias: initialOptions?.antialias !== false,
     });
   } catch (error) {
     controller.dispose();
