@@ -168,6 +168,7 @@
     'applyProductCursor', 'replaceProductCursor', 'cursorPreview', 'getSystemCursors', 'chooseSystemCursor',
     'restoreSystemCursor', 'getCursorSize', 'setCursorSize', 'purchaseStore', 'installStore', 'purchaseCat',
     'purchaseAccessory', 'previewCat', 'getCatResource', 'applyCat', 'previewAccessory', 'saveAccessoryConfig',
+    'previewAccessoryFitting',
     'listAccessories', 'pageAccessories', 'pageCats', 'publishCatWork', 'getPublishedCat', 'setCatWorkPublished',
     'acquireCatWork', 'uploadTaskFile',
     ...['Pet', 'Space', 'KeyboardOffset', 'MouseOffset', 'AutoStart', 'ShowPreview', 'MaskDigits', 'ShowKeyChips',

@@ -155,6 +155,11 @@ export function createStore({
       if (typeof invoke === 'function') await invoke('preview', { config: saved });
       return saved;
     },
+    // An unsaved fitting shown on the desktop cat at once (the save follows).
+    async previewAccessoryFitting(config) {
+      if (typeof invoke === 'function') await invoke('preview', { config });
+      return null;
+    },
     purchaseCat: (id, planKey, price) => buy('buyCat', id, planKey, price),
     purchaseAccessory: (id, planKey, price) => buy('buyAccessory', id, planKey, price),
     previewCat: (id) => cat(id, true),

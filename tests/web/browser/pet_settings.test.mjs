@@ -305,12 +305,12 @@ test('the preview moves into its pop-up and back; keys there reach the preview; 
     const popup = await opened;
     await page.waitForFunction(() => document.querySelector('.pet-preview-detach').textContent === '收回预览');
     assert.equal(await popup.title(), '键盘蕨友 · 悬浮预览');
-    assert.equal(await popup.textContent('#detached-title'), '键盘蕨友');
-    assert.equal(await popup.evaluate(() => Boolean(document.querySelector('#detached-root canvas'))), true);
+    assert.equal(await popup.textContent('#detached-preview-title'), '键盘蕨友');
+    assert.equal(await popup.evaluate(() => Boolean(document.querySelector('#detached-preview-root canvas'))), true);
     assert.equal(await page.evaluate(() => document.querySelector('.pet-preview-column').classList.contains('is-detached')), true);
 
     // Ctrl + = over the preview in the pop-up zooms the preview of the main page.
-    await popup.hover('#detached-root canvas');
+    await popup.hover('#detached-preview-root canvas');
     await popup.keyboard.press('Control+Equal');
     await page.waitForFunction(() => document.querySelector('.pet-preview-range input[type="range"][aria-label="缩放预览"]').value === '1.1');
 

@@ -16,6 +16,7 @@ import {
   coverOf, eventSection, itemName, needsLogin, nodeMaker, progressNode, saleCountdownNode, saleDetails, tickCountdowns,
 } from './store-cards.js';
 import { openPurchase, purchaseRunning } from './store-purchase.js';
+import { openStoreExperience } from './store-experience.js';
 
 export const SHOP_CATEGORIES = Object.freeze([
   { id: 'all', label: '全部配件', icon: 'M4 5h16v14H4z M4 10h16 M10 10v9' },
@@ -274,6 +275,46 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
     }
   }
 
+  // --- try-on ----------------------------------------------------------------------------
+
+  let tryOn = null;
+  function tryOnItem(item) {
+    const scope = shell.scope();
+    const [, , ...rest] = String(item.id).split('.');
+    const style = item.style ?? rest.join('.');
+    const cat = isCatItem(item);
+    try {
+      tryOn = openStoreExperience({
+        title: itemName(item),
+        isCurrent: () => open && shell.scope() === scope,
+        load: async () => ({
+          item: { id: item.id, category: item.category, style },
+          resource: await api().previewAccessory(item.id),
+          ...(cat ? { appearance: getCfg()?.appearance ?? null } : {}),
+        }),
+        action: {
+          label: '查看套餐',
+          disabled: !buyable(item, shell.now()),
+          run: () => openPurchase({ item, kind: 'accessory', api, shell, onBought: () => reload(), onChanged: () => reload() }),
+        },
+        fitting: cat ? {
+          kind: 'cat',
+          items: async () => {
+            const answer = await api().pageCats({ source: 'official', pageNum: 1, pageSize: 24 });
+            const now = shell.now();
+            return (answer && Array.isArray(answer.items) ? answer.items : []).filter((c) => c
+              && (isOwned(c) || (onSale(c) && displayedPlans(c).length > 0)) && productVisible(c, now) && holidayPhase(c, now) !== 'offline')
+              .map((c) => ({ id: String(c.id), name: itemName(c), coverUrl: c.coverUrl }));
+          },
+          load: (c) => api().previewCat(c.id),
+        } : null,
+        onClose: (c) => { if (tryOn === c) tryOn = null; },
+      });
+    } catch (error) {
+      shell.toast(shell.errorText(error), 'error');
+    }
+  }
+
   // --- cards -----------------------------------------------------------------------------
 
   async function onMain(item) {
@@ -353,6 +394,12 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
       state.disabled = true;
       if (upcoming(item, now) && holidayPhase(item, now) !== 'ended') state.classList.add('is-upcoming');
       actions.append(state);
+    }
+    if (!owned && item.purchased !== true && item.style !== 'none') {
+      const look = node('button', 'ghost-button pet-store-try', '预览体验');
+      look.type = 'button';
+      look.addEventListener('click', () => tryOnItem(item));
+      actions.append(look);
     }
     if (owned && isCatItem(item) && item.category === 'toy') {
       const play = node('button', 'ghost-button', '试玩');
@@ -462,6 +509,7 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
     },
     // The account changed: a new scope starts again.
     accountChanged() {
+      tryOn?.requestClose();
       lastScope = null;
       loadedOnce = false;
       catalogue = [];
@@ -479,6 +527,7 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
       loadedOnce = false;
     },
     dispose() {
+      tryOn?.requestClose();
       this.close();
       disposeMasonry();
       if (offProgress) offProgress();

@@ -64,10 +64,10 @@ export function installDetachedPreview({ preview, host, toolbar, title = '预览
 
   function attach(popupWindow) {
     const popupDoc = popupWindow.document;
-    const root = popupDoc.getElementById('detached-root');
+    const root = popupDoc.getElementById('detached-preview-root');
     if (!root || popup !== popupWindow) return;
     popupDoc.title = `${title} · 悬浮预览`;
-    const heading = popupDoc.getElementById('detached-title');
+    const heading = popupDoc.getElementById('detached-preview-title');
     if (heading) heading.textContent = title;
     placeholder = doc.createComment('detached preview');
     preview.before(placeholder);
@@ -88,7 +88,7 @@ export function installDetachedPreview({ preview, host, toolbar, title = '预览
       let ready = false;
       try {
         ready = popupWindow.closed || (popupWindow.document.readyState === 'complete'
-          && Boolean(popupWindow.document.getElementById('detached-root')));
+          && Boolean(popupWindow.document.getElementById('detached-preview-root')));
       } catch {
         ready = false;
       }

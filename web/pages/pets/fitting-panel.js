@@ -1,53 +1,72 @@
-// The fitting of a worn accessory, opened by "调属性": its saved position,
-// rotation, scale and materials as the model loader reads them. Editing
-// them belongs to the fitting editor; until it is part of the page this
-// panel shows the fitting read-only.
+// The settings page's side of the fitting editor, opened by "调属性": one
+// "当前配件属性" panel per page, moved into the settings section that owns
+// the accessory (its wardrobe row, or the rug's section). Edits show at once
+// on the preview cat and on the desktop cat, and are saved through a queue
+// that writes a burst of edits once, in order, with the last value.
 //
-// openFittingPanel(root, {category, style, code, name}) -> the panel element
+// openFittingPanel(root, {category, style, code, name, productId}, {api, getPet}) → the editor
 
-import { readAccessoryConfig } from './accessory-model.js';
+import { createAccessoryEditor } from './accessory-editor.js';
+import { previewAccessoryConfig } from './accessory-model.js';
+import { createSaveQueue } from './accessory-save-queue.js';
 
-const LABELS = { position: '位置', rotation: '旋转', scale: '缩放' };
-const fmt = (v) => (Array.isArray(v) ? v.map((n) => (Number.isFinite(n) ? Number(n).toFixed(2) : '?')).join(' , ') : '—');
+const hosts = new WeakMap();
 
-export function openFittingPanel(root, item) {
+function hostFor(root, { api, getPet }) {
+  let host = hosts.get(root);
+  if (host) return host;
   const doc = root.ownerDocument;
-  root.querySelector('.pet-fitting-panel')?.remove();
-  const panel = doc.createElement('div');
-  panel.className = 'pet-fitting-panel';
-  panel.setAttribute('role', 'dialog');
-  panel.setAttribute('aria-label', `调整${item.name}的属性`);
-  panel.dataset.code = item.code ?? '';
-  const title = doc.createElement('h4');
-  title.textContent = `调整${item.name}的属性`;
-  const body = doc.createElement('dl');
-  const note = doc.createElement('p');
-  note.className = 'pet-fitting-note';
-  note.textContent = '正在读取配件属性…';
+  const panel = doc.createElement('section');
+  panel.className = 'pet-fitting-editor';
+  panel.setAttribute('aria-label', '当前配件属性');
+  const saves = createSaveQueue({
+    write: async (code, config, options) => {
+      const bridge = api();
+      if (!bridge || typeof bridge.saveAccessoryConfig !== 'function') throw new Error('配件资源服务尚未就绪');
+      return bridge.saveAccessoryConfig(code, config, options);
+    },
+  });
+  let env = null;
+  const editor = createAccessoryEditor(panel, {
+    canExport: () => env === 'local',
+    preview: (config) => {
+      previewAccessoryConfig(config);
+      const pet = getPet?.();
+      try { pet?.applyAccessoryPreview?.(config); } catch (error) { console.error(error); }
+      // the desktop cat follows at once; the save comes after the edits pause
+      api()?.previewAccessoryFitting?.(config)?.catch?.((error) => console.error(error));
+    },
+    onChange: (item, config, options = {}) => (options.reset
+      ? saves.now(item.id, item.id, { id: item.id }, { reset: true })
+      : saves.save(item.id, item.id, config, { reset: false })),
+  });
   const close = doc.createElement('button');
   close.type = 'button';
-  close.textContent = '关闭';
-  close.addEventListener('click', () => panel.remove());
-  panel.append(title, body, note, close);
-  root.append(panel);
-  (async () => {
-    try {
-      const config = await readAccessoryConfig(item.code);
-      const t = config.transform ?? {};
-      for (const key of ['position', 'rotation', 'scale']) {
-        const dt = doc.createElement('dt'); dt.textContent = LABELS[key];
-        const dd = doc.createElement('dd'); dd.textContent = fmt(t[key] ?? (key === 'scale' ? [1, 1, 1] : [0, 0, 0]));
-        body.append(dt, dd);
-      }
-      for (const [name, m] of Object.entries(config.materials ?? {})) {
-        const dt = doc.createElement('dt'); dt.textContent = name;
-        const dd = doc.createElement('dd'); dd.textContent = m && m.color ? m.color : '—';
-        body.append(dt, dd);
-      }
-      note.textContent = '属性编辑器尚未开放，这里先查看当前属性。';
-    } catch (error) {
-      note.textContent = `配件属性读取失败：${error instanceof Error ? error.message : String(error)}`;
-    }
-  })();
-  return panel;
+  close.className = 'ghost-button pet-editor-close';
+  close.textContent = '收起';
+  close.addEventListener('click', () => editor.clear());
+  panel.querySelector('.pet-editor-tools')?.append(close);
+  host = {
+    editor,
+    setEnv: (value) => { env = value; },
+  };
+  hosts.set(root, host);
+  return host;
+}
+
+// The section of the settings page an accessory belongs to.
+function ownerOf(root, category) {
+  if (category === 'rug') return root.querySelector('[data-field="rugProperties"]')?.closest('details') ?? null;
+  return root.querySelector(`.pet-wardrobe-row[data-category="${category}"]`);
+}
+
+export function openFittingPanel(root, item, deps = {}) {
+  const host = hostFor(root, { api: deps.api ?? (() => globalThis.quorvaneApi), getPet: deps.getPet });
+  const owner = ownerOf(root, item.category) ?? root;
+  if (host.editor.panel.parentNode !== owner) owner.append(host.editor.panel);
+  host.editor.select({ id: item.code, name: item.name, category: item.category, style: item.style, productId: item.productId });
+  host.editor.panel.scrollIntoView?.({ block: 'nearest' });
+  // the export button shows only against the local API
+  Promise.resolve(deps.api?.()?.isLocalApi?.()).then((local) => host.setEnv(local ? 'local' : null), () => {});
+  return host.editor;
 }

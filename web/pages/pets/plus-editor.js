@@ -372,7 +372,7 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
   const coat = createCoatPanel(doc, { api, persist, getCfg });
   const wardrobe = createWardrobe(doc, {
     api, getCfg, persist: (request) => persist(request, { wardrobe: true }),
-    openProperties: (item) => openFittingPanel(root, item),
+    openProperties: (item) => openFittingPanel(root, item, { api, getPet }),
   });
   const catalogueRugs = () => wardrobe.items().filter((i) => i.category === 'rug');
   const layout = installBuddyLayout(root, {
@@ -443,7 +443,7 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     } else if (field === 'rugProperties') {
       const cfg = getCfg();
       const rug = catalogueRugs().find((i) => i.style === cfg?.rugStyle);
-      if (rug) openFittingPanel(root, { category: 'rug', style: rug.style, code: rug.accessoryCode, name: rug.name || rug.style });
+      if (rug) openFittingPanel(root, { category: 'rug', style: rug.style, code: rug.accessoryCode, name: rug.name || rug.style, productId: rug.id }, { api, getPet });
     }
   });
 

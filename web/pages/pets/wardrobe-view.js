@@ -93,6 +93,9 @@ export function createWardrobe(doc, { api, getCfg, persist, openProperties }) {
 
   function render() {
     const cfg = getCfg();
+    // an open fitting editor stays in its row across repaints
+    const kept = new Map([...root.querySelectorAll('.pet-wardrobe-row > .pet-fitting-editor')]
+      .map((panel) => [panel.parentNode.dataset.category, panel]));
     const rows = WARDROBE_ROWS.map((row) => {
       const section = el('section', 'pet-wardrobe-row');
       section.dataset.category = row.category;
@@ -103,6 +106,7 @@ export function createWardrobe(doc, { api, getCfg, persist, openProperties }) {
       const worn = equippedStyle(row.category, cfg);
       for (const c of grid.children) c.classList.toggle('equipped', c.dataset.style === worn);
       section.append(grid);
+      if (kept.has(row.category)) section.append(kept.get(row.category));
       return section;
     });
     root.replaceChildren(status, ...rows);

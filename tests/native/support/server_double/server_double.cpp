@@ -404,6 +404,7 @@ void ServerDouble::add_control_routes() {
             for (const auto& item : data_.accessories)
                 if (item.contains("id") && item["id"].is_number_integer()) id = std::max(id, item["id"].get<std::int64_t>() + 1);
             const std::string code = it.value("code", "");
+            const bool owned = it.value("owned", true);  // false: on sale, for the try-on
             char version[33];
             std::snprintf(version, sizeof version, "%032llx", static_cast<unsigned long long>(0xf1c7e00 + id));
             std::string bytes;
@@ -418,10 +419,13 @@ void ServerDouble::add_control_routes() {
             const std::string ids = std::to_string(id);
             data_.accessories.push_back({{"id", id}, {"accessoryCode", code}, {"name", it.value("name", code)},
                                          {"category", it.value("category", "")}, {"style", it.value("style", "")},
-                                         {"petType", "cat"}, {"onSale", true}, {"owned", true}, {"purchased", true},
-                                         {"permanent", true}, {"modelVersion", version}, {"configJson", config.dump()},
+                                         {"petType", "cat"}, {"onSale", true}, {"owned", owned}, {"purchased", owned},
+                                         {"permanent", owned}, {"modelVersion", version}, {"configJson", config.dump()},
                                          {"configVersion", 1},
                                          {"modelUrl", "/fern-wick/accessories/" + ids + "/model?version=" + std::string(version)}});
+            if (!owned)
+                data_.accessories.back()["purchasePlans"] = json::array(
+                    {{{"key", "permanent"}, {"type", "permanent"}, {"pricePoints", 30}, {"enabled", true}}});
             data_.accessory_packages[ids] = zip_package("models/" + it.value("style", "model") + ".glb", bytes);
             added.push_back(id);
         }

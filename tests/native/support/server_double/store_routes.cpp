@@ -144,13 +144,23 @@ void add_accessories(RouteTable& routes) {
                           if (!data.account_of(request)) return need_session();
                           return ok(page_of(data.accessories, request));
                       }});
-    for (const char* suffix : {"", "/preview"}) {
-        routes.push_back({"GET", std::string("/fern-wick/accessories/*") + suffix,
-                          [](DoubleData& data, const RecordedRequest& request) {
+    for (const bool preview : {false, true}) {
+        routes.push_back({"GET", std::string("/fern-wick/accessories/*") + (preview ? "/preview" : ""),
+                          [preview](DoubleData& data, const RecordedRequest& request) {
                               std::lock_guard lock(data.mutex);
                               if (!data.account_of(request)) return need_session();
                               json* item = find_by_id(data.accessories, request.segment(2));
-                              return item ? ok(*item) : refuse(404, "配件不存在");
+                              if (!item) return refuse(404, "配件不存在");
+                              json record = *item;
+                              // a preview record names the preview download of the model
+                              if (preview && record.contains("modelUrl") && record["modelUrl"].is_string()) {
+                                  std::string url = record["modelUrl"];
+                                  const std::string plain = "/model?version=";
+                                  if (auto at = url.find(plain); at != std::string::npos)
+                                      url.replace(at, plain.size(), "/preview-model?version=");
+                                  record["modelUrl"] = url;
+                              }
+                              return ok(record);
                           }});
     }
     for (const char* suffix : {"/model", "/preview-model"}) {

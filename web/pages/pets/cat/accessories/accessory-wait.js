@@ -30,10 +30,16 @@ export function accessoryStatus(r) {
     }
     return null;
   };
+  // the placement of the worn hat's model, as its fitting set it
+  const fit = (table, style) => {
+    const root = style ? table?.get(style)?.children[0] : null;
+    return root ? { id: root.name, position: root.position.toArray(), rotation: root.rotation.toArray().slice(0, 3), scale: root.scale.toArray() } : null;
+  };
   const rug = r.deskRug;
   const toy = r.activeToy;
   return {
     hat: worn(r.hatSlots),
+    hatFit: fit(r.hatSlots, worn(r.hatSlots)),
     neckwear: worn(r.neckSlots),
     rug: rug ? { visible: rug.group.visible, scale: rug.group.scale.x, model: Boolean(rug.modelSlot?.children.length) } : null,
     keyboard: { set: r.keyboardStyleModel?.style ?? 'base', away: Number(r.keyboardAway ?? 0) || 0, error: r.keyboardStyleModel?.loadError || '' },

@@ -10,6 +10,7 @@ import { waitForAccessories, accessoryStatus } from '../accessories/accessory-wa
 import { captureCatOnly } from './cat-capture.js';
 import { pickFurSurface } from '../rendering/coat-surface-picker.js';
 import { brushSurfaces } from '../rendering/coat-surface-registry.js';
+import { previewAccessoryConfig } from '../../accessory-model.js';
 
 // Pointer, petting and the workshop's preview tools: hit testing, coat
 // picking, zoom and pan, snapshots.
@@ -162,6 +163,12 @@ export function previewMembers(m) {
     zoom: () => r.camera.zoom,
     waitForAccessories: (id, options) => waitForAccessories(r, id, options),
     accessoryStatus: () => (m.disposed ? null : accessoryStatus(r)),
+    // A fitting draft (the fitting editor's live preview or a saved fitting):
+    // every loaded copy of that accessory takes it, then the cat is redrawn.
+    applyAccessoryPreview(config) {
+      previewAccessoryConfig(config);
+      if (!m.disposed) r.requestFrame?.();
+    },
     waitForNeckwear: (style) => r.waitForNeckwear(style),
     capturePreview({ catOnly = false } = {}) {
       if (m.disposed) return null;
