@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { startSession, closeLoginPrompt } from '../support/browser.mjs';
+import { startSession, closeLoginPrompt, waitForToast } from '../support/browser.mjs';
 import { mainHost } from '../support/main-host.mjs';
 
 let session;
@@ -108,7 +108,7 @@ async function openMain(host) {
   return view;
 }
 
-const toast = (page, text) => page.waitForFunction((t) => document.getElementById('toast').textContent === t, text, { timeout: 20000 });
+const toast = waitForToast;
 const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
 
 test('the library grid, selecting and enabling a product, and the pointer size', async () => {

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { startSession, closeLoginPrompt } from '../support/browser.mjs';
+import { startSession, closeLoginPrompt, waitForToast } from '../support/browser.mjs';
 import { mainHost } from '../support/main-host.mjs';
 
 let session;
@@ -41,22 +41,7 @@ async function openWidgets(host, view = 'local') {
   return v;
 }
 
-// The toast, read every 100 ms. The page drops a status that comes within
-// 150 ms of a toast (a user cannot click that fast), so the next step waits
-// until that time has passed.
-async function toast(page, text) {
-  const end = Date.now() + 20000;
-  let last = '';
-  while (Date.now() < end) {
-    last = await page.textContent('#toast').catch(() => last);
-    if (last === text) {
-      await page.waitForFunction(() => Date.now() - lastToastAt >= 200, null, { timeout: 20000, polling: 50 });
-      return;
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`the toast reads ${JSON.stringify(last)}, not ${JSON.stringify(text)}`);
-}
+const toast = waitForToast;
 const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
 const card = (id) => `.widget-card[data-widget-id="${id}"]`;
 

@@ -124,3 +124,21 @@ export async function closeLoginPrompt(page) {
     await page.waitForFunction(() => (state && state.session) || document.querySelector('.modal .auth-code-box'), null, { timeout: 10000 });
     await page.evaluate(() => { if (document.querySelector('.modal .auth-code-box')) closeModal(); });
 }
+
+// Waits until the main page's toast reads `text`, reading it from the test's
+// side every 100 ms (a page-side wait was seen to miss toasts on a busy
+// machine). The page drops a status that comes within 150 ms of a toast (a
+// user cannot click that fast), so it then waits until that time has passed.
+export async function waitForToast(page, text, timeout = 20000) {
+  const end = Date.now() + timeout;
+  let last = '';
+  while (Date.now() < end) {
+    last = await page.textContent('#toast').catch(() => last);
+    if (last === text) {
+      await page.waitForFunction(() => Date.now() - lastToastAt >= 200, null, { timeout, polling: 50 });
+      return;
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`the toast reads ${JSON.stringify(last)}, not ${JSON.stringify(text)}`);
+}
