@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { startSession, closeLoginPrompt, waitForToast } from '../support/browser.mjs';
+import { startSession, closeLoginPrompt, waitForToast, toastSettled } from '../support/browser.mjs';
 import { mainHost } from '../support/main-host.mjs';
 
 let session;
@@ -179,6 +179,8 @@ test('the product detail dialog lists every role with its matches and actions', 
     await page.dblclick('.local-card[data-name="Mine"]');
     await page.waitForSelector('.detail-row');
     assert.deepEqual(await page.$eval('.detail-row[data-role="Arrow"]', (n) => [...n.querySelectorAll('button')].map((b) => b.textContent)), ['替换']);
+    // The selection's own status came a moment ago; a user's next click comes later.
+    await toastSettled(page);
     await page.click('.modal-footer .primary-button');
     await toast(page, '已启用并应用当前产品鼠标：Mine');
     assert.equal(await page.$$eval('.modal', (m) => m.length), 0);

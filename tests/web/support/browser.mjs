@@ -129,13 +129,17 @@ export async function closeLoginPrompt(page) {
 // side every 100 ms (a page-side wait was seen to miss toasts on a busy
 // machine). The page drops a status that comes within 150 ms of a toast (a
 // user cannot click that fast), so it then waits until that time has passed.
+export function toastSettled(page, timeout = 20000) {
+  return page.waitForFunction(() => Date.now() - lastToastAt >= 200, null, { timeout, polling: 50 });
+}
+
 export async function waitForToast(page, text, timeout = 20000) {
   const end = Date.now() + timeout;
   let last = '';
   while (Date.now() < end) {
     last = await page.textContent('#toast').catch(() => last);
     if (last === text) {
-      await page.waitForFunction(() => Date.now() - lastToastAt >= 200, null, { timeout, polling: 50 });
+      await toastSettled(page, timeout);
       return;
     }
     await new Promise((r) => setTimeout(r, 100));
