@@ -379,7 +379,10 @@ test('an editor whose module exists is loaded into its tab and saves the behavio
     assert.equal(name, 'setBuddyV2Behavior');
     assert.equal(behavior.interactionEnabled, false);
     const paints = await page.evaluate(() => window.__touchPaints);
-    assert.equal(paints[0], true, 'painted busy while saving');
+    // The page may repaint for the preview's own start-up meanwhile: the save
+    // is seen as a busy paint, then a free one last.
+    assert.ok(paints.includes(true), 'painted busy while saving');
+    assert.ok(paints.indexOf(true) < paints.lastIndexOf(false), 'free again after the busy paint');
     assert.equal(paints.at(-1), false, 'and free again after');
     // An editor whose module fails to load keeps a note in its place.
     await page.click('#pet-pane-interaction [data-sub="typing"]');
