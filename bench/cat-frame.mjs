@@ -33,56 +33,67 @@ const session = await startSession();
 try {
   const view = await session.openPage('/');
   if (baseDir) {
-    await view.page.route((url) => url.pathname.startsWith('/__base/'), (route) => {
-      const url = new URL(route.request().url());
-      const rel = url.pathname.slice('/__base'.length);
-      const file = path.join(baseDir, 'web', rel);
-      if (rel.endsWith('.js') && fs.existsSync(file)) {
-        return route.fulfill({ status: 200, contentType: 'text/javascript; charset=utf-8', body: fs.readFileSync(file) });
-      }
-      return route.continue({ url: `${url.origin}${rel}` });
-    });
+    await view.page.route(
+      (url) => url.pathname.startsWith('/__base/'),
+      (route) => {
+        const url = new URL(route.request().url());
+        const rel = url.pathname.slice('/__base'.length);
+        const file = path.join(baseDir, 'web', rel);
+        if (rel.endsWith('.js') && fs.existsSync(file)) {
+          return route.fulfill({
+            status: 200,
+            contentType: 'text/javascript; charset=utf-8',
+            body: fs.readFileSync(file),
+          });
+        }
+        return route.continue({ url: `${url.origin}${rel}` });
+      },
+    );
   }
-  const measure = (prefix) => view.page.evaluate(async ([n, prefix, batch]) => {
-    const host = document.createElement('div');
-    host.style.cssText = 'width:480px;height:346px';
-    document.body.replaceChildren(host);
-    const { loadCatSource } = await import(`${prefix}/pages/pets/cat/entry.js`);
-    await loadCatSource();
-    const { FernWickCatRenderer } = await import(`${prefix}/pages/pets/cat/rendering/cat-renderer.js`);
-    const { CatBehaviorController } = await import(`${prefix}/pages/pets/cat/behavior/cat-state.js`);
-    const { mountConfig } = await import(`${prefix}/pages/pets/cat/runtime/mount-cat.js`);
-    const config = mountConfig();
-    let clock = 1000;
-    const sm = new CatBehaviorController(config, { now: () => clock });
-    const r = new FernWickCatRenderer(host, sm, config, { deferInitialFrame: true });
-    r.setPaused(true);
-    const gl = r.renderer.getContext();
-    const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-    const keys = ['KeyA', 'KeyS', 'KeyJ', 'KeyK'];
-    const painted = [];
-    const ticks = [];
-    for (let i = 0; i < n; i += 1) {
-      if (i % 8 === 0) sm.keyDown(keys[(i / 8) % keys.length], 'k', clock);
-      if (i % 8 === 4) for (const code of [...sm.down.keys()]) sm.keyUp(code, clock);
-      if (i % 60 === 30) sm.triggerTailAct('sweep', clock);
-      clock += 1000 / 60;
-      let t0 = performance.now();
-      r.renderFrame(clock, true);
-      gl.finish();
-      painted.push(performance.now() - t0);
-      // Animation frames right after a paint are not due: ticks only.
-      t0 = performance.now();
-      for (let k = 0; k < batch; k += 1) {
-        clock += 0.01;
-        if (r.renderFrame(clock, false)) throw new Error('tick painted');
-      }
-      ticks.push((performance.now() - t0) / batch);
-    }
-    r.dispose();
-    sm.dispose();
-    return { painted: median(painted), tick: median(ticks) };
-  }, [frames, prefix, TICK_BATCH]);
+  const measure = (prefix) =>
+    view.page.evaluate(
+      async ([n, prefix, batch]) => {
+        const host = document.createElement('div');
+        host.style.cssText = 'width:480px;height:346px';
+        document.body.replaceChildren(host);
+        const { loadCatSource } = await import(`${prefix}/pages/pets/cat/entry.js`);
+        await loadCatSource();
+        const { FernWickCatRenderer } = await import(`${prefix}/pages/pets/cat/rendering/cat-renderer.js`);
+        const { CatBehaviorController } = await import(`${prefix}/pages/pets/cat/behavior/cat-state.js`);
+        const { mountConfig } = await import(`${prefix}/pages/pets/cat/runtime/mount-cat.js`);
+        const config = mountConfig();
+        let clock = 1000;
+        const sm = new CatBehaviorController(config, { now: () => clock });
+        const r = new FernWickCatRenderer(host, sm, config, { deferInitialFrame: true });
+        r.setPaused(true);
+        const gl = r.renderer.getContext();
+        const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+        const keys = ['KeyA', 'KeyS', 'KeyJ', 'KeyK'];
+        const painted = [];
+        const ticks = [];
+        for (let i = 0; i < n; i += 1) {
+          if (i % 8 === 0) sm.keyDown(keys[(i / 8) % keys.length], 'k', clock);
+          if (i % 8 === 4) for (const code of [...sm.down.keys()]) sm.keyUp(code, clock);
+          if (i % 60 === 30) sm.triggerTailAct('sweep', clock);
+          clock += 1000 / 60;
+          let t0 = performance.now();
+          r.renderFrame(clock, true);
+          gl.finish();
+          painted.push(performance.now() - t0);
+          // Animation frames right after a paint are not due: ticks only.
+          t0 = performance.now();
+          for (let k = 0; k < batch; k += 1) {
+            clock += 0.01;
+            if (r.renderFrame(clock, false)) throw new Error('tick painted');
+          }
+          ticks.push((performance.now() - t0) / batch);
+        }
+        r.dispose();
+        sm.dispose();
+        return { painted: median(painted), tick: median(ticks) };
+      },
+      [frames, prefix, TICK_BATCH],
+    );
 
   const runs = { current: [], base: [] };
   for (let round = 0; round < (baseDir ? 3 : 1); round += 1) {
@@ -93,10 +104,14 @@ try {
   const report = (name, list) => {
     const p = mid(list, 'painted');
     const t = mid(list, 'tick');
-    console.log(`${name}: painted frame ${p.toFixed(3)} ms, unpainted tick ${(t * 1000).toFixed(1)} us, ratio painted/tick ${(p / Math.max(t, 1e-6)).toFixed(0)}`);
+    console.log(
+      `${name}: painted frame ${p.toFixed(3)} ms, unpainted tick ${(t * 1000).toFixed(1)} us, ratio painted/tick ${(p / Math.max(t, 1e-6)).toFixed(0)}`,
+    );
     return p;
   };
-  console.log(`seated cat, 480 x 346, median of ${frames} frames per run${baseDir ? ', median of 3 alternating runs' : ''}:`);
+  console.log(
+    `seated cat, 480 x 346, median of ${frames} frames per run${baseDir ? ', median of 3 alternating runs' : ''}:`,
+  );
   const now = report('this tree', runs.current);
   if (baseDir) {
     const before = report(`base ${baseRef}`, runs.base);

@@ -27,7 +27,10 @@ try {
     const config = mountConfig();
     let clock = 0;
     const sm = new CatBehaviorController(config, { now: () => clock });
-    const r = new FernWickCatRenderer(host, sm, config, { deferInitialFrame: true, initialAppearance: createAppearance('midnight_cat') });
+    const r = new FernWickCatRenderer(host, sm, config, {
+      deferInitialFrame: true,
+      initialAppearance: createAppearance('midnight_cat'),
+    });
     r.setPaused(true);
     const gl = r.renderer.getContext();
     const frameCost = () => {
@@ -69,7 +72,9 @@ try {
   console.log(`coat, 480 x 346, medians of ${frames} frames:`);
   const x = (v) => (v / result.short.painted).toFixed(2);
   console.log(`  short-coat cat (midnight_cat) painted frame: ${f(result.short.painted)} (baseline)`);
-  console.log(`  long-coat cat with shell fur (persian) painted frame: ${f(result.long.painted)} = ${x(result.long.painted)} x`);
+  console.log(
+    `  long-coat cat with shell fur (persian) painted frame: ${f(result.long.painted)} = ${x(result.long.painted)} x`,
+  );
   console.log(`  coat repaint in place (paintCoatSurfaces): ${f(result.repaint)} = ${x(result.repaint)} x`);
   console.log(`  coat repaint with the painted frame that uploads it: ${f(result.uploaded)} = ${x(result.uploaded)} x`);
   console.log(`  coat change (setSkin with a new appearance): ${f(result.change)} = ${x(result.change)} x`);

@@ -10,8 +10,11 @@ import { App, BUILD, ROOT, freePort, launch, makeProfile } from '../tests/e2e/ha
 export const FLOOR = path.join(BUILD, 'fernwick_floor');
 // The shared measuring tool lives beside the checkout (../shared/tools), or
 // beside the checkout's parent for a worktree.
-export const TREE_USAGE = process.env.FW_TREE_USAGE || [path.join(ROOT, '..', 'shared'), path.join(ROOT, '..', '..', 'shared')]
-  .map((dir) => path.join(dir, 'tools', 'tree-usage.py')).find((file) => fs.existsSync(file));
+export const TREE_USAGE =
+  process.env.FW_TREE_USAGE ||
+  [path.join(ROOT, '..', 'shared'), path.join(ROOT, '..', '..', 'shared')]
+    .map((dir) => path.join(dir, 'tools', 'tree-usage.py'))
+    .find((file) => fs.existsSync(file));
 
 export const median = (xs) => {
   const s = [...xs].filter((x) => Number.isFinite(x)).sort((a, b) => a - b);
@@ -38,27 +41,38 @@ export async function launchFloor({ display, args = [] }) {
   const cdpPort = await freePort();
   const child = spawn(FLOOR, args, {
     cwd: profile.root,
-    env: { ...process.env, DISPLAY: display, HOME: profile.home, XDG_RUNTIME_DIR: profile.runtime,
-      XDG_CACHE_HOME: path.join(profile.home, '.cache'), QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${cdpPort}` },
+    env: {
+      ...process.env,
+      DISPLAY: display,
+      HOME: profile.home,
+      XDG_RUNTIME_DIR: profile.runtime,
+      XDG_CACHE_HOME: path.join(profile.home, '.cache'),
+      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${cdpPort}`,
+    },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const proc = { child, stdout: '', stderr: '', cdpPort };
   child.stdout.setEncoding('utf8');
   child.stderr.setEncoding('utf8');
-  child.stdout.on('data', (d) => { proc.stdout += d; });
-  child.stderr.on('data', (d) => { proc.stderr += d; });
+  child.stdout.on('data', (d) => {
+    proc.stdout += d;
+  });
+  child.stderr.on('data', (d) => {
+    proc.stderr += d;
+  });
   proc.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   return new App({ display, profile, proc, ownDisplay: null, keepProfile: false });
 }
 
 // CPU (percent of one core) and PSS/RSS (MiB) of the tree under `pid`.
 export function treeUsage(pid, warmupS, windowS) {
-  return new Promise((resolve, reject) => execFile('python3', [TREE_USAGE, String(pid), String(warmupS), String(windowS)],
-    (error, stdout) => {
+  return new Promise((resolve, reject) =>
+    execFile('python3', [TREE_USAGE, String(pid), String(warmupS), String(windowS)], (error, stdout) => {
       if (error) return reject(error);
       const [cpu, pss, rss, procs] = stdout.trim().split(/\s+/).map(Number);
       resolve({ cpu, pss, rss, procs });
-    }));
+    }),
+  );
 }
 
 // Counts the frames a WebGL page paints: every render of a three.js
@@ -87,6 +101,6 @@ export async function usageWithFrames(app, label, warmupS, windowS) {
   const seconds = (performance.now() - t0) / 1000;
   const fps = label ? (after - before) / seconds : NaN;
   // CPU milliseconds of the whole tree per painted frame.
-  const cpuMsPerFrame = fps > 0 ? (usage.cpu / 100) * 1000 / fps : NaN;
+  const cpuMsPerFrame = fps > 0 ? ((usage.cpu / 100) * 1000) / fps : NaN;
   return { ...usage, fps, cpuMsPerFrame };
 }

@@ -29,7 +29,8 @@ static void HeldKeyRepeat(benchmark::State& state) {
     CounterState counter;
     counter.pet = true;
     key_record(counter, 30, false, false);
-    for (auto _ : state) benchmark::DoNotOptimize(key_record(counter, 30, false, false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(key_record(counter, 30, false, false));
 }
 BENCHMARK(HeldKeyRepeat);
 

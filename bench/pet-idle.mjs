@@ -44,14 +44,21 @@ const skipped = { cpu: NaN, fps: NaN, cpuMsPerFrame: NaN, pss: NaN };
 
 async function fernwick(display, { pet, prompt = false, minimise = false, app: binary }) {
   const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: pet, petType: 'cat' }, widget: {}, workshop: {} }));
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({ app: {}, pet: { enabled: pet, petType: 'cat' }, widget: {}, workshop: {} }),
+  );
   const app = await startApp({ display, profile, ...(binary ? { app: binary } : {}) });
   try {
-    await until('the login prompt', () => app.evaluate('main', 'Boolean(document.querySelector(".auth-code-box"))'), { timeout: 60000 });
+    await until('the login prompt', () => app.evaluate('main', 'Boolean(document.querySelector(".auth-code-box"))'), {
+      timeout: 60000,
+    });
     if (!prompt) await app.evaluate('main', 'if (modal) closeModal(); true');
     let scene = null;
     if (pet) {
-      await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), { timeout: 90000 });
+      await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), {
+        timeout: 90000,
+      });
       if (minimise) {
         const id = (await app.xdotool('search', '--name', '^FernWick pet$').catch(() => '')).split('\n')[0];
         if (!id) throw new Error('no pet window id');
@@ -73,7 +80,8 @@ async function floor(display, args, label) {
   const app = await launchFloor({ display, args });
   try {
     await until('the floor', () => app.evaluate('main', 'document.readyState === "complete"'), { timeout: 60000 });
-    if (label) await until('the floor scene', () => app.evaluate(label, 'Boolean(window.floorScene)'), { timeout: 60000 });
+    if (label)
+      await until('the floor scene', () => app.evaluate(label, 'Boolean(window.floorScene)'), { timeout: 60000 });
     return await usageWithFrames(app, label, WARMUP_S, windowS);
   } finally {
     await app.stop();
@@ -81,9 +89,15 @@ async function floor(display, args, label) {
 }
 
 const display = await startDisplay();
-const builds = BEFORE ? [['before', BEFORE], ['after', undefined]] : [['app', undefined]];
+const builds = BEFORE
+  ? [
+      ['before', BEFORE],
+      ['after', undefined],
+    ]
+  : [['app', undefined]];
 const r = { floor: [], base: [] };
-for (const [name] of builds) Object.assign(r, { [`${name}.pet`]: [], [`${name}.prompt`]: [], [`${name}.minimised`]: [] });
+for (const [name] of builds)
+  Object.assign(r, { [`${name}.pet`]: [], [`${name}.prompt`]: [], [`${name}.minimised`]: [] });
 let scene = { triangles: 55600, draws: 113 };
 try {
   for (let i = 0; i < runs; i += 1) {
@@ -92,15 +106,29 @@ try {
       const pet = want('pet') ? await fernwick(display.display, { pet: true, app: binary }) : skipped;
       if (pet.scene) scene = pet.scene;
       r[`${name}.pet`].push(pet);
-      line.push(`${name}: pet ${fmt(pet.cpu, 1)} % ${fmt(pet.fps, 1)} fps ${fmt(pet.cpuMsPerFrame)} ms/frame ${fmt(pet.pss, 0)} MiB`);
+      line.push(
+        `${name}: pet ${fmt(pet.cpu, 1)} % ${fmt(pet.fps, 1)} fps ${fmt(pet.cpuMsPerFrame)} ms/frame ${fmt(pet.pss, 0)} MiB`,
+      );
     }
-    const fl = want('pet') ? await floor(display.display, ['--windows', '--triangles', String(scene.triangles), '--draws', String(scene.draws)], 'pet') : skipped;
+    const fl = want('pet')
+      ? await floor(
+          display.display,
+          ['--windows', '--triangles', String(scene.triangles), '--draws', String(scene.draws)],
+          'pet',
+        )
+      : skipped;
     r.floor.push(fl);
-    line.push(`floor ${fmt(fl.cpu, 1)} % ${fmt(fl.fps, 1)} fps ${fmt(fl.cpuMsPerFrame)} ms/frame ${fmt(fl.pss, 0)} MiB`);
+    line.push(
+      `floor ${fmt(fl.cpu, 1)} % ${fmt(fl.fps, 1)} fps ${fmt(fl.cpuMsPerFrame)} ms/frame ${fmt(fl.pss, 0)} MiB`,
+    );
     for (const [name, binary] of builds) {
-      const prompt = want('prompt') ? await fernwick(display.display, { pet: false, prompt: true, app: binary }) : skipped;
+      const prompt = want('prompt')
+        ? await fernwick(display.display, { pet: false, prompt: true, app: binary })
+        : skipped;
       r[`${name}.prompt`].push(prompt);
-      const minimised = want('minimised') ? await fernwick(display.display, { pet: true, minimise: true, app: binary }) : skipped;
+      const minimised = want('minimised')
+        ? await fernwick(display.display, { pet: true, minimise: true, app: binary })
+        : skipped;
       r[`${name}.minimised`].push(minimised);
       line.push(`${name}: prompt ${fmt(prompt.cpu, 1)} % minimised ${fmt(minimised.cpu, 1)} %`);
     }
@@ -113,12 +141,27 @@ try {
   await display.stop();
 }
 const m = (list, key) => median(list.map((x) => x[key]));
-const out = { runs, windowS, scene, floor: { cpuPercent: m(r.floor, 'cpu'), fps: m(r.floor, 'fps'),
-  cpuMsPerFrame: m(r.floor, 'cpuMsPerFrame'), pssMiB: m(r.floor, 'pss') }, floorPlainWindowsCpuPercent: m(r.base, 'cpu') };
+const out = {
+  runs,
+  windowS,
+  scene,
+  floor: {
+    cpuPercent: m(r.floor, 'cpu'),
+    fps: m(r.floor, 'fps'),
+    cpuMsPerFrame: m(r.floor, 'cpuMsPerFrame'),
+    pssMiB: m(r.floor, 'pss'),
+  },
+  floorPlainWindowsCpuPercent: m(r.base, 'cpu'),
+};
 for (const [name] of builds) {
   const pets = r[`${name}.pet`];
   out[name] = {
-    pet: { cpuPercent: m(pets, 'cpu'), fps: m(pets, 'fps'), cpuMsPerFrame: m(pets, 'cpuMsPerFrame'), pssMiB: m(pets, 'pss') },
+    pet: {
+      cpuPercent: m(pets, 'cpu'),
+      fps: m(pets, 'fps'),
+      cpuMsPerFrame: m(pets, 'cpuMsPerFrame'),
+      pssMiB: m(pets, 'pss'),
+    },
     promptShownCpuPercent: m(r[`${name}.prompt`], 'cpu'),
     petMinimisedCpuPercent: m(r[`${name}.minimised`], 'cpu'),
     // Ratios to the floor measured next to it in the same run; medians over the runs.

@@ -21,13 +21,19 @@ const FCP = `(() => {
 })()`;
 
 async function firstPaint(app, label, t0) {
-  const at = await until(`${label}'s first contentful paint`, () => app.evaluate(label, FCP).catch(() => null), { timeout: 90000, interval: 50 });
+  const at = await until(`${label}'s first contentful paint`, () => app.evaluate(label, FCP).catch(() => null), {
+    timeout: 90000,
+    interval: 50,
+  });
   return at - t0;
 }
 
 async function fernwickOnce(display, measureUsage, binary) {
   const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }));
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }),
+  );
   const cdpPort = await freePort();
   const t0 = Date.now();
   const proc = launch({ display, profile, cdpPort, ...(binary ? { app: binary } : {}) });
@@ -38,8 +44,11 @@ async function fernwickOnce(display, measureUsage, binary) {
     const answer = await app.invoke('main', 'settings', { section: 'app' });
     if (!answer.ok) throw new Error(answer.error);
     const ready = Date.now() - t0;
-    await until('the pet shown', () => app.evaluate('pet', 'Boolean(window.__petHost && window.__petHost.state.shown)').catch(() => false),
-      { timeout: 120000, interval: 50 });
+    await until(
+      'the pet shown',
+      () => app.evaluate('pet', 'Boolean(window.__petHost && window.__petHost.state.shown)').catch(() => false),
+      { timeout: 120000, interval: 50 },
+    );
     const pet = Date.now() - t0;
     const usage = measureUsage ? await treeUsage(proc.child.pid, 2, 5) : null;
     return { fcp, ready, pet, usage };
@@ -53,7 +62,10 @@ async function floorOnce(display) {
   const app = await launchFloor({ display, args: ['--windows'] });
   try {
     const fcp = await firstPaint(app, 'main', t0);
-    await until('the floor scene', () => app.evaluate('pet', 'Boolean(window.floorScene)').catch(() => false), { timeout: 90000, interval: 50 });
+    await until('the floor scene', () => app.evaluate('pet', 'Boolean(window.floorScene)').catch(() => false), {
+      timeout: 90000,
+      interval: 50,
+    });
     const pet = Date.now() - t0;
     return { fcp, pet };
   } finally {
@@ -62,7 +74,12 @@ async function floorOnce(display) {
 }
 
 const display = await startDisplay();
-const builds = process.env.FW_BEFORE_APP ? [['before', process.env.FW_BEFORE_APP], ['after', undefined]] : [['app', undefined]];
+const builds = process.env.FW_BEFORE_APP
+  ? [
+      ['before', process.env.FW_BEFORE_APP],
+      ['after', undefined],
+    ]
+  : [['app', undefined]];
 const fw = Object.fromEntries(builds.map(([name]) => [name, []]));
 const fl = [];
 let usage = null;
@@ -84,11 +101,15 @@ try {
 const m = (list, key) => median(list.map((x) => x[key]));
 for (const [name] of builds) {
   const list = fw[name];
-  console.log(`${name}, median over ${runs} runs: main window first contentful paint ${fmt(m(list, 'fcp'), 0)} ms, floor ${fmt(m(fl, 'fcp'), 0)} ms ` +
-    `(difference ${fmt(median(list.map((x, i) => x.fcp - fl[i].fcp)), 0)} ms, ratio ${fmt(median(list.map((x, i) => ratio(x.fcp, fl[i].fcp))))}); ` +
-    `page answering a command ${fmt(m(list, 'ready'), 0)} ms; pet shown ${fmt(m(list, 'pet'), 0)} ms, floor scene ${fmt(m(fl, 'pet'), 0)} ms`);
+  console.log(
+    `${name}, median over ${runs} runs: main window first contentful paint ${fmt(m(list, 'fcp'), 0)} ms, floor ${fmt(m(fl, 'fcp'), 0)} ms ` +
+      `(difference ${fmt(median(list.map((x, i) => x.fcp - fl[i].fcp)), 0)} ms, ratio ${fmt(median(list.map((x, i) => ratio(x.fcp, fl[i].fcp))))}); ` +
+      `page answering a command ${fmt(m(list, 'ready'), 0)} ms; pet shown ${fmt(m(list, 'pet'), 0)} ms, floor scene ${fmt(m(fl, 'pet'), 0)} ms`,
+  );
 }
 if (usage) {
-  console.log(`idle after start-up (pet on, login prompt shown): ${fmt(usage.cpu, 1)} % of one core, PSS ${fmt(usage.pss, 0)} MiB, ` +
-    `RSS ${fmt(usage.rss, 0)} MiB, ${usage.procs} processes`);
+  console.log(
+    `idle after start-up (pet on, login prompt shown): ${fmt(usage.cpu, 1)} % of one core, PSS ${fmt(usage.pss, 0)} MiB, ` +
+      `RSS ${fmt(usage.rss, 0)} MiB, ${usage.procs} processes`,
+  );
 }

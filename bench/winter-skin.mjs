@@ -14,17 +14,31 @@ const runs = Number(process.argv[2] || 3);
 const windowS = Number(process.argv[3] || 15);
 // The shared measuring tool lives beside the checkout (../shared/tools; a
 // worktree sits one folder deeper).
-const TREE_USAGE = process.env.FW_TREE_USAGE || [path.join(ROOT, '..', 'shared', 'tools', 'tree-usage.py'),
-  path.join(ROOT, '..', '..', 'shared', 'tools', 'tree-usage.py')].find((file) => fs.existsSync(file));
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
+const TREE_USAGE =
+  process.env.FW_TREE_USAGE ||
+  [
+    path.join(ROOT, '..', 'shared', 'tools', 'tree-usage.py'),
+    path.join(ROOT, '..', '..', 'shared', 'tools', 'tree-usage.py'),
+  ].find((file) => fs.existsSync(file));
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
 
 function cpuOf(pid) {
-  return new Promise((resolve, reject) => execFile('python3', [TREE_USAGE, String(pid), '3', String(windowS)],
-    (error, stdout) => (error ? reject(error) : resolve(Number(stdout.trim().split(/\s+/)[0])))));
+  return new Promise((resolve, reject) =>
+    execFile('python3', [TREE_USAGE, String(pid), '3', String(windowS)], (error, stdout) =>
+      error ? reject(error) : resolve(Number(stdout.trim().split(/\s+/)[0])),
+    ),
+  );
 }
 
 // Round trips measured while the CPU window runs, one every 100 ms.
-const roundTrips = (app) => app.evaluate('main', `(async () => {
+const roundTrips = (app) =>
+  app.evaluate(
+    'main',
+    `(async () => {
   const out = [];
   const end = performance.now() + ${windowS * 1000};
   while (performance.now() < end) {
@@ -34,17 +48,29 @@ const roundTrips = (app) => app.evaluate('main', `(async () => {
     await new Promise((r) => setTimeout(r, 100));
   }
   return out;
-})()`, { timeout: (windowS + 60) * 1000 });
+})()`,
+    { timeout: (windowS + 60) * 1000 },
+  );
 
-const setSkin = (app, on) => app.evaluate('main', `window.quorvaneApi.getDesktopSkin()
+const setSkin = (app, on) =>
+  app.evaluate(
+    'main',
+    `window.quorvaneApi.getDesktopSkin()
   .then((options) => window.quorvaneApi.enableDesktopSkin(${on}, { ...options, activeSkin: 'christmas-snow' }))
-  .then(() => true)`, { timeout: 120000 });
+  .then(() => true)`,
+    { timeout: 120000 },
+  );
 
 const display = await startDisplay({ compositor: true });
 const profile = makeProfile();
-profile.write('config/vossel-skin.json', JSON.stringify({
-  config: { activeSkin: 'christmas-snow', background: 'transparent' }, images: {}, enabled: false,
-}));
+profile.write(
+  'config/vossel-skin.json',
+  JSON.stringify({
+    config: { activeSkin: 'christmas-snow', background: 'transparent' },
+    images: {},
+    enabled: false,
+  }),
+);
 const app = await startApp({ display: display.display, profile });
 const results = { off: { cpu: [], trip: [] }, on: { cpu: [], trip: [] } };
 try {
@@ -52,11 +78,15 @@ try {
     for (const on of [false, true]) {
       await setSkin(app, on);
       if (on) {
-        await app.evaluate('snow', `new Promise((resolve) => {
+        await app.evaluate(
+          'snow',
+          `new Promise((resolve) => {
           const check = () => { const s = window.__fernwickSkinLayer && window.__fernwickSkinLayer.scene();
             return s && s.snow && s.snow.t > 1 ? resolve(true) : setTimeout(check, 200); };
           check();
-        })`, { timeout: 120000 });
+        })`,
+          { timeout: 120000 },
+        );
       }
       const [cpu, trips] = await Promise.all([cpuOf(app.proc.child.pid), roundTrips(app)]);
       const bucket = on ? results.on : results.off;
@@ -69,8 +99,22 @@ try {
   await display.stop();
   profile.remove();
 }
-const summary = (r) => ({ cpuPercent: median(r.cpu), roundTripMs: Number(median(r.trip).toFixed(2)), runs: r.cpu.length });
+const summary = (r) => ({
+  cpuPercent: median(r.cpu),
+  roundTripMs: Number(median(r.trip).toFixed(2)),
+  runs: r.cpu.length,
+});
 const off = summary(results.off);
 const on = summary(results.on);
-console.log(JSON.stringify({ off, on, cpuRatio: Number((on.cpuPercent / Math.max(1, off.cpuPercent)).toFixed(2)),
-  roundTripRatio: Number((on.roundTripMs / Math.max(0.01, off.roundTripMs)).toFixed(2)) }, null, 2));
+console.log(
+  JSON.stringify(
+    {
+      off,
+      on,
+      cpuRatio: Number((on.cpuPercent / Math.max(1, off.cpuPercent)).toFixed(2)),
+      roundTripRatio: Number((on.roundTripMs / Math.max(0.01, off.roundTripMs)).toFixed(2)),
+    },
+    null,
+    2,
+  ),
+);

@@ -20,7 +20,10 @@ var lastToastAt = 0;
 var BOOT_MIN_MS = 500;
 var BOOT_MAX_MS = 12000;
 var BOOT_POLL_MS = 150;
-var BOOT_HINTS = [[4000, '网络有点慢，正在继续加载…'], [9000, '仍在加载商品数据，请稍候…']];
+var BOOT_HINTS = [
+  [4000, '网络有点慢，正在继续加载…'],
+  [9000, '仍在加载商品数据，请稍候…'],
+];
 var TOAST_MS = 3000;
 var bootStartedAt = Date.now();
 var bootFinished = false;
@@ -30,19 +33,26 @@ function camelId(id) {
 }
 
 // Element references by the camel-case form of their ids (tab-store → tabStore).
-var elements = new Proxy({}, {
-  get(cache, name) {
-    if (typeof name !== 'string') return undefined;
-    if (cache[name] && cache[name].isConnected) return cache[name];
-    const id = name.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`);
-    const found = document.getElementById(id) || document.getElementById(name);
-    if (found) cache[name] = found;
-    return found || null;
+var elements = new Proxy(
+  {},
+  {
+    get(cache, name) {
+      if (typeof name !== 'string') return undefined;
+      if (cache[name] && cache[name].isConnected) return cache[name];
+      const id = name.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`);
+      const found = document.getElementById(id) || document.getElementById(name);
+      if (found) cache[name] = found;
+      return found || null;
+    },
   },
-});
+);
 
-function $(id) { return document.getElementById(id); }
-function $$(selector) { return Array.from(document.querySelectorAll(selector)); }
+function $(id) {
+  return document.getElementById(id);
+}
+function $$(selector) {
+  return Array.from(document.querySelectorAll(selector));
+}
 
 function el(tag, className, text) {
   const node = document.createElement(tag);
@@ -60,7 +70,8 @@ function button(text, className, onClick) {
 
 function format(template, params) {
   return String(template == null ? '' : template).replace(/\{(\w+)\}/g, (whole, word) =>
-    (params && Object.prototype.hasOwnProperty.call(params, word) ? String(params[word]) : whole));
+    params && Object.prototype.hasOwnProperty.call(params, word) ? String(params[word]) : whole,
+  );
 }
 
 function mkt(scene, key, fallback = '', params) {
@@ -77,7 +88,9 @@ function showToast(message, kind = '') {
   toast.hidden = false;
   lastToastAt = Date.now();
   clearTimeout(toastTimer);
-  toastTimer = setTimeout(() => { toast.hidden = true; }, TOAST_MS);
+  toastTimer = setTimeout(() => {
+    toast.hidden = true;
+  }, TOAST_MS);
 }
 
 function setStatus(text) {
@@ -95,7 +108,9 @@ function errorMessage(error) {
   return text || '操作失败';
 }
 
-function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
+function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
 
 function loadingBlock(text = '加载中...') {
   const block = el('div', 'spinner-block');
@@ -112,7 +127,11 @@ function closeModal() {
   if (root) root.textContent = '';
   if (api && api.setTitlebarOverlay) api.setTitlebarOverlay({ symbolColor: '#334155' });
   if (current && typeof current.onClose === 'function') {
-    try { current.onClose(); } catch (_) { /* a closing handler's failure changes nothing */ }
+    try {
+      current.onClose();
+    } catch (_) {
+      /* a closing handler's failure changes nothing */
+    }
   }
 }
 
@@ -131,13 +150,24 @@ function openModal({ title, body, footer = [], size, onClose, closable = true, c
   for (const node of [].concat(footer || [])) if (node) footerNode.append(node);
   footerNode.hidden = footerNode.childNodes.length === 0;
   const controller = {
-    backdrop, panel, body: bodyNode, footer: footerNode, onClose, closable,
-    close: () => { if (modal === controller) closeModal(); },
+    backdrop,
+    panel,
+    body: bodyNode,
+    footer: footerNode,
+    onClose,
+    closable,
+    close: () => {
+      if (modal === controller) closeModal();
+    },
     requestClose: async () => {
       if (!controller.closable || modal !== controller) return false;
       if (typeof closeGuard === 'function') {
         let allowed = true;
-        try { allowed = (await closeGuard()) !== false; } catch (_) { allowed = false; }
+        try {
+          allowed = (await closeGuard()) !== false;
+        } catch (_) {
+          allowed = false;
+        }
         if (!allowed) return false;
       }
       controller.close();
@@ -163,11 +193,24 @@ function openModal({ title, body, footer = [], size, onClose, closable = true, c
 function confirmDialog({ title, message, confirmText = '确定', cancelText = '取消', danger = false } = {}) {
   return new Promise((resolve) => {
     let settled = false;
-    const settle = (value) => { if (!settled) { settled = true; resolve(value); } };
-    const cancel = button(cancelText, 'ghost-button', () => { settle(false); controller.close(); });
-    const confirm = button(confirmText, danger ? 'danger-button' : 'primary-button', () => { settle(true); controller.close(); });
+    const settle = (value) => {
+      if (!settled) {
+        settled = true;
+        resolve(value);
+      }
+    };
+    const cancel = button(cancelText, 'ghost-button', () => {
+      settle(false);
+      controller.close();
+    });
+    const confirm = button(confirmText, danger ? 'danger-button' : 'primary-button', () => {
+      settle(true);
+      controller.close();
+    });
     const controller = openModal({
-      title, size: 'narrow', body: el('p', 'confirm-message', message || ''),
+      title,
+      size: 'narrow',
+      body: el('p', 'confirm-message', message || ''),
       footer: [el('span', 'spacer'), cancel, confirm],
       onClose: () => settle(false),
     });
@@ -177,24 +220,24 @@ function confirmDialog({ title, message, confirmText = '确定', cancelText = '�
 // --- selection and rendering ------------------------------------------------------
 
 function syncSelection() {
-  const products = (state && Array.isArray(state.products)) ? state.products : [];
+  const products = state && Array.isArray(state.products) ? state.products : [];
   if (!products.some((p) => p && p.name === selectedProductName)) {
     const enabled = products.find((p) => p && p.enabled);
     selectedProductName = enabled ? enabled.name : products[0] ? products[0].name : null;
   }
-  const store = (state && state.store && Array.isArray(state.store.products)) ? state.store.products : [];
+  const store = state && state.store && Array.isArray(state.store.products) ? state.store.products : [];
   if (!store.some((p) => p && p.productId === selectedStoreId)) {
     selectedStoreId = store[0] ? store[0].productId : null;
   }
 }
 
 function selectedLocalProduct() {
-  const products = (state && Array.isArray(state.products)) ? state.products : [];
+  const products = state && Array.isArray(state.products) ? state.products : [];
   return products.find((p) => p && p.name === selectedProductName) || null;
 }
 
 function selectedStoreProduct() {
-  const store = (state && state.store && Array.isArray(state.store.products)) ? state.store.products : [];
+  const store = state && state.store && Array.isArray(state.store.products) ? state.store.products : [];
   return store.find((p) => p && p.productId === selectedStoreId) || null;
 }
 
@@ -204,8 +247,18 @@ function callIfDefined(name) {
 }
 
 function renderAll() {
-  for (const name of ['renderHero', 'renderAccount', 'renderTabs', 'renderWidgets', 'renderGrid', 'renderSide',
-    'renderRecycle', 'renderStats', 'renderTaskCenter', 'renderCursorSize']) {
+  for (const name of [
+    'renderHero',
+    'renderAccount',
+    'renderTabs',
+    'renderWidgets',
+    'renderGrid',
+    'renderSide',
+    'renderRecycle',
+    'renderStats',
+    'renderTaskCenter',
+    'renderCursorSize',
+  ]) {
     callIfDefined(name);
   }
 }
@@ -219,7 +272,9 @@ async function refreshState() {
 function openExternalUrl(url) {
   const text = String(url || '').trim();
   if (!/^(https?:\/\/|mailto:)/i.test(text)) return;
-  Promise.resolve().then(() => api.openExternal(text)).catch(() => {});
+  Promise.resolve()
+    .then(() => api.openExternal(text))
+    .catch(() => {});
 }
 
 // --- router -------------------------------------------------------------------
@@ -276,8 +331,14 @@ function renderTabs() {
   setActive('switch-widget', m.widget);
   const sc = $('switch-cursor');
   const sw = $('switch-widget');
-  if (sc) { sc.setAttribute('aria-selected', String(cursorOn)); sc.textContent = m.store ? '光标皮肤' : '我的光标'; }
-  if (sw) { sw.setAttribute('aria-selected', String(m.widget)); sw.textContent = m.store ? '光标挂件' : '我的挂件'; }
+  if (sc) {
+    sc.setAttribute('aria-selected', String(cursorOn));
+    sc.textContent = m.store ? '光标皮肤' : '我的光标';
+  }
+  if (sw) {
+    sw.setAttribute('aria-selected', String(m.widget));
+    sw.textContent = m.store ? '光标挂件' : '我的挂件';
+  }
 
   show('store-filters', m.store && !m.widget);
   show('product-section', !m.widget && !m.standalone);
@@ -299,8 +360,12 @@ function renderTabs() {
     const classes = {
       'is-store': m.store,
       'is-local': m.local && !m.stats && !m.taskCenter && !m.pet && !m.skin,
-      'is-pet-plus': m.pet, 'is-widgets': m.widget, 'is-recycle': m.recycle, 'is-stats': m.stats,
-      'is-task-center': m.taskCenter, 'is-desktop-skin': m.skin,
+      'is-pet-plus': m.pet,
+      'is-widgets': m.widget,
+      'is-recycle': m.recycle,
+      'is-stats': m.stats,
+      'is-task-center': m.taskCenter,
+      'is-desktop-skin': m.skin,
     };
     for (const [name, on] of Object.entries(classes)) workspace.classList.toggle(name, on);
   }
@@ -310,7 +375,8 @@ function renderTabs() {
   const widgetsTitle = $('widgets-title');
   if (widgetsTitle) widgetsTitle.textContent = m.store ? '挂件商店' : '我的挂件';
   const widgetsSubtitle = $('widgets-subtitle');
-  if (widgetsSubtitle) widgetsSubtitle.textContent = m.store && m.widget ? '安装你喜欢的光标挂件，安装后可随时切换。' : '';
+  if (widgetsSubtitle)
+    widgetsSubtitle.textContent = m.store && m.widget ? '安装你喜欢的光标挂件，安装后可随时切换。' : '';
   const librarySubtitle = $('library-subtitle');
   if (librarySubtitle) librarySubtitle.textContent = m.store ? '精选鼠标主题，购买后可加入你的产品库。' : '';
 
@@ -363,7 +429,10 @@ function commitSettingNumber(field) {
   if (!slider) return;
   const raw = field.value.trim();
   const n = Number(raw);
-  if (raw === '' || !Number.isFinite(n)) { field.value = slider.value; return; }
+  if (raw === '' || !Number.isFinite(n)) {
+    field.value = slider.value;
+    return;
+  }
   const min = slider.min === '' ? -Infinity : Number(slider.min);
   const max = slider.max === '' ? Infinity : Number(slider.max);
   const stepText = slider.getAttribute('step');
@@ -383,12 +452,17 @@ function commitSettingNumber(field) {
 function bindSettingNumbers(root = document) {
   root.addEventListener('change', (event) => {
     const field = event.target;
-    if (field instanceof HTMLInputElement && field.classList.contains('setting-number') && field.dataset.range) commitSettingNumber(field);
+    if (field instanceof HTMLInputElement && field.classList.contains('setting-number') && field.dataset.range)
+      commitSettingNumber(field);
   });
   root.addEventListener('keydown', (event) => {
     const field = event.target;
-    if (!(field instanceof HTMLInputElement) || !field.classList.contains('setting-number') || !field.dataset.range) return;
-    if (event.key === 'Enter') { commitSettingNumber(field); field.blur(); }
+    if (!(field instanceof HTMLInputElement) || !field.classList.contains('setting-number') || !field.dataset.range)
+      return;
+    if (event.key === 'Enter') {
+      commitSettingNumber(field);
+      field.blur();
+    }
     if (event.key === 'Escape') {
       const slider = $(field.dataset.range);
       if (slider) field.value = slider.value;

@@ -28,7 +28,10 @@
   }
 
   function bindNavigation() {
-    const on = (id, handler) => { const node = $(id); if (node) node.addEventListener('click', handler); };
+    const on = (id, handler) => {
+      const node = $(id);
+      if (node) node.addEventListener('click', handler);
+    };
     on('tab-store', () => {
       stopStatsPolling();
       if (activeView === 'store') return;
@@ -70,7 +73,10 @@
     });
     on('switch-cursor', () => {
       stopStatsPolling();
-      if (activeKind !== 'cursor') { activeKind = 'cursor'; renderAll(); }
+      if (activeKind !== 'cursor') {
+        activeKind = 'cursor';
+        renderAll();
+      }
       if (typeof window.refreshCursorStatus === 'function') window.refreshCursorStatus();
     });
     on('switch-widget', () => {
@@ -124,7 +130,9 @@
       const enabled = await api.getStartup();
       const box = $('app-autostart');
       if (box) box.checked = Boolean(enabled);
-    } catch (_) { /* the switch keeps its state */ }
+    } catch (_) {
+      /* the switch keeps its state */
+    }
   }
 
   async function boot() {
@@ -134,7 +142,11 @@
     syncSelection();
     renderAll();
     api.onState((next) => {
-      if (next) { state = next; syncSelection(); renderAll(); }
+      if (next) {
+        state = next;
+        syncSelection();
+        renderAll();
+      }
     });
     api.onStartupChange((enabled) => {
       const box = $('app-autostart');
@@ -146,7 +158,10 @@
     bindSettingNumbers();
     await loadStartupState();
     for (const name of ['refreshWidgets', 'ensureStoreLoaded', 'bootExtras']) {
-      if (typeof window[name] === 'function') Promise.resolve().then(() => window[name]()).catch(() => {});
+      if (typeof window[name] === 'function')
+        Promise.resolve()
+          .then(() => window[name]())
+          .catch(() => {});
     }
     await waitForBootLoading();
     await finishBootLoading();

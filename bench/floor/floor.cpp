@@ -56,11 +56,12 @@ QWebEngineView* open_window(const QString& label, const QUrl& url, QSize size, b
     host.setName(QStringLiteral("floor-host"));
     host.setInjectionPoint(QWebEngineScript::DocumentCreation);
     host.setWorldId(QWebEngineScript::MainWorld);
-    host.setSourceCode(read_text(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
-                       QStringLiteral("\nwindow.__FERNWICK_HOST__ = Object.freeze({label: '%1'});"
-                                      "window.floorEcho = new Promise((resolve) => new QWebChannel(qt.webChannelTransport,"
-                                      " (c) => resolve((text) => new Promise((r) => c.objects.echo.echo(text, r)))));")
-                           .arg(label));
+    host.setSourceCode(
+        read_text(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
+        QStringLiteral("\nwindow.__FERNWICK_HOST__ = Object.freeze({label: '%1'});"
+                       "window.floorEcho = new Promise((resolve) => new QWebChannel(qt.webChannelTransport,"
+                       " (c) => resolve((text) => new Promise((r) => c.objects.echo.echo(text, r)))));")
+            .arg(label));
     page->scripts().insert(host);
     view->setPage(page);
     Qt::WindowFlags flags = Qt::Window;
@@ -94,10 +95,14 @@ int main(int argc, char** argv) {
     bool windows = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--windows")) windows = true;
-        else if (args[i] == QLatin1String("--triangles") && i + 1 < args.size()) triangles = args[++i].toInt();
-        else if (args[i] == QLatin1String("--draws") && i + 1 < args.size()) draws = args[++i].toInt();
-        else if (args[i] == QLatin1String("--fps") && i + 1 < args.size()) fps = args[++i].toInt();
+        if (args[i] == QLatin1String("--windows"))
+            windows = true;
+        else if (args[i] == QLatin1String("--triangles") && i + 1 < args.size())
+            triangles = args[++i].toInt();
+        else if (args[i] == QLatin1String("--draws") && i + 1 < args.size())
+            draws = args[++i].toInt();
+        else if (args[i] == QLatin1String("--fps") && i + 1 < args.size())
+            fps = args[++i].toInt();
     }
     const QString dir = QStringLiteral(FW_SOURCE_DIR);
     QUrl scene = QUrl::fromLocalFile(dir + QStringLiteral("/bench/floor/scene.html"));

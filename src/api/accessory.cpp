@@ -169,8 +169,8 @@ Result<json> load_accessory(const ApiState& api, const std::string& label, const
     FW_TRY_VOID(same_session(api, token));
 
     json version_value = member(record, "modelVersion");
-    auto version = valid_model_version(version_value.is_string() ? std::optional(version_value.get<std::string>())
-                                                                 : std::nullopt);
+    auto version =
+        valid_model_version(version_value.is_string() ? std::optional(version_value.get<std::string>()) : std::nullopt);
     if (!version) return error_from_message(kInvalidModelVersion);
     const std::string model_name = *version + ".glb";
 
@@ -208,9 +208,8 @@ Result<json> load_accessory(const ApiState& api, const std::string& label, const
         if (fs::exists(saved, ec)) config = FW_TRY(storage::read_json_file(saved));
     }
 
-    json result = {{"config", std::move(config)},
-                   {"configVersion", member(record, "configVersion")},
-                   {"modelVersion", *version}};
+    json result = {
+        {"config", std::move(config)}, {"configVersion", member(record, "configVersion")}, {"modelVersion", *version}};
     if (!options.config_only) {
         const fs::path model_file = folder / model_name;
         std::optional<std::string> model;
@@ -226,8 +225,8 @@ Result<json> load_accessory(const ApiState& api, const std::string& label, const
             // replace each other
             if (!options.preview) FW_TRY_VOID(storage::write_text_file_atomic(model_file, *model));
         }
-        result["bytes"] = core::base64_encode(
-            std::span(reinterpret_cast<const std::uint8_t*>(model->data()), model->size()));
+        result["bytes"] =
+            core::base64_encode(std::span(reinterpret_cast<const std::uint8_t*>(model->data()), model->size()));
     }
     FW_TRY_VOID(same_session(api, token));
     return result;

@@ -29,7 +29,7 @@ std::filesystem::path accessory_cache_dir(const ApiState& api, const std::string
 
 // {config, modelVersion, configVersion, bytes?} for `code`. `label` is the
 // calling window ("pet" may load but not save).
-Result<json> load_accessory(const ApiState& api, const std::string& label, const std::string& code,
-                            const json& options, const ProgressSink& progress);
+Result<json> load_accessory(const ApiState& api, const std::string& label, const std::string& code, const json& options,
+                            const ProgressSink& progress);
 
 }  // namespace fw::api

@@ -19,9 +19,9 @@ inline constexpr const char* kAccountSwitched = "账号已切换";
 struct ActionContext {
     const ApiState& api;
     std::string action;
-    json data;                 // null when the page sent none
-    json state;                // the state object at the action's start
-    std::string start_token;   // empty without a session
+    json data;                // null when the page sent none
+    json state;               // the state object at the action's start
+    std::string start_token;  // empty without a session
 
     bool has_session() const { return !start_token.empty(); }
 };
@@ -30,10 +30,10 @@ using ActionHandler = std::function<Result<json>(ActionContext&)>;
 
 // What an action answers when it is called without a session.
 enum class WithoutSession {
-    Run,         // it runs all the same (logins, marketing, ...)
-    AnswerNull,  // it answers null at once
-    AnswerEmpty, // it answers {scope: 0, items: []}
-    Fail,        // "请先登录"
+    Run,          // it runs all the same (logins, marketing, ...)
+    AnswerNull,   // it answers null at once
+    AnswerEmpty,  // it answers {scope: 0, items: []}
+    Fail,         // "请先登录"
 };
 
 struct ActionEntry {

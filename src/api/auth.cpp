@@ -23,8 +23,7 @@ Result<json> refresh_profile(ActionContext& ctx, const json& reply) {
     std::string token;
     if (ctx.action == "login" || ctx.action == "emailLogin") {
         auto found = reply.is_object() ? reply.find("token") : reply.end();
-        if (!reply.is_object() || found == reply.end() || !found->is_string())
-            return error_from_message(kNoLoginToken);
+        if (!reply.is_object() || found == reply.end() || !found->is_string()) return error_from_message(kNoLoginToken);
         token = found->get<std::string>();
     } else if (ctx.action == "resetPassword") {
         if (!ctx.has_session()) return json(true);

@@ -53,8 +53,7 @@ json initial_state(const ApiEnvironment& env, const std::filesystem::path& data_
 
 // A token that an earlier version stored in the clear is sealed at once,
 // rather than waiting for the next login to rewrite the file.
-void seal_plain_token(const std::filesystem::path& path, const SessionDocument& session,
-                      platform::UserSecret& secret) {
+void seal_plain_token(const std::filesystem::path& path, const SessionDocument& session, platform::UserSecret& secret) {
     Status sealed = write_session_file(path, session.token, session.user, secret);
     if (!sealed) std::fprintf(stderr, "无法保护已保存的登录凭据：%s\n", sealed.error().c_str());
 }
@@ -66,7 +65,8 @@ Result<std::shared_ptr<ApiState>> init_api_state(const std::filesystem::path& da
     ApiEnvironment env = api_environment(key);
     if (options.base_url) env.base_url = *options.base_url;
     std::shared_ptr<platform::UserSecret> secret =
-        options.secret ? options.secret : std::shared_ptr<platform::UserSecret>(platform::make_user_secret(options.key_file));
+        options.secret ? options.secret
+                       : std::shared_ptr<platform::UserSecret>(platform::make_user_secret(options.key_file));
 
     std::filesystem::path session_path = data_dir / env.session_file;
     std::filesystem::path read_path = session_path;
@@ -138,8 +138,10 @@ std::string bearer_header(std::string_view token, bool strip_all) {
     constexpr std::string_view prefix = "Bearer ";
     if (token.empty()) return {};
     do {
-        if (token.starts_with(prefix)) token.remove_prefix(prefix.size());
-        else break;
+        if (token.starts_with(prefix))
+            token.remove_prefix(prefix.size());
+        else
+            break;
     } while (strip_all);
     return "Authorization: Bearer " + std::string(token);
 }
@@ -197,8 +199,7 @@ Result<json> send_api_request(const ApiRequest& request) {
     return unwrap_envelope(value);
 }
 
-Result<json> send_api_request(const ApiState& api, std::string method, std::string path, std::string token,
-                              json body) {
+Result<json> send_api_request(const ApiState& api, std::string method, std::string path, std::string token, json body) {
     return send_api_request(ApiRequest{&api, std::move(method), std::move(path), std::move(token), std::move(body)});
 }
 

@@ -14,10 +14,10 @@ namespace fw::api {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kLocalNames = {
-    "dev", "test", "local", "localhost", "本地", "开发", "测试", "本地环境", "开发环境", "测试环境"};
-constexpr std::array<std::string_view, 10> kProdNames = {
-    "prod", "online", "release", "production", "线上", "生产", "正式", "线上环境", "生产环境", "正式环境"};
+constexpr std::array<std::string_view, 10> kLocalNames = {"dev",  "test", "local",    "localhost", "本地",
+                                                          "开发", "测试", "本地环境", "开发环境",  "测试环境"};
+constexpr std::array<std::string_view, 10> kProdNames = {"prod", "online", "release",  "production", "线上",
+                                                         "生产", "正式",   "线上环境", "生产环境",   "正式环境"};
 
 std::string ascii_lower(std::string_view text) {
     std::string out(text);

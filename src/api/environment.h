@@ -25,8 +25,7 @@ Result<std::string> parse_api_env(std::string_view name);
 
 // The first argument that names an environment decides; without one the
 // fallback (when not blank) or "prod".
-Result<std::string> api_env_from_args(const std::vector<std::string>& args,
-                                      const std::optional<std::string>& fallback);
+Result<std::string> api_env_from_args(const std::vector<std::string>& args, const std::optional<std::string>& fallback);
 
 // EMBER_QUORVANE_API_ENV when set, valid UTF-8 and not blank.
 std::optional<std::string> api_env_fallback_from_environment();

@@ -14,9 +14,7 @@ struct HttpClient::Share {
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
         static_cast<Share*>(self)->locks[data].lock();
     }
-    static void unlock(CURL*, curl_lock_data data, void* self) {
-        static_cast<Share*>(self)->locks[data].unlock();
-    }
+    static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<Share*>(self)->locks[data].unlock(); }
 };
 
 namespace {
@@ -43,8 +41,7 @@ HttpClient::~HttpClient() {
     if (share_ && share_->handle) curl_share_cleanup(share_->handle);
 }
 
-Result<std::shared_ptr<HttpClient>> HttpClient::create(std::string user_agent,
-                                                       std::chrono::milliseconds timeout) {
+Result<std::shared_ptr<HttpClient>> HttpClient::create(std::string user_agent, std::chrono::milliseconds timeout) {
     std::call_once(curl_init_once, [] { curl_init_code = curl_global_init(CURL_GLOBAL_DEFAULT); });
     if (curl_init_code != CURLE_OK) return error_from_message(curl_easy_strerror(curl_init_code));
     std::shared_ptr<HttpClient> client(new HttpClient(std::move(user_agent), timeout));
@@ -93,7 +90,8 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
     // libcurl would otherwise announce a body with "Expect: 100-continue" and
     // wait for the server's go-ahead.
     headers = curl_slist_append(headers, "Expect:");
-    for (const std::string& header : request.headers) headers = curl_slist_append(headers, header.c_str());
+    for (const std::string& header : request.headers)
+        headers = curl_slist_append(headers, header.c_str());
 
     if (request.method == "GET") {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);

@@ -17,10 +17,10 @@ typedef void CURL;
 namespace fw::api {
 
 struct HttpRequest {
-    std::string method = "GET";            // GET, POST, DELETE, ...
+    std::string method = "GET";  // GET, POST, DELETE, ...
     std::string url;
-    std::vector<std::string> headers;      // "Name: value"
-    std::optional<std::string> body;       // sent as it stands; absent = no body
+    std::vector<std::string> headers;                  // "Name: value"
+    std::optional<std::string> body;                   // sent as it stands; absent = no body
     std::optional<std::chrono::milliseconds> timeout;  // overrides the client's limit
 };
 
@@ -31,8 +31,7 @@ struct HttpResponse {
 
 class HttpClient {
 public:
-    static Result<std::shared_ptr<HttpClient>> create(std::string user_agent,
-                                                      std::chrono::milliseconds timeout);
+    static Result<std::shared_ptr<HttpClient>> create(std::string user_agent, std::chrono::milliseconds timeout);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

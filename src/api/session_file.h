@@ -14,9 +14,9 @@
 namespace fw::api {
 
 struct SessionDocument {
-    std::string token;          // empty: no usable token
-    json user;                  // the stored account object, null when absent
-    bool plain_token = false;   // the file held the token in the clear
+    std::string token;         // empty: no usable token
+    json user;                 // the stored account object, null when absent
+    bool plain_token = false;  // the file held the token in the clear
 };
 
 // Missing file: an empty document. Damaged file: "配置文件损坏：" and the

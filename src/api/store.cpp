@@ -96,7 +96,8 @@ Result<json> normalize_list(const json& reply, const json& scope) {
         if (!item.is_object()) return error_from_message(kInvalidItem);
         integer_to_text(item, "id");
         item["productId"] = member_or_null(item, "id");
-        for (const char* name : {"expiresAt", "holidayStartTime", "holidayEndTime"}) read_integer_member(item, name);
+        for (const char* name : {"expiresAt", "holidayStartTime", "holidayEndTime"})
+            read_integer_member(item, name);
         if (auto code = item.find("accessoryCode"); code != item.end() && code->is_string()) item["id"] = *code;
         items.push_back(std::move(item));
     }
@@ -118,8 +119,10 @@ Status merge_marketing(json& marketing, const json& reply) {
     if (!reply.is_object()) return error_from_message(kInvalidMarketing);
     if (!marketing.is_object()) marketing = json::object();
     for (const auto& [scene, value] : reply.items()) {
-        if (value.is_object() && value.contains("payload")) marketing[scene] = value["payload"];
-        else marketing[scene] = value;
+        if (value.is_object() && value.contains("payload"))
+            marketing[scene] = value["payload"];
+        else
+            marketing[scene] = value;
     }
     return ok();
 }

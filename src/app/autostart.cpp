@@ -32,8 +32,10 @@ Status repair_autostart_entry(shell::AutostartStore& store, const std::string& n
     auto value = FW_TRY(store.read(name));
     if (!value) return {};
     std::string_view stored = *value;
-    while (!stored.empty() && stored.front() == '"') stored.remove_prefix(1);
-    while (!stored.empty() && stored.back() == '"') stored.remove_suffix(1);
+    while (!stored.empty() && stored.front() == '"')
+        stored.remove_prefix(1);
+    while (!stored.empty() && stored.back() == '"')
+        stored.remove_suffix(1);
     if (!same_ignoring_ascii_case(stored, executable.string())) return {};
     return store.write(name, autostart_command_line(executable));
 }

@@ -17,12 +17,14 @@ class Shell;
 namespace fw::app {
 
 struct CommandContext {
-    std::string label;               // "main", "pet", "food", ... or "preview-N"
-    shell::Shell* shell = nullptr;   // the application handle
+    std::string label;              // "main", "pet", "food", ... or "preview-N"
+    shell::Shell* shell = nullptr;  // the application handle
     SharedState* state = nullptr;
 
     template <class T>
-    std::shared_ptr<T> get() const { return state ? state->template get<T>() : nullptr; }
+    std::shared_ptr<T> get() const {
+        return state ? state->template get<T>() : nullptr;
+    }
 };
 
 using CommandResult = Result<json>;

@@ -77,49 +77,68 @@ std::vector<CommandSpec> build_table() {
     using enum KeyType;
     using enum Callers;
     std::vector<CommandSpec> t;
-    t.push_back({"update", Async, {{"action", Text}}, Main, true,
-                 [](C c, A a) { return commands::update(c, a.text("action")); }});
-    t.push_back({"pet_control", Sync, {{"action", Text}, {"data", OptionalValue}}, Main, false,
-                 [](C c, A a) { return commands::pet_control(c, a.text("action"), a.optional_value("data")); }});
+    t.push_back({"update", Async, {{"action", Text}}, Main, true, [](C c, A a) {
+                     return commands::update(c, a.text("action"));
+                 }});
+    t.push_back({"pet_control", Sync, {{"action", Text}, {"data", OptionalValue}}, Main, false, [](C c, A a) {
+                     return commands::pet_control(c, a.text("action"), a.optional_value("data"));
+                 }});
     t.push_back({"playback", Sync, {}, Any, false, [](C c, A) { return commands::playback(c); }});
-    t.push_back({"overlay", Sync, {{"action", Text}, {"value", OptionalValue}}, Body, false,
-                 [](C c, A a) { return commands::overlay(c, a.text("action"), a.optional_value("value")); }});
-    t.push_back({"utensil", Sync, {{"action", Text}, {"data", OptionalValue}}, Body, false,
-                 [](C c, A a) { return commands::utensil(c, a.text("action"), a.optional_value("data")); }});
-    t.push_back({"table", Async, {{"action", Text}, {"data", Value}}, Main, false,
-                 [](C c, A a) { return commands::table(c, a.text("action"), a.value("data")); }});
+    t.push_back({"overlay", Sync, {{"action", Text}, {"value", OptionalValue}}, Body, false, [](C c, A a) {
+                     return commands::overlay(c, a.text("action"), a.optional_value("value"));
+                 }});
+    t.push_back({"utensil", Sync, {{"action", Text}, {"data", OptionalValue}}, Body, false, [](C c, A a) {
+                     return commands::utensil(c, a.text("action"), a.optional_value("data"));
+                 }});
+    t.push_back({"table", Async, {{"action", Text}, {"data", Value}}, Main, false, [](C c, A a) {
+                     return commands::table(c, a.text("action"), a.value("data"));
+                 }});
     t.push_back({"surfaces", Sync, {}, Body, false, [](C c, A) { return commands::surfaces(c); }});
-    t.push_back({"display", Async, {{"kind", Text}, {"enabled", Bool}, {"warm", OptionalBool}, {"options", Value}},
-                 Main, false, [](C c, A a) {
+    t.push_back({"display",
+                 Async,
+                 {{"kind", Text}, {"enabled", Bool}, {"warm", OptionalBool}, {"options", Value}},
+                 Main,
+                 false,
+                 [](C c, A a) {
                      return commands::display(c, a.text("kind"), a.boolean("enabled"), a.optional_bool("warm"),
                                               a.value("options"));
                  }});
     t.push_back({"workshop_changed", Sync, {}, Main, false, [](C c, A) { return commands::workshop_changed(c); }});
-    t.push_back({"mcp_reply", Sync, {{"id", U64}, {"result", Value}}, Main, false,
-                 [](C c, A a) { return commands::mcp_reply(c, a.u64("id"), a.value("result")); }});
-    t.push_back({"mcp", Async, {{"enabled", OptionalBool}, {"restore", OptionalBool}}, Main, false,
-                 [](C c, A a) { return commands::mcp(c, a.optional_bool("enabled"), a.optional_bool("restore")); }});
-    t.push_back({"preview", Sync, {{"config", Value}}, Main, false,
-                 [](C c, A a) { return commands::preview(c, a.value("config")); }});
-    t.push_back({"accessory", Async, {{"code", Text}, {"options", Value}}, MainOrPet, false,
-                 [](C c, A a) { return commands::accessory(c, a.text("code"), a.value("options")); }});
-    t.push_back({"network", Async, {{"action", Text}, {"data", OptionalValue}}, Main, false,
-                 [](C c, A a) { return commands::network(c, a.text("action"), a.optional_value("data")); }});
-    t.push_back({"quit", Sync, {}, Main, false, [](C c, A) { return commands::quit(c); }});
-    t.push_back({"files", Async, {{"action", Text}, {"data", OptionalValue}}, Main, true,
-                 [](C c, A a) { return commands::files(c, a.text("action"), a.optional_value("data")); }});
-    t.push_back({"startup", Sync, {{"enabled", OptionalBool}}, Main, false,
-                 [](C c, A a) { return commands::startup(c, a.optional_bool("enabled")); }});
-    t.push_back({"report", Sync, {{"message", Text}}, Any, false,
-                 [](C c, A a) { return commands::report(c, a.text("message")); }});
-    t.push_back({"settings", Async, {{"section", Text}, {"patch", OptionalValue}}, Main, false,
-                 [](C c, A a) { return commands::settings(c, a.text("section"), a.optional_value("patch")); }});
-    t.push_back({"cursor", Async, {{"action", Text}, {"data", Value}}, Main, true,
-                 [](C c, A a) { return commands::cursor(c, a.text("action"), a.value("data")); }});
-    t.push_back({"desktop_input", Async, {{"count", Bool}, {"pet", Bool}, {"key", OptionalText}}, Main, true,
-                 [](C c, A a) {
-                     return commands::desktop_input(c, a.boolean("count"), a.boolean("pet"), a.optional_text("key"));
+    t.push_back({"mcp_reply", Sync, {{"id", U64}, {"result", Value}}, Main, false, [](C c, A a) {
+                     return commands::mcp_reply(c, a.u64("id"), a.value("result"));
                  }});
+    t.push_back({"mcp", Async, {{"enabled", OptionalBool}, {"restore", OptionalBool}}, Main, false, [](C c, A a) {
+                     return commands::mcp(c, a.optional_bool("enabled"), a.optional_bool("restore"));
+                 }});
+    t.push_back({"preview", Sync, {{"config", Value}}, Main, false, [](C c, A a) {
+                     return commands::preview(c, a.value("config"));
+                 }});
+    t.push_back({"accessory", Async, {{"code", Text}, {"options", Value}}, MainOrPet, false, [](C c, A a) {
+                     return commands::accessory(c, a.text("code"), a.value("options"));
+                 }});
+    t.push_back({"network", Async, {{"action", Text}, {"data", OptionalValue}}, Main, false, [](C c, A a) {
+                     return commands::network(c, a.text("action"), a.optional_value("data"));
+                 }});
+    t.push_back({"quit", Sync, {}, Main, false, [](C c, A) { return commands::quit(c); }});
+    t.push_back({"files", Async, {{"action", Text}, {"data", OptionalValue}}, Main, true, [](C c, A a) {
+                     return commands::files(c, a.text("action"), a.optional_value("data"));
+                 }});
+    t.push_back({"startup", Sync, {{"enabled", OptionalBool}}, Main, false, [](C c, A a) {
+                     return commands::startup(c, a.optional_bool("enabled"));
+                 }});
+    t.push_back({"report", Sync, {{"message", Text}}, Any, false, [](C c, A a) {
+                     return commands::report(c, a.text("message"));
+                 }});
+    t.push_back({"settings", Async, {{"section", Text}, {"patch", OptionalValue}}, Main, false, [](C c, A a) {
+                     return commands::settings(c, a.text("section"), a.optional_value("patch"));
+                 }});
+    t.push_back({"cursor", Async, {{"action", Text}, {"data", Value}}, Main, true, [](C c, A a) {
+                     return commands::cursor(c, a.text("action"), a.value("data"));
+                 }});
+    t.push_back(
+        {"desktop_input", Async, {{"count", Bool}, {"pet", Bool}, {"key", OptionalText}}, Main, true, [](C c, A a) {
+             return commands::desktop_input(c, a.boolean("count"), a.boolean("pet"), a.optional_text("key"));
+         }});
     t.push_back({"snapshot", Sync, {}, Main, false, [](C c, A) { return commands::snapshot(c); }});
     return t;
 }
@@ -178,7 +197,8 @@ const std::vector<CommandSpec>& command_table() {
 const CommandSpec* find_command(std::string_view name) {
     static const auto index = [] {
         std::unordered_map<std::string_view, const CommandSpec*> m;
-        for (auto& spec : command_table()) m.emplace(spec.name, &spec);
+        for (auto& spec : command_table())
+            m.emplace(spec.name, &spec);
         return m;
     }();
     auto it = index.find(name);
@@ -188,8 +208,7 @@ const CommandSpec* find_command(std::string_view name) {
 std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 std::string invalid_argument(std::string_view command, std::string_view key, std::string_view reason) {
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
-           std::string(reason);
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
 }
 
 Status check_command_args(const CommandSpec& spec, const json& args) {
@@ -201,7 +220,8 @@ Status check_command_args(const CommandSpec& spec, const json& args) {
                 spec.name, key.name,
                 "command " + std::string(spec.name) + " missing required key " + std::string(key.name)));
         }
-        if (!type_ok(key.type, *v)) return error_from_message(invalid_argument(spec.name, key.name, reason_for(key.type, *v)));
+        if (!type_ok(key.type, *v))
+            return error_from_message(invalid_argument(spec.name, key.name, reason_for(key.type, *v)));
     }
     return {};
 }
@@ -222,8 +242,10 @@ void Dispatcher::dispatch(CommandCall call, CommandReply reply) {
     auto task = [spec, ctx = std::move(ctx), args = std::move(call.args), reply = std::move(reply)] {
         reply(run_command(*spec, ctx, args));
     };
-    if (spec->own_thread) runtime_.spawn_blocking(std::move(task));
-    else runtime_.spawn(std::move(task));
+    if (spec->own_thread)
+        runtime_.spawn_blocking(std::move(task));
+    else
+        runtime_.spawn(std::move(task));
 }
 
 CommandResult dispatch_and_wait(Dispatcher& dispatcher, CommandCall call) {

@@ -33,11 +33,11 @@ enum class CommandKind { Sync, Async };
 enum class Callers { Main, MainOrPet, Any, Body };
 
 enum class KeyType {
-    Text,           // JSON string, required
-    Bool,           // JSON true/false, required
-    Value,          // any JSON value, key required
-    U64,            // non-negative integer, required
-    OptionalText,   // missing or null = absent
+    Text,          // JSON string, required
+    Bool,          // JSON true/false, required
+    Value,         // any JSON value, key required
+    U64,           // non-negative integer, required
+    OptionalText,  // missing or null = absent
     OptionalBool,
     OptionalValue,
 };
@@ -85,7 +85,7 @@ std::string command_not_found(std::string_view name);
 std::string invalid_argument(std::string_view command, std::string_view key, std::string_view reason);
 
 struct CommandCall {
-    std::string label;    // of the web view the call came from
+    std::string label;  // of the web view the call came from
     std::string command;
     json args = json::object();
 };

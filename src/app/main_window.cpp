@@ -63,8 +63,10 @@ void on_main_window_event(shell::Shell& shell, shell::Window& window, shell::Win
 }
 
 void on_tray_menu_event(shell::Shell& shell, const std::string& id) {
-    if (id == "open") show_main_window(shell);
-    else if (id == "exit") shell.request_exit(0);
+    if (id == "open")
+        show_main_window(shell);
+    else if (id == "exit")
+        shell.request_exit(0);
 }
 
 void on_second_instance(shell::Shell& shell) { show_main_window(shell); }

@@ -19,9 +19,9 @@ std::uint32_t to_u32(double v) {
 std::uint32_t saturating_sub(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : 0; }
 
 struct Axis {
-    std::int64_t offset;        // from the work area's origin
-    std::uint32_t length;       // inner
-    std::uint32_t min_length;   // inner
+    std::int64_t offset;       // from the work area's origin
+    std::uint32_t length;      // inner
+    std::uint32_t min_length;  // inner
 };
 
 // One axis: `extent` physical pixels of work area, `share` of it, kept within
@@ -36,7 +36,8 @@ Axis fit_axis(std::uint32_t extent, double s, double share, double lo, double hi
     if (inner == 0) inner = 1;
     std::uint32_t min_inner = saturating_sub(std::min(to_u32(std::round(lo * s)), extent), delta);
     if (min_inner == 0) min_inner = 1;
-    const std::uint32_t at = std::min(std::min(to_u32(std::round(offset * s)), extent), saturating_sub(extent, physical));
+    const std::uint32_t at =
+        std::min(std::min(to_u32(std::round(offset * s)), extent), saturating_sub(extent, physical));
     return {static_cast<std::int64_t>(at), inner, min_inner};
 }
 

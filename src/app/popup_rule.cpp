@@ -49,10 +49,14 @@ bool is_detached_preview_url(std::string_view url) {
     auto u = parse(url);
     if (!u) return false;
     std::optional<std::string_view> default_port;
-    if (u->scheme == "http" && u->host == shell::kPageWebHost) default_port = "80";
-    else if (u->scheme == "https" && u->host == shell::kPageWebHost) default_port = "443";
-    else if (u->scheme == shell::kPageScheme && u->host == shell::kPageHost) default_port = std::nullopt;
-    else return false;
+    if (u->scheme == "http" && u->host == shell::kPageWebHost)
+        default_port = "80";
+    else if (u->scheme == "https" && u->host == shell::kPageWebHost)
+        default_port = "443";
+    else if (u->scheme == shell::kPageScheme && u->host == shell::kPageHost)
+        default_port = std::nullopt;
+    else
+        return false;
     if (u->port && !u->port->empty() && (!default_port || *u->port != *default_port)) return false;
     return u->path == kDetachedPreviewPath;
 }

@@ -96,7 +96,8 @@ std::string one_line(std::string_view text) {
             out += code_point_escape(0x85);
             i += 2;
         } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
             out += code_point_escape(static_cast<unsigned char>(text[i + 2]) == 0xA8 ? 0x2028 : 0x2029);
             i += 3;
         } else {
@@ -157,8 +158,10 @@ CommandResult startup(const CommandContext& ctx, std::optional<bool> enabled) {
     if (!ctx.shell) return error_from_message("shell unavailable");
     shell::AutostartStore& entries = ctx.shell->autostart();
     if (enabled) {
-        if (*enabled) FW_TRY_VOID(app::enable_autostart(entries, ctx.shell->executable_path()));
-        else FW_TRY_VOID(app::disable_autostart(entries));
+        if (*enabled)
+            FW_TRY_VOID(app::enable_autostart(entries, ctx.shell->executable_path()));
+        else
+            FW_TRY_VOID(app::disable_autostart(entries));
     }
     bool now = FW_TRY(app::autostart_enabled(entries));
     if (enabled) FW_TRY_VOID(ctx.shell->emit_all("startup", json(now)));

@@ -31,8 +31,8 @@ Status write_whole_file_section(const std::filesystem::path& data_dir, std::stri
 
 // --- the report log: D/logs/vossel-preview.log, one line per report:
 // "<label>: <message>\n".
-inline constexpr std::size_t kReportMaxChars = 1500;          // Unicode scalar values
-inline constexpr std::uintmax_t kReportLogLimit = 1u << 20;   // bytes before the log is rotated
+inline constexpr std::size_t kReportMaxChars = 1500;         // Unicode scalar values
+inline constexpr std::uintmax_t kReportLogLimit = 1u << 20;  // bytes before the log is rotated
 std::filesystem::path report_log_path(const std::filesystem::path& data_dir);
 
 // The first `max_chars` scalar values of valid UTF-8 text.

@@ -125,7 +125,8 @@ app::CommandResult set_product_enabled(CursorCall& call) {
     std::string name = FW_TRY(read_name(call));
     json roles = FW_TRY(product_roles(call, name));
     json values = default_values(call);
-    for (auto& [role, path] : roles.items()) values[role] = path;
+    for (auto& [role, path] : roles.items())
+        values[role] = path;
     if (call.active.empty()) {
         // The scheme the user has now is the one to come back to.
         json scheme = FW_TRY(pc::read_cursor_scheme(*call.env.registry));
@@ -272,7 +273,8 @@ const std::map<std::string, Action, std::less<>>& action_table() {
              return sc::move_products_to_recycle(c.products(), c.recycle_bin(), names ? *names : json(nullptr),
                                                  c.active);
          }},
-        {"listRecycle", [](CursorCall& c) -> app::CommandResult { return sc::list_recycle_bin(c.products(), c.recycle_bin()); }},
+        {"listRecycle",
+         [](CursorCall& c) -> app::CommandResult { return sc::list_recycle_bin(c.products(), c.recycle_bin()); }},
         {"restoreRecycle",
          [](CursorCall& c) -> app::CommandResult {
              std::string name = FW_TRY(read_name(c));

@@ -88,8 +88,10 @@ CommandResult export_json(const CommandContext& ctx, const char* file_name, cons
 
 Result<std::string> parse_web_url(std::string_view text) {
     // Surrounding blanks and control characters are not part of a link.
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20)
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20)
+        text.remove_suffix(1);
     if (std::string_view scheme = leading_scheme(text); !scheme.empty()) {
         std::string lower = ascii_lower(scheme);
         if (lower != "http" && lower != "https") return error_from_message(kUnsupportedLink);
@@ -97,7 +99,8 @@ Result<std::string> parse_web_url(std::string_view text) {
     std::unique_ptr<CURLU, CurlUrlFree> url(curl_url());
     if (!url) return error_from_message(curl_url_strerror(CURLUE_OUT_OF_MEMORY));
     const std::string input(text);
-    if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, input.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE);
+    if (CURLUcode rc =
+            curl_url_set(url.get(), CURLUPART_URL, input.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE);
         rc != CURLUE_OK)
         return error_from_message(curl_url_strerror(rc));
     const std::string scheme = curl_part(url.get(), CURLUPART_SCHEME);
@@ -133,7 +136,8 @@ Result<std::string> read_import_file(const fs::path& path) {
     if (fd < 0) return error_from_message(errno_text(errno));
     auto read = storage::read_all_bounded(fd, kImportLimit);  // also bounds what is not a plain file
     ::close(fd);
-    if (!read) return error_from_message(read.error() == EFBIG ? std::string(kImportTooLarge) : errno_text(read.error()));
+    if (!read)
+        return error_from_message(read.error() == EFBIG ? std::string(kImportTooLarge) : errno_text(read.error()));
     std::string bytes = std::move(*read);
     if (!core::is_valid_utf8(bytes)) return error_from_message(kNotUtf8);
     return bytes;

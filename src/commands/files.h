@@ -29,7 +29,8 @@ Result<std::string> parse_web_url(std::string_view text);
 
 // The canonical form of `path` when it is an existing folder inside the data
 // directory (after resolving links on both sides), else "不在用户数据目录内".
-Result<std::filesystem::path> contained_folder(const std::filesystem::path& data_dir, const std::filesystem::path& path);
+Result<std::filesystem::path> contained_folder(const std::filesystem::path& data_dir,
+                                               const std::filesystem::path& path);
 
 // The file as UTF-8 text, at most 24 MiB.
 Result<std::string> read_import_file(const std::filesystem::path& path);

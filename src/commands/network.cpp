@@ -15,8 +15,8 @@ namespace {
 
 // The actions after which the main window gets the refreshed state.
 constexpr std::array<std::string_view, 15> kRefreshing = {
-    "login", "emailLogin", "resetPassword", "logout", "restore", "bindEmail", "store", "claim",
-    "signIn", "buyCat", "buyAccessory", "buyStore", "acquire", "installStore", "marketing"};
+    "login",  "emailLogin", "resetPassword", "logout",   "restore", "bindEmail",    "store",    "claim",
+    "signIn", "buyCat",     "buyAccessory",  "buyStore", "acquire", "installStore", "marketing"};
 constexpr std::array<std::string_view, 4> kAccountChanging = {"login", "emailLogin", "resetPassword", "logout"};
 
 bool listed(const auto& names, std::string_view action) {
@@ -32,8 +32,8 @@ json page_state(const api::ApiState& api, const storage::Storage* storage) {
     return state;
 }
 
-Result<NetworkOutcome> run_network(const api::ApiState& api, const storage::Storage* storage,
-                                   std::string_view action, const json& data) {
+Result<NetworkOutcome> run_network(const api::ApiState& api, const storage::Storage* storage, std::string_view action,
+                                   const json& data) {
     NetworkOutcome outcome;
     outcome.answer = FW_TRY(api::api_dispatch(api, action, data));
     if (!listed(kRefreshing, action)) return outcome;

@@ -35,7 +35,7 @@ json page_state(const api::ApiState& api, const storage::Storage* storage);
 
 // Runs one action and works out the answer and the events; the command body
 // sends the events.
-Result<NetworkOutcome> run_network(const api::ApiState& api, const storage::Storage* storage,
-                                   std::string_view action, const json& data);
+Result<NetworkOutcome> run_network(const api::ApiState& api, const storage::Storage* storage, std::string_view action,
+                                   const json& data);
 
 }  // namespace fw::commands

@@ -15,7 +15,7 @@ namespace fw::core {
 // depth 0 copies nothing; depth 1 copies the files directly in `source`.
 // `extensions` are lower case, without the dot ("cur"). The first
 // file-system error stops the copy and is returned (what was copied stays).
-Status copy_dir_recursive(const std::filesystem::path& source, const std::filesystem::path& destination,
-                          unsigned depth, std::span<const std::string_view> extensions);
+Status copy_dir_recursive(const std::filesystem::path& source, const std::filesystem::path& destination, unsigned depth,
+                          std::span<const std::string_view> extensions);
 
 }  // namespace fw::core

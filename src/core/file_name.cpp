@@ -7,9 +7,11 @@ namespace fw::core {
 bool is_windows_device_name(std::string_view name) {
     // Windows looks at the part before the first dot, trailing blanks ignored.
     std::string_view base = name.substr(0, name.find('.'));
-    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    while (!base.empty() && base.back() == ' ')
+        base.remove_suffix(1);
     std::string upper;
-    for (char c : base) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    for (char c : base)
+        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
     if (upper.size() < 4 || (upper.compare(0, 3, "COM") != 0 && upper.compare(0, 3, "LPT") != 0)) return false;
     std::string_view tail = std::string_view(upper).substr(3);
@@ -27,8 +29,15 @@ Result<std::string> check_file_name(std::string_view name) {
         unsigned char c = static_cast<unsigned char>(name[i]);
         if (c < 0x20 || c == 0x7F) return invalid();
         switch (c) {
-            case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-                return invalid();
+            case '/':
+            case '\\':
+            case ':':
+            case '*':
+            case '?':
+            case '"':
+            case '<':
+            case '>':
+            case '|': return invalid();
             default: break;
         }
         // U+0080 to U+009F are encoded as C2 80 .. C2 9F.

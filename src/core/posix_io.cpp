@@ -121,8 +121,7 @@ Status write_file_atomic(const fs::path& path, std::string_view bytes) {
         return fail(errno_text(errno));
     }
     temp.fd = -1;
-    if (::rename(temp.path.c_str(), path.c_str()) != 0)
-        return fail(std::string(kPersistFailed) + errno_text(errno));
+    if (::rename(temp.path.c_str(), path.c_str()) != 0) return fail(std::string(kPersistFailed) + errno_text(errno));
     sync_folder(folder);
     return ok();
 }

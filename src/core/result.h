@@ -27,15 +27,15 @@ inline Status ok() { return {}; }
 
 // Propagates the error of an expression yielding Result/Status; evaluates to
 // the value on success (GNU statement expression, as g++ and clang accept).
-#define FW_TRY(expr)                                                   \
-    ({                                                                 \
-        auto&& fw_try_result_ = (expr);                                \
+#define FW_TRY(expr)                                                                    \
+    ({                                                                                  \
+        auto&& fw_try_result_ = (expr);                                                 \
         if (!fw_try_result_) return std::unexpected(std::move(fw_try_result_).error()); \
-        std::move(fw_try_result_).value();                             \
+        std::move(fw_try_result_).value();                                              \
     })
 
-#define FW_TRY_VOID(expr)                                              \
-    do {                                                               \
-        auto&& fw_try_result_ = (expr);                                \
+#define FW_TRY_VOID(expr)                                                               \
+    do {                                                                                \
+        auto&& fw_try_result_ = (expr);                                                 \
         if (!fw_try_result_) return std::unexpected(std::move(fw_try_result_).error()); \
     } while (0)

@@ -2,4 +2,4 @@
 
 namespace fw {
 const char* app_version() { return FW_VERSION; }
-}
+}  // namespace fw

@@ -11,4 +11,4 @@
 namespace fw {
 inline constexpr std::string_view kBuildVersion = FW_VERSION;
 const char* app_version();
-}
+}  // namespace fw

@@ -33,8 +33,7 @@ std::string_view refusal(RequestFramer::State state) {
             return "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         case RequestFramer::State::HeadTooLarge:
             return "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        default:
-            return "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        default: return "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     }
 }
 
@@ -82,7 +81,8 @@ void ConnectionGate::start() {
     started_ = true;
     wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     gate_thread_ = std::thread([this] { gate_loop(); });
-    for (std::size_t i = 0; i < options_.handler_threads; ++i) handlers_.emplace_back([this] { handler_loop(); });
+    for (std::size_t i = 0; i < options_.handler_threads; ++i)
+        handlers_.emplace_back([this] { handler_loop(); });
 }
 
 void ConnectionGate::wake() {
@@ -195,14 +195,14 @@ void ConnectionGate::gate_loop() {
             }
         }
         switch (state) {
-            case RequestFramer::State::NeedMore:
-                return false;
+            case RequestFramer::State::NeedMore: return false;
             case RequestFramer::State::Complete: {
                 auto ready = std::make_unique<Ready>();
                 const std::size_t length = c->framer.request_length();
                 ready->request = c->buffer.substr(0, length);
                 // This gate has answered the expectation already.
-                if (auto line = c->framer.expect_continue()) ready->request.erase(line->first, line->second - line->first);
+                if (auto line = c->framer.expect_continue())
+                    ready->request.erase(line->first, line->second - line->first);
                 c->buffer.erase(0, length);
                 ready->connection = std::move(c);
                 {
@@ -212,9 +212,7 @@ void ConnectionGate::gate_loop() {
                 ready_changed_.notify_one();
                 return true;
             }
-            default:
-                refuse(*c, state);
-                return false;
+            default: refuse(*c, state); return false;
         }
     };
 
@@ -262,8 +260,7 @@ void ConnectionGate::gate_loop() {
 
         if (fds[0].revents & POLLIN) {
             std::uint64_t count;
-            while (::read(wake_fd_, &count, sizeof count) > 0) {
-            }
+            while (::read(wake_fd_, &count, sizeof count) > 0) {}
         }
         for (std::size_t i = 1; i < fds.size(); ++i) {
             if (!fds[i].revents) continue;
@@ -308,8 +305,10 @@ void ConnectionGate::gate_loop() {
 
         const auto now = Clock::now();
         for (auto it = waiting.begin(); it != waiting.end();) {
-            if (it->second->deadline <= now) it = waiting.erase(it);
-            else ++it;
+            if (it->second->deadline <= now)
+                it = waiting.erase(it);
+            else
+                ++it;
         }
     }
     waiting.clear();

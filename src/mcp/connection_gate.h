@@ -74,7 +74,7 @@ private:
     bool stopping_ = false;
     std::vector<std::unique_ptr<Connection>> incoming_;  // new and given back, for the gate thread
     struct Ready;
-    std::deque<std::unique_ptr<Ready>> ready_;           // complete requests, for the handlers
+    std::deque<std::unique_ptr<Ready>> ready_;  // complete requests, for the handlers
 };
 
 }  // namespace fw::mcp

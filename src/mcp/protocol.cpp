@@ -19,16 +19,17 @@ bool request_allowed(std::string_view addr, std::optional<std::string_view> host
 bool declares_json(std::string_view content_type) {
     auto semi = content_type.find(';');
     std::string_view mime = content_type.substr(0, semi);
-    while (!mime.empty() && std::isspace(static_cast<unsigned char>(mime.front()))) mime.remove_prefix(1);
-    while (!mime.empty() && std::isspace(static_cast<unsigned char>(mime.back()))) mime.remove_suffix(1);
+    while (!mime.empty() && std::isspace(static_cast<unsigned char>(mime.front())))
+        mime.remove_prefix(1);
+    while (!mime.empty() && std::isspace(static_cast<unsigned char>(mime.back())))
+        mime.remove_suffix(1);
     std::string lower(mime);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower == "application/json") return true;
     constexpr std::string_view prefix = "application/";
     constexpr std::string_view suffix = "+json";
-    return lower.size() > prefix.size() + suffix.size() && lower.starts_with(prefix) &&
-           lower.ends_with(suffix);
+    return lower.size() > prefix.size() + suffix.size() && lower.starts_with(prefix) && lower.ends_with(suffix);
 }
 
 ParsedBody parse_body(std::string_view text) {
@@ -53,9 +54,7 @@ Answer result_answer(const json& id, const json& result) {
 }
 
 Answer error_answer(const json& id, int code, std::string_view message) {
-    json reply = {{"jsonrpc", "2.0"},
-                  {"id", id},
-                  {"error", {{"code", code}, {"message", std::string(message)}}}};
+    json reply = {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", std::string(message)}}}};
     return {200, reply.dump()};
 }
 
@@ -64,8 +63,8 @@ std::variant<Answer, Forward> classify(const json& body) {
     json id = body.contains("id") ? body["id"] : json(nullptr);
     auto version = body.find("jsonrpc");
     auto method = body.find("method");
-    if (version == body.end() || !version->is_string() || *version != "2.0" ||
-        method == body.end() || !method->is_string()) {
+    if (version == body.end() || !version->is_string() || *version != "2.0" || method == body.end() ||
+        !method->is_string()) {
         return error_answer(id, kInvalidRequest, "Invalid Request");
     }
     if (id.is_null()) return Answer{202, ""};  // a notification: nothing to answer
@@ -75,8 +74,7 @@ std::variant<Answer, Forward> classify(const json& body) {
     if (name == "initialize") {
         json result = {{"protocolVersion", std::string(kProtocolVersion)},
                        {"capabilities", {{"tools", json::object()}}},
-                       {"serverInfo",
-                        {{"name", std::string(kServerName)}, {"version", std::string(kServerVersion)}}},
+                       {"serverInfo", {{"name", std::string(kServerName)}, {"version", std::string(kServerVersion)}}},
                        {"instructions", std::string(kInstructions)}};
         return result_answer(id, result);
     }

@@ -23,8 +23,7 @@ inline constexpr std::size_t kBodyLimit = 2 * 1024 * 1024;
 inline constexpr std::string_view kProtocolVersion = "2025-06-18";
 inline constexpr std::string_view kServerName = "fern-wick-cat-workshop";
 inline constexpr std::string_view kServerVersion = kBuildVersion;
-inline constexpr std::string_view kInstructions =
-    "先调用 cat_get_guide 和 cat_get_draft，修改时使用最新 revision。";
+inline constexpr std::string_view kInstructions = "先调用 cat_get_guide 和 cat_get_draft，修改时使用最新 revision。";
 inline constexpr std::chrono::milliseconds kReplyWait{15000};
 inline constexpr std::size_t kMaxPending = 16;
 inline constexpr std::chrono::milliseconds kHeadDeadline{10000};

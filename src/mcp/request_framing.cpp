@@ -16,8 +16,10 @@ bool iequals(std::string_view a, std::string_view b) {
 }
 
 std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -69,23 +71,26 @@ RequestFramer::State RequestFramer::read_head(std::string_view bytes) {
 }
 
 RequestFramer::State RequestFramer::header_line(std::string_view line, std::size_t begin, std::size_t end) {
-    if (line.front() == ' ' || line.front() == '\t') return fail(State::Malformed);  // folded lines are gone from HTTP/1.1
+    if (line.front() == ' ' || line.front() == '\t')
+        return fail(State::Malformed);  // folded lines are gone from HTTP/1.1
     auto colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return fail(State::Malformed);
     std::string_view name = line.substr(0, colon);
     std::string_view value = trim(line.substr(colon + 1));
     if (iequals(name, "Content-Length")) {
-        if (value.empty() || value.size() > 18 || !std::all_of(value.begin(), value.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            }))
+        if (value.empty() || value.size() > 18 ||
+            !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return fail(State::Malformed);
         if (content_length_) repeated_length_ = true;
         std::uint64_t length = 0;
-        for (char c : value) length = length * 10 + static_cast<std::uint64_t>(c - '0');
+        for (char c : value)
+            length = length * 10 + static_cast<std::uint64_t>(c - '0');
         content_length_ = length;
     } else if (iequals(name, "Transfer-Encoding")) {
-        if (iequals(value, "chunked") && !chunked_) chunked_ = true;
-        else other_coding_ = true;
+        if (iequals(value, "chunked") && !chunked_)
+            chunked_ = true;
+        else
+            other_coding_ = true;
     } else if (iequals(name, "Expect") && iequals(value, "100-continue")) {
         expect_line_ = std::pair{begin, end};
     }
@@ -162,7 +167,8 @@ RequestFramer::State RequestFramer::read_body(std::string_view bytes) {
         }
         case Phase::Trailer: {
             auto found = line_at(bytes, position_);
-            if (!found) return bytes.size() > trailer_start_ + head_limit_ ? fail(State::HeadTooLarge) : State::NeedMore;
+            if (!found)
+                return bytes.size() > trailer_start_ + head_limit_ ? fail(State::HeadTooLarge) : State::NeedMore;
             auto [line, after] = *found;
             if (after - trailer_start_ > head_limit_) return fail(State::HeadTooLarge);
             position_ = after;
@@ -171,8 +177,7 @@ RequestFramer::State RequestFramer::read_body(std::string_view bytes) {
             return State::Complete;
         }
         case Phase::Head:
-        case Phase::Done:
-            break;
+        case Phase::Done: break;
     }
     return state_;
 }

@@ -15,10 +15,10 @@ namespace fw::mcp {
 class RequestFramer {
 public:
     enum class State {
-        NeedMore,   // the request has not fully arrived
-        Complete,   // request_length() bytes make the request
-        TooLarge,   // the body passes the limit (413), however it is framed
-        Malformed,  // no request can be read (400)
+        NeedMore,      // the request has not fully arrived
+        Complete,      // request_length() bytes make the request
+        TooLarge,      // the body passes the limit (413), however it is framed
+        Malformed,     // no request can be read (400)
         HeadTooLarge,  // no end of the head within the head limit (431)
     };
 

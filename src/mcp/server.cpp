@@ -20,8 +20,8 @@ namespace fw::mcp {
 
 namespace {
 
-constexpr int kHandlerThreads = 32;     // more than the pending limit, so housekeeping still answers
-constexpr time_t kKeepAliveSeconds = 2; // how long a kept-alive connection may wait for its next request
+constexpr int kHandlerThreads = 32;      // more than the pending limit, so housekeeping still answers
+constexpr time_t kKeepAliveSeconds = 2;  // how long a kept-alive connection may wait for its next request
 constexpr std::size_t kRequestsPerConnection = 5;
 
 using core::errno_text;
@@ -52,7 +52,8 @@ public:
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
                 pollfd p{fd_, POLLOUT, 0};
                 if (left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) > 0) continue;
             }
@@ -121,8 +122,10 @@ public:
 
 private:
     bool process_and_close_socket(socket_t sock) override {
-        if (gate_) gate_->admit(sock);
-        else ::close(sock);
+        if (gate_)
+            gate_->admit(sock);
+        else
+            ::close(sock);
         return true;
     }
     std::unique_ptr<ConnectionGate> gate_;
@@ -245,8 +248,10 @@ Status Service::bind(Emit emit) {
         }
         auto& call = std::get<Forward>(decision);
         auto outcome = forward(call.method, call.params);
-        if (outcome) write_answer(res, result_answer(call.id, *outcome));
-        else write_answer(res, error_answer(call.id, outcome.error().code, outcome.error().message));
+        if (outcome)
+            write_answer(res, result_answer(call.id, *outcome));
+        else
+            write_answer(res, error_answer(call.id, outcome.error().code, outcome.error().message));
     });
     for (auto route : {&httplib::Server::Get, &httplib::Server::Delete, &httplib::Server::Options}) {
         (http.*route)(kPath, refuse_method);
@@ -296,7 +301,7 @@ void Service::stop() {
     if (!server_) return;
     server_->stopping.store(true);
     server_->http.close_listener();  // the port is free from here on
-    drop_pending();                   // waiting calls answer at once
+    drop_pending();                  // waiting calls answer at once
     if (server_->thread.joinable()) server_->thread.join();
     server_.reset();
 }
@@ -316,9 +321,7 @@ std::optional<std::string> Service::reap_ended() {
     return reason;
 }
 
-json Service::state_json() const {
-    return {{"enabled", server_ != nullptr}, {"url", url()}, {"error", last_error_}};
-}
+json Service::state_json() const { return {{"enabled", server_ != nullptr}, {"url", url()}, {"error", last_error_}}; }
 
 void Service::drop_pending() {
     std::map<std::uint64_t, std::shared_ptr<Slot>> dropped;

@@ -104,8 +104,8 @@ private:
 
     mutable std::mutex pending_mutex_;
     std::map<std::uint64_t, std::shared_ptr<Slot>> pending_;
-    bool accepting_ = false;           // guarded by pending_mutex_
-    Emit emit_;                        // guarded by pending_mutex_
+    bool accepting_ = false;  // guarded by pending_mutex_
+    Emit emit_;               // guarded by pending_mutex_
     std::atomic<std::uint64_t> next_id_{0};
 };
 

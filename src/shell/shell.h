@@ -85,12 +85,12 @@ struct WindowOptions {
     // or an absolute URL ("about:blank").
     std::string url = "index.html";
     std::string title;
-    std::optional<double> x, y;              // outer position, logical
-    double width = 800, height = 600;        // inner size, logical
+    std::optional<double> x, y;        // outer position, logical
+    double width = 800, height = 600;  // inner size, logical
     std::optional<double> min_width, min_height;
     bool center = false;
     bool visible = true;
-    bool focus = true;        // take the focus when shown
+    bool focus = true;  // take the focus when shown
     bool focusable = true;
     bool resizable = true;
     bool maximizable = true;
@@ -106,8 +106,8 @@ struct WindowOptions {
     bool skip_taskbar = false;
     bool content_protected = false;
     bool visible_on_all_workspaces = false;
-    bool ignore_cursor_events = false;   // clicks pass through to what is behind
-    bool drag_drop_enabled = false;      // native file drops (off: drops reach the page)
+    bool ignore_cursor_events = false;  // clicks pass through to what is behind
+    bool drag_drop_enabled = false;     // native file drops (off: drops reach the page)
     bool browser_accelerator_keys = true;
     bool zoom_hotkeys = false;
     bool incognito = false;
@@ -192,7 +192,7 @@ struct TrayItem {
 
 struct TrayOptions {
     std::string tooltip;
-    std::vector<TrayItem> items;                      // the menu, in order
+    std::vector<TrayItem> items;                         // the menu, in order
     std::function<void(const std::string& id)> on_item;  // called on the UI thread
 };
 
@@ -273,8 +273,7 @@ public:
     virtual Status open_path(const std::filesystem::path& path) = 0;
     // Starts a program with an argument list (never through a shell),
     // detached from this process.
-    virtual Status spawn_detached(const std::filesystem::path& program,
-                                  const std::vector<std::string>& args) = 0;
+    virtual Status spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args) = 0;
     // The start-with-the-session entries of the current user.
     virtual AutostartStore& autostart() = 0;
 

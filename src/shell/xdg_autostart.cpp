@@ -81,10 +81,14 @@ Result<std::optional<std::string>> XdgAutostartStore::read(const std::string& na
         auto eq = line.find('=');
         if (eq == std::string::npos) continue;
         std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        while (!key.empty() && key.back() == ' ') key.pop_back();
-        while (!value.empty() && value.front() == ' ') value.erase(value.begin());
-        if (key == "Exec") exec = unescape_value(value);
-        else if (key == "Hidden" && value == "true") hidden = true;
+        while (!key.empty() && key.back() == ' ')
+            key.pop_back();
+        while (!value.empty() && value.front() == ' ')
+            value.erase(value.begin());
+        if (key == "Exec")
+            exec = unescape_value(value);
+        else if (key == "Hidden" && value == "true")
+            hidden = true;
     }
     if (hidden) return std::optional<std::string>{};
     return exec;

@@ -55,7 +55,7 @@ Result<json> read_plain_json_file(const fs::path& path, std::size_t limit) {
         if (err == ELOOP || err == ENXIO) return error_from_message(std::string(kNotPlainFile) + path.string());
         return error_from_message(core::errno_text(err));
     }
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd, &info) != 0) {
         int err = errno;
         ::close(fd);
@@ -77,7 +77,9 @@ Result<json> read_plain_json_file(const fs::path& path, std::size_t limit) {
     return value;
 }
 
-Status write_text_file_atomic(const fs::path& path, std::string_view text) { return core::write_file_atomic(path, text); }
+Status write_text_file_atomic(const fs::path& path, std::string_view text) {
+    return core::write_file_atomic(path, text);
+}
 
 Status write_json_file(const fs::path& path, const json& value) {
     std::string text;

@@ -66,9 +66,9 @@ Status import_legacy(const fs::path& home, const fs::path& legacy, const fs::pat
     const fs::path staged = temp.path() / "import";
     FW_TRY_VOID(create_folders(staged / "config"));
 
-    static constexpr std::array<const char*, 8> kFiles{
-        "app-settings.json", "widget-settings.json", "pet-settings.json", "cat-draft.json",
-        "cat-collection.json", "input-stats.json", "auth_session.json", "active_config.json"};
+    static constexpr std::array<const char*, 8> kFiles{"app-settings.json", "widget-settings.json", "pet-settings.json",
+                                                       "cat-draft.json",    "cat-collection.json",  "input-stats.json",
+                                                       "auth_session.json", "active_config.json"};
     for (const char* name : kFiles) {
         const fs::path source = legacy / "config" / name;
         if (!FW_TRY(path_exists(source))) continue;

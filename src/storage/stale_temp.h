@@ -24,13 +24,13 @@ bool is_temp_name(std::string_view name);
 // `now` - kStaleTempAge: files, links (the link, never what it points to) and
 // folders with everything in them. A missing folder is fine; entries that
 // cannot be removed are left. Answers how many were removed.
-std::size_t remove_stale_temp_entries(const std::filesystem::path& folder,
-                                      std::filesystem::file_time_type now);
+std::size_t remove_stale_temp_entries(const std::filesystem::path& folder, std::filesystem::file_time_type now);
 
 // The same for every folder of the data directory that receives temporary
 // files: config/, data/products/ and each cache folder in
 // data/vossel-accessories/.
-std::size_t remove_stale_temp_files(const std::filesystem::path& data_dir,
-                                    std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());
+std::size_t remove_stale_temp_files(
+    const std::filesystem::path& data_dir,
+    std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());
 
 }  // namespace fw::storage

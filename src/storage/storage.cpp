@@ -58,7 +58,9 @@ Result<json> assemble_legacy_document(const fs::path& data_dir) {
 
     json pet = FW_TRY(read_json_file(config / "pet-settings.json"));
 
-    return json{{"app", std::move(app)}, {"pet", std::move(pet)}, {"widget", std::move(widget)},
+    return json{{"app", std::move(app)},
+                {"pet", std::move(pet)},
+                {"widget", std::move(widget)},
                 {"workshop", std::move(workshop)}};
 }
 
@@ -85,8 +87,7 @@ Result<json> patch_workshop(const json& stored, const json& patch) {
     if (!revision) return error_from_message(kInvalidRevision);
     const json& draft = member(patch, "draft");
     const json& works = member(patch, "works");
-    if (!draft.is_object() || !works.is_array() || works.size() > kMaxWorks)
-        return error_from_message(kInvalidDraft);
+    if (!draft.is_object() || !works.is_array() || works.size() > kMaxWorks) return error_from_message(kInvalidDraft);
     if (*revision == std::numeric_limits<std::uint64_t>::max()) return error_from_message(kRevisionExhausted);
     json next = patch;
     next["_revision"] = std::to_string(*revision + 1);
@@ -131,7 +132,8 @@ Result<json> Storage::patch_section(std::string_view name, const json& patch) {
     if (is_merged_section(name)) {
         json& section = copy[key];
         if (!section.is_object()) section = json::object();
-        for (const auto& [member, value] : patch.items()) section[member] = value;
+        for (const auto& [member, value] : patch.items())
+            section[member] = value;
     } else if (name == "workshop") {
         copy[key] = FW_TRY(patch_workshop(copy[key], patch));
     } else {

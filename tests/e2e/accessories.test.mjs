@@ -19,10 +19,28 @@ let app;
 
 const OWNED = [
   { code: 'cat.headwear.tree', name: '圣诞树帽', category: 'headwear', style: 'tree', model: 'cat.headwear.tree.glb' },
-  { code: 'cat.neckwear.classic', name: '经典围巾', category: 'neckwear', style: 'classic', model: 'cat.neckwear.classic.glb' },
-  { code: 'cat.keyboard.classic', name: '经典键鼠', category: 'keyboard', style: 'classic', model: 'cat.keyboard.classic.glb' },
+  {
+    code: 'cat.neckwear.classic',
+    name: '经典围巾',
+    category: 'neckwear',
+    style: 'classic',
+    model: 'cat.neckwear.classic.glb',
+  },
+  {
+    code: 'cat.keyboard.classic',
+    name: '经典键鼠',
+    category: 'keyboard',
+    style: 'classic',
+    model: 'cat.keyboard.classic.glb',
+  },
   { code: 'cat.toy.tumbler', name: '不倒翁', category: 'toy', style: 'tumbler', model: 'cat.toy.tumbler.glb' },
-  { code: 'cat.headwear.damaged', name: '破损帽', category: 'headwear', style: 'damaged', model: 'cat.headwear.damaged.glb' },
+  {
+    code: 'cat.headwear.damaged',
+    name: '破损帽',
+    category: 'headwear',
+    style: 'damaged',
+    model: 'cat.headwear.damaged.glb',
+  },
   { code: 'cat.keyboard.bare', name: '空壳键盘', category: 'keyboard', style: 'bare', model: 'cat.keyboard.bare.glb' },
 ];
 
@@ -70,8 +88,10 @@ const HELPERS = (pet) => `(() => {
 
 const pet = (expression, options) => app.evaluate('pet', expression, options);
 const main = (expression, options) => app.evaluate('main', expression, options);
-const petPoll = (expression, what, timeout = 45000) => pet(pagePoll(expression, what, timeout), { timeout: timeout + 10000 });
-const mainPoll = (expression, what, timeout = 45000) => main(pagePoll(expression, what, timeout), { timeout: timeout + 10000 });
+const petPoll = (expression, what, timeout = 45000) =>
+  pet(pagePoll(expression, what, timeout), { timeout: timeout + 10000 });
+const mainPoll = (expression, what, timeout = 45000) =>
+  main(pagePoll(expression, what, timeout), { timeout: timeout + 10000 });
 const status = () => pet('window.__petHost.pet.accessoryStatus()');
 
 before(async () => {
@@ -79,13 +99,30 @@ before(async () => {
   await api.accessories(OWNED);
   display = await startDisplay();
   const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({
-    app: {}, pet: { enabled: true, petType: 'cat', showPreview: true, keyboardStyle: 'base', behavior: { idle: { enabled: false } } },
-    widget: {}, workshop: {},
-  }));
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      pet: {
+        enabled: true,
+        petType: 'cat',
+        showPreview: true,
+        keyboardStyle: 'base',
+        behavior: { idle: { enabled: false } },
+      },
+      widget: {},
+      workshop: {},
+    }),
+  );
   app = await startApp({ display: display.display, profile, args: ['--api-env', 'local'] });
-  app.proc.child.on('exit', (code, signal) => { if (signal !== 'SIGTERM') console.error(`FernWick ended (${code ?? signal}): ${app.stderr.slice(-3000)}`); });
-  await petPoll('window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"', 'the cat', 70000);
+  app.proc.child.on('exit', (code, signal) => {
+    if (signal !== 'SIGTERM') console.error(`FernWick ended (${code ?? signal}): ${app.stderr.slice(-3000)}`);
+  });
+  await petPoll(
+    'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"',
+    'the cat',
+    70000,
+  );
   await pet(HELPERS('window.__petHost.pet'));
   await mainPoll('!document.getElementById("boot-loading") && window.quorvaneApi && true', 'the boot');
   await main('if (modal) closeModal(); quorvaneApi.login("1234").then(() => true)');
@@ -100,10 +137,17 @@ after(async () => {
 });
 
 async function typeIntoOtherApp(text) {
-  const other = spawn('xmessage', ['-geometry', '260x100+1500+40', 'another application'], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  const other = spawn('xmessage', ['-geometry', '260x100+1500+40', 'another application'], {
+    env: { ...process.env, DISPLAY: app.display },
+    stdio: 'ignore',
+  });
   let id = '';
   for (let i = 0; i < 100 && !id; i += 1) {
-    try { id = await app.xdotool('search', '--sync', '--limit', '1', '--class', 'Xmessage'); } catch { await new Promise((r) => setTimeout(r, 100)); }
+    try {
+      id = await app.xdotool('search', '--sync', '--limit', '1', '--class', 'Xmessage');
+    } catch {
+      await new Promise((r) => setTimeout(r, 100));
+    }
   }
   assert.ok(id, 'the other window appeared');
   await app.xdotool('windowactivate', '--sync', id);
@@ -128,8 +172,12 @@ async function whileTyping(tone, name) {
 // still on screen, has moved with the body away from where it sat (`from`).
 async function whileLying(tone, name, from) {
   await main('window.quorvaneApi.runBuddyV2State("sleepSide")');
-  const seen = await petPoll(`window.__acc.${tone}().then((m) => window.__petHost.pet.activityStatus().asleep && m.n > 60
-    && (Math.abs(m.x - ${from.x}) > 0.05 || Math.abs(m.y - ${from.y}) > 0.05) && m)`, `the ${tone} moving with the cat lying on its side`, 30000);
+  const seen = await petPoll(
+    `window.__acc.${tone}().then((m) => window.__petHost.pet.activityStatus().asleep && m.n > 60
+    && (Math.abs(m.x - ${from.x}) > 0.05 || Math.abs(m.y - ${from.y}) > 0.05) && m)`,
+    `the ${tone} moving with the cat lying on its side`,
+    30000,
+  );
   await app.screenshot('pet', name);
   await main('window.quorvaneApi.runBuddyV2State("idle")');
   await petPoll('!window.__petHost.pet.activityStatus().asleep', 'the cat awake again', 30000);
@@ -140,19 +188,29 @@ const card = (code) => `#pet-plus-panel .pet-wardrobe-card[data-code="${code}"]`
 
 test('the wardrobe lists the default and the owned catalogue items of each row', async () => {
   await main('document.getElementById("tab-pet-plus").click(), true');
-  await mainPoll('window.petPlusPage && window.petPlusPage.pet && document.querySelector("#pet-preview-host canvas") && true', 'the preview cat', 60000);
+  await mainPoll(
+    'window.petPlusPage && window.petPlusPage.pet && document.querySelector("#pet-preview-host canvas") && true',
+    'the preview cat',
+    60000,
+  );
   await main('document.querySelector(\'.pet-settings-tab[data-tab="wardrobe"]\').click(), true');
   await mainPoll(`document.querySelector('${card('cat.headwear.tree')}') && true`, 'the owned hat in the wardrobe');
   const rows = await main(`[...document.querySelectorAll('#pet-plus-panel .pet-wardrobe-row')].map((row) => ({
     category: row.dataset.category, title: row.querySelector('h4').firstChild.textContent,
     codes: [...row.querySelectorAll('.pet-wardrobe-card')].map((c) => c.dataset.code),
     props: row.querySelectorAll('.pet-wardrobe-props').length }))`);
-  assert.deepEqual(rows.map((r) => [r.category, r.title, r.codes[0]]), [
-    ['keyboard', '键鼠套装', 'cat.keyboard.base'], ['headwear', '头饰', 'cat.headwear.none'], ['neckwear', '围饰', 'cat.neckwear.none'],
-  ]);
+  assert.deepEqual(
+    rows.map((r) => [r.category, r.title, r.codes[0]]),
+    [
+      ['keyboard', '键鼠套装', 'cat.keyboard.base'],
+      ['headwear', '头饰', 'cat.headwear.none'],
+      ['neckwear', '围饰', 'cat.neckwear.none'],
+    ],
+  );
   const [keyboard, headwear, neckwear] = rows;
   for (const code of ['cat.keyboard.classic', 'cat.keyboard.bare']) assert.ok(keyboard.codes.includes(code), code);
-  for (const code of ['cat.headwear.tree', 'cat.headwear.damaged', 'cat.headwear.beret']) assert.ok(headwear.codes.includes(code), code);
+  for (const code of ['cat.headwear.tree', 'cat.headwear.damaged', 'cat.headwear.beret'])
+    assert.ok(headwear.codes.includes(code), code);
   assert.ok(neckwear.codes.includes('cat.neckwear.classic'));
   assert.ok(!rows.some((r) => r.codes.some((c) => c.startsWith('cat.toy.'))), 'toys are not worn');
   assert.equal(headwear.props, headwear.codes.length - 1, 'every catalogue item but not the default has 调属性');
@@ -164,7 +222,10 @@ test('a hat worn in the wardrobe rides on the head of the desktop cat while it t
   await main(`document.querySelector('${card('cat.headwear.tree')} .pet-wardrobe-use').click(), true`);
   await petPoll('window.__petHost.pet.accessoryStatus().hat === "tree"', 'the hat on the desktop cat');
   await pet('window.__petHost.pet.waitForAccessories(undefined, { visibleOnly: true }).then(() => true)');
-  await mainPoll(`document.querySelector('${card('cat.headwear.tree')}').classList.contains('equipped')`, 'the hat marked as worn');
+  await mainPoll(
+    `document.querySelector('${card('cat.headwear.tree')}').classList.contains('equipped')`,
+    'the hat marked as worn',
+  );
   const sitting = await petPoll('window.__acc.hat().then((m) => m.n > 150 && m)', 'the red hat on screen');
   await app.screenshot('pet', 'accessories-hat');
   assert.ok(sitting.n > bare.n + 150, `hat pixels ${sitting.n} over ${bare.n}`);
@@ -197,25 +258,44 @@ test('"显示地毯" shows the rug in the preview and its size slider resizes it
   const before = await main('window.petPlusPage.pet.accessoryStatus().rug');
   assert.equal(before.visible, false);
   await main('document.querySelector(\'#pet-plus-panel input[data-field="showRug"]\').click(), true');
-  await mainPoll('window.petPlusPage.cfg.showRug === true && window.petPlusPage.pet.accessoryStatus().rug.visible', 'the rug shown');
+  await mainPoll(
+    'window.petPlusPage.cfg.showRug === true && window.petPlusPage.pet.accessoryStatus().rug.visible',
+    'the rug shown',
+  );
   await app.screenshot('main', 'rug-shown');
   const shown = await main('window.__acc.capture().then((img) => (window.__rugImg = img, true))');
   assert.equal(shown, true);
   // dragging the size slider: live, before the release saves it
   await main(`(() => { const input = document.querySelector('#pet-plus-panel [data-field="rugScale"] input, #pet-plus-panel input[data-field="rugScale"]');
     input.value = '0.5'; input.dispatchEvent(new Event('input', { bubbles: true })); return true; })()`);
-  const small = await mainPoll('Math.abs(window.petPlusPage.pet.accessoryStatus().rug.scale - 0.5) < 0.011 && window.petPlusPage.pet.accessoryStatus().rug', 'the smaller rug');
+  const small = await mainPoll(
+    'Math.abs(window.petPlusPage.pet.accessoryStatus().rug.scale - 0.5) < 0.011 && window.petPlusPage.pet.accessoryStatus().rug',
+    'the smaller rug',
+  );
   assert.equal(small.visible, true);
   const changed = await main('window.__acc.capture().then((img) => window.__acc.diff(window.__rugImg, img))');
   assert.ok(changed > 0.01, `picture change ${changed}`);
   await app.screenshot('main', 'rug-small');
   await main(`(() => { const input = document.querySelector('#pet-plus-panel [data-field="rugScale"] input, #pet-plus-panel input[data-field="rugScale"]');
     input.dispatchEvent(new Event('change', { bubbles: true })); return true; })()`);
-  await mainPoll('window.petPlusPage.cfg.rugLayout && Math.abs(window.petPlusPage.cfg.rugLayout.scale - 0.5) < 0.011', 'the saved size');
+  await mainPoll(
+    'window.petPlusPage.cfg.rugLayout && Math.abs(window.petPlusPage.cfg.rugLayout.scale - 0.5) < 0.011',
+    'the saved size',
+  );
 });
 
 test('an idle toy step slides the keyboard away, plays the toy for its length and puts the keyboard back', async () => {
-  const behavior = { idle: { enabled: true, head: [], body: [], tail: [], order: ['toy'], toy: { mode: 'tumbler' }, durations: { toy: 6 } } };
+  const behavior = {
+    idle: {
+      enabled: true,
+      head: [],
+      body: [],
+      tail: [],
+      order: ['toy'],
+      toy: { mode: 'tumbler' },
+      durations: { toy: 6 },
+    },
+  };
   // a sampler in the pet page: when the toy became visible and when it went
   await pet(`(() => {
     window.__toy = { away: 0, shownAt: null, goneAt: null, backAt: null, preparing: false };
@@ -233,7 +313,11 @@ test('an idle toy step slides the keyboard away, plays the toy for its length an
   })()`);
   await main(`window.quorvaneApi.setBuddyV2Behavior(${JSON.stringify(behavior)}).then(() => true)`);
   await petPoll('window.__toy.shownAt !== null', 'the toy on the desk', 60000);
-  await petPoll('window.__petHost.pet.accessoryStatus().toy && window.__petHost.pet.accessoryStatus().toy.playing', 'the toy playing', 10000).catch(() => null);
+  await petPoll(
+    'window.__petHost.pet.accessoryStatus().toy && window.__petHost.pet.accessoryStatus().toy.playing',
+    'the toy playing',
+    10000,
+  ).catch(() => null);
   await app.screenshot('pet', 'accessories-toy');
   await petPoll('window.__toy.backAt !== null', 'the keyboard back', 60000);
   await main(`window.quorvaneApi.setBuddyV2Behavior(${JSON.stringify({ idle: { enabled: false } })}).then(() => true)`);
@@ -245,7 +329,8 @@ test('an idle toy step slides the keyboard away, plays the toy for its length an
 });
 
 test('a cut-off GLB and a keyboard set without its parts give their errors and leave the cat as it was', async () => {
-  const wait = 'window.__petHost.pet.waitForAccessories(undefined, { visibleOnly: true }).then(() => "ok", (e) => e.message)';
+  const wait =
+    'window.__petHost.pet.waitForAccessories(undefined, { visibleOnly: true }).then(() => "ok", (e) => e.message)';
   assert.equal((await status()).hat, 'tree');
   await main('window.quorvaneApi.setBuddyV2ShowSantaHat("damaged").then(() => true)');
   await petPoll(`${wait}.then((m) => m !== "ok" && m)`, 'the damaged hat to fail');

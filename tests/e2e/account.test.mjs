@@ -25,10 +25,14 @@ after(async () => {
 
 const main = (expression) => app.evaluate('main', expression);
 const status = () => main('document.querySelector(".js-auth-status").textContent');
-const errorLine = () => main('(() => { const l = document.querySelector(".modal .auth-error"); return l && !l.hidden ? l.textContent : null; })()');
+const errorLine = () =>
+  main(
+    '(() => { const l = document.querySelector(".modal .auth-error"); return l && !l.hidden ? l.textContent : null; })()',
+  );
 
 // The code goes in as a paste into the first box, as a user's would.
-const enterCode = (code) => main(`(() => {
+const enterCode = (code) =>
+  main(`(() => {
   const data = new DataTransfer();
   data.setData('text/plain', ${JSON.stringify(code)});
   document.querySelector('.auth-code-box').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
@@ -36,7 +40,11 @@ const enterCode = (code) => main(`(() => {
 })()`);
 
 test('code login with a refused and a valid code, logout, then an e-mail login', async () => {
-  await until('the login prompt', () => main('Boolean(document.querySelector(".auth-code-box")) && !document.getElementById("boot-loading")'), 30000);
+  await until(
+    'the login prompt',
+    () => main('Boolean(document.querySelector(".auth-code-box")) && !document.getElementById("boot-loading")'),
+    30000,
+  );
   assert.equal(await status(), '未登录，点击登录');
 
   await enterCode('0000');
@@ -45,13 +53,19 @@ test('code login with a refused and a valid code, logout, then an e-mail login',
   await enterCode('1234');
   await until('the session', async () => (await status()) === '小蕨 · 会员用户');
   assert.equal(await main('document.querySelector(".js-points").textContent'), '120积分');
-  await until('the store of the new account', () => main('Boolean(state.store && state.store.products && state.store.products.length > 0)'));
+  await until('the store of the new account', () =>
+    main('Boolean(state.store && state.store.products && state.store.products.length > 0)'),
+  );
   // The server's latest announcement follows the login.
-  await until('the announcement', () => main('document.querySelector(".announcement-modal .modal-head h2")?.textContent === "欢迎使用蕨芯小屋"'));
+  await until('the announcement', () =>
+    main('document.querySelector(".announcement-modal .modal-head h2")?.textContent === "欢迎使用蕨芯小屋"'),
+  );
   assert.equal(await main('document.querySelector(".announcement-content").textContent'), '本地测试服务器的公告。');
   const sessionFile = path.join(app.profile.data, 'config', 'vossel-auth-local.json');
   const stored = fs.readFileSync(sessionFile, 'utf8');
-  const token = (await api.requests()).find((r) => r.route === '/account/info').headers.authorization.replace(/^Bearer /, '');
+  const token = (await api.requests())
+    .find((r) => r.route === '/account/info')
+    .headers.authorization.replace(/^Bearer /, '');
   assert.ok(token.length > 0);
   assert.ok(!stored.includes(token), 'the session file keeps the token sealed');
   assert.ok(!JSON.stringify(await main('state')).includes(token), 'the page never sees the token');
@@ -73,5 +87,9 @@ test('code login with a refused and a valid code, logout, then an e-mail login',
   await until('the e-mail session', async () => (await status()) === '阿芯 · 普通用户');
   const logins = (await api.requests()).filter((r) => r.route === '/account/emailLogin');
   assert.equal(logins.length, 1);
-  assert.deepEqual(JSON.parse(logins[0].body), { email: 'xin@example.com', password: 'xin-pass', loginPlatform: 'fernWick' });
+  assert.deepEqual(JSON.parse(logins[0].body), {
+    email: 'xin@example.com',
+    password: 'xin-pass',
+    loginPlatform: 'fernWick',
+  });
 });

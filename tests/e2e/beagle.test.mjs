@@ -13,7 +13,15 @@ let app;
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: true, petType: 'dog', breed: 'husky', showPreview: true }, widget: {}, workshop: {} }));
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      pet: { enabled: true, petType: 'dog', breed: 'husky', showPreview: true },
+      widget: {},
+      workshop: {},
+    }),
+  );
   app = await startApp({ display: display.display, profile });
 });
 
@@ -24,20 +32,32 @@ after(async () => {
 });
 
 test('a stored dog shows the beagle at its keyboard, and typing elsewhere moves its paws', async () => {
-  const shown = await app.evaluate('pet', pagePoll(`(() => {
+  const shown = await app.evaluate(
+    'pet',
+    pagePoll(
+      `(() => {
     const host = window.__petHost;
     return host && host.state.shown && host.pet && host.pet.source
       ? { source: host.pet.source, dog: host.state.isDog, query: location.search } : null;
-  })()`, 'the beagle shown in the pet window'), { timeout: 60000 });
+  })()`,
+      'the beagle shown in the pet window',
+    ),
+    { timeout: 60000 },
+  );
   assert.deepEqual(shown, { source: '本地 3D · 小狗 / 比格犬', dog: true, query: '?petType=dog' });
   assert.ok(await app.screenshot('pet', 'beagle-desktop'));
 
-  const other = spawn('xmessage', ['-name', 'typing-target', 'type here'], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  const other = spawn('xmessage', ['-name', 'typing-target', 'type here'], {
+    env: { ...process.env, DISPLAY: app.display },
+    stdio: 'ignore',
+  });
   try {
     const id = (await app.xdotool('search', '--sync', '--limit', '1', '--classname', '^typing-target$')).trim();
     await app.xdotool('windowactivate', '--sync', id);
     const before = await app.evaluate('pet', 'window.__petHost.pet.keyboard.lanes.serial');
-    await app.evaluate('pet', `(() => {
+    await app.evaluate(
+      'pet',
+      `(() => {
       window.__pawsSeen = new Set();
       const watch = () => {
         const lanes = window.__petHost && window.__petHost.pet && window.__petHost.pet.keyboard.lanes;
@@ -46,13 +66,21 @@ test('a stored dog shows the beagle at its keyboard, and typing elsewhere moves 
       };
       watch();
       return true;
-    })()`);
+    })()`,
+    );
     // Keys typed elsewhere reach the pet as taps, struck by either paw in turn.
     await app.xdotool('type', '--delay', '80', 'asdfjkl');
-    const seen = await app.evaluate('pet', pagePoll(`(() => {
+    const seen = await app.evaluate(
+      'pet',
+      pagePoll(
+        `(() => {
       const lanes = window.__petHost.pet.keyboard.lanes;
       return lanes.serial > ${before} + 1 && window.__pawsSeen.size === 2 ? { serial: lanes.serial, paws: [...window.__pawsSeen].sort() } : null;
-    })()`, 'both paws striking'), { timeout: 60000 });
+    })()`,
+        'both paws striking',
+      ),
+      { timeout: 60000 },
+    );
     assert.deepEqual(seen.paws, [0, 1]);
     assert.ok(await app.screenshot('pet', 'beagle-typing'));
   } finally {
@@ -61,25 +89,41 @@ test('a stored dog shows the beagle at its keyboard, and typing elsewhere moves 
 });
 
 test('the cat state controls refuse the beagle', async () => {
-  const answer = await app.evaluate('main', `window.quorvaneApi.runBuddyV2State('yawn').then(() => 'ran', (e) => e.message)`);
+  const answer = await app.evaluate(
+    'main',
+    `window.quorvaneApi.runBuddyV2State('yawn').then(() => 'ran', (e) => e.message)`,
+  );
   assert.equal(answer, '请先开启桌面小猫。');
 });
 
 test('the settings page previews the beagle and hides every cat-only control', async () => {
-  await app.evaluate('main', 'if (typeof modal !== "undefined" && modal) closeModal(); document.getElementById("tab-pet-plus").click(), true');
-  const preview = await app.evaluate('main', pagePoll(`(() => {
+  await app.evaluate(
+    'main',
+    'if (typeof modal !== "undefined" && modal) closeModal(); document.getElementById("tab-pet-plus").click(), true',
+  );
+  const preview = await app.evaluate(
+    'main',
+    pagePoll(
+      `(() => {
     const canvas = document.querySelector('#pet-preview-host .dog-3d-canvas');
     const panel = document.querySelector('.is-dog');
     return canvas && panel ? { label: canvas.getAttribute('aria-label') } : null;
-  })()`, 'the beagle in the settings preview'), { timeout: 60000 });
+  })()`,
+      'the beagle in the settings preview',
+    ),
+    { timeout: 60000 },
+  );
   assert.equal(preview.label, '可旋转的二次元比格犬 3D 模型');
-  const catOnly = await app.evaluate('main', `(() => {
+  const catOnly = await app.evaluate(
+    'main',
+    `(() => {
     const labels = ['显示键鼠按键提示', '密码隐私保护', '展示小猫胡子', '空格键动作'];
     const visible = (node) => node.getClientRects().length > 0;
     return [...document.querySelectorAll('#pet-plus-panel *')]
       .filter((node) => node.children.length === 0 && labels.includes(node.textContent.trim()) && visible(node))
       .map((node) => node.textContent.trim());
-  })()`);
+  })()`,
+  );
   assert.deepEqual(catOnly, []);
   assert.ok(await app.screenshot('main', 'beagle-settings'));
 });

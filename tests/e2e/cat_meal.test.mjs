@@ -12,14 +12,19 @@ let app;
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({
-    app: {},
-    pet: {
-      enabled: true, petType: 'cat',
-      life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 50, bowls: { food: { amount: 0 } } },
-    },
-    widget: {}, workshop: {},
-  }));
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      pet: {
+        enabled: true,
+        petType: 'cat',
+        life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 50, bowls: { food: { amount: 0 } } },
+      },
+      widget: {},
+      workshop: {},
+    }),
+  );
   app = await startApp({ display: display.display, profile });
 });
 
@@ -58,18 +63,36 @@ test('a meal walk ends with the mouth on the pile, "吧唧~" and the eating soun
   const fs = await import('node:fs');
   const path = await import('node:path');
   const { SCREENSHOTS } = await import('./harness.mjs');
-  await app.evaluate('pet', pagePoll('window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"', 'the cat'), { timeout: 70000 });
-  await app.evaluate('main', pagePoll('window.quorvaneApi.getBuddyV2Life().then((l) => l.running)', 'the running life'), { timeout: 70000 });
+  await app.evaluate(
+    'pet',
+    pagePoll(
+      'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"',
+      'the cat',
+    ),
+    { timeout: 70000 },
+  );
+  await app.evaluate(
+    'main',
+    pagePoll('window.quorvaneApi.getBuddyV2Life().then((l) => l.running)', 'the running life'),
+    { timeout: 70000 },
+  );
   await app.evaluate('pet', RECORD);
   // In the main page: the mouth anchors that arrive from the pet window.
-  await app.evaluate('main', `(() => {
+  await app.evaluate(
+    'main',
+    `(() => {
     const rec = window.__anchors = { count: 0, last: null };
     __FERNWICK__.listen('pet-anchor')((anchor) => { rec.count += 1; rec.last = anchor; });
     return true;
-  })()`);
+  })()`,
+  );
   const answer = await app.evaluate('main', 'window.quorvaneApi.controlBuddyV2Life("bowl", "add-food")');
   assert.equal(answer.notice, '已加猫粮（1 / 4 份），小猫正走向猫碗。');
-  const rec = await app.evaluate('pet', pagePoll('window.__meal.eating && window.__meal.sound && window.__meal', 'the cat eating', 90000), { timeout: 120000 });
+  const rec = await app.evaluate(
+    'pet',
+    pagePoll('window.__meal.eating && window.__meal.sound && window.__meal', 'the cat eating', 90000),
+    { timeout: 120000 },
+  );
   fs.mkdirSync(SCREENSHOTS, { recursive: true });
   fs.writeFileSync(path.join(SCREENSHOTS, 'travel-meal-eating.png'), Buffer.from(rec.shot.split(',')[1], 'base64'));
   await app.screenshot('pet', 'travel-meal-pet-window');
@@ -77,13 +100,18 @@ test('a meal walk ends with the mouth on the pile, "吧唧~" and the eating soun
   const arrived = await app.evaluate('main', 'window.__anchors');
   assert.ok(arrived.count > 5, `anchors at the main page: ${arrived.count}`);
   const last = arrived.last;
-  assert.ok(last && Number.isFinite(last.u) && Number.isFinite(last.v) && last.paws.length === 6 && last.token !== null, JSON.stringify(last));
+  assert.ok(
+    last && Number.isFinite(last.u) && Number.isFinite(last.v) && last.paws.length === 6 && last.token !== null,
+    JSON.stringify(last),
+  );
   assert.equal(rec.eating.status.bubble, '吧唧~');
   assert.equal(rec.sound.wanted, 'eat');
   // The mouth is on the food: its screen point lies over the bowl window.
-  const layout = (await app.evaluate('main', 'window.__FERNWICK__.invoke("table", { action: "layout", data: null })'));
+  const layout = await app.evaluate('main', 'window.__FERNWICK__.invoke("table", { action: "layout", data: null })');
   const { pet, food } = layout;
   const mouth = { x: pet.x + rec.eating.anchor.u * pet.width, y: pet.y + rec.eating.anchor.v * pet.height };
-  assert.ok(mouth.x >= food.x && mouth.x <= food.x + food.width && mouth.y >= food.y - 10 && mouth.y <= food.y + food.height,
-    `mouth ${JSON.stringify(mouth)} bowl ${JSON.stringify(food)}`);
+  assert.ok(
+    mouth.x >= food.x && mouth.x <= food.x + food.width && mouth.y >= food.y - 10 && mouth.y <= food.y + food.height,
+    `mouth ${JSON.stringify(mouth)} bowl ${JSON.stringify(food)}`,
+  );
 });

@@ -11,11 +11,25 @@ let app;
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({
-    app: {}, pet: { enabled: true, petType: 'cat', behavior: { stateControls: { footprints: true } } }, widget: {}, workshop: {},
-  }));
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      pet: { enabled: true, petType: 'cat', behavior: { stateControls: { footprints: true } } },
+      widget: {},
+      workshop: {},
+    }),
+  );
   app = await startApp({ display: display.display, profile });
-  await app.evaluate('pet', pagePoll('window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"', 'the cat in the pet window', 60000), { timeout: 90000 });
+  await app.evaluate(
+    'pet',
+    pagePoll(
+      'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"',
+      'the cat in the pet window',
+      60000,
+    ),
+    { timeout: 90000 },
+  );
 });
 
 after(async () => {
@@ -64,9 +78,15 @@ test('"桌面闲逛": the cat walks on four legs facing its way, and its keyboar
   await app.evaluate('pet', RECORD_WALK);
   const answer = await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("desktopWander")');
   assert.ok(answer && typeof answer.message === 'string', JSON.stringify(answer));
-  const rec = await app.evaluate('pet', pagePoll('window.__walk.ended && window.__walk', 'the end of the wander', 120000), { timeout: 150000 });
+  const rec = await app.evaluate(
+    'pet',
+    pagePoll('window.__walk.ended && window.__walk', 'the end of the wander', 120000),
+    { timeout: 150000 },
+  );
   fs.mkdirSync(SCREENSHOTS, { recursive: true });
-  rec.shots.forEach((url, i) => fs.writeFileSync(path.join(SCREENSHOTS, `travel-wander-${i + 1}.png`), Buffer.from(url.split(',')[1], 'base64')));
+  rec.shots.forEach((url, i) =>
+    fs.writeFileSync(path.join(SCREENSHOTS, `travel-wander-${i + 1}.png`), Buffer.from(url.split(',')[1], 'base64')),
+  );
   const walking = rec.first;
   assert.ok(walking, `walking frames: ${rec.walking}`);
   assert.equal(walking.adventure, 'desktopWander');
@@ -81,7 +101,15 @@ test('"桌面闲逛": the cat walks on four legs facing its way, and its keyboar
   for (const paw of walking.paws) assert.ok(paw.y < 0.6, JSON.stringify(walking.paws));
   assert.ok(rec.stepped, 'the paws stepping');
   // Home again: seated at the desk with the keyboard.
-  const home = await app.evaluate('pet', pagePoll('(() => { const s = window.__petHost.pet.travelStatus(); return !s.walking && s.keyboardShown && s; })()', 'the cat back at its desk', 60000), { timeout: 90000 });
+  const home = await app.evaluate(
+    'pet',
+    pagePoll(
+      '(() => { const s = window.__petHost.pet.travelStatus(); return !s.walking && s.keyboardShown && s; })()',
+      'the cat back at its desk',
+      60000,
+    ),
+    { timeout: 90000 },
+  );
   assert.equal(home.desktop, false);
 });
 
@@ -121,17 +149,35 @@ test('a window jump crouches, leaps and grips the top edge of an xmessage window
   const path = await import('node:path');
   const { SCREENSHOTS } = await import('./harness.mjs');
   // Home first: the wander of the test before may still be ending.
-  await app.evaluate('pet', pagePoll('!window.__petHost.pet.travelStatus().desktop', 'the cat back at its desk', 60000), { timeout: 90000 });
-  const other = spawn('xmessage', ['-name', 'ledge', '-geometry', '640x240+300+460', 'a window to jump on'],
-    { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  await app.evaluate(
+    'pet',
+    pagePoll('!window.__petHost.pet.travelStatus().desktop', 'the cat back at its desk', 60000),
+    { timeout: 90000 },
+  );
+  const other = spawn('xmessage', ['-name', 'ledge', '-geometry', '640x240+300+460', 'a window to jump on'], {
+    env: { ...process.env, DISPLAY: app.display },
+    stdio: 'ignore',
+  });
   try {
     const id = await app.xdotool('search', '--sync', '--limit', '1', '--classname', '^ledge$');
     await app.xdotool('windowactivate', '--sync', id);
-    await app.evaluate('main', pagePoll(`__FERNWICK__.invoke('surfaces', {}).then((rows) => rows[0] && rows[0].id === ${JSON.stringify(id)})`, 'the window in front', 30000), { timeout: 60000 });
+    await app.evaluate(
+      'main',
+      pagePoll(
+        `__FERNWICK__.invoke('surfaces', {}).then((rows) => rows[0] && rows[0].id === ${JSON.stringify(id)})`,
+        'the window in front',
+        30000,
+      ),
+      { timeout: 60000 },
+    );
     await app.evaluate('pet', RECORD);
     const answer = await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("jump")');
     assert.deepEqual(answer, { message: '正在寻找可落脚的窗口上沿…' });
-    const rec = await app.evaluate('pet', pagePoll('window.__travelRecord.settled && window.__travelRecord', 'the cat settled on the window', 60000), { timeout: 90000 });
+    const rec = await app.evaluate(
+      'pet',
+      pagePoll('window.__travelRecord.settled && window.__travelRecord', 'the cat settled on the window', 60000),
+      { timeout: 90000 },
+    );
     await app.evaluate('pet', 'window.__travelRecord.done = true');
     for (const [name, url] of Object.entries(rec.shots)) {
       fs.mkdirSync(SCREENSHOTS, { recursive: true });
@@ -145,7 +191,8 @@ test('a window jump crouches, leaps and grips the top edge of an xmessage window
     // meets the pet window (three quarters of the way down).
     const foot = await app.evaluate('pet', 'window.__petHost.pet.footAnchor()');
     const edge = foot.v * rec.settled.height;
-    for (const paw of rec.settled.paws) assert.ok(Math.abs(paw.v - edge) < 0.05 * rec.settled.height, `paw at ${paw.v}, edge ${edge}`);
+    for (const paw of rec.settled.paws)
+      assert.ok(Math.abs(paw.v - edge) < 0.05 * rec.settled.height, `paw at ${paw.v}, edge ${edge}`);
     await app.screenshot('pet', 'travel-window-settled');
   } finally {
     other.kill();

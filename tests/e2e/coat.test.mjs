@@ -14,20 +14,34 @@ let display;
 let app;
 let settingsFile;
 
-const RED = { version: 1, template: 'midnight_cat', colors: { fur: '#d02020' },
-  layers: [{ part: 'body', u: 0.25, v: 0.45, rx: 0.09, ry: 0.11, color: '#20c020', shape: 'round' }] };
+const RED = {
+  version: 1,
+  template: 'midnight_cat',
+  colors: { fur: '#d02020' },
+  layers: [{ part: 'body', u: 0.25, v: 0.45, rx: 0.09, ry: 0.11, color: '#20c020', shape: 'round' }],
+};
 const BLUE = { version: 1, template: 'midnight_cat', colors: { fur: '#2050d0', paw: '#2050d0' } };
 const LONG = { version: 1, template: 'persian' };
 
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  settingsFile = profile.write('config/vossel-preview.json', JSON.stringify({
-    app: {},
-    pet: { enabled: true, petType: 'cat', showPreview: true, appearance: RED },
-    widget: {},
-    workshop: { version: 1, works: [{ id: 'w-blue', name: '蓝色小猫', appearance: BLUE }, { id: 'w-long', name: '长毛小猫', appearance: LONG }], _revision: 1 },
-  }));
+  settingsFile = profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      pet: { enabled: true, petType: 'cat', showPreview: true, appearance: RED },
+      widget: {},
+      workshop: {
+        version: 1,
+        works: [
+          { id: 'w-blue', name: '蓝色小猫', appearance: BLUE },
+          { id: 'w-long', name: '长毛小猫', appearance: LONG },
+        ],
+        _revision: 1,
+      },
+    }),
+  );
   app = await startApp({ display: display.display, profile });
 });
 
@@ -45,7 +59,9 @@ const poll = (expression, what, timeout = 45000) => pagePoll(expression, what, t
 async function colours(label, name, rect = null) {
   const file = await app.screenshot(label, name);
   const data = fs.readFileSync(file).toString('base64');
-  return app.evaluate('main', `(async () => {
+  return app.evaluate(
+    'main',
+    `(async () => {
     const img = new Image();
     img.src = 'data:image/png;base64,${data}';
     await img.decode();
@@ -74,14 +90,23 @@ async function colours(label, name, rect = null) {
     if (out.red) out.redBox = box;
     if (out.green) out.greenAt = { x: gx / out.green, y: gy / out.green };
     return out;
-  })()`);
+  })()`,
+  );
 }
 
 const inside = (p, box) => p && box && p.x > box.x0 && p.x < box.x1 && p.y > box.y0 && p.y < box.y1;
 
 test('the stored red cat with a green spot is drawn so on the desktop and in the settings preview', async () => {
-  await app.evaluate('pet', poll(`document.querySelector('canvas') && document.visibilityState === 'visible'
-    && window.buddyDesktop && true`, 'the visible pet window', 60000), { timeout: 70000 });
+  await app.evaluate(
+    'pet',
+    poll(
+      `document.querySelector('canvas') && document.visibilityState === 'visible'
+    && window.buddyDesktop && true`,
+      'the visible pet window',
+      60000,
+    ),
+    { timeout: 70000 },
+  );
   let desk = null;
   for (const started = Date.now(); Date.now() - started < 30000;) {
     desk = await colours('pet', 'coat-desktop-red');
@@ -91,11 +116,25 @@ test('the stored red cat with a green spot is drawn so on the desktop and in the
   assert.ok(desk.green > 150, JSON.stringify(desk));
   assert.ok(inside(desk.greenAt, desk.redBox), 'the spot sits on the cat: ' + JSON.stringify(desk));
 
-  await app.evaluate('main', 'if (typeof modal !== "undefined" && modal) closeModal(); document.getElementById("tab-pet-plus").click(), true');
-  await app.evaluate('main', poll(`window.petPlusPage && window.petPlusPage.pet && !window.petPlusPage.busy
-    && document.querySelector('#pet-preview-host canvas') && true`, 'the preview cat', 60000), { timeout: 70000 });
-  const rect = await app.evaluate('main', `(() => { const r = document.querySelector('#pet-preview-host').getBoundingClientRect();
-    return { x: r.x, y: r.y, width: r.width, height: r.height }; })()`);
+  await app.evaluate(
+    'main',
+    'if (typeof modal !== "undefined" && modal) closeModal(); document.getElementById("tab-pet-plus").click(), true',
+  );
+  await app.evaluate(
+    'main',
+    poll(
+      `window.petPlusPage && window.petPlusPage.pet && !window.petPlusPage.busy
+    && document.querySelector('#pet-preview-host canvas') && true`,
+      'the preview cat',
+      60000,
+    ),
+    { timeout: 70000 },
+  );
+  const rect = await app.evaluate(
+    'main',
+    `(() => { const r = document.querySelector('#pet-preview-host').getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height }; })()`,
+  );
   let preview = null;
   for (const started = Date.now(); Date.now() - started < 30000;) {
     preview = await colours('main', 'coat-preview-red', rect);
@@ -108,15 +147,25 @@ test('the stored red cat with a green spot is drawn so on the desktop and in the
 
 test('the coat panel shows thumbnails, and wearing a work turns the desktop cat blue at once', async () => {
   await app.evaluate('main', 'document.getElementById("pet-tab-coat").click(), true');
-  const thumbs = await app.evaluate('main', poll(`(() => {
+  const thumbs = await app.evaluate(
+    'main',
+    poll(
+      `(() => {
     const imgs = ['w-blue', 'midnight_cat', 'custom'].map((id) => document.querySelector('.pet-coat-card[data-card="' + id + '"] .pet-coat-thumb img'));
     return imgs.every((img) => img && img.complete && img.naturalWidth > 0) ? imgs.map((img) => img.naturalWidth) : false;
-  })()`, 'the coat thumbnails', 90000), { timeout: 100000 });
+  })()`,
+      'the coat thumbnails',
+      90000,
+    ),
+    { timeout: 100000 },
+  );
   assert.equal(thumbs.length, 3);
   await app.screenshot('main', 'coat-panel');
   // Each card's own picture: the blue work, the black default cat, and the
   // worn red coat on the custom card.
-  const pictures = await app.evaluate('main', `(() => {
+  const pictures = await app.evaluate(
+    'main',
+    `(() => {
     const count = (id) => {
       const img = document.querySelector('.pet-coat-card[data-card="' + id + '"] .pet-coat-thumb img');
       const c = document.createElement('canvas');
@@ -134,13 +183,21 @@ test('the coat panel shows thumbnails, and wearing a work turns the desktop cat 
       return out;
     };
     return { work: count('w-blue'), builtin: count('midnight_cat'), custom: count('custom') };
-  })()`);
+  })()`,
+  );
   assert.ok(pictures.work.blue > 2000 && pictures.work.red === 0, JSON.stringify(pictures));
-  assert.ok(pictures.builtin.dark > 2000 && pictures.builtin.red === 0 && pictures.builtin.blue === 0, JSON.stringify(pictures));
+  assert.ok(
+    pictures.builtin.dark > 2000 && pictures.builtin.red === 0 && pictures.builtin.blue === 0,
+    JSON.stringify(pictures),
+  );
   assert.ok(pictures.custom.red > 2000 && pictures.custom.blue === 0, JSON.stringify(pictures));
 
   await app.evaluate('main', 'document.querySelector(\'.pet-coat-card[data-card="w-blue"]\').click(), true');
-  await app.evaluate('main', poll(`window.petPlusPage.cfg.appearance.colors.fur === '#2050d0' && !window.petPlusPage.busy`, 'the worn work'), { timeout: 50000 });
+  await app.evaluate(
+    'main',
+    poll(`window.petPlusPage.cfg.appearance.colors.fur === '#2050d0' && !window.petPlusPage.busy`, 'the worn work'),
+    { timeout: 50000 },
+  );
   assert.equal(JSON.parse(fs.readFileSync(settingsFile, 'utf8')).pet.appearance.colors.fur, '#2050d0');
   let desk = null;
   for (const started = Date.now(); Date.now() - started < 30000;) {
@@ -157,7 +214,11 @@ let blueCat = null;
 test('wearing a long-coat work grows shell fur on the desktop cat', async () => {
   assert.ok(blueCat, 'needs the blue cat of the test before');
   await app.evaluate('main', 'document.querySelector(\'.pet-coat-card[data-card="w-long"]\').click(), true');
-  await app.evaluate('main', poll(`window.petPlusPage.cfg.appearance.template === 'persian' && !window.petPlusPage.busy`, 'the long coat'), { timeout: 50000 });
+  await app.evaluate(
+    'main',
+    poll(`window.petPlusPage.cfg.appearance.template === 'persian' && !window.petPlusPage.busy`, 'the long coat'),
+    { timeout: 50000 },
+  );
   // The shells widen the silhouette well beyond the short-coat cat's.
   let desk = null;
   for (const started = Date.now(); Date.now() - started < 30000;) {

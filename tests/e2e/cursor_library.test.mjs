@@ -26,7 +26,12 @@ function png(width, height) {
   header.set([8, 6, 0, 0, 0], 8);
   const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 4, 0xff)]);
   const pixels = zlib.deflateSync(Buffer.concat(Array.from({ length: height }, () => row)));
-  return Buffer.concat([Buffer.from('89504e470d0a1a0a', 'hex'), chunk('IHDR', header), chunk('IDAT', pixels), chunk('IEND', Buffer.alloc(0))]);
+  return Buffer.concat([
+    Buffer.from('89504e470d0a1a0a', 'hex'),
+    chunk('IHDR', header),
+    chunk('IDAT', pixels),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
 }
 
 let display;
@@ -46,7 +51,8 @@ before(async () => {
   profile.write('data/products/Aqua/manifest.json', JSON.stringify({ name: '水色' }));
   products = path.join(profile.data, 'data', 'products');
   app = await startApp({
-    display: display.display, profile,
+    display: display.display,
+    profile,
     env: { FERNWICK_REGISTRY_FILE: path.join(profile.root, 'registry.json'), SystemRoot: '' },
   });
 });
@@ -63,10 +69,19 @@ test('the product on disk is listed, enabled, previewed, recycled and restored',
   await until(`typeof window.renderGrid === 'function' && !document.getElementById('boot-loading')`);
   await app.evaluate('main', `document.getElementById('tab-local').click()`);
   await until(`document.querySelector('.local-card[data-name="Aqua"]')`);
-  assert.deepEqual(await app.evaluate('main', `[...document.querySelectorAll('.local-card')].map((c) =>
-    [c.querySelector('.card-title').textContent, c.querySelector('.card-meta').textContent])`), [['水色', '2 个光标状态']]);
+  assert.deepEqual(
+    await app.evaluate(
+      'main',
+      `[...document.querySelectorAll('.local-card')].map((c) =>
+    [c.querySelector('.card-title').textContent, c.querySelector('.card-meta').textContent])`,
+    ),
+    [['水色', '2 个光标状态']],
+  );
 
-  await app.evaluate('main', `document.querySelector('.local-card[data-name="Aqua"]').click(); document.getElementById('cursor-enable').click()`);
+  await app.evaluate(
+    'main',
+    `document.querySelector('.local-card[data-name="Aqua"]').click(); document.getElementById('cursor-enable').click()`,
+  );
   await until(`document.getElementById('cursor-enable').textContent === '停用当前配置'`);
   const scheme = await app.invoke('main', 'cursor', { action: 'getSystemCursors', data: {} });
   assert.equal(scheme.ok, true);
@@ -82,8 +97,10 @@ test('the product on disk is listed, enabled, previewed, recycled and restored',
     return img && img.complete && img.naturalWidth > 0 ? [img.naturalWidth, img.naturalHeight] : null;
   })()`);
   assert.deepEqual(icon, [4, 4], 'the cursor preview decodes in the web view');
-  assert.equal(await app.evaluate('main', `document.querySelector('.detail-row[data-role="Arrow"] .detail-file').textContent`),
-    '当前文件：Arrow.cur  ·  热点 1,0');
+  assert.equal(
+    await app.evaluate('main', `document.querySelector('.detail-row[data-role="Arrow"] .detail-file').textContent`),
+    '当前文件：Arrow.cur  ·  热点 1,0',
+  );
   await until(`document.querySelector('.detail-row[data-role="Arrow"] .hotspot-line')`);
   await app.screenshot('main', 'cursor-product-detail');
   await app.evaluate('main', `closeModal()`);
@@ -91,9 +108,12 @@ test('the product on disk is listed, enabled, previewed, recycled and restored',
   // Switched off, then moved to the recycle bin through the clear mode.
   await app.evaluate('main', `document.getElementById('cursor-enable').click()`);
   await until(`document.getElementById('cursor-enable').textContent === '启用当前配置'`);
-  await app.evaluate('main', `document.getElementById('choose-clear').click();
+  await app.evaluate(
+    'main',
+    `document.getElementById('choose-clear').click();
     document.querySelector('.local-card[data-name="Aqua"]').click();
-    document.querySelector('#clear-bar .danger-button').click()`);
+    document.querySelector('#clear-bar .danger-button').click()`,
+  );
   await until(`document.querySelector('.modal .danger-button')`);
   await app.evaluate('main', `document.querySelector('.modal .danger-button').click()`);
   await until(`document.querySelector('.local-grid .empty-block')`);

@@ -14,10 +14,20 @@ let app;
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({
-    app: {}, pet: {}, workshop: {},
-    widget: { enabled: true, petId: 'pond-frog', installed: ['pond-frog'], packageSettings: { 'pond-frog': { size: 120 } } },
-  }));
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      pet: {},
+      workshop: {},
+      widget: {
+        enabled: true,
+        petId: 'pond-frog',
+        installed: ['pond-frog'],
+        packageSettings: { 'pond-frog': { size: 120 } },
+      },
+    }),
+  );
   app = await startApp({ display: display.display, profile });
 });
 
@@ -27,14 +37,18 @@ after(async () => {
   if (app) app.profile.remove();
 });
 
-const stored = () => JSON.parse(fs.readFileSync(path.join(app.profile.data, 'config', 'vossel-preview.json'), 'utf8')).widget;
+const stored = () =>
+  JSON.parse(fs.readFileSync(path.join(app.profile.data, 'config', 'vossel-preview.json'), 'utf8')).widget;
 
 // The widget's state once it has started and `settled` holds for it: the
 // window is fitted to its monitor when it is first shown, and the pointer
 // reaches the page through the tracking loop, both later than the start
 // itself on a busy machine. When `settled` never holds, the last state is
 // answered for the assertions to report.
-const widgetState = (settled = '() => true') => app.evaluate('widget', `(async () => {
+const widgetState = (settled = '() => true') =>
+  app.evaluate(
+    'widget',
+    `(async () => {
   const started = Date.now();
   const ready = () => window.__widgetRenderer && window.__widgetRenderer.inspect().started;
   for (;;) {
@@ -48,7 +62,9 @@ const widgetState = (settled = '() => true') => app.evaluate('widget', `(async (
     }
     await new Promise((r) => setTimeout(r, 100));
   }
-})()`, { timeout: 60000 });
+})()`,
+    { timeout: 60000 },
+  );
 const near = (x, y) => `(s) => s.size.width === 1920 && s.size.height === 1080
   && Math.abs(s.pointer.x - ${x}) < 2 && Math.abs(s.pointer.y - ${y}) < 2 && s.body && s.body.y > ${y}`;
 
@@ -68,17 +84,27 @@ test('the stored widget comes back at start-up and hangs from the real pointer',
 });
 
 test('hiding the widget from the main page closes its window and is stored', async () => {
-  const snap = await app.evaluate('main', `window.quorvaneApi.updateWidgets({ hidden: true })
-    .then((s) => ({ ok: true, running: s.status.running }), (e) => ({ ok: false, error: e.message }))`, { timeout: 30000 });
+  const snap = await app.evaluate(
+    'main',
+    `window.quorvaneApi.updateWidgets({ hidden: true })
+    .then((s) => ({ ok: true, running: s.status.running }), (e) => ({ ok: false, error: e.message }))`,
+    { timeout: 30000 },
+  );
   assert.deepEqual(snap, { ok: true, running: false });
-  for (let i = 0; i < 50 && (await app.windows()).some((w) => w.label === 'widget'); i += 1) await new Promise((r) => setTimeout(r, 200));
-  assert.equal((await app.windows()).some((w) => w.label === 'widget'), false);
+  for (let i = 0; i < 50 && (await app.windows()).some((w) => w.label === 'widget'); i += 1)
+    await new Promise((r) => setTimeout(r, 200));
+  assert.equal(
+    (await app.windows()).some((w) => w.label === 'widget'),
+    false,
+  );
   assert.equal(stored().hidden, true);
   assert.equal(stored().petId, 'pond-frog');
 });
 
 test('the main window lists the built-in widgets and shows the settings of the one in use', async () => {
-  const shown = await app.evaluate('main', `(async () => {
+  const shown = await app.evaluate(
+    'main',
+    `(async () => {
     activeView = 'local';
     activeKind = 'widget';
     renderAll();
@@ -97,7 +123,9 @@ test('the main window lists the built-in widgets and shows the settings of the o
       await new Promise((r) => setTimeout(r, 100));
     }
     return { cards, title, badge, store: document.querySelectorAll('.widget-card').length };
-  })()`, { timeout: 30000 });
+  })()`,
+    { timeout: 30000 },
+  );
   assert.deepEqual(shown, { cards: ['小跳蛙'], title: '小跳蛙', badge: '已隐藏', store: 5 });
   assert.ok(await app.screenshot('main', 'cursor-widget-store'));
 });

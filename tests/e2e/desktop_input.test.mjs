@@ -19,13 +19,16 @@ before(async () => {
   display = await startDisplay();
   app = await startApp({ display: display.display });
   // The main page records what the input thread sends it.
-  await app.evaluate('main', `(() => {
+  await app.evaluate(
+    'main',
+    `(() => {
     window.__counts = [];
     window.__hotkeys = 0;
     __FERNWICK__.listen('background-count')((p) => window.__counts.push(p));
     __FERNWICK__.listen('feeding-hotkey')(() => { window.__hotkeys += 1; });
     return true;
-  })()`);
+  })()`,
+  );
 });
 
 after(async () => {
@@ -35,15 +38,21 @@ after(async () => {
 });
 
 test('the main window shows its page shell: sidebar, title bar, no boot overlay left', async () => {
-  await app.evaluate('main', `new Promise((resolve) => {
+  await app.evaluate(
+    'main',
+    `new Promise((resolve) => {
     const check = () => (document.getElementById('boot-loading') ? setTimeout(check, 100) : resolve(true));
     check();
-  })`);
-  const shown = await app.evaluate('main', `({
+  })`,
+  );
+  const shown = await app.evaluate(
+    'main',
+    `({
     nav: [...document.querySelectorAll('#sidebar .nav-item')].map((b) => b.textContent),
     titlebar: getComputedStyle(document.getElementById('titlebar')).display,
     active: document.querySelector('.nav-item.active')?.id,
-  })`);
+  })`,
+  );
   assert.deepEqual(shown.nav, ['产品商店', '我的产品', '键鼠统计', '任务中心', '键盘蕨友', '桌面皮肤', '回收站']);
   assert.equal(shown.titlebar, 'flex');
   assert.equal(shown.active, 'tab-store');
@@ -55,10 +64,17 @@ test('keys typed into another window reach the main page as counts only', async 
   const configured = await app.invoke('main', 'desktop_input', { count: true, pet: false, key: 'Ctrl+Alt+K' });
   assert.deepEqual(configured, { ok: true, value: null });
 
-  other = spawn('xmessage', ['-name', 'other-app', 'another application'], { env: { ...process.env, DISPLAY: display.display }, stdio: 'ignore' });
+  other = spawn('xmessage', ['-name', 'other-app', 'another application'], {
+    env: { ...process.env, DISPLAY: display.display },
+    stdio: 'ignore',
+  });
   const id = await (async () => {
     for (let i = 0; i < 50; i += 1) {
-      try { return await app.xdotool('search', '--sync', '--limit', '1', '--class', 'Xmessage'); } catch { await sleep(100); }
+      try {
+        return await app.xdotool('search', '--sync', '--limit', '1', '--class', 'Xmessage');
+      } catch {
+        await sleep(100);
+      }
     }
     throw new Error('the other window did not appear');
   })();
@@ -67,10 +83,10 @@ test('keys typed into another window reach the main page as counts only', async 
   await app.evaluate('main', 'window.__counts.length = 0, true');
   await app.xdotool('key', '--window', id, 'a');
   await app.xdotool('keydown', 'b');
-  await sleep(700);  // auto-repeat while held
+  await sleep(700); // auto-repeat while held
   await app.xdotool('keyup', 'b');
   await app.xdotool('mousemove', '--window', id, '5', '5');
-  await app.xdotool('click', '1');  // over the other window, which keeps the focus
+  await app.xdotool('click', '1'); // over the other window, which keeps the focus
   await sleep(500);
   const counts = await app.evaluate('main', 'window.__counts');
   assert.deepEqual(counts, [{ keyboard: 1 }, { keyboard: 1 }, { left: 1 }]);
@@ -85,14 +101,17 @@ test('keys typed into another window reach the main page as counts only', async 
 });
 
 test('the statistics service writes config/vossel-stats.json through the settings command', async () => {
-  const view = await app.evaluate('main', `(async () => {
+  const view = await app.evaluate(
+    'main',
+    `(async () => {
     const { createStatsService } = await import('/utils/stats.js');
     const svc = await createStatsService({ invoke: __FERNWICK__.invoke, isWindows: true });
     svc.tracker.handleEvent('keydown', { keycode: 29, ctrlKey: true });
     svc.tracker.handleEvent('keydown', { keycode: 31, ctrlKey: true });
     svc.tracker.handleEvent('mousedown', { button: 1 });
     return svc.setStatsRecording(true, true);
-  })()`);
+  })()`,
+  );
   assert.equal(view.background, true);
   assert.equal(view.today.shortcuts, 1);
   const file = JSON.parse(fs.readFileSync(path.join(app.profile.data, 'config', 'vossel-stats.json'), 'utf8'));

@@ -15,9 +15,14 @@ let app;
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  profile.write('config/vossel-skin.json', JSON.stringify({
-    config: { activeSkin: 'stickers', background: 'transparent', gravity: 300 }, images: {}, enabled: true,
-  }));
+  profile.write(
+    'config/vossel-skin.json',
+    JSON.stringify({
+      config: { activeSkin: 'stickers', background: 'transparent', gravity: 300 },
+      images: {},
+      enabled: true,
+    }),
+  );
   app = await startApp({ display: display.display, profile });
 });
 
@@ -32,7 +37,10 @@ const stored = () => JSON.parse(fs.readFileSync(path.join(app.profile.data, 'con
 // The layer's state once its scene is there and settled; with `sceneTime`,
 // once the snow has run that long (frames come slowly when every core is
 // busy), or after 45 s with what it reached.
-const layerState = (label, sceneTime = 0) => app.evaluate(label, `(async () => {
+const layerState = (label, sceneTime = 0) =>
+  app.evaluate(
+    label,
+    `(async () => {
   const started = Date.now();
   while (!(window.__fernwickSkinLayer && window.__fernwickSkinLayer.scene())) {
     if (Date.now() - started > 45000) throw new Error('no scene in the ${label} window');
@@ -48,7 +56,9 @@ const layerState = (label, sceneTime = 0) => app.evaluate(label, `(async () => {
     t: scene.snow ? scene.snow.t : null,
     width: scene.width || null,
   };
-})()`, { timeout: 60000 });
+})()`,
+    { timeout: 60000 },
+  );
 
 test('a stored, switched-on sticker skin is shown again at start-up', async () => {
   const state = await layerState('skin');
@@ -58,20 +68,26 @@ test('a stored, switched-on sticker skin is shown again at start-up', async () =
 });
 
 test('turning a sticker skin on from the main page waits for the layer and is stored', async () => {
-  const result = await app.evaluate('main', `window.quorvaneApi.getDesktopSkin()
+  const result = await app.evaluate(
+    'main',
+    `window.quorvaneApi.getDesktopSkin()
     .then((options) => window.quorvaneApi.enableDesktopSkin(true, { ...options, background: 'solid', color: '#335577' }))
     .then((options) => ({ ok: true, background: options.background, enabled: options.enabled }), (e) => ({ ok: false, error: e.message }))`,
-  { timeout: 30000 });
+    { timeout: 30000 },
+  );
   assert.deepEqual(result, { ok: true, background: 'solid', enabled: true });
   assert.equal(stored().enabled, true);
   assert.equal(stored().config.color, '#335577');
 });
 
 test('a winter skin opens the snow layer where the snow falls; switching off closes both', async () => {
-  const result = await app.evaluate('main', `window.quorvaneApi.getDesktopSkin()
+  const result = await app.evaluate(
+    'main',
+    `window.quorvaneApi.getDesktopSkin()
     .then((options) => window.quorvaneApi.enableDesktopSkin(true, { ...options, activeSkin: 'christmas-snow' }))
     .then((options) => ({ ok: true, mode: options.activeSkin }), (e) => ({ ok: false, error: e.message }))`,
-  { timeout: 30000 });
+    { timeout: 30000 },
+  );
   assert.deepEqual(result, { ok: true, mode: 'christmas-snow' });
   const snow = await layerState('snow', 0.5);
   assert.equal(snow.mode, 'christmas-snow');
@@ -81,8 +97,11 @@ test('a winter skin opens the snow layer where the snow falls; switching off clo
   const bottom = await app.evaluate('skin', `document.getElementById('skin-canvas').hidden`);
   assert.equal(bottom, true, 'the bottom layer draws no snow');
 
-  const off = await app.evaluate('main', `window.quorvaneApi.enableDesktopSkin(false)
-    .then((options) => ({ ok: true, enabled: options.enabled }), (e) => ({ ok: false, error: e.message }))`);
+  const off = await app.evaluate(
+    'main',
+    `window.quorvaneApi.enableDesktopSkin(false)
+    .then((options) => ({ ok: true, enabled: options.enabled }), (e) => ({ ok: false, error: e.message }))`,
+  );
   assert.deepEqual(off, { ok: true, enabled: false });
   assert.equal(stored().enabled, false);
   assert.equal(stored().config.activeSkin, 'christmas-snow');

@@ -16,32 +16,60 @@ let profile;
 let app;
 let productId;
 
-const HAT = { code: 'cat.headwear.tree', name: '圣诞树帽', category: 'headwear', style: 'tree', model: 'cat.headwear.tree.glb' };
+const HAT = {
+  code: 'cat.headwear.tree',
+  name: '圣诞树帽',
+  category: 'headwear',
+  style: 'tree',
+  model: 'cat.headwear.tree.glb',
+};
 const pet = (expression, options) => app.evaluate('pet', expression, options);
 const main = (expression, options) => app.evaluate('main', expression, options);
-const petPoll = (expression, what, timeout = 45000) => pet(pagePoll(expression, what, timeout), { timeout: timeout + 10000 });
-const mainPoll = (expression, what, timeout = 45000) => main(pagePoll(expression, what, timeout), { timeout: timeout + 10000 });
-const fitFile = () => path.join(profile.data, 'data', 'vossel-accessories', String(productId),
-  `${(0xf1c7e00 + productId).toString(16).padStart(32, '0')}.json`);
+const petPoll = (expression, what, timeout = 45000) =>
+  pet(pagePoll(expression, what, timeout), { timeout: timeout + 10000 });
+const mainPoll = (expression, what, timeout = 45000) =>
+  main(pagePoll(expression, what, timeout), { timeout: timeout + 10000 });
+const fitFile = () =>
+  path.join(
+    profile.data,
+    'data',
+    'vossel-accessories',
+    String(productId),
+    `${(0xf1c7e00 + productId).toString(16).padStart(32, '0')}.json`,
+  );
 const saves = async () => (await api.requests()).filter((r) => r.route === '/fern-wick/accessories/owned').length;
 const PANEL = '#pet-plus-panel .pet-fitting-editor';
 const STATUS = `${PANEL} [data-editor-status]`;
 
 async function launchApp() {
   app = await startApp({ display: display.display, profile, args: ['--api-env', 'local'] });
-  await petPoll('window.__petHost && window.__petHost.pet && document.querySelector("canvas") && true', 'the cat', 70000);
+  await petPoll(
+    'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && true',
+    'the cat',
+    70000,
+  );
   await mainPoll('!document.getElementById("boot-loading") && window.quorvaneApi && true', 'the boot');
 }
 
 async function openFitting() {
   await main('if (modal) closeModal(); document.getElementById("tab-pet-plus").click(), true');
-  await mainPoll('window.petPlusPage && window.petPlusPage.pet && document.querySelector("#pet-preview-host canvas") && true', 'the preview cat', 60000);
+  await mainPoll(
+    'window.petPlusPage && window.petPlusPage.pet && document.querySelector("#pet-preview-host canvas") && true',
+    'the preview cat',
+    60000,
+  );
   await main('document.querySelector(\'.pet-settings-tab[data-tab="wardrobe"]\').click(), true');
   const card = `#pet-plus-panel .pet-wardrobe-card[data-code="${HAT.code}"]`;
   await mainPoll(`document.querySelector('${card} .pet-wardrobe-props') && true`, 'the hat in the wardrobe');
   await main(`document.querySelector('${card} .pet-wardrobe-props').click(), true`);
-  const status = await mainPoll(`(() => { const t = document.querySelector('${STATUS}')?.textContent; return t && t !== '正在读取配件配置…' && t; })()`, 'the fitting fields')
-    .catch(async (error) => { throw new Error(`${error.message}: ${await main(`JSON.stringify({ s: document.querySelector('${STATUS}')?.textContent, panel: Boolean(document.querySelector('${PANEL}')), hidden: document.querySelector('${PANEL}')?.hidden })`)}`); });
+  const status = await mainPoll(
+    `(() => { const t = document.querySelector('${STATUS}')?.textContent; return t && t !== '正在读取配件配置…' && t; })()`,
+    'the fitting fields',
+  ).catch(async (error) => {
+    throw new Error(
+      `${error.message}: ${await main(`JSON.stringify({ s: document.querySelector('${STATUS}')?.textContent, panel: Boolean(document.querySelector('${PANEL}')), hidden: document.querySelector('${PANEL}')?.hidden })`)}`,
+    );
+  });
   assert.equal(status, '修改即时预览并自动保存为自定义配置。');
 }
 
@@ -52,10 +80,15 @@ before(async () => {
   [productId] = await api.accessories([HAT]);
   display = await startDisplay();
   profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({
-    app: {}, pet: { enabled: true, petType: 'cat', showPreview: true, behavior: { idle: { enabled: false } } },
-    widget: {}, workshop: {},
-  }));
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      pet: { enabled: true, petType: 'cat', showPreview: true, behavior: { idle: { enabled: false } } },
+      widget: {},
+      workshop: {},
+    }),
+  );
   await launchApp();
   await main('if (modal) closeModal(); quorvaneApi.login("1234").then(() => true)');
   await mainPoll('state && state.session && state.session.subAccountId === 42', 'the session');
@@ -89,11 +122,20 @@ test('"调属性" shows the hat\'s placement; a slider drag moves the desktop ha
     for (let i = 1; i <= 12; i += 1) { s.value = String((i * 0.35 / 12).toFixed(4)); s.dispatchEvent(new Event('input', { bubbles: true })); }
     return true; })()`);
   // the desktop cat wears the moved hat before anything is saved
-  const moved = await petPoll('(() => { const f = window.__petHost.pet.accessoryStatus().hatFit; return f && Math.abs(f.position[1] - 0.35) < 1e-6 && f; })()',
-    'the hat moved on the desktop cat', 20000);
-  assert.deepEqual(moved.position.map((n) => Math.round(n * 1000) / 1000), [0, 0.35, 0]);
-  await mainPoll(`document.querySelector('${STATUS}').textContent === '已自动保存自定义配置，并同步桌面小猫。'`, 'the save');
-  assert.equal(await saves() - before, 1, 'one write for the whole drag');
+  const moved = await petPoll(
+    '(() => { const f = window.__petHost.pet.accessoryStatus().hatFit; return f && Math.abs(f.position[1] - 0.35) < 1e-6 && f; })()',
+    'the hat moved on the desktop cat',
+    20000,
+  );
+  assert.deepEqual(
+    moved.position.map((n) => Math.round(n * 1000) / 1000),
+    [0, 0.35, 0],
+  );
+  await mainPoll(
+    `document.querySelector('${STATUS}').textContent === '已自动保存自定义配置，并同步桌面小猫。'`,
+    'the save',
+  );
+  assert.equal((await saves()) - before, 1, 'one write for the whole drag');
   const saved = JSON.parse(fs.readFileSync(fitFile(), 'utf8'));
   assert.equal(saved.id, HAT.code);
   assert.deepEqual(saved.transform.position, [0, 0.35, 0]);
@@ -110,16 +152,26 @@ test('the fit survives a restart, and "恢复默认" deletes it and brings the d
   await launchApp();
   await petPoll('window.__petHost.pet.accessoryStatus().hat === "tree"', 'the hat after the restart', 60000);
   const fit = await hatFit();
-  assert.deepEqual(fit.position.map((n) => Math.round(n * 1000) / 1000), [0, 0.35, 0], 'the saved fit is worn after the restart');
+  assert.deepEqual(
+    fit.position.map((n) => Math.round(n * 1000) / 1000),
+    [0, 0.35, 0],
+    'the saved fit is worn after the restart',
+  );
   await openFitting();
   assert.equal(await main(`document.querySelector('${PANEL} input[aria-label="位置 Y"]').value`), '0.35');
 
   await main(`document.querySelector('${PANEL} [data-editor-reset]').click(), true`);
-  await mainPoll(`document.querySelector('${STATUS}').textContent === '已恢复产品目录中的默认 JSON，并清除自定义配置。'`, 'the reset');
+  await mainPoll(
+    `document.querySelector('${STATUS}').textContent === '已恢复产品目录中的默认 JSON，并清除自定义配置。'`,
+    'the reset',
+  );
   assert.equal(fs.existsSync(fitFile()), false, 'the fitting file is gone');
   assert.equal(await main(`document.querySelector('${PANEL} input[aria-label="位置 Y"]').value`), '0');
-  await petPoll('(() => { const f = window.__petHost.pet.accessoryStatus().hatFit; return f && f.position.every((n) => n === 0); })()',
-    'the default placement on the desktop cat', 20000);
+  await petPoll(
+    '(() => { const f = window.__petHost.pet.accessoryStatus().hatFit; return f && f.position.every((n) => n === 0); })()',
+    'the default placement on the desktop cat',
+    20000,
+  );
   await app.screenshot('main', 'fitting-reset');
   await app.screenshot('pet', 'fitting-hat-default');
 });

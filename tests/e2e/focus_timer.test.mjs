@@ -15,19 +15,32 @@ let launchedAt;
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  settingsFile = profile.write('config/vossel-preview.json', JSON.stringify({
-    app: {},
-    pet: {
-      enabled: true,
-      petType: 'cat',
-      focusTimer: {
-        config: { showOverlay: true, salaryEnabled: false, showPaydayOverlay: false },
-        tasks: [{ id: 'water', title: '喝水', icon: 'water', type: 'interval', intervalMinutes: 45, reminderText: '喝口水吧', nextAt: Date.now() - 3600000 }],
+  settingsFile = profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      pet: {
+        enabled: true,
+        petType: 'cat',
+        focusTimer: {
+          config: { showOverlay: true, salaryEnabled: false, showPaydayOverlay: false },
+          tasks: [
+            {
+              id: 'water',
+              title: '喝水',
+              icon: 'water',
+              type: 'interval',
+              intervalMinutes: 45,
+              reminderText: '喝口水吧',
+              nextAt: Date.now() - 3600000,
+            },
+          ],
+        },
       },
-    },
-    widget: {},
-    workshop: {},
-  }));
+      widget: {},
+      workshop: {},
+    }),
+  );
   launchedAt = Date.now();
   app = await startApp({ display: display.display, profile });
 });
@@ -51,7 +64,11 @@ async function stored(check, what) {
 }
 
 test('a test reminder raises the sign in the pet window and the check-in is stored', async () => {
-  await app.evaluate('pet', poll('window.__petHost && window.__petHost.pet && document.querySelector("canvas")', 'the cat'), { timeout: 60000 });
+  await app.evaluate(
+    'pet',
+    poll('window.__petHost && window.__petHost.pet && document.querySelector("canvas")', 'the cat'),
+    { timeout: 60000 },
+  );
   const first = await app.evaluate('main', 'window.quorvaneApi.getBuddyV2Focus()');
   assert.equal(first.activeAlert, null, 'the missed reminder is not replayed');
   assert.ok(first.tasks[0].nextAt >= launchedAt + 45 * 60000, String(first.tasks[0].nextAt));
@@ -60,7 +77,10 @@ test('a test reminder raises the sign in the pet window and the check-in is stor
   assert.equal(fired.activeAlert.text, '喝口水吧');
   assert.equal(await app.evaluate('pet', poll('window.__petHost.pet.holdingSign', 'the sign')), true);
   const afterFiring = await stored((v) => Array.isArray(v.history) && v.history.length > 0, 'the stored firing');
-  assert.deepEqual(afterFiring.history.map((e) => [e.taskId, e.done]), [['water', false]]);
+  assert.deepEqual(
+    afterFiring.history.map((e) => [e.taskId, e.done]),
+    [['water', false]],
+  );
 
   const done = await app.evaluate('main', 'window.quorvaneApi.controlBuddyV2Focus("completeAlert")');
   assert.equal(done.todayDone, 1);

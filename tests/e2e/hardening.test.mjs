@@ -15,8 +15,12 @@ const MCP_PORT = 39287;
 const HOST = `127.0.0.1:${MCP_PORT}`;
 
 let app;
-before(async () => { app = await startApp(); });
-after(async () => { await app?.stop(); });
+before(async () => {
+  app = await startApp();
+});
+after(async () => {
+  await app?.stop();
+});
 
 // One raw exchange with the endpoint: sends `bytes` (a string or a function
 // given the socket) and resolves with the status and body of the answer once
@@ -25,9 +29,14 @@ function exchange(bytes, { timeout = 30000 } = {}) {
   return new Promise((resolve) => {
     const socket = net.connect(MCP_PORT, '127.0.0.1');
     let raw = Buffer.alloc(0);
-    const timer = setTimeout(() => { socket.destroy(); resolve(null); }, timeout);
+    const timer = setTimeout(() => {
+      socket.destroy();
+      resolve(null);
+    }, timeout);
     socket.on('connect', () => (typeof bytes === 'function' ? bytes(socket) : socket.write(bytes)));
-    socket.on('data', (d) => { raw = Buffer.concat([raw, d]); });
+    socket.on('data', (d) => {
+      raw = Buffer.concat([raw, d]);
+    });
     socket.on('error', () => {});
     socket.on('close', () => {
       clearTimeout(timer);
@@ -39,8 +48,11 @@ function exchange(bytes, { timeout = 30000 } = {}) {
   });
 }
 
-const post = (body, extra = '') => exchange(`POST /mcp HTTP/1.1\r\nHost: ${HOST}\r\nContent-Type: application/json\r\n${extra}`
-  + `Content-Length: ${Buffer.byteLength(body)}\r\nConnection: close\r\n\r\n${body}`);
+const post = (body, extra = '') =>
+  exchange(
+    `POST /mcp HTTP/1.1\r\nHost: ${HOST}\r\nContent-Type: application/json\r\n${extra}` +
+      `Content-Length: ${Buffer.byteLength(body)}\r\nConnection: close\r\n\r\n${body}`,
+  );
 const ping = (id) => post(JSON.stringify({ jsonrpc: '2.0', id, method: 'ping' }));
 
 test('the MCP endpoint refuses deep, oversized and slow requests and keeps answering', async () => {
@@ -51,17 +63,25 @@ test('the MCP endpoint refuses deep, oversized and slow requests and keeps answe
 
   // Nesting far past the bound, in the id and in the params.
   const deep = '['.repeat(100000) + ']'.repeat(100000);
-  for (const body of [`{"jsonrpc":"2.0","id":${deep},"method":"tools/call"}`,
-    `{"jsonrpc":"2.0","id":2,"method":"tools/call","params":${deep}}`]) {
+  for (const body of [
+    `{"jsonrpc":"2.0","id":${deep},"method":"tools/call"}`,
+    `{"jsonrpc":"2.0","id":2,"method":"tools/call","params":${deep}}`,
+  ]) {
     const answer = await post(body);
     assert.equal(answer?.status, 200);
-    assert.deepEqual(JSON.parse(answer.body), { jsonrpc: '2.0', id: null, error: { code: -32600, message: 'Invalid Request' } });
+    assert.deepEqual(JSON.parse(answer.body), {
+      jsonrpc: '2.0',
+      id: null,
+      error: { code: -32600, message: 'Invalid Request' },
+    });
   }
 
   // A chunked body past 2 MiB is refused however it is cut.
   const chunk = Buffer.alloc(64 * 1024, 'x');
   const chunked = await exchange((socket) => {
-    socket.write(`POST /mcp HTTP/1.1\r\nHost: ${HOST}\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n`);
+    socket.write(
+      `POST /mcp HTTP/1.1\r\nHost: ${HOST}\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n`,
+    );
     for (let i = 0; i < 48; i += 1) socket.write(`${chunk.length.toString(16)}\r\n${chunk}\r\n`);
     socket.write('0\r\n\r\n');
   });
@@ -78,14 +98,20 @@ test('the MCP endpoint refuses deep, oversized and slow requests and keeps answe
     slow.push(socket);
   }
   let line = 0;
-  const trickle = setInterval(() => { line += 1; for (const s of slow) s.write(`X-Slow-${line}: 1\r\n`); }, 200);
+  const trickle = setInterval(() => {
+    line += 1;
+    for (const s of slow) s.write(`X-Slow-${line}: 1\r\n`);
+  }, 200);
   try {
     for (let i = 0; i < 5; i += 1) {
       const answer = await ping(`slow-${i}`);
       assert.equal(answer?.status, 200, `answer ${i} while the slow clients are connected`);
       assert.equal(JSON.parse(answer.body).id, `slow-${i}`);
     }
-    assert.ok(slow.every((s) => !s.destroyed && s.readyState === 'open'), 'the slow clients were still connected');
+    assert.ok(
+      slow.every((s) => !s.destroyed && s.readyState === 'open'),
+      'the slow clients were still connected',
+    );
   } finally {
     clearInterval(trickle);
     for (const s of slow) s.destroy();
@@ -96,7 +122,10 @@ test('the MCP endpoint refuses deep, oversized and slow requests and keeps answe
 
 test('app windows stay on the page scheme: navigation away is refused and the bridge stays with our page', async () => {
   const seen = [];
-  const server = http.createServer((req, res) => { seen.push(req.url); res.end('<!doctype html><p>elsewhere</p>'); });
+  const server = http.createServer((req, res) => {
+    seen.push(req.url);
+    res.end('<!doctype html><p>elsewhere</p>');
+  });
   server.listen(0, '127.0.0.1');
   await once(server, 'listening');
   const foreign = `http://127.0.0.1:${server.address().port}`;
@@ -108,11 +137,17 @@ test('app windows stay on the page scheme: navigation away is refused and the br
     await app.evaluate('main', `location.href = ${JSON.stringify(`${foreign}/by-page`)}; true`);
     const asked = await client.Page.navigate({ url: `${foreign}/by-browser` });
     assert.ok(asked.errorText, 'the navigation was refused');
-    assert.equal(await app.evaluate('main', 'window.__stayed === true && location.protocol + "//" + location.host'),
-      'fernwick://localhost');
+    assert.equal(
+      await app.evaluate('main', 'window.__stayed === true && location.protocol + "//" + location.host'),
+      'fernwick://localhost',
+    );
     const snapshot = await app.invoke('main', 'settings', { section: 'app' });
     assert.equal(snapshot.ok, true, 'the main page keeps its bridge');
-    assert.deepEqual(seen.filter((url) => url.startsWith('/by-')), [], 'nothing was loaded from elsewhere');
+    assert.deepEqual(
+      seen.filter((url) => url.startsWith('/by-')),
+      [],
+      'nothing was loaded from elsewhere',
+    );
   } finally {
     server.close();
   }
@@ -129,7 +164,10 @@ test('start-up removes the temporary files that killed writes left behind', asyn
   fs.utimesSync(path.join(profile.data, 'config/keep.json'), old, old);
   const second = await startApp({ profile, display: app.display });
   try {
-    assert.deepEqual(fs.readdirSync(path.join(profile.data, 'config')).filter((n) => n.startsWith('.tmp')), []);
+    assert.deepEqual(
+      fs.readdirSync(path.join(profile.data, 'config')).filter((n) => n.startsWith('.tmp')),
+      [],
+    );
     assert.ok(fs.existsSync(path.join(profile.data, 'config/keep.json')));
     assert.deepEqual(fs.readdirSync(path.join(profile.data, 'data/products')), []);
   } finally {

@@ -79,14 +79,23 @@ export async function freePort() {
 function stopProcess(child, signal = 'SIGTERM', grace = 3000) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
   const done = once(child, 'exit').catch(() => {});
-  try { child.kill(signal); } catch {}
-  const timer = setTimeout(() => { try { child.kill('SIGKILL'); } catch {} }, grace);
+  try {
+    child.kill(signal);
+  } catch {}
+  const timer = setTimeout(() => {
+    try {
+      child.kill('SIGKILL');
+    } catch {}
+  }, grace);
   return done.finally(() => clearTimeout(timer));
 }
 
-const onDisplay = (display, tool, args) => new Promise((resolve) => {
-  execFile(tool, args, { env: { ...process.env, DISPLAY: display } }, (error, stdout) => resolve(error ? '' : stdout.trim()));
-});
+const onDisplay = (display, tool, args) =>
+  new Promise((resolve) => {
+    execFile(tool, args, { env: { ...process.env, DISPLAY: display } }, (error, stdout) =>
+      resolve(error ? '' : stdout.trim()),
+    );
+  });
 
 // An X server of our own with a window manager; on request also a
 // compositing manager (xcompmgr: translucent windows show what is behind
@@ -111,21 +120,39 @@ export async function startDisplay({ width = 1920, height = 1080, compositor = f
   // generous bound, since on a busy machine that can take more than 10 s.
   const helpers = [];
   try {
-    await until('openbox', () => new Promise((resolve) => {
-      execFile('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK'], { timeout: 5000 }, (error, stdout) =>
-        resolve(!error && /window id/.test(stdout)));
-    }), { timeout: 60000 });
+    await until(
+      'openbox',
+      () =>
+        new Promise((resolve) => {
+          execFile(
+            'xprop',
+            ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK'],
+            { timeout: 5000 },
+            (error, stdout) => resolve(!error && /window id/.test(stdout)),
+          );
+        }),
+      { timeout: 60000 },
+    );
     const env = { ...process.env, DISPLAY: display };
     if (compositor) {
       helpers.push(spawn('xcompmgr', [], { env, stdio: 'ignore' }));
       // It owns the compositing selection through a window of its own name.
-      await until('xcompmgr', () => onDisplay(display, 'xdotool', ['search', '--name', '^xcompmgr$']), { timeout: 60000 });
+      await until('xcompmgr', () => onDisplay(display, 'xdotool', ['search', '--name', '^xcompmgr$']), {
+        timeout: 60000,
+      });
     }
     if (tray) {
-      helpers.push(spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '96',
-        '--height', '24'], { env, stdio: 'ignore' }));
+      helpers.push(
+        spawn(
+          'trayer',
+          ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '96', '--height', '24'],
+          { env, stdio: 'ignore' },
+        ),
+      );
       // Its panel shows once the tray selection is taken.
-      await until('trayer', () => onDisplay(display, 'xdotool', ['search', '--onlyvisible', '--class', '^trayer$']), { timeout: 60000 });
+      await until('trayer', () => onDisplay(display, 'xdotool', ['search', '--onlyvisible', '--class', '^trayer$']), {
+        timeout: 60000,
+      });
     }
   } catch (error) {
     // Left running, the servers would keep the test file from ending.
@@ -158,7 +185,9 @@ export function makeProfile() {
       fs.writeFileSync(file, text);
       return file;
     },
-    remove() { fs.rmSync(root, { recursive: true, force: true }); },
+    remove() {
+      fs.rmSync(root, { recursive: true, force: true });
+    },
   };
   fs.mkdirSync(profile.home, { recursive: true });
   fs.mkdirSync(profile.runtime, { recursive: true, mode: 0o700 });
@@ -186,8 +215,12 @@ export function launch({ display, profile, args = [], env = {}, cdpPort, app = A
   const proc = { child, stdout: '', stderr: '', cdpPort };
   child.stdout.setEncoding('utf8');
   child.stderr.setEncoding('utf8');
-  child.stdout.on('data', (d) => { proc.stdout += d; });
-  child.stderr.on('data', (d) => { proc.stderr += d; });
+  child.stdout.on('data', (d) => {
+    proc.stdout += d;
+  });
+  child.stderr.on('data', (d) => {
+    proc.stderr += d;
+  });
   proc.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   return proc;
 }
@@ -196,11 +229,15 @@ export class App {
   constructor({ display, profile, proc, ownDisplay, keepProfile }) {
     Object.assign(this, { display, profile, proc, ownDisplay, keepProfile });
     this.port = proc.cdpPort;
-    this.clients = new Map();  // target id -> { client, label }
+    this.clients = new Map(); // target id -> { client, label }
   }
 
-  get exited() { return this.proc.exited; }
-  get stderr() { return this.proc.stderr; }
+  get exited() {
+    return this.proc.exited;
+  }
+  get stderr() {
+    return this.proc.stderr;
+  }
 
   // The page targets with their window labels.
   async windows() {
@@ -235,8 +272,11 @@ export class App {
   }
 
   async client(label, { timeout = 30000 } = {}) {
-    const found = await until(`the window ${label}`, async () =>
-      (await this.windows()).find((w) => w.label === label), { timeout });
+    const found = await until(
+      `the window ${label}`,
+      async () => (await this.windows()).find((w) => w.label === label),
+      { timeout },
+    );
     return found.client;
   }
 
@@ -244,7 +284,9 @@ export class App {
   async evaluate(label, expression, { timeout } = {}) {
     const client = await this.client(label, { timeout });
     const { result, exceptionDetails } = await client.Runtime.evaluate({
-      expression, awaitPromise: true, returnByValue: true,
+      expression,
+      awaitPromise: true,
+      returnByValue: true,
     });
     if (exceptionDetails) {
       throw new Error(exceptionDetails.exception?.description || exceptionDetails.text);
@@ -254,14 +296,23 @@ export class App {
 
   // Calls a command from the page of `label`: {ok: true, value} or {ok: false, error}.
   invoke(label, command, args) {
-    return this.evaluate(label, `__FERNWICK__.invoke(${JSON.stringify(command)}, ${JSON.stringify(args ?? {})})
-      .then((value) => ({ ok: true, value }), (e) => ({ ok: false, error: e.message }))`);
+    return this.evaluate(
+      label,
+      `__FERNWICK__.invoke(${JSON.stringify(command)}, ${JSON.stringify(args ?? {})})
+      .then((value) => ({ ok: true, value }), (e) => ({ ok: false, error: e.message }))`,
+    );
   }
 
   // Waits until the page of `label` has loaded and its bridge is there.
   async ready(label = 'main', { timeout = 60000 } = {}) {
-    await until(`${label} to load`, () => this.evaluate(label,
-      'document.readyState === "complete" && typeof window.__FERNWICK__ === "object"', { timeout }), { timeout });
+    await until(
+      `${label} to load`,
+      () =>
+        this.evaluate(label, 'document.readyState === "complete" && typeof window.__FERNWICK__ === "object"', {
+          timeout,
+        }),
+      { timeout },
+    );
   }
 
   async screenshot(label, name) {
@@ -275,12 +326,19 @@ export class App {
 
   // The X11 tool on this app's display.
   xdotool(...args) {
-    return new Promise((resolve, reject) => execFile('xdotool', args, { env: { ...process.env, DISPLAY: this.display } },
-      (error, stdout) => (error ? reject(error) : resolve(stdout.trim()))));
+    return new Promise((resolve, reject) =>
+      execFile('xdotool', args, { env: { ...process.env, DISPLAY: this.display } }, (error, stdout) =>
+        error ? reject(error) : resolve(stdout.trim()),
+      ),
+    );
   }
 
   async closeClients() {
-    for (const { client } of this.clients.values()) { try { await client.close(); } catch {} }
+    for (const { client } of this.clients.values()) {
+      try {
+        await client.close();
+      } catch {}
+    }
     this.clients.clear();
   }
 
@@ -319,7 +377,9 @@ export async function startApp({ args = [], env = {}, profile, display, waitFor 
 // Resolves with the exit of a process within `ms`, or rejects.
 export async function exitWithin(proc, ms) {
   let timer;
-  const timeout = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`no exit within ${ms} ms`)), ms); });
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`no exit within ${ms} ms`)), ms);
+  });
   try {
     return await Promise.race([proc.exited, timeout]);
   } finally {
@@ -347,16 +407,25 @@ export async function startRunScript({ profile = makeProfile(), env = {} } = {})
   };
   delete childEnv.DISPLAY;
   const child = spawn('bash', [path.join(ROOT, 'scripts', 'run')], {
-    cwd: profile.root, env: childEnv, stdio: ['ignore', 'pipe', 'pipe'], detached: true,
+    cwd: profile.root,
+    env: childEnv,
+    stdio: ['ignore', 'pipe', 'pipe'],
+    detached: true,
   });
   const proc = { child, stdout: '', stderr: '', cdpPort };
   child.stdout.setEncoding('utf8');
   child.stderr.setEncoding('utf8');
-  child.stdout.on('data', (d) => { proc.stdout += d; });
-  child.stderr.on('data', (d) => { proc.stderr += d; });
+  child.stdout.on('data', (d) => {
+    proc.stdout += d;
+  });
+  child.stderr.on('data', (d) => {
+    proc.stderr += d;
+  });
   proc.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   let ended = null;
-  proc.exited.then(({ code }) => { ended = code; });
+  proc.exited.then(({ code }) => {
+    ended = code;
+  });
   // Setup and the build come first: a generous bound, ended early when the script ends.
   const display = await new Promise((resolve, reject) => {
     const check = () => {
@@ -372,19 +441,30 @@ export async function startRunScript({ profile = makeProfile(), env = {} } = {})
     await app.closeClients();
     if (child.exitCode === null && child.signalCode === null) {
       const done = once(child, 'exit').catch(() => {});
-      try { process.kill(-child.pid, 'SIGTERM'); } catch {}
-      const timer = setTimeout(() => { try { process.kill(-child.pid, 'SIGKILL'); } catch {} }, 5000);
+      try {
+        process.kill(-child.pid, 'SIGTERM');
+      } catch {}
+      const timer = setTimeout(() => {
+        try {
+          process.kill(-child.pid, 'SIGKILL');
+        } catch {}
+      }, 5000);
       await done;
       clearTimeout(timer);
     }
     // The script's helpers share its group; none outlives it.
-    try { process.kill(-child.pid, 'SIGKILL'); } catch {}
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {}
     profile.remove();
   };
   try {
-    await Promise.race([app.ready('main'), proc.exited.then(({ code }) => {
-      throw new Error(`scripts/run ended early (${code}): ${proc.stderr.slice(-2000)}`);
-    })]);
+    await Promise.race([
+      app.ready('main'),
+      proc.exited.then(({ code }) => {
+        throw new Error(`scripts/run ended early (${code}): ${proc.stderr.slice(-2000)}`);
+      }),
+    ]);
   } catch (error) {
     await app.stop();
     throw error;
@@ -395,12 +475,22 @@ export async function startRunScript({ profile = makeProfile(), env = {} } = {})
 // The screen as the X server shows it (xwd of the root window): width,
 // height and the RGB of a point.
 export async function grabScreen(display) {
-  const data = await new Promise((resolve, reject) => execFile('xwd', ['-root', '-silent'],
-    { env: { ...process.env, DISPLAY: display }, encoding: 'buffer', maxBuffer: 64 * 1024 * 1024 },
-    (error, stdout) => (error ? reject(error) : resolve(stdout))));
+  const data = await new Promise((resolve, reject) =>
+    execFile(
+      'xwd',
+      ['-root', '-silent'],
+      { env: { ...process.env, DISPLAY: display }, encoding: 'buffer', maxBuffer: 64 * 1024 * 1024 },
+      (error, stdout) => (error ? reject(error) : resolve(stdout)),
+    ),
+  );
   const field = (i) => data.readUInt32BE(i * 4);
-  const headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
-  const bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+  const headerSize = field(0),
+    width = field(4),
+    height = field(5),
+    byteOrder = field(7);
+  const bitsPerPixel = field(11),
+    bytesPerLine = field(12),
+    colours = field(19);
   if (bitsPerPixel !== 32 && bitsPerPixel !== 24) throw new Error(`xwd: ${bitsPerPixel} bits per pixel`);
   const bytes = bitsPerPixel / 8;
   const pixels = headerSize + colours * 12;
@@ -410,10 +500,13 @@ export async function grabScreen(display) {
     return [(v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff];
   };
   return {
-    width, height, rgb,
+    width,
+    height,
+    rgb,
     // Writes a part of the screen as a PNG under the screenshot folder.
     save(name, area = {}) {
-      const x = Math.max(0, area.x ?? 0), y = Math.max(0, area.y ?? 0);
+      const x = Math.max(0, area.x ?? 0),
+        y = Math.max(0, area.y ?? 0);
       const w = Math.min(width, (area.x ?? 0) + (area.w ?? width)) - x;
       const h = Math.min(height, (area.y ?? 0) + (area.h ?? height)) - y;
       const rows = [];
@@ -436,8 +529,15 @@ export async function grabScreen(display) {
       ihdr.set([8, 2, 0, 0, 0], 8);
       fs.mkdirSync(SCREENSHOTS, { recursive: true });
       const file = path.join(SCREENSHOTS, `${name}.png`);
-      fs.writeFileSync(file, Buffer.concat([Buffer.from('89504e470d0a1a0a', 'hex'), chunk('IHDR', ihdr),
-        chunk('IDAT', zlib.deflateSync(Buffer.concat(rows))), chunk('IEND', Buffer.alloc(0))]));
+      fs.writeFileSync(
+        file,
+        Buffer.concat([
+          Buffer.from('89504e470d0a1a0a', 'hex'),
+          chunk('IHDR', ihdr),
+          chunk('IDAT', zlib.deflateSync(Buffer.concat(rows))),
+          chunk('IEND', Buffer.alloc(0)),
+        ]),
+      );
       return file;
     },
   };
@@ -446,8 +546,7 @@ export async function grabScreen(display) {
 // Keeps every core busy with one spinning shell of normal priority per core
 // (load exposes races in window management and timing); stop() ends them.
 export function busyCores(count = os.availableParallelism()) {
-  const spinners = Array.from({ length: count }, () =>
-    spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
+  const spinners = Array.from({ length: count }, () => spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
   return {
     async stop() {
       await Promise.all(spinners.map((child) => stopProcess(child, 'SIGKILL', 1000)));
@@ -458,8 +557,12 @@ export function busyCores(count = os.availableParallelism()) {
 // The X11 facts of one display: the window manager's stacking order (bottom
 // first) and a window's _NET_WM_STATE atoms.
 export function x11(display) {
-  const run = (tool, args) => new Promise((resolve, reject) => execFile(tool, args,
-    { env: { ...process.env, DISPLAY: display } }, (error, stdout) => (error ? reject(error) : resolve(stdout))));
+  const run = (tool, args) =>
+    new Promise((resolve, reject) =>
+      execFile(tool, args, { env: { ...process.env, DISPLAY: display } }, (error, stdout) =>
+        error ? reject(error) : resolve(stdout),
+      ),
+    );
   return {
     async stacking() {
       const out = await run('xprop', ['-root', '_NET_CLIENT_LIST_STACKING']);
@@ -467,7 +570,10 @@ export function x11(display) {
     },
     async states(id) {
       const out = await run('xprop', ['-id', String(id), '_NET_WM_STATE']).catch(() => '');
-      return (out.split('=')[1] || '').split(',').map((s) => s.trim()).filter(Boolean);
+      return (out.split('=')[1] || '')
+        .split(',')
+        .map((s) => s.trim())
+        .filter(Boolean);
     },
     async find(...args) {
       const out = await run('xdotool', ['search', ...args]).catch(() => '');

@@ -24,7 +24,9 @@ before(async () => {
   await app.evaluate('main', 'document.querySelector(".modal .modal-close, .modal .ghost-button")?.click(), true');
 });
 
-after(async () => { if (app) await app.stop(); });
+after(async () => {
+  if (app) await app.stop();
+});
 
 const main = (expression) => app.evaluate('main', expression);
 
@@ -38,7 +40,9 @@ test('scrolled content is clipped below the title bar', async () => {
     await main(`document.getElementById('${tab}').click(), true`);
     await new Promise((r) => setTimeout(r, 200));
     await main(pagePoll(`document.querySelector('.workspace').scrollHeight > 0`, tab));
-    scrolled = await main(`(() => { const w = document.querySelector('.workspace'); w.scrollTop = w.scrollHeight; return w.scrollTop; })()`);
+    scrolled = await main(
+      `(() => { const w = document.querySelector('.workspace'); w.scrollTop = w.scrollHeight; return w.scrollTop; })()`,
+    );
     if (scrolled > 0) break;
   }
   assert.ok(scrolled > 0, 'some page scrolls');
@@ -62,7 +66,9 @@ test('scrolled content is clipped below the title bar', async () => {
       }
     }
     return grab;
-  }).catch((error) => { throw new Error(`content shows under the title bar (${error.message})`); });
+  }).catch((error) => {
+    throw new Error(`content shows under the title bar (${error.message})`);
+  });
   screen.save('page-styles-titlebar-strip', { x: wx, y: wy, w: 900, h: 120 });
   await app.screenshot('main', 'page-styles-scrolled-under-titlebar');
 });
@@ -78,14 +84,19 @@ test('maximised, the pages use the width they are given', async () => {
   await app.screenshot('main', 'page-styles-maximised');
 });
 
-test('number fields have the pages\' own look', async () => {
+test("number fields have the pages' own look", async () => {
   await main(`document.getElementById('tab-pet-plus').click(), true`);
-  const field = await main(pagePoll(`(() => {
+  const field = await main(
+    pagePoll(
+      `(() => {
     const input = document.querySelector('input[type=number]');
     if (!input) return null;
     const style = getComputedStyle(input);
     return { appearance: style.appearance, radius: style.borderTopLeftRadius, border: style.borderTopColor, font: style.fontFamily === getComputedStyle(document.body).fontFamily };
-  })()`, 'a number field'));
+  })()`,
+      'a number field',
+    ),
+  );
   assert.deepEqual(field, { appearance: 'textfield', radius: '6px', border: 'rgb(212, 212, 216)', font: true });
   const width = await main(`document.querySelector('.pet-plus-panel').getBoundingClientRect().width`);
   assert.ok(width > 1180, `the pet page uses ${width} px`);

@@ -14,16 +14,19 @@ let settingsFile;
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  settingsFile = profile.write('config/vossel-preview.json', JSON.stringify({
-    app: {},
-    pet: {
-      enabled: true,
-      petType: 'cat',
-      life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 50, bowls: { food: { amount: 0 } } },
-    },
-    widget: {},
-    workshop: {},
-  }));
+  settingsFile = profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      pet: {
+        enabled: true,
+        petType: 'cat',
+        life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 50, bowls: { food: { amount: 0 } } },
+      },
+      widget: {},
+      workshop: {},
+    }),
+  );
   app = await startApp({ display: display.display, profile });
 });
 
@@ -36,8 +39,16 @@ after(async () => {
 const poll = (expression, what, timeout = 60000) => pagePoll(expression, what, timeout, 250);
 
 test('a portion added to the bowl is walked to and eaten by the pet window, and the meal is stored', async () => {
-  await app.evaluate('pet', poll('document.querySelector("canvas") && document.visibilityState === "visible"', 'the cat'), { timeout: 70000 });
-  const running = await app.evaluate('main', poll('window.quorvaneApi.getBuddyV2Life().then((l) => l.running && l)', 'the running life'), { timeout: 70000 });
+  await app.evaluate(
+    'pet',
+    poll('document.querySelector("canvas") && document.visibilityState === "visible"', 'the cat'),
+    { timeout: 70000 },
+  );
+  const running = await app.evaluate(
+    'main',
+    poll('window.quorvaneApi.getBuddyV2Life().then((l) => l.running && l)', 'the running life'),
+    { timeout: 70000 },
+  );
   assert.equal(running.bowls.food.amount, 0);
 
   const answer = await app.evaluate('main', 'window.quorvaneApi.controlBuddyV2Life("bowl", "add-food")');
@@ -46,7 +57,11 @@ test('a portion added to the bowl is walked to and eaten by the pet window, and 
   // The bowl window exists and the pet window moves toward it.
   const start = await app.evaluate('main', 'window.__FERNWICK__.invoke("table", { action: "layout", data: null })');
   assert.ok(start.food && start.food.width > 0, JSON.stringify(start));
-  const eaten = await app.evaluate('main', poll('window.quorvaneApi.getBuddyV2Life().then((l) => l.meals === 1 && l)', 'the meal', 60000), { timeout: 70000 });
+  const eaten = await app.evaluate(
+    'main',
+    poll('window.quorvaneApi.getBuddyV2Life().then((l) => l.meals === 1 && l)', 'the meal', 60000),
+    { timeout: 70000 },
+  );
   assert.equal(eaten.bowls.food.amount, 0);
   assert.ok(eaten.satiety >= 73, String(eaten.satiety));
   const end = await app.evaluate('main', 'window.__FERNWICK__.invoke("table", { action: "layout", data: null })');

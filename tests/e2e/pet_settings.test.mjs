@@ -13,9 +13,15 @@ let settingsFile;
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  settingsFile = profile.write('config/vossel-preview.json', JSON.stringify({
-    app: {}, pet: { enabled: false, petType: 'cat', showPreview: true }, widget: {}, workshop: {},
-  }));
+  settingsFile = profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      pet: { enabled: false, petType: 'cat', showPreview: true },
+      widget: {},
+      workshop: {},
+    }),
+  );
   app = await startApp({ display: display.display, profile });
 });
 
@@ -31,22 +37,48 @@ const storedPet = () => JSON.parse(fs.readFileSync(settingsFile, 'utf8')).pet;
 const SWITCH = '#pet-plus-panel .pet-plus-head input[data-field="enabled"]';
 
 test('the desktop switch of the settings page shows the pet window and stores the choice', async () => {
-  await app.evaluate('main', 'if (typeof modal !== "undefined" && modal) closeModal(); document.getElementById("tab-pet-plus").click(), true');
-  const ready = await app.evaluate('main', poll(`window.petPlusPage && window.petPlusPage.pet
+  await app.evaluate(
+    'main',
+    'if (typeof modal !== "undefined" && modal) closeModal(); document.getElementById("tab-pet-plus").click(), true',
+  );
+  const ready = await app.evaluate(
+    'main',
+    poll(
+      `window.petPlusPage && window.petPlusPage.pet
     && !document.querySelector('${SWITCH}').disabled && document.querySelector('#pet-preview-host canvas') && true`,
-  'the preview cat', 60000), { timeout: 70000 });
+      'the preview cat',
+      60000,
+    ),
+    { timeout: 70000 },
+  );
   assert.equal(ready, true);
   assert.ok(fs.statSync(await app.screenshot('main', 'pet-settings')).size > 5000);
 
   await app.evaluate('main', `document.querySelector('${SWITCH}').click(), true`);
-  await app.evaluate('main', poll('window.petPlusPage.cfg.enabled === true && !window.petPlusPage.busy', 'the saved switch'), { timeout: 50000 });
+  await app.evaluate(
+    'main',
+    poll('window.petPlusPage.cfg.enabled === true && !window.petPlusPage.busy', 'the saved switch'),
+    { timeout: 50000 },
+  );
   assert.equal(storedPet().enabled, true);
-  const shown = await app.evaluate('pet', poll(`document.querySelector('canvas') && document.visibilityState === 'visible'
-    && window.buddyDesktop && true`, 'the visible pet window', 45000), { timeout: 60000 });
+  const shown = await app.evaluate(
+    'pet',
+    poll(
+      `document.querySelector('canvas') && document.visibilityState === 'visible'
+    && window.buddyDesktop && true`,
+      'the visible pet window',
+      45000,
+    ),
+    { timeout: 60000 },
+  );
   assert.equal(shown, true);
 
   await app.evaluate('main', `document.querySelector('${SWITCH}').click(), true`);
-  await app.evaluate('main', poll('window.petPlusPage.cfg.enabled === false && !window.petPlusPage.busy', 'the switch off'), { timeout: 50000 });
+  await app.evaluate(
+    'main',
+    poll('window.petPlusPage.cfg.enabled === false && !window.petPlusPage.busy', 'the switch off'),
+    { timeout: 50000 },
+  );
   assert.equal(storedPet().enabled, false);
   assert.equal(await app.evaluate('main', `document.querySelector('${SWITCH}').checked`), false);
 });

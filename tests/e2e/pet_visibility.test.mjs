@@ -13,7 +13,10 @@ let app;
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }));
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }),
+  );
   app = await startApp({ display: display.display, profile });
 });
 
@@ -31,32 +34,59 @@ const frameWithin = (ms) => `new Promise((resolve) => {
 })`;
 
 async function petWindow() {
-  return until('the pet window', async () => (await app.xdotool('search', '--name', '^FernWick pet$').catch(() => '')).split('\n')[0]);
+  return until(
+    'the pet window',
+    async () => (await app.xdotool('search', '--name', '^FernWick pet$').catch(() => '')).split('\n')[0],
+  );
 }
 
 test('the login prompt at start has no focused box; a typed digit goes into the first box', async () => {
-  await until('the login prompt', () => app.evaluate('main', 'Boolean(document.querySelector(".auth-code-box")) && !document.getElementById("boot-loading")'), { timeout: 60000 });
-  assert.equal(await app.evaluate('main', 'document.activeElement && document.activeElement.classList.contains("auth-code-box")'), false);
+  await until(
+    'the login prompt',
+    () =>
+      app.evaluate(
+        'main',
+        'Boolean(document.querySelector(".auth-code-box")) && !document.getElementById("boot-loading")',
+      ),
+    { timeout: 60000 },
+  );
+  assert.equal(
+    await app.evaluate('main', 'document.activeElement && document.activeElement.classList.contains("auth-code-box")'),
+    false,
+  );
   assert.ok(await app.screenshot('main', 'login-prompt-unfocused'));
   const main = (await app.xdotool('search', '--onlyvisible', '--name', '^FernWick$')).split('\n')[0];
   await app.xdotool('windowactivate', '--sync', main);
   await app.xdotool('type', '--delay', '80', '4');
-  await until('the digit in the first box', () => app.evaluate('main', 'document.querySelectorAll(".auth-code-box")[0].value === "4"'));
-  assert.equal(await app.evaluate('main', 'document.activeElement === document.querySelectorAll(".auth-code-box")[1]'), true,
-    'the focus moves on to the second box');
+  await until('the digit in the first box', () =>
+    app.evaluate('main', 'document.querySelectorAll(".auth-code-box")[0].value === "4"'),
+  );
+  assert.equal(
+    await app.evaluate('main', 'document.activeElement === document.querySelectorAll(".auth-code-box")[1]'),
+    true,
+    'the focus moves on to the second box',
+  );
   await app.evaluate('main', 'if (modal) closeModal(); true');
 });
 
 test('a minimised pet window stops its frames; restored, the cat paints again', async () => {
-  await app.evaluate('pet', pagePoll(`window.__petHost && window.__petHost.state.shown && document.visibilityState === 'visible'`,
-    'the cat shown'), { timeout: 90000 });
+  await app.evaluate(
+    'pet',
+    pagePoll(
+      `window.__petHost && window.__petHost.state.shown && document.visibilityState === 'visible'`,
+      'the cat shown',
+    ),
+    { timeout: 90000 },
+  );
   assert.equal(await app.evaluate('pet', frameWithin(2000)), true, 'a shown pet paints');
   const id = await petWindow();
   await app.xdotool('windowminimize', id);
   await app.evaluate('pet', pagePoll('document.hidden', 'the pet page hidden'), { timeout: 30000 });
   assert.equal(await app.evaluate('pet', frameWithin(1000)), false, 'no animation frames while minimised');
   await app.xdotool('windowmap', id);
-  await app.evaluate('pet', pagePoll(`document.visibilityState === 'visible'`, 'the pet page visible again'), { timeout: 30000 });
+  await app.evaluate('pet', pagePoll(`document.visibilityState === 'visible'`, 'the pet page visible again'), {
+    timeout: 30000,
+  });
   assert.equal(await app.evaluate('pet', frameWithin(5000)), true, 'frames again once restored');
   const file = await app.screenshot('pet', 'pet-restored');
   assert.ok(file);

@@ -12,7 +12,10 @@ let behind;
 
 before(async () => {
   const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }));
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }),
+  );
   app = await startRunScript({ profile });
 });
 
@@ -43,13 +46,20 @@ const until = async (what, probe, timeout = 60000) => {
 // (alpha 0 in its corners, read with xwd -id) and a plain ARGB X window over
 // the same compositor shows what is behind it. Until the cause is found this
 // test runs as a todo, so its result is reported without failing the tier.
-test('the pet window shows the window behind it through its empty area', { todo: 'Qt GL-composed translucent windows stay black under xcompmgr on Xvfb' }, async () => {
-  // Another application's window under the pet's corner of the screen.
-  behind = spawn('xmessage', ['-bg', '#c03090', '-geometry', '1100x800-0-0', 'behind the pet'],
-    { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
-  const other = await until('the window behind', () => app.xdotool('search', '--onlyvisible', '--class', 'Xmessage'));
+test(
+  'the pet window shows the window behind it through its empty area',
+  { todo: 'Qt GL-composed translucent windows stay black under xcompmgr on Xvfb' },
+  async () => {
+    // Another application's window under the pet's corner of the screen.
+    behind = spawn('xmessage', ['-bg', '#c03090', '-geometry', '1100x800-0-0', 'behind the pet'], {
+      env: { ...process.env, DISPLAY: app.display },
+      stdio: 'ignore',
+    });
+    const other = await until('the window behind', () => app.xdotool('search', '--onlyvisible', '--class', 'Xmessage'));
 
-  await app.evaluate('pet', `new Promise((resolve, reject) => {
+    await app.evaluate(
+      'pet',
+      `new Promise((resolve, reject) => {
     const started = Date.now();
     const check = () => {
       if (document.querySelector('canvas') && document.visibilityState === 'visible') return resolve(true);
@@ -57,28 +67,40 @@ test('the pet window shows the window behind it through its empty area', { todo:
       setTimeout(check, 200);
     };
     check();
-  })`, { timeout: 90000 });
-  const petId = await until('the pet window on screen', async () => {
-    const ids = (await app.xdotool('search', '--onlyvisible', '--name', '^FernWick pet$')).split('\n').filter(Boolean);
-    return ids[0];
-  });
-  const pet = await geometry(petId);
-  const under = await geometry(other.split('\n')[0]);
-  assert.ok(under.x < pet.x && under.y < pet.y, `the other window lies under the pet (${JSON.stringify({ pet, under })})`);
+  })`,
+      { timeout: 90000 },
+    );
+    const petId = await until('the pet window on screen', async () => {
+      const ids = (await app.xdotool('search', '--onlyvisible', '--name', '^FernWick pet$'))
+        .split('\n')
+        .filter(Boolean);
+      return ids[0];
+    });
+    const pet = await geometry(petId);
+    const under = await geometry(other.split('\n')[0]);
+    assert.ok(
+      under.x < pet.x && under.y < pet.y,
+      `the other window lies under the pet (${JSON.stringify({ pet, under })})`,
+    );
 
-  // The compositor has drawn the pet over the other window once a pixel of
-  // the pet's empty corner shows that window's colour.
-  const reference = (screen) => screen.rgb(under.x + 10, under.y + 10);
-  const corner = (screen) => screen.rgb(pet.x + 6, pet.y + 6);
-  const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 8);
-  const colour = [0xc0, 0x30, 0x90];
-  const screen = await until('the pet composited over the other window', async () => {
-    const s = await grabScreen(app.display);
-    return near(reference(s), colour) && near(corner(s), colour) ? s : null;
-  }, 30000).catch(async (error) => {
-    const s = await grabScreen(app.display);
-    s.save('run-script-pet-over-window', { x: pet.x - 40, y: pet.y - 40, w: pet.w + 80, h: pet.h + 80 });
-    throw new Error(`${error.message}: corner ${corner(s)}, window behind ${reference(s)}`);
-  });
-  screen.save('run-script-pet-over-window', { x: pet.x - 40, y: pet.y - 40, w: pet.w + 80, h: pet.h + 80 });
-});
+    // The compositor has drawn the pet over the other window once a pixel of
+    // the pet's empty corner shows that window's colour.
+    const reference = (screen) => screen.rgb(under.x + 10, under.y + 10);
+    const corner = (screen) => screen.rgb(pet.x + 6, pet.y + 6);
+    const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 8);
+    const colour = [0xc0, 0x30, 0x90];
+    const screen = await until(
+      'the pet composited over the other window',
+      async () => {
+        const s = await grabScreen(app.display);
+        return near(reference(s), colour) && near(corner(s), colour) ? s : null;
+      },
+      30000,
+    ).catch(async (error) => {
+      const s = await grabScreen(app.display);
+      s.save('run-script-pet-over-window', { x: pet.x - 40, y: pet.y - 40, w: pet.w + 80, h: pet.h + 80 });
+      throw new Error(`${error.message}: corner ${corner(s)}, window behind ${reference(s)}`);
+    });
+    screen.save('run-script-pet-over-window', { x: pet.x - 40, y: pet.y - 40, w: pet.w + 80, h: pet.h + 80 });
+  },
+);

@@ -66,11 +66,23 @@ const main = (expression, options) => app.evaluate('main', expression, options);
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({
-    app: {}, pet: { enabled: true, petType: 'cat', behavior: { idle: { enabled: false } } }, widget: {}, workshop: {},
-  }));
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      pet: { enabled: true, petType: 'cat', behavior: { idle: { enabled: false } } },
+      widget: {},
+      workshop: {},
+    }),
+  );
   app = await startApp({ display: display.display, profile });
-  await pet(pagePoll('window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"', 'the cat'), { timeout: 70000 });
+  await pet(
+    pagePoll(
+      'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"',
+      'the cat',
+    ),
+    { timeout: 70000 },
+  );
   await pet(PAGE_HELPERS);
 });
 
@@ -85,46 +97,78 @@ after(async () => {
 async function runState(id, check) {
   await main(`window.quorvaneApi.runBuddyV2State("idle")`);
   // The idle picture once the cat has settled (woken and sat up): two captures 400 ms apart agree.
-  await pet(pagePoll(`(async () => {
+  await pet(
+    pagePoll(
+      `(async () => {
     const a = await window.__seated.capture();
     await new Promise((r) => setTimeout(r, 400));
     const b = await window.__seated.capture();
     window.__idle = b;
     return !window.__petHost.pet.activityStatus().asleep && window.__seated.diff(a, b) < 0.004;
-  })()`, 'the settled idle cat', 30000, 100), { timeout: 40000 });
+  })()`,
+      'the settled idle cat',
+      30000,
+      100,
+    ),
+    { timeout: 40000 },
+  );
   const answer = await main(`window.quorvaneApi.runBuddyV2State(${JSON.stringify(id)})`);
   assert.match(answer.message, /已执行/);
-  return pet(pagePoll(`window.__seated.capture().then((img) => {
+  return pet(
+    pagePoll(
+      `window.__seated.capture().then((img) => {
     const s = window.__seated;
     const m = { diff: s.diff(window.__idle, img), idleBox: s.box(window.__idle), box: s.box(img) };
     ${check}
-  })`, `the state ${id} on screen`, 20000, 60), { timeout: 30000 });
+  })`,
+      `the state ${id} on screen`,
+      20000,
+      60,
+    ),
+    { timeout: 30000 },
+  );
 }
 
 test('lying on the side, licking the left paw and yawning each change the picture', async () => {
-  const side = await runState('sleepSide', 'return m.diff > 0.05 && m.box.w > m.box.h && m.box.h < 0.8 * m.idleBox.h && m;');
+  const side = await runState(
+    'sleepSide',
+    'return m.diff > 0.05 && m.box.w > m.box.h && m.box.h < 0.8 * m.idleBox.h && m;',
+  );
   await app.screenshot('pet', 'seated-cat-sleep-side');
   assert.ok(side.idleBox.h > side.idleBox.w * 0.9, JSON.stringify(side));
 
   // The tongue (#f08a98) shows only while the paw is at the mouth.
-  const lick = await runState('lickL', `m.tongue = s.near(img, [240, 138, 152], 16); m.idleTongue = s.near(window.__idle, [240, 138, 152], 16);
-    return m.diff > 0.01 && m.tongue > m.idleTongue + 15 && m;`);
+  const lick = await runState(
+    'lickL',
+    `m.tongue = s.near(img, [240, 138, 152], 16); m.idleTongue = s.near(window.__idle, [240, 138, 152], 16);
+    return m.diff > 0.01 && m.tongue > m.idleTongue + 15 && m;`,
+  );
   await app.screenshot('pet', 'seated-cat-lick-left');
   assert.ok(lick.tongue > 15, JSON.stringify(lick));
 
   // The open mouth (#351e29) shows only while yawning.
-  const yawn = await runState('yawn', `m.mouth = s.near(img, [53, 30, 41], 12); m.idleMouth = s.near(window.__idle, [53, 30, 41], 12);
-    return m.mouth > m.idleMouth + 40 && m;`);
+  const yawn = await runState(
+    'yawn',
+    `m.mouth = s.near(img, [53, 30, 41], 12); m.idleMouth = s.near(window.__idle, [53, 30, 41], 12);
+    return m.mouth > m.idleMouth + 40 && m;`,
+  );
   await app.screenshot('pet', 'seated-cat-yawn');
   assert.ok(yawn.mouth > 40, JSON.stringify(yawn));
   await main('window.quorvaneApi.runBuddyV2State("idle")');
 });
 
 async function typeIntoOtherApp(text) {
-  const other = spawn('xmessage', ['-geometry', '260x100+1500+40', 'another application'], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  const other = spawn('xmessage', ['-geometry', '260x100+1500+40', 'another application'], {
+    env: { ...process.env, DISPLAY: app.display },
+    stdio: 'ignore',
+  });
   let id = '';
   for (let i = 0; i < 100 && !id; i += 1) {
-    try { id = await app.xdotool('search', '--sync', '--limit', '1', '--class', 'Xmessage'); } catch { await new Promise((r) => setTimeout(r, 100)); }
+    try {
+      id = await app.xdotool('search', '--sync', '--limit', '1', '--class', 'Xmessage');
+    } catch {
+      await new Promise((r) => setTimeout(r, 100));
+    }
   }
   assert.ok(id, 'the other window appeared');
   await app.xdotool('windowactivate', '--sync', id);
@@ -181,7 +225,10 @@ test('named keys typed in the main window light the struck keys and show key chi
     await pet('(window.__chips = [], true)');
     await app.xdotool('type', '--delay', '120', '12a');
     const after = await pet(pagePoll('window.__chips.length >= 3 && window.__chips', 'three key chips', 20000));
-    assert.ok(after.every((t) => !/[0-9]/.test(t)), JSON.stringify(after));
+    assert.ok(
+      after.every((t) => !/[0-9]/.test(t)),
+      JSON.stringify(after),
+    );
     assert.ok(after.includes('A'));
   } finally {
     await pet('(window.__sampling = false, window.__observer && window.__observer.disconnect(), true)');
@@ -209,45 +256,108 @@ test('the eye state 困倦, a custom eye cycle and the tail shape 竖尾问号 c
   const still = `(async () => { window.__base = await window.__seated.capture(); return true; })()`;
   await pet(still);
   await main('window.quorvaneApi.setBuddyV2Eye("sleepy")');
-  const sleepy = await pet(pagePoll(`window.__seated.capture().then((img) => { const d = window.__seated.diff(window.__base, img); return d > 0.002 && d; })`, 'sleepy eyes', 20000, 60));
+  const sleepy = await pet(
+    pagePoll(
+      `window.__seated.capture().then((img) => { const d = window.__seated.diff(window.__base, img); return d > 0.002 && d; })`,
+      'sleepy eyes',
+      20000,
+      60,
+    ),
+  );
   await app.screenshot('pet', 'seated-cat-eyes-sleepy');
   assert.ok(sleepy > 0.002);
 
   // A cycle of happy (closed arcs) and excited (wide eyes): both pictures show in turn.
-  await main('window.quorvaneApi.setBuddyV2Eye("custom", { order: ["happy", "excited"], durations: { happy: 1, excited: 1 } })');
+  await main(
+    'window.quorvaneApi.setBuddyV2Eye("custom", { order: ["happy", "excited"], durations: { happy: 1, excited: 1 } })',
+  );
   await pet(`(async () => { window.__cycle = await window.__seated.capture(); return true; })()`);
-  const cycle = await pet(pagePoll(`window.__seated.capture().then((img) => { const d = window.__seated.diff(window.__cycle, img); return d > 0.002 && d; })`, 'the next eye state of the cycle', 20000, 60));
+  const cycle = await pet(
+    pagePoll(
+      `window.__seated.capture().then((img) => { const d = window.__seated.diff(window.__cycle, img); return d > 0.002 && d; })`,
+      'the next eye state of the cycle',
+      20000,
+      60,
+    ),
+  );
   await app.screenshot('pet', 'seated-cat-eyes-cycle');
   assert.ok(cycle > 0.002);
   await main('window.quorvaneApi.setBuddyV2Eye("auto")');
 
   await pet(still);
   await main('window.quorvaneApi.setBuddyV2TailShape({ preset: "upright" })');
-  const tail = await pet(pagePoll(`window.__seated.capture().then((img) => { const d = window.__seated.diff(window.__base, img); return d > 0.01 && d; })`, 'the upright tail', 20000, 60));
+  const tail = await pet(
+    pagePoll(
+      `window.__seated.capture().then((img) => { const d = window.__seated.diff(window.__base, img); return d > 0.01 && d; })`,
+      'the upright tail',
+      20000,
+      60,
+    ),
+  );
   await app.screenshot('pet', 'seated-cat-tail-upright');
   assert.ok(tail > 0.01);
 });
 
 test('a hungry cat on strike answers a key press with 饿了，罢工中…', async () => {
   const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({
-    app: {}, widget: {}, workshop: {},
-    pet: { enabled: true, petType: 'cat', behavior: { idle: { enabled: false } }, life: { config: { enabled: true }, satiety: 15, hydration: 90, energy: 90 } },
-  }));
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      widget: {},
+      workshop: {},
+      pet: {
+        enabled: true,
+        petType: 'cat',
+        behavior: { idle: { enabled: false } },
+        life: { config: { enabled: true }, satiety: 15, hydration: 90, energy: 90 },
+      },
+    }),
+  );
   const hungry = await startApp({ display: display.display, profile });
-  const other = spawn('xmessage', ['-geometry', '260x100+1500+40', 'another application'], { env: { ...process.env, DISPLAY: display.display }, stdio: 'ignore' });
+  const other = spawn('xmessage', ['-geometry', '260x100+1500+40', 'another application'], {
+    env: { ...process.env, DISPLAY: display.display },
+    stdio: 'ignore',
+  });
   try {
     const onPet = (expression, options) => hungry.evaluate('pet', expression, options);
-    await onPet(pagePoll('window.__petHost && window.__petHost.pet && document.querySelector("canvas") && window.__petHost.pet.activityStatus().strike', 'the strike', 70000), { timeout: 80000 });
+    await onPet(
+      pagePoll(
+        'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && window.__petHost.pet.activityStatus().strike',
+        'the strike',
+        70000,
+      ),
+      { timeout: 80000 },
+    );
     // On its own the bubble shows for 3.2 s of every 14 s: wait for a quiet moment, then press a key.
-    await onPet(pagePoll(`(() => { const b = document.querySelector('.cat-life-bubble'); return !b || b.hidden; })()`, 'a quiet bubble', 30000, 50), { timeout: 40000 });
+    await onPet(
+      pagePoll(
+        `(() => { const b = document.querySelector('.cat-life-bubble'); return !b || b.hidden; })()`,
+        'a quiet bubble',
+        30000,
+        50,
+      ),
+      { timeout: 40000 },
+    );
     let id = '';
     for (let i = 0; i < 100 && !id; i += 1) {
-      try { id = await hungry.xdotool('search', '--sync', '--limit', '1', '--class', 'Xmessage'); } catch { await new Promise((r) => setTimeout(r, 100)); }
+      try {
+        id = await hungry.xdotool('search', '--sync', '--limit', '1', '--class', 'Xmessage');
+      } catch {
+        await new Promise((r) => setTimeout(r, 100));
+      }
     }
     await hungry.xdotool('windowactivate', '--sync', id);
     await hungry.xdotool('type', '--delay', '120', 'k');
-    const text = await onPet(pagePoll(`(() => { const b = document.querySelector('.cat-life-bubble'); return b && !b.hidden && Number(b.style.opacity) > 0.5 && b.textContent; })()`, 'the strike bubble', 20000, 40), { timeout: 30000 });
+    const text = await onPet(
+      pagePoll(
+        `(() => { const b = document.querySelector('.cat-life-bubble'); return b && !b.hidden && Number(b.style.opacity) > 0.5 && b.textContent; })()`,
+        'the strike bubble',
+        20000,
+        40,
+      ),
+      { timeout: 30000 },
+    );
     assert.equal(text, '饿了，罢工中…');
     await hungry.screenshot('pet', 'seated-cat-strike-bubble');
   } finally {
@@ -267,7 +377,14 @@ test('with the space bar given to a hind foot, Space held in the main window is 
   await pet(WATCH);
   try {
     await app.xdotool('keydown', 'space');
-    const moved = await pet(pagePoll(`window.__seated.capture().then((img) => { const d = window.__seated.diff(window.__base, img); return d > 0.004 && d; })`, 'the stomping foot', 10000, 40));
+    const moved = await pet(
+      pagePoll(
+        `window.__seated.capture().then((img) => { const d = window.__seated.diff(window.__base, img); return d > 0.004 && d; })`,
+        'the stomping foot',
+        10000,
+        40,
+      ),
+    );
     await app.screenshot('pet', 'seated-cat-space-foot');
     await app.xdotool('keyup', 'space');
     assert.ok(moved > 0.004);
@@ -295,21 +412,36 @@ test('a drag never leaves its cursor on the canvas: the host owns the pet window
 
 test('a reminder sign is held up by both front paws, which show in front of its top edge', async () => {
   await main('window.quorvaneApi.runBuddyV2State("idle")');
-  const sent = await app.invoke('main', 'pet_control', { action: 'task-overlay', data: { showOverlay: false, items: [], alert: { text: '该喝水啦', icon: 'water' } } });
+  const sent = await app.invoke('main', 'pet_control', {
+    action: 'task-overlay',
+    data: { showOverlay: false, items: [], alert: { text: '该喝水啦', icon: 'water' } },
+  });
   assert.equal(sent.ok, true, sent.error);
   try {
-    const sign = await pet(pagePoll(`(() => {
+    const sign = await pet(
+      pagePoll(
+        `(() => {
       const el = document.querySelector('.cat-task-overlay.is-alert');
       const mask = el && !el.hidden && (el.style.webkitMaskImage || el.style.maskImage);
       return mask && /radial-gradient.*radial-gradient/.test(mask) && { text: el.textContent, mask };
-    })()`, 'the held sign', 20000));
+    })()`,
+        'the held sign',
+        20000,
+      ),
+    );
     assert.match(sign.text, /该喝水啦/);
     // The paws have reached the sign once its cut-outs stop moving.
-    await pet(pagePoll(`new Promise((resolve) => {
+    await pet(
+      pagePoll(
+        `new Promise((resolve) => {
       const el = document.querySelector('.cat-task-overlay.is-alert');
       const before = el.style.webkitMaskImage;
       requestAnimationFrame(() => requestAnimationFrame(() => resolve(el.style.webkitMaskImage === before)));
-    })`, 'the paws on the sign', 10000));
+    })`,
+        'the paws on the sign',
+        10000,
+      ),
+    );
     await app.screenshot('pet', 'seated-cat-holding-sign');
   } finally {
     await app.invoke('main', 'pet_control', { action: 'task-overlay', data: null });

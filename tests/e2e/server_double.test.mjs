@@ -9,13 +9,16 @@ test('server double: login, account info and the control paths', async (t) => {
   t.after(() => api.stop());
   assert.equal(api.baseUrl, 'http://127.0.0.1:10001/server-api/c');
 
-  const post = (route, body, token) => fetch(api.baseUrl + route, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
+  const post = (route, body, token) =>
+    fetch(api.baseUrl + route, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
 
-  const login = await (await post('/account/officialAccountLogin', { captcha: '1234', loginPlatform: 'fernWick' })).json();
+  const login = await (
+    await post('/account/officialAccountLogin', { captcha: '1234', loginPlatform: 'fernWick' })
+  ).json();
   assert.equal(login.code, 200);
   assert.equal(typeof login.body.token, 'string');
 
@@ -24,7 +27,10 @@ test('server double: login, account info and the control paths', async (t) => {
   assert.equal(info.body.password, undefined);
 
   const seen = await api.requests();
-  assert.deepEqual(seen.map((r) => r.route), ['/account/officialAccountLogin', '/account/info']);
+  assert.deepEqual(
+    seen.map((r) => r.route),
+    ['/account/officialAccountLogin', '/account/info'],
+  );
   assert.equal(seen[1].headers.authorization, `Bearer ${login.body.token}`);
 
   await api.fault('/account/info', 'httpError', { status: 404, message: 'gone' });

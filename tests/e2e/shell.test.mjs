@@ -31,11 +31,14 @@ after(async () => {
 });
 
 test('the main window shows the page the embedded table serves, sized to the work area', async () => {
-  const page = await app.evaluate('main', `({
+  const page = await app.evaluate(
+    'main',
+    `({
     href: location.href, title: document.title, app: !!document.getElementById('app'),
     firstInBody: document.body.firstElementChild && document.body.firstElementChild.getAttribute('src'),
     secure: isSecureContext, w: innerWidth, h: innerHeight, x: screenX, y: screenY,
-  })`);
+  })`,
+  );
   assert.equal(page.href, 'fernwick://localhost/index.html');
   assert.equal(page.title, 'FernWick');
   assert.ok(page.app);
@@ -50,8 +53,10 @@ test('the main window shows the page the embedded table serves, sized to the wor
 test('commands answer, unknown names are not found, bad keys never reach the body', async () => {
   const settings = await app.invoke('main', 'settings', { section: 'app' });
   assert.deepEqual(settings, { ok: true, value: {} });
-  assert.deepEqual(await app.invoke('main', 'Settings', { section: 'app' }),
-    { ok: false, error: 'Command Settings not found' });
+  assert.deepEqual(await app.invoke('main', 'Settings', { section: 'app' }), {
+    ok: false,
+    error: 'Command Settings not found',
+  });
 
   const missing = await app.invoke('main', 'settings', {});
   assert.equal(missing.ok, false);
@@ -74,8 +79,11 @@ test('commands answer, unknown names are not found, bad keys never reach the bod
 });
 
 test('a pop-up of the main page gets its own label; main-only commands and events refuse it', async () => {
-  await app.evaluate('main', `(window.__preview = window.open('/pages/pets/detached-preview.html?x=1#f',
-    'fernwick-preview-test', 'popup,width=760,height=720'), true)`);
+  await app.evaluate(
+    'main',
+    `(window.__preview = window.open('/pages/pets/detached-preview.html?x=1#f',
+    'fernwick-preview-test', 'popup,width=760,height=720'), true)`,
+  );
   // Only the detached preview may open: for another page no window opens
   // (the handle the page got is closed at once).
   await app.evaluate('main', `(window.__other = window.open('/index.html', 'other', 'popup'), true)`);
@@ -90,15 +98,20 @@ test('a pop-up of the main page gets its own label; main-only commands and event
   const minimize = await app.evaluate('preview-0', rawInvoke('window.minimize'));
   assert.deepEqual(minimize, { ok: false, payload: 'Command window.minimize not allowed by ACL' });
   assert.deepEqual((await app.evaluate('preview-0', rawInvoke('report', { message: 'from the pop-up' }))).ok, true);
-  assert.match(fs.readFileSync(path.join(app.profile.data, 'logs', 'vossel-preview.log'), 'utf8'),
-    /preview-0: from the pop-up/);
+  assert.match(
+    fs.readFileSync(path.join(app.profile.data, 'logs', 'vossel-preview.log'), 'utf8'),
+    /preview-0: from the pop-up/,
+  );
   await app.evaluate('main', 'window.__preview.close(), true');
 });
 
 test('events: a broadcast and an event to the main window reach its page', async () => {
-  await app.evaluate('main', `(window.__events = [],
+  await app.evaluate(
+    'main',
+    `(window.__events = [],
     __FERNWICK__.listen('startup')((p) => __events.push(['startup', p])),
-    __FERNWICK__.listen('feeding-hotkey')((p) => __events.push(['feeding-hotkey', p])), true)`);
+    __FERNWICK__.listen('feeding-hotkey')((p) => __events.push(['feeding-hotkey', p])), true)`,
+  );
   // Give the subscriptions their round trip.
   await new Promise((r) => setTimeout(r, 300));
   assert.deepEqual(await app.invoke('main', 'startup', { enabled: true }), { ok: true, value: true });
@@ -112,10 +125,14 @@ test('events: a broadcast and an event to the main window reach its page', async
   await app.xdotool('key', 'ctrl+alt+k');
   await new Promise((r) => setTimeout(r, 500));
   const events = await app.evaluate('main', 'window.__events');
-  assert.deepEqual(events, [['startup', true], ['startup', false], ['feeding-hotkey', null]]);
+  assert.deepEqual(events, [
+    ['startup', true],
+    ['startup', false],
+    ['feeding-hotkey', null],
+  ]);
 });
 
-test('the main window\'s title-bar commands work; moving it through the shell is refused', async () => {
+test("the main window's title-bar commands work; moving it through the shell is refused", async () => {
   const maximized = async (want) => {
     for (let i = 0; i < 50; i++) {
       const r = await app.invoke('main', 'window.is_maximized');
@@ -129,19 +146,31 @@ test('the main window\'s title-bar commands work; moving it through the shell is
   assert.equal(await maximized(true), true);
   assert.equal((await app.invoke('main', 'window.toggle_maximize')).ok, true);
   assert.equal(await maximized(false), true);
-  assert.deepEqual(await app.invoke('main', 'window.set_position', { x: 0, y: 0 }),
-    { ok: false, error: 'Command window.set_position not allowed by ACL' });
+  assert.deepEqual(await app.invoke('main', 'window.set_position', { x: 0, y: 0 }), {
+    ok: false,
+    error: 'Command window.set_position not allowed by ACL',
+  });
 });
 
 test('a file dialog opened by an asynchronous command answers when the user closes it', async () => {
   const pending = app.invoke('main', 'files', { action: 'importCat' });
   // The dialog is a window of its own that the window manager manages (the
   // tray host's panel and the icon docked in it are not the dialog).
-  const managed = () => new Promise((resolve) => execFile('xprop', ['-root', '_NET_CLIENT_LIST'],
-    { env: { ...process.env, DISPLAY: app.display } },
-    (error, stdout) => resolve(error ? [] : (stdout.match(/0x[0-9a-f]+/g) || []).map((h) => String(parseInt(h, 16))))));
+  const managed = () =>
+    new Promise((resolve) =>
+      execFile(
+        'xprop',
+        ['-root', '_NET_CLIENT_LIST'],
+        { env: { ...process.env, DISPLAY: app.display } },
+        (error, stdout) =>
+          resolve(error ? [] : (stdout.match(/0x[0-9a-f]+/g) || []).map((h) => String(parseInt(h, 16)))),
+      ),
+    );
   const dialog = async () => {
-    const panel = await app.xdotool('search', '--class', '^trayer$').then((o) => o.split('\n'), () => []);
+    const panel = await app.xdotool('search', '--class', '^trayer$').then(
+      (o) => o.split('\n'),
+      () => [],
+    );
     for (let i = 0; i < 100; i++) {
       const ids = await managed();
       for (const id of ids.filter((w) => !panel.includes(w))) {
@@ -160,7 +189,14 @@ test('a file dialog opened by an asynchronous command answers when the user clos
   // dialog's own that is gone before the key arrives: look again until the
   // command has answered.
   let answered = false;
-  pending.then(() => { answered = true; }, () => { answered = true; });
+  pending.then(
+    () => {
+      answered = true;
+    },
+    () => {
+      answered = true;
+    },
+  );
   for (let target = id, end = Date.now() + 30000; !answered && Date.now() < end; target = await dialog()) {
     if (!target) continue;
     await app.xdotool('windowactivate', '--sync', target).catch(() => {});
@@ -172,8 +208,12 @@ test('a file dialog opened by an asynchronous command answers when the user clos
 
 test('with a tray, closing hides the main window; a second launch brings it back and ends with 0', async () => {
   await app.evaluate('main', `__FERNWICK__.invoke('window.close').then(() => true)`);
-  const visible = () => app.xdotool('search', '--onlyvisible', '--name', '^FernWick$').then((out) => out !== '', () => false);
-  for (let i = 0; i < 50 && await visible(); i++) await new Promise((r) => setTimeout(r, 100));
+  const visible = () =>
+    app.xdotool('search', '--onlyvisible', '--name', '^FernWick$').then(
+      (out) => out !== '',
+      () => false,
+    );
+  for (let i = 0; i < 50 && (await visible()); i++) await new Promise((r) => setTimeout(r, 100));
   assert.equal(await visible(), false);
 
   const second = launch({ display: display.display, profile: app.profile });

@@ -55,7 +55,10 @@ test('the shop asks for a login, then lists the first page of the new account', 
   await main('if (modal) closeModal(); document.getElementById("tab-pet-plus").click(), true');
   await poll('document.querySelector(\'#pet-plus-panel .pet-plus-view[data-view="shop"]\')', 'the shop tab');
   await main('document.querySelector(\'#pet-plus-panel .pet-plus-view[data-view="shop"]\').click(), true');
-  await poll(`document.querySelector('${SHOP} .pet-store-empty strong')?.textContent === '登录后查看配件'`, 'the login prompt');
+  await poll(
+    `document.querySelector('${SHOP} .pet-store-empty strong')?.textContent === '登录后查看配件'`,
+    'the login prompt',
+  );
   assert.equal(await main(`document.querySelector('${SHOP} .pet-store-empty button').textContent`), '去登录');
   assert.equal((await pageRequests()).length, 0);
   await shot('shop-logged-out');
@@ -66,7 +69,14 @@ test('the shop asks for a login, then lists the first page of the new account', 
   const first = await pageRequests();
   assert.equal(first.length, 1);
   assert.deepEqual(first[0].query, {
-    category: 'all', event: 'all', ownedOnly: 'false', pageNum: '1', pageSize: '24', petType: 'cat', rights: 'all', source: 'all',
+    category: 'all',
+    event: 'all',
+    ownedOnly: 'false',
+    pageNum: '1',
+    pageSize: '24',
+    petType: 'cat',
+    rights: 'all',
+    source: 'all',
   });
   // Cards sit in masonry columns: several share a row, none overlap.
   const layout = await main(`(() => {
@@ -84,7 +94,9 @@ test('the shop asks for a login, then lists the first page of the new account', 
 
 test('the next page loads on scroll, and a category or filter change reloads the list', async () => {
   const before = await main(`${shopCards}.length`);
-  await main(`(() => { const list = document.querySelector('${SHOP} .pet-shop-list'); list.scrollTop = list.scrollHeight; return true; })()`);
+  await main(
+    `(() => { const list = document.querySelector('${SHOP} .pet-shop-list'); list.scrollTop = list.scrollHeight; return true; })()`,
+  );
   await poll(`${shopCards}.length > ${before}`, 'the second page');
   const pages = await pageRequests();
   assert.equal(pages.at(-1).query.pageNum, '2');
@@ -92,19 +104,31 @@ test('the next page loads on scroll, and a category or filter change reloads the
   // The off-shelf item is left out; the dog's cap is not asked for.
   assert.equal(await main(`${shopCards}.length`), 29);
   // The winter event's accessories sit in their own section with its clock.
-  assert.match(await main(`document.querySelector('${SHOP} .pet-store-event .pet-event-countdown').textContent`), /^距绝版 2天 \d\d:\d\d:\d\d$/);
-  assert.equal(await main(`document.querySelector('${SHOP} .pet-store-event .pet-store-event-count').textContent`), '3 款限定配件');
+  assert.match(
+    await main(`document.querySelector('${SHOP} .pet-store-event .pet-event-countdown').textContent`),
+    /^距绝版 2天 \d\d:\d\d:\d\d$/,
+  );
+  assert.equal(
+    await main(`document.querySelector('${SHOP} .pet-store-event .pet-store-event-count').textContent`),
+    '3 款限定配件',
+  );
   await main(`document.querySelector('${SHOP} .pet-store-event').scrollIntoView(), true`);
   await shot('shop-holiday-event');
 
   await main(`document.querySelector('${SHOP} .pet-shop-category[data-category="headwear"]').click(), true`);
   // The title's own text (its help button sits inside the heading).
-  await poll(`document.querySelector('${SHOP} .pet-shop-title').firstChild.textContent === '配件商店' && ${shopCards}.length > 0
-    && ${shopCards}.every((c) => c.dataset.code.startsWith('cat.headwear.'))`, 'the headwear list');
+  await poll(
+    `document.querySelector('${SHOP} .pet-shop-title').firstChild.textContent === '配件商店' && ${shopCards}.length > 0
+    && ${shopCards}.every((c) => c.dataset.code.startsWith('cat.headwear.'))`,
+    'the headwear list',
+  );
   assert.equal((await pageRequests()).at(-1).query.category, 'headwear');
 
   await main(`document.querySelector('${SHOP} .pet-shop-chip[data-filter="unowned"]').click(), true`);
-  await poll(`(${shopCards}.length > 0 && !document.querySelector('${card('cat.headwear.beret')}')) || null`, 'the unowned headwear');
+  await poll(
+    `(${shopCards}.length > 0 && !document.querySelector('${card('cat.headwear.beret')}')) || null`,
+    'the unowned headwear',
+  );
   const last = (await pageRequests()).at(-1).query;
   assert.equal(last.rights, 'unowned');
   assert.equal(last.category, 'headwear');
@@ -120,7 +144,10 @@ test('the next page loads on scroll, and a category or filter change reloads the
 
   await main(`document.querySelector('${SHOP} .pet-shop-chip[data-filter="all"]').click(), true`);
   await main(`document.querySelector('${SHOP} .pet-shop-category[data-category="all"]').click(), true`);
-  await poll(`document.querySelector('${card('cat.headwear.crown')}') && document.querySelector('${card('cat.rug.cloud')}')`, 'the whole list again');
+  await poll(
+    `document.querySelector('${card('cat.headwear.crown')}') && document.querySelector('${card('cat.rug.cloud')}')`,
+    'the whole list again',
+  );
 });
 
 test('refusals before any request: a page size of 61 and an invalid plan', async () => {
@@ -140,16 +167,34 @@ test('two fast clicks on "确认购买" send one purchase; the second says so', 
   await click(`${card('cat.headwear.crown')} .pet-store-cover`);
   await poll('document.querySelector(".pet-purchase-modal .pet-purchase-confirm")', 'the purchase dialog');
   assert.equal(await main('document.querySelector(".pet-purchase-modal .modal-head h2").textContent'), '购买配件');
-  assert.equal(await main('document.querySelector(".pet-purchase-modal .pet-purchase-total strong").textContent'), '20积分');
-  assert.equal(await main('document.querySelector(".pet-purchase-modal .pet-purchase-original").textContent'), '80 积分');
+  assert.equal(
+    await main('document.querySelector(".pet-purchase-modal .pet-purchase-total strong").textContent'),
+    '20积分',
+  );
+  assert.equal(
+    await main('document.querySelector(".pet-purchase-modal .pet-purchase-original").textContent'),
+    '80 积分',
+  );
   await shot('shop-purchase-dialog');
   await click('.pet-purchase-modal .pet-purchase-confirm', 2);
-  await poll('document.querySelector(".pet-purchase-modal .pet-purchase-status")?.textContent === "正在处理购买请求"', 'the second click refused');
-  assert.equal(await main('document.querySelector(".pet-purchase-modal .pet-purchase-confirm").textContent'), '购买中…');
+  await poll(
+    'document.querySelector(".pet-purchase-modal .pet-purchase-status")?.textContent === "正在处理购买请求"',
+    'the second click refused',
+  );
+  assert.equal(
+    await main('document.querySelector(".pet-purchase-modal .pet-purchase-confirm").textContent'),
+    '购买中…',
+  );
   await api.release(route);
-  await poll('!document.querySelector(".pet-purchase-modal") && document.getElementById("toast").textContent === "购买成功，永久有效"', 'the purchase');
-  await poll(`document.querySelector('${card('cat.headwear.crown')} .pet-store-badge')?.textContent === '永久拥有'
-    && document.querySelector('${SHOP} .pet-shop-list').getAttribute('aria-busy') === 'false'`, 'the owned crown');
+  await poll(
+    '!document.querySelector(".pet-purchase-modal") && document.getElementById("toast").textContent === "购买成功，永久有效"',
+    'the purchase',
+  );
+  await poll(
+    `document.querySelector('${card('cat.headwear.crown')} .pet-store-badge')?.textContent === '永久拥有'
+    && document.querySelector('${SHOP} .pet-shop-list').getAttribute('aria-busy') === 'false'`,
+    'the owned crown',
+  );
   const sent = await purchases(route);
   assert.equal(sent.length, 1);
   assert.deepEqual(Object.keys(JSON.parse(sent[0].body)).sort(), ['planKey', 'pricePoints', 'requestId']);
@@ -163,13 +208,22 @@ test('a retry after a failed purchase carries the same request id', async () => 
   await click(`${card('cat.headwear.bow')} .pet-store-cover`);
   await poll('document.querySelector(".pet-purchase-modal .pet-purchase-confirm")', 'the purchase dialog');
   await click('.pet-purchase-modal .pet-purchase-confirm');
-  await poll('document.querySelector(".pet-purchase-modal .pet-purchase-status")?.textContent', 'the failure in the dialog');
+  await poll(
+    'document.querySelector(".pet-purchase-modal .pet-purchase-status")?.textContent',
+    'the failure in the dialog',
+  );
   assert.match(await main('document.querySelector(".pet-purchase-modal .pet-purchase-status").textContent'), /500/);
-  assert.equal(await main('document.querySelector(".pet-purchase-modal .pet-purchase-confirm").textContent'), '确认购买');
+  assert.equal(
+    await main('document.querySelector(".pet-purchase-modal .pet-purchase-confirm").textContent'),
+    '确认购买',
+  );
   await click('.pet-purchase-modal .pet-purchase-confirm');
   await poll('!document.querySelector(".pet-purchase-modal")', 'the purchase');
-  await poll(`document.querySelector('${card('cat.headwear.bow')} .pet-store-badge')?.textContent === '永久拥有'
-    && document.querySelector('${SHOP} .pet-shop-list').getAttribute('aria-busy') === 'false'`, 'the reloaded shop');
+  await poll(
+    `document.querySelector('${card('cat.headwear.bow')} .pet-store-badge')?.textContent === '永久拥有'
+    && document.querySelector('${SHOP} .pet-shop-list').getAttribute('aria-busy') === 'false'`,
+    'the reloaded shop',
+  );
   const sent = (await purchases(route)).map((r) => JSON.parse(r.body));
   assert.equal(sent.length, 2);
   assert.equal(sent[0].requestId, sent[1].requestId);
@@ -177,9 +231,12 @@ test('a retry after a failed purchase carries the same request id', async () => 
 });
 
 test('a sale that ends while the dialog is open: the purchase is refused and the card leaves the shop', async () => {
-  const chef = card('cat.headwear.chef');  // its sale ends 20 hours after the double starts
+  const chef = card('cat.headwear.chef'); // its sale ends 20 hours after the double starts
   assert.match(await main(`document.querySelector('${chef} .pet-sale-countdown').textContent`), /^距结束 19:5\d:\d\d$/);
-  assert.ok(await main(`document.querySelector('${chef} .pet-sale-countdown').classList.contains('is-urgent')`), 'within a day: urgent');
+  assert.ok(
+    await main(`document.querySelector('${chef} .pet-sale-countdown').classList.contains('is-urgent')`),
+    'within a day: urgent',
+  );
   await click(`${chef} .pet-store-cover`);
   await poll('document.querySelector(".pet-purchase-modal .pet-purchase-confirm")', 'the purchase dialog');
   const seen = (await api.requests()).length;
@@ -187,7 +244,10 @@ test('a sale that ends while the dialog is open: the purchase is refused and the
   await main('window.__realNow = Date.now; const shift = 86400000; Date.now = () => window.__realNow() + shift; true');
   try {
     await click('.pet-purchase-modal .pet-purchase-confirm');
-    await poll('document.querySelector(".pet-purchase-modal .pet-purchase-status")?.textContent === "商品或套餐购买时间已结束，请刷新商店"', 'the refusal');
+    await poll(
+      'document.querySelector(".pet-purchase-modal .pet-purchase-status")?.textContent === "商品或套餐购买时间已结束，请刷新商店"',
+      'the refusal',
+    );
     assert.equal((await api.requests()).slice(seen).filter((r) => r.route.endsWith('/purchase')).length, 0);
     await main('closeModal(), true');
     // The ticker repaints the list: an ended sale leaves the shop.
@@ -203,13 +263,20 @@ test('wearing an owned accessory shows its model download on the card', async ()
   const beret = card('cat.headwear.beret');
   assert.equal(await main(`document.querySelector('${beret} .pet-store-hint').textContent`), '点击使用');
   await click(`${beret} .pet-store-cover`);
-  await poll(`document.querySelector('${beret} .pet-store-progress-bar[aria-label="贝雷帽资源下载进度"]')
+  await poll(
+    `document.querySelector('${beret} .pet-store-progress-bar[aria-label="贝雷帽资源下载进度"]')
     && document.querySelector('${beret} .pet-store-progress-head').textContent.startsWith('资源下载中')
-    && Number(document.querySelector('${beret} .pet-store-progress-bar').getAttribute('aria-valuenow')) > 0`, 'the download progress');
+    && Number(document.querySelector('${beret} .pet-store-progress-bar').getAttribute('aria-valuenow')) > 0`,
+    'the download progress',
+  );
   await main(`document.querySelector('${beret}').scrollIntoView({ block: 'center' }), true`);
   await shot('shop-download-progress');
-  await poll(`!document.querySelector('${beret} .pet-store-progress') && !window.petPlusPage.busy
-    && document.querySelector('${beret} .pet-store-hint').textContent === '使用中'`, 'the worn beret', 60000);
+  await poll(
+    `!document.querySelector('${beret} .pet-store-progress') && !window.petPlusPage.busy
+    && document.querySelector('${beret} .pet-store-hint').textContent === '使用中'`,
+    'the worn beret',
+    60000,
+  );
   assert.equal(await main('window.petPlusPage.cfg.hatStyle'), 'beret');
   assert.equal((await api.requests()).filter((r) => r.route === '/fern-wick/accessories/301/model').length, 1);
   await api.downloads({ chunkSize: 0, chunkDelayMs: 0 });
@@ -218,30 +285,56 @@ test('wearing an owned accessory shows its model download on the card', async ()
 test('the coat panel lists the cat shop; a bought cat turns owned and is worn', async () => {
   assert.ok(!(await main(`document.querySelector('${SHOP}').textContent.includes('暂不可用')`)));
   await main('document.querySelector(\'#pet-plus-panel .pet-plus-view[data-view="settings"]\').click(), true');
-  await poll('document.querySelector(\'#pet-plus-panel [data-tab="coat"], #pet-plus-panel .pet-settings-tab\')', 'the settings tabs');
-  await main(`(() => { const tab = [...document.querySelectorAll('#pet-plus-panel .pet-settings-tab')].find((t) => t.textContent.includes('外观')); tab.click(); return true; })()`);
+  await poll(
+    'document.querySelector(\'#pet-plus-panel [data-tab="coat"], #pet-plus-panel .pet-settings-tab\')',
+    'the settings tabs',
+  );
+  await main(
+    `(() => { const tab = [...document.querySelectorAll('#pet-plus-panel .pet-settings-tab')].find((t) => t.textContent.includes('外观')); tab.click(); return true; })()`,
+  );
   await main('document.querySelector(\'#pet-plus-panel [data-coat-tab="shop"]\').click(), true');
   const COAT = '#pet-plus-panel .pet-coat-panel';
   const cat = (id) => `${COAT} .pet-cat-card[data-product-id="${id}"]`;
-  await poll(`document.querySelector('${cat('202')}') && document.querySelector('${cat('201')} .pet-store-badge').textContent === '永久拥有'`, 'the cat shop');
+  await poll(
+    `document.querySelector('${cat('202')}') && document.querySelector('${cat('201')} .pet-store-badge').textContent === '永久拥有'`,
+    'the cat shop',
+  );
   assert.equal(await main(`document.querySelector('${COAT}').textContent.includes('暂不可用')`), false);
-  const names = await main(`[...document.querySelectorAll('${COAT} .pet-cat-grid .pet-store-name')].map((n) => n.textContent)`);
+  const names = await main(
+    `[...document.querySelectorAll('${COAT} .pet-cat-grid .pet-store-name')].map((n) => n.textContent)`,
+  );
   assert.ok(names.includes('橘猫') && names.includes('奶牛猫') && !names.includes('雪团'), names.join());
-  assert.equal(await main(`document.querySelector('${COAT} .pet-store-event .pet-store-event-name').textContent`), '冬日限定');
+  assert.equal(
+    await main(`document.querySelector('${COAT} .pet-store-event .pet-store-event-name').textContent`),
+    '冬日限定',
+  );
   await shot('shop-cat-catalogue');
 
   await click(`${cat('202')} .pet-store-cover`);
   await poll('document.querySelector(".pet-purchase-modal .pet-purchase-confirm")', 'the cat purchase dialog');
   assert.equal(await main('document.querySelector(".pet-purchase-modal .modal-head h2").textContent'), '购买小猫');
-  assert.deepEqual(await main('[...document.querySelectorAll(".pet-purchase-modal .pet-purchase-plan strong")].map((n) => n.textContent)'), ['永久套餐', '30 天套餐']);
+  assert.deepEqual(
+    await main(
+      '[...document.querySelectorAll(".pet-purchase-modal .pet-purchase-plan strong")].map((n) => n.textContent)',
+    ),
+    ['永久套餐', '30 天套餐'],
+  );
   await click('.pet-purchase-modal .pet-purchase-confirm');
-  await poll(`!document.querySelector('.pet-purchase-modal') && document.querySelector('${cat('202')} .pet-store-badge')?.textContent === '永久拥有'`, 'the owned cat');
-  await poll('window.petPlusPage.cfg.appearance.productId === "202" && !window.petPlusPage.busy', 'the bought cat worn');
+  await poll(
+    `!document.querySelector('.pet-purchase-modal') && document.querySelector('${cat('202')} .pet-store-badge')?.textContent === '永久拥有'`,
+    'the owned cat',
+  );
+  await poll(
+    'window.petPlusPage.cfg.appearance.productId === "202" && !window.petPlusPage.busy',
+    'the bought cat worn',
+  );
   assert.equal((await purchases('/fern-wick/cat-templates/202/purchase')).length, 1);
 
   await main('document.querySelector(\'#pet-plus-panel [data-coat-tab="owned"]\').click(), true');
   await poll(`document.querySelector('${COAT} .pet-cat-summary')?.textContent === '已购买 2 款'`, 'the bought cats');
-  const bought = await main(`[...document.querySelectorAll('${COAT} .pet-cat-grid .pet-store-name')].map((n) => n.textContent)`);
+  const bought = await main(
+    `[...document.querySelectorAll('${COAT} .pet-cat-grid .pet-store-name')].map((n) => n.textContent)`,
+  );
   assert.deepEqual(bought.sort(), ['奶牛猫', '橘猫'].sort());
   await shot('shop-bought-cats');
 });

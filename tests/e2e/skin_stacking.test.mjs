@@ -15,12 +15,19 @@ let other;
 before(async () => {
   display = await startDisplay({ compositor: true });
   const profile = makeProfile();
-  profile.write('config/vossel-skin.json', JSON.stringify({
-    config: { activeSkin: 'stickers', background: 'solid', color: '#2f6f4f', gravity: 300 }, images: {}, enabled: false,
-  }));
+  profile.write(
+    'config/vossel-skin.json',
+    JSON.stringify({
+      config: { activeSkin: 'stickers', background: 'solid', color: '#2f6f4f', gravity: 300 },
+      images: {},
+      enabled: false,
+    }),
+  );
   app = await startApp({ display: display.display, profile });
-  other = spawn('xmessage', ['-geometry', '500x200+60+60', 'another application'],
-    { env: { ...process.env, DISPLAY: display.display }, stdio: 'ignore' });
+  other = spawn('xmessage', ['-geometry', '500x200+60+60', 'another application'], {
+    env: { ...process.env, DISPLAY: display.display },
+    stdio: 'ignore',
+  });
 });
 
 after(async () => {
@@ -41,19 +48,30 @@ const until = async (what, probe, timeout = 60000) => {
   }
 };
 
-const setSkin = (on) => app.evaluate('main', `window.quorvaneApi.getDesktopSkin()
+const setSkin = (on) =>
+  app.evaluate(
+    'main',
+    `window.quorvaneApi.getDesktopSkin()
   .then((options) => window.quorvaneApi.enableDesktopSkin(${on}, options))
-  .then((options) => ({ ok: true, enabled: options.enabled }), (e) => ({ ok: false, error: e.message }))`, { timeout: 120000 });
+  .then((options) => ({ ok: true, enabled: options.enabled }), (e) => ({ ok: false, error: e.message }))`,
+    { timeout: 120000 },
+  );
 
 for (const busy of [false, true]) {
   test(`the sticker skin turned on from the main page lies under the other windows${busy ? ', every core busy' : ''}`, async () => {
     const x = x11(display.display);
-    const [xmessage] = await until('the other application', () => x.find('--onlyvisible', '--class', 'Xmessage').then((l) => l.length && l));
-    const [main] = await until('the main window', () => x.find('--onlyvisible', '--name', '^FernWick$').then((l) => l.length && l));
+    const [xmessage] = await until('the other application', () =>
+      x.find('--onlyvisible', '--class', 'Xmessage').then((l) => l.length && l),
+    );
+    const [main] = await until('the main window', () =>
+      x.find('--onlyvisible', '--name', '^FernWick$').then((l) => l.length && l),
+    );
     const load = busy ? busyCores() : null;
     try {
       assert.deepEqual(await setSkin(true), { ok: true, enabled: true });
-      const [skin] = await until('the skin window on screen', () => x.find('--onlyvisible', '--name', '^FernWick skin$').then((l) => l.length && l));
+      const [skin] = await until('the skin window on screen', () =>
+        x.find('--onlyvisible', '--name', '^FernWick skin$').then((l) => l.length && l),
+      );
       // Raise the other windows as a user would, then look at the stack.
       await app.xdotool('windowactivate', '--sync', String(xmessage)).catch(() => {});
       await app.xdotool('windowactivate', '--sync', String(main)).catch(() => {});
@@ -61,16 +79,20 @@ for (const busy of [false, true]) {
         const stack = await x.stacking();
         const states = await x.states(skin);
         const at = (id) => stack.indexOf(id);
-        const ok = at(skin) >= 0 && at(skin) < at(xmessage) && at(skin) < at(main) && states.includes('_NET_WM_STATE_BELOW');
+        const ok =
+          at(skin) >= 0 && at(skin) < at(xmessage) && at(skin) < at(main) && states.includes('_NET_WM_STATE_BELOW');
         return ok ? { stack, states } : null;
       };
       // The window manager has taken the window over once it stacks it.
       await until('the skin in the stacking list', async () => (await x.stacking()).includes(skin), 30000);
-      const result = await below().then(async (first) => first || until('the skin below the other windows', below, 10000))
+      const result = await below()
+        .then(async (first) => first || until('the skin below the other windows', below, 10000))
         .catch(async (error) => {
           const stack = await x.stacking();
-          throw new Error(`${error.message}: stack ${stack.map((id) => id.toString(16))}, skin ${skin.toString(16)}, ` +
-            `xmessage ${xmessage.toString(16)}, main ${main.toString(16)}, states ${await x.states(skin)}`);
+          throw new Error(
+            `${error.message}: stack ${stack.map((id) => id.toString(16))}, skin ${skin.toString(16)}, ` +
+              `xmessage ${xmessage.toString(16)}, main ${main.toString(16)}, states ${await x.states(skin)}`,
+          );
         });
       assert.ok(result.states.includes('_NET_WM_STATE_SKIP_TASKBAR'));
       // It stays below: another activation of the other window does not change that.
@@ -78,21 +100,33 @@ for (const busy of [false, true]) {
       assert.ok(await below(), 'still below after the other window is raised');
       if (!busy) {
         // The picture: the painted skin under the other application and the main page.
-        await app.evaluate('skin', `(async () => {
+        await app.evaluate(
+          'skin',
+          `(async () => {
           while (!(window.__fernwickSkinLayer && window.__fernwickSkinLayer.scene())) await new Promise((r) => setTimeout(r, 200));
           await window.__fernwickSkinLayer.settled();
           return true;
-        })()`, { timeout: 60000 });
-        await app.evaluate('main', `new Promise((resolve) => {
+        })()`,
+          { timeout: 60000 },
+        );
+        await app.evaluate(
+          'main',
+          `new Promise((resolve) => {
           const check = () => (document.getElementById('boot-loading') ? setTimeout(check, 200) : resolve(true));
           check();
-        })`, { timeout: 60000 });
+        })`,
+          { timeout: 60000 },
+        );
         const green = [0x2f, 0x6f, 0x4f];
         const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 12);
-        const screen = await until('the skin painted on screen', async () => {
-          const grab = await grabScreen(display.display);
-          return near(grab.rgb(1900, 1060), green) ? grab : null;
-        }, 30000).catch(async (error) => {
+        const screen = await until(
+          'the skin painted on screen',
+          async () => {
+            const grab = await grabScreen(display.display);
+            return near(grab.rgb(1900, 1060), green) ? grab : null;
+          },
+          30000,
+        ).catch(async (error) => {
           const grab = await grabScreen(display.display);
           grab.save('skin-stacking-below-windows');
           throw new Error(`${error.message}: ${grab.rgb(1900, 1060)}`);

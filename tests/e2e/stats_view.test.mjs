@@ -22,27 +22,33 @@ const hours = (pairs) => {
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  profile.write('config/vossel-stats.json', JSON.stringify({
-    version: 1,
-    recording: true,
-    days: {
-      [today]: {
-        mouse: { left: 40, right: 10, wheel: 50 },
-        keyboard: 300,
-        shortcuts: 6,
-        shortcutMap: { 'Ctrl+S': 6 },
-        keyMap: { A: 120, S: 60, CtrlLeft: 6 },
-        hourly: { mouse: hours([[0, 50]]), keyboard: hours([[0, 300]]) },
-        minutes: [1, 2, 3],
+  profile.write(
+    'config/vossel-stats.json',
+    JSON.stringify({
+      version: 1,
+      recording: true,
+      days: {
+        [today]: {
+          mouse: { left: 40, right: 10, wheel: 50 },
+          keyboard: 300,
+          shortcuts: 6,
+          shortcutMap: { 'Ctrl+S': 6 },
+          keyMap: { A: 120, S: 60, CtrlLeft: 6 },
+          hourly: { mouse: hours([[0, 50]]), keyboard: hours([[0, 300]]) },
+          minutes: [1, 2, 3],
+        },
       },
-    },
-  }));
+    }),
+  );
   app = await startApp({ display: display.display, profile });
-  await app.evaluate('main', `new Promise((resolve) => {
+  await app.evaluate(
+    'main',
+    `new Promise((resolve) => {
     const check = () => (document.getElementById('boot-loading') || typeof window.renderStats !== 'function'
       ? setTimeout(check, 100) : resolve(true));
     check();
-  })`);
+  })`,
+  );
 });
 
 after(async () => {
@@ -55,13 +61,16 @@ const waitFor = (expression, timeout = 15000) => app.evaluate('main', pagePoll(e
 test('the stored statistics file is shown by the daily overview and the trend panel', async () => {
   await app.evaluate('main', `document.getElementById('tab-stats').click(), true`);
   await waitFor(`document.querySelectorAll('.stats-metric').length === 5`);
-  const shown = await app.evaluate('main', `({
+  const shown = await app.evaluate(
+    'main',
+    `({
     visible: !document.getElementById('stats-section').hidden,
     metrics: [...document.querySelectorAll('.stats-metric strong')].map((n) => n.textContent),
     ranking: [...document.querySelectorAll('.stats-shortcut .stats-combo')].map((n) => n.textContent),
     week: document.querySelectorAll('.stats-day').length,
     hint: document.querySelector('.stats-timeline-hint').textContent,
-  })`);
+  })`,
+  );
   assert.equal(shown.visible, true);
   assert.deepEqual(shown.metrics, ['350', '50', '300', '6', '50']);
   assert.deepEqual(shown.ranking, ['Ctrl+S']);
@@ -71,11 +80,14 @@ test('the stored statistics file is shown by the daily overview and the trend pa
 
   await app.evaluate('main', `document.getElementById('stats-tab-trends').click(), true`);
   await waitFor(`document.querySelectorAll('.insights-metric').length === 4`);
-  const trends = await app.evaluate('main', `({
+  const trends = await app.evaluate(
+    'main',
+    `({
     tiles: [...document.querySelectorAll('.insights-metric strong')].map((n) => n.textContent),
     caps: document.querySelectorAll('.insights-board .insights-cap').length,
     hotA: document.querySelector('.insights-cap[data-code="A"]').classList.contains('is-hot'),
-  })`);
+  })`,
+  );
   assert.equal(trends.tiles[0], '300');
   assert.equal(trends.caps, 108);
   assert.equal(trends.hotA, true);

@@ -11,7 +11,7 @@ import { pngChunk, concatBytes, PNG_SIGNATURE } from '../../web/renderers/widget
 
 // A size × size PNG of a red disc on white, as a data URL.
 function discPng(size = 48) {
-  const be32 = (n) => Uint8Array.of(n >>> 24 & 255, n >>> 16 & 255, n >>> 8 & 255, n & 255);
+  const be32 = (n) => Uint8Array.of((n >>> 24) & 255, (n >>> 16) & 255, (n >>> 8) & 255, n & 255);
   const rows = new Uint8Array(size * (size * 4 + 1));
   for (let y = 0; y < size; y += 1) {
     for (let x = 0; x < size; x += 1) {
@@ -19,9 +19,12 @@ function discPng(size = 48) {
       rows.set(inside ? [220, 30, 30, 255] : [255, 255, 255, 255], y * (size * 4 + 1) + 1 + x * 4);
     }
   }
-  const png = concatBytes([PNG_SIGNATURE,
+  const png = concatBytes([
+    PNG_SIGNATURE,
     pngChunk('IHDR', concatBytes([be32(size), be32(size), Uint8Array.of(8, 6, 0, 0, 0)])),
-    pngChunk('IDAT', deflateSync(rows)), pngChunk('IEND', new Uint8Array(0))]);
+    pngChunk('IDAT', deflateSync(rows)),
+    pngChunk('IEND', new Uint8Array(0)),
+  ]);
   return `data:image/png;base64,${Buffer.from(png).toString('base64')}`;
 }
 const DISC = discPng();
@@ -33,13 +36,20 @@ let other;
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  profile.write('config/vossel-skin.json', JSON.stringify({
-    config: {
-      activeSkin: 'stickers', background: 'gingham', color: '#bfe3d0', game: { enabled: true, showHints: true },
-      items: [{ id: 'disc', name: '红点', x: 0.3, y: 0.2 }],
-    },
-    images: { disc: { original: DISC } }, enabled: true,
-  }));
+  profile.write(
+    'config/vossel-skin.json',
+    JSON.stringify({
+      config: {
+        activeSkin: 'stickers',
+        background: 'gingham',
+        color: '#bfe3d0',
+        game: { enabled: true, showHints: true },
+        items: [{ id: 'disc', name: '红点', x: 0.3, y: 0.2 }],
+      },
+      images: { disc: { original: DISC } },
+      enabled: true,
+    }),
+  );
   app = await startApp({ display: display.display, profile });
 });
 
@@ -50,12 +60,20 @@ after(async () => {
   if (app) app.profile.remove();
 });
 
-const game = () => app.evaluate('skin', pagePoll(`(() => {
+const game = () =>
+  app.evaluate(
+    'skin',
+    pagePoll(
+      `(() => {
   const layer = window.__fernwickSkinLayer;
   const scene = layer && layer.scene();
   return scene && scene.gameReady && scene.running
     ? { pieces: scene.game.bodies.length, over: scene.game.over } : null;
-})()`, 'the sticker game in the skin window'), { timeout: 60000 });
+})()`,
+      'the sticker game in the skin window',
+    ),
+    { timeout: 60000 },
+  );
 
 const pieces = async () => (await game()).pieces;
 
@@ -71,7 +89,10 @@ async function waitPieces(count, what) {
 }
 
 async function activeWindow() {
-  return app.xdotool('getactivewindow').then((id) => id.trim(), () => '');
+  return app.xdotool('getactivewindow').then(
+    (id) => id.trim(),
+    () => '',
+  );
 }
 
 test('the space bar drops a piece only while the desktop has the focus', async () => {
@@ -91,8 +112,10 @@ test('the space bar drops a piece only while the desktop has the focus', async (
   assert.ok(await app.screenshot('skin', 'sticker-game-desktop'));
 
   // Another application with the focus takes the keys itself.
-  other = spawn('xmessage', ['-name', 'game-other', '-geometry', '420x160+200+200', 'keys go here'],
-    { env: { ...process.env, DISPLAY: display.display }, stdio: 'ignore' });
+  other = spawn('xmessage', ['-name', 'game-other', '-geometry', '420x160+200+200', 'keys go here'], {
+    env: { ...process.env, DISPLAY: display.display },
+    stdio: 'ignore',
+  });
   const id = (await app.xdotool('search', '--sync', '--limit', '1', '--classname', '^game-other$')).trim();
   await app.xdotool('windowactivate', '--sync', id);
   assert.equal(await activeWindow(), id);
@@ -117,15 +140,25 @@ test('the space bar drops a piece only while the desktop has the focus', async (
 });
 
 test('a cut-out applied from the main page reaches the desktop layer; restoring the original takes it back', async () => {
-  const layerItem = () => app.evaluate('skin', pagePoll(`(() => {
+  const layerItem = () =>
+    app.evaluate(
+      'skin',
+      pagePoll(
+        `(() => {
     const scene = window.__fernwickSkinLayer && window.__fernwickSkinLayer.scene();
     const item = scene && scene.config && scene.config.items.find((entry) => entry.id === 'disc');
     return item ? { cutout: item.cutout, revision: item.cutoutRevision, source: item.source.slice(0, 40) } : null;
-  })()`, 'the disc sticker on the layer'), { timeout: 60000 });
+  })()`,
+        'the disc sticker on the layer',
+      ),
+      { timeout: 60000 },
+    );
   const before = await layerItem();
   assert.equal(before.cutout, false);
   // The cut-out: the original with its corners cleared, made in the main page.
-  const result = await app.evaluate('main', `(async () => {
+  const result = await app.evaluate(
+    'main',
+    `(async () => {
     const original = await window.quorvaneApi.getDesktopSkinOriginal('disc');
     const img = new Image();
     await new Promise((resolve, reject) => { img.onload = resolve; img.onerror = reject; img.src = original; });
@@ -136,7 +169,9 @@ test('a cut-out applied from the main page reaches the desktop layer; restoring 
     ctx.clearRect(0, 0, 8, 8);
     const options = await window.quorvaneApi.saveDesktopSkinCutout('disc', c.toDataURL('image/png'));
     return options.items.find((item) => item.id === 'disc');
-  })()`, { timeout: 30000 });
+  })()`,
+    { timeout: 30000 },
+  );
   assert.equal(result.cutout, true);
   const end = Date.now() + 30000;
   let now = before;
@@ -145,7 +180,11 @@ test('a cut-out applied from the main page reaches the desktop layer; restoring 
     now = await layerItem();
   }
   assert.deepEqual([now.cutout, now.revision], [true, before.revision + 1], 'the layer has the cut-out');
-  const restored = await app.evaluate('main', `window.quorvaneApi.saveDesktopSkinCutout('disc', null)
-    .then((options) => options.items.find((item) => item.id === 'disc').cutout)`, { timeout: 30000 });
+  const restored = await app.evaluate(
+    'main',
+    `window.quorvaneApi.saveDesktopSkinCutout('disc', null)
+    .then((options) => options.items.find((item) => item.id === 'disc').cutout)`,
+    { timeout: 30000 },
+  );
   assert.equal(restored, false);
 });

@@ -17,7 +17,8 @@ before(async () => {
   api = await startServerDouble();
   const profile = makeProfile();
   app = await startApp({
-    args: ['--api-env', 'local'], profile,
+    args: ['--api-env', 'local'],
+    profile,
     env: { FERNWICK_REGISTRY_FILE: path.join(profile.root, 'registry.json'), SystemRoot: '' },
   });
 });
@@ -32,7 +33,10 @@ const main = (expression) => app.evaluate('main', expression);
 const until = (expression, what) => main(pagePoll(expression, what));
 
 test('a paid cursor product is bought from its store card, installed and enabled', async () => {
-  await until('Boolean(document.querySelector(".auth-code-box")) && !document.getElementById("boot-loading")', 'the login prompt');
+  await until(
+    'Boolean(document.querySelector(".auth-code-box")) && !document.getElementById("boot-loading")',
+    'the login prompt',
+  );
   await main(`(() => {
     const data = new DataTransfer();
     data.setData('text/plain', '1234');
@@ -42,7 +46,9 @@ test('a paid cursor product is bought from its store card, installed and enabled
   await until('document.querySelector(".js-points")?.textContent === "120积分"', 'the session');
   // The announcement that follows a login is dismissed first.
   await until('document.querySelector(".announcement-modal")', 'the announcement');
-  await main('document.querySelector(".announcement-modal .modal-close, .announcement-modal .primary-button")?.click()');
+  await main(
+    'document.querySelector(".announcement-modal .modal-close, .announcement-modal .primary-button")?.click()',
+  );
 
   await main('document.getElementById("tab-store").click()');
   await until('document.querySelector(\'.store-card[data-id="12"] .store-action\')', 'the store card');
@@ -62,7 +68,9 @@ test('a paid cursor product is bought from its store card, installed and enabled
 
   await main('document.getElementById("tab-local").click()');
   await until('document.querySelector(\'.local-card[data-name="星夜光标"]\')', 'the installed product');
-  await main('document.querySelector(\'.local-card[data-name="星夜光标"]\').click(); document.getElementById("cursor-enable").click()');
+  await main(
+    'document.querySelector(\'.local-card[data-name="星夜光标"]\').click(); document.getElementById("cursor-enable").click()',
+  );
   await until('document.getElementById("cursor-enable").textContent === "停用当前配置"', 'the product enabled');
   const scheme = await app.invoke('main', 'cursor', { action: 'getSystemCursors', data: {} });
   assert.equal(scheme.ok, true, scheme.error);

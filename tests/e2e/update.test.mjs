@@ -26,15 +26,32 @@ function signWithStrangerKey(content) {
   keys = fs.mkdtempSync(path.join(os.tmpdir(), 'fernwick-sign-'));
   const file = path.join(keys, 'setup.exe');
   fs.writeFileSync(file, content);
-  execFileSync('minisign', ['-G', '-W', '-p', path.join(keys, 'k.pub'), '-s', path.join(keys, 'k.sec')], { stdio: 'ignore' });
-  execFileSync('minisign', ['-S', '-s', path.join(keys, 'k.sec'), '-m', file, '-x', path.join(keys, 'setup.sig'),
-    '-t', `file:FernWick_${VERSION}_x64-setup.exe\tversion:${VERSION}`], { stdio: ['ignore', 'ignore', 'inherit'] });
+  execFileSync('minisign', ['-G', '-W', '-p', path.join(keys, 'k.pub'), '-s', path.join(keys, 'k.sec')], {
+    stdio: 'ignore',
+  });
+  execFileSync(
+    'minisign',
+    [
+      '-S',
+      '-s',
+      path.join(keys, 'k.sec'),
+      '-m',
+      file,
+      '-x',
+      path.join(keys, 'setup.sig'),
+      '-t',
+      `file:FernWick_${VERSION}_x64-setup.exe\tversion:${VERSION}`,
+    ],
+    { stdio: ['ignore', 'ignore', 'inherit'] },
+  );
   return fs.readFileSync(path.join(keys, 'setup.sig'));
 }
 
 before(async () => {
   double = await startServerDouble();
-  await double.marketing({ version_update: { payload: { version: VERSION, force: false, updateText: '新增冬季皮肤' } } });
+  await double.marketing({
+    version_update: { payload: { version: VERSION, force: false, updateText: '新增冬季皮肤' } },
+  });
   const signature = signWithStrangerKey(INSTALLER).toString('base64');
   await double.releases({
     [`${VERSION}/latest.json`]: JSON.stringify({ version: VERSION, signature }),
@@ -52,7 +69,10 @@ after(async () => {
 });
 
 test('an announced version opens the dialog; the download shows progress and a stranger-signed installer is refused', async () => {
-  const dialog = await until('the update dialog', () => app.evaluate('main', `(() => {
+  const dialog = await until('the update dialog', () =>
+    app.evaluate(
+      'main',
+      `(() => {
     const modal = document.querySelector('.update-modal');
     return modal && {
       title: modal.querySelector('.modal-head h2').textContent,
@@ -62,32 +82,48 @@ test('an announced version opens the dialog; the download shows progress and a s
       badge: document.getElementById('account-version').textContent,
       dot: document.getElementById('account-version').classList.contains('has-update'),
     };
-  })()`));
+  })()`,
+    ),
+  );
   assert.deepEqual(dialog, {
-    title: '发现新版本', notes: '新增冬季皮肤', versions: `当前版本 ${buildVersion()} · 最新版本 ${VERSION}`,
-    buttons: ['稍后', '立即更新'], badge: `v${VERSION}`, dot: true,
+    title: '发现新版本',
+    notes: '新增冬季皮肤',
+    versions: `当前版本 ${buildVersion()} · 最新版本 ${VERSION}`,
+    buttons: ['稍后', '立即更新'],
+    badge: `v${VERSION}`,
+    dot: true,
   });
 
-  await app.evaluate('main', `(() => {
+  await app.evaluate(
+    'main',
+    `(() => {
     window.__progressTexts = [];
     const line = document.querySelector('.update-progress-text');
     new MutationObserver(() => window.__progressTexts.push(line.textContent))
       .observe(line, { childList: true, characterData: true, subtree: true });
     document.querySelector('.update-start').click();
-  })()`);
-  const outcome = await until('the failed update', () => app.evaluate('main', `(() => {
+  })()`,
+  );
+  const outcome = await until('the failed update', () =>
+    app.evaluate(
+      'main',
+      `(() => {
     const start = document.querySelector('.update-start');
     return start.textContent === '重试' && {
       text: document.querySelector('.update-progress-text').textContent,
       seen: window.__progressTexts,
       laterEnabled: !document.querySelector('.update-later').disabled,
     };
-  })()`));
+  })()`,
+    ),
+  );
   assert.match(outcome.text, /^更新失败：signature key id [0-9A-F]+ is different from the public key id /);
   assert.equal(outcome.laterEnabled, true);
   const size = Buffer.byteLength(INSTALLER);
-  assert.ok(outcome.seen.includes(`正在下载完整安装包 100%（${(size / 1024).toFixed(1)} KB / ${(size / 1024).toFixed(1)} KB）`),
-    JSON.stringify(outcome.seen));
+  assert.ok(
+    outcome.seen.includes(`正在下载完整安装包 100%（${(size / 1024).toFixed(1)} KB / ${(size / 1024).toFixed(1)} KB）`),
+    JSON.stringify(outcome.seen),
+  );
 
   const fetched = (await double.requests()).map((r) => r.path);
   assert.ok(fetched.includes(`/server-api/data/${VERSION}/latest.json`), JSON.stringify(fetched));

@@ -29,15 +29,20 @@ after(async () => {
 const main = (expression) => app.evaluate('main', expression);
 const until = (expression, what) => main(pagePoll(expression, what));
 
-test('a click during the start-up check shows that check\'s failure; so does a click without the server', async () => {
+test("a click during the start-up check shows that check's failure; so does a click without the server", async () => {
   await until('document.getElementById("check-update") && !document.getElementById("boot-loading")', 'the update row');
   await until('typeof updateCheckBusy !== "undefined" && updateCheckBusy', 'the start-up check under way');
   await main('document.getElementById("check-update").click(), true');
-  assert.deepEqual(await main(`(() => { const b = document.getElementById('check-update'); return [b.textContent, b.disabled]; })()`),
-    ['检查中…', true]);
+  assert.deepEqual(
+    await main(`(() => { const b = document.getElementById('check-update'); return [b.textContent, b.disabled]; })()`),
+    ['检查中…', true],
+  );
   await api.release(ROUTE);
   await api.release(ROUTE);
-  const toast = await until(`(() => { const t = document.getElementById('toast'); return t && !t.hidden && t.textContent; })()`, 'the failure toast');
+  const toast = await until(
+    `(() => { const t = document.getElementById('toast'); return t && !t.hidden && t.textContent; })()`,
+    'the failure toast',
+  );
   assert.match(toast, /^检查更新失败：/);
   assert.match(toast, /503/);
   await until('document.getElementById("check-update").textContent === "软件更新"', 'the button back');
@@ -48,6 +53,9 @@ test('a click during the start-up check shows that check\'s failure; so does a c
   await api.stop();
   api = null;
   await main('document.getElementById("check-update").click(), true');
-  const offline = await until(`(() => { const t = document.getElementById('toast'); return t && !t.hidden && t.textContent; })()`, 'the offline failure toast');
+  const offline = await until(
+    `(() => { const t = document.getElementById('toast'); return t && !t.hidden && t.textContent; })()`,
+    'the offline failure toast',
+  );
   assert.match(offline, /^检查更新失败：/);
 });

@@ -14,7 +14,10 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }));
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }),
+  );
   app = await startApp({ display: display.display, profile });
 });
 
@@ -51,7 +54,9 @@ const layout = async () => {
 };
 
 test('the cat jumps onto the top edge of the window in front and comes home when it closes', async () => {
-  await app.evaluate('pet', `new Promise((resolve, reject) => {
+  await app.evaluate(
+    'pet',
+    `new Promise((resolve, reject) => {
     const started = Date.now();
     const check = () => {
       if (document.querySelector('canvas') && document.visibilityState === 'visible' && window.buddyDesktop) return resolve(true);
@@ -59,11 +64,15 @@ test('the cat jumps onto the top edge of the window in front and comes home when
       setTimeout(check, 200);
     };
     check();
-  })`, { timeout: 60000 });
+  })`,
+    { timeout: 60000 },
+  );
   const home = await until('the pet window', async () => (await layout()).pet);
 
-  const other = spawn('xmessage', ['-name', 'playground', '-geometry', '640x240+300+460', 'a window to sit on'],
-    { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  const other = spawn('xmessage', ['-name', 'playground', '-geometry', '640x240+300+460', 'a window to sit on'], {
+    env: { ...process.env, DISPLAY: app.display },
+    stdio: 'ignore',
+  });
   try {
     const id = await app.xdotool('search', '--sync', '--limit', '1', '--classname', '^playground$');
     await app.xdotool('windowactivate', '--sync', id);
@@ -76,8 +85,15 @@ test('the cat jumps onto the top edge of the window in front and comes home when
       return { row: listed.value.find((s) => s.id === id), front: listed.value[0] && listed.value[0].id === id };
     };
     const { execFile } = await import('node:child_process');
-    const framed = () => new Promise((resolve) => execFile('xprop', ['-id', id, '_NET_FRAME_EXTENTS'],
-      { env: { ...process.env, DISPLAY: app.display } }, (e, out) => resolve(!e && /= \d/.test(out))));
+    const framed = () =>
+      new Promise((resolve) =>
+        execFile(
+          'xprop',
+          ['-id', id, '_NET_FRAME_EXTENTS'],
+          { env: { ...process.env, DISPLAY: app.display } },
+          (e, out) => resolve(!e && /= \d/.test(out)),
+        ),
+      );
     await until('the window manager to frame the window', framed);
     const shown = await until('the window listed in front', async () => {
       const { row, front } = await rowNow();
@@ -103,7 +119,10 @@ test('the cat jumps onto the top edge of the window in front and comes home when
     const petIds = (await app.xdotool('search', '--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
     const geometries = [];
     for (const petId of petIds) geometries.push(await app.xdotool('getwindowgeometry', petId));
-    assert.ok(geometries.some((g) => g.includes(`Position: ${seated.x},${seated.y}`) && /Geometry: 420x360/.test(g)), geometries.join(' | '));
+    assert.ok(
+      geometries.some((g) => g.includes(`Position: ${seated.x},${seated.y}`) && /Geometry: 420x360/.test(g)),
+      geometries.join(' | '),
+    );
     await app.screenshot('pet', 'window-play-seated');
     other.kill();
 
@@ -129,10 +148,19 @@ test('a run from the state panel takes the pet window over the desktop and back 
     return pet && Math.hypot(pet.x - home.x, pet.y - home.y) > 40 ? pet : null;
   });
   const { workArea } = (await layout()).displays[0];
-  assert.ok(away.x >= workArea.x && away.y >= workArea.y && away.x + away.width <= workArea.x + workArea.width
-    && away.y + away.height <= workArea.y + workArea.height, JSON.stringify(away));
-  await untilReported('the end of the run', async () => (await app.evaluate('main',
-    'window.quorvaneApi.getBuddyV2().then((pet) => pet.message)')) === '桌面活动结束，小猫回到原位。');
+  assert.ok(
+    away.x >= workArea.x &&
+      away.y >= workArea.y &&
+      away.x + away.width <= workArea.x + workArea.width &&
+      away.y + away.height <= workArea.y + workArea.height,
+    JSON.stringify(away),
+  );
+  await untilReported(
+    'the end of the run',
+    async () =>
+      (await app.evaluate('main', 'window.quorvaneApi.getBuddyV2().then((pet) => pet.message)')) ===
+      '桌面活动结束，小猫回到原位。',
+  );
   const back = (await layout()).pet;
   assert.deepEqual({ x: back.x, y: back.y }, { x: home.x, y: home.y });
 });

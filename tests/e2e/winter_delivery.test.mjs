@@ -17,22 +17,42 @@ let other = null;
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  profile.write('config/vossel-skin.json', JSON.stringify({
-    config: {
-      activeSkin: 'christmas-snow',
-      christmasSnow: {
-        accumulation: true, maxDepth: 30, density: 60, showTree: true, treePosition: 88, showSleigh: true, sleighSize: 1,
-        snowPlow: true, parade: true, companions: [1, 1, 1, 1, 1, 1], buddySnow: false,
+  profile.write(
+    'config/vossel-skin.json',
+    JSON.stringify({
+      config: {
+        activeSkin: 'christmas-snow',
+        christmasSnow: {
+          accumulation: true,
+          maxDepth: 30,
+          density: 60,
+          showTree: true,
+          treePosition: 88,
+          showSleigh: true,
+          sleighSize: 1,
+          snowPlow: true,
+          parade: true,
+          companions: [1, 1, 1, 1, 1, 1],
+          buddySnow: false,
+        },
       },
-    },
-    images: {}, enabled: true,
-  }));
+      images: {},
+      enabled: true,
+    }),
+  );
   app = await startApp({ display: display.display, profile });
-  await app.evaluate('snow', pagePoll(`(() => {
+  await app.evaluate(
+    'snow',
+    pagePoll(
+      `(() => {
     const layer = window.__fernwickSkinLayer;
     const scene = layer && layer.scene();
     return scene && scene.running && scene.artReady && scene.artReady.then(() => true);
-  })()`, 'the winter scene'), { timeout: 60000 });
+  })()`,
+      'the winter scene',
+    ),
+    { timeout: 60000 },
+  );
 });
 
 after(async () => {
@@ -55,17 +75,22 @@ async function waitFor(expression, what, timeout = 60000) {
   try {
     return await app.evaluate('snow', pagePoll(inScene(expression), what, timeout, 30));
   } catch (error) {
-    const state = await inSnow(`JSON.stringify({ sleigh: scene.snow.sleigh.active && Math.round(scene.snow.sleigh.active.x),
+    const state =
+      await inSnow(`JSON.stringify({ sleigh: scene.snow.sleigh.active && Math.round(scene.snow.sleigh.active.x),
       delivery: helpers.delivery && { age: helpers.delivery.age, landed: helpers.delivery.landed },
       figures: craft.figures.map((f) => ({ x: Math.round(f.x), gift: f.gift })), parcels: parade.parcels.length,
-      plow: helpers.plow && { key: helpers.plow.key, d: Math.round(helpers.plow.distance) }, ledges: [...scene.snow.ledges.keys()] })`)
-      .catch(() => 'no state');
+      plow: helpers.plow && { key: helpers.plow.key, d: Math.round(helpers.plow.distance) }, ledges: [...scene.snow.ledges.keys()] })`).catch(
+        () => 'no state',
+      );
     throw new Error(`${error.message}; ${state}`);
   }
 }
 
 async function snapshot(name) {
-  await app.evaluate('snow', "document.documentElement.style.background = 'linear-gradient(#0b162c, #162848 55%, #233b62)'");
+  await app.evaluate(
+    'snow',
+    "document.documentElement.style.background = 'linear-gradient(#0b162c, #162848 55%, #233b62)'",
+  );
   try {
     assert.ok(await app.screenshot('snow', name));
   } finally {
@@ -90,12 +115,15 @@ test('the scene loads its fir, sleigh and crystal cells from the generated art f
   assert.equal(art.legs.length, 16);
   assert.deepEqual(art.legs.slice(0, 4), ['LegHindNear', 'LegFrontNear', 'LegHindFar', 'LegFrontFar']);
   assert.deepEqual(art.atlas, [192, 128]);
-  const files = await app.evaluate('snow', `Promise.all(['fir', 'sleigh'].map((name) => new Promise((resolve) => {
+  const files = await app.evaluate(
+    'snow',
+    `Promise.all(['fir', 'sleigh'].map((name) => new Promise((resolve) => {
     const xhr = new XMLHttpRequest();
     xhr.open('GET', '/pages/desktop-skin/christmas-snow/art/' + name + '.json');
     xhr.onload = () => resolve(JSON.parse(xhr.responseText).metadata.version);
     xhr.send();
-  })))`);
+  })))`,
+  );
   assert.deepEqual(files, [4.7, 4.7]);
 });
 
@@ -108,7 +136,10 @@ test("the sleigh drops parcels that land and a gift that becomes a gift snowman;
     return { user, gifts };
   })()`);
   // Called from the editor.
-  await app.evaluate('main', pagePoll(`(() => {
+  await app.evaluate(
+    'main',
+    pagePoll(
+      `(() => {
     // Open until the winter editor shows (a click while the page still loads is lost).
     if (document.querySelector('#desktop-skin-panel .skin-editor[data-app="christmas-snow"]')) return true;
     const last = window.__editorClick || 0;
@@ -118,13 +149,24 @@ test("the sleigh drops parcels that land and a gift that becomes a gift snowman;
     if (card) card.click();
     else if (document.getElementById('tab-desktop-skin')) document.getElementById('tab-desktop-skin').click();
     return false;
-  })()`, 'the winter editor'), { timeout: 45000 });
-  await app.evaluate('main', pagePoll(`(() => {
+  })()`,
+      'the winter editor',
+    ),
+    { timeout: 45000 },
+  );
+  await app.evaluate(
+    'main',
+    pagePoll(
+      `(() => {
     const call = [...document.querySelectorAll('#desktop-skin-panel button')].find((b) => b.textContent === '召唤雪橇');
     if (!call || call.disabled) return false;
     call.click();
     return true;
-  })()`, 'the sleigh called'), { timeout: 45000 });
+  })()`,
+      'the sleigh called',
+    ),
+    { timeout: 45000 },
+  );
   await waitFor('scene.snow.sleigh.active !== null', 'the sleigh in the sky');
   await waitFor('scene.snow.sleigh.active !== null && helpers.delivery !== null', 'the gift falling from the sleigh');
   await snapshot('winter-desktop');
@@ -138,18 +180,29 @@ test("the sleigh drops parcels that land and a gift that becomes a gift snowman;
   assert.equal(gifts.length, 2, 'two gift snowmen at most');
   assert.ok(!gifts.includes(before.gifts[0]), 'the oldest gift snowman made room');
   // (A crossing of its own may have come too, so the second old gift may be gone as well.)
-  assert.ok(gifts.some((id) => !before.gifts.includes(id)), 'a new gift snowman');
-  assert.ok(before.user.every((id) => after.some((f) => f.id === id && !f.gift)), 'the user\'s snowmen stay');
+  assert.ok(
+    gifts.some((id) => !before.gifts.includes(id)),
+    'a new gift snowman',
+  );
+  assert.ok(
+    before.user.every((id) => after.some((f) => f.id === id && !f.gift)),
+    "the user's snowmen stay",
+  );
 });
 
 test('the plow clears a window top that holds more snow than it leaves alone', async () => {
-  other = spawn('xmessage', ['-name', 'plowed', '-geometry', '700x200+300+380', 'snow on my roof'],
-    { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
-  const key = await waitFor(`(() => {
+  other = spawn('xmessage', ['-name', 'plowed', '-geometry', '700x200+300+380', 'snow on my roof'], {
+    env: { ...process.env, DISPLAY: app.display },
+    stdio: 'ignore',
+  });
+  const key = await waitFor(
+    `(() => {
     const l = [...scene.snow.ledges.values()].find((e) => e.x1 + at.left < 400 && e.x2 + at.left > 900
       && e.y + at.top > 320 && e.y + at.top < 420);
     return l && l.key;
-  })()`, 'the window top as a ledge');
+  })()`,
+    'the window top as a ledge',
+  );
   // Snow 6 px deep where the window holds snow: deeper than the 5 px the
   // plow waits for.
   const before = await inSnow(`(() => {
@@ -159,10 +212,16 @@ test('the plow clears a window top that holds more snow than it leaves alone', a
     return Array.from(l.samples).reduce((a, b) => a + b, 0);
   })()`);
   assert.ok(before > 0);
-  await waitFor(`helpers.plow && helpers.plow.key === ${JSON.stringify(key)} && helpers.plow.distance > 200`, 'the plow on the window');
+  await waitFor(
+    `helpers.plow && helpers.plow.key === ${JSON.stringify(key)} && helpers.plow.distance > 200`,
+    'the plow on the window',
+  );
   await snapshot('winter-plow');
   // Read the moment it is done: snow goes on falling onto the bare roof.
-  const { left } = await waitFor(`(!helpers.plow || helpers.plow.key !== ${JSON.stringify(key)})
-    && { left: Array.from(scene.snow.ledges.get(${JSON.stringify(key)}).samples).reduce((a, b) => a + b, 0) }`, 'the plow done');
+  const { left } = await waitFor(
+    `(!helpers.plow || helpers.plow.key !== ${JSON.stringify(key)})
+    && { left: Array.from(scene.snow.ledges.get(${JSON.stringify(key)}).samples).reduce((a, b) => a + b, 0) }`,
+    'the plow done',
+  );
   assert.ok(left < 0.25 * before, `cleared (${before.toFixed(1)} → ${left.toFixed(1)})`);
 });

@@ -17,23 +17,43 @@ let app;
 before(async () => {
   display = await startDisplay();
   const profile = makeProfile();
-  profile.write('config/vossel-skin.json', JSON.stringify({
-    config: {
-      activeSkin: 'christmas-snow',
-      christmasSnow: { accumulation: true, maxDepth: 40, density: 40, showTree: false, showSleigh: false, parade: false, buddySnow: false, snowPlow: false },
-    },
-    images: {}, enabled: true,
-  }));
+  profile.write(
+    'config/vossel-skin.json',
+    JSON.stringify({
+      config: {
+        activeSkin: 'christmas-snow',
+        christmasSnow: {
+          accumulation: true,
+          maxDepth: 40,
+          density: 40,
+          showTree: false,
+          showSleigh: false,
+          parade: false,
+          buddySnow: false,
+          snowPlow: false,
+        },
+      },
+      images: {},
+      enabled: true,
+    }),
+  );
   app = await startApp({ display: display.display, profile });
   // A deep bank to roll from.
-  await app.evaluate('snow', pagePoll(`(() => {
+  await app.evaluate(
+    'snow',
+    pagePoll(
+      `(() => {
     const layer = window.__fernwickSkinLayer;
     const scene = layer && layer.scene();
     if (!scene || !scene.craft || !scene.running) return null;
     scene.snow.bank.fill(34);
     scene.snow.revision += 1;
     return true;
-  })()`, 'the winter scene'), { timeout: 60000 });
+  })()`,
+      'the winter scene',
+    ),
+    { timeout: 60000 },
+  );
 });
 
 after(async () => {
@@ -52,7 +72,8 @@ const inScene = (expression) => `(() => {
 })()`;
 const craft = (expression) => app.evaluate('snow', inScene(expression));
 // What the engine holds, for a failure's message.
-const state = () => craft(`JSON.stringify({
+const state = () =>
+  craft(`JSON.stringify({
   orbs: craft.orbs.map((o) => ({ id: o.id, x: Math.round(o.x), y: Math.round(o.y), r: Math.round(o.radius), base: o.base && o.base.id, vx: Math.round(o.vx), grounded: o.grounded })),
   held: craft.held && craft.held.id, figures: craft.figures.length, pointer: craft.pointer, t: scene.snow.t })`);
 async function waitFor(expression, what, timeout = 30000) {
@@ -67,10 +88,14 @@ async function waitFor(expression, what, timeout = 30000) {
 // stepped with it there.
 let last = null;
 async function moveTo(x, y) {
-  const px = Math.round(x); const py = Math.round(y);
+  const px = Math.round(x);
+  const py = Math.round(y);
   await app.xdotool('mousemove', String(px), String(py));
-  await waitFor(`craft.stepPointer && Math.abs(craft.stepPointer.x + at.left - ${px}) < 1
-    && Math.abs(craft.stepPointer.y + at.top - ${py}) < 1`, `the pointer at ${px}, ${py}`);
+  await waitFor(
+    `craft.stepPointer && Math.abs(craft.stepPointer.x + at.left - ${px}) < 1
+    && Math.abs(craft.stepPointer.y + at.top - ${py}) < 1`,
+    `the pointer at ${px}, ${py}`,
+  );
   last = [px, py];
 }
 // Through the points in moves of at most `stride` px (a carried snowball
@@ -107,7 +132,11 @@ async function stackOnto(onto) {
   const p = await craft(`(() => { const o = craft.orbs.find((b) => b.id === ${onto});
     return { x: o.x + at.left, y: o.y + at.top, reach: o.radius + craft.held.radius }; })()`);
   const x = p.x + 0.8 * p.reach;
-  await path([[last[0], p.y - 140], [x, p.y - 140], [x, p.y - 1.3 * p.reach]]);
+  await path([
+    [last[0], p.y - 140],
+    [x, p.y - 140],
+    [x, p.y - 1.3 * p.reach],
+  ]);
   await waitFor('craft.held === null', 'stacked on the lower snowball');
   await away();
   await app.xdotool('mouseup', '1');
@@ -124,7 +153,10 @@ test('a swipe rolls a snowball; carried high and let go, it bursts into the bank
   await app.xdotool(...swipe, 'mousemove', String(left + 900), String(y - 400));
   last = [left + 900, y - 400];
   await waitFor('craft.orbs.length >= 1', 'a rolled snowball');
-  await waitFor('craft.held === null && craft.orbs.every((o) => o.grounded && Math.abs(o.vx) < 1)', 'the snowballs at rest');
+  await waitFor(
+    'craft.held === null && craft.orbs.every((o) => o.grounded && Math.abs(o.vx) < 1)',
+    'the snowballs at rest',
+  );
   // The snowball with the most room around it.
   const id = await craft(`craft.orbs.map((o) => ({ id: o.id,
     room: Math.min(...craft.orbs.filter((b) => b !== o).map((b) => Math.abs(b.x - o.x) - b.radius - o.radius), 1e9) }))
@@ -149,15 +181,18 @@ test('a swipe rolls a snowball; carried high and let go, it bursts into the bank
   const sample = `scene.snow.bank[Math.round(${dropX - left} / scene.snow.width * (scene.snow.bank.length - 1))]`;
   const bankHeld = await craft(sample);
   await app.xdotool('mouseup', '1');
-  await waitFor(`craft.held === null && craft.orbs.length === ${count - 1} && !craft.orbs.some((o) => o.id === ${id})`,
-    'the dropped snowball burst');
+  await waitFor(
+    `craft.held === null && craft.orbs.length === ${count - 1} && !craft.orbs.some((o) => o.id === ${id})`,
+    'the dropped snowball burst',
+  );
   const bankAfter = await craft(sample);
   assert.ok(bankAfter > bankHeld, `the bank rose (${bankHeld} → ${bankAfter})`);
 });
 
 // Three snowballs on the bank side by side, made by the engine itself;
 // answers their ids.
-const threeSnowballs = () => craft(`(() => {
+const threeSnowballs = () =>
+  craft(`(() => {
   craft.orbs = [];
   craft.figures = [];
   return [[600, 24], [800, 20], [1000, 16]].map(([x, r]) => {
@@ -172,8 +207,22 @@ const threeSnowballs = () => craft(`(() => {
 // machine still missed makes another try.
 async function doubleClick(done, what) {
   for (let attempt = 0; ; attempt += 1) {
-    await app.xdotool('mousedown', '1', 'sleep', '0.09', 'mouseup', '1', 'sleep', '0.09',
-      'mousedown', '1', 'sleep', '0.09', 'mouseup', '1');
+    await app.xdotool(
+      'mousedown',
+      '1',
+      'sleep',
+      '0.09',
+      'mouseup',
+      '1',
+      'sleep',
+      '0.09',
+      'mousedown',
+      '1',
+      'sleep',
+      '0.09',
+      'mouseup',
+      '1',
+    );
     try {
       return await waitFor(done, what, 4000);
     } catch (error) {
@@ -189,18 +238,25 @@ test('snowballs carried onto each other stack into a snowman, and a double click
   await waitFor('craft.orbs.length === 3 && craft.orbs.every((o) => o.grounded)', 'three resting snowballs');
   await pickUp(b);
   await stackOnto(a);
-  await waitFor(`craft.orbs.find((o) => o.id === ${b}).base === craft.orbs.find((o) => o.id === ${a})`, 'the first stack');
+  await waitFor(
+    `craft.orbs.find((o) => o.id === ${b}).base === craft.orbs.find((o) => o.id === ${a})`,
+    'the first stack',
+  );
   await pickUp(c);
   await stackOnto(b);
   await waitFor('craft.figures.length === 1', 'the snowman');
   assert.equal(await craft('craft.orbs.length'), 0);
   assert.equal(await craft('craft.figures[0].gift'), false);
   assert.ok(await app.screenshot('snow', 'winter-snowman'));
-  const figure = await craft('({ x: craft.figures[0].x + at.left, y: craft.figures[0].baseY + at.top - 0.74 * craft.figures[0].radius })');
+  const figure = await craft(
+    '({ x: craft.figures[0].x + at.left, y: craft.figures[0].baseY + at.top - 0.74 * craft.figures[0].radius })',
+  );
   await moveTo(figure.x, figure.y);
   // Read as soon as it bursts: the pieces fly for about a second.
-  const burst = await doubleClick('craft.figures.length === 0 && { carrot: craft.bursts.some((p) => p.color === "#f77f00") }',
-    'the snowman burst');
+  const burst = await doubleClick(
+    'craft.figures.length === 0 && { carrot: craft.bursts.some((p) => p.color === "#f77f00") }',
+    'the snowman burst',
+  );
   assert.ok(burst.carrot, 'the carrot flies off');
 });
 
@@ -213,10 +269,16 @@ test('with six snowmen standing, a seventh is never assembled', async () => {
     craft.stackOn(craft.orbs.find((o) => o.id === ${b}), base);
     return true;
   })()`);
-  await waitFor(`craft.figures.length === 6 && craft.orbs.find((o) => o.id === ${b}).base !== null`, 'six snowmen and a stack of two');
+  await waitFor(
+    `craft.figures.length === 6 && craft.orbs.find((o) => o.id === ${b}).base !== null`,
+    'six snowmen and a stack of two',
+  );
   await pickUp(c);
   await stackOnto(b);
-  await waitFor(`craft.orbs.find((o) => o.id === ${c}).base === craft.orbs.find((o) => o.id === ${b})`, 'three stacked');
+  await waitFor(
+    `craft.orbs.find((o) => o.id === ${c}).base === craft.orbs.find((o) => o.id === ${b})`,
+    'three stacked',
+  );
   // Half a second of scene time later the three are still snowballs.
   const t = await craft('scene.snow.t');
   await waitFor(`scene.snow.t > ${t + 0.5}`, 'half a second of the scene');

@@ -14,9 +14,14 @@ before(async () => {
   // With a tray host, so that × hides the main window.
   display = await startDisplay({ tray: true, compositor: true });
   const profile = makeProfile();
-  profile.write('config/vossel-skin.json', JSON.stringify({
-    config: { activeSkin: 'christmas-snow', background: 'transparent' }, images: {}, enabled: false,
-  }));
+  profile.write(
+    'config/vossel-skin.json',
+    JSON.stringify({
+      config: { activeSkin: 'christmas-snow', background: 'transparent' },
+      images: {},
+      enabled: false,
+    }),
+  );
   app = await startApp({ display: display.display, profile });
 });
 
@@ -36,26 +41,37 @@ const until = async (what, probe, { timeout = 60000, interval = 100 } = {}) => {
   }
 };
 
-const snowTime = () => app.evaluate('snow', `(() => {
+const snowTime = () =>
+  app.evaluate(
+    'snow',
+    `(() => {
   const layer = window.__fernwickSkinLayer;
   const scene = layer && layer.scene();
   return scene && scene.snow ? scene.snow.t : 0;
-})()`, { timeout: 60000 });
+})()`,
+    { timeout: 60000 },
+  );
 
 for (const busy of [false, true]) {
   test(`with the winter skin on, commands, hiding and closing go ahead of the snow${busy ? ', every core busy' : ''}`, async (t) => {
     const x = x11(display.display);
     const load = busy ? busyCores() : null;
     try {
-      const on = await app.evaluate('main', `window.quorvaneApi.getDesktopSkin()
+      const on = await app.evaluate(
+        'main',
+        `window.quorvaneApi.getDesktopSkin()
         .then((options) => window.quorvaneApi.enableDesktopSkin(true, { ...options, activeSkin: 'christmas-snow' }))
-        .then((options) => ({ ok: true, mode: options.activeSkin }), (e) => ({ ok: false, error: e.message }))`, { timeout: 120000 });
+        .then((options) => ({ ok: true, mode: options.activeSkin }), (e) => ({ ok: false, error: e.message }))`,
+        { timeout: 120000 },
+      );
       assert.deepEqual(on, { ok: true, mode: 'christmas-snow' });
       await until('the snow falling', async () => (await snowTime()) > 1, { timeout: 120000, interval: 300 });
       if (!busy) (await grabScreen(display.display)).save('winter-skin-snow-over-desktop');
 
       // A command's round trip from the main page, five times.
-      const trips = await app.evaluate('main', `(async () => {
+      const trips = await app.evaluate(
+        'main',
+        `(async () => {
         const out = [];
         for (let i = 0; i < 5; i++) {
           const started = performance.now();
@@ -64,35 +80,55 @@ for (const busy of [false, true]) {
           await new Promise((r) => setTimeout(r, 50));
         }
         return out;
-      })()`);
+      })()`,
+      );
       const sorted = [...trips].sort((a, b) => a - b);
       t.diagnostic(`command round trips ${trips.map((v) => v.toFixed(1)).join(', ')} ms`);
       assert.ok(sorted[2] < 100, `command round trips ${trips.map((t) => t.toFixed(1)).join(', ')} ms`);
 
       // × hides the main window: timed by its page, which the hide makes hidden.
-      const [main] = await until('the main window', () => x.find('--onlyvisible', '--name', '^FernWick$').then((l) => l.length && l));
-      const hidden = await app.evaluate('main', `new Promise((resolve) => {
+      const [main] = await until('the main window', () =>
+        x.find('--onlyvisible', '--name', '^FernWick$').then((l) => l.length && l),
+      );
+      const hidden = await app.evaluate(
+        'main',
+        `new Promise((resolve) => {
         const started = performance.now();
         document.addEventListener('visibilitychange', () => resolve(performance.now() - started), { once: true });
         document.getElementById('window-close').click();
-      })`, { timeout: 60000 });
-      await until('the main window unmapped', async () => !(await x.find('--onlyvisible', '--name', '^FernWick$')).includes(main),
-        { timeout: 30000 });
+      })`,
+        { timeout: 60000 },
+      );
+      await until(
+        'the main window unmapped',
+        async () => !(await x.find('--onlyvisible', '--name', '^FernWick$')).includes(main),
+        { timeout: 30000 },
+      );
       t.diagnostic(`hidden after ${hidden} ms`);
       assert.ok(hidden < 1000, `hidden after ${hidden} ms`);
 
       // Switching the skin off removes both layers.
       const closeStarted = Date.now();
-      const off = app.evaluate('main', `window.quorvaneApi.enableDesktopSkin(false)
-        .then((options) => ({ ok: true, enabled: options.enabled }), (e) => ({ ok: false, error: e.message }))`, { timeout: 120000 });
+      const off = app.evaluate(
+        'main',
+        `window.quorvaneApi.enableDesktopSkin(false)
+        .then((options) => ({ ok: true, enabled: options.enabled }), (e) => ({ ok: false, error: e.message }))`,
+        { timeout: 120000 },
+      );
       // Gone once their pages are (the DevTools list answers off the UI thread).
-      const pages = async () => (await CDP.List({ port: app.port })).filter((t) => t.type === 'page' && /desktop-skin\/desktop\.html/.test(t.url));
+      const pages = async () =>
+        (await CDP.List({ port: app.port })).filter(
+          (t) => t.type === 'page' && /desktop-skin\/desktop\.html/.test(t.url),
+        );
       await until('the skin pages gone', async () => (await pages()).length === 0, { timeout: 60000, interval: 20 });
       const closed = Date.now() - closeStarted;
       t.diagnostic(`skin windows gone after ${closed} ms`);
       assert.deepEqual(await off, { ok: true, enabled: false });
       assert.ok(closed < 1000, `skin windows gone after ${closed} ms`);
-      await until('the skin windows unmapped', async () => (await x.find('--name', '^FernWick (skin|snow)$')).length === 0);
+      await until(
+        'the skin windows unmapped',
+        async () => (await x.find('--name', '^FernWick (skin|snow)$')).length === 0,
+      );
     } finally {
       if (load) await load.stop();
     }

@@ -44,7 +44,9 @@ const draft = () => main(`${W}.state.draft`);
 const settingsFile = () => path.join(app.profile.data, 'config', 'vossel-preview.json');
 const stored = () => JSON.parse(fs.readFileSync(settingsFile(), 'utf8'));
 
-async function mouse() { return (await app.client('main')).Input; }
+async function mouse() {
+  return (await app.client('main')).Input;
+}
 async function centre(selector) {
   return main(`(() => { const el = document.querySelector(${JSON.stringify(selector)});
     el.scrollIntoView({ block: 'center' });
@@ -64,11 +66,13 @@ async function drag(points, button = 'left') {
   const [first] = points;
   await input.dispatchMouseEvent({ type: 'mouseMoved', x: first.x, y: first.y });
   await input.dispatchMouseEvent({ type: 'mousePressed', x: first.x, y: first.y, button, clickCount: 1 });
-  for (const p of points.slice(1)) await input.dispatchMouseEvent({ type: 'mouseMoved', x: p.x, y: p.y, button, buttons: button === 'left' ? 1 : 2 });
+  for (const p of points.slice(1))
+    await input.dispatchMouseEvent({ type: 'mouseMoved', x: p.x, y: p.y, button, buttons: button === 'left' ? 1 : 2 });
   const last = points[points.length - 1];
   await input.dispatchMouseEvent({ type: 'mouseReleased', x: last.x, y: last.y, button, clickCount: 1 });
 }
-const line = (a, b, n = 12) => Array.from({ length: n + 1 }, (_, i) => ({ x: a.x + ((b.x - a.x) * i) / n, y: a.y + ((b.y - a.y) * i) / n }));
+const line = (a, b, n = 12) =>
+  Array.from({ length: n + 1 }, (_, i) => ({ x: a.x + ((b.x - a.x) * i) / n, y: a.y + ((b.y - a.y) * i) / n }));
 const tab = (id) => click(`.cat-workshop .cw-tab[data-tab="${id}"]`);
 
 // Counts of strongly red and dark pixels of the preview stage in a screenshot.
@@ -106,7 +110,8 @@ async function until(what, probe, timeout = 45000) {
 }
 // Sets a colour field the way the colour picker does (the native picker
 // itself cannot be driven here).
-const pickColour = (key, value) => main(`(() => { const input = document.querySelector('.cat-workshop [data-key="${key}"] input');
+const pickColour = (key, value) =>
+  main(`(() => { const input = document.querySelector('.cat-workshop [data-key="${key}"] input');
   input.value = '${value}'; input.dispatchEvent(new Event('input', { bubbles: true })); input.dispatchEvent(new Event('change', { bubbles: true })); return true; })()`);
 
 test('the workshop opens from the coat panel of the pet page', async () => {
@@ -118,10 +123,17 @@ test('the workshop opens from the coat panel of the pet page', async () => {
   // The coat panel is the settings editor's "小猫花色" tab.
   await poll('document.getElementById("pet-tab-coat")', 'the coat tab');
   await click('#pet-tab-coat');
-  await poll(`document.querySelector('.pet-coat-card[data-card="custom"]')?.getBoundingClientRect().width > 0`, 'the coat panel');
+  await poll(
+    `document.querySelector('.pet-coat-card[data-card="custom"]')?.getBoundingClientRect().width > 0`,
+    'the coat panel',
+  );
   assert.equal(await main('document.querySelector(".pet-coat-card[data-card=custom]").disabled'), false);
   await click('.pet-coat-card[data-card="custom"]');
-  await poll(`${W}.state.pet && document.querySelector('.cat-workshop .cw-host canvas') && !document.querySelector('.pet-workshop-view').hidden`, 'the workshop preview', 60000);
+  await poll(
+    `${W}.state.pet && document.querySelector('.cat-workshop .cw-host canvas') && !document.querySelector('.pet-workshop-view').hidden`,
+    'the workshop preview',
+    60000,
+  );
   assert.equal(await main('document.querySelector("#pet-plus-panel .pet-plus-body").hidden'), true);
   assert.equal((await draft()).template, 'midnight_cat');
   await shot('workshop-open');
@@ -130,13 +142,19 @@ test('the workshop opens from the coat panel of the pet page', async () => {
 test('a template change shows in the preview; undo and redo step through it', async () => {
   await tab('body');
   await pickColour('fur', '#d02020');
-  const red = await until('a red cat', async () => { const c = await stageColours('workshop-red-fur'); return c.red > 2000 && c; });
+  const red = await until('a red cat', async () => {
+    const c = await stageColours('workshop-red-fur');
+    return c.red > 2000 && c;
+  });
   assert.ok(red.red > 2000, JSON.stringify(red));
   await tab('templates');
   assert.equal(await main('document.querySelector(".cw-template-card").classList.contains("active")'), false);
   await click('.cw-template-card');
   assert.notEqual((await draft()).colors.fur, '#d02020');
-  const black = await until('the black template', async () => { const c = await stageColours('workshop-template-black'); return c.red < 100 && c; });
+  const black = await until('the black template', async () => {
+    const c = await stageColours('workshop-template-black');
+    return c.red < 100 && c;
+  });
   assert.ok(black.dark > 2000, JSON.stringify(black));
   assert.equal(await main('document.querySelector(".cw-template-card").classList.contains("active")'), true);
 
@@ -158,7 +176,10 @@ test('a template change shows in the preview; undo and redo step through it', as
   assert.notEqual((await draft()).colors.fur, '#d02020');
   await key(true);
   assert.equal((await draft()).colors.fur, '#d02020');
-  const again = await until('the red cat again', async () => { const c = await stageColours('workshop-redo'); return c.red > 2000 && c; });
+  const again = await until('the red cat again', async () => {
+    const c = await stageColours('workshop-redo');
+    return c.red > 2000 && c;
+  });
   assert.ok(again.red > 2000);
 });
 
@@ -183,11 +204,13 @@ const callTool = async (name, args = {}) => {
   return JSON.parse(answer.content[0].text);
 };
 const aiDraft = async () => (await callTool('cat_get_draft')).draft;
-const select = (key, value) => main(`(() => { const s = document.querySelector('.cat-workshop [data-key="${key}"] select');
+const select = (key, value) =>
+  main(`(() => { const s = document.querySelector('.cat-workshop [data-key="${key}"] select');
   s.value = '${value}'; s.dispatchEvent(new Event('change', { bubbles: true })); return true; })()`);
 // A page point on the preview whose picked coat point passes `test` (a
 // function text of the hit), searched over a grid of the stage.
-const coatPoint = (test, options = '{}') => main(`(() => {
+const coatPoint = (test, options = '{}') =>
+  main(`(() => {
   const pet = ${W}.state.pet;
   const r = document.querySelector('.cat-workshop .cw-stage').getBoundingClientRect();
   const ok = ${test};
@@ -202,26 +225,48 @@ const coatPoint = (test, options = '{}') => main(`(() => {
 
 // A 64 × 32 blue PNG.
 function bluePng(width = 64, height = 32) {
-  const crcTable = Array.from({ length: 256 }, (_, n) => { let c = n; for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1; return c >>> 0; });
-  const crc = (buf) => { let c = 0xffffffff; for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8); return (c ^ 0xffffffff) >>> 0; };
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (buf) => {
+    let c = 0xffffffff;
+    for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
   const chunk = (type, data) => {
-    const len = Buffer.alloc(4); len.writeUInt32BE(data.length);
+    const len = Buffer.alloc(4);
+    len.writeUInt32BE(data.length);
     const body = Buffer.concat([Buffer.from(type), data]);
-    const sum = Buffer.alloc(4); sum.writeUInt32BE(crc(body));
+    const sum = Buffer.alloc(4);
+    sum.writeUInt32BE(crc(body));
     return Buffer.concat([len, body, sum]);
   };
   const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(width, 0); ihdr.writeUInt32BE(height, 4); ihdr[8] = 8; ihdr[9] = 2;
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr[8] = 8;
+  ihdr[9] = 2;
   const rows = Buffer.alloc((width * 3 + 1) * height);
-  for (let y = 0; y < height; y += 1) for (let x = 0; x < width; x += 1) rows.set([30, 70, 230], y * (width * 3 + 1) + 1 + x * 3);
-  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr), chunk('IDAT', zlib.deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
+  for (let y = 0; y < height; y += 1)
+    for (let x = 0; x < width; x += 1) rows.set([30, 70, 230], y * (width * 3 + 1) + 1 + x * 3);
+  return Buffer.concat([
+    Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]),
+    chunk('IHDR', ihdr),
+    chunk('IDAT', zlib.deflateSync(rows)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
 }
 
 test('the AI tab turns the endpoint on and stores the choice; an MCP edit shows in the workshop and can be undone', async () => {
   await tab('mcp');
   await poll('document.querySelector(".cw-mcp-badge")?.textContent === "未开启"', 'the AI tab');
   await click('.cw-mcp-head input');
-  await poll('document.querySelector(".cw-mcp-status")?.textContent === "服务已开启，可在 AI 客户端中连接。"', 'the endpoint on');
+  await poll(
+    'document.querySelector(".cw-mcp-status")?.textContent === "服务已开启，可在 AI 客户端中连接。"',
+    'the endpoint on',
+  );
   const url = await main('document.querySelector(".cw-mcp-url").value');
   assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/mcp$/);
   assert.equal(stored().app.mcpEnabled, true);
@@ -233,7 +278,10 @@ test('the AI tab turns the endpoint on and stores the choice; an MCP edit shows 
   await until('the draft saved', () => stored().workshop.draft.shape.bodyWidth > 1.1);
   const { revision, draft: before } = await callTool('cat_get_draft');
   await callTool('cat_update_appearance', { revision, patch: { colors: { fur: '#20c020' } } });
-  await poll(`${W}.state.message === 'AI 已更新小猫，可继续编辑或撤销。' && ${W}.state.draft.colors.fur === '#20c020'`, 'the AI edit in the workshop');
+  await poll(
+    `${W}.state.message === 'AI 已更新小猫，可继续编辑或撤销。' && ${W}.state.draft.colors.fur === '#20c020'`,
+    'the AI edit in the workshop',
+  );
   await shot('workshop-ai-edit');
   await click('.cw-preview [data-action="undo"]');
   assert.equal((await draft()).colors.fur, before.colors.fur);
@@ -249,7 +297,10 @@ test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', 
   await drag(line({ x: body.x - 15, y: body.y }, { x: body.x + 15, y: body.y }, 10));
   // The cat breathes and looks around: a stroke that crosses onto the head starts a second one.
   const strokes = (await draft()).paint;
-  assert.ok(strokes.length >= 1 && strokes.some((st) => st.part === 'body' && st.points.length >= 2), JSON.stringify(strokes.map((st) => [st.part, st.points.length])));
+  assert.ok(
+    strokes.length >= 1 && strokes.some((st) => st.part === 'body' && st.points.length >= 2),
+    JSON.stringify(strokes.map((st) => [st.part, st.points.length])),
+  );
   await until('the stroke reaches the tools', async () => (await aiDraft()).paint.length === strokes.length);
   await shot('workshop-brush-colour');
 
@@ -260,11 +311,17 @@ test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', 
   const furred = await coatPoint('(h) => h.part === "body"');
   await drag(line({ x: furred.x - 15, y: furred.y + 10 }, { x: furred.x + 15, y: furred.y + 10 }, 10));
   const painted = (await draft()).fur;
-  assert.ok(painted.gradientPaint.length >= 1 && painted.groom.length > 0, JSON.stringify([painted.gradientPaint.length, painted.groom.length]));
+  assert.ok(
+    painted.gradientPaint.length >= 1 && painted.groom.length > 0,
+    JSON.stringify([painted.gradientPaint.length, painted.groom.length]),
+  );
   await until('the gradient reaches the tools', async () => {
     const fur = (await aiDraft()).fur;
-    return Array.isArray(fur.gradientPaint) && fur.gradientPaint.length === painted.gradientPaint.length
-      && (fur.groom?.length > 0 || typeof fur.groom === 'string');
+    return (
+      Array.isArray(fur.gradientPaint) &&
+      fur.gradientPaint.length === painted.gradientPaint.length &&
+      (fur.groom?.length > 0 || typeof fur.groom === 'string')
+    );
   });
   await shot('workshop-brush-gradient');
 
@@ -272,7 +329,9 @@ test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', 
   await tab('layers');
   await click('.cat-workshop [data-action="add-spot"]');
   const layers = (await draft()).layers.length;
-  const spot = await coatPoint('(h) => h.part === "head" && Math.abs(h.u - 0.25) < 0.03 && Math.abs(h.v - 0.55) < 0.04');
+  const spot = await coatPoint(
+    '(h) => h.part === "head" && Math.abs(h.u - 0.25) < 0.03 && Math.abs(h.v - 0.55) < 0.04',
+  );
   assert.ok(spot, 'the new spot is on the stage');
   await drag(line(spot, { x: spot.x + 24, y: spot.y - 12 }, 8));
   const moved = (await draft()).layers[layers - 1];
@@ -288,7 +347,13 @@ test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', 
   assert.equal(JSON.stringify(await draft()), kept);
   assert.notEqual((await main(`${W}.state.view`)).yaw, 0);
   const input = await mouse();
-  await input.dispatchKeyEvent({ type: 'rawKeyDown', key: '0', code: 'Digit0', windowsVirtualKeyCode: 48, modifiers: 2 });
+  await input.dispatchKeyEvent({
+    type: 'rawKeyDown',
+    key: '0',
+    code: 'Digit0',
+    windowsVirtualKeyCode: 48,
+    modifiers: 2,
+  });
   await input.dispatchKeyEvent({ type: 'keyUp', key: '0', code: 'Digit0', windowsVirtualKeyCode: 48, modifiers: 2 });
 
   // A tattoo uploaded through the file field, then placed by a click.
@@ -297,7 +362,10 @@ test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', 
   fs.writeFileSync(file, bluePng());
   const cdp = await app.client('main');
   const { root } = await cdp.DOM.getDocument();
-  const { nodeId } = await cdp.DOM.querySelector({ nodeId: root.nodeId, selector: '.cat-workshop .cw-upload input[type="file"]' });
+  const { nodeId } = await cdp.DOM.querySelector({
+    nodeId: root.nodeId,
+    selector: '.cat-workshop .cw-upload input[type="file"]',
+  });
   await cdp.DOM.setFileInputFiles({ nodeId, files: [file] });
   await poll(`${W}.state.draft.tattoos.length === 1`, 'the tattoo');
   const t = (await draft()).tattoos[0];
@@ -331,10 +399,16 @@ test('the AI tab turns the endpoint off: the client is refused and the choice is
 async function answerFileDialog(file) {
   let id = null;
   await until('the file dialog', async () => {
-    const ids = await app.xdotool('search', '--onlyvisible', '--name', '.').then((o) => o.split('\n').filter(Boolean), () => []);
+    const ids = await app.xdotool('search', '--onlyvisible', '--name', '.').then(
+      (o) => o.split('\n').filter(Boolean),
+      () => [],
+    );
     for (const candidate of ids) {
       const name = await app.xdotool('getwindowname', candidate).catch(() => '');
-      if (name && name !== 'FernWick') { id = candidate; return true; }
+      if (name && name !== 'FernWick') {
+        id = candidate;
+        return true;
+      }
     }
     return false;
   });
@@ -345,7 +419,9 @@ async function answerFileDialog(file) {
 }
 
 test('a saved work exports to FernWick-cat.json and imports back as a new work', async () => {
-  await main(`(() => { const n = document.querySelector('.cat-workshop .cw-name'); n.value = '导出小猫'; return true; })()`);
+  await main(
+    `(() => { const n = document.querySelector('.cat-workshop .cw-name'); n.value = '导出小猫'; return true; })()`,
+  );
   await click('.cat-workshop [data-action="save-new"]');
   await poll(`${W}.state.message === '作品已保存在本机。'`, 'the saved work');
   assert.equal(await main('document.querySelector(".cw-save h4").textContent'), '留住这次灵感');
@@ -366,7 +442,10 @@ test('a saved work exports to FernWick-cat.json and imports back as a new work',
 
   await click('.cw-works [data-action="import"]');
   await answerFileDialog(file);
-  await poll(`document.querySelector('.cw-works-status').textContent === '已导入「导出小猫」，可继续编辑或使用。'`, 'the import');
+  await poll(
+    `document.querySelector('.cw-works-status').textContent === '已导入「导出小猫」，可继续编辑或使用。'`,
+    'the import',
+  );
   const works = stored().workshop.works.filter((w) => w.name === '导出小猫');
   assert.equal(works.length, 2);
   assert.notEqual(works[0].id, works[1].id);
@@ -379,9 +458,15 @@ test('publishing a local work uploads its cover and archive; it is listed among 
   const work = stored().workshop.works[0];
   await click(`.cw-work[data-work="${work.id}"] [data-action="publish"]`);
   await poll('document.querySelector(".cm-dialog .cm-publish")', 'the publish dialog');
-  await main(`(() => { const d = document.querySelector('.cm-publish textarea'); d.value = '<b>红色</b>的小猫'; return true; })()`);
+  await main(
+    `(() => { const d = document.querySelector('.cm-publish textarea'); d.value = '<b>红色</b>的小猫'; return true; })()`,
+  );
   await click('.cm-publish button[type="submit"]');
-  await poll(`document.querySelector('.cm-dialog-status')?.textContent === '已发布，可在“我的发布”中查看。'`, 'the publish answer', 90000);
+  await poll(
+    `document.querySelector('.cm-dialog-status')?.textContent === '已发布，可在“我的发布”中查看。'`,
+    'the publish answer',
+    90000,
+  );
   const posts = (await api.requests()).filter((r) => r.method === 'POST' && r.route === '/fern-wick/cat-works');
   assert.equal(posts.length, 1);
   const parts = Object.fromEntries(posts[0].parts.map((p) => [p.name, p]));
@@ -394,11 +479,21 @@ test('publishing a local work uploads its cover and archive; it is listed among 
   await shot('workshop-publish-done');
 
   await click('.cm-publish button[type="submit"]');
-  await poll(`document.querySelector('.cm-scope.active')?.dataset.scope === 'mine' && [...document.querySelectorAll('.cm-card .cm-name')].some((n) => n.textContent === '导出小猫')`, 'my published works');
+  await poll(
+    `document.querySelector('.cm-scope.active')?.dataset.scope === 'mine' && [...document.querySelectorAll('.cm-card .cm-name')].some((n) => n.textContent === '导出小猫')`,
+    'my published works',
+  );
   // The server's text is shown as text.
-  const desc = await main(`[...document.querySelectorAll('.cm-card')].find((c) => c.querySelector('.cm-name').textContent === '导出小猫').querySelector('.cm-desc')`);
+  const desc = await main(
+    `[...document.querySelectorAll('.cm-card')].find((c) => c.querySelector('.cm-name').textContent === '导出小猫').querySelector('.cm-desc')`,
+  );
   assert.ok(desc !== undefined);
-  assert.equal(await main(`[...document.querySelectorAll('.cm-card')].find((c) => c.querySelector('.cm-name').textContent === '导出小猫').querySelector('.cm-desc').textContent`), '<b>红色</b>的小猫');
+  assert.equal(
+    await main(
+      `[...document.querySelectorAll('.cm-card')].find((c) => c.querySelector('.cm-name').textContent === '导出小猫').querySelector('.cm-desc').textContent`,
+    ),
+    '<b>红色</b>的小猫',
+  );
   assert.equal(await main('document.querySelectorAll(".cm-card .cm-desc b").length'), 0);
   await shot('workshop-collection-mine');
 });
@@ -414,19 +509,31 @@ test('a head outline that does not enclose the centre stays on the canvas and do
   // A small loop in the upper right corner, far from the centre cross.
   const cx = box.left + box.width * 0.8;
   const cy = box.top + box.height * 0.25;
-  const loop = Array.from({ length: 25 }, (_, i) => ({ x: cx + 20 * Math.cos((i / 24) * Math.PI * 2), y: cy + 14 * Math.sin((i / 24) * Math.PI * 2) }));
+  const loop = Array.from({ length: 25 }, (_, i) => ({
+    x: cx + 20 * Math.cos((i / 24) * Math.PI * 2),
+    y: cy + 14 * Math.sin((i / 24) * Math.PI * 2),
+  }));
   await drag(loop);
-  assert.equal(await main('document.querySelector(".cw-drawing-hint").textContent'), '继续补画围住中心十字的轮廓，完成后更新小猫。');
+  assert.equal(
+    await main('document.querySelector(".cw-drawing-hint").textContent'),
+    '继续补画围住中心十字的轮廓，完成后更新小猫。',
+  );
   assert.equal(JSON.stringify((await draft()).customDrawings.head), before);
   assert.equal((await draft()).customParts.head, false);
   await shot('workshop-head-drawing-refused');
 
   // An outline around the centre is taken.
   const mid = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
-  const ring = Array.from({ length: 33 }, (_, i) => ({ x: mid.x + 90 * Math.cos((i / 32) * Math.PI * 2), y: mid.y + 70 * Math.sin((i / 32) * Math.PI * 2) }));
+  const ring = Array.from({ length: 33 }, (_, i) => ({
+    x: mid.x + 90 * Math.cos((i / 32) * Math.PI * 2),
+    y: mid.y + 70 * Math.sin((i / 32) * Math.PI * 2),
+  }));
   await click('.cw-drawing [data-tool="clear"]');
   await drag(ring);
-  assert.equal(await main('document.querySelector(".cw-drawing-hint").textContent'), '已更新到小猫预览，可继续补画或擦除。');
+  assert.equal(
+    await main('document.querySelector(".cw-drawing-hint").textContent'),
+    '已更新到小猫预览，可继续补画或擦除。',
+  );
   assert.equal((await draft()).customParts.head, true);
   await shot('workshop-head-drawing-taken');
 });

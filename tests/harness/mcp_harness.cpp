@@ -66,8 +66,10 @@ int main(int argc, char** argv) {
         fw::app::CommandCall call{request.value("label", std::string("main")), request.value("command", std::string()),
                                   request.value("args", fw::json::object())};
         dispatcher.dispatch(std::move(call), [id](fw::app::CommandResult result) {
-            if (result) write_line({{"reply", id}, {"ok", true}, {"value", *result}});
-            else write_line({{"reply", id}, {"ok", false}, {"error", result.error()}});
+            if (result)
+                write_line({{"reply", id}, {"ok", true}, {"value", *result}});
+            else
+                write_line({{"reply", id}, {"ok", false}, {"error", result.error()}});
         });
     }
     fw::app::dispatch_and_wait(dispatcher, {"main", "mcp", {{"enabled", false}}});

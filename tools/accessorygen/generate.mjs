@@ -29,8 +29,17 @@ function hexToLinear(hex) {
 }
 
 export function encodeGlb(rootNodes, { extras } = {}) {
-  const json = { asset: { version: '2.0', generator: 'FernWick accessorygen' }, scene: 0, scenes: [{ nodes: [] }],
-    nodes: [], meshes: [], materials: [], accessors: [], bufferViews: [], buffers: [] };
+  const json = {
+    asset: { version: '2.0', generator: 'FernWick accessorygen' },
+    scene: 0,
+    scenes: [{ nodes: [] }],
+    nodes: [],
+    meshes: [],
+    materials: [],
+    accessors: [],
+    bufferViews: [],
+    buffers: [],
+  };
   if (extras) json.scenes[0].extras = extras;
   const chunks = [];
   let offset = 0;
@@ -45,8 +54,14 @@ export function encodeGlb(rootNodes, { extras } = {}) {
   };
   const material = (m) => {
     if (materialIndex.has(m.name)) return materialIndex.get(m.name);
-    json.materials.push({ name: m.name, pbrMetallicRoughness: { baseColorFactor: hexToLinear(m.color),
-      roughnessFactor: m.roughness ?? 0.8, metallicFactor: m.metalness ?? 0 } });
+    json.materials.push({
+      name: m.name,
+      pbrMetallicRoughness: {
+        baseColorFactor: hexToLinear(m.color),
+        roughnessFactor: m.roughness ?? 0.8,
+        metallicFactor: m.metalness ?? 0,
+      },
+    });
     materialIndex.set(m.name, json.materials.length - 1);
     return json.materials.length - 1;
   };
@@ -55,21 +70,41 @@ export function encodeGlb(rootNodes, { extras } = {}) {
     const pos = g.getAttribute('position');
     const normal = g.getAttribute('normal');
     const positions = Float32Array.from(pos.array);
-    const min = [Infinity, Infinity, Infinity]; const max = [-Infinity, -Infinity, -Infinity];
-    for (let i = 0; i < positions.length; i += 3) for (let k = 0; k < 3; k += 1) {
-      min[k] = Math.min(min[k], positions[i + k]); max[k] = Math.max(max[k], positions[i + k]);
-    }
+    const min = [Infinity, Infinity, Infinity];
+    const max = [-Infinity, -Infinity, -Infinity];
+    for (let i = 0; i < positions.length; i += 3)
+      for (let k = 0; k < 3; k += 1) {
+        min[k] = Math.min(min[k], positions[i + k]);
+        max[k] = Math.max(max[k], positions[i + k]);
+      }
     const attributes = {};
-    json.accessors.push({ bufferView: addView(positions, 34962), componentType: 5126, count: pos.count, type: 'VEC3', min, max });
+    json.accessors.push({
+      bufferView: addView(positions, 34962),
+      componentType: 5126,
+      count: pos.count,
+      type: 'VEC3',
+      min,
+      max,
+    });
     attributes.POSITION = json.accessors.length - 1;
     if (normal) {
-      json.accessors.push({ bufferView: addView(Float32Array.from(normal.array), 34962), componentType: 5126, count: normal.count, type: 'VEC3' });
+      json.accessors.push({
+        bufferView: addView(Float32Array.from(normal.array), 34962),
+        componentType: 5126,
+        count: normal.count,
+        type: 'VEC3',
+      });
       attributes.NORMAL = json.accessors.length - 1;
     }
     const primitive = { attributes, material: material(mat) };
     if (g.index) {
       const index = Uint16Array.from(g.index.array);
-      json.accessors.push({ bufferView: addView(index, 34963), componentType: 5123, count: index.length, type: 'SCALAR' });
+      json.accessors.push({
+        bufferView: addView(index, 34963),
+        componentType: 5123,
+        count: index.length,
+        type: 'SCALAR',
+      });
       primitive.indices = json.accessors.length - 1;
     }
     json.meshes.push({ primitives: [primitive] });
@@ -97,8 +132,15 @@ export function encodeGlb(rootNodes, { extras } = {}) {
   text = Buffer.concat([text, Buffer.alloc((4 - (text.length % 4)) % 4, 0x20)]);
   const total = 12 + 8 + text.length + 8 + bin.length;
   const header = Buffer.alloc(12);
-  header.write('glTF', 0, 'ascii'); header.writeUInt32LE(2, 4); header.writeUInt32LE(total, 8);
-  const chunkHeader = (length, type) => { const b = Buffer.alloc(8); b.writeUInt32LE(length, 0); b.write(type, 4, 'ascii'); return b; };
+  header.write('glTF', 0, 'ascii');
+  header.writeUInt32LE(2, 4);
+  header.writeUInt32LE(total, 8);
+  const chunkHeader = (length, type) => {
+    const b = Buffer.alloc(8);
+    b.writeUInt32LE(length, 0);
+    b.write(type, 4, 'ascii');
+    return b;
+  };
   return Buffer.concat([header, chunkHeader(text.length, 'JSON'), text, chunkHeader(bin.length, 'BIN\0'), bin]);
 }
 
@@ -111,46 +153,101 @@ function treeHat() {
   const felt = mat('hat_felt', '#c0392b');
   const brim = mat('hat_brim', '#f4efe6');
   const bow = mat('hat_bow', '#e8b931', { metalness: 0.3 });
-  return [{ name: 'hat-root', position: [0, 0.5, -0.05], rotation: [-0.18, 0, 0.12], children: [
-    { name: 'hat-brim', mesh: M(new THREE.TorusGeometry(0.44, 0.1, 10, 32).rotateX(Math.PI / 2), brim) },
-    { name: 'hat-crown', mesh: M(new THREE.ConeGeometry(0.44, 0.95, 28, 1, true).translate(0, 0.47, 0), felt) },
-    { name: 'Hanging_bow', position: [0, 0.98, 0], children: [
-      { name: 'hat-pom', mesh: M(new THREE.SphereGeometry(0.12, 16, 12), brim) },
-      { name: 'hat-bow-knot', position: [0, -0.1, 0.08], mesh: M(new THREE.SphereGeometry(0.06, 12, 8), bow) },
-    ] },
-  ] }];
+  return [
+    {
+      name: 'hat-root',
+      position: [0, 0.5, -0.05],
+      rotation: [-0.18, 0, 0.12],
+      children: [
+        { name: 'hat-brim', mesh: M(new THREE.TorusGeometry(0.44, 0.1, 10, 32).rotateX(Math.PI / 2), brim) },
+        { name: 'hat-crown', mesh: M(new THREE.ConeGeometry(0.44, 0.95, 28, 1, true).translate(0, 0.47, 0), felt) },
+        {
+          name: 'Hanging_bow',
+          position: [0, 0.98, 0],
+          children: [
+            { name: 'hat-pom', mesh: M(new THREE.SphereGeometry(0.12, 16, 12), brim) },
+            { name: 'hat-bow-knot', position: [0, -0.1, 0.08], mesh: M(new THREE.SphereGeometry(0.06, 12, 8), bow) },
+          ],
+        },
+      ],
+    },
+  ];
 }
 
 // Neckwear coordinates: the torso's frame (neck anchor (0, 1.85, -0.06)).
 function classicScarf() {
   const wool = mat('scarf_wool', '#2f7d5b');
   const stripe = mat('scarf_stripe', '#f2e7c9');
-  return [{ name: 'scarf-root', extras: { neckAnchor: [0, 1.85, -0.06] }, children: [
-    { name: 'scarf-drape', position: [0, 1.8, -0.06], children: [
-      { name: 'scarf-ring', mesh: M(new THREE.TorusGeometry(0.74, 0.12, 12, 40).rotateX(Math.PI / 2).scale(1, 1, 0.92), wool) },
-      { name: 'scarf-ring-stripe', position: [0, 0.0, 0], mesh: M(new THREE.TorusGeometry(0.745, 0.05, 8, 40).rotateX(Math.PI / 2).scale(1, 1, 0.92), stripe) },
-    ] },
-    { name: 'scarf-tail-left', position: [-0.22, 1.74, 0.62], children: [
-      { name: 'scarf-tail-left-cloth', mesh: M(new THREE.BoxGeometry(0.2, 0.62, 0.06).translate(0, -0.31, 0), wool) },
-    ] },
-    { name: 'scarf-tail-right', position: [0.16, 1.74, 0.64], children: [
-      { name: 'scarf-tail-right-cloth', mesh: M(new THREE.BoxGeometry(0.2, 0.5, 0.06).translate(0, -0.25, 0), stripe) },
-    ] },
-  ] }];
+  return [
+    {
+      name: 'scarf-root',
+      extras: { neckAnchor: [0, 1.85, -0.06] },
+      children: [
+        {
+          name: 'scarf-drape',
+          position: [0, 1.8, -0.06],
+          children: [
+            {
+              name: 'scarf-ring',
+              mesh: M(new THREE.TorusGeometry(0.74, 0.12, 12, 40).rotateX(Math.PI / 2).scale(1, 1, 0.92), wool),
+            },
+            {
+              name: 'scarf-ring-stripe',
+              position: [0, 0.0, 0],
+              mesh: M(new THREE.TorusGeometry(0.745, 0.05, 8, 40).rotateX(Math.PI / 2).scale(1, 1, 0.92), stripe),
+            },
+          ],
+        },
+        {
+          name: 'scarf-tail-left',
+          position: [-0.22, 1.74, 0.62],
+          children: [
+            {
+              name: 'scarf-tail-left-cloth',
+              mesh: M(new THREE.BoxGeometry(0.2, 0.62, 0.06).translate(0, -0.31, 0), wool),
+            },
+          ],
+        },
+        {
+          name: 'scarf-tail-right',
+          position: [0.16, 1.74, 0.64],
+          children: [
+            {
+              name: 'scarf-tail-right-cloth',
+              mesh: M(new THREE.BoxGeometry(0.2, 0.5, 0.06).translate(0, -0.25, 0), stripe),
+            },
+          ],
+        },
+      ],
+    },
+  ];
 }
 
 function headphones() {
   const main = mat('hp_main', '#6fa382');
   const cushion = mat('hp_cushion', '#2a2927');
   const band = new THREE.TorusGeometry(0.9, 0.05, 8, 32, Math.PI);
-  return [{ name: 'headphones-root', children: [
-    { name: 'headphones-band', position: [0, -0.04, 0], mesh: M(band, main) },
-    ...[-1, 1].map((s) => ({ name: s < 0 ? 'headphones-cup-left' : 'headphones-cup-right', position: [s * 0.9, -0.06, 0],
-      rotation: [0, 0, Math.PI / 2], children: [
-        { name: `cup-shell-${s < 0 ? 'l' : 'r'}`, mesh: M(new THREE.CylinderGeometry(0.21, 0.21, 0.1, 24), main) },
-        { name: `cup-cushion-${s < 0 ? 'l' : 'r'}`, position: [0, -s * 0.05, 0], mesh: M(new THREE.CylinderGeometry(0.19, 0.19, 0.05, 24), cushion) },
-      ] })),
-  ] }];
+  return [
+    {
+      name: 'headphones-root',
+      children: [
+        { name: 'headphones-band', position: [0, -0.04, 0], mesh: M(band, main) },
+        ...[-1, 1].map((s) => ({
+          name: s < 0 ? 'headphones-cup-left' : 'headphones-cup-right',
+          position: [s * 0.9, -0.06, 0],
+          rotation: [0, 0, Math.PI / 2],
+          children: [
+            { name: `cup-shell-${s < 0 ? 'l' : 'r'}`, mesh: M(new THREE.CylinderGeometry(0.21, 0.21, 0.1, 24), main) },
+            {
+              name: `cup-cushion-${s < 0 ? 'l' : 'r'}`,
+              position: [0, -s * 0.05, 0],
+              mesh: M(new THREE.CylinderGeometry(0.19, 0.19, 0.05, 24), cushion),
+            },
+          ],
+        })),
+      ],
+    },
+  ];
 }
 
 // Keyboard set: the chassis, the mouse and one cap per desk key.
@@ -164,62 +261,147 @@ function keyboardSet(withParts) {
     for (const row of PHYSICAL_KEY_ROWS) {
       let x = -1.5;
       for (const key of row) {
-        keys.push({ name: `key-${key.code}`, position: [x + key.w * 0.1, 0.05, z],
-          mesh: M(new THREE.BoxGeometry(key.w * 0.18 - 0.03, 0.05, 0.15).translate(0, 0.025, 0), caps), extras: { keyTop: true } });
+        keys.push({
+          name: `key-${key.code}`,
+          position: [x + key.w * 0.1, 0.05, z],
+          mesh: M(new THREE.BoxGeometry(key.w * 0.18 - 0.03, 0.05, 0.15).translate(0, 0.025, 0), caps),
+          extras: { keyTop: true },
+        });
         x += key.w * 0.2;
       }
       z += 0.2;
     }
-    for (const key of NUMPAD_KEYS) keys.push({ name: `key-${key.code}`, position: [1.6 + key.col * 0.2, 0.05, -0.4 + key.row * 0.2],
-      mesh: M(new THREE.BoxGeometry(key.w * 0.18 - 0.03, 0.05, key.h * 0.18 - 0.03).translate(0, 0.025, 0), caps), extras: { keyTop: true } });
+    for (const key of NUMPAD_KEYS)
+      keys.push({
+        name: `key-${key.code}`,
+        position: [1.6 + key.col * 0.2, 0.05, -0.4 + key.row * 0.2],
+        mesh: M(new THREE.BoxGeometry(key.w * 0.18 - 0.03, 0.05, key.h * 0.18 - 0.03).translate(0, 0.025, 0), caps),
+        extras: { keyTop: true },
+      });
   }
-  return [{ name: 'keyboard-root', children: [
-    { name: withParts ? 'board-main' : 'board-shell', mesh: M(new THREE.BoxGeometry(2.9, 0.1, 1.1).translate(0, 0.05, 0), board) },
-    ...(withParts ? [{ name: 'board-numpad', position: [1.9, 0, 0], mesh: M(new THREE.BoxGeometry(0.9, 0.1, 1.2), board) }] : []),
-    ...keys,
-    ...(withParts ? [{ name: 'desk-mouse', position: [2.8, 0.06, 0], children: [
-      { name: 'mouse-body', mesh: M(new THREE.SphereGeometry(0.2, 16, 10).scale(0.8, 0.4, 1.1), mouse) },
-      { name: 'mouse-button-left', position: [-0.06, 0.07, -0.12], extras: { mouseButton: 0 }, mesh: M(new THREE.BoxGeometry(0.1, 0.02, 0.12), board) },
-      { name: 'mouse-button-right', position: [0.06, 0.07, -0.12], extras: { mouseButton: 1 }, mesh: M(new THREE.BoxGeometry(0.1, 0.02, 0.12), board) },
-    ] }] : []),
-  ] }];
+  return [
+    {
+      name: 'keyboard-root',
+      children: [
+        {
+          name: withParts ? 'board-main' : 'board-shell',
+          mesh: M(new THREE.BoxGeometry(2.9, 0.1, 1.1).translate(0, 0.05, 0), board),
+        },
+        ...(withParts
+          ? [{ name: 'board-numpad', position: [1.9, 0, 0], mesh: M(new THREE.BoxGeometry(0.9, 0.1, 1.2), board) }]
+          : []),
+        ...keys,
+        ...(withParts
+          ? [
+              {
+                name: 'desk-mouse',
+                position: [2.8, 0.06, 0],
+                children: [
+                  { name: 'mouse-body', mesh: M(new THREE.SphereGeometry(0.2, 16, 10).scale(0.8, 0.4, 1.1), mouse) },
+                  {
+                    name: 'mouse-button-left',
+                    position: [-0.06, 0.07, -0.12],
+                    extras: { mouseButton: 0 },
+                    mesh: M(new THREE.BoxGeometry(0.1, 0.02, 0.12), board),
+                  },
+                  {
+                    name: 'mouse-button-right',
+                    position: [0.06, 0.07, -0.12],
+                    extras: { mouseButton: 1 },
+                    mesh: M(new THREE.BoxGeometry(0.1, 0.02, 0.12), board),
+                  },
+                ],
+              },
+            ]
+          : []),
+      ],
+    },
+  ];
 }
 
 // Toys, in the toy's own frame (resting on y = 0).
 function ball() {
   const yarn = mat('ball_yarn', '#ef4444');
   const wrap = mat('ball_wrap', '#fde68a');
-  return [{ name: 'ball-root', children: [
-    { name: 'ball-tilt', position: [0, 0.16, 0], children: [
-      { name: 'ball-core', mesh: M(new THREE.SphereGeometry(0.16, 24, 16), yarn) },
-      { name: 'ball-band', mesh: M(new THREE.TorusGeometry(0.162, 0.018, 8, 32), wrap) },
-    ] },
-  ] }];
+  return [
+    {
+      name: 'ball-root',
+      children: [
+        {
+          name: 'ball-tilt',
+          position: [0, 0.16, 0],
+          children: [
+            { name: 'ball-core', mesh: M(new THREE.SphereGeometry(0.16, 24, 16), yarn) },
+            { name: 'ball-band', mesh: M(new THREE.TorusGeometry(0.162, 0.018, 8, 32), wrap) },
+          ],
+        },
+      ],
+    },
+  ];
 }
 
 function tumbler() {
   const body = mat('tumbler_body', '#f8fafc');
   const face = mat('tumbler_face', '#f97316');
   const plume = mat('tumbler_plume', '#0ea5e9');
-  return [{ name: 'tumbler-root', children: [
-    { name: 'tumbler-base', position: [0, 0, 0], mesh: M(new THREE.SphereGeometry(0.23, 24, 14, 0, Math.PI * 2, Math.PI / 2, Math.PI / 2).translate(0, 0.23, 0), face) },
-    { name: 'tumbler-body', mesh: M(new THREE.SphereGeometry(0.19, 20, 14).scale(1, 1.15, 1).translate(0, 0.36, 0), body) },
-    { name: 'Multicolour_feather_tuft', position: [0, 0.58, 0], children: [
-      { name: 'feather-a', rotation: [0, 0, 0.35], mesh: M(new THREE.ConeGeometry(0.04, 0.3, 8).translate(0, 0.15, 0), plume) },
-      { name: 'feather-b', rotation: [0, 0, -0.35], mesh: M(new THREE.ConeGeometry(0.04, 0.28, 8).translate(0, 0.14, 0), face) },
-    ] },
-  ] }];
+  return [
+    {
+      name: 'tumbler-root',
+      children: [
+        {
+          name: 'tumbler-base',
+          position: [0, 0, 0],
+          mesh: M(
+            new THREE.SphereGeometry(0.23, 24, 14, 0, Math.PI * 2, Math.PI / 2, Math.PI / 2).translate(0, 0.23, 0),
+            face,
+          ),
+        },
+        {
+          name: 'tumbler-body',
+          mesh: M(new THREE.SphereGeometry(0.19, 20, 14).scale(1, 1.15, 1).translate(0, 0.36, 0), body),
+        },
+        {
+          name: 'Multicolour_feather_tuft',
+          position: [0, 0.58, 0],
+          children: [
+            {
+              name: 'feather-a',
+              rotation: [0, 0, 0.35],
+              mesh: M(new THREE.ConeGeometry(0.04, 0.3, 8).translate(0, 0.15, 0), plume),
+            },
+            {
+              name: 'feather-b',
+              rotation: [0, 0, -0.35],
+              mesh: M(new THREE.ConeGeometry(0.04, 0.28, 8).translate(0, 0.14, 0), face),
+            },
+          ],
+        },
+      ],
+    },
+  ];
 }
 
 function tissueBox() {
   const box = mat('tissue_box', '#a78bfa');
   const sheet = mat('tissue_paper', '#ffffff');
-  return [{ name: 'tissue-root', children: [
-    { name: 'tissue-box', mesh: M(new THREE.BoxGeometry(0.56, 0.3, 0.36).translate(0, 0.15, 0), box) },
-    { name: 'tissue-sheet', position: [0, 0.3, 0], children: [
-      { name: 'tissue-sheet-paper', mesh: M(new THREE.ConeGeometry(0.09, 0.22, 4, 1).translate(0, 0.11, 0), sheet) },
-    ] },
-  ] }];
+  return [
+    {
+      name: 'tissue-root',
+      children: [
+        { name: 'tissue-box', mesh: M(new THREE.BoxGeometry(0.56, 0.3, 0.36).translate(0, 0.15, 0), box) },
+        {
+          name: 'tissue-sheet',
+          position: [0, 0.3, 0],
+          children: [
+            {
+              name: 'tissue-sheet-paper',
+              mesh: M(new THREE.ConeGeometry(0.09, 0.22, 4, 1).translate(0, 0.11, 0), sheet),
+            },
+          ],
+        },
+      ],
+    },
+  ];
 }
 
 // A rug on the desk floor: a rounded slab with a lighter inlay.
@@ -228,15 +410,26 @@ function rug() {
   const edge = mat('rug_edge', '#8c7a66');
   const slab = (w, d, r, h) => {
     const s = new THREE.Shape();
-    s.moveTo(-w / 2 + r, -d / 2); s.lineTo(w / 2 - r, -d / 2); s.quadraticCurveTo(w / 2, -d / 2, w / 2, -d / 2 + r);
-    s.lineTo(w / 2, d / 2 - r); s.quadraticCurveTo(w / 2, d / 2, w / 2 - r, d / 2); s.lineTo(-w / 2 + r, d / 2);
-    s.quadraticCurveTo(-w / 2, d / 2, -w / 2, d / 2 - r); s.lineTo(-w / 2, -d / 2 + r); s.quadraticCurveTo(-w / 2, -d / 2, -w / 2 + r, -d / 2);
+    s.moveTo(-w / 2 + r, -d / 2);
+    s.lineTo(w / 2 - r, -d / 2);
+    s.quadraticCurveTo(w / 2, -d / 2, w / 2, -d / 2 + r);
+    s.lineTo(w / 2, d / 2 - r);
+    s.quadraticCurveTo(w / 2, d / 2, w / 2 - r, d / 2);
+    s.lineTo(-w / 2 + r, d / 2);
+    s.quadraticCurveTo(-w / 2, d / 2, -w / 2, d / 2 - r);
+    s.lineTo(-w / 2, -d / 2 + r);
+    s.quadraticCurveTo(-w / 2, -d / 2, -w / 2 + r, -d / 2);
     return new THREE.ExtrudeGeometry(s, { depth: h, bevelEnabled: false, curveSegments: 6 }).rotateX(-Math.PI / 2);
   };
-  return [{ name: 'rug-root', children: [
-    { name: 'rug-edge', position: [0, -0.09, 0], mesh: M(slab(6.1, 4.1, 0.48, 0.03), edge) },
-    { name: 'rug-inlay', position: [0, -0.06, 0], mesh: M(slab(5.7, 3.7, 0.4, 0.03), top) },
-  ] }];
+  return [
+    {
+      name: 'rug-root',
+      children: [
+        { name: 'rug-edge', position: [0, -0.09, 0], mesh: M(slab(6.1, 4.1, 0.48, 0.03), edge) },
+        { name: 'rug-inlay', position: [0, -0.06, 0], mesh: M(slab(5.7, 3.7, 0.4, 0.03), top) },
+      ],
+    },
+  ];
 }
 
 export const MODELS = Object.freeze({
@@ -257,7 +450,8 @@ export const MODELS = Object.freeze({
 
 export function buildModels() {
   const out = {};
-  for (const [id, make] of Object.entries(MODELS)) out[`${id}.glb`] = encodeGlb(make(), { extras: { accessoryId: id } });
+  for (const [id, make] of Object.entries(MODELS))
+    out[`${id}.glb`] = encodeGlb(make(), { extras: { accessoryId: id } });
   // A download cut off in the middle of its binary chunk.
   const whole = out['cat.headwear.tree.glb'];
   out['cat.headwear.damaged.glb'] = whole.subarray(0, Math.floor(whole.length * 0.6));
@@ -266,7 +460,10 @@ export function buildModels() {
 
 function main() {
   const target = process.argv[2];
-  if (!target) { console.error('usage: generate.mjs OUT'); process.exit(2); }
+  if (!target) {
+    console.error('usage: generate.mjs OUT');
+    process.exit(2);
+  }
   mkdirSync(target, { recursive: true });
   for (const [name, bytes] of Object.entries(buildModels())) {
     const file = path.join(target, name);

@@ -96,16 +96,16 @@ void require_version(const fs::path& modules, const std::string& package, const 
     std::string version = json.is_object() && json.contains("version") && json["version"].is_string()
                               ? json["version"].get<std::string>()
                               : "";
-    if (!version.starts_with(prefix))
-        die(package + " is " + version + ", the pages need " + prefix + "* (run npm ci)");
+    if (!version.starts_with(prefix)) die(package + " is " + version + ", the pages need " + prefix + "* (run npm ci)");
 }
 
 // Rewrites the bare "zod/v3" imports of the converter to the vendored copy.
 std::string relink_zod_imports(std::string text, const std::string& key) {
     const std::string target = "/vendor/zod/v3/index.js";
-    int depth = static_cast<int>(std::count(key.begin(), key.end(), '/')) - 1;   // folders below the root
+    int depth = static_cast<int>(std::count(key.begin(), key.end(), '/')) - 1;  // folders below the root
     std::string relative;
-    for (int i = 0; i < depth; ++i) relative += "../";
+    for (int i = 0; i < depth; ++i)
+        relative += "../";
     relative += target.substr(1);
     for (const char* quote : {"\"", "'"}) {
         std::string from = std::string(quote) + "zod/v3" + quote;
@@ -193,7 +193,8 @@ std::string resolve_reference(const std::string& from_key, std::string ref) {
         at = slash + 1;
     }
     std::string out;
-    for (const auto& p : parts) out += "/" + p;
+    for (const auto& p : parts)
+        out += "/" + p;
     return out.empty() ? "/" : out;
 }
 
@@ -217,10 +218,12 @@ std::vector<std::string> module_references(const std::string& text) {
         std::size_t end = text.find(q, i + 1);
         if (end == std::string::npos) break;
         std::size_t back = i;
-        while (back > 0 && std::isspace(static_cast<unsigned char>(text[back - 1]))) --back;
+        while (back > 0 && std::isspace(static_cast<unsigned char>(text[back - 1])))
+            --back;
         if (back > 0 && text[back - 1] == '(') {
             --back;
-            while (back > 0 && std::isspace(static_cast<unsigned char>(text[back - 1]))) --back;
+            while (back > 0 && std::isspace(static_cast<unsigned char>(text[back - 1])))
+                --back;
         }
         auto word_before = [&](std::string_view w) {
             return back >= w.size() && text.compare(back - w.size(), w.size(), w) == 0 &&
@@ -253,7 +256,8 @@ std::vector<std::string> html_references(const std::string& html) {
 
 void warn_missing_references(const std::vector<Entry>& entries) {
     std::set<std::string> keys;
-    for (const auto& e : entries) keys.insert(e.key);
+    for (const auto& e : entries)
+        keys.insert(e.key);
     auto exists = [&](const std::string& p) {
         return keys.count(p) || keys.count(p + ".html") || keys.count(p + "/index.html") ||
                (p.ends_with('/') && keys.count(p + "index.html")) || p == "/";
@@ -261,8 +265,10 @@ void warn_missing_references(const std::vector<Entry>& entries) {
     for (const auto& e : entries) {
         if (e.key.starts_with("/vendor/")) continue;
         std::vector<std::string> refs;
-        if (e.key.ends_with(".html")) refs = html_references(e.bytes);
-        else if (e.key.ends_with(".js") || e.key.ends_with(".mjs")) refs = module_references(e.bytes);
+        if (e.key.ends_with(".html"))
+            refs = html_references(e.bytes);
+        else if (e.key.ends_with(".js") || e.key.ends_with(".mjs"))
+            refs = module_references(e.bytes);
         for (const auto& ref : refs) {
             if (!local_reference(ref)) continue;
             std::string target = resolve_reference(e.key, ref);
@@ -323,7 +329,8 @@ void compress_all(std::vector<Entry>& entries, const std::optional<fs::path>& ca
                 fs::path tmp = *cache / (names[i] + ".tmp" + std::to_string(i));
                 {
                     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-                    out.write(reinterpret_cast<const char*>(e.stream.data()), static_cast<std::streamsize>(e.stream.size()));
+                    out.write(reinterpret_cast<const char*>(e.stream.data()),
+                              static_cast<std::streamsize>(e.stream.size()));
                 }
                 std::error_code ec;
                 fs::rename(tmp, *cache / names[i], ec);
@@ -332,8 +339,10 @@ void compress_all(std::vector<Entry>& entries, const std::optional<fs::path>& ca
     };
     unsigned n = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
-    for (unsigned i = 0; i < n; ++i) threads.emplace_back(worker);
-    for (auto& t : threads) t.join();
+    for (unsigned i = 0; i < n; ++i)
+        threads.emplace_back(worker);
+    for (auto& t : threads)
+        t.join();
     if (failed) die("compression failed");
     if (cache) {
         // Drop what this table no longer uses.
@@ -371,7 +380,8 @@ std::string asm_path(const fs::path& p) {
 
 int main(int argc, char** argv) {
     std::map<std::string, std::string> args;
-    for (int i = 1; i + 1 < argc; i += 2) args[argv[i]] = argv[i + 1];
+    for (int i = 1; i + 1 < argc; i += 2)
+        args[argv[i]] = argv[i + 1];
     for (const char* need : {"--web", "--node-modules", "--out-cpp", "--out-bin"})
         if (!args.count(need)) die(std::string("missing ") + need);
     const fs::path web = args["--web"];
@@ -392,13 +402,15 @@ int main(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end());
     std::vector<std::pair<fs::path, fs::path>> sources;
-    for (const auto& file : files) sources.emplace_back(file, web);
+    for (const auto& file : files)
+        sources.emplace_back(file, web);
     if (args.count("--extra")) {
         const fs::path extra = args["--extra"];
         if (!fs::is_directory(extra)) die("missing generated folder " + extra.string());
         std::vector<fs::path> generated;
         for (const auto& item : fs::recursive_directory_iterator(extra))
-            if (item.is_regular_file() && !item.path().filename().string().starts_with(".")) generated.push_back(item.path());
+            if (item.is_regular_file() && !item.path().filename().string().starts_with("."))
+                generated.push_back(item.path());
         std::sort(generated.begin(), generated.end());
         for (const auto& file : generated) {
             std::string rel = generic(fs::relative(file, extra));
@@ -440,7 +452,8 @@ int main(int argc, char** argv) {
     compress_all(entries, cache);
 
     std::vector<std::string_view> keys;
-    for (const auto& e : entries) keys.push_back(e.key);
+    for (const auto& e : entries)
+        keys.push_back(e.key);
     std::vector<std::int32_t> slots;
     auto displacements = build_asset_displacements(keys, slots);
     if (!displacements) die(displacements.error());
@@ -471,9 +484,11 @@ int main(int argc, char** argv) {
             << entries[i].bytes.size() << "},\n";
     }
     cpp << "};\n\nconst std::uint32_t kDisplacements[] = {";
-    for (std::size_t i = 0; i < displacements->size(); ++i) cpp << (i % 12 ? " " : "\n    ") << (*displacements)[i] << ",";
+    for (std::size_t i = 0; i < displacements->size(); ++i)
+        cpp << (i % 12 ? " " : "\n    ") << (*displacements)[i] << ",";
     cpp << "\n};\n\nconst std::int32_t kSlots[] = {";
-    for (std::size_t i = 0; i < slots.size(); ++i) cpp << (i % 16 ? " " : "\n    ") << slots[i] << ",";
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        cpp << (i % 16 ? " " : "\n    ") << slots[i] << ",";
     cpp << "\n};\n\n}  // namespace\n\n"
         << "const AssetTable& embedded_assets() {\n"
         << "    static const AssetTable table(kAssets, AssetIndex{kDisplacements, kSlots});\n"

@@ -32,7 +32,10 @@ function codeOnly(text) {
       out += '\n';
     } else if (c === '/' && next === '*') {
       i += 2;
-      while (i < text.length && !(text[i] === '*' && text[i + 1] === '/')) { if (text[i] === '\n') out += '\n'; i += 1; }
+      while (i < text.length && !(text[i] === '*' && text[i + 1] === '/')) {
+        if (text[i] === '\n') out += '\n';
+        i += 1;
+      }
       i += 1;
     } else if (c === 'R' && next === '"') {
       const open = text.indexOf('(', i);
@@ -43,7 +46,10 @@ function codeOnly(text) {
       i = close + delimiter.length + 1;
     } else if (c === '"' || (c === "'" && !/[0-9A-Fa-f]/.test(text[i - 1] ?? ''))) {
       i += 1;
-      while (i < text.length && text[i] !== c) { if (text[i] === '\\') i += 1; i += 1; }
+      while (i < text.length && text[i] !== c) {
+        if (text[i] === '\\') i += 1;
+        i += 1;
+      }
       out += '""';
     } else {
       out += c;
@@ -52,21 +58,31 @@ function codeOnly(text) {
   return out;
 }
 
-const notAFunction = /^\s*(namespace|struct|class|enum|union|extern|if|for|while|switch|do|else|try|catch)\b|=\s*\{?\s*$|=\s*\[/;
+const notAFunction =
+  /^\s*(namespace|struct|class|enum|union|extern|if|for|while|switch|do|else|try|catch)\b|=\s*\{?\s*$|=\s*\[/;
 
 const found = [];
 for (const file of listSources(root)) {
   const lines = codeOnly(readFileSync(file, 'utf8')).split('\n');
   let depth = 0;
-  const open = [];  // {depth, line, name, isFunction}
+  const open = []; // {depth, line, name, isFunction}
   let header = '';
   lines.forEach((line, index) => {
     for (const ch of line) {
       if (ch === '{') {
         const scope = open.at(-1);
         const insideFunction = open.some((o) => o.isFunction);
-        const isFunction = !insideFunction && /\)\s*(const|override|final|noexcept|mutable|->[^{]*|:[^{]*)*\s*$/.test(header.trim()) && !notAFunction.test(header.trim());
-        open.push({ depth, line: index + 1, name: header.trim().replace(/\s+/g, ' ').slice(0, 100), isFunction, scope });
+        const isFunction =
+          !insideFunction &&
+          /\)\s*(const|override|final|noexcept|mutable|->[^{]*|:[^{]*)*\s*$/.test(header.trim()) &&
+          !notAFunction.test(header.trim());
+        open.push({
+          depth,
+          line: index + 1,
+          name: header.trim().replace(/\s+/g, ' ').slice(0, 100),
+          isFunction,
+          scope,
+        });
         depth += 1;
         header = '';
       } else if (ch === '}') {
@@ -74,7 +90,8 @@ for (const file of listSources(root)) {
         const block = open.pop();
         if (block?.isFunction) {
           const length = index + 1 - block.line + 1;
-          if (length > limit) found.push({ file: relative(process.cwd(), file), line: block.line, length, name: block.name });
+          if (length > limit)
+            found.push({ file: relative(process.cwd(), file), line: block.line, length, name: block.name });
         }
         header = '';
       } else if (ch === ';') {

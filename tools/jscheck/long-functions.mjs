@@ -10,8 +10,46 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const KEYWORDS = new Set(['if', 'for', 'while', 'switch', 'catch', 'with', 'return', 'typeof', 'await', 'yield', 'in', 'of', 'new', 'delete', 'void']);
-const REGEX_AFTER = new Set(['(', ',', '=', ':', '[', '!', '&', '|', '?', '{', '}', ';', '+', '-', '*', '%', '<', '>', '~', '^', '']);
+const KEYWORDS = new Set([
+  'if',
+  'for',
+  'while',
+  'switch',
+  'catch',
+  'with',
+  'return',
+  'typeof',
+  'await',
+  'yield',
+  'in',
+  'of',
+  'new',
+  'delete',
+  'void',
+]);
+const REGEX_AFTER = new Set([
+  '(',
+  ',',
+  '=',
+  ':',
+  '[',
+  '!',
+  '&',
+  '|',
+  '?',
+  '{',
+  '}',
+  ';',
+  '+',
+  '-',
+  '*',
+  '%',
+  '<',
+  '>',
+  '~',
+  '^',
+  '',
+]);
 
 // → [{ name, line, lines }] for every function body in the source.
 export function functionSpans(source) {
@@ -33,14 +71,20 @@ export function functionSpans(source) {
       fn = true;
       const before = tokens[prev.paren ?? -1];
       const arrowName = tokens.length >= 2 ? tokens[tokens.length - 2] : null;
-      if (arrowName && /^[\w$]+$/.test(arrowName.t) && tokens[tokens.length - 3]?.t === '=') name = tokens[tokens.length - 4]?.t ?? name;
+      if (arrowName && /^[\w$]+$/.test(arrowName.t) && tokens[tokens.length - 3]?.t === '=')
+        name = tokens[tokens.length - 4]?.t ?? name;
       else if (prev.named) name = prev.named;
       void before;
     } else if (prev && prev.t === ')' && prev.openAt !== undefined) {
       const head = tokens[prev.openAt - 1];
       if (head && /^[\w$]+$/.test(head.t) && !KEYWORDS.has(head.t)) {
         fn = true;
-        name = head.t === 'function' ? (tokens[prev.openAt - 2]?.t === '=' ? tokens[prev.openAt - 3]?.t : '(anonymous)') : head.t;
+        name =
+          head.t === 'function'
+            ? tokens[prev.openAt - 2]?.t === '='
+              ? tokens[prev.openAt - 3]?.t
+              : '(anonymous)'
+            : head.t;
       }
     }
     braces.push({ fn, name, line });
@@ -50,9 +94,19 @@ export function functionSpans(source) {
   while (i < source.length) {
     const ch = source[i];
     const next = source[i + 1];
-    if (ch === '\n') { line += 1; i += 1; continue; }
-    if (/\s/.test(ch)) { i += 1; continue; }
-    if (ch === '/' && next === '/') { while (i < source.length && source[i] !== '\n') i += 1; continue; }
+    if (ch === '\n') {
+      line += 1;
+      i += 1;
+      continue;
+    }
+    if (/\s/.test(ch)) {
+      i += 1;
+      continue;
+    }
+    if (ch === '/' && next === '/') {
+      while (i < source.length && source[i] !== '\n') i += 1;
+      continue;
+    }
     if (ch === '/' && next === '*') {
       const end = source.indexOf('*/', i + 2);
       const stop = end < 0 ? source.length : end + 2;
@@ -60,18 +114,24 @@ export function functionSpans(source) {
       i = stop;
       continue;
     }
-    if (ch === '\'' || ch === '"') {
+    if (ch === "'" || ch === '"') {
       let j = i + 1;
       while (j < source.length && source[j] !== ch && source[j] !== '\n') j += source[j] === '\\' ? 2 : 1;
       push('str');
       i = j + 1;
       continue;
     }
-    if (ch === '`' || (ch === '}' && templateDepth.length && templateDepth[templateDepth.length - 1] === braces.length)) {
+    if (
+      ch === '`' ||
+      (ch === '}' && templateDepth.length && templateDepth[templateDepth.length - 1] === braces.length)
+    ) {
       if (ch === '}') templateDepth.pop();
       let j = i + 1;
       while (j < source.length && source[j] !== '`') {
-        if (source[j] === '\\') { j += 2; continue; }
+        if (source[j] === '\\') {
+          j += 2;
+          continue;
+        }
         if (source[j] === '\n') line += 1;
         if (source[j] === '$' && source[j + 1] === '{') break;
         j += 1;
@@ -89,7 +149,10 @@ export function functionSpans(source) {
       let j = i + 1;
       let inClass = false;
       while (j < source.length && source[j] !== '\n') {
-        if (source[j] === '\\') { j += 2; continue; }
+        if (source[j] === '\\') {
+          j += 2;
+          continue;
+        }
         if (source[j] === '[') inClass = true;
         else if (source[j] === ']') inClass = false;
         else if (source[j] === '/' && !inClass) break;
@@ -108,8 +171,17 @@ export function functionSpans(source) {
       i = j;
       continue;
     }
-    if (ch === '=' && next === '>') { push('=>'); i += 2; continue; }
-    if (ch === '(') { parens.push(tokens.length); push('('); i += 1; continue; }
+    if (ch === '=' && next === '>') {
+      push('=>');
+      i += 2;
+      continue;
+    }
+    if (ch === '(') {
+      parens.push(tokens.length);
+      push('(');
+      i += 1;
+      continue;
+    }
     if (ch === ')') {
       const openAt = parens.pop();
       push(')');
@@ -117,7 +189,11 @@ export function functionSpans(source) {
       i += 1;
       continue;
     }
-    if (ch === '{') { openBrace(); i += 1; continue; }
+    if (ch === '{') {
+      openBrace();
+      i += 1;
+      continue;
+    }
     if (ch === '}') {
       const open = braces.pop();
       if (open && open.fn) spans.push({ name: open.name, line: open.line, lines: line - open.line + 1 });

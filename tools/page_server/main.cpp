@@ -22,8 +22,10 @@ int main(int argc, char** argv) {
     int port = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
-        if (flag == "--host") host = argv[i + 1];
-        else if (flag == "--port") port = std::atoi(argv[i + 1]);
+        if (flag == "--host")
+            host = argv[i + 1];
+        else if (flag == "--port")
+            port = std::atoi(argv[i + 1]);
         else {
             std::cerr << "fernwick_page_server: unknown option " << flag << "\n";
             return 2;

@@ -30,10 +30,14 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (arg == "--host") options.host = next();
-        else if (arg == "--port") options.port = std::atoi(next().c_str());
-        else if (arg == "--prefix") options.prefix = next();
-        else if (arg == "--models") options.models_dir = next();
+        if (arg == "--host")
+            options.host = next();
+        else if (arg == "--port")
+            options.port = std::atoi(next().c_str());
+        else if (arg == "--prefix")
+            options.prefix = next();
+        else if (arg == "--models")
+            options.models_dir = next();
         else {
             std::fprintf(stderr, "usage: %s [--host H] [--port P] [--prefix /server-api/c] [--models DIR]\n", argv[0]);
             return 2;

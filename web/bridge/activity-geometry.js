@@ -21,7 +21,10 @@ export function displayNearestPoint(displays, point) {
     const dx = Math.max(b.x - point.x, 0, point.x - (b.x + b.width));
     const dy = Math.max(b.y - point.y, 0, point.y - (b.y + b.height));
     const distance = Math.hypot(dx, dy);
-    if (distance < bestDistance) { best = display; bestDistance = distance; }
+    if (distance < bestDistance) {
+      best = display;
+      bestDistance = distance;
+    }
   }
   return best;
 }
@@ -31,7 +34,8 @@ export function bowlGeometry(layout, kind) {
   const r = layout && layout[kind];
   if (!r || !(r.width > 0)) return null;
   return {
-    ...r, kind,
+    ...r,
+    kind,
     center: { x: r.x + 0.5 * r.width, y: r.y + 0.58 * r.height },
     mouth: { x: r.x + 0.5 * r.width, y: r.y + 0.5 * r.height },
     rx: 0.43 * r.width,
@@ -45,7 +49,10 @@ export function bowlGeometry(layout, kind) {
 // where no hotkey is registered).
 export function shortcutMatchesKey(shortcut, event) {
   if (typeof shortcut !== 'string' || !event || typeof event.code !== 'string') return false;
-  const parts = shortcut.split('+').map((p) => p.trim()).filter(Boolean);
+  const parts = shortcut
+    .split('+')
+    .map((p) => p.trim())
+    .filter(Boolean);
   const key = parts.pop();
   if (!key || key.startsWith('Mouse')) return false;
   const mods = [];

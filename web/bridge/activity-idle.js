@@ -20,8 +20,12 @@ export function answerIdle(ctx, error) {
 }
 
 const refuse = (ctx, token, text) => ctx.send('idle-done', { token, error: text }).catch((e) => ctx.log(e));
-const busy = (ctx) => strikes(ctx) || ctx.state.idleRequest !== null || !ctx.available()
-  || Boolean(ctx.modules.windowPlay && ctx.modules.windowPlay.active) || Boolean(ctx.modules.adventures && ctx.modules.adventures.active);
+const busy = (ctx) =>
+  strikes(ctx) ||
+  ctx.state.idleRequest !== null ||
+  !ctx.available() ||
+  Boolean(ctx.modules.windowPlay && ctx.modules.windowPlay.active) ||
+  Boolean(ctx.modules.adventures && ctx.modules.adventures.active);
 
 export async function onIdleRequest(ctx, request) {
   const { state, modules } = ctx;
@@ -36,20 +40,37 @@ export async function onIdleRequest(ctx, request) {
     refuse(ctx, token, '无效的窗口动作');
     return;
   }
-  if (busy(ctx)) { refuse(ctx, token, '正在执行其他动作'); return; }
-  if (!modules.windowPlay) { refuse(ctx, token, '窗口动作暂不可用'); return; }
+  if (busy(ctx)) {
+    refuse(ctx, token, '正在执行其他动作');
+    return;
+  }
+  if (!modules.windowPlay) {
+    refuse(ctx, token, '窗口动作暂不可用');
+    return;
+  }
   state.idleRequest = token;
   let layout = null;
-  try { layout = await ctx.table('layout'); } catch (error) { ctx.log(error); }
+  try {
+    layout = await ctx.table('layout');
+  } catch (error) {
+    ctx.log(error);
+  }
   if (state.idleRequest !== token) return;
   state.idleRequest = null;
-  if (busy(ctx) || !layout || !layout.pet) { refuse(ctx, token, '窗口动作已中断'); return; }
+  if (busy(ctx) || !layout || !layout.pet) {
+    refuse(ctx, token, '窗口动作已中断');
+    return;
+  }
   state.idleRequest = token;
   refresh(ctx, layout);
   try {
     // Not a long-idle step: the stay ends the play, which answers the request.
     if (modules.adventures && modules.adventures.active) modules.adventures.stop({ restore: true });
-    modules.windowPlay.start(action, { ...ctx.currentPet().behavior.stateControls, windowStay: request.seconds, idle: true });
+    modules.windowPlay.start(action, {
+      ...ctx.currentPet().behavior.stateControls,
+      windowStay: request.seconds,
+      idle: true,
+    });
   } catch (error) {
     answerIdle(ctx, error);
   }
@@ -88,7 +109,11 @@ export async function syncLife(ctx) {
     await state.tableReady;
     return;
   }
-  try { refresh(ctx, await ctx.table('layout')); } catch (error) { ctx.log(error); }
+  try {
+    refresh(ctx, await ctx.table('layout'));
+  } catch (error) {
+    ctx.log(error);
+  }
   if (modules.life && modules.life.sync) modules.life.sync();
   await state.tableReady;
   try {
@@ -106,7 +131,10 @@ export async function syncLife(ctx) {
     // object is replaced (the settings replace it; nothing edits it in place).
     getConfig: () => {
       const behavior = ctx.currentPet().behavior;
-      if (behavior !== resolvedFor) { resolvedFor = behavior; resolvedConfig = resolveLongIdle(behavior); }
+      if (behavior !== resolvedFor) {
+        resolvedFor = behavior;
+        resolvedConfig = resolveLongIdle(behavior);
+      }
       return resolvedConfig;
     },
     // Inactivity counts from the driver's inputs ("desktop-active" and the rest).
@@ -130,7 +158,8 @@ export async function syncLife(ctx) {
       else if (modules.adventures && modules.adventures.finish) modules.adventures.finish(next);
     },
     // Window play keeps its last error after it stopped; a trip reports none.
-    getActionStatus: (step) => (isDesktopAdventureId(step.id) || !modules.windowPlay ? null : modules.windowPlay.status()),
+    getActionStatus: (step) =>
+      isDesktopAdventureId(step.id) || !modules.windowPlay ? null : modules.windowPlay.status(),
     publish: ctx.publish,
     onProgress: (longIdlePlayback) => {
       ctx.currentPet().longIdlePlayback = longIdlePlayback;

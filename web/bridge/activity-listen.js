@@ -47,9 +47,13 @@ function listenRelayed(ctx, unsubscribe) {
     });
     if (typeof off === 'function') unsubscribe.push(off);
   };
-  const lifeKeyPress = () => { if (modules.life && modules.life.onKeyPress) modules.life.onKeyPress(); };
+  const lifeKeyPress = () => {
+    if (modules.life && modules.life.onKeyPress) modules.life.onKeyPress();
+  };
 
-  on('feeding-hotkey', () => { if (state.shortcut) state.shortcut.fn(); });
+  on('feeding-hotkey', () => {
+    if (state.shortcut) state.shortcut.fn();
+  });
   on('background-count', (payload) => {
     if (isObject(payload) && payload.keyboard && ctx.currentPet().enabled) {
       lifeKeyPress();
@@ -60,13 +64,27 @@ function listenRelayed(ctx, unsubscribe) {
   on('pet-idle', (request) => onIdleRequest(ctx, request));
   on('pet-anchor', (data) => modules.feeding && modules.feeding.setAnchor && modules.feeding.setAnchor(data));
   on('pet-foot', (data) => modules.windowPlay && modules.windowPlay.setFoot && modules.windowPlay.setFoot(data));
-  on('pet-prints', (data) => modules.adventures && modules.adventures.stampFootprints && modules.adventures.stampFootprints(data));
-  on('pet-follow', (data) => modules.adventures && modules.adventures.setFollowBody && modules.adventures.setFollowBody(data));
-  on('pet-pointer', (point) => { if (isObject(point)) state.layout = { ...(state.layout || {}), cursor: point }; });
+  on(
+    'pet-prints',
+    (data) => modules.adventures && modules.adventures.stampFootprints && modules.adventures.stampFootprints(data),
+  );
+  on(
+    'pet-follow',
+    (data) => modules.adventures && modules.adventures.setFollowBody && modules.adventures.setFollowBody(data),
+  );
+  on('pet-pointer', (point) => {
+    if (isObject(point)) state.layout = { ...(state.layout || {}), cursor: point };
+  });
   on('desktop-active', () => userInput(ctx));
-  on('pet-grab', () => { userInput(ctx); stopMotion(ctx, { restore: false }); });
+  on('pet-grab', () => {
+    userInput(ctx);
+    stopMotion(ctx, { restore: false });
+  });
   on('desktop-click', (data) => modules.life && modules.life.click && modules.life.click(data));
-  on('refill', (kind) => modules.life && modules.life.refillBowl && modules.life.refillBowl(isObject(kind) ? kind.kind : kind));
+  on(
+    'refill',
+    (kind) => modules.life && modules.life.refillBowl && modules.life.refillBowl(isObject(kind) ? kind.kind : kind),
+  );
   on('bowl-position', (data) => {
     if (!isObject(data) || typeof data.kind !== 'string') return;
     state.layout = { ...(state.layout || {}), [data.kind]: data.point ?? data };
@@ -90,7 +108,13 @@ function listenDom(ctx, lifeKeyPress, domListeners) {
       if (!isWindows && state.shortcut && shortcutMatchesKey(state.shortcut.key, event)) state.shortcut.fn();
     }
     if (type === 'mousedown' && !isWindows && event.button === 0) {
-      if (modules.life && modules.life.click) modules.life.click({ ctrlKey: event.ctrlKey, altKey: event.altKey, shiftKey: event.shiftKey, metaKey: event.metaKey });
+      if (modules.life && modules.life.click)
+        modules.life.click({
+          ctrlKey: event.ctrlKey,
+          altKey: event.altKey,
+          shiftKey: event.shiftKey,
+          metaKey: event.metaKey,
+        });
       if (state.shortcut && matchesFeedingClick(state.shortcut.key, event)) state.shortcut.fn();
     }
     if ((type === 'keydown' || type === 'keyup') && data && pet.enabled && !event.repeat) {

@@ -21,8 +21,10 @@ async function runBuddyV2State(ctx, id, category) {
     if (!state.bounds) throw new Error('桌面小猫已关闭');
     return startMotion(ctx, id, { ...controls });
   }
-  const following = modules.adventures && modules.adventures.active
-    && ['desktopFollow', 'desktopFeed'].includes(modules.adventures.current);
+  const following =
+    modules.adventures &&
+    modules.adventures.active &&
+    ['desktopFollow', 'desktopFeed'].includes(modules.adventures.current);
   stopMotion(ctx, { restore: !following });
   await ctx.send('action', id);
   const label = group.actions.find((a) => a.id === id).label;
@@ -48,17 +50,21 @@ function petStats(ctx, lifeSnapshot) {
         mouseLeft: today.mouse ? today.mouse.left || 0 : today.mouseLeft || 0,
         mouseRight: today.mouse ? today.mouse.right || 0 : today.mouseRight || 0,
         topKey,
-        topShortcut: Array.isArray(today.shortcutTop) ? today.shortcutTop[0] ?? null : null,
+        topShortcut: Array.isArray(today.shortcutTop) ? (today.shortcutTop[0] ?? null) : null,
       },
     },
     focus: {
       ...focusSnapshot,
       ...(focusSnapshot.config || {}),
-      activeTasks: Array.isArray(focusSnapshot.tasks) ? focusSnapshot.tasks.filter((t) => t && t.enabled !== false).length : 0,
+      activeTasks: Array.isArray(focusSnapshot.tasks)
+        ? focusSnapshot.tasks.filter((t) => t && t.enabled !== false).length
+        : 0,
     },
     life: {
       enabled: Boolean(modules.life && modules.life.enabled ? modules.life.enabled() : life.enabled),
-      meals: life.meals, drinks: life.drinks, mood: life.mood,
+      meals: life.meals,
+      drinks: life.drinks,
+      mood: life.mood,
       ...(life.companionship || {}),
       relationship: life.relationship && life.relationship.name,
     },
@@ -79,7 +85,9 @@ export function createMembers(ctx) {
 
   return {
     syncLife: () => syncLife(ctx),
-    setFootprints: (on) => { if (modules.adventures && modules.adventures.setFootprints) modules.adventures.setFootprints(on); },
+    setFootprints: (on) => {
+      if (modules.adventures && modules.adventures.setFootprints) modules.adventures.setFootprints(on);
+    },
     runBuddyV2State: (id, category) => runBuddyV2State(ctx, id, category),
     restoreInput: () => applyInput(ctx, true),
     async getBuddyV2Life() {

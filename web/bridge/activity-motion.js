@@ -9,10 +9,14 @@ import { refresh } from './activity-window.js';
 
 const MOTIONS = ['windowPlay', 'adventures'];
 
-export const motionActive = (ctx) => MOTIONS.some((k) => ctx.modules[k] && ctx.modules[k].active && !ctx.modules[k].complete);
+export const motionActive = (ctx) =>
+  MOTIONS.some((k) => ctx.modules[k] && ctx.modules[k].active && !ctx.modules[k].complete);
 export const strikes = (ctx) => Boolean(ctx.state.lifeMood && ctx.state.lifeMood.strike);
-export const userInput = (ctx) => { if (ctx.state.idle && ctx.state.idle.input) ctx.state.idle.input(); };
-const lifeSpeed = (ctx) => (ctx.modules.life && ctx.modules.life.movementSpeed && ctx.modules.life.movementSpeed()) || 1;
+export const userInput = (ctx) => {
+  if (ctx.state.idle && ctx.state.idle.input) ctx.state.idle.input();
+};
+const lifeSpeed = (ctx) =>
+  (ctx.modules.life && ctx.modules.life.movementSpeed && ctx.modules.life.movementSpeed()) || 1;
 
 export function onMood(ctx, mood) {
   const { state } = ctx;
@@ -39,7 +43,8 @@ export function startMotion(ctx, id, settings = {}, seconds) {
     if (!modules.adventures) throw new Error('桌面动作暂不可用');
     if (modules.windowPlay && modules.windowPlay.active) modules.windowPlay.stop({ restore: !continuous });
     const controls = pet.behavior.stateControls;
-    const actual = (id === 'desktopRun' || id === 'desktopWander') && controls.runMode === 'follow' ? 'desktopFollow' : id;
+    const actual =
+      (id === 'desktopRun' || id === 'desktopWander') && controls.runMode === 'follow' ? 'desktopFollow' : id;
     const options = desktopActionOptions(actual, controls);
     if (actual !== 'desktopBird') options.speed *= speed;
     return modules.adventures.start(actual, { ...options, continuous, durationMs: (seconds || 0) * 1000 });
@@ -76,23 +81,30 @@ export function feed(ctx, kind, source, count = 1) {
   if (!ctx.available()) throw new Error('请先开启桌面小猫');
   userInput(ctx);
   const generation = state.generation;
-  ctx.chainTable(async () => {
-    const layout = await ctx.table('layout');
-    if (!ctx.available() || generation !== state.generation || !layout || !layout.pet) return;
-    refresh(ctx, layout);
-    if (!modules.feeding || !modules.adventures) return;
-    if (modules.windowPlay && modules.windowPlay.active) modules.windowPlay.stop({ restore: false });
-    if (!feedingNow(ctx)) startFeedingWalk(ctx);
-    if (source === 'desktop') {
-      const cursor = layout.cursor || { x: 0, y: 0 };
-      const display = displayNearestPoint(layout.displays, cursor);
-      const area = (display && (display.workArea || display.bounds)) || { x: cursor.x, y: cursor.y, width: 0, height: 0 };
-      const x = Math.min(Math.max(cursor.x, area.x + 48), area.x + area.width - 48);
-      const y = Math.min(Math.max(cursor.y, area.y + 100), area.y + area.height - 36);
-      modules.adventures.feedPortions({ x, y }, count);
-    } else if (!bowlGeometry(state.layout, kind) || !modules.adventures.feedBowlPortions(kind, count)) {
-      stopFeeding(ctx);
-      throw new Error('餐碗尚未显示');
-    }
-  }).catch((error) => ctx.log(error));
+  ctx
+    .chainTable(async () => {
+      const layout = await ctx.table('layout');
+      if (!ctx.available() || generation !== state.generation || !layout || !layout.pet) return;
+      refresh(ctx, layout);
+      if (!modules.feeding || !modules.adventures) return;
+      if (modules.windowPlay && modules.windowPlay.active) modules.windowPlay.stop({ restore: false });
+      if (!feedingNow(ctx)) startFeedingWalk(ctx);
+      if (source === 'desktop') {
+        const cursor = layout.cursor || { x: 0, y: 0 };
+        const display = displayNearestPoint(layout.displays, cursor);
+        const area = (display && (display.workArea || display.bounds)) || {
+          x: cursor.x,
+          y: cursor.y,
+          width: 0,
+          height: 0,
+        };
+        const x = Math.min(Math.max(cursor.x, area.x + 48), area.x + area.width - 48);
+        const y = Math.min(Math.max(cursor.y, area.y + 100), area.y + area.height - 36);
+        modules.adventures.feedPortions({ x, y }, count);
+      } else if (!bowlGeometry(state.layout, kind) || !modules.adventures.feedBowlPortions(kind, count)) {
+        stopFeeding(ctx);
+        throw new Error('餐碗尚未显示');
+      }
+    })
+    .catch((error) => ctx.log(error));
 }

@@ -19,12 +19,23 @@ function plugWindowPlay(ctx) {
   const { env, state, platform } = ctx;
   const make = typeof env.createWindowPlay === 'function' ? env.createWindowPlay : createWindowPlay;
   return make({
-    size: state.size, screen: ctx.screen, win: ctx.win, publish: ctx.publish, now: ctx.now,
+    size: state.size,
+    screen: ctx.screen,
+    win: ctx.win,
+    publish: ctx.publish,
+    now: ctx.now,
     send: (pose) => sendPose(ctx, state.idleRequest ? { ...pose, idleRequest: state.idleRequest } : pose),
     onStop: (error) => answerIdle(ctx, error),
-    watch: createSurfaceWatcher({ list: () => ctx.invoke('surfaces', {}), setInterval: ctx.setTicker, clearInterval: ctx.clearTicker }),
+    watch: createSurfaceWatcher({
+      list: () => ctx.invoke('surfaces', {}),
+      setInterval: ctx.setTicker,
+      clearInterval: ctx.clearTicker,
+    }),
     supported: ctx.isWindows || (typeof platform.supports === 'function' && platform.supports('surfaces')),
-    setInterval: ctx.setTicker, clearInterval: ctx.clearTicker, setTimeout: ctx.setTimer, clearTimeout: ctx.clearTimer,
+    setInterval: ctx.setTicker,
+    clearInterval: ctx.clearTicker,
+    setTimeout: ctx.setTimer,
+    clearTimeout: ctx.clearTimer,
   });
 }
 
@@ -33,7 +44,10 @@ function plugFeeding(ctx) {
   const make = typeof env.createFeeding === 'function' ? env.createFeeding : createFeeding;
   const bowl = (kind) => bowlGeometry(state.layout, kind);
   return make({
-    size: state.size, win: ctx.win, send: (pose) => sendPose(ctx, pose), now: ctx.now,
+    size: state.size,
+    win: ctx.win,
+    send: (pose) => sendPose(ctx, pose),
+    now: ctx.now,
     getBowlBounds: (kind) => bowl(kind),
     getBowlObstacles: () => ['food', 'water'].map(bowl).filter(Boolean),
     props: {
@@ -49,8 +63,8 @@ function plugFeeding(ctx) {
         redraw(ctx);
       },
     },
-    onBowlProgress: (kind, consumeProgress, consuming) => ctx.chainTable(() => ctx.table('progress', { kind, consumeProgress, consuming }))
-      .catch((e) => ctx.log(e)),
+    onBowlProgress: (kind, consumeProgress, consuming) =>
+      ctx.chainTable(() => ctx.table('progress', { kind, consumeProgress, consuming })).catch((e) => ctx.log(e)),
     onConsumed: (portion) => Boolean(modules.life && modules.life.eaten && modules.life.eaten(portion)),
     onEmpty: () => stopFeeding(ctx),
   });
@@ -59,27 +73,45 @@ function plugFeeding(ctx) {
 function plugAdventures(ctx) {
   const { env, state, modules } = ctx;
   const send = (pose) => sendPose(ctx, pose);
-  const make = typeof env.createAdventures === 'function' ? env.createAdventures
-    : (o) => (o.feeding ? createDesktopAdventures(o) : null);
-  return make({
-    win: ctx.win, screen: ctx.screen, send, publish: ctx.publish, feeding: modules.feeding, now: ctx.now,
-    setInterval: ctx.setTicker, clearInterval: ctx.clearTicker,
-    stamp(marks) {
-      state.trail = true;
-      // A mark keeps the time the pet page stamped it with (never later
-      // than now), so the props window fades it from when the paw planted.
-      const at = ctx.now();
-      redraw(ctx, (marks || []).map((mark) => ({ ...mark, at: Number.isFinite(mark.at) ? Math.min(mark.at, at) : at })));
-    },
-    clear() {
-      if (!state.trail) return;
-      state.trail = false;
-      redraw(ctx);
-    },
-  }) || createFeedingRunner({
-    feeding: modules.feeding, send, now: ctx.now, isGone: () => !ctx.available(),
-    setInterval: ctx.setTicker, clearInterval: ctx.clearTicker,
-  });
+  const make =
+    typeof env.createAdventures === 'function'
+      ? env.createAdventures
+      : (o) => (o.feeding ? createDesktopAdventures(o) : null);
+  return (
+    make({
+      win: ctx.win,
+      screen: ctx.screen,
+      send,
+      publish: ctx.publish,
+      feeding: modules.feeding,
+      now: ctx.now,
+      setInterval: ctx.setTicker,
+      clearInterval: ctx.clearTicker,
+      stamp(marks) {
+        state.trail = true;
+        // A mark keeps the time the pet page stamped it with (never later
+        // than now), so the props window fades it from when the paw planted.
+        const at = ctx.now();
+        redraw(
+          ctx,
+          (marks || []).map((mark) => ({ ...mark, at: Number.isFinite(mark.at) ? Math.min(mark.at, at) : at })),
+        );
+      },
+      clear() {
+        if (!state.trail) return;
+        state.trail = false;
+        redraw(ctx);
+      },
+    }) ||
+    createFeedingRunner({
+      feeding: modules.feeding,
+      send,
+      now: ctx.now,
+      isGone: () => !ctx.available(),
+      setInterval: ctx.setTicker,
+      clearInterval: ctx.clearTicker,
+    })
+  );
 }
 
 function plugLife(ctx) {
@@ -98,8 +130,13 @@ function plugLife(ctx) {
     setInterval: ctx.setTicker,
     clearInterval: ctx.clearTicker,
     globalShortcut: {
-      register(key, fn) { state.shortcut = { key, fn }; return true; },
-      unregister(key) { if (state.shortcut && state.shortcut.key === key) state.shortcut = null; },
+      register(key, fn) {
+        state.shortcut = { key, fn };
+        return true;
+      },
+      unregister(key) {
+        if (state.shortcut && state.shortcut.key === key) state.shortcut = null;
+      },
     },
     feeding: feedingStatus,
     feed: (count) => feed(ctx, 'food', 'desktop', count),
@@ -116,12 +153,18 @@ function plugLife(ctx) {
     sleep: (id) => send('action', id).catch((e) => log(e)),
     wake: () => send('action', 'wake').catch((e) => log(e)),
     yawn: () => send('action', 'yawn').catch((e) => log(e)),
-    onBowlsChange: (payload) => ctx.chainTable(async () => {
-      const answer = await ctx.table('bowls', payload);
-      if (answer && answer.pet) refresh(ctx, answer);
-      else if (state.layout) { delete state.layout.food; delete state.layout.water; }
-      return answer;
-    }).catch((e) => log(e)),
+    onBowlsChange: (payload) =>
+      ctx
+        .chainTable(async () => {
+          const answer = await ctx.table('bowls', payload);
+          if (answer && answer.pet) refresh(ctx, answer);
+          else if (state.layout) {
+            delete state.layout.food;
+            delete state.layout.water;
+          }
+          return answer;
+        })
+        .catch((e) => log(e)),
     onMoodState: (mood) => onMood(ctx, mood),
     save: (life) => ctx.save('pet', { life }),
     publish: (text) => log(text),

@@ -24,8 +24,8 @@ export function createWindowShim(ctx) {
     getAllDisplays: () => (state.layout && state.layout.displays) || [],
     getCursorScreenPoint: () => (state.layout && state.layout.cursor) || { x: 0, y: 0 },
     getDisplayNearestPoint: (point) => displayNearestPoint(screen.getAllDisplays(), point),
-    getDisplayMatching: (rect) => displayNearestPoint(screen.getAllDisplays(),
-      { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 }),
+    getDisplayMatching: (rect) =>
+      displayNearestPoint(screen.getAllDisplays(), { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 }),
   };
   const win = {
     isDestroyed: () => !ctx.available(),

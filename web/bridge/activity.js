@@ -35,17 +35,27 @@ function defaultPlatform() {
 export async function createActivity(context, env = {}) {
   const { save, listen, invoke, focus, send } = context;
   const currentPet = context.pet;
-  const target = env.target !== undefined ? env.target : (typeof window !== 'undefined' ? window : null);
+  const target = env.target !== undefined ? env.target : typeof window !== 'undefined' ? window : null;
   const platform = env.platform || defaultPlatform();
   const ctx = {
-    env, save, listen, invoke, focus, send, currentPet, target, platform,
+    env,
+    save,
+    listen,
+    invoke,
+    focus,
+    send,
+    currentPet,
+    target,
+    platform,
     now: env.now || (() => Date.now()),
     setTimer: env.setTimeout || ((fn, ms) => setTimeout(fn, ms)),
     clearTimer: env.clearTimeout || ((handle) => clearTimeout(handle)),
     setTicker: env.setInterval || ((fn, ms) => setInterval(fn, ms)),
     clearTicker: env.clearInterval || ((handle) => clearInterval(handle)),
-    isWindows: env.isWindows !== undefined ? Boolean(env.isWindows)
-      : platform.os === 'windows' || (typeof platform.supports === 'function' && platform.supports('raw-input')),
+    isWindows:
+      env.isWindows !== undefined
+        ? Boolean(env.isWindows)
+        : platform.os === 'windows' || (typeof platform.supports === 'function' && platform.supports('raw-input')),
     log: env.log || ((...args) => console.error(...args)),
     state: {
       layout: null,
@@ -83,7 +93,9 @@ export async function createActivity(context, env = {}) {
     state.tableReady = run.catch(() => {});
     return run;
   };
-  ctx.publish = (message) => { currentPet().message = message; };
+  ctx.publish = (message) => {
+    currentPet().message = message;
+  };
   Object.assign(ctx, createWindowShim(ctx));
 
   plugModules(ctx);
@@ -91,7 +103,8 @@ export async function createActivity(context, env = {}) {
   ctx.stats = await createStatsService({
     invoke,
     now: env.statsNow || (() => new Date(ctx.now())),
-    setTimer: ctx.setTimer, clearTimer: ctx.clearTimer,
+    setTimer: ctx.setTimer,
+    clearTimer: ctx.clearTimer,
     platform: isWindows ? 'win32' : 'linux',
     isWindows,
     inputOptions: async (on, includeDesktop) => {
@@ -102,8 +115,14 @@ export async function createActivity(context, env = {}) {
         key: state.shortcut ? state.shortcut.key : null,
       });
     },
-    buildInsights: env.buildInsights || ((tracker, query) => buildInsights(
-      Object.entries(tracker.days).map(([key, day]) => summarizeDay(key, day)), query, tracker.now)),
+    buildInsights:
+      env.buildInsights ||
+      ((tracker, query) =>
+        buildInsights(
+          Object.entries(tracker.days).map(([key, day]) => summarizeDay(key, day)),
+          query,
+          tracker.now,
+        )),
     log,
   });
   ctx.activityTotals = createActivityStats(currentPet().activityStats);
@@ -121,8 +140,12 @@ export async function createActivity(context, env = {}) {
     setFootprints: members.setFootprints,
     // A new pet window (created, or reloaded for another pet type) is coming:
     // its first report re-sends what it may have missed.
-    petWindowChanged() { state.freshWindow = true; },
-    onPetReport(hook) { ctx.reportHooks.push(hook); },
+    petWindowChanged() {
+      state.freshWindow = true;
+    },
+    onPetReport(hook) {
+      ctx.reportHooks.push(hook);
+    },
     dispose: stopListening,
   };
 }

@@ -44,360 +44,374 @@
 //   Pages gate platform features on __FERNWICK__.platform.supports(name),
 //   never on navigator.platform.
 (function installFernwickBridge(global) {
-    'use strict';
-    if (global.__FERNWICK__) return;
+  'use strict';
+  if (global.__FERNWICK__) return;
 
-    const injected = global.__FERNWICK_HOST__ || {};
-    const label = typeof injected.label === 'string' ? injected.label : '';
-    const platformInfo = injected.platform || {};
-    const features = Object.freeze(Array.isArray(platformInfo.features) ? platformInfo.features.map(String) : []);
-    const platform = Object.freeze({
-        os: typeof platformInfo.os === 'string' ? platformInfo.os : 'unknown',
-        features,
-        supports: (name) => features.includes(String(name)),
+  const injected = global.__FERNWICK_HOST__ || {};
+  const label = typeof injected.label === 'string' ? injected.label : '';
+  const platformInfo = injected.platform || {};
+  const features = Object.freeze(Array.isArray(platformInfo.features) ? platformInfo.features.map(String) : []);
+  const platform = Object.freeze({
+    os: typeof platformInfo.os === 'string' ? platformInfo.os : 'unknown',
+    features,
+    supports: (name) => features.includes(String(name)),
+  });
+
+  const UNAVAILABLE = '原生接口不可用';
+
+  // --- transport ----------------------------------------------------------
+  let host = null; // the fernwickHost proxy once the channel is up
+  let failed = null; // the reason when no channel can come up
+  const queued = []; // calls made before the channel was up
+  const pending = new Map(); // id → { resolve, reject }
+  let nextId = 1;
+
+  function send(call) {
+    pending.set(call.id, call);
+    try {
+      host.invoke(call.id, call.name, call.args);
+    } catch (error) {
+      pending.delete(call.id);
+      call.reject(new Error(String((error && error.message) || error)));
+    }
+  }
+
+  function onReply(id, ok, payload) {
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    if (ok) {
+      let value = null;
+      try {
+        value = payload === '' || payload == null ? null : JSON.parse(payload);
+      } catch (error) {
+        call.reject(new Error('invalid reply: ' + String(error.message)));
+        return;
+      }
+      call.resolve(value);
+    } else {
+      call.reject(new Error(String(payload)));
+    }
+  }
+
+  const handlers = new Map(); // event name → Set of callbacks
+
+  function onEvent(name, payloadJson) {
+    const set = handlers.get(name);
+    if (!set || set.size === 0) return;
+    let payload = null;
+    try {
+      payload = payloadJson === '' || payloadJson == null ? null : JSON.parse(payloadJson);
+    } catch (error) {
+      console.error('[fernwick bridge] event ' + name + ' carries invalid JSON');
+      return;
+    }
+    for (const callback of Array.from(set)) {
+      try {
+        callback(payload);
+      } catch (error) {
+        console.error('[fernwick bridge] listener of ' + name + ' failed', error);
+      }
+    }
+  }
+
+  function connected(proxy) {
+    if (host || failed) return;
+    if (!proxy || typeof proxy.invoke !== 'function') {
+      fail(UNAVAILABLE);
+      return;
+    }
+    host = proxy;
+    if (proxy.reply && typeof proxy.reply.connect === 'function') proxy.reply.connect(onReply);
+    if (proxy.event && typeof proxy.event.connect === 'function') proxy.event.connect(onEvent);
+    for (const call of queued.splice(0)) send(call);
+  }
+
+  function fail(reason) {
+    if (host || failed) return;
+    failed = reason;
+    for (const call of queued.splice(0)) call.reject(new Error(reason));
+  }
+
+  // Tries to bring the channel up; false when there is nothing to connect to
+  // (yet).
+  function tryConnect() {
+    try {
+      if (typeof injected.connect === 'function') {
+        injected.connect(connected);
+        return true;
+      }
+      const transport = global.qt && global.qt.webChannelTransport;
+      if (typeof global.QWebChannel === 'function' && transport) {
+        new global.QWebChannel(transport, (channel) => connected(channel.objects.fernwickHost));
+        return true;
+      }
+    } catch (error) {
+      console.error('[fernwick bridge] channel failed', error);
+      fail(UNAVAILABLE);
+      return true;
+    }
+    return false;
+  }
+
+  // The transport normally exists before any page script; when it does not,
+  // give it until the document is parsed, then fail the queued calls.
+  function connect() {
+    if (tryConnect()) return;
+    const doc = global.document;
+    if (doc && doc.readyState === 'loading') {
+      doc.addEventListener(
+        'DOMContentLoaded',
+        () => {
+          if (!tryConnect()) fail(UNAVAILABLE);
+        },
+        { once: true },
+      );
+    } else {
+      fail(UNAVAILABLE);
+    }
+  }
+
+  // --- page interface -----------------------------------------------------
+  function invoke(command, args) {
+    const name = String(command);
+    let argsJson;
+    try {
+      argsJson = JSON.stringify(args === undefined ? {} : args);
+    } catch (error) {
+      return Promise.reject(new Error(String(error.message)));
+    }
+    return new Promise((resolve, reject) => {
+      const call = { id: nextId++, name, args: argsJson, resolve, reject };
+      if (host) send(call);
+      else if (failed) reject(new Error(failed));
+      else queued.push(call);
     });
+  }
 
-    const UNAVAILABLE = '原生接口不可用';
-
-    // --- transport ----------------------------------------------------------
-    let host = null;          // the fernwickHost proxy once the channel is up
-    let failed = null;        // the reason when no channel can come up
-    const queued = [];        // calls made before the channel was up
-    const pending = new Map(); // id → { resolve, reject }
-    let nextId = 1;
-
-    function send(call) {
-        pending.set(call.id, call);
-        try {
-            host.invoke(call.id, call.name, call.args);
-        } catch (error) {
-            pending.delete(call.id);
-            call.reject(new Error(String(error && error.message || error)));
-        }
+  function subscribe(name, callback) {
+    let set = handlers.get(name);
+    if (!set) {
+      set = new Set();
+      handlers.set(name, set);
     }
-
-    function onReply(id, ok, payload) {
-        const call = pending.get(id);
-        if (!call) return;
-        pending.delete(id);
-        if (ok) {
-            let value = null;
-            try {
-                value = payload === '' || payload == null ? null : JSON.parse(payload);
-            } catch (error) {
-                call.reject(new Error('invalid reply: ' + String(error.message)));
-                return;
-            }
-            call.resolve(value);
-        } else {
-            call.reject(new Error(String(payload)));
-        }
+    const first = set.size === 0;
+    set.add(callback);
+    if (first) {
+      invoke('event.listen', { event: name }).catch((error) => {
+        console.error('[fernwick bridge] cannot listen to ' + name + ': ' + error.message);
+      });
     }
-
-    const handlers = new Map(); // event name → Set of callbacks
-
-    function onEvent(name, payloadJson) {
-        const set = handlers.get(name);
-        if (!set || set.size === 0) return;
-        let payload = null;
-        try {
-            payload = payloadJson === '' || payloadJson == null ? null : JSON.parse(payloadJson);
-        } catch (error) {
-            console.error('[fernwick bridge] event ' + name + ' carries invalid JSON');
-            return;
-        }
-        for (const callback of Array.from(set)) {
-            try {
-                callback(payload);
-            } catch (error) {
-                console.error('[fernwick bridge] listener of ' + name + ' failed', error);
-            }
-        }
-    }
-
-    function connected(proxy) {
-        if (host || failed) return;
-        if (!proxy || typeof proxy.invoke !== 'function') {
-            fail(UNAVAILABLE);
-            return;
-        }
-        host = proxy;
-        if (proxy.reply && typeof proxy.reply.connect === 'function') proxy.reply.connect(onReply);
-        if (proxy.event && typeof proxy.event.connect === 'function') proxy.event.connect(onEvent);
-        for (const call of queued.splice(0)) send(call);
-    }
-
-    function fail(reason) {
-        if (host || failed) return;
-        failed = reason;
-        for (const call of queued.splice(0)) call.reject(new Error(reason));
-    }
-
-    // Tries to bring the channel up; false when there is nothing to connect to
-    // (yet).
-    function tryConnect() {
-        try {
-            if (typeof injected.connect === 'function') {
-                injected.connect(connected);
-                return true;
-            }
-            const transport = global.qt && global.qt.webChannelTransport;
-            if (typeof global.QWebChannel === 'function' && transport) {
-                new global.QWebChannel(transport, (channel) => connected(channel.objects.fernwickHost));
-                return true;
-            }
-        } catch (error) {
-            console.error('[fernwick bridge] channel failed', error);
-            fail(UNAVAILABLE);
-            return true;
-        }
-        return false;
-    }
-
-    // The transport normally exists before any page script; when it does not,
-    // give it until the document is parsed, then fail the queued calls.
-    function connect() {
-        if (tryConnect()) return;
-        const doc = global.document;
-        if (doc && doc.readyState === 'loading') {
-            doc.addEventListener('DOMContentLoaded', () => { if (!tryConnect()) fail(UNAVAILABLE); }, { once: true });
-        } else {
-            fail(UNAVAILABLE);
-        }
-    }
-
-    // --- page interface -----------------------------------------------------
-    function invoke(command, args) {
-        const name = String(command);
-        let argsJson;
-        try {
-            argsJson = JSON.stringify(args === undefined ? {} : args);
-        } catch (error) {
-            return Promise.reject(new Error(String(error.message)));
-        }
-        return new Promise((resolve, reject) => {
-            const call = { id: nextId++, name, args: argsJson, resolve, reject };
-            if (host) send(call);
-            else if (failed) reject(new Error(failed));
-            else queued.push(call);
-        });
-    }
-
-    function subscribe(name, callback) {
-        let set = handlers.get(name);
-        if (!set) {
-            set = new Set();
-            handlers.set(name, set);
-        }
-        const first = set.size === 0;
-        set.add(callback);
-        if (first) {
-            invoke('event.listen', { event: name }).catch((error) => {
-                console.error('[fernwick bridge] cannot listen to ' + name + ': ' + error.message);
-            });
-        }
-        let active = true;
-        return function unsubscribe() {
-            if (!active) return;
-            active = false;
-            const current = handlers.get(name);
-            if (!current) return;
-            current.delete(callback);
-            if (current.size === 0) {
-                handlers.delete(name);
-                invoke('event.unlisten', { event: name }).catch(() => {});
-            }
-        };
-    }
-
-    // listen(name) returns a function that subscribes a callback to the
-    // event and returns the function that unsubscribes it.
-    function listen(name) {
-        const eventName = String(name);
-        return function on(callback) {
-            if (typeof callback !== 'function') throw new TypeError('listener must be a function');
-            return subscribe(eventName, callback);
-        };
-    }
-
-    function reportError(message) {
-        return invoke('report', { message: String(message) });
-    }
-
-    // --- accessory resources ----------------------------------------------------
-    // The accessory command answers the model as base64 text; pages get the
-    // bytes and, outside a shop preview, an object URL the model loader
-    // fetches at once (revoked after a minute).
-    const MODEL_URL_LIFETIME_MS = 60000;
-
-    function decodeBase64(text) {
-        const U8 = global.Uint8Array;
-        if (typeof U8.fromBase64 === 'function') return U8.fromBase64(text);
-        const raw = global.atob(text);
-        const bytes = new U8(raw.length);
-        for (let i = 0; i < raw.length; i += 1) bytes[i] = raw.charCodeAt(i);
-        return bytes;
-    }
-
-    async function accessoryResource(code, options = {}) {
-        const opts = options && typeof options === 'object' ? options : {};
-        const answer = await invoke('accessory', { code, options: opts });
-        const resource = {
-            config: answer ? answer.config : undefined,
-            modelVersion: answer ? answer.modelVersion : undefined,
-            configVersion: answer ? answer.configVersion : undefined,
-            bytes: undefined,
-            modelURL: undefined,
-        };
-        if (answer && typeof answer.bytes === 'string') {
-            resource.bytes = decodeBase64(answer.bytes);
-            if (!opts.preview && global.URL && typeof global.URL.createObjectURL === 'function') {
-                const url = global.URL.createObjectURL(new global.Blob([resource.bytes], { type: 'model/gltf-binary' }));
-                resource.modelURL = url;
-                global.setTimeout(() => global.URL.revokeObjectURL(url), MODEL_URL_LIFETIME_MS);
-            }
-        }
-        return resource;
-    }
-
-    const fernwick = Object.freeze({ label, platform, invoke, listen, reportError, accessoryResource });
-    Object.defineProperty(global, '__FERNWICK__', { value: fernwick, enumerable: false, configurable: false, writable: false });
-
-    // --- the window's bridge object -------------------------------------------
-    // Each feature adds its members to its window's object here; the shared
-    // members are set now.
-    const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-    const utensil = (action) => invoke('utensil', { action, data: null });
-
-    // The food and water bowls: their own "bowl" messages, the stored bowl
-    // on "ready", the drag and the refill.
-    function bowlObject() {
-        return {
-            // Resolves with the unsubscribe function once the stored bowl
-            // has been passed to fn.
-            listen(fn) {
-                if (typeof fn !== 'function') throw new TypeError('listener must be a function');
-                const off = subscribe('bowl', (payload) => {
-                    if (isObject(payload) && payload.kind === label) fn(payload);
-                });
-                return utensil('ready').then((stored) => {
-                    fn(stored);
-                    return off;
-                });
-            },
-            dragStart: () => utensil('start'),
-            dragMove: () => utensil('move'),
-            dragEnd: () => utensil('end'),
-            refill: () => utensil('refill'),
-        };
-    }
-
-    // The props layer: the state answered by "ready" first, then every
-    // "props" message in order (those that come earlier wait for it).
-    function propsObject() {
-        return {
-            listen(api) {
-                if (!api || typeof api !== 'object') throw new TypeError('listener must be an object');
-                const piles = new Set();
-                const call = (name, value) => {
-                    if (typeof api[name] !== 'function') return;
-                    try {
-                        api[name](value);
-                    } catch (error) {
-                        console.error('[fernwick bridge] props ' + name + ' failed', error);
-                    }
-                };
-                const apply = (props) => {
-                    if (!isObject(props)) return;
-                    const food = Array.isArray(props.food)
-                        ? props.food.filter((pile) => isObject(pile) && pile.id !== undefined && pile.id !== null)
-                        : [];
-                    const ids = new Set(food.map((pile) => String(pile.id)));
-                    for (const id of Array.from(piles)) {
-                        if (ids.has(id)) continue;
-                        piles.delete(id);
-                        call('onFoodRemove', id);
-                    }
-                    for (const pile of food) {
-                        piles.add(String(pile.id));
-                        call('onFoodUpsert', pile);
-                    }
-                    if (!props.trail) call('onClearFootprints');
-                    else if (Array.isArray(props.marks)) for (const mark of props.marks) call('onFootprint', mark);
-                };
-                let ready = false;
-                const early = [];
-                const off = subscribe('props', (payload) => {
-                    if (ready) apply(payload);
-                    else early.push(payload);
-                });
-                const flush = () => {
-                    ready = true;
-                    for (const payload of early.splice(0)) apply(payload);
-                };
-                return utensil('ready').then((stored) => {
-                    apply(stored);
-                    flush();
-                    return off;
-                }, (error) => {
-                    flush();
-                    throw error;
-                });
-            },
-        };
-    }
-
-    // The skin and snow layers: the skin options on "init", the apply
-    // answer of the skin layer, the desktop's windows for the snow ledges,
-    // and the options and pointer events.
-    function skinObject() {
-        const overlay = (action, value = null) => invoke('overlay', { action, value });
-        const on = (name) => (fn) => {
-            if (typeof fn !== 'function') throw new TypeError('listener must be a function');
-            return subscribe(name, fn);
-        };
-        return {
-            layer: label,
-            get: () => overlay('init'),
-            rendered: (payload) => overlay('rendered', payload),
-            surfaces: () => invoke('surfaces', {}),
-            onChange: on('skin-change'),
-            onPointer: on('skin-pointer'),
-            reportError,
-        };
-    }
-
-    // The cursor widget: its options, the pointer asked once, the window
-    // shown when the page is ready, and its events.
-    function widgetObject() {
-        const overlay = (action, value) => invoke('overlay', value === undefined ? { action } : { action, value });
-        return {
-            initialize: () => overlay('init'),
-            pointer: () => overlay('widget-pointer'),
-            ready: () => overlay('ready'),
-            reportError,
-            listen: (name, fn) => {
-                if (typeof fn !== 'function') throw new TypeError('listener must be a function');
-                return subscribe(String(name), fn);
-            },
-        };
-    }
-
-    const bridgeObjects = {
-        main: () => ['quorvaneApi', {}],
-        pet: () => ['buddyDesktop', {}],
-        food: () => ['catBowl', bowlObject()],
-        water: () => ['catBowl', bowlObject()],
-        props: () => ['desktopProps', propsObject()],
-        skin: () => ['desktopSkinApi', skinObject()],
-        snow: () => ['desktopSkinApi', skinObject()],
-        widget: () => ['cursorWidget', widgetObject()],
+    let active = true;
+    return function unsubscribe() {
+      if (!active) return;
+      active = false;
+      const current = handlers.get(name);
+      if (!current) return;
+      current.delete(callback);
+      if (current.size === 0) {
+        handlers.delete(name);
+        invoke('event.unlisten', { event: name }).catch(() => {});
+      }
     };
-    const make = Object.prototype.hasOwnProperty.call(bridgeObjects, label) ? bridgeObjects[label] : null;
-    if (make) {
-        const [globalName, object] = make();
-        global[globalName] = object;
-    }
+  }
 
-    connect();
+  // listen(name) returns a function that subscribes a callback to the
+  // event and returns the function that unsubscribes it.
+  function listen(name) {
+    const eventName = String(name);
+    return function on(callback) {
+      if (typeof callback !== 'function') throw new TypeError('listener must be a function');
+      return subscribe(eventName, callback);
+    };
+  }
+
+  function reportError(message) {
+    return invoke('report', { message: String(message) });
+  }
+
+  // --- accessory resources ----------------------------------------------------
+  // The accessory command answers the model as base64 text; pages get the
+  // bytes and, outside a shop preview, an object URL the model loader
+  // fetches at once (revoked after a minute).
+  const MODEL_URL_LIFETIME_MS = 60000;
+
+  function decodeBase64(text) {
+    const U8 = global.Uint8Array;
+    if (typeof U8.fromBase64 === 'function') return U8.fromBase64(text);
+    const raw = global.atob(text);
+    const bytes = new U8(raw.length);
+    for (let i = 0; i < raw.length; i += 1) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+
+  async function accessoryResource(code, options = {}) {
+    const opts = options && typeof options === 'object' ? options : {};
+    const answer = await invoke('accessory', { code, options: opts });
+    const resource = {
+      config: answer ? answer.config : undefined,
+      modelVersion: answer ? answer.modelVersion : undefined,
+      configVersion: answer ? answer.configVersion : undefined,
+      bytes: undefined,
+      modelURL: undefined,
+    };
+    if (answer && typeof answer.bytes === 'string') {
+      resource.bytes = decodeBase64(answer.bytes);
+      if (!opts.preview && global.URL && typeof global.URL.createObjectURL === 'function') {
+        const url = global.URL.createObjectURL(new global.Blob([resource.bytes], { type: 'model/gltf-binary' }));
+        resource.modelURL = url;
+        global.setTimeout(() => global.URL.revokeObjectURL(url), MODEL_URL_LIFETIME_MS);
+      }
+    }
+    return resource;
+  }
+
+  const fernwick = Object.freeze({ label, platform, invoke, listen, reportError, accessoryResource });
+  Object.defineProperty(global, '__FERNWICK__', {
+    value: fernwick,
+    enumerable: false,
+    configurable: false,
+    writable: false,
+  });
+
+  // --- the window's bridge object -------------------------------------------
+  // Each feature adds its members to its window's object here; the shared
+  // members are set now.
+  const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+  const utensil = (action) => invoke('utensil', { action, data: null });
+
+  // The food and water bowls: their own "bowl" messages, the stored bowl
+  // on "ready", the drag and the refill.
+  function bowlObject() {
+    return {
+      // Resolves with the unsubscribe function once the stored bowl
+      // has been passed to fn.
+      listen(fn) {
+        if (typeof fn !== 'function') throw new TypeError('listener must be a function');
+        const off = subscribe('bowl', (payload) => {
+          if (isObject(payload) && payload.kind === label) fn(payload);
+        });
+        return utensil('ready').then((stored) => {
+          fn(stored);
+          return off;
+        });
+      },
+      dragStart: () => utensil('start'),
+      dragMove: () => utensil('move'),
+      dragEnd: () => utensil('end'),
+      refill: () => utensil('refill'),
+    };
+  }
+
+  // The props layer: the state answered by "ready" first, then every
+  // "props" message in order (those that come earlier wait for it).
+  function propsObject() {
+    return {
+      listen(api) {
+        if (!api || typeof api !== 'object') throw new TypeError('listener must be an object');
+        const piles = new Set();
+        const call = (name, value) => {
+          if (typeof api[name] !== 'function') return;
+          try {
+            api[name](value);
+          } catch (error) {
+            console.error('[fernwick bridge] props ' + name + ' failed', error);
+          }
+        };
+        const apply = (props) => {
+          if (!isObject(props)) return;
+          const food = Array.isArray(props.food)
+            ? props.food.filter((pile) => isObject(pile) && pile.id !== undefined && pile.id !== null)
+            : [];
+          const ids = new Set(food.map((pile) => String(pile.id)));
+          for (const id of Array.from(piles)) {
+            if (ids.has(id)) continue;
+            piles.delete(id);
+            call('onFoodRemove', id);
+          }
+          for (const pile of food) {
+            piles.add(String(pile.id));
+            call('onFoodUpsert', pile);
+          }
+          if (!props.trail) call('onClearFootprints');
+          else if (Array.isArray(props.marks)) for (const mark of props.marks) call('onFootprint', mark);
+        };
+        let ready = false;
+        const early = [];
+        const off = subscribe('props', (payload) => {
+          if (ready) apply(payload);
+          else early.push(payload);
+        });
+        const flush = () => {
+          ready = true;
+          for (const payload of early.splice(0)) apply(payload);
+        };
+        return utensil('ready').then(
+          (stored) => {
+            apply(stored);
+            flush();
+            return off;
+          },
+          (error) => {
+            flush();
+            throw error;
+          },
+        );
+      },
+    };
+  }
+
+  // The skin and snow layers: the skin options on "init", the apply
+  // answer of the skin layer, the desktop's windows for the snow ledges,
+  // and the options and pointer events.
+  function skinObject() {
+    const overlay = (action, value = null) => invoke('overlay', { action, value });
+    const on = (name) => (fn) => {
+      if (typeof fn !== 'function') throw new TypeError('listener must be a function');
+      return subscribe(name, fn);
+    };
+    return {
+      layer: label,
+      get: () => overlay('init'),
+      rendered: (payload) => overlay('rendered', payload),
+      surfaces: () => invoke('surfaces', {}),
+      onChange: on('skin-change'),
+      onPointer: on('skin-pointer'),
+      reportError,
+    };
+  }
+
+  // The cursor widget: its options, the pointer asked once, the window
+  // shown when the page is ready, and its events.
+  function widgetObject() {
+    const overlay = (action, value) => invoke('overlay', value === undefined ? { action } : { action, value });
+    return {
+      initialize: () => overlay('init'),
+      pointer: () => overlay('widget-pointer'),
+      ready: () => overlay('ready'),
+      reportError,
+      listen: (name, fn) => {
+        if (typeof fn !== 'function') throw new TypeError('listener must be a function');
+        return subscribe(String(name), fn);
+      },
+    };
+  }
+
+  const bridgeObjects = {
+    main: () => ['quorvaneApi', {}],
+    pet: () => ['buddyDesktop', {}],
+    food: () => ['catBowl', bowlObject()],
+    water: () => ['catBowl', bowlObject()],
+    props: () => ['desktopProps', propsObject()],
+    skin: () => ['desktopSkinApi', skinObject()],
+    snow: () => ['desktopSkinApi', skinObject()],
+    widget: () => ['cursorWidget', widgetObject()],
+  };
+  const make = Object.prototype.hasOwnProperty.call(bridgeObjects, label) ? bridgeObjects[label] : null;
+  if (make) {
+    const [globalName, object] = make();
+    global[globalName] = object;
+  }
+
+  connect();
 })(window);

@@ -116,7 +116,7 @@ export async function createControls(helpers, api = {}, env = {}) {
   const setTimer = env.setTimeout || ((fn, ms) => setTimeout(fn, ms));
   const clearTimer = env.clearTimeout || ((handle) => clearTimeout(handle));
   const setTicker = env.setInterval || ((fn, ms) => setInterval(fn, ms));
-  const target = env.target !== undefined ? env.target : (typeof window !== 'undefined' ? window : null);
+  const target = env.target !== undefined ? env.target : typeof window !== 'undefined' ? window : null;
   const log = env.log || ((...args) => console.error(...args));
   const dispatch = (name, detail) => {
     if (!target || typeof target.dispatchEvent !== 'function') return;
@@ -124,7 +124,12 @@ export async function createControls(helpers, api = {}, env = {}) {
     if (typeof Custom === 'function') target.dispatchEvent(new Custom(name, { detail }));
   };
 
-  let pet = normalizePet(await get('pet').catch((error) => { log(error); return {}; }));
+  let pet = normalizePet(
+    await get('pet').catch((error) => {
+      log(error);
+      return {};
+    }),
+  );
   let queue = Promise.resolve();
   let warmPage = false;
   let warmTimer = null;
@@ -150,11 +155,21 @@ export async function createControls(helpers, api = {}, env = {}) {
     log,
   });
 
-  const activity = await createActivity({
-    get, save, listen, invoke, focus, send,
-    pet: () => pet,
-    setPet: (next) => { pet = next; },
-  }, env);
+  const activity = await createActivity(
+    {
+      get,
+      save,
+      listen,
+      invoke,
+      focus,
+      send,
+      pet: () => pet,
+      setPet: (next) => {
+        pet = next;
+      },
+    },
+    env,
+  );
 
   const skin = env.createSkin ? await env.createSkin(helpers, api) : null;
   const shop = env.createShop ? await env.createShop(helpers, api) : null;
@@ -270,7 +285,10 @@ export async function createControls(helpers, api = {}, env = {}) {
     ...workshop,
     ...activity.members,
     ...createCursors(invoke),
-    ...createStorePurchases({ request: helpers.request || ((action, data = null) => invoke('network', { action, data })), log }),
+    ...createStorePurchases({
+      request: helpers.request || ((action, data = null) => invoke('network', { action, data })),
+      log,
+    }),
     ...createRecycle({ invoke, widgets: widget }),
     getBuddyV2: () => pet,
     showBuddyV2: (enabled) => change({ enabled: Boolean(enabled) }),
@@ -296,7 +314,9 @@ export async function createControls(helpers, api = {}, env = {}) {
     controlBuddyV2Focus: async (action, value) => focus.command(action, value),
     restore,
     // For tests and the page's teardown.
-    get queue() { return queue; },
+    get queue() {
+      return queue;
+    },
     dispose() {
       clearWarmTimer();
       (env.clearInterval || clearInterval)(focusTicker);
@@ -307,7 +327,9 @@ export async function createControls(helpers, api = {}, env = {}) {
   for (const [name, members] of Object.entries(PET_SETTERS)) {
     controller[`setBuddyV2${name}`] = (...values) => {
       const patch = {};
-      members.forEach((member, i) => { if (values[i] !== undefined) patch[member] = values[i]; });
+      members.forEach((member, i) => {
+        if (values[i] !== undefined) patch[member] = values[i];
+      });
       return change(patch);
     };
   }

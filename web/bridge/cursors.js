@@ -25,7 +25,10 @@ export function mapProductRoles(description) {
     for (const name of roleNameCandidates(description, role)) {
       const wanted = name.toLowerCase();
       const file = scanned.find((f) => f.name.toLowerCase() === wanted);
-      if (file) { mapped[role.registryName] = file; break; }
+      if (file) {
+        mapped[role.registryName] = file;
+        break;
+      }
     }
   }
   return mapped;
@@ -110,7 +113,8 @@ export function createCursors(invoke) {
       if (!on) return call('disableProduct');
       const mapped = mapProductRoles(await describe(name));
       const files = {};
-      for (const { registryName } of CURSOR_ROLES) files[registryName] = mapped[registryName] ? mapped[registryName].name : null;
+      for (const { registryName } of CURSOR_ROLES)
+        files[registryName] = mapped[registryName] ? mapped[registryName].name : null;
       return call('setProductEnabled', { name, files });
     },
   };

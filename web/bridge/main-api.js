@@ -44,18 +44,26 @@
   let controller = null;
   function loadController() {
     if (!controller) {
-      controller = Promise.all([import('/bridge/controls.js'), import('/bridge/skin.js'), import('/bridge/widgets.js')])
-        .then(([controls, skin, widgets]) => controls.createControls(helpers, api, {
+      controller = Promise.all([
+        import('/bridge/controls.js'),
+        import('/bridge/skin.js'),
+        import('/bridge/widgets.js'),
+      ]).then(([controls, skin, widgets]) =>
+        controls.createControls(helpers, api, {
           createSkin: skin.createSkin,
           createShop: (h) => shopClient(h),
           // A widget catalogue that cannot be read leaves the widget members
           // unavailable, not the pet and the rest of the controller.
-          createWidgets: (h, a) => widgets.createWidgets(h, a).catch((error) => {
-            console.error('[fernwick] cursor widgets unavailable:', error && error.message ? error.message : error);
-            return null;
-          }),
-        }));
-      controller.catch(() => { controller = null; });
+          createWidgets: (h, a) =>
+            widgets.createWidgets(h, a).catch((error) => {
+              console.error('[fernwick] cursor widgets unavailable:', error && error.message ? error.message : error);
+              return null;
+            }),
+        }),
+      );
+      controller.catch(() => {
+        controller = null;
+      });
     }
     return controller;
   }
@@ -107,7 +115,12 @@
   async function copyText(text) {
     const clipboard = global.navigator && global.navigator.clipboard;
     if (clipboard && clipboard.writeText) {
-      try { await clipboard.writeText(text); return true; } catch (_) { /* fall back to a selection copy */ }
+      try {
+        await clipboard.writeText(text);
+        return true;
+      } catch (_) {
+        /* fall back to a selection copy */
+      }
     }
     const doc = global.document;
     const area = doc.createElement('textarea');
@@ -117,7 +130,11 @@
     doc.body.append(area);
     area.select();
     let copied = false;
-    try { copied = doc.execCommand('copy'); } catch (_) { copied = false; }
+    try {
+      copied = doc.execCommand('copy');
+    } catch (_) {
+      copied = false;
+    }
     area.remove();
     if (!copied) throw new Error('复制失败，请手动复制');
     return true;
@@ -157,23 +174,101 @@
   }
 
   const FORWARDED = [
-    'getWidgets', 'installWidget', 'removeWidget', 'useWidget', 'resetWidgets', 'updateWidgets', 'tuneWidgets',
-    'kickWidget', 'copyWidgetConfig', 'getBuddyV2', 'getCatWorkshop', 'saveCatWorkshop', 'showBuddyV2',
-    'prepareBuddyV2', 'runBuddyV2State', 'listRecycle', 'restoreRecycle', 'purgeRecycle', 'getBuddyV2Focus',
-    'controlBuddyV2Focus', 'exportCatConfig', 'importCatConfig', 'exportWidgetConfig', 'getBuddyV2Life',
-    'configureBuddyV2Life', 'controlBuddyV2Life', 'getBuddyV2Stats', 'getStats', 'getStatsDay', 'resetStats',
-    'getInputInsights', 'setStatsRecording', 'getDesktopSkin', 'saveDesktopSkin', 'importDesktopSkin',
-    'importDesktopSkinWallpaper', 'getDesktopSkinOriginal', 'saveDesktopSkinCutout', 'enableDesktopSkin',
-    'importDialog', 'deleteProducts', 'createCustom', 'setProductEnabled', 'restoreDefault', 'productDetail',
-    'applyProductCursor', 'replaceProductCursor', 'cursorPreview', 'getSystemCursors', 'chooseSystemCursor',
-    'restoreSystemCursor', 'getCursorSize', 'setCursorSize', 'purchaseStore', 'installStore', 'purchaseCat',
-    'purchaseAccessory', 'previewCat', 'getCatResource', 'applyCat', 'previewAccessory', 'saveAccessoryConfig',
+    'getWidgets',
+    'installWidget',
+    'removeWidget',
+    'useWidget',
+    'resetWidgets',
+    'updateWidgets',
+    'tuneWidgets',
+    'kickWidget',
+    'copyWidgetConfig',
+    'getBuddyV2',
+    'getCatWorkshop',
+    'saveCatWorkshop',
+    'showBuddyV2',
+    'prepareBuddyV2',
+    'runBuddyV2State',
+    'listRecycle',
+    'restoreRecycle',
+    'purgeRecycle',
+    'getBuddyV2Focus',
+    'controlBuddyV2Focus',
+    'exportCatConfig',
+    'importCatConfig',
+    'exportWidgetConfig',
+    'getBuddyV2Life',
+    'configureBuddyV2Life',
+    'controlBuddyV2Life',
+    'getBuddyV2Stats',
+    'getStats',
+    'getStatsDay',
+    'resetStats',
+    'getInputInsights',
+    'setStatsRecording',
+    'getDesktopSkin',
+    'saveDesktopSkin',
+    'importDesktopSkin',
+    'importDesktopSkinWallpaper',
+    'getDesktopSkinOriginal',
+    'saveDesktopSkinCutout',
+    'enableDesktopSkin',
+    'importDialog',
+    'deleteProducts',
+    'createCustom',
+    'setProductEnabled',
+    'restoreDefault',
+    'productDetail',
+    'applyProductCursor',
+    'replaceProductCursor',
+    'cursorPreview',
+    'getSystemCursors',
+    'chooseSystemCursor',
+    'restoreSystemCursor',
+    'getCursorSize',
+    'setCursorSize',
+    'purchaseStore',
+    'installStore',
+    'purchaseCat',
+    'purchaseAccessory',
+    'previewCat',
+    'getCatResource',
+    'applyCat',
+    'previewAccessory',
+    'saveAccessoryConfig',
     'previewAccessoryFitting',
-    'listAccessories', 'pageAccessories', 'pageCats', 'publishCatWork', 'getPublishedCat', 'setCatWorkPublished',
-    'acquireCatWork', 'uploadTaskFile',
-    ...['Pet', 'Space', 'KeyboardOffset', 'MouseOffset', 'AutoStart', 'ShowPreview', 'MaskDigits', 'ShowKeyChips',
-      'ShowWhiskers', 'ShowSantaHat', 'KeyboardLayout', 'KeyboardStyle', 'NeckwearStyle', 'Eye', 'Mouth',
-      'Appearance', 'Mat', 'Rug', 'Size', 'DesktopBackground', 'TailShape', 'Behavior'].map((s) => `setBuddyV2${s}`),
+    'listAccessories',
+    'pageAccessories',
+    'pageCats',
+    'publishCatWork',
+    'getPublishedCat',
+    'setCatWorkPublished',
+    'acquireCatWork',
+    'uploadTaskFile',
+    ...[
+      'Pet',
+      'Space',
+      'KeyboardOffset',
+      'MouseOffset',
+      'AutoStart',
+      'ShowPreview',
+      'MaskDigits',
+      'ShowKeyChips',
+      'ShowWhiskers',
+      'ShowSantaHat',
+      'KeyboardLayout',
+      'KeyboardStyle',
+      'NeckwearStyle',
+      'Eye',
+      'Mouth',
+      'Appearance',
+      'Mat',
+      'Rug',
+      'Size',
+      'DesktopBackground',
+      'TailShape',
+      'Behavior',
+    ].map((s) => `setBuddyV2${s}`),
   ];
   for (const name of FORWARDED) {
     if (api[name]) continue;
@@ -202,14 +297,19 @@
     const syncMaximized = async () => {
       if (!maximize) return;
       let maximized = false;
-      try { maximized = Boolean(await invoke('window.is_maximized')); } catch (_) { /* keep the default */ }
+      try {
+        maximized = Boolean(await invoke('window.is_maximized'));
+      } catch (_) {
+        /* keep the default */
+      }
       maximize.textContent = maximized ? '\uE923' : '\uE922';
       maximize.dataset.state = maximized ? 'restore' : 'maximize';
       maximize.title = maximized ? '还原' : '最大化';
       maximize.setAttribute('aria-label', maximize.title);
     };
     if (minimize) minimize.addEventListener('click', () => invoke('window.minimize').catch(() => {}));
-    if (maximize) maximize.addEventListener('click', () => invoke('window.toggle_maximize').then(syncMaximized, () => {}));
+    if (maximize)
+      maximize.addEventListener('click', () => invoke('window.toggle_maximize').then(syncMaximized, () => {}));
     if (close) close.addEventListener('click', () => invoke('window.close').catch(() => {}));
     if (bar) {
       bar.addEventListener('mousedown', (event) => {
@@ -228,8 +328,14 @@
   connectorModule
     .then((module) => module.attachWorkshopConnector(api, fw))
     .catch((error) => api.reportError(error && error.message ? error.message : String(error)));
-  api.getCatMcp = async () => { await connectorModule; return invoke('mcp', {}); };
-  api.setCatMcpEnabled = async (enabled) => { await connectorModule; return invoke('mcp', { enabled: Boolean(enabled) }); };
+  api.getCatMcp = async () => {
+    await connectorModule;
+    return invoke('mcp', {});
+  };
+  api.setCatMcpEnabled = async (enabled) => {
+    await connectorModule;
+    return invoke('mcp', { enabled: Boolean(enabled) });
+  };
   api.onCatMcpWorkshop = (callback) => on('workshop', callback);
 
   on('overlay-error', (payload) => {
@@ -247,7 +353,9 @@
         if (state && state.session && typeof api.restoreSession === 'function') {
           await api.restoreSession().catch((error) => api.reportError(error && error.message ? error.message : error));
         }
-      } catch (_) { /* the page's boot shows its own failure */ }
+      } catch (_) {
+        /* the page's boot shows its own failure */
+      }
       invoke('network', { action: 'marketing', data: null }).catch(() => {});
       try {
         const target = await loadController();
@@ -257,6 +365,7 @@
       }
     })();
   }
-  if (global.document.readyState === 'loading') global.document.addEventListener('DOMContentLoaded', afterParse, { once: true });
+  if (global.document.readyState === 'loading')
+    global.document.addEventListener('DOMContentLoaded', afterParse, { once: true });
   else afterParse();
 })(window);

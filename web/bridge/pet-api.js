@@ -60,7 +60,10 @@
     // Resolves once the listener is attached, so "ready" never outruns it.
     onOptions: (callback) => {
       const off = listen('options')(callback);
-      return invoke('event.listen', { event: 'options' }).then(() => off, () => off);
+      return invoke('event.listen', { event: 'options' }).then(
+        () => off,
+        () => off,
+      );
     },
     onCursor: on('cursor'),
     listen: on('input'),

@@ -18,7 +18,12 @@ const configText = (value) => typeof value === 'string' && value.length > 0 && v
 // {planKey, pricePoints} of a valid quote, else "套餐或价格无效".
 export function checkQuote(planKey, price) {
   const pricePoints = Number(price);
-  if (typeof planKey !== 'string' || !PLAN_KEY.test(planKey) || !PRICE.test(String(price)) || !Number.isSafeInteger(pricePoints)) {
+  if (
+    typeof planKey !== 'string' ||
+    !PLAN_KEY.test(planKey) ||
+    !PRICE.test(String(price)) ||
+    !Number.isSafeInteger(pricePoints)
+  ) {
     throw new Error('套餐或价格无效');
   }
   return { planKey, pricePoints };
@@ -27,13 +32,15 @@ export function checkQuote(planKey, price) {
 // A work's price in points: 1 to 7 digits and at most 1,000,000 (0 is free).
 export function checkWorkPrice(price, message = '积分价格无效') {
   const text = String(price);
-  if (price === null || price === undefined || !WORK_PRICE.test(text) || Number(text) > WORK_PRICE_LIMIT) throw new Error(message);
+  if (price === null || price === undefined || !WORK_PRICE.test(text) || Number(text) > WORK_PRICE_LIMIT)
+    throw new Error(message);
   return Number(text);
 }
 
 // The appearance of a downloaded cat design (preview or resource).
 export function catDesign(reply, id) {
-  if (!isObject(reply) || String(reply.id) !== String(id) || !configText(reply.configJson)) throw new Error('无效的小猫配置');
+  if (!isObject(reply) || String(reply.id) !== String(id) || !configText(reply.configJson))
+    throw new Error('无效的小猫配置');
   const config = JSON.parse(reply.configJson);
   if (!isObject(config) || config.templateId !== reply.templateId) throw new Error('商品与小猫配置不匹配');
   return { appearance: downloadedAppearance(config, String(id)) };
@@ -55,9 +62,13 @@ export function publishPayload(value, uuid) {
   if (isObject(appearance.baseSkin)) skin = structuredClone(appearance.baseSkin);
   else if (isBuiltinCoatId(appearance.template)) skin = structuredClone(resolveCatCoat(appearance.template));
   const cover = typeof v.coverData === 'string' ? v.coverData : '';
-  const invalid = !skin
-    || typeof v.sourceId !== 'string' || !v.sourceId || v.sourceId.length > 80
-    || !cover.startsWith('data:image/png;base64,') || cover.length > COVER_LIMIT;
+  const invalid =
+    !skin ||
+    typeof v.sourceId !== 'string' ||
+    !v.sourceId ||
+    v.sourceId.length > 80 ||
+    !cover.startsWith('data:image/png;base64,') ||
+    cover.length > COVER_LIMIT;
   if (invalid) throw new Error('作品信息无效');
   const pricePoints = checkWorkPrice(v.pricePoints, '作品信息无效');
   const templateId = `user_${uuid().replace(/-/g, '')}`;

@@ -101,12 +101,21 @@ export function browserPickFile() {
     };
     // Older engines have no "cancel" event: the window regains the focus
     // when the chooser closes, and a chosen file's "change" follows soon.
-    const onFocus = () => setTimeout(() => { if (!input.files || !input.files.length) finish(resolve, null); }, 800);
+    const onFocus = () =>
+      setTimeout(() => {
+        if (!input.files || !input.files.length) finish(resolve, null);
+      }, 800);
     input.addEventListener('cancel', () => finish(resolve, null));
     input.addEventListener('change', () => {
       const file = input.files && input.files[0];
-      if (!file) { finish(resolve, null); return; }
-      readPicture(file).then((picture) => finish(resolve, picture), (error) => finish(reject, error));
+      if (!file) {
+        finish(resolve, null);
+        return;
+      }
+      readPicture(file).then(
+        (picture) => finish(resolve, picture),
+        (error) => finish(reject, error),
+      );
     });
     window.addEventListener('focus', onFocus);
     input.click();
@@ -141,7 +150,10 @@ export async function createSkin(helpers, api = {}, env = {}) {
   const randomUUID = env.randomUUID || defaultUUID;
   const pickFile = env.pickFile || browserPickFile;
 
-  const stored = await get('skin').catch((error) => { log(error); return {}; });
+  const stored = await get('skin').catch((error) => {
+    log(error);
+    return {};
+  });
   let doc = readDocument(stored);
   let enabled = doc.enabled;
   let queue = Promise.resolve();
@@ -208,50 +220,56 @@ export async function createSkin(helpers, api = {}, env = {}) {
   const members = {
     getDesktopSkin: async () => skinOptions(doc, enabled),
 
-    enableDesktopSkin: (on, configuration) => enqueue(() => {
-      const next = Boolean(on);
-      if (configuration === undefined || configuration === null) return commit(next);
-      const config = normalize(configuration);
-      return change(config, next, next && config.activeSkin === 'stickers');
-    }),
+    enableDesktopSkin: (on, configuration) =>
+      enqueue(() => {
+        const next = Boolean(on);
+        if (configuration === undefined || configuration === null) return commit(next);
+        const config = normalize(configuration);
+        return change(config, next, next && config.activeSkin === 'stickers');
+      }),
 
     saveDesktopSkin: (configuration) => enqueue(() => update({ config: normalize(configuration) })),
 
-    importDesktopSkin: () => enqueue(async () => {
-      if (doc.config.items.length >= MAX_ITEMS) throw new Error(ERRORS.tooMany);
-      const picture = await pickFile();
-      if (!picture) return skinOptions(doc, enabled);
-      const id = randomUUID();
-      const config = normalize({ ...doc.config, items: [...doc.config.items, { id, name: picture.name }] });
-      return update({ config, images: { ...doc.images, [id]: { original: picture.dataUrl } } });
-    }),
+    importDesktopSkin: () =>
+      enqueue(async () => {
+        if (doc.config.items.length >= MAX_ITEMS) throw new Error(ERRORS.tooMany);
+        const picture = await pickFile();
+        if (!picture) return skinOptions(doc, enabled);
+        const id = randomUUID();
+        const config = normalize({ ...doc.config, items: [...doc.config.items, { id, name: picture.name }] });
+        return update({ config, images: { ...doc.images, [id]: { original: picture.dataUrl } } });
+      }),
 
-    importDesktopSkinWallpaper: () => enqueue(async () => {
-      const picture = await pickFile();
-      if (!picture) return { canceled: true };
-      const snow = doc.config.christmasSnow;
-      const config = normalize({
-        ...doc.config,
-        christmasSnow: {
-          ...snow, showWallpaper: true, wallpaperId: 'custom',
-          customWallpaperRevision: snow.customWallpaperRevision + 1,
-        },
-      });
-      return update({ config, wallpaper: picture.dataUrl });
-    }),
+    importDesktopSkinWallpaper: () =>
+      enqueue(async () => {
+        const picture = await pickFile();
+        if (!picture) return { canceled: true };
+        const snow = doc.config.christmasSnow;
+        const config = normalize({
+          ...doc.config,
+          christmasSnow: {
+            ...snow,
+            showWallpaper: true,
+            wallpaperId: 'custom',
+            customWallpaperRevision: snow.customWallpaperRevision + 1,
+          },
+        });
+        return update({ config, wallpaper: picture.dataUrl });
+      }),
 
-    saveDesktopSkinCutout: (id, picture) => enqueue(() => {
-      const index = doc.config.items.findIndex((item) => item.id === id);
-      if (index < 0) throw new Error(ERRORS.removed);
-      const cutout = text(picture);
-      const entry = {};
-      const original = originalOf(doc.images, id);
-      if (original) entry.original = original;
-      if (cutout) entry.cutout = cutout;
-      const items = doc.config.items.slice();
-      items[index] = { ...items[index], cutout: Boolean(cutout), cutoutRevision: items[index].cutoutRevision + 1 };
-      return update({ config: normalize({ ...doc.config, items }), images: { ...doc.images, [id]: entry } });
-    }),
+    saveDesktopSkinCutout: (id, picture) =>
+      enqueue(() => {
+        const index = doc.config.items.findIndex((item) => item.id === id);
+        if (index < 0) throw new Error(ERRORS.removed);
+        const cutout = text(picture);
+        const entry = {};
+        const original = originalOf(doc.images, id);
+        if (original) entry.original = original;
+        if (cutout) entry.cutout = cutout;
+        const items = doc.config.items.slice();
+        items[index] = { ...items[index], cutout: Boolean(cutout), cutoutRevision: items[index].cutoutRevision + 1 };
+        return update({ config: normalize({ ...doc.config, items }), images: { ...doc.images, [id]: entry } });
+      }),
 
     getDesktopSkinOriginal: async (id) => {
       const original = typeof id === 'string' ? originalOf(doc.images, id) : null;
@@ -259,10 +277,11 @@ export async function createSkin(helpers, api = {}, env = {}) {
       return original;
     },
 
-    restoreSkin: () => enqueue(async () => {
-      if (!doc.enabled) return skinOptions(doc, enabled);
-      return commit(true);
-    }),
+    restoreSkin: () =>
+      enqueue(async () => {
+        if (!doc.enabled) return skinOptions(doc, enabled);
+        return commit(true);
+      }),
   };
 
   // A change saved with the current on/off; memory goes back to the

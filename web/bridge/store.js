@@ -58,11 +58,14 @@ export function createStorePurchases({ request, log = (...args) => console.error
 // One purchase per product runs at a time, and a failed purchase keeps its
 // request id, so a retry of the same quote is recognisable to the server.
 
-
 const SWITCHED = '账号已切换';
 
 export function createStore({
-  request, accessoryResource, invoke = null, listen = null, applyAppearance = null,
+  request,
+  accessoryResource,
+  invoke = null,
+  listen = null,
+  applyAppearance = null,
   target = typeof window !== 'undefined' ? window : null,
   uuid = () => globalThis.crypto.randomUUID(),
   log = (...args) => console.error(...args),
@@ -70,9 +73,9 @@ export function createStore({
 } = {}) {
   let generation = 0;
   let scope = initialScope ?? 0;
-  const catalogue = new Map();  // accessory code -> product id
-  const inFlight = new Set();   // action:scope:product
-  const retryIds = new Map();   // quote key -> request id
+  const catalogue = new Map(); // accessory code -> product id
+  const inFlight = new Set(); // action:scope:product
+  const retryIds = new Map(); // quote key -> request id
 
   function dispatch(name, detail) {
     if (!target || typeof target.dispatchEvent !== 'function') return;
@@ -128,7 +131,10 @@ export function createStore({
     retryIds.set(quoteKey, requestId);
     inFlight.add(productKey);
     try {
-      const answer = await request(action, { id, body: { pricePoints: quote.pricePoints, planKey: quote.planKey, requestId } });
+      const answer = await request(action, {
+        id,
+        body: { pricePoints: quote.pricePoints, planKey: quote.planKey, requestId },
+      });
       retryIds.delete(quoteKey);
       if (action === 'buyCat') await reloadCats();
       return answer;
@@ -143,14 +149,20 @@ export function createStore({
 
   return {
     accountChanged,
-    get scope() { return scope; },
+    get scope() {
+      return scope;
+    },
     cats,
     listAccessories: async (_, petType = 'cat') => remember(await request('accessories', { petType })),
     pageAccessories: async (query) => remember(await request('accessoryPage', pageFields(query))),
     pageCats: (query) => request('catPage', pageFields(query)),
     previewAccessory: (code) => accessoryResource(code, { preview: true, id: catalogue.get(code) }),
     async saveAccessoryConfig(code, config, options = {}) {
-      const resource = await accessoryResource(code, { save: config, reset: Boolean(options && options.reset), configOnly: true });
+      const resource = await accessoryResource(code, {
+        save: config,
+        reset: Boolean(options && options.reset),
+        configOnly: true,
+      });
       const saved = resource ? resource.config : null;
       if (typeof invoke === 'function') await invoke('preview', { config: saved });
       return saved;

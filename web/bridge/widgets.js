@@ -123,10 +123,12 @@ export async function createWidgets(helpers, api = null, deps = {}) {
   let section = readSection(await helpers.get('widget'));
   const catalogue = await fetchJson('/widgets.json');
   if (!Array.isArray(catalogue)) throw new Error('/widgets.json: not a list');
-  const packages = await Promise.all(catalogue.map(async (id) => {
-    if (typeof id !== 'string' || !ID_PATTERN.test(id)) throw new Error(WIDGET_ERRORS.badId);
-    return loadPackage(id, await fetchJson(`/packages/${id}/widget.json`));
-  }));
+  const packages = await Promise.all(
+    catalogue.map(async (id) => {
+      if (typeof id !== 'string' || !ID_PATTERN.test(id)) throw new Error(WIDGET_ERRORS.badId);
+      return loadPackage(id, await fetchJson(`/packages/${id}/widget.json`));
+    }),
+  );
   const byId = new Map(packages.map((p) => [p.id, p]));
   let running = false;
 
@@ -172,69 +174,79 @@ export async function createWidgets(helpers, api = null, deps = {}) {
   }
 
   const members = {
-    restore: () => serial(async () => {
-      if (!section.autoStart || !chosen()) return snapshot();
-      return synchronise({ persist: false });
-    }),
+    restore: () =>
+      serial(async () => {
+        if (!section.autoStart || !chosen()) return snapshot();
+        return synchronise({ persist: false });
+      }),
     getWidgets: () => serial(async () => snapshot()),
-    installWidget: (id) => serial(async () => {
-      install(id);
-      return synchronise();
-    }),
-    useWidget: (id) => serial(async () => {
-      install(id);
-      section = { ...section, petId: id, enabled: true, hidden: false };
-      return synchronise();
-    }),
-    removeWidget: (id) => serial(async () => {
-      const pkg = byId.get(id);
-      if (!pkg || (id === section.petId && section.enabled)) throw new Error(WIDGET_ERRORS.inUse);
-      section = {
-        ...section,
-        installed: section.installed.filter((x) => x !== id),
-        recycled: [...section.recycled, { id, type: 'widget', name: pkg.name, deletedAt: now(), restorable: true }],
-      };
-      return synchronise();
-    }),
+    installWidget: (id) =>
+      serial(async () => {
+        install(id);
+        return synchronise();
+      }),
+    useWidget: (id) =>
+      serial(async () => {
+        install(id);
+        section = { ...section, petId: id, enabled: true, hidden: false };
+        return synchronise();
+      }),
+    removeWidget: (id) =>
+      serial(async () => {
+        const pkg = byId.get(id);
+        if (!pkg || (id === section.petId && section.enabled)) throw new Error(WIDGET_ERRORS.inUse);
+        section = {
+          ...section,
+          installed: section.installed.filter((x) => x !== id),
+          recycled: [...section.recycled, { id, type: 'widget', name: pkg.name, deletedAt: now(), restorable: true }],
+        };
+        return synchronise();
+      }),
     listRecycle: () => serial(async () => section.recycled.map((r) => ({ ...r }))),
-    restoreRecycle: (id) => serial(async () => {
-      install(id);
-      return synchronise();
-    }),
-    purgeRecycle: (id) => serial(async () => {
-      const packageSettings = { ...section.packageSettings };
-      delete packageSettings[id];
-      section = { ...section, packageSettings, recycled: section.recycled.filter((r) => r.id !== id) };
-      return synchronise();
-    }),
-    updateWidgets: (patch) => serial(async () => {
-      const given = isObject(patch) ? patch : {};
-      const next = { ...section };
-      const own = {};
-      for (const [key, value] of Object.entries(given)) {
-        if (SECTION_KEYS.includes(key)) next[key] = value === true;
-        else own[key] = value;
-      }
-      if (Object.keys(own).length > 0 && present(next.petId)) {
-        const current = isObject(next.packageSettings[next.petId]) ? next.packageSettings[next.petId] : {};
-        next.packageSettings = { ...next.packageSettings, [next.petId]: { ...current, ...own } };
-      }
-      section = next;
-      return synchronise();
-    }),
-    tuneWidgets: (values) => serial(async () => synchronise({ persist: false, overlay: isObject(values) ? values : null })),
-    resetWidgets: () => serial(async () => {
-      if (present(section.petId)) {
+    restoreRecycle: (id) =>
+      serial(async () => {
+        install(id);
+        return synchronise();
+      }),
+    purgeRecycle: (id) =>
+      serial(async () => {
         const packageSettings = { ...section.packageSettings };
-        delete packageSettings[section.petId];
-        section = { ...section, packageSettings };
-      }
-      return synchronise();
-    }),
-    copyWidgetConfig: () => serial(async () => {
-      await writeClipboard(JSON.stringify(settingsOf(), null, 2));
-      return true;
-    }),
+        delete packageSettings[id];
+        section = { ...section, packageSettings, recycled: section.recycled.filter((r) => r.id !== id) };
+        return synchronise();
+      }),
+    updateWidgets: (patch) =>
+      serial(async () => {
+        const given = isObject(patch) ? patch : {};
+        const next = { ...section };
+        const own = {};
+        for (const [key, value] of Object.entries(given)) {
+          if (SECTION_KEYS.includes(key)) next[key] = value === true;
+          else own[key] = value;
+        }
+        if (Object.keys(own).length > 0 && present(next.petId)) {
+          const current = isObject(next.packageSettings[next.petId]) ? next.packageSettings[next.petId] : {};
+          next.packageSettings = { ...next.packageSettings, [next.petId]: { ...current, ...own } };
+        }
+        section = next;
+        return synchronise();
+      }),
+    tuneWidgets: (values) =>
+      serial(async () => synchronise({ persist: false, overlay: isObject(values) ? values : null })),
+    resetWidgets: () =>
+      serial(async () => {
+        if (present(section.petId)) {
+          const packageSettings = { ...section.packageSettings };
+          delete packageSettings[section.petId];
+          section = { ...section, packageSettings };
+        }
+        return synchronise();
+      }),
+    copyWidgetConfig: () =>
+      serial(async () => {
+        await writeClipboard(JSON.stringify(settingsOf(), null, 2));
+        return true;
+      }),
     exportWidgetConfig: () => serial(async () => files('exportWidget', settingsOf())),
     kickWidget: () => invoke('pet_control', { action: 'kick' }),
   };

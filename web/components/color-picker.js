@@ -16,7 +16,7 @@
     const vh = document.documentElement.clientHeight || window.innerHeight;
     let left = a.left;
     let top = a.bottom + GAP;
-    if (top + h > vh - MARGIN) top = a.top - GAP - h;  // no room below: above the anchor
+    if (top + h > vh - MARGIN) top = a.top - GAP - h; // no room below: above the anchor
     left = Math.min(Math.max(MARGIN, left), Math.max(MARGIN, vw - MARGIN - w));
     top = Math.min(Math.max(MARGIN, top), Math.max(MARGIN, vh - MARGIN - h));
     panel.style.left = `${Math.round(left)}px`;
@@ -53,24 +53,36 @@
         this.onDismiss = null;
         if (dismissed && cb) cb();
       },
-      get isOpen() { return !panel.hidden; },
+      get isOpen() {
+        return !panel.hidden;
+      },
     };
   }
 
-  document.addEventListener('pointerdown', (event) => {
-    for (const p of [...open]) {
-      if (p.panel.contains(event.target) || (p.anchor && p.anchor.contains(event.target))) continue;
-      p.hide(true);
-    }
-  }, true);
-  document.addEventListener('keydown', (event) => {
-    if (event.key !== 'Escape' || !open.size) return;
-    const last = [...open].pop();
-    last.hide(true);
-    event.stopPropagation();
-    event.preventDefault();
-  }, true);
-  window.addEventListener('resize', () => { for (const p of [...open]) p.hide(true); });
+  document.addEventListener(
+    'pointerdown',
+    (event) => {
+      for (const p of [...open]) {
+        if (p.panel.contains(event.target) || (p.anchor && p.anchor.contains(event.target))) continue;
+        p.hide(true);
+      }
+    },
+    true,
+  );
+  document.addEventListener(
+    'keydown',
+    (event) => {
+      if (event.key !== 'Escape' || !open.size) return;
+      const last = [...open].pop();
+      last.hide(true);
+      event.stopPropagation();
+      event.preventDefault();
+    },
+    true,
+  );
+  window.addEventListener('resize', () => {
+    for (const p of [...open]) p.hide(true);
+  });
 
   window.uiPopover = { create, place };
 })();
@@ -86,7 +98,12 @@
     let t = String(text == null ? '' : text).trim();
     if (t.startsWith('#')) t = t.slice(1);
     if (/^[0-9a-fA-F]{6}$/.test(t)) return `#${t.toLowerCase()}`;
-    if (/^[0-9a-fA-F]{3}$/.test(t)) return `#${t.split('').map((c) => c + c).join('').toLowerCase()}`;
+    if (/^[0-9a-fA-F]{3}$/.test(t))
+      return `#${t
+        .split('')
+        .map((c) => c + c)
+        .join('')
+        .toLowerCase()}`;
     return null;
   }
 
@@ -99,7 +116,11 @@
     }
   }
   function saveAll(all) {
-    try { window.localStorage.setItem(HISTORY_KEY, JSON.stringify(all)); } catch (_) { /* storage refused */ }
+    try {
+      window.localStorage.setItem(HISTORY_KEY, JSON.stringify(all));
+    } catch (_) {
+      /* storage refused */
+    }
   }
   function loadHistory(key) {
     const list = Array.isArray(loadAll()[key]) ? loadAll()[key] : [];
@@ -127,7 +148,8 @@
   const hex2 = (n) => Math.round(n).toString(16).padStart(2, '0');
 
   function hsvToHex(h, s, v) {
-    s /= 100; v /= 100;
+    s /= 100;
+    v /= 100;
     const channel = (n) => {
       const k = (n + h / 60) % 6;
       return hex2(255 * v * (1 - s * Math.max(0, Math.min(k, 4 - k, 1))));
@@ -245,7 +267,12 @@
     });
     plane.addEventListener('keydown', (event) => {
       const step = event.shiftKey ? 10 : 1;
-      const moves = { ArrowLeft: ['sat', -step], ArrowRight: ['sat', step], ArrowUp: ['val', step], ArrowDown: ['val', -step] };
+      const moves = {
+        ArrowLeft: ['sat', -step],
+        ArrowRight: ['sat', step],
+        ArrowUp: ['val', step],
+        ArrowDown: ['val', -step],
+      };
       const move = moves[event.key];
       if (!move) return;
       event.preventDefault();
@@ -267,13 +294,17 @@
       if (!normalizeHex(hexField.value)) error.textContent = '请输入有效的 HEX 颜色';
     });
     hexField.addEventListener('blur', () => draw());
-    rgbFields.forEach((input) => input.addEventListener('input', () => {
-      const values = rgbFields.map((f) => Number(f.value));
-      if (values.some((v) => !Number.isInteger(v) || v < 0 || v > 255)) return;
-      setFromHex(`#${values.map(hex2).join('')}`);
-      apply();
-    }));
-    rgbToggle.addEventListener('click', () => { rgbRow.hidden = !rgbRow.hidden; });
+    rgbFields.forEach((input) =>
+      input.addEventListener('input', () => {
+        const values = rgbFields.map((f) => Number(f.value));
+        if (values.some((v) => !Number.isInteger(v) || v < 0 || v > 255)) return;
+        setFromHex(`#${values.map(hex2).join('')}`);
+        apply();
+      }),
+    );
+    rgbToggle.addEventListener('click', () => {
+      rgbRow.hidden = !rgbRow.hidden;
+    });
     clear.addEventListener('click', () => {
       if (!request) return;
       clearHistory(request.historyKey);
@@ -284,8 +315,13 @@
       try {
         const result = await new window.EyeDropper().open();
         const n = normalizeHex(result && result.sRGBHex);
-        if (n) { setFromHex(n); apply(); }
-      } catch (_) { /* cancelled or refused: nothing changes */ }
+        if (n) {
+          setFromHex(n);
+          apply();
+        }
+      } catch (_) {
+        /* cancelled or refused: nothing changes */
+      }
     });
     close.addEventListener('click', () => finish());
 
@@ -301,7 +337,10 @@
         chip.style.background = colour;
         chip.setAttribute('aria-label', `使用颜色 ${colour}`);
         chip.title = colour.toUpperCase();
-        chip.addEventListener('click', () => { setFromHex(colour); apply(); });
+        chip.addEventListener('click', () => {
+          setFromHex(colour);
+          apply();
+        });
         recent.append(chip);
       }
     }
@@ -312,7 +351,9 @@
       hue.value = String(Math.round(st.hue));
       swatch.style.background = st.colour;
       if (document.activeElement !== hexField) hexField.value = st.colour;
-      rgbOf(st.colour).forEach((v, i) => { if (document.activeElement !== rgbFields[i]) rgbFields[i].value = String(v); });
+      rgbOf(st.colour).forEach((v, i) => {
+        if (document.activeElement !== rgbFields[i]) rgbFields[i].value = String(v);
+      });
       plane.setAttribute('aria-valuetext', st.colour);
     }
     return { pop, title, plane, hexField, error, draw, drawRecent };
@@ -358,39 +399,46 @@
     dialog.plane.focus();
   }
 
-  function close() { finish(); }
+  function close() {
+    finish();
+  }
 
   function inputLabel(input) {
     const aria = input.getAttribute('aria-label');
     if (aria) return aria;
-    const label = input.closest('label') || (input.id && document.querySelector(`label[for="${CSS.escape(input.id)}"]`));
+    const label =
+      input.closest('label') || (input.id && document.querySelector(`label[for="${CSS.escape(input.id)}"]`));
     const span = label && label.querySelector('span');
     if (span && span.textContent.trim()) return span.textContent.trim();
     return input.id || '颜色';
   }
 
   // Native colour inputs anywhere open the shared dialog instead.
-  document.addEventListener('click', (event) => {
-    const input = event.target instanceof Element ? event.target.closest('input[type=color]') : null;
-    if (!input || input.disabled) return;
-    event.preventDefault();
-    event.stopPropagation();
-    const label = inputLabel(input);
-    open({
-      anchor: input,
-      value: input.value,
-      label,
-      historyKey: input.dataset.colorHistory || input.id || label,
-      onInput: (colour) => {
-        input.value = colour;
-        input.dispatchEvent(new Event('input', { bubbles: true }));
-      },
-      onChange: (colour) => {
-        input.value = colour;
-        input.dispatchEvent(new Event('change', { bubbles: true }));
-      },
-    });
-  }, true);
+  document.addEventListener(
+    'click',
+    (event) => {
+      const input = event.target instanceof Element ? event.target.closest('input[type=color]') : null;
+      if (!input || input.disabled) return;
+      event.preventDefault();
+      event.stopPropagation();
+      const label = inputLabel(input);
+      open({
+        anchor: input,
+        value: input.value,
+        label,
+        historyKey: input.dataset.colorHistory || input.id || label,
+        onInput: (colour) => {
+          input.value = colour;
+          input.dispatchEvent(new Event('input', { bubbles: true }));
+        },
+        onChange: (colour) => {
+          input.value = colour;
+          input.dispatchEvent(new Event('change', { bubbles: true }));
+        },
+      });
+    },
+    true,
+  );
 
   window.sharedColorPicker = { open, close, normalizeHex, hsvToHex };
 })();

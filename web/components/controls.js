@@ -4,7 +4,15 @@
 // later.
 (function () {
   'use strict';
-  const RANGE_ROW_CLASSES = ['setting-row', 'form-row', 'slider-row', 'control-row', 'field-row', 'range-row', 'tune-row'];
+  const RANGE_ROW_CLASSES = [
+    'setting-row',
+    'form-row',
+    'slider-row',
+    'control-row',
+    'field-row',
+    'range-row',
+    'tune-row',
+  ];
   const valueDescriptor = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value');
 
   function fire(target, type) {
@@ -17,13 +25,17 @@
   }
 
   function rowOf(slider) {
-    return slider.closest('.ui-range-row, label, .row, ' + RANGE_ROW_CLASSES.map((c) => `.${c}`).join(', ')) || slider.parentElement;
+    return (
+      slider.closest('.ui-range-row, label, .row, ' + RANGE_ROW_CLASSES.map((c) => `.${c}`).join(', ')) ||
+      slider.parentElement
+    );
   }
 
   function sliderLabel(slider) {
     const aria = slider.getAttribute('aria-label');
     if (aria) return aria;
-    const label = slider.closest('label') || (slider.id && document.querySelector(`label[for="${CSS.escape(slider.id)}"]`));
+    const label =
+      slider.closest('label') || (slider.id && document.querySelector(`label[for="${CSS.escape(slider.id)}"]`));
     if (label) {
       const span = label.querySelector('span');
       const text = (span || label).textContent.trim();
@@ -98,16 +110,18 @@
       const step = slider.getAttribute('step');
       box.min = min === null ? '' : String(roundStep(numberOr(min, 0) * factor));
       box.max = max === null ? '' : String(roundStep(numberOr(max, 100) * factor));
-      box.step = step === null ? String(factor) : step === 'any' ? 'any' : String(roundStep(numberOr(step, 1) * factor));
+      box.step =
+        step === null ? String(factor) : step === 'any' ? 'any' : String(roundStep(numberOr(step, 1) * factor));
       box.disabled = slider.disabled || Boolean(slider.closest('fieldset:disabled'));
-      if (document.activeElement !== box) box.value = String(roundStep(numberOr(valueDescriptor.get.call(slider), 0) * factor));
+      if (document.activeElement !== box)
+        box.value = String(roundStep(numberOr(valueDescriptor.get.call(slider), 0) * factor));
     }
 
     function applyBox() {
       const n = Number(box.value);
       if (box.value === '' || !Number.isFinite(n)) return false;
       const before = valueDescriptor.get.call(slider);
-      valueDescriptor.set.call(slider, String(n / factor));  // the slider clamps and snaps
+      valueDescriptor.set.call(slider, String(n / factor)); // the slider clamps and snaps
       if (valueDescriptor.get.call(slider) !== before) {
         fire(slider, 'input');
         fire(slider, 'change');
@@ -117,23 +131,44 @@
 
     if (created) {
       box.addEventListener('input', () => applyBox());
-      box.addEventListener('change', () => { applyBox(); sync(); });
-      box.addEventListener('blur', () => { applyBox(); box.value = ''; sync(); });
+      box.addEventListener('change', () => {
+        applyBox();
+        sync();
+      });
+      box.addEventListener('blur', () => {
+        applyBox();
+        box.value = '';
+        sync();
+      });
       box.addEventListener('keydown', (event) => {
-        if (event.key === 'Enter') { applyBox(); box.blur(); }
-        if (event.key === 'Escape') { box.value = ''; box.blur(); }
+        if (event.key === 'Enter') {
+          applyBox();
+          box.blur();
+        }
+        if (event.key === 'Escape') {
+          box.value = '';
+          box.blur();
+        }
       });
     }
 
     // A script that sets the value directly also redraws the fill and box.
     Object.defineProperty(slider, 'value', {
       configurable: true,
-      get() { return valueDescriptor.get.call(this); },
-      set(v) { valueDescriptor.set.call(this, v); sync(); },
+      get() {
+        return valueDescriptor.get.call(this);
+      },
+      set(v) {
+        valueDescriptor.set.call(this, v);
+        sync();
+      },
     });
     slider.addEventListener('input', sync);
     slider.addEventListener('change', sync);
-    new MutationObserver(sync).observe(slider, { attributes: true, attributeFilter: ['min', 'max', 'step', 'disabled', 'value'] });
+    new MutationObserver(sync).observe(slider, {
+      attributes: true,
+      attributeFilter: ['min', 'max', 'step', 'disabled', 'value'],
+    });
     const fieldset = slider.closest('fieldset');
     if (fieldset) new MutationObserver(sync).observe(fieldset, { attributes: true, attributeFilter: ['disabled'] });
     sync();
@@ -155,30 +190,38 @@
   else start();
 
   // The wheel steps number fields and sliders instead of scrolling.
-  document.addEventListener('wheel', (event) => {
-    if (event.defaultPrevented || event.ctrlKey || event.metaKey || !event.deltaY) return;
-    const target = event.target instanceof Element ? event.target.closest(
-      'input[type=number], input[type=range], .workshop-percent input, .ui-range-value input') : null;
-    if (!target || target.disabled || target.readOnly) return;
-    event.preventDefault();
-    const before = target.value;
-    const up = event.deltaY < 0;
-    if (target.step === 'any') {
-      const min = numberOr(target.min, -Infinity);
-      const max = numberOr(target.max, Infinity);
-      const next = Math.min(max, Math.max(min, numberOr(target.value, 0) + (up ? 1 : -1)));
-      target.value = String(next);
-    } else if (up) {
-      target.stepUp();
-    } else {
-      target.stepDown();
-    }
-    if (target.value !== before) {
-      if (target.type === 'range' && target.value !== undefined) fill(target);
-      fire(target, 'input');
-      fire(target, 'change');
-    }
-  }, { passive: false });
+  document.addEventListener(
+    'wheel',
+    (event) => {
+      if (event.defaultPrevented || event.ctrlKey || event.metaKey || !event.deltaY) return;
+      const target =
+        event.target instanceof Element
+          ? event.target.closest(
+              'input[type=number], input[type=range], .workshop-percent input, .ui-range-value input',
+            )
+          : null;
+      if (!target || target.disabled || target.readOnly) return;
+      event.preventDefault();
+      const before = target.value;
+      const up = event.deltaY < 0;
+      if (target.step === 'any') {
+        const min = numberOr(target.min, -Infinity);
+        const max = numberOr(target.max, Infinity);
+        const next = Math.min(max, Math.max(min, numberOr(target.value, 0) + (up ? 1 : -1)));
+        target.value = String(next);
+      } else if (up) {
+        target.stepUp();
+      } else {
+        target.stepDown();
+      }
+      if (target.value !== before) {
+        if (target.type === 'range' && target.value !== undefined) fill(target);
+        fire(target, 'input');
+        fire(target, 'change');
+      }
+    },
+    { passive: false },
+  );
 
   window.uiControls = { enhance, fill };
 })();

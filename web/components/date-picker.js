@@ -12,7 +12,10 @@
     const date = new Date(y, m - 1, d);
     return keyOf(date) === text ? date : null;
   }
-  const today = () => { const n = new Date(); return new Date(n.getFullYear(), n.getMonth(), n.getDate()); };
+  const today = () => {
+    const n = new Date();
+    return new Date(n.getFullYear(), n.getMonth(), n.getDate());
+  };
   const addDays = (d, n) => new Date(d.getFullYear(), d.getMonth(), d.getDate() + n);
   function addMonths(d, n) {
     const first = new Date(d.getFullYear(), d.getMonth() + n, 1);
@@ -39,7 +42,10 @@
     let todayButton = null;
 
     const bound = () => parse(input.max);
-    const pastBound = (d) => { const b = bound(); return Boolean(b && d > b); };
+    const pastBound = (d) => {
+      const b = bound();
+      return Boolean(b && d > b);
+    };
 
     function sync() {
       const value = parse(input.value);
@@ -129,12 +135,21 @@
       todayButton.addEventListener('click', () => choose(keyOf(today())));
       grid.addEventListener('keydown', (event) => {
         const moves = {
-          ArrowLeft: () => addDays(focus, -1), ArrowRight: () => addDays(focus, 1),
-          ArrowUp: () => addDays(focus, -7), ArrowDown: () => addDays(focus, 7),
-          Home: () => mondayOf(focus), End: () => addDays(mondayOf(focus), 6),
-          PageUp: () => addMonths(focus, -1), PageDown: () => addMonths(focus, 1),
+          ArrowLeft: () => addDays(focus, -1),
+          ArrowRight: () => addDays(focus, 1),
+          ArrowUp: () => addDays(focus, -7),
+          ArrowDown: () => addDays(focus, 7),
+          Home: () => mondayOf(focus),
+          End: () => addDays(mondayOf(focus), 6),
+          PageUp: () => addMonths(focus, -1),
+          PageDown: () => addMonths(focus, 1),
         };
-        if (event.key === 'Escape') { pop.hide(false); trigger.focus(); event.preventDefault(); return; }
+        if (event.key === 'Escape') {
+          pop.hide(false);
+          trigger.focus();
+          event.preventDefault();
+          return;
+        }
         const move = moves[event.key];
         if (!move) return;
         event.preventDefault();
@@ -144,7 +159,10 @@
 
     trigger.addEventListener('click', () => {
       if (!pop) build();
-      if (pop.isOpen) { pop.hide(false); return; }
+      if (pop.isOpen) {
+        pop.hide(false);
+        return;
+      }
       const value = parse(input.value);
       focus = value || today();
       const b = bound();

@@ -39,8 +39,16 @@
         else if (event.key === 'ArrowUp') next = enabled[(at - 1 + enabled.length) % enabled.length];
         else if (event.key === 'Home') next = enabled[0];
         else if (event.key === 'End') next = enabled[enabled.length - 1];
-        else if (event.key === 'Escape') { pop.hide(false); trigger.focus(); event.preventDefault(); return; }
-        if (next) { event.preventDefault(); next.focus(); }
+        else if (event.key === 'Escape') {
+          pop.hide(false);
+          trigger.focus();
+          event.preventDefault();
+          return;
+        }
+        if (next) {
+          event.preventDefault();
+          next.focus();
+        }
       });
     }
     function openMenu() {
@@ -75,16 +83,27 @@
 
     trigger.addEventListener('click', () => (pop && pop.isOpen ? pop.hide(false) : openMenu()));
     trigger.addEventListener('keydown', (event) => {
-      if (event.key === 'ArrowDown' || event.key === 'ArrowUp') { event.preventDefault(); openMenu(); }
+      if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+        event.preventDefault();
+        openMenu();
+      }
     });
     select.addEventListener('change', sync);
     Object.defineProperty(select, 'value', {
       configurable: true,
-      get() { return valueDescriptor.get.call(this); },
-      set(v) { valueDescriptor.set.call(this, v); sync(); },
+      get() {
+        return valueDescriptor.get.call(this);
+      },
+      set(v) {
+        valueDescriptor.set.call(this, v);
+        sync();
+      },
     });
     new MutationObserver(sync).observe(select, {
-      childList: true, subtree: true, attributes: true, attributeFilter: ['disabled', 'selected', 'label'],
+      childList: true,
+      subtree: true,
+      attributes: true,
+      attributeFilter: ['disabled', 'selected', 'label'],
     });
     sync();
   }

@@ -2,26 +2,39 @@
 // cursor products commonly use for each role (tried in this order), and the
 // title and description the pages show for each role.
 
-export const CURSOR_ROLES = Object.freeze([
-  ['Arrow', ['fern_arrow.cur', '01_arrow.cur', 'arrow.cur']],
-  ['Help', ['fern_help.cur', '02_help.cur', 'help.cur']],
-  ['AppStarting', ['fern_working.cur', 'fern_working.ani', '03_appstarting.cur', '03_appstarting.ani',
-    'appstarting.cur', 'appstarting.ani', 'working.cur', 'working.ani']],
-  ['Wait', ['fern_wait.cur', 'fern_wait.ani', '04_wait.cur', '04_wait.ani', 'wait.cur', 'wait.ani']],
-  ['Crosshair', ['fern_crosshair.cur', '05_crosshair.cur', 'crosshair.cur']],
-  ['IBeam', ['fern_ibeam.cur', '06_ibeam.cur', 'ibeam.cur']],
-  ['NWPen', ['fern_pen.cur', '07_nwpen.cur', 'nwpen.cur', 'pen.cur']],
-  ['No', ['fern_no.cur', '08_no.cur', 'no.cur']],
-  ['SizeNS', ['fern_size_ns.cur', '09_sizens.cur', 'sizens.cur', 'size_ns.cur']],
-  ['SizeWE', ['fern_size_we.cur', '10_sizewe.cur', 'sizewe.cur', 'size_we.cur']],
-  ['SizeNWSE', ['fern_size_nwse.cur', '11_sizenwse.cur', 'sizenwse.cur', 'size_nwse.cur']],
-  ['SizeNESW', ['fern_size_nesw.cur', '12_sizenesw.cur', 'sizenesw.cur', 'size_nesw.cur']],
-  ['SizeAll', ['fern_size_all.cur', '13_sizeall.cur', 'sizeall.cur', 'size_all.cur']],
-  ['UpArrow', ['fern_up.cur', '14_uparrow.cur', 'uparrow.cur', 'up.cur']],
-  ['Hand', ['fern_hand.cur', '15_hand.cur', 'hand.cur']],
-  ['Pin', ['fern_pin.cur', '16_pin.cur', 'pin.cur']],
-  ['Person', ['fern_person.cur', '17_person.cur', 'person.cur']],
-].map(([registryName, candidates]) => Object.freeze({ registryName, candidates: Object.freeze(candidates) })));
+export const CURSOR_ROLES = Object.freeze(
+  [
+    ['Arrow', ['fern_arrow.cur', '01_arrow.cur', 'arrow.cur']],
+    ['Help', ['fern_help.cur', '02_help.cur', 'help.cur']],
+    [
+      'AppStarting',
+      [
+        'fern_working.cur',
+        'fern_working.ani',
+        '03_appstarting.cur',
+        '03_appstarting.ani',
+        'appstarting.cur',
+        'appstarting.ani',
+        'working.cur',
+        'working.ani',
+      ],
+    ],
+    ['Wait', ['fern_wait.cur', 'fern_wait.ani', '04_wait.cur', '04_wait.ani', 'wait.cur', 'wait.ani']],
+    ['Crosshair', ['fern_crosshair.cur', '05_crosshair.cur', 'crosshair.cur']],
+    ['IBeam', ['fern_ibeam.cur', '06_ibeam.cur', 'ibeam.cur']],
+    ['NWPen', ['fern_pen.cur', '07_nwpen.cur', 'nwpen.cur', 'pen.cur']],
+    ['No', ['fern_no.cur', '08_no.cur', 'no.cur']],
+    ['SizeNS', ['fern_size_ns.cur', '09_sizens.cur', 'sizens.cur', 'size_ns.cur']],
+    ['SizeWE', ['fern_size_we.cur', '10_sizewe.cur', 'sizewe.cur', 'size_we.cur']],
+    ['SizeNWSE', ['fern_size_nwse.cur', '11_sizenwse.cur', 'sizenwse.cur', 'size_nwse.cur']],
+    ['SizeNESW', ['fern_size_nesw.cur', '12_sizenesw.cur', 'sizenesw.cur', 'size_nesw.cur']],
+    ['SizeAll', ['fern_size_all.cur', '13_sizeall.cur', 'sizeall.cur', 'size_all.cur']],
+    ['UpArrow', ['fern_up.cur', '14_uparrow.cur', 'uparrow.cur', 'up.cur']],
+    ['Hand', ['fern_hand.cur', '15_hand.cur', 'hand.cur']],
+    ['Pin', ['fern_pin.cur', '16_pin.cur', 'pin.cur']],
+    ['Person', ['fern_person.cur', '17_person.cur', 'person.cur']],
+  ].map(([registryName, candidates]) => Object.freeze({ registryName, candidates: Object.freeze(candidates) })),
+);
 
 export const CURSOR_ROLE_NAMES = Object.freeze(CURSOR_ROLES.map((role) => role.registryName));
 

@@ -23,17 +23,57 @@ const MAX_PRESSED = 500;
 
 function buildKeyNames() {
   const names = {};
-  const put = (codes, labels) => codes.forEach((c, i) => { names[c] = labels[i]; });
-  put([1, 14, 15, 28, 57, 58, 69, 70], ['Esc', 'Backspace', 'Tab', 'Enter', 'Space', 'CapsLock', 'NumLock', 'ScrollLock']);
+  const put = (codes, labels) =>
+    codes.forEach((c, i) => {
+      names[c] = labels[i];
+    });
+  put(
+    [1, 14, 15, 28, 57, 58, 69, 70],
+    ['Esc', 'Backspace', 'Tab', 'Enter', 'Space', 'CapsLock', 'NumLock', 'ScrollLock'],
+  );
   put([12, 13, 26, 27, 39, 40, 41, 43, 51, 52, 53], ['-', '=', '[', ']', ';', "'", '`', '\\', ',', '.', '/']);
   put([2, 3, 4, 5, 6, 7, 8, 9, 10, 11], ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0']);
-  const letters = { A: 30, B: 48, C: 46, D: 32, E: 18, F: 33, G: 34, H: 35, I: 23, J: 36, K: 37, L: 38, M: 50,
-    N: 49, O: 24, P: 25, Q: 16, R: 19, S: 31, T: 20, U: 22, V: 47, W: 17, X: 45, Y: 21, Z: 44 };
+  const letters = {
+    A: 30,
+    B: 48,
+    C: 46,
+    D: 32,
+    E: 18,
+    F: 33,
+    G: 34,
+    H: 35,
+    I: 23,
+    J: 36,
+    K: 37,
+    L: 38,
+    M: 50,
+    N: 49,
+    O: 24,
+    P: 25,
+    Q: 16,
+    R: 19,
+    S: 31,
+    T: 20,
+    U: 22,
+    V: 47,
+    W: 17,
+    X: 45,
+    Y: 21,
+    Z: 44,
+  };
   for (const [letter, code] of Object.entries(letters)) names[code] = letter;
-  put([59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 87, 88], ['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12']);
-  put([42, 54, 29, 3613, 56, 3640, 3675, 3676],
-    ['ShiftLeft', 'ShiftRight', 'CtrlLeft', 'CtrlRight', 'AltLeft', 'AltRight', 'MetaLeft', 'MetaRight']);
-  put([3639, 3655, 3657, 3663, 3665, 3666, 3667], ['PrintScreen', 'Home', 'PageUp', 'End', 'PageDown', 'Insert', 'Delete']);
+  put(
+    [59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 87, 88],
+    ['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12'],
+  );
+  put(
+    [42, 54, 29, 3613, 56, 3640, 3675, 3676],
+    ['ShiftLeft', 'ShiftRight', 'CtrlLeft', 'CtrlRight', 'AltLeft', 'AltRight', 'MetaLeft', 'MetaRight'],
+  );
+  put(
+    [3639, 3655, 3657, 3663, 3665, 3666, 3667],
+    ['PrintScreen', 'Home', 'PageUp', 'End', 'PageDown', 'Insert', 'Delete'],
+  );
   put([57416, 57419, 57421, 57424], ['Up', 'Left', 'Right', 'Down']);
   put([55, 74, 78, 83, 3637, 3612], ['Num*', 'Num-', 'Num+', 'Num.', 'Num/', 'NumEnter']);
   [82, 79, 80, 81, 75, 76, 77, 71, 72, 73].forEach((code, digit) => {
@@ -174,8 +214,7 @@ export function summarizeDay(key, day = emptyDay()) {
 }
 
 function hasActivity(day) {
-  return day.keyboard > 0 || day.shortcuts > 0 || day.mouse.wheel > 0 ||
-    MOUSE_FIELDS.some((f) => day.mouse[f] > 0);
+  return day.keyboard > 0 || day.shortcuts > 0 || day.mouse.wheel > 0 || MOUSE_FIELDS.some((f) => day.mouse[f] > 0);
 }
 
 // A copy with the members of every object in ascending key order, as the
@@ -409,8 +448,17 @@ export class InputStatsTracker {
 // The host side: loading, the save chain, the in-app capture rules, the
 // background counts and the five bridge methods. `invoke` is the bridge's.
 
-export async function createStatsService({ invoke, now, setTimer, clearTimer, platform, isWindows = true,
-  inputOptions = async () => {}, buildInsights, log = (e) => console.error(e) }) {
+export async function createStatsService({
+  invoke,
+  now,
+  setTimer,
+  clearTimer,
+  platform,
+  isWindows = true,
+  inputOptions = async () => {},
+  buildInsights,
+  log = (e) => console.error(e),
+}) {
   const tracker = new InputStatsTracker({ now, setTimer, clearTimer, platform, buildInsights });
   let background = false;
   try {
@@ -436,8 +484,12 @@ export async function createStatsService({ invoke, now, setTimer, clearTimer, pl
 
   return {
     tracker,
-    get background() { return background; },
-    get pending() { return pending; },
+    get background() {
+      return background;
+    },
+    get pending() {
+      return pending;
+    },
     getStats: () => view(),
     getStatsDay: (date) => tracker.getDay(date),
     getInputInsights: (query) => {
@@ -484,7 +536,13 @@ export function statsEventFromDom(type, event) {
     if (type === 'keydown' && isPrivateKeyTarget(event.target)) return null;
     const keycode = SCAN_BY_CODE.get(event.code);
     if (keycode === undefined) return null;
-    return { keycode, ctrlKey: !!event.ctrlKey, altKey: !!event.altKey, shiftKey: !!event.shiftKey, metaKey: !!event.metaKey };
+    return {
+      keycode,
+      ctrlKey: !!event.ctrlKey,
+      altKey: !!event.altKey,
+      shiftKey: !!event.shiftKey,
+      metaKey: !!event.metaKey,
+    };
   }
   if (type === 'mousedown') return { button: DOM_BUTTONS[event.button] ?? 0 };
   if (type === 'wheel') return { rotation: Math.sign(event.deltaY || 0) };

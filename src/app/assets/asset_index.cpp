@@ -25,7 +25,7 @@ std::uint32_t asset_key_hash(std::string_view key, std::uint32_t seed) {
 }
 
 Result<std::vector<std::uint32_t>> build_asset_displacements(const std::vector<std::string_view>& keys,
-                                                              std::vector<std::int32_t>& slots) {
+                                                             std::vector<std::int32_t>& slots) {
     const std::size_t n = keys.size();
     slots.assign(n, -1);
     if (n == 0) return std::vector<std::uint32_t>{};
@@ -39,7 +39,8 @@ Result<std::vector<std::uint32_t>> build_asset_displacements(const std::vector<s
 
     const std::size_t bucket_count = std::max<std::size_t>(1, n / 2);
     std::vector<std::vector<std::size_t>> buckets(bucket_count);
-    for (std::size_t i = 0; i < n; ++i) buckets[asset_key_hash(keys[i], 0) % bucket_count].push_back(i);
+    for (std::size_t i = 0; i < n; ++i)
+        buckets[asset_key_hash(keys[i], 0) % bucket_count].push_back(i);
 
     std::vector<std::size_t> order(bucket_count);
     std::iota(order.begin(), order.end(), 0);
@@ -64,7 +65,8 @@ Result<std::vector<std::uint32_t>> build_asset_displacements(const std::vector<s
                 taken.push_back(slot);
             }
             if (!ok) continue;
-            for (std::size_t j = 0; j < members.size(); ++j) slots[taken[j]] = static_cast<std::int32_t>(members[j]);
+            for (std::size_t j = 0; j < members.size(); ++j)
+                slots[taken[j]] = static_cast<std::int32_t>(members[j]);
             displacements[b] = seed;
             placed = true;
         }

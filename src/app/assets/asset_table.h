@@ -30,7 +30,7 @@ struct Asset {
 // places its keys into distinct slots of `slots`.
 struct AssetIndex {
     std::span<const std::uint32_t> displacements;
-    std::span<const std::int32_t> slots;   // index into the asset list, or -1
+    std::span<const std::int32_t> slots;  // index into the asset list, or -1
 };
 
 // The hash both the build-time generator and the lookup use (FNV-1a over the
@@ -39,7 +39,7 @@ std::uint32_t asset_key_hash(std::string_view key, std::uint32_t seed);
 
 // Builds the index for a key list; fails only when the keys hold a duplicate.
 Result<std::vector<std::uint32_t>> build_asset_displacements(const std::vector<std::string_view>& keys,
-                                                              std::vector<std::int32_t>& slots);
+                                                             std::vector<std::int32_t>& slots);
 
 class AssetTable {
 public:

@@ -22,8 +22,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kPolicie
     {"/pages/pets/cat/desktop/cat-desktop.html",
      "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
      "img-src 'self' blob: data:; connect-src 'self' blob:"},
-    {"/pages/pets/dog/preview.html",
-     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:"},
+    {"/pages/pets/dog/preview.html", "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:"},
     {"/pages/desktop-skin/desktop.html",
      "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src 'self'"},
     {"/renderers/widgets/index.html",

@@ -21,8 +21,8 @@ std::string lower(std::string_view text) {
 }
 
 struct Tag {
-    std::size_t begin = 0;   // '<'
-    std::size_t end = 0;     // one past '>'
+    std::size_t begin = 0;  // '<'
+    std::size_t end = 0;    // one past '>'
 };
 
 // The first start tag `name` outside comments, scripts and styles.
@@ -74,7 +74,8 @@ std::optional<Tag> find_start_tag(std::string_view html, std::string_view name) 
 }
 
 std::size_t skip_blank(std::string_view html, std::size_t at) {
-    while (at < html.size() && std::isspace(static_cast<unsigned char>(html[at]))) ++at;
+    while (at < html.size() && std::isspace(static_cast<unsigned char>(html[at])))
+        ++at;
     return at;
 }
 
@@ -116,14 +117,17 @@ std::string normalize_content_policy(std::string_view policy) {
         std::string name, word;
         if (!(words >> name)) continue;
         std::set<std::string> sources;
-        while (words >> word) sources.insert(word);
+        while (words >> word)
+            sources.insert(word);
         std::string line = lower(name);
-        for (const auto& s : sources) line += " " + s;
+        for (const auto& s : sources)
+            line += " " + s;
         out.push_back(line);
     }
     std::sort(out.begin(), out.end());
     std::string joined;
-    for (const auto& line : out) joined += line + ";";
+    for (const auto& line : out)
+        joined += line + ";";
     return joined;
 }
 

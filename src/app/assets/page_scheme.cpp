@@ -12,16 +12,16 @@ namespace fw::app::assets {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 31> kMediaTypes{{
-    {"html", "text/html"},         {"htm", "text/html"},          {"js", "text/javascript"},
-    {"mjs", "text/javascript"},    {"css", "text/css"},           {"json", "application/json"},
-    {"map", "application/json"},   {"txt", "text/plain"},         {"md", "text/plain"},
-    {"svg", "image/svg+xml"},      {"png", "image/png"},          {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},        {"gif", "image/gif"},          {"webp", "image/webp"},
-    {"avif", "image/avif"},        {"ico", "image/x-icon"},       {"cur", "image/x-icon"},
-    {"glb", "model/gltf-binary"},  {"gltf", "model/gltf+json"},   {"bin", "application/octet-stream"},
-    {"mp3", "audio/mpeg"},         {"wav", "audio/wav"},          {"ogg", "audio/ogg"},
-    {"m4a", "audio/mp4"},          {"woff", "font/woff"},         {"woff2", "font/woff2"},
-    {"ttf", "font/ttf"},           {"otf", "font/otf"},           {"wasm", "application/wasm"},
+    {"html", "text/html"},        {"htm", "text/html"},        {"js", "text/javascript"},
+    {"mjs", "text/javascript"},   {"css", "text/css"},         {"json", "application/json"},
+    {"map", "application/json"},  {"txt", "text/plain"},       {"md", "text/plain"},
+    {"svg", "image/svg+xml"},     {"png", "image/png"},        {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},       {"gif", "image/gif"},        {"webp", "image/webp"},
+    {"avif", "image/avif"},       {"ico", "image/x-icon"},     {"cur", "image/x-icon"},
+    {"glb", "model/gltf-binary"}, {"gltf", "model/gltf+json"}, {"bin", "application/octet-stream"},
+    {"mp3", "audio/mpeg"},        {"wav", "audio/wav"},        {"ogg", "audio/ogg"},
+    {"m4a", "audio/mp4"},         {"woff", "font/woff"},       {"woff2", "font/woff2"},
+    {"ttf", "font/ttf"},          {"otf", "font/otf"},         {"wasm", "application/wasm"},
     {"xml", "application/xml"},
 }};
 
@@ -52,8 +52,8 @@ std::string_view media_type_for(std::string_view key) {
 }
 
 bool is_text_media_type(std::string_view media_type) {
-    return media_type.starts_with("text/") || media_type == "application/json" ||
-           media_type == "image/svg+xml" || media_type == "model/gltf+json" || media_type == "application/xml";
+    return media_type.starts_with("text/") || media_type == "application/json" || media_type == "image/svg+xml" ||
+           media_type == "model/gltf+json" || media_type == "application/xml";
 }
 
 std::string PageResponse::content_type() const {

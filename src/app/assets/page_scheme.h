@@ -34,12 +34,12 @@ inline constexpr std::string_view kPageOrigin = "fernwick://localhost";
 enum class RequestKind { navigation, subresource, unknown };
 
 struct PageResponse {
-    int status = 200;              // 200, 404 (nothing to answer) or 500 (corrupt asset)
-    std::string key;               // the asset that answered (empty for 404)
-    std::string media_type;        // "text/html", "text/javascript", ... (no parameters)
-    std::string charset;           // "utf-8" for text types, empty otherwise
-    std::string body;              // decompressed bytes (a short text for 404)
-    std::string content_policy;    // the page's content security policy, empty when none
+    int status = 200;            // 200, 404 (nothing to answer) or 500 (corrupt asset)
+    std::string key;             // the asset that answered (empty for 404)
+    std::string media_type;      // "text/html", "text/javascript", ... (no parameters)
+    std::string charset;         // "utf-8" for text types, empty otherwise
+    std::string body;            // decompressed bytes (a short text for 404)
+    std::string content_policy;  // the page's content security policy, empty when none
 
     // media_type plus "; charset=utf-8" when the body is text.
     std::string content_type() const;
@@ -47,8 +47,7 @@ struct PageResponse {
 
 // `path` is the decoded path of the request URL; a query string or fragment
 // still attached is ignored.
-PageResponse serve_page(const AssetTable& table, std::string_view path,
-                        RequestKind kind = RequestKind::unknown);
+PageResponse serve_page(const AssetTable& table, std::string_view path, RequestKind kind = RequestKind::unknown);
 
 // The media type for a key, by its extension (case-insensitive); unknown
 // extensions are "application/octet-stream".

@@ -20,8 +20,8 @@ namespace fw::app::config {
 
 struct SemanticVersion {
     unsigned major = 0, minor = 0, patch = 0;
-    std::string pre_release;   // after "-", empty when none
-    std::string build;         // after "+", empty when none
+    std::string pre_release;  // after "-", empty when none
+    std::string build;        // after "+", empty when none
 };
 
 // Parses "MAJOR.MINOR.PATCH[-pre][+build]" (no leading zeros, no blanks).
@@ -29,9 +29,9 @@ Result<SemanticVersion> parse_semantic_version(std::string_view text);
 
 struct WindowTemplate {
     std::string label;
-    std::string url;                     // a page of the page scheme, relative ("index.html")
+    std::string url;  // a page of the page scheme, relative ("index.html")
     std::string title;
-    double width = 800, height = 600;    // inner size, logical pixels
+    double width = 800, height = 600;  // inner size, logical pixels
     bool create_at_start = false;
     bool visible = true;
     bool center = false;
@@ -41,25 +41,25 @@ struct WindowTemplate {
     bool transparent = false, maximized = false, fullscreen = false;
     bool always_on_top = false, always_on_bottom = false, skip_taskbar = false;
     bool content_protected = false, visible_on_all_workspaces = false;
-    bool drag_drop_enabled = false;      // native file drop handling
+    bool drag_drop_enabled = false;  // native file drop handling
     bool browser_accelerator_keys = true, link_preview = true;
     bool zoom_hotkeys = false, incognito = false;
 };
 
 struct UpdaterConfig {
-    std::string public_key;              // empty: the shell's updater is never used
+    std::string public_key;  // empty: the shell's updater is never used
     std::vector<std::string> endpoints;
 };
 
 struct AppConfig {
-    std::string product_name;            // "FernWick"
-    std::string package_name;            // "FernWick"
-    std::string version_text;            // the build's version, kAppVersion
+    std::string product_name;  // "FernWick"
+    std::string package_name;  // "FernWick"
+    std::string version_text;  // the build's version, kAppVersion
     SemanticVersion version;
-    std::string identifier;              // "com.quillby.fernwick"
-    std::vector<std::string> icons;      // the first PNG is the default window icon
-    std::string frontend_dir;            // "web", served from the root of the page scheme
-    std::vector<WindowTemplate> windows; // only `main`
+    std::string identifier;               // "com.quillby.fernwick"
+    std::vector<std::string> icons;       // the first PNG is the default window icon
+    std::string frontend_dir;             // "web", served from the root of the page scheme
+    std::vector<WindowTemplate> windows;  // only `main`
     Permissions permissions{{}};
     UpdaterConfig updater;
     const assets::AssetTable* assets = nullptr;

@@ -31,7 +31,8 @@ constexpr std::array<std::pair<BuiltinCommand, std::string_view>, 19> kNames{{
 
 constexpr std::array<BuiltinCommand, 19> kAll = [] {
     std::array<BuiltinCommand, 19> all{};
-    for (std::size_t i = 0; i < kNames.size(); ++i) all[i] = kNames[i].first;
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+        all[i] = kNames[i].first;
     return all;
 }();
 }  // namespace
@@ -83,11 +84,11 @@ std::vector<Capability> default_capabilities() {
         Capability{"local-events",
                    {"food", "main", "pet", "props", "skin", "snow", "water", "widget"},
                    {BuiltinCommand::event_listen, BuiltinCommand::event_unlisten}},
-        Capability{"main-titlebar",
-                   {"main"},
-                   {BuiltinCommand::window_close, BuiltinCommand::window_toggle_maximize,
-                    BuiltinCommand::window_is_maximized, BuiltinCommand::window_minimize,
-                    BuiltinCommand::window_start_dragging}},
+        Capability{
+            "main-titlebar",
+            {"main"},
+            {BuiltinCommand::window_close, BuiltinCommand::window_toggle_maximize, BuiltinCommand::window_is_maximized,
+             BuiltinCommand::window_minimize, BuiltinCommand::window_start_dragging}},
     };
 }
 

@@ -56,8 +56,8 @@ std::optional<BuiltinCommand> builtin_command_from_name(std::string_view name);
 bool is_builtin_command_name(std::string_view name);
 
 struct Capability {
-    std::string identifier;                  // "local-events"
-    std::vector<std::string> windows;        // labels
+    std::string identifier;            // "local-events"
+    std::vector<std::string> windows;  // labels
     std::vector<BuiltinCommand> commands;
 };
 
@@ -78,7 +78,7 @@ public:
 
 private:
     std::vector<Capability> capabilities_;
-    std::vector<std::vector<std::string>> allowed_;   // by BuiltinCommand
+    std::vector<std::vector<std::string>> allowed_;  // by BuiltinCommand
 };
 
 // The two capabilities the application ships with.

@@ -42,10 +42,10 @@ struct TopLevelWindow {
     std::uint64_t handle = 0;
     bool visible = false;
     bool minimized = false;
-    bool no_activate = false;   // can never take the focus
-    bool tool_window = false;   // a palette, panel or other helper window
-    bool transparent = false;   // passes the pointer through
-    bool cloaked = false;       // on another virtual desktop, or suspended
+    bool no_activate = false;                // can never take the focus
+    bool tool_window = false;                // a palette, panel or other helper window
+    bool transparent = false;                // passes the pointer through
+    bool cloaked = false;                    // on another virtual desktop, or suspended
     std::optional<ScreenRect> frame_bounds;  // the visible frame
     std::optional<ScreenRect> window_rect;   // the whole window
     std::string class_name;

@@ -60,11 +60,16 @@ Result<Hotkey> parse_hotkey(std::string_view text) {
     std::uint32_t modifiers = kModNoRepeat;
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
         auto piece = pieces[i];
-        if (piece == "Alt") modifiers |= kModAlt;
-        else if (piece == "Ctrl") modifiers |= kModControl;
-        else if (piece == "Shift") modifiers |= kModShift;
-        else if (piece == "Super") modifiers |= kModWin;
-        else return error_from_message(kBadModifier);
+        if (piece == "Alt")
+            modifiers |= kModAlt;
+        else if (piece == "Ctrl")
+            modifiers |= kModControl;
+        else if (piece == "Shift")
+            modifiers |= kModShift;
+        else if (piece == "Super")
+            modifiers |= kModWin;
+        else
+            return error_from_message(kBadModifier);
     }
     if (!(modifiers & (kModAlt | kModControl | kModWin))) return error_from_message(kNeedsModifier);
     return Hotkey{modifiers, *vk};

@@ -58,8 +58,7 @@ Result<json> Input::configure(bool count, bool pet, const std::optional<std::str
         std::lock_guard lock(mutex_);
         if (!channel_ || !channel_->queue) return error_from_message(kServiceUnavailable);
         auto reply = request.reply;
-        if (auto pushed = channel_->queue->push(std::move(request)); !pushed)
-            return std::unexpected(pushed.error());
+        if (auto pushed = channel_->queue->push(std::move(request)); !pushed) return std::unexpected(pushed.error());
         if (!channel_->wake || !channel_->wake()) {
             channel_->queue->withdraw(reply);
             return error_from_message(kWakeFailed);

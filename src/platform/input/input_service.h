@@ -56,8 +56,8 @@ private:
 // What the input thread reports once it runs.
 struct InputChannel {
     std::shared_ptr<RequestQueue> queue;
-    std::function<bool()> wake;   // false when the wake-up could not be delivered
-    std::uint64_t window = 0;     // the thread's window handle, where it has one
+    std::function<bool()> wake;  // false when the wake-up could not be delivered
+    std::uint64_t window = 0;    // the thread's window handle, where it has one
 };
 
 // Shared state object: the running input thread, or no service.
@@ -109,8 +109,7 @@ struct InputSink {
 
 // Routes one counted payload by the rule above.
 inline void emit_count(const InputSink& sink, const json& payload) {
-    if (sink.main_in_background && sink.main_in_background() && sink.background_count)
-        sink.background_count(payload);
+    if (sink.main_in_background && sink.main_in_background() && sink.background_count) sink.background_count(payload);
 }
 
 // Applies one request; the result is also what its caller receives.
@@ -120,8 +119,6 @@ Status apply_request(ThreadState& state, InputBackend& backend, const InputReque
 void handle_wake(ThreadState& state, InputBackend& backend, RequestQueue& queue);
 
 // Whether a hotkey message with this id is the current registration's.
-inline bool hotkey_fires(const ThreadState& state, int id) {
-    return state.hotkey_registered && id == state.hotkey_id;
-}
+inline bool hotkey_fires(const ThreadState& state, int id) { return state.hotkey_registered && id == state.hotkey_id; }
 
 }  // namespace fw::platform::input

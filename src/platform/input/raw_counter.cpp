@@ -18,8 +18,11 @@ std::optional<json> key_record(CounterState& state, std::uint32_t code, bool mod
 
 std::optional<json> mouse_button_counts(CounterState& state, std::uint16_t flags, std::uint16_t data) {
     json counts = json::object();
-    static constexpr struct { std::uint16_t flag; const char* name; } kButtons[] = {
-        {kLeftDown, "left"}, {kRightDown, "right"}, {kMiddleDown, "middle"},
+    static constexpr struct {
+        std::uint16_t flag;
+        const char* name;
+    } kButtons[] = {
+        {kLeftDown, "left"}, {kRightDown, "right"},     {kMiddleDown, "middle"},
         {kBackDown, "back"}, {kForwardDown, "forward"},
     };
     for (const auto& b : kButtons)

@@ -24,10 +24,10 @@ inline constexpr std::uint16_t kHorizontalWheel = 0x0800;
 inline constexpr int kWheelDelta = 120;
 
 struct CounterState {
-    std::bitset<256> held;       // keys currently down, by key code
+    std::bitset<256> held;  // keys currently down, by key code
     std::int32_t wheel_remainder = 0;
-    bool count = false;          // system-wide counting of keys, buttons, wheel
-    bool pet = false;            // key taps for the pet
+    bool count = false;  // system-wide counting of keys, buttons, wheel
+    bool pet = false;    // key taps for the pet
 
     void reset_counting() {
         held.reset();
@@ -41,11 +41,9 @@ struct CounterState {
 std::optional<json> key_record(CounterState& state, std::uint32_t code, bool modifier, bool key_up);
 
 // The counts of one raw mouse record, or nothing. Updates the wheel remainder.
-std::optional<json> mouse_button_counts(CounterState& state, std::uint16_t button_flags,
-                                        std::uint16_t button_data);
+std::optional<json> mouse_button_counts(CounterState& state, std::uint16_t button_flags, std::uint16_t button_data);
 
 // A raw mouse record as the thread sees it: only while counting, only with flags.
-std::optional<json> mouse_record(CounterState& state, std::uint16_t button_flags,
-                                 std::uint16_t button_data);
+std::optional<json> mouse_record(CounterState& state, std::uint16_t button_flags, std::uint16_t button_data);
 
 }  // namespace fw::platform::input

@@ -30,7 +30,8 @@ std::string normal_key_path(std::string_view path) {
         if (c == '\\' && (out.empty() || out.back() == '\\')) continue;
         out += c;
     }
-    while (!out.empty() && out.back() == '\\') out.pop_back();
+    while (!out.empty() && out.back() == '\\')
+        out.pop_back();
     return out;
 }
 
@@ -82,9 +83,7 @@ public:
     FileKey(std::shared_ptr<FileRegistry> owner, std::string key, bool writable)
         : owner_(std::move(owner)), key_(std::move(key)), writable_(writable) {}
 
-    Result<std::optional<RegistryValue>> read(std::string_view name) override {
-        return owner_->read_value(key_, name);
-    }
+    Result<std::optional<RegistryValue>> read(std::string_view name) override { return owner_->read_value(key_, name); }
     Status write(std::string_view name, const RegistryValue& value) override {
         if (!writable_) return error_from_message(kAccessDenied);
         return owner_->write_value(key_, name, value);
@@ -218,8 +217,7 @@ fs::path default_registry_file() {
 namespace fw::platform {
 
 std::shared_ptr<Registry> system_registry() {
-    static std::shared_ptr<Registry> registry =
-        std::make_shared<linux_::FileRegistry>(linux_::default_registry_file());
+    static std::shared_ptr<Registry> registry = std::make_shared<linux_::FileRegistry>(linux_::default_registry_file());
     return registry;
 }
 

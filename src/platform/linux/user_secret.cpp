@@ -50,8 +50,7 @@ Result<std::string> create_key(const std::filesystem::path& path) {
     std::string temp = (path.parent_path() / (".key-XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return error_from_message(key_error("无法创建登录密钥", path));
-    bool written = ::fchmod(fd, 0600) == 0 &&
-                   ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
+    bool written = ::fchmod(fd, 0600) == 0 && ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
                    ::fsync(fd) == 0;
     ::close(fd);
     if (!written) {
@@ -82,9 +81,8 @@ public:
         std::string out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
         auto* bytes = reinterpret_cast<unsigned char*>(out.data());
         randombytes_buf(bytes, crypto_secretbox_NONCEBYTES);
-        crypto_secretbox_easy(bytes + crypto_secretbox_NONCEBYTES,
-                              reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), bytes,
-                              reinterpret_cast<const unsigned char*>(key.data()));
+        crypto_secretbox_easy(bytes + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.data()),
+                              plain.size(), bytes, reinterpret_cast<const unsigned char*>(key.data()));
         sodium_memzero(key.data(), key.size());
         return out;
     }
@@ -97,10 +95,9 @@ public:
         std::string key = FW_TRY(read_key(key_file_));
         const auto* bytes = reinterpret_cast<const unsigned char*>(sealed.data());
         std::string plain(sealed.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
-        int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
-                                            bytes + crypto_secretbox_NONCEBYTES,
-                                            sealed.size() - crypto_secretbox_NONCEBYTES, bytes,
-                                            reinterpret_cast<const unsigned char*>(key.data()));
+        int rc = crypto_secretbox_open_easy(
+            reinterpret_cast<unsigned char*>(plain.data()), bytes + crypto_secretbox_NONCEBYTES,
+            sealed.size() - crypto_secretbox_NONCEBYTES, bytes, reinterpret_cast<const unsigned char*>(key.data()));
         sodium_memzero(key.data(), key.size());
         if (rc != 0) return error_from_message("登录凭据无法解密");
         return plain;
@@ -117,8 +114,10 @@ std::filesystem::path default_key_file() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
         return std::filesystem::path(xdg) / "fernwick" / "session.key";
     std::filesystem::path home;
-    if (const char* env = std::getenv("HOME"); env && *env) home = env;
-    else if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir) home = entry->pw_dir;
+    if (const char* env = std::getenv("HOME"); env && *env)
+        home = env;
+    else if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
+        home = entry->pw_dir;
     return home / ".config" / "fernwick" / "session.key";
 }
 

@@ -139,7 +139,8 @@ void client_message(Connection& c, ::Window w, const char* type, std::initialize
     e.xclient.message_type = c.atom(type);
     e.xclient.format = 32;
     int i = 0;
-    for (long v : data) e.xclient.data.l[i++] = v;
+    for (long v : data)
+        e.xclient.data.l[i++] = v;
     XSendEvent(c.display, c.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
@@ -157,14 +158,16 @@ void change_states(Connection& c, ::Window w, const std::vector<const char*>& ad
             client_message(c, w, "_NET_WM_STATE",
                            {1, static_cast<long>(c.atom(add[i])),
                             i + 1 < add.size() ? static_cast<long>(c.atom(add[i + 1])) : 0L, 2});
-        for (const char* name : remove) client_message(c, w, "_NET_WM_STATE", {0, static_cast<long>(c.atom(name)), 0L, 2});
+        for (const char* name : remove)
+            client_message(c, w, "_NET_WM_STATE", {0, static_cast<long>(c.atom(name)), 0L, 2});
         return;
     }
     auto states = atom_list(c, w, "_NET_WM_STATE");
     std::vector<unsigned long> next;
     for (auto s : states) {
         bool drop = false;
-        for (const char* name : remove) drop = drop || s == c.atom(name);
+        for (const char* name : remove)
+            drop = drop || s == c.atom(name);
         if (!drop) next.push_back(s);
     }
     for (const char* name : add)
@@ -296,7 +299,8 @@ private:
                 int count = 0;
                 bool takes_focus = false;
                 if (XGetWMProtocols(c.display, w, &protocols, &count) && protocols) {
-                    for (int i = 0; i < count; ++i) takes_focus = takes_focus || protocols[i] == c.atom("WM_TAKE_FOCUS");
+                    for (int i = 0; i < count; ++i)
+                        takes_focus = takes_focus || protocols[i] == c.atom("WM_TAKE_FOCUS");
                     XFree(protocols);
                 }
                 out.no_activate = !takes_focus;

@@ -57,13 +57,21 @@ void io_error_exit(Display*, void*) {}
 
 bool is_modifier_keysym(KeySym sym) {
     switch (sym) {
-        case XK_Shift_L: case XK_Shift_R: case XK_Control_L: case XK_Control_R:
-        case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R:
-        case XK_Super_L: case XK_Super_R: case XK_Hyper_L: case XK_Hyper_R:
-        case XK_ISO_Level3_Shift: case XK_Mode_switch:
-            return true;
-        default:
-            return false;
+        case XK_Shift_L:
+        case XK_Shift_R:
+        case XK_Control_L:
+        case XK_Control_R:
+        case XK_Alt_L:
+        case XK_Alt_R:
+        case XK_Meta_L:
+        case XK_Meta_R:
+        case XK_Super_L:
+        case XK_Super_R:
+        case XK_Hyper_L:
+        case XK_Hyper_R:
+        case XK_ISO_Level3_Shift:
+        case XK_Mode_switch: return true;
+        default: return false;
     }
 }
 
@@ -94,7 +102,8 @@ public:
             XGrabKey(display_, code, mask | variant, root_, True, GrabModeAsync, GrabModeAsync);
         XSync(display_, False);
         if (g_last_error != 0) {
-            for (unsigned variant : kLockVariants) XUngrabKey(display_, code, mask | variant, root_);
+            for (unsigned variant : kLockVariants)
+                XUngrabKey(display_, code, mask | variant, root_);
             XSync(display_, False);
             g_last_error = 0;
             return false;
@@ -164,9 +173,19 @@ void button_record(unsigned button, std::uint16_t& flags, std::uint16_t& data) {
         case 1: flags = kLeftDown; break;
         case 2: flags = kMiddleDown; break;
         case 3: flags = kRightDown; break;
-        case 4: flags = kWheel; data = static_cast<std::uint16_t>(kWheelDelta); break;
-        case 5: flags = kWheel; data = static_cast<std::uint16_t>(-kWheelDelta); break;
-        case 6: case 7: flags = kHorizontalWheel; data = static_cast<std::uint16_t>(kWheelDelta); break;
+        case 4:
+            flags = kWheel;
+            data = static_cast<std::uint16_t>(kWheelDelta);
+            break;
+        case 5:
+            flags = kWheel;
+            data = static_cast<std::uint16_t>(-kWheelDelta);
+            break;
+        case 6:
+        case 7:
+            flags = kHorizontalWheel;
+            data = static_cast<std::uint16_t>(kWheelDelta);
+            break;
         case 8: flags = kBackDown; break;
         case 9: flags = kForwardDown; break;
         default: break;
@@ -287,8 +306,7 @@ void input_thread(InputSink sink, std::function<void(InputChannel)> started) {
             if (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease) {
                 auto code = static_cast<std::uint32_t>(raw->detail);
                 KeySym sym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0);
-                payload = key_record(state, code, is_modifier_keysym(sym),
-                                     ev.xcookie.evtype == XI_RawKeyRelease);
+                payload = key_record(state, code, is_modifier_keysym(sym), ev.xcookie.evtype == XI_RawKeyRelease);
             } else if (ev.xcookie.evtype == XI_RawButtonPress) {
                 std::uint16_t flags = 0, data = 0;
                 button_record(static_cast<unsigned>(raw->detail), flags, data);
@@ -302,7 +320,8 @@ void input_thread(InputSink sink, std::function<void(InputChannel)> started) {
             std::uint64_t wakes = 0;
             if (read(wake_fd, &wakes, sizeof wakes) == static_cast<ssize_t>(sizeof wakes)) {
                 // One request per wake-up, as many as were posted.
-                for (std::uint64_t i = 0; i < wakes; ++i) handle_wake(state, backend, *queue);
+                for (std::uint64_t i = 0; i < wakes; ++i)
+                    handle_wake(state, backend, *queue);
             }
         }
         if (fds[0].revents & (POLLERR | POLLHUP)) break;

@@ -88,8 +88,8 @@ public:
         if (!foreground) return {};
         std::string name = class_of(foreground);
         if (name != "Progman" && name != "WorkerW") return {};
-        constexpr std::uint64_t packed = VK_LEFT | (std::uint64_t(VK_RIGHT) << 16) | (std::uint64_t(VK_SPACE) << 32) |
-                                         (std::uint64_t('R') << 48);
+        constexpr std::uint64_t packed =
+            VK_LEFT | (std::uint64_t(VK_RIGHT) << 16) | (std::uint64_t(VK_SPACE) << 32) | (std::uint64_t('R') << 48);
         auto down = win::keys_down(packed);
         return {down[0] != 0, down[1] != 0, down[2] != 0, down[3] != 0};
     }

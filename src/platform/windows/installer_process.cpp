@@ -34,8 +34,9 @@ bool random_bytes(unsigned char* out, ULONG size) {
     using GenRandom = BOOLEAN(WINAPI*)(PVOID, ULONG);
     static GenRandom gen = [] {
         HMODULE module = LoadLibraryW(L"advapi32.dll");
-        return module ? reinterpret_cast<GenRandom>(reinterpret_cast<void*>(GetProcAddress(module, "SystemFunction036")))
-                      : nullptr;
+        return module
+                   ? reinterpret_cast<GenRandom>(reinterpret_cast<void*>(GetProcAddress(module, "SystemFunction036")))
+                   : nullptr;
     }();
     return gen && gen(out, size);
 }
@@ -53,8 +54,10 @@ void append_quoted(std::wstring& line, const std::wstring& arg) {
             ++backslashes;
             continue;
         }
-        if (c == L'"') line.append(backslashes * 2 + 1, L'\\');
-        else line.append(backslashes, L'\\');
+        if (c == L'"')
+            line.append(backslashes * 2 + 1, L'\\');
+        else
+            line.append(backslashes, L'\\');
         backslashes = 0;
         line.push_back(c);
     }
@@ -73,7 +76,8 @@ Result<std::string> write_new_temp_file(std::string_view prefix, std::string_vie
         unsigned char noise[6];
         if (!random_bytes(noise, sizeof noise)) return error_from_message("无法生成临时文件名");
         std::string name(prefix);
-        for (unsigned char b : noise) name.push_back(kAlphabet[b % 62]);
+        for (unsigned char b : noise)
+            name.push_back(kAlphabet[b % 62]);
         name += suffix;
         std::wstring path = std::wstring(folder, length) + widen(name);
         HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -41,8 +41,8 @@ public:
             if (rc == ERROR_FILE_NOT_FOUND) return std::optional<RegistryValue>{};
             if (rc != ERROR_SUCCESS) return error_from_message(windows_error_text(rc));
             std::vector<BYTE> data(size);
-            rc = RegQueryValueExW(key_, value_name.c_str(), nullptr, &type, data.empty() ? nullptr : data.data(),
-                                  &size);
+            rc =
+                RegQueryValueExW(key_, value_name.c_str(), nullptr, &type, data.empty() ? nullptr : data.data(), &size);
             if (rc == ERROR_MORE_DATA) continue;  // the value grew meanwhile
             if (rc == ERROR_FILE_NOT_FOUND) return std::optional<RegistryValue>{};
             if (rc != ERROR_SUCCESS) return error_from_message(windows_error_text(rc));

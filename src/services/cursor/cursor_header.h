@@ -20,8 +20,6 @@ inline bool is_animated_cursor(std::span<const std::uint8_t> b) {
     return b.size() >= 12 && starts_with_riff(b) && b[8] == 'A' && b[9] == 'C' && b[10] == 'O' && b[11] == 'N';
 }
 
-inline bool has_cursor_header(std::span<const std::uint8_t> b) {
-    return is_static_cursor(b) || is_animated_cursor(b);
-}
+inline bool has_cursor_header(std::span<const std::uint8_t> b) { return is_static_cursor(b) || is_animated_cursor(b); }
 
 }  // namespace fw::services::cursor

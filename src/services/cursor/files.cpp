@@ -97,7 +97,8 @@ Status remove_tree(const fs::path& path) {
             if (ec) return error_from_message(system_error_text(ec));
             children.push_back(it->path());
         }
-        for (const auto& child : children) FW_TRY_VOID(remove_tree(child));
+        for (const auto& child : children)
+            FW_TRY_VOID(remove_tree(child));
     }
     fs::remove(path, ec);
     if (ec) return error_from_message(system_error_text(ec));

@@ -25,7 +25,8 @@ json file_name_object(const fs::path& path) {
     std::string name = path_text(path.filename());
     if (name.empty()) return nullptr;
     json units = json::array();
-    for (char16_t unit : platform::utf8_to_utf16(name)) units.push_back(static_cast<unsigned>(unit));
+    for (char16_t unit : platform::utf8_to_utf16(name))
+        units.push_back(static_cast<unsigned>(unit));
     return json{{"Windows", units}};
 }
 

@@ -17,7 +17,8 @@ std::string lossy_name(const fs::path& path) {
     std::string raw = path_text(path.filename());
     if (is_valid_utf8(raw)) return raw;
     std::string out;
-    for (unsigned char c : raw) out += c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string("\xEF\xBF\xBD");
+    for (unsigned char c : raw)
+        out += c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string("\xEF\xBF\xBD");
     return out;
 }
 
@@ -28,10 +29,14 @@ bool is_blank(const std::string& s) {
 }
 
 std::string trimmed(const std::string& s) {
-    auto space = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    auto space = [](unsigned char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
     std::size_t b = 0, e = s.size();
-    while (b < e && space(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && space(static_cast<unsigned char>(s[e - 1]))) --e;
+    while (b < e && space(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && space(static_cast<unsigned char>(s[e - 1])))
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -121,7 +126,8 @@ Result<json> describe_product(const fs::path& folder, const std::string& active,
     }
     if (with_files) {
         json listed = json::object();
-        for (const auto& file : files) listed[file.name] = json{{"name", file.name}, {"path", path_text(file.path)}};
+        for (const auto& file : files)
+            listed[file.name] = json{{"name", file.name}, {"path", path_text(file.path)}};
         out["files"] = listed;
     }
     out["manifest"] = manifest;

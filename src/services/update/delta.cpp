@@ -122,8 +122,10 @@ Status walk_records(GzipReader& reader, std::string_view old_bytes, std::uint32_
     while (length < total) {
         const std::uint32_t literal = FW_TRY(reader.read_u32());
         if (literal > total - length) return error_from_message(kInvalidDelta);
-        if (out) FW_TRY_VOID(reader.read_exact(out + length, literal));
-        else FW_TRY_VOID(reader.skip(literal));
+        if (out)
+            FW_TRY_VOID(reader.read_exact(out + length, literal));
+        else
+            FW_TRY_VOID(reader.skip(literal));
         length += literal;
         if (length == total) break;
 

@@ -11,8 +11,10 @@ namespace {
 
 std::string_view trim(std::string_view s) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -37,7 +39,8 @@ Status verify_installer_with_key(std::string_view key_text, std::string_view ver
     std::size_t start = 0;
     while (true) {
         std::size_t tab = comment.find('\t', start);
-        std::string_view field = std::string_view(comment).substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        std::string_view field =
+            std::string_view(comment).substr(start, tab == std::string::npos ? std::string::npos : tab - start);
         if (field == file_field) file_matches = true;
         if (field.starts_with("version:") && field != version_field) versions_match = false;
         if (tab == std::string::npos) break;

@@ -15,13 +15,13 @@
 namespace fw::services::update {
 
 struct CheckedUpdate {
-    std::string manifest_url;          // absolute URL of latest.json
-    SemVer version;                    // the target version
-    std::string announced;             // its text as announced
-    std::string signature;             // the full installer's signature (base64 text)
-    json delta;                        // the manifest's "delta" (null when missing)
+    std::string manifest_url;            // absolute URL of latest.json
+    SemVer version;                      // the target version
+    std::string announced;               // its text as announced
+    std::string signature;               // the full installer's signature (base64 text)
+    json delta;                          // the manifest's "delta" (null when missing)
     std::optional<std::string> package;  // the verified installer, after a download
-    std::uint64_t generation = 0;      // the check that produced it
+    std::uint64_t generation = 0;        // the check that produced it
 };
 
 class Pending {

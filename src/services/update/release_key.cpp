@@ -4,7 +4,7 @@
 
 #ifndef FW_RELEASE_PUBLIC_KEY
 // minisign public key B7175BB904524F42 (the FernWick project release key)
-#define FW_RELEASE_PUBLIC_KEY                                                                            \
+#define FW_RELEASE_PUBLIC_KEY                                                                          \
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQjcxNzVCQjkwNDUyNEY0MgpSV1JDVDFJRXVWc1h0MUVX" \
     "KzlwaXlFYTNxVzhMaHgwek04NFZscTRwbU9KUmJ6NlRPWkVyRGl0Two="
 #endif

@@ -48,7 +48,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 
 std::string SemVer::text() const {
     std::string out = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
-    for (std::size_t i = 0; i < pre.size(); ++i) out += (i ? "." : "-") + pre[i];
+    for (std::size_t i = 0; i < pre.size(); ++i)
+        out += (i ? "." : "-") + pre[i];
     if (!build.empty()) out += "+" + build;
     return out;
 }

@@ -56,7 +56,8 @@ Result<std::string> download_delta(const CheckedUpdate& record, const UpdateEnvi
     if (size < 1 || size > kMaxPatchSize) return error_from_message("补丁大小无效");
     if (!member(delta, "signature").is_string()) return error_from_message("缺少还原包签名");
     const std::string version = record.version.text();
-    const std::string url = join_url(record.manifest_url, "FernWick-" + env.running_version + "-to-" + version + ".patch");
+    const std::string url =
+        join_url(record.manifest_url, "FernWick-" + env.running_version + "-to-" + version + ".patch");
 
     if (!env.read_running_executable) return error_from_message("无法读取本机版本文件");
     const std::string base = FW_TRY(env.read_running_executable());
@@ -93,7 +94,8 @@ Result<std::string> download_full(const CheckedUpdate& record, const UpdateEnvir
         if (installer.size() + chunk.size() > kMaxInstallerSize) return error_from_message("安装包过大");
         if (!reserved) {
             reserved = true;
-            if (info.content_length && *info.content_length <= kMaxInstallerSize) installer.reserve(*info.content_length);
+            if (info.content_length && *info.content_length <= kMaxInstallerSize)
+                installer.reserve(*info.content_length);
         }
         installer.append(chunk);
         json total = nullptr, percent = nullptr;
@@ -101,7 +103,8 @@ Result<std::string> download_full(const CheckedUpdate& record, const UpdateEnvir
             total = *info.content_length;
             if (*info.content_length > 0) percent = installer.size() * 100 / *info.content_length;
         }
-        emit(env, json{{"status", "downloading"}, {"received", installer.size()}, {"total", total}, {"percent", percent}});
+        emit(env,
+             json{{"status", "downloading"}, {"received", installer.size()}, {"total", total}, {"percent", percent}});
         return ok();
     }));
     FW_TRY_VOID(verify(env, version, installer, record.signature));
@@ -119,7 +122,9 @@ std::string join_url(std::string_view base, std::string_view name) {
     return std::string(head.substr(0, slash + 1)) + std::string(name);
 }
 
-Result<std::string> read_running_executable() { return read_running_executable(FW_TRY(platform::running_executable_path())); }
+Result<std::string> read_running_executable() {
+    return read_running_executable(FW_TRY(platform::running_executable_path()));
+}
 
 Result<std::string> read_running_executable(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -128,7 +133,8 @@ Result<std::string> read_running_executable(const std::string& path) {
     if (size > kMaxInstallerSize) return error_from_message("本机版本文件过大");
     std::string bytes(size, '\0');
     in.seekg(0);
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) return error_from_message("无法读取本机版本文件：" + path);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(size)))
+        return error_from_message("无法读取本机版本文件：" + path);
     return bytes;
 }
 

@@ -58,7 +58,8 @@ int run_application(ApplicationOptions options) {
     std::vector<std::string> arg_storage = options.arguments;
     if (arg_storage.empty()) arg_storage.push_back("FernWick");
     std::vector<char*> argv;
-    for (auto& a : arg_storage) argv.push_back(a.data());
+    for (auto& a : arg_storage)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(arg_storage.size());
     QApplication app(argc, argv.data());

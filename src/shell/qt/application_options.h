@@ -21,9 +21,9 @@ using CommandSink = std::function<void(Shell& shell, std::string label, std::str
                                        std::function<void(Result<json>)> reply)>;
 
 struct ApplicationOptions {
-    std::vector<std::string> arguments;          // argv, the program first
+    std::vector<std::string> arguments;  // argv, the program first
     const app::config::AppConfig* config = nullptr;
-    json platform;                               // {os, features} for the pages
+    json platform;  // {os, features} for the pages
     // A second launch of the program (its arguments and working folder).
     std::function<void(Shell&, const std::vector<std::string>&, const std::string&)> on_second_instance;
     WindowEventHandler window_events;

@@ -70,7 +70,8 @@ QString filter_text(const std::vector<FileFilter>& filters) {
     QStringList parts;
     for (auto& f : filters) {
         QStringList patterns;
-        for (auto& e : f.extensions) patterns << QStringLiteral("*.") + to_q(e);
+        for (auto& e : f.extensions)
+            patterns << QStringLiteral("*.") + to_q(e);
         parts << QStringLiteral("%1 (%2)").arg(to_q(f.name), patterns.join(' '));
     }
     return parts.join(QStringLiteral(";;"));
@@ -123,9 +124,12 @@ Result<WebWindow*> QtShell::build_window(const WindowOptions& options) {
         handles_[options.label] = std::make_shared<QtWindow>(*this, window);
     }
     if (options.visible) {
-        if (options.fullscreen) window->showFullScreen();
-        else if (options.maximized) window->showMaximized();
-        else window->show();
+        if (options.fullscreen)
+            window->showFullScreen();
+        else if (options.maximized)
+            window->showMaximized();
+        else
+            window->show();
         if (options.focus && options.focusable) window->activateWindow();
     }
     return window;
@@ -159,7 +163,8 @@ std::shared_ptr<Window> QtShell::find_window(std::string_view label) { return ha
 std::vector<std::string> QtShell::window_labels() {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
-    for (auto& [label, w] : handles_) out.push_back(label);
+    for (auto& [label, w] : handles_)
+        out.push_back(label);
     return out;
 }
 
@@ -193,9 +198,11 @@ void QtShell::shut_down() {
     std::vector<QPointer<WebWindow>> windows;
     {
         std::lock_guard lock(mutex_);
-        for (auto& [label, w] : windows_) windows.push_back(w);
+        for (auto& [label, w] : windows_)
+            windows.push_back(w);
     }
-    for (auto& w : windows) delete w.data();
+    for (auto& w : windows)
+        delete w.data();
     if (tray_) tray_->hide();
     delete tray_;
     tray_ = nullptr;
@@ -215,8 +222,10 @@ void QtShell::page_call(WebWindow& window, int id, const QString& name, const QS
         auto send = [host, id, ok, payload] {
             if (host) Q_EMIT host->reply(id, ok, payload);
         };
-        if (is_ui_thread()) send();
-        else (void)post(send);
+        if (is_ui_thread())
+            send();
+        else
+            (void)post(send);
     };
     const std::string command = name.toStdString();
     json parsed = args.isEmpty() ? json::object() : json::parse(args.toStdString(), nullptr, false);
@@ -255,8 +264,10 @@ void QtShell::builtin_call(WebWindow& window, int id, const std::string& name, c
     if (name == "event.listen" || name == "event.unlisten") {
         auto event = event_name();
         if (!event) return answer(std::unexpected(event.error()));
-        if (name == "event.listen") window.host().listen(*event);
-        else window.host().unlisten(*event);
+        if (name == "event.listen")
+            window.host().listen(*event);
+        else
+            window.host().unlisten(*event);
         return answer(json(nullptr));
     }
     if (name == "window.close") {
@@ -265,8 +276,10 @@ void QtShell::builtin_call(WebWindow& window, int id, const std::string& name, c
         return;
     }
     if (name == "window.toggle_maximize") {
-        if (window.isMaximized()) window.showNormal();
-        else window.showMaximized();
+        if (window.isMaximized())
+            window.showNormal();
+        else
+            window.showMaximized();
         return answer(json(nullptr));
     }
     if (name == "window.is_maximized") return answer(json(window.isMaximized()));
@@ -331,8 +344,7 @@ bool QtShell::is_ui_thread() const {
 
 Status QtShell::post(std::function<void()> task) {
     if (exiting_ || !QCoreApplication::instance()) return error_from_message(kLoopEnded);
-    if (!QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection))
-        return error_from_message(kLoopEnded);
+    if (!QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection)) return error_from_message(kLoopEnded);
     return {};
 }
 
@@ -371,7 +383,8 @@ Status QtShell::run_on_ui_thread(std::function<void()> task) {
 std::vector<Monitor> QtShell::monitors() {
     auto r = call_on_ui_thread([] {
         std::vector<Monitor> out;
-        for (QScreen* s : QGuiApplication::screens()) out.push_back(monitor_of(s));
+        for (QScreen* s : QGuiApplication::screens())
+            out.push_back(monitor_of(s));
         return out;
     });
     return r ? *r : std::vector<Monitor>{};
@@ -455,7 +468,8 @@ QFileDialog* make_dialog(QWidget* parent, const FileDialogOptions& o, DialogMode
 
 std::vector<std::filesystem::path> chosen(QFileDialog* d) {
     std::vector<std::filesystem::path> out;
-    for (auto& f : d->selectedFiles()) out.emplace_back(f.toStdString());
+    for (auto& f : d->selectedFiles())
+        out.emplace_back(f.toStdString());
     return out;
 }
 
@@ -480,8 +494,7 @@ static Result<std::vector<std::filesystem::path>> run_dialog(QtShell& shell, QPo
         QObject::connect(d, &QFileDialog::finished, d, [promise, d](int result) {
             try {
                 promise->set_value(result == QDialog::Accepted ? chosen(d) : std::vector<std::filesystem::path>{});
-            } catch (const std::future_error&) {
-            }
+            } catch (const std::future_error&) {}
         });
         d->open();
     }));
@@ -545,7 +558,8 @@ Status QtShell::open_path(const std::filesystem::path& path) {
 
 Status QtShell::spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args) {
     QStringList list;
-    for (auto& a : args) list << to_q(a);
+    for (auto& a : args)
+        list << to_q(a);
     if (!QProcess::startDetached(QString::fromStdString(program.string()), list))
         return error_from_message("could not start " + program.string());
     return {};
@@ -567,7 +581,8 @@ Result<std::filesystem::path> QtShell::home_dir() const {
 
 void QtShell::request_exit(int code) {
     auto* app = QCoreApplication::instance();
-    if (!app || !QMetaObject::invokeMethod(app, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection)) {
+    if (!app || !QMetaObject::invokeMethod(
+                    app, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection)) {
         std::fflush(nullptr);
         std::_Exit(code);
     }

@@ -138,9 +138,8 @@ Result<std::optional<Monitor>> QtWindow::current_monitor() {
 }
 
 Result<std::uint64_t> QtWindow::native_handle() {
-    return query<std::uint64_t>([](WebWindow& w) -> Result<std::uint64_t> {
-        return static_cast<std::uint64_t>(w.winId());
-    });
+    return query<std::uint64_t>(
+        [](WebWindow& w) -> Result<std::uint64_t> { return static_cast<std::uint64_t>(w.winId()); });
 }
 
 Status QtWindow::set_position(PhysicalPosition p) {
@@ -155,8 +154,10 @@ Status QtWindow::set_size(PhysicalSize s) {
     return act([s](WebWindow& w) -> Status {
         double dpr = w.devicePixelRatioF();
         QSize size(std::max(1, logical_len(s.width, dpr)), std::max(1, logical_len(s.height, dpr)));
-        if (!w.options().resizable) w.setFixedSize(size);
-        else w.resize(size);
+        if (!w.options().resizable)
+            w.setFixedSize(size);
+        else
+            w.resize(size);
         return {};
     });
 }
@@ -164,16 +165,20 @@ Status QtWindow::set_size(PhysicalSize s) {
 Status QtWindow::set_min_size(std::optional<PhysicalSize> s) {
     return act([s](WebWindow& w) -> Status {
         double dpr = w.devicePixelRatioF();
-        if (s) w.setMinimumSize(logical_len(s->width, dpr), logical_len(s->height, dpr));
-        else w.setMinimumSize(0, 0);
+        if (s)
+            w.setMinimumSize(logical_len(s->width, dpr), logical_len(s->height, dpr));
+        else
+            w.setMinimumSize(0, 0);
         return {};
     });
 }
 
 Status QtWindow::show() {
     return act([](WebWindow& w) -> Status {
-        if (w.isMinimized()) w.showNormal();
-        else w.show();
+        if (w.isMinimized())
+            w.showNormal();
+        else
+            w.show();
         const auto& o = w.options();
         if (o.skip_taskbar || o.visible_on_all_workspaces) {
             // Qt asks for neither through EWMH: tell the window manager.
@@ -288,9 +293,10 @@ Status QtWindow::set_below(Window& other) {
 }
 
 Status QtWindow::attach_behind_desktop_icons(const PhysicalRect& area) {
-    platform::desktop::ScreenRect rect{area.position.x, area.position.y,
-                                       static_cast<std::int32_t>(area.position.x + static_cast<std::int64_t>(area.size.width)),
-                                       static_cast<std::int32_t>(area.position.y + static_cast<std::int64_t>(area.size.height))};
+    platform::desktop::ScreenRect rect{
+        area.position.x, area.position.y,
+        static_cast<std::int32_t>(area.position.x + static_cast<std::int64_t>(area.size.width)),
+        static_cast<std::int32_t>(area.position.y + static_cast<std::int64_t>(area.size.height))};
     auto done = query<bool>([rect](WebWindow& w) -> Result<bool> {
         sync_native();
         FW_TRY_VOID(platform::desktop::attach_behind_desktop_icons(static_cast<std::uint64_t>(w.winId()), rect));

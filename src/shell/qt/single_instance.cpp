@@ -20,7 +20,8 @@ bool SingleInstance::hand_over_to_running(const std::vector<std::string>& args) 
     socket.connectToServer(server_name());
     if (!socket.waitForConnected(1000)) return false;
     QJsonArray list;
-    for (auto& a : args) list.append(QString::fromStdString(a));
+    for (auto& a : args)
+        list.append(QString::fromStdString(a));
     QJsonObject message{{QStringLiteral("args"), list}, {QStringLiteral("cwd"), QDir::currentPath()}};
     socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
     socket.waitForBytesWritten(1000);

@@ -88,8 +88,7 @@ WebWindow::WebWindow(WindowHost& shell, const WindowOptions& options, QWebEngine
         QStringLiteral("if (location.protocol === '%3:' && location.host === '%4') "
                        "Object.defineProperty(window, '%1', {value: Object.freeze(%2), writable: false, "
                        "configurable: false, enumerable: false});")
-            .arg(QString::fromUtf8(kHostGlobal.data(), kHostGlobal.size()),
-                 QString::fromStdString(host_info.dump()),
+            .arg(QString::fromUtf8(kHostGlobal.data(), kHostGlobal.size()), QString::fromStdString(host_info.dump()),
                  QString::fromUtf8(kPageScheme.data(), kPageScheme.size()),
                  QString::fromUtf8(kPageHost.data(), kPageHost.size()))));
 
@@ -119,8 +118,10 @@ WebWindow::WebWindow(WindowHost& shell, const WindowOptions& options, QWebEngine
     setWindowTitle(QString::fromStdString(options.title));
     QSize size(std::max(1, static_cast<int>(std::lround(options.width))),
                std::max(1, static_cast<int>(std::lround(options.height))));
-    if (options.resizable) resize(size);
-    else setFixedSize(size);
+    if (options.resizable)
+        resize(size);
+    else
+        setFixedSize(size);
     if (options.min_width || options.min_height)
         setMinimumSize(static_cast<int>(std::lround(options.min_width.value_or(0))),
                        static_cast<int>(std::lround(options.min_height.value_or(0))));
@@ -204,8 +205,7 @@ void WebWindow::showEvent(QShowEvent* event) {
 bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
     // Exposure follows the window manager's map, by which time it has taken
     // the window over and listens for shape changes.
-    if (event->type() == QEvent::Expose && shape_pending_ && watched == windowHandle() &&
-        windowHandle()->isExposed()) {
+    if (event->type() == QEvent::Expose && shape_pending_ && watched == windowHandle() && windowHandle()->isExposed()) {
         shape_pending_ = false;
 #if QT_CONFIG(xcb)
         if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
@@ -255,8 +255,10 @@ void WebWindow::set_flag(Qt::WindowType flag, bool on) {
 }
 
 void WebWindow::apply_ignore_cursor_events(bool on) {
-    if (QWindow* handle = windowHandle()) handle->setFlag(Qt::WindowTransparentForInput, on);
-    else setWindowFlag(Qt::WindowTransparentForInput, on);
+    if (QWindow* handle = windowHandle())
+        handle->setFlag(Qt::WindowTransparentForInput, on);
+    else
+        setWindowFlag(Qt::WindowTransparentForInput, on);
 }
 
 void WebWindow::closeEvent(QCloseEvent* event) {
@@ -266,8 +268,10 @@ void WebWindow::closeEvent(QCloseEvent* event) {
     }
     WindowEvent window_event{WindowEventKind::CloseRequested};
     shell_.window_event(*this, window_event);
-    if (window_event.prevent_close) event->ignore();
-    else event->accept();
+    if (window_event.prevent_close)
+        event->ignore();
+    else
+        event->accept();
 }
 
 void WebWindow::on_new_window(QWebEngineNewWindowRequest& request) {

@@ -34,8 +34,9 @@ void set_skip_taskbar_state(void* display_ptr, unsigned long window, bool mapped
         int format;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                               &data) == Success && data) {
+        if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+                Success &&
+            data) {
             auto* list = reinterpret_cast<Atom*>(data);
             atoms.assign(list, list + count);
             XFree(data);
@@ -72,8 +73,10 @@ void announce_input_shape(void* display_ptr, unsigned long window, bool transpar
     if (!display || !window) return;
     int event_base = 0, error_base = 0;
     if (!XShapeQueryExtension(display, &event_base, &error_base)) return;
-    if (transparent) XShapeCombineRectangles(display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
-    else XShapeCombineMask(display, window, ShapeInput, 0, 0, None, ShapeSet);
+    if (transparent)
+        XShapeCombineRectangles(display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    else
+        XShapeCombineMask(display, window, ShapeInput, 0, 0, None, ShapeSet);
     XFlush(display);
 }
 

@@ -17,7 +17,8 @@ Result<json> window_rect_json(shell::Window& window) {
 json monitors_json(const std::vector<shell::Monitor>& monitors) {
     json list = json::array();
     for (std::size_t i = 0; i < monitors.size(); ++i)
-        list.push_back({{"id", i}, {"bounds", rect_json(monitors[i].area)}, {"workArea", rect_json(monitors[i].work_area)}});
+        list.push_back(
+            {{"id", i}, {"bounds", rect_json(monitors[i].area)}, {"workArea", rect_json(monitors[i].work_area)}});
     return list;
 }
 

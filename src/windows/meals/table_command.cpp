@@ -14,10 +14,10 @@ namespace fw::commands {
 namespace {
 
 using namespace fw::windows::meals;
-using fw::windows::overlay::Overlays;
 using fw::windows::overlay::finite_or_null;
 using fw::windows::overlay::is_true;
 using fw::windows::overlay::member;
+using fw::windows::overlay::Overlays;
 
 constexpr const char* kInvalidPoint = "无效坐标";
 constexpr const char* kMissingBowl = "缺少餐碗设置";
@@ -50,24 +50,29 @@ Status destroy_if_exists(shell::Shell& shell, const char* label) {
 // Default place of a new bowl: K scaled px left of the work area's right edge
 // (470 food, 590 water) and 20 px above its bottom, unless the brain kept a
 // position; always inside the work area.
-Status place_new_bowl(shell::Window& window, const std::string& label, const json& bowl, const shell::Monitor& primary) {
+Status place_new_bowl(shell::Window& window, const std::string& label, const json& bowl,
+                      const shell::Monitor& primary) {
     auto outer = FW_TRY(window.outer_size());
     const auto& wa = primary.work_area;
-    std::int64_t right = static_cast<std::int64_t>(wa.position.x) +
-                         windows::overlay::saturating_sub(wa.size.width, outer.width);
-    std::int64_t bottom = static_cast<std::int64_t>(wa.position.y) +
-                          windows::overlay::saturating_sub(wa.size.height, outer.height);
+    std::int64_t right =
+        static_cast<std::int64_t>(wa.position.x) + windows::overlay::saturating_sub(wa.size.width, outer.width);
+    std::int64_t bottom =
+        static_cast<std::int64_t>(wa.position.y) + windows::overlay::saturating_sub(wa.size.height, outer.height);
     double k = label == kFoodLabel ? 470.0 : 590.0;
     std::int64_t x, y;
-    if (auto v = integer_of(member(bowl, "x"))) x = static_cast<std::int32_t>(*v);
-    else x = right - windows::overlay::to_i32_saturating(k * primary.scale);
-    if (auto v = integer_of(member(bowl, "y"))) y = static_cast<std::int32_t>(*v);
-    else y = bottom - 20;
+    if (auto v = integer_of(member(bowl, "x")))
+        x = static_cast<std::int32_t>(*v);
+    else
+        x = right - windows::overlay::to_i32_saturating(k * primary.scale);
+    if (auto v = integer_of(member(bowl, "y")))
+        y = static_cast<std::int32_t>(*v);
+    else
+        y = bottom - 20;
     x = std::clamp<std::int64_t>(x, wa.position.x, std::max<std::int64_t>(wa.position.x, right));
     y = std::clamp<std::int64_t>(y, wa.position.y, std::max<std::int64_t>(wa.position.y, bottom));
     auto i32 = [](std::int64_t v) {
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                                   std::numeric_limits<std::int32_t>::max()));
+                                                                  std::numeric_limits<std::int32_t>::max()));
     };
     return window.set_position({i32(x), i32(y)});
 }
@@ -137,7 +142,8 @@ CommandResult props(shell::Shell& shell, Table& table, const Overlays& overlays,
             if (!pending.is_array()) pending = more.is_array() ? json::array() : more;
             if (pending.is_array()) {
                 if (more.is_array())
-                    for (const auto& m : more) pending.push_back(m);
+                    for (const auto& m : more)
+                        pending.push_back(m);
                 if (pending.size() > kMaxPendingMarks)
                     pending.erase(pending.begin(), pending.begin() + (pending.size() - kMaxPendingMarks));
             }

@@ -28,9 +28,7 @@ Status place_new_pet(shell::Shell& shell, shell::Window& pet) {
     if (!primary) return {};
     auto outer = FW_TRY(pet.outer_size());
     const auto& wa = primary->work_area;
-    auto sat_add = [](std::uint32_t a, std::uint32_t b) {
-        return a > UINT32_MAX - b ? UINT32_MAX : a + b;
-    };
+    auto sat_add = [](std::uint32_t a, std::uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; };
     std::int32_t x = offset_clamped(wa.position.x, saturating_sub(wa.size.width, sat_add(outer.width, 16)));
     std::int32_t y = offset_clamped(wa.position.y, saturating_sub(wa.size.height, sat_add(outer.height, 16)));
     return pet.set_position({x, y});
@@ -123,15 +121,19 @@ CommandResult display_pet_or_widget(const CommandContext& ctx, Overlays& overlay
         if (member(old, "overallScale") != member(next, "overallScale"))
             FW_TRY_VOID(resize_logical(*existing, width, height));
         overlays.pet_alive = enabled;
-        if (old_type == new_type) FW_TRY_VOID(shell.emit_all("options", next));
-        else FW_TRY_VOID(existing->navigate(page));
+        if (old_type == new_type)
+            FW_TRY_VOID(shell.emit_all("options", next));
+        else
+            FW_TRY_VOID(existing->navigate(page));
         return json(nullptr);
     }
 
     const json& old_pet = member(member(old, "settings"), "petId");
     const json& new_pet = member(member(next, "settings"), "petId");
-    if (old_pet == new_pet) FW_TRY_VOID(shell.emit_all("settings", member(next, "settings")));
-    else FW_TRY_VOID(existing->navigate(kWidgetPage));
+    if (old_pet == new_pet)
+        FW_TRY_VOID(shell.emit_all("settings", member(next, "settings")));
+    else
+        FW_TRY_VOID(existing->navigate(kWidgetPage));
     return json(nullptr);
 }
 

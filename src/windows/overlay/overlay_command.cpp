@@ -32,8 +32,7 @@ Status destroy_window(shell::Shell& shell, const char* label) {
 CommandResult pet_failed(const CommandContext& ctx, Overlays& overlays, const json& value) {
     shell::Shell& shell = *ctx.shell;
     const json& revision = member(value, "revision");
-    if (revision.is_number() && revision != member(overlays.pet_options.get(), "startupRevision"))
-        return json(nullptr);
+    if (revision.is_number() && revision != member(overlays.pet_options.get(), "startupRevision")) return json(nullptr);
     bool was_alive = overlays.pet_alive.exchange(false);
     if (!was_alive) {
         FW_TRY_VOID(destroy_window(shell, kPetLabel));
@@ -55,8 +54,7 @@ CommandResult widget_failed(const CommandContext& ctx, const json& value) {
     return json(nullptr);
 }
 
-CommandResult pet_action(const CommandContext& ctx, Overlays& overlays, const std::string& action,
-                         const json& value) {
+CommandResult pet_action(const CommandContext& ctx, Overlays& overlays, const std::string& action, const json& value) {
     shell::Shell& shell = *ctx.shell;
     if (action == "init") return overlays.pet_options.get();
     if (action == "failed") return pet_failed(ctx, overlays, value);

@@ -20,8 +20,8 @@ std::optional<json> surface_of(const platform::desktop::TopLevelWindow& w) {
     if (w.desktop_or_taskbar) return std::nullopt;
     for (const char* name : {"WorkerW", "Progman", "Shell_TrayWnd", "Shell_SecondaryTrayWnd"})
         if (w.class_name == name) return std::nullopt;
-    return json{{"id", std::to_string(w.handle)}, {"x", rect->left}, {"y", rect->top}, {"width", width},
-                {"height", height}};
+    return json{
+        {"id", std::to_string(w.handle)}, {"x", rect->left}, {"y", rect->top}, {"width", width}, {"height", height}};
 }
 
 bool collect_surface(const platform::desktop::TopLevelWindow& window, json& list) {

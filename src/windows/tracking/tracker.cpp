@@ -9,8 +9,8 @@ namespace fw::windows::tracking {
 
 using windows::overlay::finite_or_null;
 
-std::optional<std::pair<double, double>> point_in_window_fraction(const std::optional<platform::desktop::ScreenRect>& rect,
-                                                                  double x, double y) {
+std::optional<std::pair<double, double>> point_in_window_fraction(
+    const std::optional<platform::desktop::ScreenRect>& rect, double x, double y) {
     if (!rect) return std::nullopt;
     double width = static_cast<double>(rect->right) - rect->left;
     double height = static_cast<double>(rect->bottom) - rect->top;
@@ -44,9 +44,13 @@ Tracker::Pass Tracker::pass(const Sample& s) {
         if (s.game_keys) {
             const auto& keys = *s.game_keys;
             if (keys != game_) {
-                ev.push_back({std::nullopt, "skin-pointer",
-                              {{"type", "game"}, {"left", keys[0]}, {"right", keys[1]},
-                               {"drop", keys[2] && !game_[2]}, {"restart", keys[3] && !game_[3]}}});
+                ev.push_back({std::nullopt,
+                              "skin-pointer",
+                              {{"type", "game"},
+                               {"left", keys[0]},
+                               {"right", keys[1]},
+                               {"drop", keys[2] && !game_[2]},
+                               {"restart", keys[3] && !game_[3]}}});
                 game_ = keys;
             }
         } else {
@@ -66,7 +70,12 @@ Tracker::Pass Tracker::pass(const Sample& s) {
         }
     }
 
-    Detector now{s.pet_live, s.widget_exists, s.skin_exists, s.pointer.x, s.pointer.y, s.pointer.left,
+    Detector now{s.pet_live,
+                 s.widget_exists,
+                 s.skin_exists,
+                 s.pointer.x,
+                 s.pointer.y,
+                 s.pointer.left,
                  s.pet_live ? s.pet_rect : std::nullopt};
     if (now == last_) return out;
     last_ = now;
@@ -84,7 +93,8 @@ std::vector<Event> Tracker::pointer_events(const Sample& s, const Geometry& g) c
     if (g.snow_exists) {
         if (g.snow_rect) {
             const auto& r = *g.snow_rect;
-            ev.push_back({std::nullopt, "skin-pointer",
+            ev.push_back({std::nullopt,
+                          "skin-pointer",
                           {{"type", "hover"},
                            {"x", finite_or_null(fraction(x, r.position.x, r.size.width))},
                            {"y", finite_or_null(fraction(y, r.position.y, r.size.height))},

@@ -47,15 +47,15 @@ struct Sample {
 // Window rectangles read after a change, for the position events.
 struct Geometry {
     bool snow_exists = false;
-    std::optional<shell::PhysicalRect> snow_rect;        // inner
+    std::optional<shell::PhysicalRect> snow_rect;            // inner
     std::optional<platform::desktop::ScreenRect> skin_rect;  // the whole window
-    std::optional<json> widget_frame;                    // widget_pointer's answer
+    std::optional<json> widget_frame;                        // widget_pointer's answer
 };
 
 // (u, v) of a point in a window's rectangle; nothing when the rectangle is
 // empty.
-std::optional<std::pair<double, double>> point_in_window_fraction(const std::optional<platform::desktop::ScreenRect>& rect,
-                                                                  double x, double y);
+std::optional<std::pair<double, double>> point_in_window_fraction(
+    const std::optional<platform::desktop::ScreenRect>& rect, double x, double y);
 
 // {ctrlKey, altKey, shiftKey, metaKey}.
 json modifier_state_json(const platform::desktop::Modifiers& modifiers);

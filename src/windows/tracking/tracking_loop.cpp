@@ -85,9 +85,9 @@ Geometry TrackingLoop::geometry(const Sample& s, const std::shared_ptr<shell::Wi
         auto position = skin->outer_position();
         auto size = skin->outer_size();
         if (position && size)
-            g.skin_rect = platform::desktop::ScreenRect{
-                position->x, position->y, overlay::offset_clamped(position->x, size->width),
-                overlay::offset_clamped(position->y, size->height)};
+            g.skin_rect = platform::desktop::ScreenRect{position->x, position->y,
+                                                        overlay::offset_clamped(position->x, size->width),
+                                                        overlay::offset_clamped(position->y, size->height)};
     }
     if (widget) g.widget_frame = overlay::widget_pointer(shell_, *widget, s.pointer.x, s.pointer.y, fit_);
     return g;
@@ -95,14 +95,17 @@ Geometry TrackingLoop::geometry(const Sample& s, const std::shared_ptr<shell::Wi
 
 void TrackingLoop::send(const std::vector<Event>& events) {
     for (const auto& e : events) {
-        if (e.label) (void)shell_.emit_to(*e.label, e.name, e.payload);
-        else (void)shell_.emit_all(e.name, e.payload);
+        if (e.label)
+            (void)shell_.emit_to(*e.label, e.name, e.payload);
+        else
+            (void)shell_.emit_all(e.name, e.payload);
     }
 }
 
 void tracking_loop(shell::Shell& shell, std::shared_ptr<overlay::Overlays> overlays) {
     TrackingLoop loop(shell, std::move(overlays));
-    for (;;) std::this_thread::sleep_for(loop.pass());
+    for (;;)
+        std::this_thread::sleep_for(loop.pass());
 }
 
 }  // namespace fw::windows::tracking

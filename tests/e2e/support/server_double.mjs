@@ -21,21 +21,36 @@ export async function startServerDouble({ host = '127.0.0.1', port = 10001, pref
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stderr = '';
-  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  child.stderr.on('data', (chunk) => {
+    stderr += chunk;
+  });
   await new Promise((resolve, reject) => {
     let stdout = '';
     const timer = setTimeout(() => reject(new Error(`server double did not start: ${stderr}`)), 10_000);
     child.stdout.on('data', (chunk) => {
       stdout += chunk;
-      if (stdout.includes('listening on')) { clearTimeout(timer); resolve(); }
+      if (stdout.includes('listening on')) {
+        clearTimeout(timer);
+        resolve();
+      }
     });
-    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`server double exited (${code}): ${stderr}`)); });
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`server double exited (${code}): ${stderr}`));
+    });
   });
   const origin = `http://${host}:${port}`;
   const control = async (name, body) => {
-    const res = await fetch(`${origin}/__double/${name}`, body === undefined ? {} : {
-      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body),
-    });
+    const res = await fetch(
+      `${origin}/__double/${name}`,
+      body === undefined
+        ? {}
+        : {
+            method: 'POST',
+            headers: { 'content-type': 'application/json' },
+            body: JSON.stringify(body),
+          },
+    );
     if (!res.ok) throw new Error(`server double: ${name} answered ${res.status}`);
     return res.json();
   };
@@ -57,10 +72,11 @@ export async function startServerDouble({ host = '127.0.0.1', port = 10001, pref
     accessories: (items) => control('accessories', { items }),
     hold: (route) => control('hold', { route }),
     release: (route) => control('release', { route }),
-    stop: () => new Promise((resolve) => {
-      if (child.exitCode !== null) return resolve();
-      child.once('exit', () => resolve());
-      child.kill('SIGTERM');
-    }),
+    stop: () =>
+      new Promise((resolve) => {
+        if (child.exitCode !== null) return resolve();
+        child.once('exit', () => resolve());
+        child.kill('SIGTERM');
+      }),
   };
 }

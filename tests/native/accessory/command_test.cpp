@@ -21,8 +21,7 @@ const std::string kVersion = "0123456789abcdef0123456789ABCDEF";
 const std::string kModelRoute = "/fern-wick/accessories/301/model";
 
 std::string b64(const std::string& bytes) {
-    return core::base64_encode(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return core::base64_encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 class AccessoryCommand : public ApiFixture {
@@ -143,9 +142,13 @@ TEST_F(AccessoryCommand, AFailedDownloadStillEndsItsProgress) {
         const char* what;
         std::function<void()> arrange;
     } cases[] = {
-        {"status error", [&] { server.set_fault(kModelRoute, {fw::testing::FaultKind::HttpError, 503}); }},
+        {"status error",
+         [&] {
+             server.set_fault(kModelRoute, {fw::testing::FaultKind::HttpError, 503});
+         }},
         {"not a package", [&] { set_package("not a package at all"); }},
-        {"over the cap", [&] {
+        {"over the cap",
+         [&] {
              std::lock_guard lock(server.data().mutex);
              server.data().download_shape.declared_length = 104'857'601;
          }},
@@ -153,7 +156,10 @@ TEST_F(AccessoryCommand, AFailedDownloadStillEndsItsProgress) {
     for (const auto& c : cases) {
         server.clear_faults();
         set_package(zip_package("beret.glb", model));
-        { std::lock_guard lock(server.data().mutex); server.data().download_shape = {}; }
+        {
+            std::lock_guard lock(server.data().mutex);
+            server.data().download_shape = {};
+        }
         shell.clear_operations();
         c.arrange();
         auto got = call();
@@ -223,14 +229,22 @@ TEST_F(AccessoryCommand, TheRecordMustAgreeWithItself) {
         {"a short version", [](json& r) { r["modelVersion"] = kVersion.substr(1); }, "配件版本无效"},
         {"no configuration", [](json& r) { r.erase("configJson"); }, "缺少配件配置"},
         {"configuration for another accessory",
-         [](json& r) { r["configJson"] = json{{"id", "cat.rug.mat"}, {"model", kVersion + ".glb"}}.dump(); },
+         [](json& r) {
+             r["configJson"] = json{{"id", "cat.rug.mat"}, {"model", kVersion + ".glb"}}.dump();
+         },
          "配件不匹配"},
         {"configuration named by the product id",
-         [](json& r) { r["configJson"] = json{{"id", "301"}, {"model", kVersion + ".glb"}}.dump(); }, "配件不匹配"},
+         [](json& r) {
+             r["configJson"] = json{{"id", "301"}, {"model", kVersion + ".glb"}}.dump();
+         },
+         "配件不匹配"},
         {"configuration for another model",
-         [](json& r) { r["configJson"] = json{{"id", kCode}, {"model", "other.glb"}}.dump(); }, "配件不匹配"},
-        {"a model URL with more query",
-         [](json& r) { r["modelUrl"] = r["modelUrl"].get<std::string>() + "&x=1"; }, "模型地址不匹配"},
+         [](json& r) {
+             r["configJson"] = json{{"id", kCode}, {"model", "other.glb"}}.dump();
+         },
+         "配件不匹配"},
+        {"a model URL with more query", [](json& r) { r["modelUrl"] = r["modelUrl"].get<std::string>() + "&x=1"; },
+         "模型地址不匹配"},
     };
     for (const auto& c : cases) {
         json original;

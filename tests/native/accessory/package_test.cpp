@@ -16,7 +16,8 @@ protected:
     // run inside the folder, which writes ../out.
     std::string pack(const std::vector<std::pair<std::string, std::string>>& files, const std::string& command) {
         auto work = dir.path() / ("work" + std::to_string(++count));
-        for (const auto& [name, bytes] : files) write_file(work / name, bytes);
+        for (const auto& [name, bytes] : files)
+            write_file(work / name, bytes);
         run(("cd '" + work.string() + "' && " + command).c_str());
         return read_file(work.parent_path() / "out");
     }
@@ -51,7 +52,8 @@ TEST_F(PackageTest, SevenZipYieldsAModelInsideAFolder) {
 
 TEST_F(PackageTest, ABitFlippedSevenZipFailsWithTheArchiveLibrarysText) {
     std::string model = make_glb(4096);
-    for (std::size_t i = 100; i < model.size(); ++i) model[i] = static_cast<char>(i * 7);
+    for (std::size_t i = 100; i < model.size(); ++i)
+        model[i] = static_cast<char>(i * 7);
     std::string package = seven({{"beret.glb", model}}, "beret.glb");
     ASSERT_GT(package.size(), 200u);
     package[64] = static_cast<char>(package[64] ^ 0x10);  // inside the packed stream
@@ -97,8 +99,7 @@ TEST(GlbHeader, TheSizeLimitIsInclusive) {
 TEST(ModelVersion, ExactlyThirtyTwoHexDigitsAsWritten) {
     const std::string upper = "0123456789ABCDEF0123456789ABCDEF";
     EXPECT_EQ(valid_model_version(upper), upper);
-    EXPECT_EQ(valid_model_version(std::string("0123456789abcdef0123456789abcdef")),
-              "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(valid_model_version(std::string("0123456789abcdef0123456789abcdef")), "0123456789abcdef0123456789abcdef");
     for (std::string bad : {upper.substr(1), upper + "0", "g" + upper.substr(1), std::string()})
         EXPECT_FALSE(valid_model_version(bad)) << bad;
     EXPECT_FALSE(valid_model_version(std::nullopt));

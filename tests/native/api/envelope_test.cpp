@@ -8,7 +8,7 @@ namespace {
 TEST(UnwrapEnvelope, Table) {
     struct Case {
         const char* input;
-        const char* body;   // expected JSON, or null for a failure
+        const char* body;  // expected JSON, or null for a failure
         const char* error;
     };
     const Case cases[] = {

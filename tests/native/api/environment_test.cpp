@@ -34,7 +34,8 @@ TEST(ApiEnvFromArgs, FirstMatchingArgumentDecides) {
     for (const auto& c : cases) {
         auto got = api_env_from_args(c.args, c.fallback);
         std::string shown;
-        for (const auto& a : c.args) shown += a + " ";
+        for (const auto& a : c.args)
+            shown += a + " ";
         if (c.expected == "!") {
             ASSERT_FALSE(got) << shown;
             EXPECT_EQ(got.error(), "接口环境无效，请指定 --api-env local 或 --api-env prod") << shown;
@@ -46,13 +47,14 @@ TEST(ApiEnvFromArgs, FirstMatchingArgumentDecides) {
 }
 
 TEST(ParseApiEnv, AcceptsEverySpellingAndTrimsUnicodeBlanks) {
-    for (const char* name : {"dev", "TEST", "Local", "localhost", "本地", "开发", "测试", "本地环境", "开发环境",
-                             "\u3000测试环境\u00a0"})
+    for (const char* name :
+         {"dev", "TEST", "Local", "localhost", "本地", "开发", "测试", "本地环境", "开发环境", "\u3000测试环境\u00a0"})
         EXPECT_EQ(parse_api_env(name).value_or("?"), "local") << name;
-    for (const char* name : {"prod", "Online", "release", "PRODUCTION", "线上", "生产", "正式", "线上环境",
-                             "生产环境", " 正式环境\n"})
+    for (const char* name :
+         {"prod", "Online", "release", "PRODUCTION", "线上", "生产", "正式", "线上环境", "生产环境", " 正式环境\n"})
         EXPECT_EQ(parse_api_env(name).value_or("?"), "prod") << name;
-    for (const char* name : {"staging", "", "prod env", "本 地"}) EXPECT_FALSE(parse_api_env(name)) << name;
+    for (const char* name : {"staging", "", "prod env", "本 地"})
+        EXPECT_FALSE(parse_api_env(name)) << name;
 }
 
 TEST(ApiEnvFallback, IgnoresBlankAndInvalidText) {

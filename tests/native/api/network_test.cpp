@@ -296,7 +296,8 @@ TEST(AccountProfile, Table) {
         }
         ASSERT_TRUE(got) << c.account;
         json expected = json::parse(c.expect);
-        for (const auto& [key, value] : expected.items()) EXPECT_EQ((*got)[key], value) << c.account;
+        for (const auto& [key, value] : expected.items())
+            EXPECT_EQ((*got)[key], value) << c.account;
     }
     EXPECT_FALSE(account_profile("", json::object()));
 }

@@ -25,10 +25,8 @@ protected:
 
 TEST_F(ReplyPath, AfterPointsUpdatesTheSessionAndTheReply) {
     const std::pair<json, json> cases[] = {
-        {json("35"), json(35)},
-        {json("+7"), json(7)},
-        {json(12), json(12)},
-        {json(-1), json(-1)},      // not a count: both left alone
+        {json("35"), json(35)},     {json("+7"), json(7)},
+        {json(12), json(12)},       {json(-1), json(-1)},  // not a count: both left alone
         {json("3.5"), json("3.5")},
     };
     for (const auto& [given, answered] : cases) {

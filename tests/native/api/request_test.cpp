@@ -20,9 +20,9 @@ TEST_F(SendApiRequest, GetPutsTheBodyInTheQueryAndSendsTheBearerOnce) {
     EXPECT_EQ(seen[0].method, "GET");
     EXPECT_EQ(seen[0].header("Authorization"), "Bearer tok-1");
     EXPECT_EQ(seen[0].header("User-Agent"), "FernWick");
-    EXPECT_EQ(seen[0].query, (std::map<std::string, std::string>{
-                                  {"platformCode", "fernWick"}, {"petType", "cat"}, {"page", "2"},
-                                  {"all", "true"}, {"q", "a b&c"}}));
+    EXPECT_EQ(seen[0].query,
+              (std::map<std::string, std::string>{
+                  {"platformCode", "fernWick"}, {"petType", "cat"}, {"page", "2"}, {"all", "true"}, {"q", "a b&c"}}));
     EXPECT_TRUE(seen[0].body.empty());
     EXPECT_FALSE(seen[0].has_header("Content-Type"));
 }

@@ -17,10 +17,10 @@ TEST_F(ApiStateTest, InitialStateObject) {
     auto api = open(opts);
     json state = api->copy_state();
     std::vector<std::string> keys;
-    for (const auto& [k, v] : state.items()) keys.push_back(k);
+    for (const auto& [k, v] : state.items())
+        keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"appName", "authConfig", "cursorBaseSize", "cursorSize", "marketing",
-                                              "paths", "ready", "session", "sessionRefreshing", "store",
-                                              "version"}));
+                                              "paths", "ready", "session", "sessionRefreshing", "store", "version"}));
     EXPECT_EQ(state["appName"], "蕨芯小屋");
     EXPECT_EQ(state["authConfig"], (json{{"apiBaseUrl", "http://127.0.0.1:10001/server-api/c"},
                                          {"apiEnvKey", "local"},

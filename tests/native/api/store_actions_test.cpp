@@ -14,14 +14,25 @@ TEST(StoreNormalisation, FillsDefaultsAndPriceTexts) {
     json reply = json::array({
         {{"productId", "cur_01"}, {"pricePoints", "0"}},
         {{"id", 12}, {"pricePoints", 120}, {"originalPricePoints", 150}, {"rating", nullptr}, {"extra", "kept"}},
-        {{"id", "b"}, {"pricePoints", "+120"}, {"originalPricePoints", 100}, {"includedCount", "x"},
-         {"salesCount", "7"}, {"rating", 3}, {"priceText", "限时"}},
+        {{"id", "b"},
+         {"pricePoints", "+120"},
+         {"originalPricePoints", 100},
+         {"includedCount", "x"},
+         {"salesCount", "7"},
+         {"rating", 3},
+         {"priceText", "限时"}},
     });
     auto got = normalize_store_products(reply);
     ASSERT_TRUE(got) << got.error();
     const json& a = (*got)[0];
-    EXPECT_EQ(a, (json{{"id", "cur_01"}, {"productId", "cur_01"}, {"name", "cur_01"}, {"category", "静态光标"},
-                       {"includedCount", 17}, {"salesCount", 0}, {"rating", 5}, {"pricePoints", 0},
+    EXPECT_EQ(a, (json{{"id", "cur_01"},
+                       {"productId", "cur_01"},
+                       {"name", "cur_01"},
+                       {"category", "静态光标"},
+                       {"includedCount", 17},
+                       {"salesCount", 0},
+                       {"rating", 5},
+                       {"pricePoints", 0},
                        {"priceText", "免费"}}));
     const json& b = (*got)[1];
     EXPECT_EQ(b["id"], "12");
@@ -62,8 +73,11 @@ TEST(StoreNormalisation, TheFirstBadElementFailsTheWhole) {
 }
 
 TEST(ListNormalisation, RecordsPagesAndAccessoryCodes) {
-    json page = {{"records", json::array({{{"id", 7}, {"accessoryCode", "cat.hat.01"}, {"expiresAt", "+99"},
-                                           {"holidayStartTime", "soon"}, {"holidayEndTime", 5}}})},
+    json page = {{"records", json::array({{{"id", 7},
+                                           {"accessoryCode", "cat.hat.01"},
+                                           {"expiresAt", "+99"},
+                                           {"holidayStartTime", "soon"},
+                                           {"holidayEndTime", 5}}})},
                  {"total", 40},
                  {"current", 2},
                  {"size", 24}};
@@ -81,8 +95,11 @@ TEST(ListNormalisation, RecordsPagesAndAccessoryCodes) {
 
     auto bare = normalize_list(json::array({{{"id", "x"}}}), nullptr);
     ASSERT_TRUE(bare);
-    EXPECT_EQ(*bare, (json{{"items", {{{"id", "x"}, {"productId", "x"}}}}, {"pageNum", nullptr},
-                           {"pageSize", nullptr}, {"scope", nullptr}, {"total", nullptr}}));
+    EXPECT_EQ(*bare, (json{{"items", {{{"id", "x"}, {"productId", "x"}}}},
+                           {"pageNum", nullptr},
+                           {"pageSize", nullptr},
+                           {"scope", nullptr},
+                           {"total", nullptr}}));
 
     EXPECT_EQ(normalize_list(json{{"records", "no"}}, 1).error(), kInvalidList);
     EXPECT_EQ(normalize_list(json{{"total", 1}}, 1).error(), kInvalidList);
@@ -91,8 +108,8 @@ TEST(ListNormalisation, RecordsPagesAndAccessoryCodes) {
 
 TEST(MarketingMerge, PayloadsAndOtherScenes) {
     json marketing = {{"old", 1}, {"tips", "was"}};
-    ASSERT_TRUE(merge_marketing(marketing, {{"banner", {{"payload", {{"title", "x"}}}}}, {"tips", {1}},
-                                            {"gone", {{"payload", nullptr}}}}));
+    ASSERT_TRUE(merge_marketing(
+        marketing, {{"banner", {{"payload", {{"title", "x"}}}}}, {"tips", {1}}, {"gone", {{"payload", nullptr}}}}));
     EXPECT_EQ(marketing, (json{{"banner", {{"title", "x"}}}, {"gone", nullptr}, {"old", 1}, {"tips", {1}}}));
     EXPECT_EQ(merge_marketing(marketing, json::array()).error(), kInvalidMarketing);
 }
@@ -124,7 +141,10 @@ TEST_F(StoreActions, StoreRefreshesTheCatalogueOfTheState) {
     EXPECT_EQ(server.requests_to("/fern-wick/store/products")[0].query.at("page"), "1");
 
     // a bad catalogue leaves the loaded one in place
-    { std::lock_guard lock(server.data().mutex); server.data().store_products.push_back({{"id", "a b"}}); }
+    {
+        std::lock_guard lock(server.data().mutex);
+        server.data().store_products.push_back({{"id", "a b"}});
+    }
     EXPECT_EQ(run("store").error(), kInvalidProductId);
     EXPECT_EQ(api->copy_state()["store"]["products"], products);
 }
@@ -134,7 +154,7 @@ TEST_F(StoreActions, ARepeatedPurchaseRequestIsNotChargedTwice) {
     auto first = run("buyCat", body);
     ASSERT_TRUE(first) << first.error();
     EXPECT_EQ((*first)["afterPoints"], 80);
-    EXPECT_EQ((*first)["id"], "202");            // a number id becomes text
+    EXPECT_EQ((*first)["id"], "202");                 // a number id becomes text
     EXPECT_EQ((*first)["expiresAt"], 1767225600000);  // a text integer becomes a number
     EXPECT_EQ(points(), 80);
     auto again = run("buyCat", body);
@@ -192,9 +212,11 @@ TEST_F(StoreActions, InstallStorePlacesAZipMadeByDebianZip) {
 
     TempFolder dir;
     write_file(dir.path() / "Fern/cur/Arrow.cur", std::string("\0\0\2\0\1\0", 6) + std::string(16, 'c'));
-    ASSERT_NO_FATAL_FAILURE(
-        test::run(("cd '" + dir.path().string() + "' && zip -qr fern.zip Fern").c_str()));
-    { std::lock_guard lock(server.data().mutex); server.data().product_files["cur_01"] = read_file(dir.path() / "fern.zip"); }
+    ASSERT_NO_FATAL_FAILURE(test::run(("cd '" + dir.path().string() + "' && zip -qr fern.zip Fern").c_str()));
+    {
+        std::lock_guard lock(server.data().mutex);
+        server.data().product_files["cur_01"] = read_file(dir.path() / "fern.zip");
+    }
 
     ASSERT_TRUE(run("store"));
     auto got = run("installStore", {{"id", "cur_01"}});

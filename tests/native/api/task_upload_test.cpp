@@ -14,8 +14,7 @@ namespace fw::api::test {
 namespace {
 
 std::string b64(const std::string& bytes) {
-    return core::base64_encode(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return core::base64_encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::string png_bytes(std::size_t size) {
@@ -34,10 +33,16 @@ TEST(TaskRequest, MethodsPathsAndArguments) {
     } cases[] = {
         {"tasks", nullptr, "GET", "/task-center?platformCode=fernWick", nullptr},
         {"signIn", json::object(), "POST", "/task-center/sign-in", {{"platformCode", "fernWick"}}},
-        {"claim", {{"taskCode", "t"}, {"platformCode", "x"}}, "POST", "/task-center/claim",
+        {"claim",
+         {{"taskCode", "t"}, {"platformCode", "x"}},
+         "POST",
+         "/task-center/claim",
          {{"platformCode", "fernWick"}, {"taskCode", "t"}}},
         {"submit", {{"a", 1}}, "POST", "/task-submissions", {{"a", 1}, {"platformCode", "fernWick"}}},
-        {"submissions", {{"taskCode", "t"}}, "GET", "/task-submissions/my",
+        {"submissions",
+         {{"taskCode", "t"}},
+         "GET",
+         "/task-submissions/my",
          {{"platformCode", "fernWick"}, {"taskCode", "t"}}},
         {"resolve", {"f1", "f2"}, "POST", "/file/resolve", {"f1", "f2"}},
         {"cancel", "0012", "DELETE", "/task-submissions/0012", nullptr},
@@ -58,8 +63,9 @@ TEST(TaskRequest, MethodsPathsAndArguments) {
 
 TEST(UploadRequest, RefusalsBeforeAnythingIsWritten) {
     json cover = b64(png_bytes(64));
-    json work = {{"bytes", cover}, {"config", {{"format", "fernwick-cat"}}}, {"sourceId", "s"},
-                 {"name", "n"}, {"description", "d"}, {"pricePoints", "10"}};
+    json work = {{"bytes", cover},     {"config", {{"format", "fernwick-cat"}}},
+                 {"sourceId", "s"},    {"name", "n"},
+                 {"description", "d"}, {"pricePoints", "10"}};
     auto with = [&](const char* name, json value) {
         json out = work;
         out[name] = std::move(value);
@@ -161,15 +167,20 @@ TEST_F(TaskActions, UploadSendsTheFileThenTheBusinessType) {
 TEST_F(TaskActions, PublishSendsTheFieldsCoverAndASevenZipHoldingOnlyCatJson) {
     json config = {{"format", "fernwick-cat"}, {"version", 1}, {"coat", {{"base", "#ffaa00"}}}, {"名", "雪团"}};
     std::string cover = png_bytes(2048);
-    auto got = run("publish", {{"bytes", b64(cover)}, {"config", config}, {"sourceId", "draft-1"},
-                               {"name", "雪团"}, {"description", "一只橘猫"}, {"pricePoints", "10"}});
+    auto got = run("publish", {{"bytes", b64(cover)},
+                               {"config", config},
+                               {"sourceId", "draft-1"},
+                               {"name", "雪团"},
+                               {"description", "一只橘猫"},
+                               {"pricePoints", "10"}});
     ASSERT_TRUE(got) << got.error();
     EXPECT_EQ((*got)["name"], "雪团");
     EXPECT_TRUE(std::filesystem::is_empty(tmp));  // the temporary folder went away
 
     auto request = server.requests_to("/fern-wick/cat-works").at(0);
     std::vector<std::string> names;
-    for (const auto& part : request.parts) names.push_back(part.name);
+    for (const auto& part : request.parts)
+        names.push_back(part.name);
     EXPECT_EQ(names, (std::vector<std::string>{"sourceId", "name", "description", "pricePoints", "cover", "archive"}));
     EXPECT_EQ(request.part("pricePoints")->content, "10");
     EXPECT_EQ(request.part("pricePoints")->filename, "");
@@ -195,8 +206,12 @@ TEST_F(TaskActions, PublishSendsTheFieldsCoverAndASevenZipHoldingOnlyCatJson) {
 
 TEST_F(TaskActions, AFailedPublicationLeavesNoFilesBehind) {
     server.set_fault("/fern-wick/cat-works", {fw::testing::FaultKind::HttpError, 500});
-    auto got = run("publish", {{"bytes", b64(png_bytes(64))}, {"config", nullptr}, {"sourceId", "s"},
-                               {"name", "n"}, {"description", ""}, {"pricePoints", "0"}});
+    auto got = run("publish", {{"bytes", b64(png_bytes(64))},
+                               {"config", nullptr},
+                               {"sourceId", "s"},
+                               {"name", "n"},
+                               {"description", ""},
+                               {"pricePoints", "0"}});
     ASSERT_FALSE(got);
     EXPECT_NE(got.error().find("500"), std::string::npos) << got.error();
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
@@ -204,8 +219,8 @@ TEST_F(TaskActions, AFailedPublicationLeavesNoFilesBehind) {
 
 TEST_F(TaskActions, EveryTaskActionNeedsASession) {
     ASSERT_TRUE(api_dispatch(*api, "logout", nullptr));
-    for (const char* action : {"tasks", "claim", "signIn", "submit", "submissions", "cancel", "resolve", "upload",
-                               "publish"})
+    for (const char* action :
+         {"tasks", "claim", "signIn", "submit", "submissions", "cancel", "resolve", "upload", "publish"})
         EXPECT_EQ(run(action, json::object()).error(), "请先登录") << action;
     EXPECT_TRUE(server.requests().empty());
 }

@@ -21,10 +21,10 @@ TEST(RepairAutostart, RewritesOnlyAnEntryNamingThisExecutable) {
     const Case cases[] = {
         {"/opt/FernWick/FernWick", kRepaired},
         {"\"/opt/FernWick/FernWick\"", kRepaired},
-        {"\"\"/OPT/fernwick/FERNWICK\"", kRepaired},           // letter case and repeated quotes
-        {kRepaired, kRepaired},                                 // already carries the flag: left alone
-        {"/opt/Other/FernWick", "/opt/Other/FernWick"},         // another path: left alone
-        {std::nullopt, std::nullopt},                           // no entry: nothing created
+        {"\"\"/OPT/fernwick/FERNWICK\"", kRepaired},     // letter case and repeated quotes
+        {kRepaired, kRepaired},                          // already carries the flag: left alone
+        {"/opt/Other/FernWick", "/opt/Other/FernWick"},  // another path: left alone
+        {std::nullopt, std::nullopt},                    // no entry: nothing created
     };
     for (auto& c : cases) {
         test::FakeAutostartStore store;

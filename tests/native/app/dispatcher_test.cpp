@@ -36,8 +36,8 @@ TEST(CommandTable, HasTheTwentyTwoCommandsTwelveOfThemSync) {
     }
     EXPECT_EQ(names.size(), 22u);
     EXPECT_EQ(sync, (std::set<std::string_view>{"pet_control", "playback", "overlay", "utensil", "surfaces",
-                                                "workshop_changed", "mcp_reply", "preview", "quit", "startup",
-                                                "report", "snapshot"}));
+                                                "workshop_changed", "mcp_reply", "preview", "quit", "startup", "report",
+                                                "snapshot"}));
 }
 
 TEST_F(Dispatch, UnknownNamesAreNotFoundMatchingIsExact) {
@@ -64,7 +64,7 @@ TEST_F(Dispatch, ArgumentRulesTable) {
         {"mcp_reply", {{"id", 3.5}, {"result", 1}}, "id"},
         {"mcp_reply", {{"id", "3"}, {"result", 1}}, "id"},
         {"mcp_reply", {{"id", 3}}, "result"},
-        {"mcp_reply", {{"id", 3}, {"result", nullptr}}, nullptr},   // a value key may hold null
+        {"mcp_reply", {{"id", 3}, {"result", nullptr}}, nullptr},  // a value key may hold null
         {"mcp_reply", {{"id", 18446744073709551615ull}, {"result", 1}}, nullptr},
         {"settings", {{"section", 5}}, "section"},
         {"settings", {{"section", nullptr}}, "section"},

@@ -37,7 +37,8 @@ TEST(MainWindowGeometry, NumbersOfTheLayoutRule) {
     for (auto& c : cases) {
         auto g = app::main_window_geometry(c.work, c.scale, c.outer, c.inner, c.scale);
         EXPECT_EQ(g.position, c.expected.position) << c.work.size.width << " " << g.position.x << "," << g.position.y;
-        EXPECT_EQ(g.min_inner, c.expected.min_inner) << c.work.size.width << " " << g.min_inner.width << "x" << g.min_inner.height;
+        EXPECT_EQ(g.min_inner, c.expected.min_inner)
+            << c.work.size.width << " " << g.min_inner.width << "x" << g.min_inner.height;
         EXPECT_EQ(g.inner, c.expected.inner) << c.work.size.width << " " << g.inner.width << "x" << g.inner.height;
     }
 }
@@ -70,8 +71,9 @@ TEST(FitMainWindow, WithoutMonitorsTheTemplateSizeStays) {
 
 TEST(MainWindow, StartsHiddenWithoutDecorationsAndCloseHidesIt) {
     test::FakeShell shell;
-    shell.set_window_event_handler(
-        [&shell](shell::Window& window, shell::WindowEvent& event) { app::on_main_window_event(shell, window, event); });
+    shell.set_window_event_handler([&shell](shell::Window& window, shell::WindowEvent& event) {
+        app::on_main_window_event(shell, window, event);
+    });
     auto w = app::create_main_window(shell);
     ASSERT_TRUE(w);
     auto fake = shell.window("main");
@@ -95,8 +97,9 @@ TEST(MainWindow, StartsHiddenWithoutDecorationsAndCloseHidesIt) {
 TEST(MainWindow, WithoutATrayClosingTheMainWindowEndsTheProgramWithZero) {
     test::FakeShell shell;
     shell.tray_host = false;
-    shell.set_window_event_handler(
-        [&shell](shell::Window& window, shell::WindowEvent& event) { app::on_main_window_event(shell, window, event); });
+    shell.set_window_event_handler([&shell](shell::Window& window, shell::WindowEvent& event) {
+        app::on_main_window_event(shell, window, event);
+    });
     ASSERT_TRUE(app::create_main_window(shell));
     app::show_main_window(shell);
     shell::WindowOptions pet;
@@ -150,14 +153,20 @@ TEST(PopupRule, OnlyTheDetachedPreviewOfTheOwnOrigin) {
         {"https://example.com/pages/pets/detached-preview.html", false},
         {"about:blank", false},
     };
-    for (auto& c : cases) EXPECT_EQ(app::is_detached_preview_url(c.url), c.accepted) << c.url;
+    for (auto& c : cases)
+        EXPECT_EQ(app::is_detached_preview_url(c.url), c.accepted) << c.url;
 }
 
 TEST(PopupRule, AcceptedPopUpsAreNumberedFromZeroAndStartEmpty) {
     auto handler = app::main_popup_handler(std::make_shared<std::atomic<std::uint64_t>>(0));
-    shell::PopupRequest request{.url = "fernwick://localhost/pages/pets/detached-preview.html?x", .x = 10, .y = 20, .width = 300, .height = 200};
+    shell::PopupRequest request{.url = "fernwick://localhost/pages/pets/detached-preview.html?x",
+                                .x = 10,
+                                .y = 20,
+                                .width = 300,
+                                .height = 200};
     auto first = handler.decide(request);
-    EXPECT_FALSE(handler.decide(shell::PopupRequest{.url = "https://example.com/", .x = {}, .y = {}, .width = {}, .height = {}}));
+    EXPECT_FALSE(handler.decide(
+        shell::PopupRequest{.url = "https://example.com/", .x = {}, .y = {}, .width = {}, .height = {}}));
     auto second = handler.decide(request);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->label, "preview-0");

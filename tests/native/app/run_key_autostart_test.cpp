@@ -22,11 +22,16 @@ TEST(RunKeyAutostart, RepairsOnlyThisExecutablesValue) {
     EXPECT_TRUE(fw::app::repair_autostart_entry(store, "FernWick", exe));
     EXPECT_FALSE(registry->get(run, "FernWick"));
 
-    struct Case { const char* stored; const char* after; };
+    struct Case {
+        const char* stored;
+        const char* after;
+    };
     const Case cases[] = {
-        {"\"c:\\program files\\fernwick\\FERNWICK.EXE\"", "\"C:\\Program Files\\FernWick\\FernWick.exe\" --from-autostart"},
+        {"\"c:\\program files\\fernwick\\FERNWICK.EXE\"",
+         "\"C:\\Program Files\\FernWick\\FernWick.exe\" --from-autostart"},
         {"C:\\Program Files\\FernWick\\FernWick.exe", "\"C:\\Program Files\\FernWick\\FernWick.exe\" --from-autostart"},
-        {"\"C:\\Program Files\\FernWick\\FernWick.exe\" --from-autostart", "\"C:\\Program Files\\FernWick\\FernWick.exe\" --from-autostart"},
+        {"\"C:\\Program Files\\FernWick\\FernWick.exe\" --from-autostart",
+         "\"C:\\Program Files\\FernWick\\FernWick.exe\" --from-autostart"},
         {"D:\\Other\\FernWick.exe", "D:\\Other\\FernWick.exe"},
     };
     for (const auto& c : cases) {

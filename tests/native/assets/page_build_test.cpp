@@ -37,7 +37,8 @@ TEST(PrepareHtmlPage, LeavesAPageThatAlreadyStartsWithTheBridge) {
 }
 
 TEST(PrepareHtmlPage, TheDetachedPreviewGetsNoBridge) {
-    auto page = prepare_page("/pages/pets/detached-preview.html", "<html><head><meta charset=\"utf-8\"></head><body></body></html>");
+    auto page = prepare_page("/pages/pets/detached-preview.html",
+                             "<html><head><meta charset=\"utf-8\"></head><body></body></html>");
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->find(kBridgeScriptTag), std::string::npos);
     EXPECT_NE(page->find("Content-Security-Policy"), std::string::npos);
@@ -50,7 +51,9 @@ TEST(PrepareHtmlPage, APageWithoutBodyIsABuildError) {
 }
 
 TEST(PrepareHtmlPage, InsertsThePolicyAfterTheCharset) {
-    auto page = prepare_page("/index.html", "<!doctype html><html><head>\n<meta charset=\"utf-8\"><title>t</title></head><body></body></html>");
+    auto page = prepare_page(
+        "/index.html",
+        "<!doctype html><html><head>\n<meta charset=\"utf-8\"><title>t</title></head><body></body></html>");
     ASSERT_TRUE(page.has_value());
     std::string expected = "<meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\" content=\"" +
                            std::string(content_policy_for("/index.html")) + "\">";
@@ -58,15 +61,17 @@ TEST(PrepareHtmlPage, InsertsThePolicyAfterTheCharset) {
 }
 
 TEST(PrepareHtmlPage, KeepsAnEqualPolicyAndRefusesAnotherOne) {
-    auto same = prepare_page("/pages/pets/cat/desktop/bowl.html",
-                             "<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"connect-src  'self'; "
-                             "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'\"></head><body></body></html>");
+    auto same =
+        prepare_page("/pages/pets/cat/desktop/bowl.html",
+                     "<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"connect-src  'self'; "
+                     "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'\"></head><body></body></html>");
     ASSERT_TRUE(same.has_value());
     EXPECT_EQ(same->find("Content-Security-Policy"), same->rfind("Content-Security-Policy"));
 
-    auto other = prepare_page("/pages/pets/cat/desktop/bowl.html",
-                              "<html><head><meta http-equiv=\"content-security-policy\" content=\"default-src *\"></head>"
-                              "<body></body></html>");
+    auto other =
+        prepare_page("/pages/pets/cat/desktop/bowl.html",
+                     "<html><head><meta http-equiv=\"content-security-policy\" content=\"default-src *\"></head>"
+                     "<body></body></html>");
     ASSERT_FALSE(other.has_value());
     EXPECT_NE(other.error().find("bowl.html"), std::string::npos);
 }

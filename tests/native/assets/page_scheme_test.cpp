@@ -42,7 +42,8 @@ TEST(PageScheme, AnswersByTheLookupAndFallbackRules) {
         {"/", K::navigation, 200, "/index.html", "text/html"},
         {"/index.html?tab=store#top", K::navigation, 200, "/index.html", "text/html"},
         {"/pages/pets/cat/desktop/bowl", K::navigation, 200, "/pages/pets/cat/desktop/bowl.html", "text/html"},
-        {"/pages/pets/cat/desktop/bowl?kind=water", K::navigation, 200, "/pages/pets/cat/desktop/bowl.html", "text/html"},
+        {"/pages/pets/cat/desktop/bowl?kind=water", K::navigation, 200, "/pages/pets/cat/desktop/bowl.html",
+         "text/html"},
         {"/pages/store", K::navigation, 200, "/pages/store/index.html", "text/html"},
         {"/pages/store/", K::subresource, 200, "/pages/store/index.html", "text/html"},
         {"/bridge/bridge.js", K::subresource, 200, "/bridge/bridge.js", "text/javascript"},
@@ -96,7 +97,8 @@ TEST(PageScheme, PagesCarryTheirContentPolicy) {
 
 TEST(AssetTable, FindsEveryKeyExactlyAndNothingElse) {
     std::vector<std::pair<std::string, std::string>> files;
-    for (int i = 0; i < 500; ++i) files.push_back({"/pages/p" + std::to_string(i) + ".js", std::to_string(i)});
+    for (int i = 0; i < 500; ++i)
+        files.push_back({"/pages/p" + std::to_string(i) + ".js", std::to_string(i)});
     auto owned = OwnedAssetTable::build(files);
     ASSERT_TRUE(owned.has_value());
     const AssetTable& table = owned->table();
@@ -105,7 +107,8 @@ TEST(AssetTable, FindsEveryKeyExactlyAndNothingElse) {
         ASSERT_TRUE(bytes.has_value());
         EXPECT_EQ(**bytes, std::to_string(i));
     }
-    for (int i = 500; i < 1500; ++i) EXPECT_FALSE(table.contains("/pages/p" + std::to_string(i) + ".js"));
+    for (int i = 500; i < 1500; ++i)
+        EXPECT_FALSE(table.contains("/pages/p" + std::to_string(i) + ".js"));
     EXPECT_FALSE(table.contains("pages/p1.js"));
     EXPECT_FALSE(table.contains(""));
 }

@@ -35,13 +35,16 @@ TEST_F(Settings, WholeFileSectionsAreReplacedByObjectsOnly) {
 
 TEST_F(Settings, DocumentSectionsGoThroughStorage) {
     EXPECT_EQ(*call("settings", {{"section", "app"}, {"patch", nullptr}}), json::object());  // null patch reads
-    EXPECT_EQ(*call("settings", {{"section", "app"}, {"patch", {{"autoUpdate", false}}}}), json({{"autoUpdate", false}}));
+    EXPECT_EQ(*call("settings", {{"section", "app"}, {"patch", {{"autoUpdate", false}}}}),
+              json({{"autoUpdate", false}}));
     EXPECT_EQ(*call("settings", {{"section", "app"}}), json({{"autoUpdate", false}}));
     EXPECT_EQ(*call("settings", {{"section", "nothing"}}), json());
-    EXPECT_EQ(error_of(call("settings", {{"section", "nothing"}, {"patch", json::object()}})), storage::kUnknownSection);
+    EXPECT_EQ(error_of(call("settings", {{"section", "nothing"}, {"patch", json::object()}})),
+              storage::kUnknownSection);
     EXPECT_EQ(error_of(call("settings", {{"section", "Skin"}, {"patch", json::object()}})), storage::kUnknownSection);
-    auto workshop = call("settings", {{"section", "workshop"},
-                                      {"patch", {{"_revision", "0"}, {"draft", json::object()}, {"works", json::array()}}}});
+    auto workshop =
+        call("settings", {{"section", "workshop"},
+                          {"patch", {{"_revision", "0"}, {"draft", json::object()}, {"works", json::array()}}}});
     ASSERT_TRUE(workshop) << workshop.error();
     EXPECT_EQ((*workshop)["_revision"], "1");
     auto file = storage::read_json_file(data / "config/vossel-preview.json");
@@ -62,7 +65,10 @@ TEST_F(Report, WritesOneLinePerReportWithTheCallersLabel) {
         {"pet", "boom", "pet: boom"},
         {"preview-3", "", "preview-3: "},
         {"main", "first\nmain: forged", "main: first\\nmain: forged"},
-        {"widget", "a\r\nb\x0b" "c\td", "widget: a\\r\\nb\\u{000B}c\td"},
+        {"widget",
+         "a\r\nb\x0b"
+         "c\td",
+         "widget: a\\r\\nb\\u{000B}c\td"},
         {"skin", "x\u2028y\u0085z", "skin: x\\u{2028}y\\u{0085}z"},
     };
     std::string expected;
@@ -78,7 +84,8 @@ TEST_F(Report, CutsTheMessageAt1500CharactersNotBytes) {
     // 1,499 CJK characters (3 bytes each), an emoji (4 bytes, one scalar value),
     // then more text that must not appear.
     std::string message;
-    for (int i = 0; i < 1499; ++i) message += "猫";
+    for (int i = 0; i < 1499; ++i)
+        message += "猫";
     message += "😺";
     std::string expected = "pet: " + message + "\n";
     message += "后面的字";
@@ -93,7 +100,8 @@ TEST_F(Report, CutsTheMessageAt1500CharactersNotBytes) {
 TEST_F(Report, RotatesTheLogOnceItReachesItsLimit) {
     const std::string old_line = "main: old\n";
     std::string big;
-    while (big.size() < kReportLogLimit) big += old_line;
+    while (big.size() < kReportLogLimit)
+        big += old_line;
     data.write("logs/vossel-preview.log", big);
     ASSERT_TRUE(call("report", {{"message", "new"}}));
     EXPECT_EQ(log(), "main: new\n");

@@ -55,8 +55,8 @@ struct CursorCommand : ::testing::Test {
     void TearDown() override { unsetenv("TMPDIR"); }
 
     app::CommandResult cursor(const std::string& action, json data = json::object(), std::string label = "main") {
-        return app::dispatch_and_wait(dispatcher,
-                                      {std::move(label), "cursor", json{{"action", action}, {"data", std::move(data)}}});
+        return app::dispatch_and_wait(
+            dispatcher, {std::move(label), "cursor", json{{"action", action}, {"data", std::move(data)}}});
     }
     std::optional<std::string> reg_text(const std::string& role) {
         auto value = registry->get(kCursorsKey, role);
@@ -107,7 +107,8 @@ TEST_F(CursorCommand, ImportEnableDisableRecycleRestorePurge) {
     EXPECT_EQ(view["cursorBaseSize"], 32);
 
     // Enabling with only Arrow mapped: every other role gets the Windows default (or "").
-    auto enabled = cursor("setProductEnabled", {{"name", "Fern"}, {"files", {{"Arrow", "Arrow.cur"}, {"Help", nullptr}}}});
+    auto enabled =
+        cursor("setProductEnabled", {{"name", "Fern"}, {"files", {{"Arrow", "Arrow.cur"}, {"Help", nullptr}}}});
     ASSERT_TRUE(enabled) << enabled.error();
     EXPECT_EQ(reg_text("Arrow"), (products() / "Fern/cur/Arrow.cur").string());
     EXPECT_EQ(registry->get(kCursorsKey, "Arrow")->type, kRegExpandSz);
@@ -164,9 +165,9 @@ TEST_F(CursorCommand, ActionNamesCallersAndArguments) {
         json level;
         std::string error;
     };
-    for (const Level& c : {Level{3.5, "档位无效"}, Level{-1, "档位无效"}, Level{"3", "档位无效"},
-                           Level{4294967296ull, "number too large to fit in target type"},
-                           Level{16, "鼠标大小应为 1 到 15 档"}})
+    for (const Level& c :
+         {Level{3.5, "档位无效"}, Level{-1, "档位无效"}, Level{"3", "档位无效"},
+          Level{4294967296ull, "number too large to fit in target type"}, Level{16, "鼠标大小应为 1 到 15 档"}})
         EXPECT_EQ(error_of(cursor("setCursorSize", {{"level", c.level}})), c.error) << c.level.dump();
     auto size = cursor("setCursorSize", {{"level", 3}});
     ASSERT_TRUE(size) << size.error();

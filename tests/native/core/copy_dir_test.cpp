@@ -56,9 +56,9 @@ TEST(CopyDirRecursive, StopsAtTheDepthLimit) {
         rel /= "d";
     }
     ASSERT_TRUE(copy_dir_recursive(dir / "src", dir / "dst", 5, kCursorKinds));
-    EXPECT_EQ(tree(dir / "dst"), (std::vector<std::string>{"d/", "d/d/", "d/d/d/", "d/d/d/d/", "d/d/d/d/level5.cur",
-                                                           "d/d/d/level4.cur", "d/d/level3.cur", "d/level2.cur",
-                                                           "level1.cur"}));
+    EXPECT_EQ(tree(dir / "dst"),
+              (std::vector<std::string>{"d/", "d/d/", "d/d/d/", "d/d/d/d/", "d/d/d/d/level5.cur", "d/d/d/level4.cur",
+                                        "d/d/level3.cur", "d/level2.cur", "level1.cur"}));
 }
 
 TEST(CopyDirRecursive, DepthZeroCopiesNothingEvenFromAMissingSource) {

@@ -51,13 +51,16 @@ public:
     // Sends `count` signals, each while the thread is blocked in `syscall`;
     // stops early once the thread's body has returned.
     void interrupt(long syscall, int count) {
-        while (tid_.load() == 0) std::this_thread::yield();
+        while (tid_.load() == 0)
+            std::this_thread::yield();
         for (int i = 0; i < count; ++i) {
-            while (!done_.load() && blocked_in(tid_.load()) != syscall) std::this_thread::yield();
+            while (!done_.load() && blocked_in(tid_.load()) != syscall)
+                std::this_thread::yield();
             if (done_.load()) return;
             const int seen = signals_seen.load();
             pthread_kill(thread_.native_handle(), SIGUSR1);
-            while (signals_seen.load() == seen && !done_.load()) std::this_thread::yield();
+            while (signals_seen.load() == seen && !done_.load())
+                std::this_thread::yield();
         }
     }
     void join() { thread_.join(); }
@@ -78,8 +81,12 @@ struct Pipe {
     }
     int read_end() const { return fds[0]; }
     int write_end() const { return fds[1]; }
-    void close_read() { if (fds[0] >= 0) ::close(std::exchange(fds[0], -1)); }
-    void close_write() { if (fds[1] >= 0) ::close(std::exchange(fds[1], -1)); }
+    void close_read() {
+        if (fds[0] >= 0) ::close(std::exchange(fds[0], -1));
+    }
+    void close_write() {
+        if (fds[1] >= 0) ::close(std::exchange(fds[1], -1));
+    }
 };
 
 TEST(PosixIo, ReadToEndGoesOnAfterSignalsInterruptIt) {

@@ -9,8 +9,8 @@
 namespace fw::services::cursor {
 namespace {
 
-using platform::cursor::kCursorsKey;
 using platform::registry_string;
+using platform::cursor::kCursorsKey;
 
 struct Env {
     test::Scratch dir;
@@ -52,7 +52,8 @@ TEST(BackupAndApply, NothingIsAppliedWhenTheBackupCannotBeTaken) {
 
 TEST(BackupIsComplete, WantsEveryRoleAsAKey) {
     json values = json::object();
-    for (const auto& role : platform::cursor::kCursorRoles) values[std::string(role.name)] = "x";
+    for (const auto& role : platform::cursor::kCursorRoles)
+        values[std::string(role.name)] = "x";
     json full = {{"scheme", ""}, {"values", values}};
     EXPECT_TRUE(backup_is_complete(full));
     full["values"]["Person"] = nullptr;

@@ -37,8 +37,8 @@ TEST(CheckFileName, AcceptsAndRefuses) {
         {"a|b", false},
         {"tab\there", false},
         {"del\x7f", false},
-        {"c1\xc2\x85", false},     // U+0085
-        {"bad\xff", false},        // not UTF-8
+        {"c1\xc2\x85", false},  // U+0085
+        {"bad\xff", false},     // not UTF-8
         // Windows device names, alone or with an extension, any letter case
         {"CON", false},
         {"con", false},
@@ -55,8 +55,10 @@ TEST(CheckFileName, AcceptsAndRefuses) {
     for (const auto& c : cases) {
         auto checked = check_file_name(c.name);
         EXPECT_EQ(checked.has_value(), c.valid) << "name: " << c.name;
-        if (checked) EXPECT_EQ(*checked, c.name);
-        else EXPECT_EQ(checked.error(), "无效的文件名");
+        if (checked)
+            EXPECT_EQ(*checked, c.name);
+        else
+            EXPECT_EQ(checked.error(), "无效的文件名");
     }
 }
 

@@ -25,7 +25,8 @@ inline std::uint32_t crc32(const std::uint8_t* data, std::size_t n, std::uint32_
     crc = ~crc;
     for (std::size_t i = 0; i < n; ++i) {
         crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return ~crc;
 }
@@ -39,7 +40,8 @@ inline void put32(Bytes& b, std::uint32_t v) {
     put16(b, v >> 16);
 }
 inline void put_be32(Bytes& b, std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
+    for (int s = 24; s >= 0; s -= 8)
+        b.push_back(static_cast<std::uint8_t>(v >> s));
 }
 inline void put_text(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
 
@@ -49,8 +51,8 @@ inline Bytes read_bytes(const std::filesystem::path& path) {
 }
 inline void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // An RGBA picture, uncompressed inside its zlib stream.
@@ -67,7 +69,8 @@ inline Bytes png_picture(std::uint32_t w, std::uint32_t h) {
     }
     Bytes z{0x78, 0x01};
     std::uint32_t a = 1, b = 0;
-    for (auto c : raw) a = (a + c) % 65521, b = (b + a) % 65521;
+    for (auto c : raw)
+        a = (a + c) % 65521, b = (b + a) % 65521;
     for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
         std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
         z.push_back(at + n >= raw.size() ? 1 : 0);
@@ -108,8 +111,8 @@ inline Bytes icotool_cursor(const Scratch& dir, int w, int h, int x, int y, cons
     write_bytes(png, png_picture(w, h));
     auto cur = dir / ("fixture-" + tag + ".cur");
     std::string raw = w >= 256 ? " -r " : " ";
-    run_tool("icotool -c --cursor -X " + std::to_string(x) + " -Y " + std::to_string(y) + " -o " + quoted(cur) +
-             raw + quoted(png));
+    run_tool("icotool -c --cursor -X " + std::to_string(x) + " -Y " + std::to_string(y) + " -o " + quoted(cur) + raw +
+             quoted(png));
     return read_bytes(cur);
 }
 
@@ -141,7 +144,8 @@ inline Bytes animated_cursor(const std::vector<Bytes>& frames, const Bytes& tail
     riff_chunk(body, "anih", anih);
     Bytes list;
     put_text(list, "fram");
-    for (const auto& f : frames) riff_chunk(list, "icon", f);
+    for (const auto& f : frames)
+        riff_chunk(list, "icon", f);
     riff_chunk(body, "LIST", list);
     body.insert(body.end(), tail.begin(), tail.end());
     Bytes out;
@@ -183,7 +187,8 @@ inline Bytes crafted_zip(const std::vector<ZipEntry>& entries) {
                 put16(b, 0);
                 put16(b, 0);
                 put16(b, 0);
-                std::uint32_t mode = e.link ? (S_IFLNK | 0777) : (e.name.ends_with("/") ? (S_IFDIR | 0755) : (S_IFREG | 0644));
+                std::uint32_t mode =
+                    e.link ? (S_IFLNK | 0777) : (e.name.ends_with("/") ? (S_IFDIR | 0755) : (S_IFREG | 0644));
                 put32(b, mode << 16);
                 put32(b, offset);
             }

@@ -31,9 +31,9 @@ TEST(InstallProductDir, InstallsFromTheFirstSubfolderHoldingCur) {
     auto result = install_product_dir(dir / "products", dir / "src", "Fern", std::nullopt);
     ASSERT_TRUE(result) << result.error();
     auto installed = dir / "products/Fern";
-    EXPECT_EQ(*result, (json{{"selectedName", "Fern"},
-                             {"importedDirs", {installed.string()}},
-                             {"installedDir", installed.string()}}));
+    EXPECT_EQ(
+        *result,
+        (json{{"selectedName", "Fern"}, {"importedDirs", {installed.string()}}, {"installedDir", installed.string()}}));
     EXPECT_EQ(test::read_text(installed / "cur/Help/h.cur"), kCur);
     EXPECT_FALSE(fs::exists(installed / "cur/notes.txt"));
     EXPECT_EQ(test::entry_names(installed / "png"), std::vector<std::string>{"one.PNG"});
@@ -71,12 +71,8 @@ TEST(InstallProductDir, FailuresLeaveTheProductsFolderAsItWas) {
         std::string source, name, error;
     };
     const Case cases[] = {
-        {"fake", "A", "光标格式无效"},
-        {"empty", "B", "未找到光标"},
-        {"nocur", "C", "产品包缺少 cur 文件夹"},
-        {"ok", "Taken", "同名产品已存在"},
-        {"ok", "CON", "无效的文件名"},
-        {"ok", "..", "无效的文件名"},
+        {"fake", "A", "光标格式无效"},     {"empty", "B", "未找到光标"},  {"nocur", "C", "产品包缺少 cur 文件夹"},
+        {"ok", "Taken", "同名产品已存在"}, {"ok", "CON", "无效的文件名"}, {"ok", "..", "无效的文件名"},
     };
     for (const auto& c : cases) {
         auto result = install_product_dir(dir / "products", dir / c.source, c.name, std::nullopt);
@@ -99,13 +95,15 @@ TEST(InstallProductDir, TheManifestIsReadOnlyAsAPlainFileOfBoundedSize) {
         {"fifo", [](const fs::path& m) { ASSERT_EQ(::mkfifo(m.c_str(), 0600), 0); }, "不是普通文件："},
         {"device", [](const fs::path& m) { fs::create_symlink("/dev/null", m); }, "不是普通文件："},
         {"folder", [](const fs::path& m) { fs::create_directory(m); }, "不是普通文件："},
-        {"huge", [](const fs::path& m) {
-             std::ofstream(m) << R"({"pad":")" << std::string(kMaxManifestBytes, 'x') << R"("})";
-         }, "文件过大："},
-        {"at-limit", [](const fs::path& m) {
+        {"huge",
+         [](const fs::path& m) { std::ofstream(m) << R"({"pad":")" << std::string(kMaxManifestBytes, 'x') << R"("})"; },
+         "文件过大："},
+        {"at-limit",
+         [](const fs::path& m) {
              const std::string head = R"({"name":"Edge","pad":")", tail = R"("})";
              std::ofstream(m) << head << std::string(kMaxManifestBytes - head.size() - tail.size(), 'x') << tail;
-         }, ""},
+         },
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +114,8 @@ TEST(InstallProductDir, TheManifestIsReadOnlyAsAPlainFileOfBoundedSize) {
         // so that the test ends and reports it.
         std::atomic<bool> done{false};
         std::thread rescue([&] {
-            for (int i = 0; i < 300 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            for (int i = 0; i < 300 && !done.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (done.load() || c.name != "fifo") return;
             int fd = ::open(manifest.c_str(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0) ::close(fd);

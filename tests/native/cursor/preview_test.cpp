@@ -58,7 +58,8 @@ TEST(CursorPreview, LargestCursorReportsItsSize) {
 
 TEST(CursorPreview, AnimatedCursorGivesEveryFrameAndTheFirstHotspot) {
     Scratch dir;
-    std::vector<Bytes> frames{test::icotool_cursor(dir, 32, 32, 1, 2, "a"), test::icotool_cursor(dir, 48, 48, 9, 9, "b"),
+    std::vector<Bytes> frames{test::icotool_cursor(dir, 32, 32, 1, 2, "a"),
+                              test::icotool_cursor(dir, 48, 48, 9, 9, "b"),
                               test::icotool_cursor(dir, 32, 32, 3, 4, "c")};
     auto p = preview_of(dir, "busy.ani", test::animated_cursor(frames));
     ASSERT_TRUE(p) << p.error();
@@ -127,8 +128,10 @@ TEST(CursorPreview, FramesDecodeInChromium) {
                               test::animated_cursor({test::icotool_cursor(dir, 48, 48, 1, 1, "q"),
                                                      test::icotool_cursor(dir, 256, 256, 2, 2, "r")}));
         ASSERT_TRUE(cur && ani);
-        for (const auto& f : (*cur)["frames"]) urls.push_back(f);
-        for (const auto& f : (*ani)["frames"]) urls.push_back(f);
+        for (const auto& f : (*cur)["frames"])
+            urls.push_back(f);
+        for (const auto& f : (*ani)["frames"])
+            urls.push_back(f);
     }
     ASSERT_EQ(urls.size(), 3u);
     std::string html = "<!doctype html><body><p id=out>pending</p><script>const urls=" + json(urls).dump() +
@@ -136,14 +139,17 @@ TEST(CursorPreview, FramesDecodeInChromium) {
                        "i.onerror=()=>r(0);i.src=u;}))).then(w=>{document.getElementById('out').textContent="
                        "'widths:'+w.join(',');});</script></body>";
     dir.write("page.html", html);
-    std::string cmd = "chromium --headless --no-sandbox --disable-gpu --virtual-time-budget=5000 "
-                      "--user-data-dir=" + test::quoted(dir / "profile") + " --dump-dom " +
-                      test::quoted("file://" + (dir / "page.html").string()) + " 2>/dev/null";
+    std::string cmd =
+        "chromium --headless --no-sandbox --disable-gpu --virtual-time-budget=5000 "
+        "--user-data-dir=" +
+        test::quoted(dir / "profile") + " --dump-dom " + test::quoted("file://" + (dir / "page.html").string()) +
+        " 2>/dev/null";
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_TRUE(pipe);
     std::string dom;
     char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) dom.append(buffer, n);
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        dom.append(buffer, n);
     pclose(pipe);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(dom, m, std::regex("widths:([0-9,]+)"))) << dom.substr(0, 2000);

@@ -12,7 +12,8 @@ using test::Scratch;
 
 std::vector<std::string> names(const std::vector<ScannedFile>& files) {
     std::vector<std::string> out;
-    for (const auto& f : files) out.push_back(f.name);
+    for (const auto& f : files)
+        out.push_back(f.name);
     return out;
 }
 
@@ -45,10 +46,18 @@ TEST(ManifestStoreId, TakesTheFirstUsableCandidate) {
         {{{"storeId", -1}}, nullptr},
         {{{"storeId", 1.5}, {"storeProductId", "p-9"}}, "p-9"},
         {{{"storeId", "a"}, {"store", {{"product_id", "b"}}}}, "a"},
-        {{{"store", {{"product_id", true}, {"productId", "", }, {"id", " 7 "}}}}, "7"},
+        {{{"store",
+           {{"product_id", true},
+            {
+                "productId",
+                "",
+            },
+            {"id", " 7 "}}}},
+         "7"},
         {{{"store", "abc"}}, nullptr},
     };
-    for (const auto& c : cases) EXPECT_EQ(manifest_store_id(c.manifest), c.id) << c.manifest.dump();
+    for (const auto& c : cases)
+        EXPECT_EQ(manifest_store_id(c.manifest), c.id) << c.manifest.dump();
 }
 
 TEST(DescribeProduct, BuildsTheDescription) {
@@ -66,7 +75,8 @@ TEST(DescribeProduct, BuildsTheDescription) {
     EXPECT_EQ((*d)["includedCount"], 1);
     EXPECT_EQ((*d)["storeId"], "9");
     EXPECT_EQ((*d)["previewUrl"], "data:image/png;base64,UE5HREFUQQ==");
-    EXPECT_EQ((*d)["files"]["Arrow.cur"], (json{{"name", "Arrow.cur"}, {"path", (dir / "p/Fern/cur/Arrow.cur").string()}}));
+    EXPECT_EQ((*d)["files"]["Arrow.cur"],
+              (json{{"name", "Arrow.cur"}, {"path", (dir / "p/Fern/cur/Arrow.cur").string()}}));
     EXPECT_EQ((*d)["manifest"]["name"], "蕨");
 
     auto plain = describe_product(dir / "p/Fern", "fern", false);

@@ -71,7 +71,8 @@ TEST_F(ZipTest, CraftedArchivesAreRefusedBeforeAnythingIsInstalled) {
     };
     std::vector<ZipEntry> too_many;
     too_many.push_back({"cur/", ""});  // folder entries count too
-    for (int i = 0; i < 1024; ++i) too_many.push_back({"cur/" + std::to_string(i) + ".cur", kCur});
+    for (int i = 0; i < 1024; ++i)
+        too_many.push_back({"cur/" + std::to_string(i) + ".cur", kCur});
     const Case cases[] = {
         {"climbs out", {{"cur/a.cur", kCur}, {"../evil.cur", kCur}}, "压缩包路径无效"},
         {"climbs out inside", {{"cur/../../evil.cur", kCur}}, "压缩包路径无效"},
@@ -95,7 +96,8 @@ TEST_F(ZipTest, CraftedArchivesAreRefusedBeforeAnythingIsInstalled) {
 
 TEST_F(ZipTest, ExactlyTheEntryLimitPasses) {
     std::vector<ZipEntry> entries;
-    for (int i = 0; i < 1024; ++i) entries.push_back({"cur/" + std::to_string(i) + ".cur", kCur});
+    for (int i = 0; i < 1024; ++i)
+        entries.push_back({"cur/" + std::to_string(i) + ".cur", kCur});
     auto result = install(test::crafted_zip(entries));
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(test::entry_names(dir / "products/Fern/cur").size(), 1024u);

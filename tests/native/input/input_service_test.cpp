@@ -81,7 +81,7 @@ TEST(RawCounter, KeyPressCountsOncePerHold) {
     EXPECT_FALSE(key_record(state, 65, false, false));  // repeat
     EXPECT_FALSE(key_record(state, 65, false, true));
     EXPECT_EQ(key_record(state, 65, false, false), (fw::json{{"keyboard", 1}}));
-    EXPECT_FALSE(key_record(state, 50, true, false));   // modifiers never count
+    EXPECT_FALSE(key_record(state, 50, true, false));  // modifiers never count
     EXPECT_FALSE(key_record(state, 255, false, false));
 }
 
@@ -133,9 +133,8 @@ TEST(ApplyRequest, HotkeyIdsAlternateAndDevicesFollowFlags) {
     EXPECT_EQ(state.hotkey_id, 2);
     EXPECT_FALSE(state.hotkey_registered);
     const std::vector<std::string> expected = {
-        "register 2 75", "devices mouse+ keyboard+",
-        "register 1 74", "devices mouse-", "unregister 2",
-        "devices keyboard-", "unregister 1",
+        "register 2 75", "devices mouse+ keyboard+", "register 1 74", "devices mouse-",
+        "unregister 2",  "devices keyboard-",        "unregister 1",
     };
     EXPECT_EQ(backend.calls, expected);
 }

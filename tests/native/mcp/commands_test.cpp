@@ -76,9 +76,9 @@ TEST_F(McpCommands, ACallTravelsAsAnEventAndComesBackThroughMcpReply) {
     ASSERT_TRUE(call("main", "mcp", {{"enabled", true}}));
     int port = service->port();
     auto answer = std::async(std::launch::async, [port] {
-        return mcp::test::raw_request(port, "POST", "/mcp",
-                                      {{"Host", "127.0.0.1:" + std::to_string(port)}, {"Content-Type", "application/json"}},
-                                      R"({"jsonrpc":"2.0","id":11,"method":"tools/list"})");
+        return mcp::test::raw_request(
+            port, "POST", "/mcp", {{"Host", "127.0.0.1:" + std::to_string(port)}, {"Content-Type", "application/json"}},
+            R"({"jsonrpc":"2.0","id":11,"method":"tools/list"})");
     });
     std::vector<test::EmittedEvent> calls;
     for (int i = 0; i < 500 && calls.empty(); ++i) {

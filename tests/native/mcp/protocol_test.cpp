@@ -14,10 +14,10 @@ TEST(McpProtocol, HostAndOriginTable) {
     } cases[] = {
         {"127.0.0.1:39287", std::nullopt, true},
         {"127.0.0.1:39287", "http://127.0.0.1:39287", true},
-        {"localhost:39287", std::nullopt, false},        // the machine by name
-        {"127.0.0.1", std::nullopt, false},              // port left out
+        {"localhost:39287", std::nullopt, false},  // the machine by name
+        {"127.0.0.1", std::nullopt, false},        // port left out
         {"127.0.0.1:39288", std::nullopt, false},
-        {"127.0.0.1:39287 ", std::nullopt, false},       // byte for byte
+        {"127.0.0.1:39287 ", std::nullopt, false},  // byte for byte
         {std::nullopt, std::nullopt, false},
         {"127.0.0.1:39287", "https://127.0.0.1:39287", false},
         {"127.0.0.1:39287", "http://localhost:39287", false},
@@ -73,10 +73,9 @@ TEST(McpProtocol, InvalidRequestsAndUnknownMethods) {
 }
 
 TEST(McpProtocol, NotificationsGetAnEmpty202) {
-    for (const char* body : {R"({"jsonrpc":"2.0","method":"initialize"})",
-                             R"({"jsonrpc":"2.0","id":null,"method":"tools/call"})",
-                             R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
-                             R"({"jsonrpc":"2.0","method":"no/such"})"}) {
+    for (const char* body :
+         {R"({"jsonrpc":"2.0","method":"initialize"})", R"({"jsonrpc":"2.0","id":null,"method":"tools/call"})",
+          R"({"jsonrpc":"2.0","method":"notifications/initialized"})", R"({"jsonrpc":"2.0","method":"no/such"})"}) {
         auto decision = classify(json::parse(body));
         ASSERT_TRUE(std::holds_alternative<Answer>(decision)) << body;
         EXPECT_EQ(std::get<Answer>(decision).status, 202) << body;
@@ -88,8 +87,8 @@ TEST(McpProtocol, HousekeepingIsAnsweredHere) {
     json ping = answer_json(classify(json::parse(R"({"jsonrpc":"2.0","id":3,"method":"ping"})")));
     EXPECT_EQ(ping, json::parse(R"({"jsonrpc":"2.0","id":3,"result":{}})"));
 
-    json init = answer_json(classify(json::parse(
-        R"({"jsonrpc":"2.0","id":"i","method":"initialize","params":{"protocolVersion":"1999-01-01"}})")));
+    json init = answer_json(classify(
+        json::parse(R"({"jsonrpc":"2.0","id":"i","method":"initialize","params":{"protocolVersion":"1999-01-01"}})")));
     EXPECT_EQ(init["id"], "i");
     EXPECT_EQ(init["result"]["protocolVersion"], "2025-06-18");
     EXPECT_EQ(init["result"]["capabilities"], json::parse(R"({"tools":{}})"));
@@ -122,11 +121,11 @@ TEST(McpProtocol, BodiesNestedBeyondTheBoundAreRefusedWhileParsing) {
         std::string body;
         std::optional<BodyProblem> problem;
     } cases[] = {
-        {request("1", nested(kMaxNesting - 1)), std::nullopt},         // the object itself is one level
+        {request("1", nested(kMaxNesting - 1)), std::nullopt},  // the object itself is one level
         {request("1", nested(kMaxNesting)), BodyProblem::TooDeep},
         {request(nested(100'000), "{}"), BodyProblem::TooDeep},
         {request("1", nested(100'000)), BodyProblem::TooDeep},
-        {request("1", std::string(100'000, '[')), BodyProblem::NotJson},   // never closed
+        {request("1", std::string(100'000, '[')), BodyProblem::NotJson},  // never closed
         {std::string(100'000, '{'), BodyProblem::NotJson},
         {nested(kMaxNesting), std::nullopt},
         {nested(kMaxNesting + 1), BodyProblem::TooDeep},

@@ -21,7 +21,7 @@
 namespace fw::mcp::test {
 
 struct RawResponse {
-    int status = 0;  // 0 when nothing readable came back
+    int status = 0;                              // 0 when nothing readable came back
     std::map<std::string, std::string> headers;  // names lower-cased
     std::string body;
 };
@@ -81,9 +81,11 @@ inline RawResponse parse_response(const std::string& raw) {
         auto colon = raw.find(':', line);
         if (colon != std::string::npos && colon < next) {
             std::string name = raw.substr(line, colon - line);
-            for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (auto& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             std::string value = raw.substr(colon + 1, next - colon - 1);
-            while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+            while (!value.empty() && value.front() == ' ')
+                value.erase(0, 1);
             out.headers[name] = value;
         }
         line = next + 2;
@@ -108,8 +110,10 @@ inline RawResponse raw_request(int port, const std::string& method, const std::s
                                const std::vector<std::pair<std::string, std::string>>& headers,
                                const std::string& body = "") {
     std::string request = method + " " + path + " HTTP/1.1\r\n";
-    for (auto& [name, value] : headers) request += name + ": " + value + "\r\n";
-    if (!body.empty() || (method != "GET" && method != "HEAD")) request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    for (auto& [name, value] : headers)
+        request += name + ": " + value + "\r\n";
+    if (!body.empty() || (method != "GET" && method != "HEAD"))
+        request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     request += "Connection: close\r\n\r\n";
     request += body;
     return raw_exchange(port, request);

@@ -42,9 +42,9 @@ TEST(RequestFraming, WhereARequestEnds) {
         {line + "Content-Length: 5\r\n\r\nhelloNEXT", State::Complete, line.size() + 21 + 5},  // the next request stays
         {line + "Content-Length: 5\r\n\r\nhell", State::NeedMore, 0},
         {line + "content-length:0\r\n\r\n", State::Complete, line.size() + 20},
-        {line + "\r\n", State::Complete, line.size() + 2},                 // no length, no chunks: no body
+        {line + "\r\n", State::Complete, line.size() + 2},  // no length, no chunks: no body
         {line + "Content-Length: 100\r\n\r\n", State::NeedMore, 0},
-        {line + "Content-Length: 101\r\n\r\n", State::TooLarge, 0},          // refused before the body comes
+        {line + "Content-Length: 101\r\n\r\n", State::TooLarge, 0},  // refused before the body comes
         {line + "Content-Length: 99999999999999999999\r\n\r\n", State::Malformed, 0},
         {line + "Content-Length: +5\r\n\r\nhello", State::Malformed, 0},
         {line + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nhello", State::Malformed, 0},
@@ -63,7 +63,7 @@ TEST(RequestFraming, WhereARequestEnds) {
         {line + "NoColon\r\n\r\n", State::Malformed, 0},
         {"\r\n", State::Malformed, 0},
         {line + "X-Pad: " + std::string(kHead, 'p') + "\r\n\r\n", State::HeadTooLarge, 0},
-        {line + "X-Pad: " + std::string(kHead, 'p'), State::HeadTooLarge, 0},   // no line end at all
+        {line + "X-Pad: " + std::string(kHead, 'p'), State::HeadTooLarge, 0},  // no line end at all
     };
     for (const auto& c : cases) {
         auto outcome = frame(c.bytes);
@@ -78,7 +78,8 @@ TEST(RequestFraming, TheExpectLineIsFound) {
     EXPECT_EQ(framer.advance(head), State::NeedMore);
     ASSERT_TRUE(framer.head_complete());
     ASSERT_TRUE(framer.expect_continue());
-    EXPECT_EQ(head.substr(framer.expect_continue()->first, framer.expect_continue()->second - framer.expect_continue()->first),
+    EXPECT_EQ(head.substr(framer.expect_continue()->first,
+                          framer.expect_continue()->second - framer.expect_continue()->first),
               "Expect: 100-continue\r\n");
     EXPECT_EQ(framer.advance(head + "{}"), State::Complete);
 }

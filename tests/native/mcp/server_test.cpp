@@ -15,12 +15,12 @@ namespace fw::mcp {
 namespace {
 
 using namespace std::chrono_literals;
-using test::raw_request;
-using test::raw_connect;
-using test::raw_send;
-using test::raw_read_all;
 using test::parse_response;
+using test::raw_connect;
 using test::raw_exchange;
+using test::raw_read_all;
+using test::raw_request;
+using test::raw_send;
 using test::RawResponse;
 
 // Stands in for the main window: records every `mcp-call` it receives.
@@ -124,7 +124,8 @@ TEST_F(McpServer, HostAndOriginAreCheckedByteForByte) {
         if (c.origin) headers.emplace_back("Origin", *c.origin);
         auto response = raw_request(port, "POST", "/mcp", headers, ping);
         EXPECT_EQ(response.status, c.status) << c.host << " " << c.origin.value_or("-");
-        if (c.status == 403) EXPECT_EQ(response.body, "");
+        if (c.status == 403)
+            EXPECT_EQ(response.body, "");
         else {
             EXPECT_EQ(rpc(response)["result"], json::object());
             EXPECT_EQ(response.headers["content-type"], "application/json");
@@ -176,8 +177,9 @@ std::string padded_ping(std::size_t total) {
 
 TEST_F(McpServer, ChunkedBodiesAreHeldToTheSameLimit) {
     start();
-    const std::string head = "POST /mcp HTTP/1.1\r\nHost: " + host() +
-                             "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    const std::string head =
+        "POST /mcp HTTP/1.1\r\nHost: " + host() +
+        "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
     struct Case {
         std::string body;
         std::size_t piece;
@@ -248,7 +250,8 @@ TEST_F(McpServer, SlowClientsDoNotKeepOthersWaiting) {
     } trickle;
     trickle.thread = std::thread([&] {
         for (int line = 0; !trickle.stop.load(); ++line) {
-            for (int fd : slow) raw_send(fd, "X-Slow-" + std::to_string(line) + ": 1\r\n");
+            for (int fd : slow)
+                raw_send(fd, "X-Slow-" + std::to_string(line) + ": 1\r\n");
             std::this_thread::sleep_for(100ms);
         }
     });
@@ -258,17 +261,20 @@ TEST_F(McpServer, SlowClientsDoNotKeepOthersWaiting) {
     for (int i = 0; i < 5; ++i) {
         int fd = raw_connect(port, 10s);
         ASSERT_GE(fd, 0);
-        raw_send(fd, "POST /mcp HTTP/1.1\r\nHost: " + host() + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                         std::to_string(ping.size()) + "\r\nConnection: close\r\n\r\n" + ping);
+        raw_send(fd, "POST /mcp HTTP/1.1\r\nHost: " + host() +
+                         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(ping.size()) +
+                         "\r\nConnection: close\r\n\r\n" + ping);
         auto response = parse_response(raw_read_all(fd));
         ::close(fd);
         ASSERT_EQ(response.status, 200) << "answer " << i;
         EXPECT_EQ(rpc(response)["id"], "now");
     }
-    for (int fd : slow) EXPECT_FALSE(closed_by_server(fd));
+    for (int fd : slow)
+        EXPECT_FALSE(closed_by_server(fd));
     trickle.stop.store(true);
     trickle.thread.join();
-    for (int fd : slow) ::close(fd);
+    for (int fd : slow)
+        ::close(fd);
 }
 
 TEST_F(McpServer, EachConnectionHasDeadlinesForItsHeadAndItsBody) {
@@ -283,9 +289,12 @@ TEST_F(McpServer, EachConnectionHasDeadlinesForItsHeadAndItsBody) {
         std::string drip;   // then one byte of it every 50 ms
     } cases[] = {
         {"head", "POST /mcp HTTP/1.1\r\n", std::string(4000, 'h')},
-        {"body", "POST /mcp HTTP/1.1\r\nHost: " + host() + "\r\nContent-Type: application/json\r\nContent-Length: 4000\r\n\r\n",
+        {"body",
+         "POST /mcp HTTP/1.1\r\nHost: " + host() + "\r\nContent-Type: application/json\r\nContent-Length: 4000\r\n\r\n",
          std::string(4000, ' ')},
-        {"chunks", "POST /mcp HTTP/1.1\r\nHost: " + host() + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
+        {"chunks",
+         "POST /mcp HTTP/1.1\r\nHost: " + host() +
+             "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
          std::string(4000, '1')},
         {"idle", "", ""},
     };
@@ -335,7 +344,8 @@ TEST_F(McpServer, AKeptAliveConnectionCarriesSeveralRequests) {
         ASSERT_GT(n, 0);
         raw.append(buffer, static_cast<std::size_t>(n));
         answers = 0;
-        for (auto at = raw.find(R"("result":{}})"); at != std::string::npos; at = raw.find(R"("result":{}})", at + 1)) ++answers;
+        for (auto at = raw.find(R"("result":{}})"); at != std::string::npos; at = raw.find(R"("result":{}})", at + 1))
+            ++answers;
     }
     ::close(fd);
 }
@@ -345,7 +355,8 @@ TEST_F(McpServer, AClientThatExpectsContinueIsToldToGoOn) {
     const std::string ping = R"({"jsonrpc":"2.0","id":4,"method":"ping"})";
     int fd = raw_connect(port, 10s);
     ASSERT_GE(fd, 0);
-    raw_send(fd, "POST /mcp HTTP/1.1\r\nHost: " + host() + "\r\nContent-Type: application/json\r\nExpect: 100-continue\r\n" +
+    raw_send(fd, "POST /mcp HTTP/1.1\r\nHost: " + host() +
+                     "\r\nContent-Type: application/json\r\nExpect: 100-continue\r\n" +
                      "Content-Length: " + std::to_string(ping.size()) + "\r\nConnection: close\r\n\r\n");
     char buffer[256];
     ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -365,8 +376,9 @@ TEST_F(McpServer, OtherMethodsAndPaths) {
         EXPECT_EQ(response.status, 405) << method;
         EXPECT_EQ(response.headers["allow"], "POST") << method;
     }
-    EXPECT_EQ(raw_request(port, "POST", "/other", {{"Host", host()}, {"Content-Type", "application/json"}}, "{}").status,
-              404);
+    EXPECT_EQ(
+        raw_request(port, "POST", "/other", {{"Host", host()}, {"Content-Type", "application/json"}}, "{}").status,
+        404);
 }
 
 TEST_F(McpServer, JsonRpcAnswersOverHttp) {
@@ -407,8 +419,8 @@ TEST_F(McpServer, DeeplyNestedRequestsAreInvalidAndTheServerLivesOn) {
         EXPECT_EQ(answer["error"]["message"], "Invalid Request");
     }
     // Refused by Host before anything else is said about the body.
-    auto foreign = raw_request(port, "POST", "/mcp", {{"Host", "evil"}, {"Content-Type", "application/json"}},
-                               bodies[1]);
+    auto foreign =
+        raw_request(port, "POST", "/mcp", {{"Host", "evil"}, {"Content-Type", "application/json"}}, bodies[1]);
     EXPECT_EQ(foreign.status, 403);
     EXPECT_EQ(rpc(post(R"({"jsonrpc":"2.0","id":2,"method":"ping"})"))["result"], json::object());
     EXPECT_TRUE(window.wait_for(1, 0ms).empty());
@@ -416,7 +428,8 @@ TEST_F(McpServer, DeeplyNestedRequestsAreInvalidAndTheServerLivesOn) {
 
 TEST_F(McpServer, ToolCallsGoToTheWindowAndBack) {
     start();
-    auto answer = post_async(R"({"jsonrpc":"2.0","id":"call-1","method":"tools/call","params":{"name":"cat_get_draft"}})");
+    auto answer =
+        post_async(R"({"jsonrpc":"2.0","id":"call-1","method":"tools/call","params":{"name":"cat_get_draft"}})");
     auto calls = window.wait_for(1);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0]["method"], "tools/call");
@@ -457,8 +470,10 @@ TEST_F(McpServer, SeventeenthConcurrentCallIsBusy) {
     // housekeeping still answers while the workshop is full
     EXPECT_EQ(rpc(post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"))["result"], json::object());
 
-    for (auto& call : calls) service->reply(call["id"].get<std::uint64_t>(), call["id"]);
-    for (auto& future : waiting) EXPECT_EQ(future.get().status, 200);
+    for (auto& call : calls)
+        service->reply(call["id"].get<std::uint64_t>(), call["id"]);
+    for (auto& future : waiting)
+        EXPECT_EQ(future.get().status, 200);
     EXPECT_EQ(service->pending_count(), 0u);
 }
 

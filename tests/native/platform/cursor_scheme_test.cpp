@@ -104,8 +104,8 @@ TEST(CursorScheme, SizeIsReadBackClampedAndRounded) {
         std::uint32_t base, level;
     };
     const Case cases[] = {
-        {std::nullopt, 32, 1},        {registry_dword(20), 32, 1},   {registry_dword(300), 256, 15},
-        {registry_dword(72), 72, 4},  {registry_dword(40), 40, 2},   {registry_dword(39), 39, 1},
+        {std::nullopt, 32, 1},          {registry_dword(20), 32, 1},    {registry_dword(300), 256, 15},
+        {registry_dword(72), 72, 4},    {registry_dword(40), 40, 2},    {registry_dword(39), 39, 1},
         {registry_dword(256), 256, 15}, {registry_string("64"), 32, 1},
     };
     for (const auto& c : cases) {

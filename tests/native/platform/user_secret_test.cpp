@@ -68,9 +68,11 @@ TEST(UserSecret, InstancesStartingTogetherAgreeOnOneKey) {
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < sealed.size(); ++i)
         threads.emplace_back([&, i] { sealed[i] = make_user_secret(key)->seal("t" + std::to_string(i)).value_or(""); });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     auto secret = make_user_secret(key);
-    for (std::size_t i = 0; i < sealed.size(); ++i) EXPECT_EQ(secret->open(sealed[i]).value_or("?"), "t" + std::to_string(i));
+    for (std::size_t i = 0; i < sealed.size(); ++i)
+        EXPECT_EQ(secret->open(sealed[i]).value_or("?"), "t" + std::to_string(i));
 }
 
 TEST(UserSecret, DefaultKeyLivesInTheUsersConfigFolder) {

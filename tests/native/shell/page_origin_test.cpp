@@ -28,7 +28,8 @@ TEST(PageOrigin, OnlyDocumentsOfThePageSchemeCount) {
         {"file:///etc/passwd", false},
         {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(is_page_url(c.url), c.page) << c.url;
+    for (const auto& c : cases)
+        EXPECT_EQ(is_page_url(c.url), c.page) << c.url;
     EXPECT_TRUE(is_page_url(page_url("index.html")));
 }
 

@@ -19,9 +19,12 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     std::map<std::string, std::string> out;
     for (auto& entry : fs::recursive_directory_iterator(root)) {
         auto rel = fs::relative(entry.path(), root).string();
-        if (entry.is_symlink()) out[rel] = "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_directory()) out[rel + "/"] = "";
-        else out[rel] = test::read_text(entry.path());
+        if (entry.is_symlink())
+            out[rel] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            out[rel + "/"] = "";
+        else
+            out[rel] = test::read_text(entry.path());
     }
     return out;
 }
@@ -175,9 +178,11 @@ TEST(MigrateSkinFile, ExaminesTheFirst24ItemsAndKeepsOnlyThoseWithPictures) {
     EXPECT_EQ((*skin)["wallpaper"], "data:image/jpeg;base64,SlBH");
 
     std::vector<std::string> kept;
-    for (const auto& item : (*skin)["config"]["items"]) kept.push_back(item["id"]);
+    for (const auto& item : (*skin)["config"]["items"])
+        kept.push_back(item["id"]);
     std::vector<std::string> expected{"s0", "builtin-star", "cut"};
-    for (int i = 10; i < 24; ++i) expected.push_back("s" + std::to_string(i));
+    for (int i = 10; i < 24; ++i)
+        expected.push_back("s" + std::to_string(i));
     EXPECT_EQ(kept, expected);
     EXPECT_EQ((*skin)["config"]["items"][0], json({{"id", "s0"}, {"x", 0}}));
 

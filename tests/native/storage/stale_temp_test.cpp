@@ -19,11 +19,12 @@ TEST(StaleTemp, OnlyTheProgramsOwnTemporaryNames) {
         const char* name;
         bool temp;
     } cases[] = {
-        {".tmpAb12Cd", true}, {".tmpXXXXXX", true}, {".tmp000000", true},
-        {".tmpAb12C", false}, {".tmpAb12Cde", false}, {".tmpAb-2Cd", false}, {".tmpAb 2Cd", false},
-        {"tmpAb12Cd", false}, {".TMPAb12Cd", false}, {"vossel-preview.json", false}, {".tmp", false},
+        {".tmpAb12Cd", true},   {".tmpXXXXXX", true},           {".tmp000000", true},  {".tmpAb12C", false},
+        {".tmpAb12Cde", false}, {".tmpAb-2Cd", false},          {".tmpAb 2Cd", false}, {"tmpAb12Cd", false},
+        {".TMPAb12Cd", false},  {"vossel-preview.json", false}, {".tmp", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(is_temp_name(c.name), c.temp) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(is_temp_name(c.name), c.temp) << c.name;
 }
 
 TEST(StaleTemp, StartUpSweepsTheFoldersItWritesOfOldLeftoversOnly) {

@@ -32,7 +32,8 @@ json four_sections(json workshop = json{{"_revision", "0"}, {"draft", json::obje
 
 json workshop_patch(const json& revision, std::size_t works = 0) {
     json patch{{"draft", {{"coat", "black"}}}, {"works", json::array()}, {"version", 1}};
-    for (std::size_t i = 0; i < works; ++i) patch["works"].push_back(json{{"id", std::to_string(i)}});
+    for (std::size_t i = 0; i < works; ++i)
+        patch["works"].push_back(json{{"id", std::to_string(i)}});
     if (!revision.is_discarded()) patch["_revision"] = revision;
     return patch;
 }
@@ -41,8 +42,8 @@ const json kAbsent = json(json::value_t::discarded);
 
 struct RevisionCase {
     const char* name;
-    json stored;  // the stored section's "_revision" (discarded = absent)
-    json given;   // the patch's "_revision" (discarded = absent)
+    json stored;           // the stored section's "_revision" (discarded = absent)
+    json given;            // the patch's "_revision" (discarded = absent)
     std::string expected;  // the stored revision after the patch, or the error
 };
 
@@ -199,7 +200,8 @@ TEST(PatchSection, ConcurrentPatchesAreSerialised) {
                 EXPECT_TRUE(done) << done.error();
             }
         });
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     auto file = read_json_file(dir / kSettings);
     ASSERT_TRUE(file);
     EXPECT_EQ((*file)["pet"].size() + (*file)["widget"].size(), std::size_t(kThreads * kEach + 1));

@@ -26,7 +26,8 @@ public:
         std::lock_guard lock(mutex);
         return game_keys;
     }
-    Status for_each_top_level_window(const std::function<bool(const platform::desktop::TopLevelWindow&)>& visit) override {
+    Status for_each_top_level_window(
+        const std::function<bool(const platform::desktop::TopLevelWindow&)>& visit) override {
         std::vector<platform::desktop::TopLevelWindow> copy;
         {
             std::lock_guard lock(mutex);

@@ -50,8 +50,8 @@ Status FakeWindow::op(const std::string& line) {
     return {};
 }
 
-#define FW_FAKE_QUERY(expr)                                        \
-    if (gone) return error_from_message(shell::kWindowGone);       \
+#define FW_FAKE_QUERY(expr)                                  \
+    if (gone) return error_from_message(shell::kWindowGone); \
     return expr
 
 #define FW_FAKE_SCRIPTED_QUERY(name, expr)                                                         \
@@ -86,8 +86,8 @@ Status FakeWindow::set_size(PhysicalSize s) {
     return {};
 }
 Status FakeWindow::set_min_size(std::optional<PhysicalSize> s) {
-    FW_TRY_VOID(op("set_min_size " +
-                   (s ? std::to_string(s->width) + "x" + std::to_string(s->height) : std::string("none"))));
+    FW_TRY_VOID(
+        op("set_min_size " + (s ? std::to_string(s->width) + "x" + std::to_string(s->height) : std::string("none"))));
     min_size = s;
     return {};
 }
@@ -248,7 +248,8 @@ std::shared_ptr<FakeWindow> FakeShell::window(std::string_view label) {
 std::vector<std::string> FakeShell::window_labels() {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
-    for (auto& [label, w] : windows_) out.push_back(label);
+    for (auto& [label, w] : windows_)
+        out.push_back(label);
     return out;
 }
 
@@ -369,7 +370,8 @@ Status FakeShell::open_path(const std::filesystem::path& path) {
 
 Status FakeShell::spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args) {
     std::string line = "spawn " + program.string();
-    for (auto& a : args) line += " " + a;
+    for (auto& a : args)
+        line += " " + a;
     record(line);
     if (fail_open) return error_from_message(*fail_open);
     return {};

@@ -68,14 +68,14 @@ public:
     // State, readable and settable by tests.
     shell::WindowOptions options;
     shell::PhysicalPosition position;
-    shell::PhysicalSize size;                       // inner
-    shell::PhysicalSize frame;                      // outer minus inner
+    shell::PhysicalSize size;   // inner
+    shell::PhysicalSize frame;  // outer minus inner
     std::optional<shell::PhysicalSize> min_size;
     double scale = 1.0;
     bool visible = false, minimized = false, maximized = false, focused = false, gone = false;
-    std::optional<std::string> below;               // the label set_below last placed this window under
+    std::optional<std::string> below;                  // the label set_below last placed this window under
     std::optional<shell::PhysicalRect> desktop_layer;  // the area of the last attach behind the icons
-    std::optional<std::string> fail_next;           // the next operation answers this error
+    std::optional<std::string> fail_next;              // the next operation answers this error
 
 private:
     Status op(const std::string& line);
@@ -83,7 +83,7 @@ private:
 };
 
 struct DialogAnswer {
-    std::vector<std::filesystem::path> paths;   // empty: cancelled
+    std::vector<std::filesystem::path> paths;  // empty: cancelled
     std::optional<std::string> error;
 };
 
@@ -136,12 +136,12 @@ public:
     std::shared_ptr<FakeWindow> window(std::string_view label);  // null when none
     // Sends a close request through the window-event handler as the system would.
     void request_close(std::string_view label);
-    std::vector<std::string> operations();         // a copy
-    std::vector<EmittedEvent> emitted();           // a copy
+    std::vector<std::string> operations();  // a copy
+    std::vector<EmittedEvent> emitted();    // a copy
     void clear_operations();
     void record(const std::string& line);
     void forget(const std::string& label);
-    void queue_dialog(DialogAnswer answer);        // answered in order
+    void queue_dialog(DialogAnswer answer);  // answered in order
     // Window operations and the position and size queries whose line
     // ("skin.attach_behind_desktop_icons 0,0 1920x1080", "pet.outer_size")
     // starts with a key of fail_ops answer its error, every time.

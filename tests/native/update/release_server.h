@@ -26,7 +26,8 @@ public:
     };
 
     ReleaseServer() {
-        server_.Get(R"(/server-api/c/desktop-marketing/active)", [this](const httplib::Request& req, httplib::Response& res) {
+        server_.Get(R"(/server-api/c/desktop-marketing/active)", [this](const httplib::Request& req,
+                                                                        httplib::Response& res) {
             std::lock_guard lock(mutex_);
             last_marketing_query_ = req.get_param_value("appVersion");
             res.set_content(json{{"code", 200}, {"message", "ok"}, {"body", marketing_}}.dump(), "application/json");
@@ -64,7 +65,8 @@ public:
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~ReleaseServer() {
         server_.stop();

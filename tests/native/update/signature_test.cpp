@@ -110,7 +110,8 @@ TEST_F(SignatureTest, TamperedInputsFailLikeMinisign) {
 TEST_F(SignatureTest, SignatureOfAnotherKeyWithTheSameIdFails) {
     // forge: another key's signature relabelled with the release key's id
     std::string sig = minisign_sign(other, installer_path, false);
-    auto key_bytes = *minisign::decode_base64(read_file(key.public_file).substr(read_file(key.public_file).find('\n') + 1, 56));
+    auto key_bytes =
+        *minisign::decode_base64(read_file(key.public_file).substr(read_file(key.public_file).find('\n') + 1, 56));
     auto lines = sig;
     auto start = sig.find('\n') + 1;
     auto end = sig.find('\n', start);
@@ -146,8 +147,8 @@ TEST_F(SignatureTest, SurroundingBlanksAndWindowsLineEndsAreAccepted) {
         if (c == '\n') crlf += '\r';
         crlf += c;
     }
-    auto r = verify_installer_with_key("  " + key.public_base64() + "\n", "1.2.0", installer,
-                                       "\n" + to_base64(crlf) + "  ");
+    auto r =
+        verify_installer_with_key("  " + key.public_base64() + "\n", "1.2.0", installer, "\n" + to_base64(crlf) + "  ");
     EXPECT_TRUE(r.has_value()) << r.error();
 }
 

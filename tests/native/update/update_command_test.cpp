@@ -30,7 +30,7 @@ protected:
         installer = "#!/bin/sh\nexit 0\n" + random_bytes(50000, 3);
         fs::path signed_file = dir / ("FernWick_1.2.0_x64-setup.exe");
         write_file(signed_file, installer);
-        
+
         ASSERT_TRUE(server.start());
         server.data().marketing = {{"version_update", {{"version", "1.2.0"}, {"updateText", "修复若干问题"}}}};
         server.data().releases["1.2.0/latest.json"] =
@@ -77,8 +77,12 @@ protected:
 TEST_F(UpdateCommandTest, CheckDownloadInstall) {
     auto checked = call("update", {{"action", "check"}});
     ASSERT_TRUE(checked) << error_of(checked);
-    EXPECT_EQ(*checked, json({{"update", true}, {"supported", true}, {"currentVersion", fw::app_version()},
-                              {"autoUpdate", false}, {"version", "1.2.0"}, {"force", false},
+    EXPECT_EQ(*checked, json({{"update", true},
+                              {"supported", true},
+                              {"currentVersion", fw::app_version()},
+                              {"autoUpdate", false},
+                              {"version", "1.2.0"},
+                              {"force", false},
                               {"updateText", "修复若干问题"}}));
 
     auto downloaded = call("update", {{"action", "download"}});

@@ -52,7 +52,8 @@ inline void write_file(const fs::path& path, std::string_view bytes) {
 inline std::string random_bytes(std::size_t size, unsigned seed) {
     std::mt19937 gen(seed);
     std::string out(size, '\0');
-    for (auto& c : out) c = static_cast<char>(gen() & 0xFF);
+    for (auto& c : out)
+        c = static_cast<char>(gen() & 0xFF);
     return out;
 }
 
@@ -77,7 +78,8 @@ inline int run(const std::vector<std::string>& argv, std::string* output = nullp
         int null = ::open("/dev/null", O_RDONLY);
         ::dup2(null, 0);
         std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         ::execvp(args[0], args.data());
         ::_exit(127);
@@ -86,7 +88,8 @@ inline int run(const std::vector<std::string>& argv, std::string* output = nullp
     std::string text;
     char buf[4096];
     ssize_t n;
-    while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<std::size_t>(n));
     ::close(pipefd[0]);
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) < 0) return -1;
@@ -112,8 +115,8 @@ inline MinisignKey make_minisign_key(const fs::path& folder, const std::string& 
 inline std::string minisign_sign(const MinisignKey& key, const fs::path& file, bool legacy,
                                  const std::string& trusted_comment = {}) {
     fs::path sig = file.string() + (legacy ? ".legacy.minisig" : ".minisig");
-    std::vector<std::string> argv{"minisign", "-S", "-s", key.secret_file.string(), "-m", file.string(),
-                                  "-x", sig.string()};
+    std::vector<std::string> argv{"minisign", "-S",          "-s", key.secret_file.string(),
+                                  "-m",       file.string(), "-x", sig.string()};
     if (legacy) argv.push_back("-l");
     if (!trusted_comment.empty()) {
         argv.push_back("-t");

@@ -61,7 +61,8 @@ protected:
         write_file(installer_file, new_installer);
         signature = to_base64(minisign_sign(key, installer_file, false));
 
-        server.set_marketing({{"version_update", {{"payload", {{"version", kTarget}, {"force", true}, {"updateText", "新版本"}}}}}});
+        server.set_marketing(
+            {{"version_update", {{"payload", {{"version", kTarget}, {"force", true}, {"updateText", "新版本"}}}}}});
         serve_release(manifest());
 
         env.running_version = kRunning;
@@ -100,7 +101,8 @@ protected:
     }
     std::vector<std::string> statuses() const {
         std::vector<std::string> out;
-        for (const auto& e : events) out.push_back(e["status"]);
+        for (const auto& e : events)
+            out.push_back(e["status"]);
         return out;
     }
     bool saw(const std::string& status) const {
@@ -151,7 +153,8 @@ TEST_F(UpdaterTest, CheckDeltaDownloadAndInstall) {
     auto installed = run_update_action("install", pending, env);
     ASSERT_TRUE(installed.has_value()) << installed.error();
     EXPECT_EQ(exit_requests, 1);
-    for (int i = 0; i < 200 && !fs::exists(args_file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int i = 0; i < 200 && !fs::exists(args_file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_TRUE(fs::exists(args_file)) << "the stand-in installer did not run";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::string recorded = read_file(args_file);
@@ -168,28 +171,33 @@ TEST_F(UpdaterTest, CheckDeltaDownloadAndInstall) {
 struct FallbackCase {
     const char* name;
     std::function<void(json& delta, std::string& served_patch)> change;
-    const char* logged;  // the reason written to the error stream
+    const char* logged;     // the reason written to the error stream
     bool restored = false;  // the patch was applied before the failure
 };
 
 TEST_F(UpdaterTest, DeltaFailuresFallBackToTheFullInstaller) {
     const FallbackCase cases[] = {
-        {"base hash in upper case", [](json& d, std::string&) {
+        {"base hash in upper case",
+         [](json& d, std::string&) {
              std::string h = d["baseSha256"];
-             for (auto& c : h) c = static_cast<char>(std::toupper(c));
+             for (auto& c : h)
+                 c = static_cast<char>(std::toupper(c));
              d["baseSha256"] = h;
-         }, "本机版本文件与补丁基准不同"},
+         },
+         "本机版本文件与补丁基准不同"},
         {"one byte more than the size", [](json&, std::string& p) { p += '\0'; }, "补丁超出预期大小"},
         {"patch digest differs", [](json& d, std::string&) { d["sha256"] = std::string(64, '0'); }, "补丁校验失败"},
         {"size zero", [](json& d, std::string&) { d["size"] = 0; }, "补丁大小无效"},
         {"size above 256 MiB", [](json& d, std::string&) { d["size"] = 0x10000001; }, "补丁大小无效"},
         {"size as text", [](json& d, std::string&) { d["size"] = "100"; }, "补丁大小无效"},
         {"no delta signature", [](json& d, std::string&) { d.erase("signature"); }, "缺少还原包签名"},
-        {"delta signature of another version", [this](json& d, std::string&) {
+        {"delta signature of another version",
+         [this](json& d, std::string&) {
              fs::path other = dir / "FernWick_1.2.1_x64-setup.exe";
              write_file(other, new_installer);
              d["signature"] = to_base64(minisign_sign(key, other, false));
-         }, kSignatureVersionMismatch, true},
+         },
+         kSignatureVersionMismatch, true},
         {"patch missing on the server", [](json&, std::string& p) { p.clear(); }, "404"},
     };
     for (const auto& c : cases) {
@@ -293,39 +301,75 @@ TEST_F(UpdaterTest, ActionsOutOfOrder) {
 
 struct CheckCase {
     const char* name;
-    json marketing;               // the body of the marketing answer
+    json marketing;  // the body of the marketing answer
     std::function<void(json&)> manifest_change;
-    json expect;                  // the answer, or
-    std::string error_suffix;     // the error's ending after the manifest URL
+    json expect;               // the answer, or
+    std::string error_suffix;  // the error's ending after the manifest URL
 };
 
 TEST_F(UpdaterTest, CheckCases) {
     auto same = [](json&) {};
     const CheckCase cases[] = {
-        {"same version announced", {{"version_update", {{"version", kRunning}}}}, same,
-         {{"update", false}, {"supported", true}, {"currentVersion", kRunning}, {"autoUpdate", true}}, ""},
-        {"older version announced", {{"version_update", {{"version", "0.0.9"}}}}, same,
-         {{"update", false}, {"supported", true}, {"currentVersion", kRunning}, {"autoUpdate", true}}, ""},
-        {"no scene", json::object(), same,
-         {{"update", false}, {"supported", true}, {"currentVersion", kRunning}, {"autoUpdate", true}}, ""},
-        {"empty version", {{"version_update", {{"version", ""}}}}, same,
-         {{"update", false}, {"supported", true}, {"currentVersion", kRunning}, {"autoUpdate", true}}, ""},
-        {"direct scene, force as text", {{"version_update", {{"version", kTarget}, {"force", "true"}}}}, same,
-         {{"update", true}, {"supported", true}, {"currentVersion", kRunning}, {"autoUpdate", true},
-          {"version", kTarget}, {"force", false}, {"updateText", nullptr}}, ""},
-        {"only the platform signature", {{"version_update", {{"version", kTarget}}}},
+        {"same version announced",
+         {{"version_update", {{"version", kRunning}}}},
+         same,
+         {{"update", false}, {"supported", true}, {"currentVersion", kRunning}, {"autoUpdate", true}},
+         ""},
+        {"older version announced",
+         {{"version_update", {{"version", "0.0.9"}}}},
+         same,
+         {{"update", false}, {"supported", true}, {"currentVersion", kRunning}, {"autoUpdate", true}},
+         ""},
+        {"no scene",
+         json::object(),
+         same,
+         {{"update", false}, {"supported", true}, {"currentVersion", kRunning}, {"autoUpdate", true}},
+         ""},
+        {"empty version",
+         {{"version_update", {{"version", ""}}}},
+         same,
+         {{"update", false}, {"supported", true}, {"currentVersion", kRunning}, {"autoUpdate", true}},
+         ""},
+        {"direct scene, force as text",
+         {{"version_update", {{"version", kTarget}, {"force", "true"}}}},
+         same,
+         {{"update", true},
+          {"supported", true},
+          {"currentVersion", kRunning},
+          {"autoUpdate", true},
+          {"version", kTarget},
+          {"force", false},
+          {"updateText", nullptr}},
+         ""},
+        {"only the platform signature",
+         {{"version_update", {{"version", kTarget}}}},
          [](json& m) {
              m["platforms"] = {{"windows-x86_64", {{"signature", m["signature"]}}}};
              m.erase("signature");
          },
-         {{"update", true}, {"supported", true}, {"currentVersion", kRunning}, {"autoUpdate", true},
-          {"version", kTarget}, {"force", false}, {"updateText", nullptr}}, ""},
-        {"manifest of another version", {{"version_update", {{"version", kTarget}}}},
-         [](json& m) { m["version"] = "1.2.1"; }, nullptr, " 缺少 version 或与后台版本不一致"},
-        {"manifest without signature", {{"version_update", {{"version", kTarget}}}},
-         [](json& m) { m.erase("signature"); }, nullptr, " 缺少安装包签名"},
-        {"manifest with an empty signature", {{"version_update", {{"version", kTarget}}}},
-         [](json& m) { m["signature"] = ""; }, nullptr, " 缺少安装包签名"},
+         {{"update", true},
+          {"supported", true},
+          {"currentVersion", kRunning},
+          {"autoUpdate", true},
+          {"version", kTarget},
+          {"force", false},
+          {"updateText", nullptr}},
+         ""},
+        {"manifest of another version",
+         {{"version_update", {{"version", kTarget}}}},
+         [](json& m) { m["version"] = "1.2.1"; },
+         nullptr,
+         " 缺少 version 或与后台版本不一致"},
+        {"manifest without signature",
+         {{"version_update", {{"version", kTarget}}}},
+         [](json& m) { m.erase("signature"); },
+         nullptr,
+         " 缺少安装包签名"},
+        {"manifest with an empty signature",
+         {{"version_update", {{"version", kTarget}}}},
+         [](json& m) { m["signature"] = ""; },
+         nullptr,
+         " 缺少安装包签名"},
     };
     const std::string manifest_url = server.channel(kTarget) + "latest.json";
     for (const auto& c : cases) {
@@ -385,7 +429,8 @@ TEST_F(UpdaterTest, DownloadEndingAfterANewerCheckKeepsTheNewerRecord) {
 
 TEST(InstallerHandOver, Arguments) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(installer_arguments({true, "local"}), (V{"/P", "/UPDATE", "/R", "/ARGS", "--from-autostart", "--api-env", "local"}));
+    EXPECT_EQ(installer_arguments({true, "local"}),
+              (V{"/P", "/UPDATE", "/R", "/ARGS", "--from-autostart", "--api-env", "local"}));
     EXPECT_EQ(installer_arguments({false, "prod"}), (V{"/P", "/UPDATE", "/R", "/ARGS", "--api-env", "prod"}));
     EXPECT_EQ(installer_arguments({false, ""}), (V{"/P", "/UPDATE", "/R", "/ARGS"}));
 }

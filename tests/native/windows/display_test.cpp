@@ -78,12 +78,14 @@ TEST_F(Display, EachCallWritesTheNextRevisionEvenWhenConcurrent) {
     std::vector<std::future<app::CommandResult>> calls;
     for (int i = 0; i < 6; ++i)
         calls.push_back(std::async(std::launch::async, [&] { return show_pet({{"petType", "cat"}}); }));
-    for (auto& c : calls) ASSERT_TRUE(c.get());
+    for (auto& c : calls)
+        ASSERT_TRUE(c.get());
     EXPECT_EQ(revision(), 7);
     // Every update of a living window broadcast the stored options.
     auto sent = events("options");
     ASSERT_EQ(sent.size(), 6u);
-    for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i].payload["startupRevision"], i + 2);
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i].payload["startupRevision"], i + 2);
 }
 
 TEST_F(Display, OnlyAWarmCatIsKept) {
@@ -164,14 +166,16 @@ TEST_F(Display, NoPrimaryMonitorSkipsThePetPlacement) {
 }
 
 TEST_F(Display, WidgetReloadsForAnotherPetElseSendsSettings) {
-    ASSERT_TRUE(display({{"kind", "widget"}, {"enabled", true}, {"options", {{"settings", {{"petId", "a"}}}, {"overallScale", 2}}}}));
+    ASSERT_TRUE(display(
+        {{"kind", "widget"}, {"enabled", true}, {"options", {{"settings", {{"petId", "a"}}}, {"overallScale", 2}}}}));
     auto widget = shell.window("widget");
     ASSERT_TRUE(widget);
     EXPECT_EQ(widget->options.url, "renderers/widgets/index.html");
     EXPECT_DOUBLE_EQ(widget->options.width, 840);
     EXPECT_TRUE(widget->options.always_on_top && widget->options.visible_on_all_workspaces);
 
-    ASSERT_TRUE(display({{"kind", "widget"}, {"enabled", true}, {"options", {{"settings", {{"petId", "a"}, {"k", 1}}}}}}));
+    ASSERT_TRUE(
+        display({{"kind", "widget"}, {"enabled", true}, {"options", {{"settings", {{"petId", "a"}, {"k", 1}}}}}}));
     auto sent = events("settings");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].payload, (json{{"petId", "a"}, {"k", 1}}));

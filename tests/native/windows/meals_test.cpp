@@ -54,8 +54,11 @@ TEST_F(Meals, StoredPositionsArePulledIntoTheWorkArea) {
 
 TEST_F(Meals, RefillStampAndUpdatesOfExistingBowls) {
     bowls({{"visible", true}}, {{"visible", true}});
-    auto r = tbl("bowls", {{"running", true}, {"food", {{"visible", true}, {"amount", 4}}},
-                           {"water", {{"visible", false}}}, {"refill", "food"}, {"refillAt", 1700000000000}});
+    auto r = tbl("bowls", {{"running", true},
+                           {"food", {{"visible", true}, {"amount", 4}}},
+                           {"water", {{"visible", false}}},
+                           {"refill", "food"},
+                           {"refillAt", 1700000000000}});
     ASSERT_TRUE(r);
     auto sent = events("bowl");
     ASSERT_EQ(sent.size(), 1u);
@@ -67,11 +70,13 @@ TEST_F(Meals, RefillStampAndUpdatesOfExistingBowls) {
 
 TEST_F(Meals, BowlsCloseUnlessRunningIsTrueAndThePetLives) {
     bowls({{"visible", true}}, {{"visible", true}});
-    EXPECT_EQ(*tbl("bowls", {{"running", 1}, {"food", {{"visible", true}}}, {"water", {{"visible", true}}}}), json::object());
+    EXPECT_EQ(*tbl("bowls", {{"running", 1}, {"food", {{"visible", true}}}, {"water", {{"visible", true}}}}),
+              json::object());
     EXPECT_FALSE(shell.window("food") || shell.window("water"));
     bowls({{"visible", true}}, {{"visible", true}});
     ASSERT_TRUE(display({{"kind", "pet"}, {"enabled", false}, {"options", {{"petType", "cat"}}}}));
-    EXPECT_EQ(*tbl("bowls", {{"running", true}, {"food", {{"visible", true}}}, {"water", {{"visible", true}}}}), json::object());
+    EXPECT_EQ(*tbl("bowls", {{"running", true}, {"food", {{"visible", true}}}, {"water", {{"visible", true}}}}),
+              json::object());
     EXPECT_FALSE(shell.window("food"));
 }
 
@@ -102,7 +107,8 @@ TEST_F(Meals, MoveAndProgress) {
 TEST_F(Meals, PropsMarksWaitForReadyCappedAtEighty) {
     auto marks = [](int from, int n) {
         json list = json::array();
-        for (int i = 0; i < n; ++i) list.push_back(from + i);
+        for (int i = 0; i < n; ++i)
+            list.push_back(from + i);
         return list;
     };
     ASSERT_TRUE(tbl("props", {{"food", json::array()}, {"trail", true}, {"marks", marks(0, 10)}}));
@@ -146,15 +152,23 @@ TEST_F(Meals, UtensilLabelTable) {
         const char* error;
     };
     const Case cases[] = {
-        {"pet", "anchor", nullptr},   {"pet", "follow", nullptr},        {"pet", "prints", nullptr},
-        {"pet", "foot", nullptr},     {"pet", "ready", "窗口不支持餐碗操作"}, {"main", "ready", "窗口不支持餐碗操作"},
-        {"skin", "start", "窗口不支持餐碗操作"}, {"props", "start", "道具层不支持拖动"}, {"food", "spin", "未知餐碗操作"},
+        {"pet", "anchor", nullptr},
+        {"pet", "follow", nullptr},
+        {"pet", "prints", nullptr},
+        {"pet", "foot", nullptr},
+        {"pet", "ready", "窗口不支持餐碗操作"},
+        {"main", "ready", "窗口不支持餐碗操作"},
+        {"skin", "start", "窗口不支持餐碗操作"},
+        {"props", "start", "道具层不支持拖动"},
+        {"food", "spin", "未知餐碗操作"},
         {"water", "refill", nullptr},
     };
     for (auto& c : cases) {
         auto r = call(c.label, "utensil", {{"action", c.action}, {"data", {{"k", 1}}}});
-        if (c.error) EXPECT_EQ(error_of(r), c.error) << c.label << " " << c.action;
-        else EXPECT_TRUE(r) << c.label << " " << c.action << ": " << error_of(r);
+        if (c.error)
+            EXPECT_EQ(error_of(r), c.error) << c.label << " " << c.action;
+        else
+            EXPECT_TRUE(r) << c.label << " " << c.action << ": " << error_of(r);
     }
     EXPECT_EQ(events("pet-anchor").at(0).payload, (json{{"k", 1}}));
     EXPECT_EQ(events("pet-foot").at(0).label, "main");
@@ -181,7 +195,8 @@ TEST_F(Meals, BowlDragBelongsToOneBowlAndEndsBelowThePet) {
     ASSERT_TRUE(call("food", "utensil", {{"action", "end"}}));
     auto pos = events("bowl-position");
     ASSERT_EQ(pos.size(), 1u);
-    EXPECT_EQ(pos[0].payload, (json{{"kind", "food"}, {"point", {{"x", 490}, {"y", 490}, {"width", 104}, {"height", 94}}}}));
+    EXPECT_EQ(pos[0].payload,
+              (json{{"kind", "food"}, {"point", {{"x", 490}, {"y", 490}, {"width", 104}, {"height", 94}}}}));
     EXPECT_EQ(food->below, "pet");
     ASSERT_TRUE(call("food", "utensil", {{"action", "move"}}));
     EXPECT_EQ(food->position, (shell::PhysicalPosition{490, 490})) << "the drag is over";

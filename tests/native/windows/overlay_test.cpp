@@ -18,19 +18,28 @@ TEST_F(Overlay, LabelByActionTable) {
         const char* error;  // nullptr: succeeds
     };
     const Case cases[] = {
-        {"main", "init", "不支持的窗口"},        {"food", "init", "不支持的窗口"},
-        {"preview-1", "init", "不支持的窗口"},   {"skin", "init", nullptr},
-        {"snow", "init", nullptr},              {"skin", "rendered", nullptr},
-        {"snow", "rendered", "不支持的窗口"},    {"skin", "show", "不支持的窗口"},
-        {"pet", "init", nullptr},               {"widget", "init", nullptr},
-        {"widget", "move", "未知窗口操作"},       {"pet", "widget-pointer", "未知窗口操作"},
-        {"pet", "jump", "未知窗口操作"},          {"widget", "show", nullptr},
+        {"main", "init", "不支持的窗口"},
+        {"food", "init", "不支持的窗口"},
+        {"preview-1", "init", "不支持的窗口"},
+        {"skin", "init", nullptr},
+        {"snow", "init", nullptr},
+        {"skin", "rendered", nullptr},
+        {"snow", "rendered", "不支持的窗口"},
+        {"skin", "show", "不支持的窗口"},
+        {"pet", "init", nullptr},
+        {"widget", "init", nullptr},
+        {"widget", "move", "未知窗口操作"},
+        {"pet", "widget-pointer", "未知窗口操作"},
+        {"pet", "jump", "未知窗口操作"},
+        {"widget", "show", nullptr},
         {"pet", "release", nullptr},
     };
     for (auto& c : cases) {
         auto r = overlay(c.label, c.action);
-        if (c.error) EXPECT_EQ(error_of(r), c.error) << c.label << " " << c.action;
-        else EXPECT_TRUE(r) << c.label << " " << c.action << ": " << error_of(r);
+        if (c.error)
+            EXPECT_EQ(error_of(r), c.error) << c.label << " " << c.action;
+        else
+            EXPECT_TRUE(r) << c.label << " " << c.action << ": " << error_of(r);
     }
     EXPECT_EQ(*overlay("skin", "init"), (json{{"s", 1}}));
     EXPECT_EQ(*overlay("snow", "init"), (json{{"s", 1}}));
@@ -78,7 +87,8 @@ TEST_F(Overlay, ShowBeforeThePageIsReadyAndAStaleReadyResendsTheOptions) {
 }
 
 TEST_F(Overlay, ReadyTellsThePetAboutBuddySnow) {
-    ASSERT_TRUE(display({{"kind", "skin"}, {"enabled", true},
+    ASSERT_TRUE(display({{"kind", "skin"},
+                         {"enabled", true},
                          {"options", {{"activeSkin", "christmas-snow"}, {"christmasSnow", {{"buddySnow", true}}}}}}));
     shell.clear_operations();
     ASSERT_TRUE(overlay("pet", "ready", 1));

@@ -17,7 +17,7 @@ TEST_F(PetControl, ActionByPetAliveTable) {
     struct Case {
         const char* action;
         bool alive;
-        const char* error;   // nullptr: null answer
+        const char* error;  // nullptr: null answer
         bool emitted;
     };
     const Case cases[] = {
@@ -25,15 +25,20 @@ TEST_F(PetControl, ActionByPetAliveTable) {
         {"action", true, nullptr, true},        {"action", false, "请先开启桌面宠物", false},
         {"idle-done", true, nullptr, true},     {"life-state", true, nullptr, true},
         {"window-pose", false, nullptr, false}, {"task-overlay", true, nullptr, true},
-        {"dance", true, "未知宠物操作", false},  {"Input", true, "未知宠物操作", false},
+        {"dance", true, "未知宠物操作", false}, {"Input", true, "未知宠物操作", false},
     };
     for (auto& c : cases) {
-        if (c.alive) ASSERT_TRUE(show_pet({{"petType", "cat"}}));
-        else ASSERT_TRUE(display({{"kind", "pet"}, {"enabled", false}, {"warm", true}, {"options", {{"petType", "cat"}}}}));
+        if (c.alive)
+            ASSERT_TRUE(show_pet({{"petType", "cat"}}));
+        else
+            ASSERT_TRUE(
+                display({{"kind", "pet"}, {"enabled", false}, {"warm", true}, {"options", {{"petType", "cat"}}}}));
         shell.clear_operations();
         auto r = control(c.action, {{"type", "tap"}});
-        if (c.error) EXPECT_EQ(error_of(r), c.error) << c.action;
-        else EXPECT_EQ(r ? *r : json("error"), nullptr) << c.action;
+        if (c.error)
+            EXPECT_EQ(error_of(r), c.error) << c.action;
+        else
+            EXPECT_EQ(r ? *r : json("error"), nullptr) << c.action;
         auto sent = events(c.action);
         EXPECT_EQ(sent.size(), c.emitted ? 1u : 0u) << c.action << " alive " << c.alive;
         if (c.emitted) {

@@ -32,10 +32,27 @@ TEST(SurfaceFilter, WhichWindowsCount) {
         {"tool", [](auto& w) { w.tool_window = true; }, false},
         {"click-through", [](auto& w) { w.transparent = true; }, false},
         {"cloaked", [](auto& w) { w.cloaked = true; }, false},
-        {"no rectangles", [](auto& w) { w.frame_bounds.reset(); w.window_rect.reset(); }, false},
-        {"100 x 65", [](auto& w) { w.frame_bounds = ScreenRect{0, 0, 100, 65}; }, true},
-        {"99 wide", [](auto& w) { w.frame_bounds = ScreenRect{0, 0, 99, 65}; }, false},
-        {"64 high", [](auto& w) { w.frame_bounds = ScreenRect{0, 0, 100, 64}; }, false},
+        {"no rectangles",
+         [](auto& w) {
+             w.frame_bounds.reset();
+             w.window_rect.reset();
+         },
+         false},
+        {"100 x 65",
+         [](auto& w) {
+             w.frame_bounds = ScreenRect{0, 0, 100, 65};
+         },
+         true},
+        {"99 wide",
+         [](auto& w) {
+             w.frame_bounds = ScreenRect{0, 0, 99, 65};
+         },
+         false},
+        {"64 high",
+         [](auto& w) {
+             w.frame_bounds = ScreenRect{0, 0, 100, 64};
+         },
+         false},
         {"taskbar", [](auto& w) { w.class_name = "Shell_TrayWnd"; }, false},
         {"second taskbar", [](auto& w) { w.class_name = "Shell_SecondaryTrayWnd"; }, false},
         {"desktop", [](auto& w) { w.class_name = "Progman"; }, false},
@@ -60,7 +77,8 @@ TEST(SurfaceFilter, VisibleFrameFirstThenTheWindowRect) {
 struct Surfaces : test::OverlayFixture {};
 
 TEST_F(Surfaces, FrontmostSixtyFourOfSeventyAndTheEnumerationStops) {
-    for (int i = 0; i < 70; ++i) probe->windows.push_back(app_window(1000 + i, ScreenRect{i, i, i + 200, i + 100}));
+    for (int i = 0; i < 70; ++i)
+        probe->windows.push_back(app_window(1000 + i, ScreenRect{i, i, i + 200, i + 100}));
     probe->windows.insert(probe->windows.begin() + 3, [] {
         auto taskbar = app_window(7, ScreenRect{0, 1040, 1920, 1080});
         taskbar.class_name = "Shell_TrayWnd";
@@ -76,7 +94,8 @@ TEST_F(Surfaces, FrontmostSixtyFourOfSeventyAndTheEnumerationStops) {
 }
 
 TEST_F(Surfaces, CallersAndErrors) {
-    for (const char* label : {"main", "skin", "snow"}) EXPECT_TRUE(call(label, "surfaces")) << label;
+    for (const char* label : {"main", "skin", "snow"})
+        EXPECT_TRUE(call(label, "surfaces")) << label;
     for (const char* label : {"pet", "widget", "food", "preview-2"})
         EXPECT_EQ(error_of(call(label, "surfaces")), "窗口不支持此操作") << label;
     probe->enumeration_error = "display closed";

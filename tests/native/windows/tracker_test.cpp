@@ -34,7 +34,8 @@ struct Script {
 
 std::vector<std::string> names(const std::vector<Event>& events) {
     std::vector<std::string> out;
-    for (auto& e : events) out.push_back(e.name);
+    for (auto& e : events)
+        out.push_back(e.name);
     return out;
 }
 
@@ -86,11 +87,13 @@ TEST(Tracker, ButtonsLeftPressesClickAndKickRightOnlyInputs) {
     s.pointer.left = true;
     s.pointer.modifiers.ctrl = true;
     auto press = sc.tracker.pass(s).events;
-    EXPECT_EQ(press, (std::vector<Event>{
-                         {std::nullopt, "input", {{"type", "button"}, {"button", 1}, {"down", true}}},
-                         {"main", "desktop-click", {{"ctrlKey", true}, {"altKey", false}, {"shiftKey", false}, {"metaKey", false}}},
-                         {std::nullopt, "impact", {{"kick", false}}},
-                     }));
+    EXPECT_EQ(
+        press,
+        (std::vector<Event>{
+            {std::nullopt, "input", {{"type", "button"}, {"button", 1}, {"down", true}}},
+            {"main", "desktop-click", {{"ctrlKey", true}, {"altKey", false}, {"shiftKey", false}, {"metaKey", false}}},
+            {std::nullopt, "impact", {{"kick", false}}},
+        }));
     s.pointer.left = false;
     s.pointer.right = true;
     auto both = sc.tracker.pass(s).events;
@@ -136,8 +139,8 @@ TEST(Tracker, GameKeysDropAndRestartOnlyOnThePress) {
     s.skin_exists = true;
     s.game_keys = platform::desktop::GameKeys{false, false, true, false};
     auto game = [](bool l, bool r, bool d, bool re) {
-        return Event{std::nullopt, "skin-pointer",
-                     {{"type", "game"}, {"left", l}, {"right", r}, {"drop", d}, {"restart", re}}};
+        return Event{
+            std::nullopt, "skin-pointer", {{"type", "game"}, {"left", l}, {"right", r}, {"drop", d}, {"restart", re}}};
     };
     auto events = sc.tracker.pass(s).events;
     EXPECT_EQ(events, std::vector<Event>{game(false, false, true, false)});
@@ -176,7 +179,8 @@ TEST(Tracker, SkinPointerHoverLeaveAndSnow) {
     s.pointer = {500, 540, true, false, {}};
     events = sc.run(s, g);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], (Event{std::nullopt, "skin-pointer", {{"type", "hover"}, {"x", 0.5}, {"y", 0.5}, {"down", true}}}));
+    EXPECT_EQ(events[0],
+              (Event{std::nullopt, "skin-pointer", {{"type", "hover"}, {"x", 0.5}, {"y", 0.5}, {"down", true}}}));
 }
 
 TEST(Tracker, WidgetFrameAndRest) {

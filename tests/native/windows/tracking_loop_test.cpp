@@ -22,7 +22,8 @@ TEST_F(Loop, RestsWithoutOverlaysAndSamplesWhileThePetLives) {
     EXPECT_EQ(loop.pass(), 16ms);
     auto names = [&] {
         std::vector<std::string> out;
-        for (auto& e : shell.emitted()) out.push_back(e.event);
+        for (auto& e : shell.emitted())
+            out.push_back(e.event);
         return out;
     };
     EXPECT_EQ(names(), (std::vector<std::string>{"desktop-active", "pet-pointer", "cursor", "input"}));
@@ -74,7 +75,8 @@ TEST_F(Loop, WidgetIsRefittedOnlyWhenThePointerChangesMonitor) {
     probe->pointer_state.x = 200;
     loop.pass();
     int refits = 0;
-    for (auto& op : shell.operations()) refits += op.starts_with("widget.set_position");
+    for (auto& op : shell.operations())
+        refits += op.starts_with("widget.set_position");
     EXPECT_EQ(refits, 1);
     EXPECT_EQ(events("frame").size(), 2u);
     probe->pointer_state.x = 2000;

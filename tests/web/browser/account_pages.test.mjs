@@ -9,12 +9,22 @@ import { startSession } from '../support/browser.mjs';
 import { mainHost } from '../support/main-host.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 const PROFILE = {
-  token: 'session-42', subAccountId: 42, displayName: '小明', roleLabel: '普通用户',
-  points: 35, summaryText: '当前积分：35', needBindEmail: true, emailBound: false,
+  token: 'session-42',
+  subAccountId: 42,
+  displayName: '小明',
+  roleLabel: '普通用户',
+  points: 35,
+  summaryText: '当前积分：35',
+  needBindEmail: true,
+  emailBound: false,
 };
 
 // A host whose network actions behave like the server's: "1234" is the valid
@@ -33,12 +43,17 @@ function accountHost({ marketing = {}, failCodeFor = null } = {}) {
         if (data.email !== 'cat@example.com' || data.password !== 'right-password') throw new Error('邮箱或密码错误');
         server.session = { ...PROFILE, needBindEmail: false, emailBound: true, email: 'cat@example.com' };
         return null;
-      case 'bindCode': case 'resetCode':
+      case 'bindCode':
+      case 'resetCode':
         if (data.email === failCodeFor) throw new Error('发送过于频繁');
         return null;
-      case 'resetPassword': return server.session ? null : true;
-      case 'logout': server.session = null; return null;
-      default: return null;
+      case 'resetPassword':
+        return server.session ? null : true;
+      case 'logout':
+        server.session = null;
+        return null;
+      default:
+        return null;
     }
   };
   const { handler } = mainHost({ snapshot, commands: { network } });
@@ -47,23 +62,32 @@ function accountHost({ marketing = {}, failCodeFor = null } = {}) {
 
 async function openMain(host) {
   const view = await session.openPage('/', { label: 'main', handler: host.handler });
-  await view.page.waitForFunction(() => typeof renderAccount === 'function' && !document.getElementById('boot-loading'),
-    null, { timeout: 20000 });
+  await view.page.waitForFunction(
+    () => typeof renderAccount === 'function' && !document.getElementById('boot-loading'),
+    null,
+    { timeout: 20000 },
+  );
   return view;
 }
 
 const modalTitle = (page) => page.evaluate(() => document.querySelector('.modal-head h2')?.textContent ?? null);
-const errorLine = (page) => page.evaluate(() => {
-  const line = document.querySelector('.modal .auth-error');
-  return line && !line.hidden ? line.textContent : null;
-});
+const errorLine = (page) =>
+  page.evaluate(() => {
+    const line = document.querySelector('.modal .auth-error');
+    return line && !line.hidden ? line.textContent : null;
+  });
 
 async function paste(page, selector, text) {
-  await page.evaluate(([sel, t]) => {
-    const data = new DataTransfer();
-    data.setData('text/plain', t);
-    document.querySelector(sel).dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-  }, [selector, text]);
+  await page.evaluate(
+    ([sel, t]) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', t);
+      document
+        .querySelector(sel)
+        .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    },
+    [selector, text],
+  );
 }
 
 test('code login: the prompt at start, a refused code shows the server text, then a login and the binding prompt', async () => {
@@ -79,12 +103,19 @@ test('code login: the prompt at start, a refused code shows the server text, the
 
     await page.click('.auth-confirm');
     assert.equal(await errorLine(page), '请输入完整的 4 位验证码。');
-    assert.equal(host.server.network.some(([a]) => a === 'login'), false, 'an incomplete code is not sent');
+    assert.equal(
+      host.server.network.some(([a]) => a === 'login'),
+      false,
+      'an incomplete code is not sent',
+    );
 
     await paste(page, '.auth-code-box', 'code: 9 8-7 6 5');
     const boxes = () => page.$$eval('.auth-code-box', (all) => all.map((b) => b.value));
     assert.deepEqual(await boxes(), ['9', '8', '7', '6']);
-    assert.equal(await page.evaluate(() => [...document.querySelectorAll('.auth-code-box')].indexOf(document.activeElement)), 3);
+    assert.equal(
+      await page.evaluate(() => [...document.querySelectorAll('.auth-code-box')].indexOf(document.activeElement)),
+      3,
+    );
     assert.equal(await errorLine(page), null, 'an edit clears the error line');
     await page.click('.auth-confirm');
     await page.waitForFunction(() => !document.querySelector('.modal .auth-error').hidden);
@@ -106,7 +137,10 @@ test('code login: the prompt at start, a refused code shows the server text, the
     await page.keyboard.press('Enter');
 
     await page.waitForFunction(() => document.querySelector('.modal-head h2')?.textContent === '设置邮箱和登录密码');
-    assert.deepEqual(host.server.network.filter(([a]) => a === 'login').map(([, d]) => d), [{ captcha: '9876' }, { captcha: '1234' }]);
+    assert.deepEqual(
+      host.server.network.filter(([a]) => a === 'login').map(([, d]) => d),
+      [{ captcha: '9876' }, { captcha: '1234' }],
+    );
     assert.equal(await page.textContent('.js-auth-status'), '小明 · 普通用户');
     assert.equal(await page.textContent('.js-points'), '35积分');
     assert.equal(await page.getAttribute('.js-points', 'title'), '当前账号：小明\n普通用户 · 当前积分：35');
@@ -114,11 +148,18 @@ test('code login: the prompt at start, a refused code shows the server text, the
     assert.equal(await page.isVisible('#logout-button'), true);
     assert.equal(await page.textContent('#toast'), '已完成登录授权。');
     await page.waitForFunction(() => true);
-    assert.ok(host.server.network.some(([a]) => a === 'store'), 'the store loads its catalogue for the new account');
+    assert.ok(
+      host.server.network.some(([a]) => a === 'store'),
+      'the store loads its catalogue for the new account',
+    );
 
     await page.click('.modal-footer >> text=前往绑定');
     assert.equal(await modalTitle(page), '绑定邮箱和密码');
-    assert.equal(await page.getAttribute('.modal input[type=email]', 'readonly'), null, 'an account without an e-mail may enter one');
+    assert.equal(
+      await page.getAttribute('.modal input[type=email]', 'readonly'),
+      null,
+      'an account without an e-mail may enter one',
+    );
     await page.click('.modal-footer >> text=稍后设置');
     assert.equal(await modalTitle(page), null);
     assert.deepEqual(view.errors, []);
@@ -144,7 +185,10 @@ test('logout clears the session; the login button then opens the code login agai
     await page.waitForFunction(() => document.querySelector('.js-auth-status').textContent === '未登录，点击登录');
     assert.equal(await page.isHidden('#logout-button'), true);
     assert.equal(await page.textContent('#toast'), '已退出登录。');
-    assert.deepEqual(host.server.network.filter(([a]) => a === 'logout'), [['logout', null]]);
+    assert.deepEqual(
+      host.server.network.filter(([a]) => a === 'logout'),
+      [['logout', null]],
+    );
 
     await page.click('.js-login-button');
     assert.equal(await modalTitle(page), '登录授权');
@@ -181,11 +225,16 @@ test('password reset by e-mail code, then an e-mail login with a wrong and the r
     assert.match(await page.textContent('.auth-notice'), /^如果该邮箱已绑定账号，将收到验证码。/);
     assert.equal(await page.textContent('.auth-send-code'), '60秒后重发');
     assert.equal(await page.isDisabled('.auth-send-code'), true);
-    assert.deepEqual(host.server.network.filter(([a]) => a === 'resetCode').map(([, d]) => d),
-      [{ email: 'busy@example.com' }, { email: 'cat@example.com' }]);
+    assert.deepEqual(
+      host.server.network.filter(([a]) => a === 'resetCode').map(([, d]) => d),
+      [{ email: 'busy@example.com' }, { email: 'cat@example.com' }],
+    );
 
-    const [code, password, confirm] = ['.modal input[autocomplete=one-time-code]', '.modal .auth-password input >> nth=0',
-      '.modal .auth-password input >> nth=1'];
+    const [code, password, confirm] = [
+      '.modal input[autocomplete=one-time-code]',
+      '.modal .auth-password input >> nth=0',
+      '.modal .auth-password input >> nth=1',
+    ];
     await page.fill(code, '12a34-567');
     assert.equal(await page.inputValue(code), '123456', 'only digits stay in the code field');
     await page.fill(password, '码'.repeat(25));
@@ -196,20 +245,29 @@ test('password reset by e-mail code, then an e-mail login with a wrong and the r
     await page.fill(confirm, 'new-passw0rd');
     await page.press(confirm, 'Enter');
     assert.equal(await errorLine(page), '两次输入的密码不一致。');
-    assert.equal(host.server.network.some(([a]) => a === 'resetPassword'), false, 'nothing is sent while a check fails');
+    assert.equal(
+      host.server.network.some(([a]) => a === 'resetPassword'),
+      false,
+      'nothing is sent while a check fails',
+    );
     await page.fill(confirm, 'new-password');
     await page.click('.auth-confirm');
 
     await page.waitForFunction(() => document.querySelector('.modal-head h2')?.textContent === '登录账号');
-    assert.deepEqual(host.server.network.filter(([a]) => a === 'resetPassword').map(([, d]) => d),
-      [{ email: 'cat@example.com', captcha: '123456', password: 'new-password' }]);
+    assert.deepEqual(
+      host.server.network.filter(([a]) => a === 'resetPassword').map(([, d]) => d),
+      [{ email: 'cat@example.com', captcha: '123456', password: 'new-password' }],
+    );
     assert.equal(await page.textContent('#toast'), '密码已重置，请使用新密码登录。');
     assert.equal(await page.inputValue('.modal input[type=email]'), 'cat@example.com', 'the e-mail login is prefilled');
 
     const loginPassword = '.modal .auth-password input';
     await page.press(loginPassword, 'Enter');
     assert.equal(await errorLine(page), '请输入密码。');
-    assert.equal(host.server.network.some(([a]) => a === 'emailLogin'), false);
+    assert.equal(
+      host.server.network.some(([a]) => a === 'emailLogin'),
+      false,
+    );
 
     await page.fill(loginPassword, 'wrong-password');
     assert.equal(await page.getAttribute(loginPassword, 'type'), 'password');

@@ -6,194 +6,232 @@ import { after, before, test } from 'node:test';
 import { startSession } from '../support/browser.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 test('calls made before the channel is up wait for it and are answered in order', async () => {
-    // Not the main window: its page would make calls of its own.
-    const view = await session.openPage('/', {
-        label: 'pet',
-        holdConnection: true,
-        handler: async (name, args) => ({ echo: name, args }),
+  // Not the main window: its page would make calls of its own.
+  const view = await session.openPage('/', {
+    label: 'pet',
+    holdConnection: true,
+    handler: async (name, args) => ({ echo: name, args }),
+  });
+  try {
+    await view.page.evaluate(() => {
+      window.__answers = Promise.all([
+        window.__FERNWICK__.invoke('snapshot'),
+        window.__FERNWICK__.invoke('settings', { section: 'app', patch: null }),
+      ]);
     });
-    try {
-        await view.page.evaluate(() => {
-            window.__answers = Promise.all([
-                window.__FERNWICK__.invoke('snapshot'),
-                window.__FERNWICK__.invoke('settings', { section: 'app', patch: null }),
-            ]);
-        });
-        assert.equal(view.calls.length, 0);
-        await view.connectNow();
-        const answers = await view.page.evaluate(() => window.__answers);
-        assert.deepEqual(answers, [
-            { echo: 'snapshot', args: {} },
-            { echo: 'settings', args: { section: 'app', patch: null } },
-        ]);
-        assert.deepEqual(view.calls.map((c) => c.name), ['snapshot', 'settings']);
-    } finally {
-        await view.close();
-    }
+    assert.equal(view.calls.length, 0);
+    await view.connectNow();
+    const answers = await view.page.evaluate(() => window.__answers);
+    assert.deepEqual(answers, [
+      { echo: 'snapshot', args: {} },
+      { echo: 'settings', args: { section: 'app', patch: null } },
+    ]);
+    assert.deepEqual(
+      view.calls.map((c) => c.name),
+      ['snapshot', 'settings'],
+    );
+  } finally {
+    await view.close();
+  }
 });
 
 test('a failing command rejects with its error text unchanged', async () => {
-    const view = await session.openPage('/', {
-        label: 'pet',
-        handler: async (name) => {
-            if (name === 'quit') throw new Error('仅主窗口可使用该功能');
-            return null;
-        },
+  const view = await session.openPage('/', {
+    label: 'pet',
+    handler: async (name) => {
+      if (name === 'quit') throw new Error('仅主窗口可使用该功能');
+      return null;
+    },
+  });
+  try {
+    const outcome = await view.page.evaluate(async () => {
+      try {
+        await window.__FERNWICK__.invoke('quit');
+        return 'resolved';
+      } catch (error) {
+        return { isError: error instanceof Error, message: error.message };
+      }
     });
-    try {
-        const outcome = await view.page.evaluate(async () => {
-            try {
-                await window.__FERNWICK__.invoke('quit');
-                return 'resolved';
-            } catch (error) {
-                return { isError: error instanceof Error, message: error.message };
-            }
-        });
-        assert.deepEqual(outcome, { isError: true, message: '仅主窗口可使用该功能' });
-        assert.equal(await view.page.evaluate(() => window.__FERNWICK__.invoke('report', { message: 'x' })), null);
-    } finally {
-        await view.close();
-    }
+    assert.deepEqual(outcome, { isError: true, message: '仅主窗口可使用该功能' });
+    assert.equal(await view.page.evaluate(() => window.__FERNWICK__.invoke('report', { message: 'x' })), null);
+  } finally {
+    await view.close();
+  }
 });
 
 test('listen subscribes through the shell, delivers payloads and unsubscribes', async () => {
-    const view = await session.openPage('/', { label: 'pet' });
-    try {
-        await view.page.evaluate(() => {
-            window.__got = [];
-            const on = window.__FERNWICK__.listen('options');
-            window.__off1 = on((p) => window.__got.push(['a', p]));
-            window.__off2 = on((p) => window.__got.push(['b', p]));
-        });
-        await view.page.waitForFunction(() => true);
-        assert.deepEqual(view.calls.filter((c) => c.name === 'event.listen'), [{ name: 'event.listen', args: { event: 'options' } }]);
-        assert.equal(await view.emit('options', { scale: 2 }), true);
-        await view.page.evaluate(() => window.__off1());
-        await view.emit('options', null);
-        await view.page.evaluate(() => window.__off2());
-        await view.page.waitForFunction(() => true);
-        await new Promise((r) => setTimeout(r, 50));
-        assert.equal(await view.emit('options', 'late'), false);
-        const got = await view.page.evaluate(() => window.__got);
-        assert.deepEqual(got, [['a', { scale: 2 }], ['b', { scale: 2 }], ['b', null]]);
-        assert.deepEqual(view.calls.filter((c) => c.name === 'event.unlisten').map((c) => c.args), [{ event: 'options' }]);
-    } finally {
-        await view.close();
-    }
+  const view = await session.openPage('/', { label: 'pet' });
+  try {
+    await view.page.evaluate(() => {
+      window.__got = [];
+      const on = window.__FERNWICK__.listen('options');
+      window.__off1 = on((p) => window.__got.push(['a', p]));
+      window.__off2 = on((p) => window.__got.push(['b', p]));
+    });
+    await view.page.waitForFunction(() => true);
+    assert.deepEqual(
+      view.calls.filter((c) => c.name === 'event.listen'),
+      [{ name: 'event.listen', args: { event: 'options' } }],
+    );
+    assert.equal(await view.emit('options', { scale: 2 }), true);
+    await view.page.evaluate(() => window.__off1());
+    await view.emit('options', null);
+    await view.page.evaluate(() => window.__off2());
+    await view.page.waitForFunction(() => true);
+    await new Promise((r) => setTimeout(r, 50));
+    assert.equal(await view.emit('options', 'late'), false);
+    const got = await view.page.evaluate(() => window.__got);
+    assert.deepEqual(got, [
+      ['a', { scale: 2 }],
+      ['b', { scale: 2 }],
+      ['b', null],
+    ]);
+    assert.deepEqual(
+      view.calls.filter((c) => c.name === 'event.unlisten').map((c) => c.args),
+      [{ event: 'options' }],
+    );
+  } finally {
+    await view.close();
+  }
 });
 
 test('reportError sends report with the message as text', async () => {
-    const view = await session.openPage('/', { label: 'pet' });
-    try {
-        await view.page.evaluate(async () => {
-            await window.__FERNWICK__.reportError(new Error('boom'));
-            await window.__FERNWICK__.reportError(42);
-        });
-        assert.deepEqual(view.calls, [
-            { name: 'report', args: { message: 'Error: boom' } },
-            { name: 'report', args: { message: '42' } },
-        ]);
-    } finally {
-        await view.close();
-    }
+  const view = await session.openPage('/', { label: 'pet' });
+  try {
+    await view.page.evaluate(async () => {
+      await window.__FERNWICK__.reportError(new Error('boom'));
+      await window.__FERNWICK__.reportError(42);
+    });
+    assert.deepEqual(view.calls, [
+      { name: 'report', args: { message: 'Error: boom' } },
+      { name: 'report', args: { message: '42' } },
+    ]);
+  } finally {
+    await view.close();
+  }
 });
 
 test('each label gets its own bridge object and other labels none', async () => {
-    const expectations = [
-        ['main', 'quorvaneApi'],
-        ['pet', 'buddyDesktop'],
-        ['food', 'catBowl'],
-        ['water', 'catBowl'],
-        ['props', 'desktopProps'],
-        ['skin', 'desktopSkinApi'],
-        ['snow', 'desktopSkinApi'],
-        ['widget', 'cursorWidget'],
-        ['preview-0', null],
-    ];
-    const names = ['quorvaneApi', 'buddyDesktop', 'catBowl', 'desktopProps', 'desktopSkinApi', 'cursorWidget'];
-    for (const [label, expected] of expectations) {
-        const view = await session.openPage('/', { label });
-        try {
-            const present = await view.page.evaluate((all) => all.filter((n) => typeof window[n] === 'object'), names);
-            assert.deepEqual(present, expected ? [expected] : [], label);
-            if (label === 'skin' || label === 'snow')
-                assert.equal(await view.page.evaluate(() => window.desktopSkinApi.layer), label);
-            assert.equal(await view.page.evaluate(() => window.__FERNWICK__.label), label);
-        } finally {
-            await view.close();
-        }
+  const expectations = [
+    ['main', 'quorvaneApi'],
+    ['pet', 'buddyDesktop'],
+    ['food', 'catBowl'],
+    ['water', 'catBowl'],
+    ['props', 'desktopProps'],
+    ['skin', 'desktopSkinApi'],
+    ['snow', 'desktopSkinApi'],
+    ['widget', 'cursorWidget'],
+    ['preview-0', null],
+  ];
+  const names = ['quorvaneApi', 'buddyDesktop', 'catBowl', 'desktopProps', 'desktopSkinApi', 'cursorWidget'];
+  for (const [label, expected] of expectations) {
+    const view = await session.openPage('/', { label });
+    try {
+      const present = await view.page.evaluate((all) => all.filter((n) => typeof window[n] === 'object'), names);
+      assert.deepEqual(present, expected ? [expected] : [], label);
+      if (label === 'skin' || label === 'snow')
+        assert.equal(await view.page.evaluate(() => window.desktopSkinApi.layer), label);
+      assert.equal(await view.page.evaluate(() => window.__FERNWICK__.label), label);
+    } finally {
+      await view.close();
     }
+  }
 });
 
 test('pages read the platform features the native layer reports', async () => {
-    const view = await session.openPage('/', { platform: { os: 'linux', features: ['raw-input', 'custom-titlebar'] } });
-    try {
-        const facts = await view.page.evaluate(() => ({
-            os: window.__FERNWICK__.platform.os,
-            raw: window.__FERNWICK__.platform.supports('raw-input'),
-            scheme: window.__FERNWICK__.platform.supports('system-cursor-scheme'),
-            features: window.__FERNWICK__.platform.features,
-        }));
-        assert.deepEqual(facts, { os: 'linux', raw: true, scheme: false, features: ['raw-input', 'custom-titlebar'] });
-    } finally {
-        await view.close();
-    }
+  const view = await session.openPage('/', { platform: { os: 'linux', features: ['raw-input', 'custom-titlebar'] } });
+  try {
+    const facts = await view.page.evaluate(() => ({
+      os: window.__FERNWICK__.platform.os,
+      raw: window.__FERNWICK__.platform.supports('raw-input'),
+      scheme: window.__FERNWICK__.platform.supports('system-cursor-scheme'),
+      features: window.__FERNWICK__.platform.features,
+    }));
+    assert.deepEqual(facts, { os: 'linux', raw: true, scheme: false, features: ['raw-input', 'custom-titlebar'] });
+  } finally {
+    await view.close();
+  }
 });
 
 test('without a native host calls fail with a clear message', async () => {
-    const view = await session.openPage('/', { noHost: true });
-    try {
-        const message = await view.page.evaluate(() => window.__FERNWICK__.invoke('snapshot').catch((e) => e.message));
-        assert.equal(message, '原生接口不可用');
-        assert.equal(await view.page.evaluate(() => typeof window.quorvaneApi), 'undefined');
-    } finally {
-        await view.close();
-    }
+  const view = await session.openPage('/', { noHost: true });
+  try {
+    const message = await view.page.evaluate(() => window.__FERNWICK__.invoke('snapshot').catch((e) => e.message));
+    assert.equal(message, '原生接口不可用');
+    assert.equal(await view.page.evaluate(() => typeof window.quorvaneApi), 'undefined');
+  } finally {
+    await view.close();
+  }
 });
 
 test('accessory resources: decoded bytes, an object URL outside previews that is revoked after a minute', async () => {
-    const bytes = Buffer.from('glTF\x02\x00\x00\x00 model bytes', 'latin1');
-    const view = await session.openPage('/', {
-        label: 'pet',
-        handler: async (name, args) => ({
-            config: { id: args.code }, modelVersion: 'v'.repeat(32), configVersion: 3,
-            ...(args.options.configOnly ? {} : { bytes: bytes.toString('base64') }),
-        }),
+  const bytes = Buffer.from('glTF\x02\x00\x00\x00 model bytes', 'latin1');
+  const view = await session.openPage('/', {
+    label: 'pet',
+    handler: async (name, args) => ({
+      config: { id: args.code },
+      modelVersion: 'v'.repeat(32),
+      configVersion: 3,
+      ...(args.options.configOnly ? {} : { bytes: bytes.toString('base64') }),
+    }),
+  });
+  try {
+    const got = await view.page.evaluate(async () => {
+      const timers = [];
+      const realTimeout = window.setTimeout;
+      window.setTimeout = (fn, ms) => {
+        timers.push({ fn, ms });
+        return 0;
+      };
+      const normal = await window.__FERNWICK__.accessoryResource('cat.rug.moon');
+      const preview = await window.__FERNWICK__.accessoryResource('cat.rug.moon', { preview: true, id: '7' });
+      const configOnly = await window.__FERNWICK__.accessoryResource('cat.rug.moon', { configOnly: true });
+      window.setTimeout = realTimeout;
+      const fetched = new Uint8Array(await (await fetch(normal.modelURL)).arrayBuffer());
+      const type = (await (await fetch(normal.modelURL)).blob()).type;
+      timers.forEach((t) => t.fn());
+      const afterRevoke = await fetch(normal.modelURL).then(
+        () => 'readable',
+        () => 'revoked',
+      );
+      return {
+        bytes: Array.from(normal.bytes),
+        fetched: Array.from(fetched),
+        type,
+        delays: timers.map((t) => t.ms),
+        afterRevoke,
+        preview: { url: preview.modelURL ?? null, length: preview.bytes.length },
+        configOnly: {
+          bytes: configOnly.bytes ?? null,
+          config: configOnly.config,
+          configVersion: configOnly.configVersion,
+        },
+      };
     });
-    try {
-        const got = await view.page.evaluate(async () => {
-            const timers = [];
-            const realTimeout = window.setTimeout;
-            window.setTimeout = (fn, ms) => { timers.push({ fn, ms }); return 0; };
-            const normal = await window.__FERNWICK__.accessoryResource('cat.rug.moon');
-            const preview = await window.__FERNWICK__.accessoryResource('cat.rug.moon', { preview: true, id: '7' });
-            const configOnly = await window.__FERNWICK__.accessoryResource('cat.rug.moon', { configOnly: true });
-            window.setTimeout = realTimeout;
-            const fetched = new Uint8Array(await (await fetch(normal.modelURL)).arrayBuffer());
-            const type = (await (await fetch(normal.modelURL)).blob()).type;
-            timers.forEach((t) => t.fn());
-            const afterRevoke = await fetch(normal.modelURL).then(() => 'readable', () => 'revoked');
-            return {
-                bytes: Array.from(normal.bytes), fetched: Array.from(fetched), type, delays: timers.map((t) => t.ms), afterRevoke,
-                preview: { url: preview.modelURL ?? null, length: preview.bytes.length },
-                configOnly: { bytes: configOnly.bytes ?? null, config: configOnly.config, configVersion: configOnly.configVersion },
-            };
-        });
-        assert.deepEqual(got.bytes, Array.from(bytes));
-        assert.deepEqual(got.fetched, Array.from(bytes));
-        assert.equal(got.type, 'model/gltf-binary');
-        assert.deepEqual(got.delays, [60000]);
-        assert.equal(got.afterRevoke, 'revoked');
-        assert.deepEqual(got.preview, { url: null, length: bytes.length });
-        assert.deepEqual(got.configOnly, { bytes: null, config: { id: 'cat.rug.moon' }, configVersion: 3 });
-        assert.deepEqual(view.calls.map((c) => [c.name, c.args.options]), [
-            ['accessory', {}], ['accessory', { preview: true, id: '7' }], ['accessory', { configOnly: true }],
-        ]);
-    } finally {
-        await view.close();
-    }
+    assert.deepEqual(got.bytes, Array.from(bytes));
+    assert.deepEqual(got.fetched, Array.from(bytes));
+    assert.equal(got.type, 'model/gltf-binary');
+    assert.deepEqual(got.delays, [60000]);
+    assert.equal(got.afterRevoke, 'revoked');
+    assert.deepEqual(got.preview, { url: null, length: bytes.length });
+    assert.deepEqual(got.configOnly, { bytes: null, config: { id: 'cat.rug.moon' }, configVersion: 3 });
+    assert.deepEqual(
+      view.calls.map((c) => [c.name, c.args.options]),
+      [
+        ['accessory', {}],
+        ['accessory', { preview: true, id: '7' }],
+        ['accessory', { configOnly: true }],
+      ],
+    );
+  } finally {
+    await view.close();
+  }
 });

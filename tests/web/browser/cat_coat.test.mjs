@@ -58,10 +58,14 @@ before(async () => {
     window.meshPoint = (mesh, u, v) => {
       const uv = mesh.geometry.getAttribute('uv');
       const pos = mesh.geometry.getAttribute('position');
-      let best = 0; let bestD = Infinity;
+      let best = 0;
+      let bestD = Infinity;
       for (let i = 0; i < uv.count; i += 1) {
         const d = (uv.getX(i) - u) ** 2 + (uv.getY(i) - v) ** 2;
-        if (d < bestD) { bestD = d; best = i; }
+        if (d < bestD) {
+          bestD = d;
+          best = i;
+        }
       }
       return { x: pos.getX(best), y: pos.getY(best), z: pos.getZ(best) };
     };
@@ -69,7 +73,7 @@ before(async () => {
       r.scene.updateMatrixWorld(true);
       const p = mesh.localToWorld(new THREE.Vector3(local.x, local.y, local.z)).project(r.camera);
       const canvas = r.renderer.domElement;
-      return { x: Math.round((p.x + 1) / 2 * canvas.width), y: Math.round((1 - p.y) / 2 * canvas.height) };
+      return { x: Math.round(((p.x + 1) / 2) * canvas.width), y: Math.round(((1 - p.y) / 2) * canvas.height) };
     };
   });
 });
@@ -95,7 +99,8 @@ test('every built-in template paints once and no two look alike', async () => {
     let closest = { diff: Infinity, a: null, b: null };
     for (let i = 0; i < images.length; i += 1) {
       for (let j = i + 1; j < images.length; j += 1) {
-        const a = images[i].data; const b = images[j].data;
+        const a = images[i].data;
+        const b = images[j].data;
         let sum = 0;
         for (let k = 0; k < a.length; k += 1) sum += Math.abs(a[k] - b[k]);
         const diff = sum / a.length;
@@ -103,7 +108,8 @@ test('every built-in template paints once and no two look alike', async () => {
       }
     }
     // The contact sheet: 6 columns of 160 px cells with the template's name.
-    const cols = 6; const cell = 160;
+    const cols = 6;
+    const cell = 160;
     const sheet = document.createElement('canvas');
     sheet.width = cols * cell;
     sheet.height = Math.ceil(coats.length / cols) * (cell + 20);
@@ -114,7 +120,8 @@ test('every built-in template paints once and no two look alike', async () => {
       const img = new Image();
       img.src = urls[i];
       await img.decode();
-      const x = (i % cols) * cell; const y = Math.floor(i / cols) * (cell + 20);
+      const x = (i % cols) * cell;
+      const y = Math.floor(i / cols) * (cell + 20);
       ctx.drawImage(img, x, y, cell, cell);
       ctx.fillStyle = '#1f2937';
       ctx.font = '12px sans-serif';
@@ -125,7 +132,10 @@ test('every built-in template paints once and no two look alike', async () => {
   save('coat-templates.png', result.sheet);
   assert.equal(result.count, 31);
   assert.equal(result.distinct, 31);
-  assert.ok(result.closest.diff > 1, `templates ${result.closest.a} and ${result.closest.b} look alike (${result.closest.diff.toFixed(2)})`);
+  assert.ok(
+    result.closest.diff > 1,
+    `templates ${result.closest.a} and ${result.closest.b} look alike (${result.closest.diff.toFixed(2)})`,
+  );
 });
 
 test('a stored red cat with a green body spot is drawn red with the spot on its front', async () => {
@@ -133,12 +143,17 @@ test('a stored red cat with a green body spot is drawn red with the spot on its 
     const { normalizeAppearance } = await import('/pages/pets/cat/core/appearance-config.js');
     const { seatedBodyPoint } = await import('/pages/pets/shared/seated-body.js');
     const appearance = normalizeAppearance({
-      version: 1, template: 'midnight_cat', colors: { fur: '#d02020' },
+      version: 1,
+      template: 'midnight_cat',
+      colors: { fur: '#d02020' },
       layers: [{ part: 'body', u: 0.25, v: 0.45, rx: 0.08, ry: 0.1, color: '#20c020', shape: 'round' }],
     });
     const { r, host } = await window.makeCat(appearance);
     const px = await window.pixelsOf(r.renderer.domElement);
-    const at = (p) => { const i = (p.y * px.width + p.x) * 4; return [px.data[i], px.data[i + 1], px.data[i + 2], px.data[i + 3]]; };
+    const at = (p) => {
+      const i = (p.y * px.width + p.x) * 4;
+      return [px.data[i], px.data[i + 1], px.data[i + 2], px.data[i + 3]];
+    };
     const spot = at(window.screenOf(r, r.bodyMesh, seatedBodyPoint(0.25, 0.45)));
     const side = at(window.screenOf(r, r.bodyMesh, seatedBodyPoint(0.25, 0.8)));
     const head = at(window.screenOf(r, r.headMesh, { x: 0.5, y: 0.55, z: 0.66 }));
@@ -160,10 +175,13 @@ test('an image tattoo shows where it is placed once its picture has loaded', asy
     const { prepareTattoos } = await import('/pages/pets/cat/rendering/coat-decal-compositor.js');
     const { seatedBodyPoint } = await import('/pages/pets/shared/seated-body.js');
     const pic = document.createElement('canvas');
-    pic.width = 32; pic.height = 32;
+    pic.width = 32;
+    pic.height = 32;
     const g = pic.getContext('2d');
-    g.fillStyle = '#1040e0'; g.fillRect(0, 0, 32, 32);
-    g.fillStyle = '#ffd000'; g.fillRect(8, 8, 16, 16);
+    g.fillStyle = '#1040e0';
+    g.fillRect(0, 0, 32, 32);
+    g.fillStyle = '#ffd000';
+    g.fillRect(8, 8, 16, 16);
     const tattoo = { part: 'body', image: pic.toDataURL('image/png'), u: 0.25, v: 0.55, width: 0.3, height: 0.3 };
     const appearance = normalizeAppearance({ template: 'midnight_cat', colors: { fur: '#f2f2f2' }, tattoos: [tattoo] });
     const { r, host } = await window.makeCat(appearance);
@@ -175,7 +193,10 @@ test('an image tattoo shows where it is placed once its picture has loaded', asy
     await prepareTattoos(appearance.tattoos);
     // The renderer repaints by itself once the picture is there.
     const until = Date.now() + 20000;
-    await new Promise((resolve) => { const wait = () => (texel()[2] < 150 || Date.now() > until ? resolve() : setTimeout(wait, 20)); wait(); });
+    await new Promise((resolve) => {
+      const wait = () => (texel()[2] < 150 || Date.now() > until ? resolve() : setTimeout(wait, 20));
+      wait();
+    });
     r.renderFrame(2000, true);
     const shot = r.renderer.domElement.toDataURL('image/png');
     const px = await window.pixelsOf(shot);
@@ -183,7 +204,10 @@ test('an image tattoo shows where it is placed once its picture has loaded', asy
     // The ring's upper edge: its sides lie behind the front legs at the desk.
     const edge = window.screenOf(r, r.bodyMesh, window.meshPoint(r.bodyMesh, 0.25, 0.55 + 0.11));
     const far = window.screenOf(r, r.bodyMesh, window.meshPoint(r.bodyMesh, 0.25, 0.88));
-    const at = (p) => { const i = (p.y * px.width + p.x) * 4; return [px.data[i], px.data[i + 1], px.data[i + 2]]; };
+    const at = (p) => {
+      const i = (p.y * px.width + p.x) * 4;
+      return [px.data[i], px.data[i + 1], px.data[i + 2]];
+    };
     const out = { before, after: texel(), centre: at(centre), edge: at(edge), far: at(far), shot };
     r.dispose();
     host.remove();
@@ -216,7 +240,11 @@ test('a long-coat template grows shell fur over every brush surface; turning fur
     const withFur = await cover();
     const furShot = shot;
     const surfaces = brushSurfaces(r).map((s) => `${s.part}:${s.region}`);
-    const shells = r.furSurfaces.map((f) => ({ visible: f.mesh.visible, count: f.geometry.instanceCount, parent: f.mesh.parent === f.source }));
+    const shells = r.furSurfaces.map((f) => ({
+      visible: f.mesh.visible,
+      count: f.geometry.instanceCount,
+      parent: f.mesh.parent === f.source,
+    }));
     const filterWithFur = r.canvas.style.filter;
     r.setLongFurDrawing({ ...r.activeSkin.furSettings, enabled: false });
     const bare = await cover();
@@ -231,14 +259,30 @@ test('a long-coat template grows shell fur over every brush surface; turning fur
   save('coat-long-fur.png', result.shot);
   save('coat-long-fur-off.png', result.bareShot);
   assert.deepEqual(result.surfaces, [
-    'head:0', 'body:1', 'tail:2',
-    'earLeft:3', 'earInnerLeft:5', 'armLeft:4', 'armLeft:4', 'pawFrontLeft:6', 'pawBackLeft:6',
-    'earRight:3', 'earInnerRight:5', 'armRight:4', 'armRight:4', 'pawFrontRight:6', 'pawBackRight:6',
-    'body:7', 'body:7',
+    'head:0',
+    'body:1',
+    'tail:2',
+    'earLeft:3',
+    'earInnerLeft:5',
+    'armLeft:4',
+    'armLeft:4',
+    'pawFrontLeft:6',
+    'pawBackLeft:6',
+    'earRight:3',
+    'earInnerRight:5',
+    'armRight:4',
+    'armRight:4',
+    'pawFrontRight:6',
+    'pawBackRight:6',
+    'body:7',
+    'body:7',
   ]);
   assert.equal(result.shells.length, 17);
   assert.ok(result.shells.every((s) => s.visible && s.parent));
-  assert.deepEqual(result.shells.slice(0, 3).map((s) => s.count), [32, 32, 32]);
+  assert.deepEqual(
+    result.shells.slice(0, 3).map((s) => s.count),
+    [32, 32, 32],
+  );
   assert.ok(result.shells.slice(3).every((s) => s.count === 12));
   assert.ok(result.withFur > result.bare * 1.15, `fur covers ${result.withFur} px, bare cat ${result.bare} px`);
   assert.equal(result.kept, 17);
@@ -247,7 +291,7 @@ test('a long-coat template grows shell fur over every brush surface; turning fur
   assert.match(result.filterAfter, /drop-shadow/);
 });
 
-test('fur picking names the surface under the pointer, reports a lock\'s root, and stays right after a resize', async () => {
+test("fur picking names the surface under the pointer, reports a lock's root, and stays right after a resize", async () => {
   const result = await view.page.evaluate(async () => {
     const { createAppearance } = await import('/pages/pets/cat/core/appearance-config.js');
     const { pickFurSurface } = await import('/pages/pets/cat/rendering/coat-surface-picker.js');
@@ -255,7 +299,10 @@ test('fur picking names the surface under the pointer, reports a lock\'s root, a
     const { r, host } = await window.makeCat(createAppearance('midnight_cat'));
     const probe = () => {
       const canvas = r.renderer.domElement;
-      const at = (mesh, local) => { const p = window.screenOf(r, mesh, local); return [p.x / canvas.width, p.y / canvas.height]; };
+      const at = (mesh, local) => {
+        const p = window.screenOf(r, mesh, local);
+        return [p.x / canvas.width, p.y / canvas.height];
+      };
       return {
         head: pickFurSurface(r, ...at(r.headMesh, { x: 0, y: 0.3, z: 0.95 })),
         body: pickFurSurface(r, ...at(r.bodyMesh, seatedBodyPoint(0.25, 0.5))),
@@ -297,9 +344,13 @@ test('preview images are cached by a short digest and the cache stays bounded', 
     const preview = await import('/pages/pets/cat/rendering/coat-preview.js');
     preview.clearPreviewCache();
     const pic = document.createElement('canvas');
-    pic.width = 600; pic.height = 600;
+    pic.width = 600;
+    pic.height = 600;
     const g = pic.getContext('2d');
-    for (let i = 0; i < 4000; i += 1) { g.fillStyle = `hsl(${i % 360} 80% 50%)`; g.fillRect(Math.random() * 600, Math.random() * 600, 9, 9); }
+    for (let i = 0; i < 4000; i += 1) {
+      g.fillStyle = `hsl(${i % 360} 80% 50%)`;
+      g.fillRect(Math.random() * 600, Math.random() * 600, 9, 9);
+    }
     const image = pic.toDataURL('image/png');
     const heavy = normalizeAppearance({ template: 'calico', tattoos: [{ part: 'body', image, u: 0.25, v: 0.5 }] });
     const [one] = await preview.createCoatPreviewImages([heavy]);
@@ -312,8 +363,12 @@ test('preview images are cached by a short digest and the cache stays bounded', 
     });
     const urls = await preview.createCoatPreviewImages(many);
     return {
-      heavyChars: JSON.stringify(heavy).length, same: one === again, keyLength: Math.max(...keys.map((k) => k.length)), keysAfterHeavy: keys.length,
-      returned: urls.filter((u) => typeof u === 'string' && u.startsWith('data:image/png')).length, size: preview.previewCacheKeys().length,
+      heavyChars: JSON.stringify(heavy).length,
+      same: one === again,
+      keyLength: Math.max(...keys.map((k) => k.length)),
+      keysAfterHeavy: keys.length,
+      returned: urls.filter((u) => typeof u === 'string' && u.startsWith('data:image/png')).length,
+      size: preview.previewCacheKeys().length,
     };
   });
   assert.ok(result.heavyChars > 100000, `${result.heavyChars}`);

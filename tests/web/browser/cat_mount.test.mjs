@@ -19,15 +19,16 @@ after(async () => {
   await session?.close();
 });
 
-const addHost = (page) => page.evaluate(() => {
-  document.body.replaceChildren();
-  document.body.style.margin = '0';
-  document.body.style.background = '#f3efe6';
-  const host = document.createElement('div');
-  host.id = 'cat-host';
-  host.style.cssText = 'width:480px;height:346px';
-  document.body.appendChild(host);
-});
+const addHost = (page) =>
+  page.evaluate(() => {
+    document.body.replaceChildren();
+    document.body.style.margin = '0';
+    document.body.style.background = '#f3efe6';
+    const host = document.createElement('div');
+    host.id = 'cat-host';
+    host.style.cssText = 'width:480px;height:346px';
+    document.body.appendChild(host);
+  });
 
 test('a missing three.js is an error, not the portrait cat, and a retry loads the engine', async () => {
   const { page } = view;
@@ -36,7 +37,12 @@ test('a missing three.js is an error, not the portrait cat, and a retry loads th
   await page.route(blocked, (route) => route.fulfill({ status: 404, body: 'missing' }));
   const first = await page.evaluate(async () => {
     const { loadCatSource } = await import('/pages/pets/cat/entry.js');
-    try { await loadCatSource(); return 'loaded'; } catch (error) { return error.message; }
+    try {
+      await loadCatSource();
+      return 'loaded';
+    } catch (error) {
+      return error.message;
+    }
   });
   assert.equal(first, '缺少本地 Three.js r128');
   assert.equal(await page.evaluate(() => document.head.querySelectorAll('script[src*="three.min.js"]').length), 0);
@@ -58,7 +64,13 @@ test('the mounted cat sits at its desk; zoom is clamped; disposing twice is harm
     const mount = await loadCatSource();
     const host = document.getElementById('cat-host');
     window.lossCount = 0;
-    const pet = mount(host, () => { window.lossCount += 1; }, null);
+    const pet = mount(
+      host,
+      () => {
+        window.lossCount += 1;
+      },
+      null,
+    );
     window.pet = pet;
     const zoomHigh = [pet.setPreviewZoom(10), pet.setOverallScale(0.2), pet.zoom()];
     pet.setPreviewZoom(1);
@@ -103,15 +115,18 @@ test('the mounted cat sits at its desk; zoom is clamped; disposing twice is harm
   const pixels = await page.evaluate(() => {
     window.pet.renderNow();
     const c = document.createElement('canvas');
-    c.width = 120; c.height = 86;
+    c.width = 120;
+    c.height = 86;
     const ctx = c.getContext('2d');
     ctx.drawImage(window.pet.canvas, 0, 0, 120, 86);
     const d = ctx.getImageData(0, 0, 120, 86).data;
-    let dark = 0; let light = 0;
+    let dark = 0;
+    let light = 0;
     for (let i = 0; i < d.length; i += 4) {
       if (d[i + 3] < 200) continue;
       const l = d[i] + d[i + 1] + d[i + 2];
-      if (l < 90) dark += 1; else if (l > 600) light += 1;
+      if (l < 90) dark += 1;
+      else if (l > 600) light += 1;
     }
     return { dark, light };
   });
@@ -124,7 +139,11 @@ test('the mounted cat sits at its desk; zoom is clamped; disposing twice is harm
     pet.dispose();
     pet.renderNow();
     pet.setDesktopPaused(true);
-    return { children: document.getElementById('cat-host').children.length, hit: pet.hitCat(0.5, 0.45), losses: window.lossCount };
+    return {
+      children: document.getElementById('cat-host').children.length,
+      hit: pet.hitCat(0.5, 0.45),
+      losses: window.lossCount,
+    };
   });
   assert.deepEqual(after, { children: 0, hit: false, losses: 0 });
   assert.deepEqual(view.errors.map(String), []);
@@ -137,7 +156,14 @@ test('a lost WebGL context reaches the host once', async () => {
     const { loadCatSource } = await import('/pages/pets/cat/entry.js');
     const mount = await loadCatSource();
     let count = 0;
-    const pet = mount(document.getElementById('cat-host'), (event) => { count += event.defaultPrevented ? 1 : 100; }, null, { appearance: { template: 'british_blue' } });
+    const pet = mount(
+      document.getElementById('cat-host'),
+      (event) => {
+        count += event.defaultPrevented ? 1 : 100;
+      },
+      null,
+      { appearance: { template: 'british_blue' } },
+    );
     const gl = pet.canvas.getContext('webgl2') ?? pet.canvas.getContext('webgl');
     gl.getExtension('WEBGL_lose_context').loseContext();
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -196,7 +222,9 @@ test('input gating, window poses, and frame preparation only for painted frames'
     const r = new FernWickCatRenderer(host, sm, config, {});
     r.setPaused(true);
     let prepared = 0;
-    r.prepareDesktopAdventure = () => { prepared += 1; };
+    r.prepareDesktopAdventure = () => {
+      prepared += 1;
+    };
     const t0 = r.frameClock.drawnAt;
     out.notDue = r.renderFrame(t0 + 2);
     out.preparedWhenSkipped = prepared;
@@ -208,18 +236,32 @@ test('input gating, window poses, and frame preparation only for painted frames'
     return out;
   });
   assert.deepEqual(facts, {
-    strikeTyping: false, strike: true, typing: true,
-    afterUnknown: false, afterSit: true, afterOff: false,
-    pickPart: 'head', pickInRange: true, pickHeadOnly: null, shortDrag: null, dragX: 1, fitZoom: true,
+    strikeTyping: false,
+    strike: true,
+    typing: true,
+    afterUnknown: false,
+    afterSit: true,
+    afterOff: false,
+    pickPart: 'head',
+    pickInRange: true,
+    pickHeadOnly: null,
+    shortDrag: null,
+    dragX: 1,
+    fitZoom: true,
     afterDispose: [null, null, false],
-    notDue: false, preparedWhenSkipped: 0, due: true, preparedWhenPainted: 1,
+    notDue: false,
+    preparedWhenSkipped: 0,
+    due: true,
+    preparedWhenPainted: 1,
   });
 });
 
 test('the sound clips are served beside the catalogue and decode in the browser', async () => {
   const decoded = await view.page.evaluate(async () => {
     const { ACTION_SOUNDS, KEYBOARD_SOUNDS, soundUrl } = await import('/pages/pets/cat/audio/catalog.js');
-    const files = [...new Set([...ACTION_SOUNDS.map((s) => s.file), ...KEYBOARD_SOUNDS.flatMap((k) => [k.down, k.up])])];
+    const files = [
+      ...new Set([...ACTION_SOUNDS.map((s) => s.file), ...KEYBOARD_SOUNDS.flatMap((k) => [k.down, k.up])]),
+    ];
     const ctx = new OfflineAudioContext(1, 44100, 44100);
     const out = {};
     for (const file of files) {

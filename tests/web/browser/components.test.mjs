@@ -6,8 +6,12 @@ import { after, before, test } from 'node:test';
 import { startSession } from '../support/browser.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 const SCRIPTS = ['color-picker', 'controls', 'date-picker', 'select-picker'];
 
@@ -20,9 +24,16 @@ async function openFixture(html) {
   }, html);
   await page.addStyleTag({ url: '/components/controls.css' });
   for (const name of SCRIPTS) {
-    const loaded = await page.evaluate((n) => ({
-      'color-picker': 'sharedColorPicker', controls: 'uiControls', 'date-picker': 'createDateField', 'select-picker': 'enhanceSelect',
-    })[n] in window, name);
+    const loaded = await page.evaluate(
+      (n) =>
+        ({
+          'color-picker': 'sharedColorPicker',
+          controls: 'uiControls',
+          'date-picker': 'createDateField',
+          'select-picker': 'enhanceSelect',
+        })[n] in window,
+      name,
+    );
     if (!loaded) await page.addScriptTag({ url: `/components/${name}.js` });
   }
   return view;
@@ -64,19 +75,29 @@ test('colour dialog: hex entry, recent colours per field, no change stores nothi
     for (let i = 0; i < 13; i += 1) {
       await page.evaluate((n) => {
         const hex = `#0000${n.toString(16).padStart(2, '0')}`;
-        window.sharedColorPicker.open({ anchor: document.getElementById('main-colour'), value: hex, historyKey: 'main-colour' });
+        window.sharedColorPicker.open({
+          anchor: document.getElementById('main-colour'),
+          value: hex,
+          historyKey: 'main-colour',
+        });
         document.querySelector('.ui-color-hex').value = `#1100${n.toString(16).padStart(2, '0')}`;
         document.querySelector('.ui-color-hex').dispatchEvent(new Event('input'));
         window.sharedColorPicker.close();
       }, i);
     }
     await page.evaluate(() => {
-      window.sharedColorPicker.open({ anchor: document.getElementById('main-colour'), value: '#000000', historyKey: 'main-colour' });
+      window.sharedColorPicker.open({
+        anchor: document.getElementById('main-colour'),
+        value: '#000000',
+        historyKey: 'main-colour',
+      });
       document.querySelector('.ui-color-hex').value = '#11000c';
       document.querySelector('.ui-color-hex').dispatchEvent(new Event('input'));
       window.sharedColorPicker.close();
     });
-    const list = await page.evaluate(() => JSON.parse(localStorage.getItem('fernwick.recent-colors.by-field.v1'))['main-colour']);
+    const list = await page.evaluate(
+      () => JSON.parse(localStorage.getItem('fernwick.recent-colors.by-field.v1'))['main-colour'],
+    );
     assert.equal(list.length, 12);
     assert.equal(list[0], '#11000c');
     assert.equal(list.filter((c) => c === '#11000c').length, 1);
@@ -92,8 +113,11 @@ test('colour maths: the plane sets saturation and brightness, greys keep their h
     const results = await view.page.evaluate(() => {
       const { hsvToHex, normalizeHex } = window.sharedColorPicker;
       return {
-        red: hsvToHex(0, 100, 100), teal: hsvToHex(180, 50, 80), black: hsvToHex(200, 30, 0),
-        three: normalizeHex(' #AbC '), bad: normalizeHex('#12345'),
+        red: hsvToHex(0, 100, 100),
+        teal: hsvToHex(180, 50, 80),
+        black: hsvToHex(200, 30, 0),
+        three: normalizeHex(' #AbC '),
+        bad: normalizeHex('#12345'),
       };
     });
     assert.deepEqual(results, { red: '#ff0000', teal: '#66cccc', black: '#000000', three: '#aabbcc', bad: null });
@@ -128,9 +152,14 @@ test('slider boxes: percent boxes, snapping to the step, clamping, restore on cl
     assert.equal(await page.inputValue(plain), '1', 'clearing the box restores the slider value');
 
     // A script setting the value redraws the fill and the box.
-    await page.evaluate(() => { document.getElementById('alpha').value = '1'; });
+    await page.evaluate(() => {
+      document.getElementById('alpha').value = '1';
+    });
     assert.equal(await page.inputValue(box), '100');
-    assert.match(await page.evaluate(() => document.getElementById('alpha').style.getPropertyValue('--range-fill')), /^100%$/);
+    assert.match(
+      await page.evaluate(() => document.getElementById('alpha').style.getPropertyValue('--range-fill')),
+      /^100%$/,
+    );
 
     // Sliders added later are enhanced too; disabling the slider disables its box.
     await page.evaluate(() => {
@@ -139,7 +168,9 @@ test('slider boxes: percent boxes, snapping to the step, clamping, restore on cl
       document.body.append(s);
     });
     await page.waitForSelector('#late[data-ui-range] ~ .ui-range-value input');
-    await page.evaluate(() => { document.getElementById('late').disabled = true; });
+    await page.evaluate(() => {
+      document.getElementById('late').disabled = true;
+    });
     await page.waitForFunction(() => document.querySelector('#late ~ .ui-range-value input').disabled);
   } finally {
     await view.close();
@@ -183,12 +214,16 @@ test('date field: weeks start on Monday, the bound disables later days and month
       field.input.value = '2026-12-09';
       field.sync();
       window.__field = field;
-      field.input.addEventListener('change', () => { window.__changed = field.input.value; });
+      field.input.addEventListener('change', () => {
+        window.__changed = field.input.value;
+      });
     });
     assert.equal(await page.textContent('.ui-date-trigger'), '2026 / 12 / 09');
     await page.click('.ui-date-trigger');
     assert.equal(await page.textContent('.ui-date-popover header strong'), '2026 年 12 月');
-    const first = await page.evaluate(() => [...document.querySelectorAll('.ui-date-weekdays span')].map((s) => s.textContent).join(''));
+    const first = await page.evaluate(() =>
+      [...document.querySelectorAll('.ui-date-weekdays span')].map((s) => s.textContent).join(''),
+    );
     assert.equal(first, '一二三四五六日');
     // December 2026 starts on a Tuesday: the grid starts on Monday 30 November.
     assert.equal(await page.getAttribute('.ui-date-day >> nth=0', 'data-date'), '2026-11-30');
@@ -221,17 +256,21 @@ test('themed select mirrors the select and moves through enabled items', async (
   try {
     await page.evaluate(() => {
       window.enhanceSelect(document.getElementById('style'));
-      document.getElementById('style').addEventListener('change', (e) => { window.__value = e.target.value; });
+      document.getElementById('style').addEventListener('change', (e) => {
+        window.__value = e.target.value;
+      });
     });
     assert.equal(await page.textContent('.ui-select-trigger'), '甲');
     assert.equal(await page.getAttribute('.ui-select-trigger', 'aria-label'), '风格：甲');
     await page.focus('.ui-select-trigger');
     await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('ArrowDown');  // skips the disabled item
+    await page.keyboard.press('ArrowDown'); // skips the disabled item
     await page.keyboard.press('Enter');
     assert.equal(await page.evaluate(() => window.__value), 'c');
     assert.equal(await page.textContent('.ui-select-trigger'), '丙');
-    await page.evaluate(() => { document.getElementById('style').value = 'a'; });
+    await page.evaluate(() => {
+      document.getElementById('style').value = 'a';
+    });
     assert.equal(await page.textContent('.ui-select-trigger'), '甲');
   } finally {
     await view.close();

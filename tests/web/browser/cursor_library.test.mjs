@@ -8,49 +8,88 @@ import { startSession, closeLoginPrompt, waitForToast, toastSettled } from '../s
 import { mainHost } from '../support/main-host.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
-const FRAME = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
+const FRAME =
+  'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
 
 function local(name, extra = {}) {
   return {
-    name, displayName: extra.displayName ?? name, enabled: false, custom: false, includedCount: 2,
-    productDir: `/data/products/${name}`, storeId: null, manifest: {},
-    fileNames: ['Arrow.cur', 'Help.cur'], ...extra,
+    name,
+    displayName: extra.displayName ?? name,
+    enabled: false,
+    custom: false,
+    includedCount: 2,
+    productDir: `/data/products/${name}`,
+    storeId: null,
+    manifest: {},
+    fileNames: ['Arrow.cur', 'Help.cur'],
+    ...extra,
   };
 }
 
 // A fake native side: the commands the cursor pages use, over one state.
 function nativeHost({ products, store = [], session: account = null, recycle = [] }) {
-  const db = { products, store, session: account, recycle, active: products.find((p) => p.enabled)?.name ?? null, size: 3,
-    system: {}, importAnswer: null, installError: null };
+  const db = {
+    products,
+    store,
+    session: account,
+    recycle,
+    active: products.find((p) => p.enabled)?.name ?? null,
+    size: 3,
+    system: {},
+    importAnswer: null,
+    installError: null,
+  };
   const describe = (p, withFiles) => {
     const { fileNames, ...rest } = p;
     const out = { ...rest, enabled: p.name === db.active };
-    if (withFiles) out.files = Object.fromEntries(fileNames.map((n) => [n, { name: n, path: `${p.productDir}/cur/${n}` }]));
+    if (withFiles)
+      out.files = Object.fromEntries(fileNames.map((n) => [n, { name: n, path: `${p.productDir}/cur/${n}` }]));
     return out;
   };
   const snapshot = () => ({
-    ready: true, session: db.session, paths: { productsDir: '/data/products' },
+    ready: true,
+    session: db.session,
+    paths: { productsDir: '/data/products' },
     products: db.products.map((p) => describe(p, false)),
-    store: { busy: false, products: db.store.map((s) => {
-      const installed = db.products.find((p) => p.storeId === s.productId);
-      return { ...s, installed: Boolean(installed), installedDir: installed ? installed.productDir : null };
-    }) },
-    cursorSize: { level: db.size, baseSize: 16 * db.size + 16, available: true }, cursorBaseSize: 16 * db.size + 16,
+    store: {
+      busy: false,
+      products: db.store.map((s) => {
+        const installed = db.products.find((p) => p.storeId === s.productId);
+        return { ...s, installed: Boolean(installed), installedDir: installed ? installed.productDir : null };
+      }),
+    },
+    cursorSize: { level: db.size, baseSize: 16 * db.size + 16, available: true },
+    cursorBaseSize: 16 * db.size + 16,
   });
   const cursor = ({ action, data }) => {
     switch (action) {
-      case 'productDetail': return describe(db.products.find((p) => p.name === data.name), true);
+      case 'productDetail':
+        return describe(
+          db.products.find((p) => p.name === data.name),
+          true,
+        );
       case 'getSystemCursors': {
         const active = db.products.find((p) => p.name === db.active);
         return { scheme: '', values: { Arrow: active ? `${active.productDir}/cur/Arrow.cur` : null, ...db.system } };
       }
-      case 'cursorPreview': return { frames: [FRAME], hotspot: { x: 0, y: 0, width: 32, height: 32 } };
-      case 'setProductEnabled': db.active = data.name; return null;
-      case 'disableProduct': db.active = null; return null;
-      case 'setCursorSize': db.size = data.level; return snapshot().cursorSize;
+      case 'cursorPreview':
+        return { frames: [FRAME], hotspot: { x: 0, y: 0, width: 32, height: 32 } };
+      case 'setProductEnabled':
+        db.active = data.name;
+        return null;
+      case 'disableProduct':
+        db.active = null;
+        return null;
+      case 'setCursorSize':
+        db.size = data.level;
+        return snapshot().cursorSize;
       case 'deleteProducts':
         for (const name of data.names) {
           const at = db.products.findIndex((p) => p.name === name);
@@ -58,27 +97,40 @@ function nativeHost({ products, store = [], session: account = null, recycle = [
           db.recycle.push(moved);
         }
         return { count: data.names.length };
-      case 'listRecycle': return db.recycle.map((p) => ({
-        type: 'cursor', id: `cursor:${p.name}`, name: p.name, deletedAt: Date.UTC(2026, 0, 2, 3, 4),
-        restorable: !db.products.some((q) => q.name === p.name),
-      }));
+      case 'listRecycle':
+        return db.recycle.map((p) => ({
+          type: 'cursor',
+          id: `cursor:${p.name}`,
+          name: p.name,
+          deletedAt: Date.UTC(2026, 0, 2, 3, 4),
+          restorable: !db.products.some((q) => q.name === p.name),
+        }));
       case 'importDialog': {
         if (db.importAnswer === null) return null;
         const names = db.importAnswer;
         for (const name of names) db.products.push(local(name));
-        return { selectedName: names[0], importedDirs: names.map((n) => `/data/products/${n}`), installedDir: `/data/products/${names[0]}` };
+        return {
+          selectedName: names[0],
+          importedDirs: names.map((n) => `/data/products/${n}`),
+          installedDir: `/data/products/${names[0]}`,
+        };
       }
       case 'createCustom':
         db.products.push(local(data.name, { custom: true }));
         return { productName: data.name };
-      case 'chooseSystemCursor': db.system[data.role] = `/data/data/vossel-custom/${data.role}.cur`; return null;
-      case 'restoreSystemCursor': db.system[data.role] = null; return null;
+      case 'chooseSystemCursor':
+        db.system[data.role] = `/data/data/vossel-custom/${data.role}.cur`;
+        return null;
+      case 'restoreSystemCursor':
+        db.system[data.role] = null;
+        return null;
       case 'restoreRecycle': {
         const at = db.recycle.findIndex((p) => p.name === data.name);
         db.products.push(...db.recycle.splice(at, 1));
         return null;
       }
-      default: return null;
+      default:
+        return null;
     }
   };
   const network = ({ action, data }) => {
@@ -98,12 +150,21 @@ function nativeHost({ products, store = [], session: account = null, recycle = [
     return null;
   };
   const { calls, handler } = mainHost({ snapshot, commands: { cursor, network } });
-  return { calls, db, handler, cursorCalls: (action) => calls.filter(([n, a]) => n === 'cursor' && a.action === action).map(([, a]) => a.data) };
+  return {
+    calls,
+    db,
+    handler,
+    cursorCalls: (action) => calls.filter(([n, a]) => n === 'cursor' && a.action === action).map(([, a]) => a.data),
+  };
 }
 
 async function openMain(host) {
   const view = await session.openPage('/', { label: 'main', handler: host.handler });
-  await view.page.waitForFunction(() => typeof window.renderGrid === 'function' && !document.getElementById('boot-loading'), null, { timeout: 20000 });
+  await view.page.waitForFunction(
+    () => typeof window.renderGrid === 'function' && !document.getElementById('boot-loading'),
+    null,
+    { timeout: 20000 },
+  );
   await closeLoginPrompt(view.page);
   return view;
 }
@@ -112,8 +173,13 @@ const toast = waitForToast;
 const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
 
 test('the library grid, selecting and enabling a product, and the pointer size', async () => {
-  const host = nativeHost({ products: [
-    local('Aqua', { enabled: true, displayName: '水色', previewUrl: FRAME }), local('Blue'), local('Mine', { custom: true, includedCount: 17 })] });
+  const host = nativeHost({
+    products: [
+      local('Aqua', { enabled: true, displayName: '水色', previewUrl: FRAME }),
+      local('Blue'),
+      local('Mine', { custom: true, includedCount: 17 }),
+    ],
+  });
   const view = await openMain(host);
   const { page } = view;
   try {
@@ -122,7 +188,11 @@ test('the library grid, selecting and enabling a product, and the pointer size',
     assert.deepEqual(await texts(page, '.local-card .card-title'), ['水色', 'Blue', 'Mine']);
     assert.deepEqual(await texts(page, '.local-card .pill'), ['已启用', '可启用', '可启用']);
     assert.deepEqual(await texts(page, '.local-card .tag'), ['自定义']);
-    assert.equal(await page.getAttribute('.local-card.active', 'data-name'), 'Aqua', 'the enabled product is selected first');
+    assert.equal(
+      await page.getAttribute('.local-card.active', 'data-name'),
+      'Aqua',
+      'the enabled product is selected first',
+    );
     assert.equal(await page.textContent('#cursor-enable'), '停用当前配置');
     assert.equal(await page.textContent('.local-card[data-name="Blue"] .card-cover'), '暂无大图');
 
@@ -164,13 +234,22 @@ test('the product detail dialog lists every role with its matches and actions', 
     assert.equal(await page.textContent('.modal-head h2'), 'Aqua - 产品详情');
     assert.equal(await page.$$eval('.detail-row', (rows) => rows.length), 17);
     assert.deepEqual(await texts(page, '.detail-list-head .pill'), ['17 个状态', '已匹配 2', '缺 cur 15']);
-    const row = (role) => page.$eval(`.detail-row[data-role="${role}"]`, (n) => ({
-      file: n.querySelector('.detail-file').textContent,
-      actions: [...n.querySelectorAll('.detail-actions button')].map((b) => b.textContent),
-      active: n.classList.contains('active'),
-    }));
-    assert.deepEqual(await row('Arrow'), { file: '当前文件：Arrow.cur  ·  热点 0,0', actions: ['自定义'], active: true });
-    assert.deepEqual(await row('Help'), { file: '当前文件：Help.cur  ·  热点 0,0', actions: ['恢复默认', '自定义'], active: false });
+    const row = (role) =>
+      page.$eval(`.detail-row[data-role="${role}"]`, (n) => ({
+        file: n.querySelector('.detail-file').textContent,
+        actions: [...n.querySelectorAll('.detail-actions button')].map((b) => b.textContent),
+        active: n.classList.contains('active'),
+      }));
+    assert.deepEqual(await row('Arrow'), {
+      file: '当前文件：Arrow.cur  ·  热点 0,0',
+      actions: ['自定义'],
+      active: true,
+    });
+    assert.deepEqual(await row('Help'), {
+      file: '当前文件：Help.cur  ·  热点 0,0',
+      actions: ['恢复默认', '自定义'],
+      active: false,
+    });
     assert.deepEqual(await row('Pin'), { file: '当前文件：未找到对应光标文件', actions: ['自定义'], active: false });
     await page.waitForSelector('.detail-row[data-role="Arrow"] .hotspot-line');
     assert.equal(await page.textContent('.modal-footer .primary-button'), '已启用');
@@ -178,7 +257,12 @@ test('the product detail dialog lists every role with its matches and actions', 
 
     await page.dblclick('.local-card[data-name="Mine"]');
     await page.waitForSelector('.detail-row');
-    assert.deepEqual(await page.$eval('.detail-row[data-role="Arrow"]', (n) => [...n.querySelectorAll('button')].map((b) => b.textContent)), ['替换']);
+    assert.deepEqual(
+      await page.$eval('.detail-row[data-role="Arrow"]', (n) =>
+        [...n.querySelectorAll('button')].map((b) => b.textContent),
+      ),
+      ['替换'],
+    );
     // The selection's own status came a moment ago; a user's next click comes later.
     await toastSettled(page);
     await page.click('.modal-footer .primary-button');
@@ -231,8 +315,17 @@ test('deleting to the recycle bin and restoring', async () => {
 });
 
 const storeItem = (productId, name, extra = {}) => ({
-  productId, name, category: '静态光标', subtitle: '', rating: 4, salesCount: 1, includedCount: 17,
-  pricePoints: 100, priceText: '100积分', owned: false, ...extra,
+  productId,
+  name,
+  category: '静态光标',
+  subtitle: '',
+  rating: 4,
+  salesCount: 1,
+  includedCount: 17,
+  pricePoints: 100,
+  priceText: '100积分',
+  owned: false,
+  ...extra,
 });
 
 test('the store view: catalogue loaded once signed in, search, category and sort filters, and the installed product', async () => {
@@ -252,7 +345,10 @@ test('the store view: catalogue loaded once signed in, search, category and sort
   const original = host.handler;
   let asked = 0;
   host.handler = async (name, args) => {
-    if (name === 'network' && args.action === 'store') { asked += 1; host.db.store = full; }
+    if (name === 'network' && args.action === 'store') {
+      asked += 1;
+      host.db.store = full;
+    }
     return original(name, args);
   };
   const view = await openMain(host);
@@ -261,25 +357,51 @@ test('the store view: catalogue loaded once signed in, search, category and sort
     await page.waitForFunction(() => document.querySelectorAll('.store-card').length === 3);
     assert.equal(asked, 1);
     assert.equal(await page.textContent('#product-grid-head .grid-count'), '3 款商品');
-    assert.deepEqual(await texts(page, '.store-card .card-title'), ['Breeze', 'Cocoa', 'Aurora'], 'owned first, then rating');
+    assert.deepEqual(
+      await texts(page, '.store-card .card-title'),
+      ['Breeze', 'Cocoa', 'Aurora'],
+      'owned first, then rating',
+    );
     assert.deepEqual(await texts(page, '.store-card .store-action'), ['已安装', '购买', '购买']);
-    assert.equal(await page.textContent('#store-side .side-title'), 'Aurora', 'the first catalogue product is selected');
-    assert.deepEqual([await page.textContent('#store-side .pill'), await page.textContent('#store-buy')], ['可购买', '立即购买']);
+    assert.equal(
+      await page.textContent('#store-side .side-title'),
+      'Aurora',
+      'the first catalogue product is selected',
+    );
+    assert.deepEqual(
+      [await page.textContent('#store-side .pill'), await page.textContent('#store-buy')],
+      ['可购买', '立即购买'],
+    );
     await page.click('.store-card[data-id="2"] .card-title');
     await toast(page, '已选择商店商品：Breeze，100积分。');
-    assert.deepEqual([await page.textContent('#store-side .pill'), await page.textContent('#store-buy')], ['已安装', '已安装']);
+    assert.deepEqual(
+      [await page.textContent('#store-side .pill'), await page.textContent('#store-buy')],
+      ['已安装', '已安装'],
+    );
 
-    const choose = (id, value) => page.evaluate(([i, v]) => {
-      const select = document.getElementById(i);
-      select.value = v;
-      select.dispatchEvent(new Event('change', { bubbles: true }));
-    }, [id, value]);
-    assert.deepEqual(await page.$$eval('#store-category option', (o) => o.map((x) => x.value)), ['全部分类', 'neon', '静态光标']);
+    const choose = (id, value) =>
+      page.evaluate(
+        ([i, v]) => {
+          const select = document.getElementById(i);
+          select.value = v;
+          select.dispatchEvent(new Event('change', { bubbles: true }));
+        },
+        [id, value],
+      );
+    assert.deepEqual(await page.$$eval('#store-category option', (o) => o.map((x) => x.value)), [
+      '全部分类',
+      'neon',
+      '静态光标',
+    ]);
     await choose('store-sort', '价格升序');
     assert.deepEqual(await texts(page, '.store-card .card-title'), ['Cocoa', 'Breeze', 'Aurora']);
     await page.fill('#store-search', 'neon');
     assert.deepEqual(await texts(page, '.store-card .card-title'), ['Cocoa', 'Aurora'], 'subtitle and category match');
-    assert.equal(await page.textContent('#store-side .side-title'), 'Cocoa', 'a filtered-out selection moves to the first visible product');
+    assert.equal(
+      await page.textContent('#store-side .side-title'),
+      'Cocoa',
+      'a filtered-out selection moves to the first visible product',
+    );
     await choose('store-category', 'neon');
     assert.deepEqual(await texts(page, '.store-card .card-title'), ['Aurora']);
     await page.fill('#store-search', 'nothing');
@@ -342,7 +464,10 @@ test('buying: the confirmation, a failed install that leaves the product owned, 
     await toast(page, '安装完成。');
     assert.equal(await page.evaluate(() => [activeView, activeKind, selectedProductName].join()), 'local,cursor,Ember');
     assert.deepEqual(await texts(page, '.local-card .card-title'), ['Ember']);
-    const network = host.calls.filter(([n]) => n === 'network').map(([, a]) => a.action).filter((a) => a !== 'marketing');
+    const network = host.calls
+      .filter(([n]) => n === 'network')
+      .map(([, a]) => a.action)
+      .filter((a) => a !== 'marketing');
     assert.deepEqual(network.slice(-4), ['buyStore', 'store', 'installStore', 'installStore']);
   } finally {
     await view.close();
@@ -357,7 +482,10 @@ test('importing, creating a custom product, and the system cursor dialog', async
     await page.click('#tab-local');
     const importWith = async (mode) => {
       await page.click('.side-actions button:text-is("导入鼠标包")');
-      assert.equal(await page.textContent('.modal .confirm-message'), '要导入 zip 压缩包吗？\n选择“否”可以导入文件夹。');
+      assert.equal(
+        await page.textContent('.modal .confirm-message'),
+        '要导入 zip 压缩包吗？\n选择“否”可以导入文件夹。',
+      );
       await page.click(`.modal-footer button:text-is("${mode}")`);
     };
     await importWith('导入 zip');
@@ -392,9 +520,13 @@ test('importing, creating a custom product, and the system cursor dialog', async
     assert.equal(await page.textContent('.system-row[data-role="Wait"] strong'), '忙碌等待  ·  Wait');
     assert.equal(await value('Wait'), '当前使用系统默认值');
     await page.click('.system-row[data-role="Wait"] button:text-is("选择文件")');
-    await page.waitForFunction(() => document.querySelector('.system-row[data-role="Wait"] .system-value').textContent.endsWith('Wait.cur'));
+    await page.waitForFunction(() =>
+      document.querySelector('.system-row[data-role="Wait"] .system-value').textContent.endsWith('Wait.cur'),
+    );
     await page.click('.system-row[data-role="Wait"] button:text-is("恢复默认")');
-    await page.waitForFunction(() => document.querySelector('.system-row[data-role="Wait"] .system-value').textContent === '当前使用系统默认值');
+    await page.waitForFunction(
+      () => document.querySelector('.system-row[data-role="Wait"] .system-value').textContent === '当前使用系统默认值',
+    );
     assert.deepEqual(host.cursorCalls('chooseSystemCursor'), [{ role: 'Wait' }]);
     assert.deepEqual(host.cursorCalls('restoreSystemCursor'), [{ role: 'Wait' }]);
     assert.deepEqual(view.errors, []);

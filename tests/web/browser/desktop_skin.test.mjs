@@ -9,28 +9,33 @@ import { startSession } from '../support/browser.mjs';
 import { readDocument, skinOptions } from '../../../web/bridge/skin.js';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 const until = async (page, fn, arg) => page.waitForFunction(fn, arg, { timeout: 15000 });
 
 const optionsOf = (config, extra = {}) => ({ ...skinOptions(readDocument({ config }), true), ...extra });
 
 // Pixels of the layer canvas with alpha above 160 inside a rectangle (fractions of the canvas).
-const opaquePixels = (page, box = [0, 0, 1, 1]) => page.evaluate(([x0, y0, x1, y1]) => {
-  const source = document.getElementById('skin-canvas');
-  const c = document.createElement('canvas');
-  c.width = source.width;
-  c.height = source.height;
-  const ctx = c.getContext('2d');
-  ctx.drawImage(source, 0, 0);
-  const w = Math.max(1, Math.round((x1 - x0) * c.width));
-  const h = Math.max(1, Math.round((y1 - y0) * c.height));
-  const d = ctx.getImageData(Math.round(x0 * c.width), Math.round(y0 * c.height), w, h).data;
-  let opaque = 0;
-  for (let i = 3; i < d.length; i += 4) if (d[i] > 160) opaque += 1;
-  return opaque;
-}, box);
+const opaquePixels = (page, box = [0, 0, 1, 1]) =>
+  page.evaluate(([x0, y0, x1, y1]) => {
+    const source = document.getElementById('skin-canvas');
+    const c = document.createElement('canvas');
+    c.width = source.width;
+    c.height = source.height;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(source, 0, 0);
+    const w = Math.max(1, Math.round((x1 - x0) * c.width));
+    const h = Math.max(1, Math.round((y1 - y0) * c.height));
+    const d = ctx.getImageData(Math.round(x0 * c.width), Math.round(y0 * c.height), w, h).data;
+    let opaque = 0;
+    for (let i = 3; i < d.length; i += 4) if (d[i] > 160) opaque += 1;
+    return opaque;
+  }, box);
 
 async function openLayer(label, init, extraHandler = async () => null) {
   const view = await session.openPage(`/pages/desktop-skin/desktop.html${label === 'snow' ? '?layer=snow' : ''}`, {
@@ -51,8 +56,13 @@ test('sticker layer: listens before "init", answers the apply once the built-in 
   const view = await openLayer('skin', init);
   try {
     const { page } = view;
-    await until(page, () => window.__fernwickSkinLayer && window.__fernwickSkinLayer.scene()
-      && window.__fernwickSkinLayer.scene().bodies.length === 18);
+    await until(
+      page,
+      () =>
+        window.__fernwickSkinLayer &&
+        window.__fernwickSkinLayer.scene() &&
+        window.__fernwickSkinLayer.scene().bodies.length === 18,
+    );
     const listenAt = view.calls.findIndex((c) => c.name === 'event.listen' && c.args.event === 'skin-change');
     const initAt = view.calls.findIndex((c) => c.name === 'overlay' && c.args.action === 'init');
     assert.ok(listenAt >= 0 && listenAt < initAt, 'skin-change is listened to before init');
@@ -60,10 +70,13 @@ test('sticker layer: listens before "init", answers the apply once the built-in 
     await until(page, () => true);
     const deadline = Date.now() + 10000;
     while (overlayCalls(view, 'rendered').length === 0 && Date.now() < deadline) await page.waitForTimeout(50);
-    assert.deepEqual(overlayCalls(view, 'rendered').map((c) => c.args.value), [{ applyId: 'apply-1' }]);
+    assert.deepEqual(
+      overlayCalls(view, 'rendered').map((c) => c.args.value),
+      [{ applyId: 'apply-1' }],
+    );
     assert.equal(await page.title(), '桌面皮肤');
     // The first sticker sits at (0.12, 0.16) of the scene: painted there, empty in a gap between rows.
-    assert.ok(await opaquePixels(page, [0.07, 0.1, 0.17, 0.22]) > 300, 'a built-in sticker is painted');
+    assert.ok((await opaquePixels(page, [0.07, 0.1, 0.17, 0.22])) > 300, 'a built-in sticker is painted');
     assert.equal(await opaquePixels(page, [0.0, 0.92, 0.04, 1]), 0, 'the transparent background stays clear');
     assert.deepEqual(view.errors, []);
 
@@ -71,7 +84,10 @@ test('sticker layer: listens before "init", answers the apply once the built-in 
     assert.equal(await view.emit('skin-change', optionsOf({ background: 'gingham', gravity: 0 })), true);
     await until(page, () => window.__fernwickSkinLayer.scene().config.background === 'gingham');
     await page.evaluate(() => window.__fernwickSkinLayer.scene().draw());
-    const [w, h] = await page.evaluate(() => [document.getElementById('skin-canvas').width, document.getElementById('skin-canvas').height]);
+    const [w, h] = await page.evaluate(() => [
+      document.getElementById('skin-canvas').width,
+      document.getElementById('skin-canvas').height,
+    ]);
     assert.equal(await opaquePixels(page), w * h);
     assert.equal(overlayCalls(view, 'rendered').length, 1);
   } finally {
@@ -79,29 +95,46 @@ test('sticker layer: listens before "init", answers the apply once the built-in 
   }
 });
 
-test('sticker layer: stickers that cannot be loaded fail the apply with the layer\'s message', async () => {
+test("sticker layer: stickers that cannot be loaded fail the apply with the layer's message", async () => {
   const config = { defaultMaterialsVersion: 2, items: [{ id: 'broken' }] };
-  const init = { ...optionsOf(config), items: [{ ...optionsOf(config).items[0], source: 'data:image/png;base64,AAAA' }], applyId: 'apply-2' };
+  const init = {
+    ...optionsOf(config),
+    items: [{ ...optionsOf(config).items[0], source: 'data:image/png;base64,AAAA' }],
+    applyId: 'apply-2',
+  };
   const view = await openLayer('skin', init);
   try {
     const deadline = Date.now() + 10000;
     while (overlayCalls(view, 'rendered').length === 0 && Date.now() < deadline) await view.page.waitForTimeout(50);
-    assert.deepEqual(overlayCalls(view, 'rendered').map((c) => c.args.value),
-      [{ applyId: 'apply-2', error: '桌面画布为空或贴纸未加载' }]);
+    assert.deepEqual(
+      overlayCalls(view, 'rendered').map((c) => c.args.value),
+      [{ applyId: 'apply-2', error: '桌面画布为空或贴纸未加载' }],
+    );
   } finally {
     await view.close();
   }
 });
 
 test('winter skin, bottom layer: only the wallpaper, the stored picture for "custom"', async () => {
-  const picture = 'data:image/svg+xml;base64,' + Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#123"/></svg>').toString('base64');
+  const picture =
+    'data:image/svg+xml;base64,' +
+    Buffer.from(
+      '<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#123"/></svg>',
+    ).toString('base64');
   const cases = [
     [{ showWallpaper: true, wallpaperId: 'custom' }, picture, picture],
     [{ showWallpaper: true, wallpaperId: 'custom' }, null, './christmas-snow/art/christmas-square.jpg'],
     [{ showWallpaper: true, wallpaperId: 'snow-rail' }, picture, './christmas-snow/art/snow-rail.jpg'],
     [{ showWallpaper: false }, picture, null],
   ];
-  for (const id of ['christmas-square', 'polar-harbor', 'frost-bridge', 'winter-observatory', 'snow-beacon', 'snow-castle']) {
+  for (const id of [
+    'christmas-square',
+    'polar-harbor',
+    'frost-bridge',
+    'winter-observatory',
+    'snow-beacon',
+    'snow-castle',
+  ]) {
     cases.push([{ showWallpaper: true, wallpaperId: id }, null, `./christmas-snow/art/${id}.jpg`]);
   }
   for (const [christmasSnow, stored, expected] of cases) {
@@ -118,8 +151,11 @@ test('winter skin, bottom layer: only the wallpaper, the stored picture for "cus
       assert.equal(shown, expected, JSON.stringify(christmasSnow));
       if (expected && expected.endsWith('.jpg')) {
         await until(page, () => document.getElementById('skin-wallpaper').complete);
-        assert.equal(await page.evaluate(() => document.getElementById('skin-wallpaper').naturalWidth), 1920,
-          'the built-in wallpaper is an asset of the page');
+        assert.equal(
+          await page.evaluate(() => document.getElementById('skin-wallpaper').naturalWidth),
+          1920,
+          'the built-in wallpaper is an asset of the page',
+        );
       }
       assert.equal(await page.evaluate(() => window.__fernwickSkinLayer.scene()), null);
     } finally {
@@ -154,18 +190,30 @@ test('winter skin, top layer: the snow scene falls, collects on exposed window t
       let lit = 0;
       for (let i = 3; i < d.length; i += 4) if (d[i] > 40) lit += 1;
       return {
-        mode: layer.mode(), flakes: scene.snow.flakes.length, t: scene.snow.t, lit,
+        mode: layer.mode(),
+        flakes: scene.snow.flakes.length,
+        t: scene.snow.t,
+        lit,
         ledges: [...scene.snow.ledges.values()].map((l) => [l.id, l.x1, l.x2, l.y]),
         ledgeSnow: [...scene.snow.ledges.values()].reduce((s, l) => s + l.samples.reduce((a, b) => a + b, 0), 0),
-        left: window.screenX, top: window.screenY, hidden: source.hidden, wallpaper: document.getElementById('skin-wallpaper').hidden,
+        left: window.screenX,
+        top: window.screenY,
+        hidden: source.hidden,
+        wallpaper: document.getElementById('skin-wallpaper').hidden,
       };
     });
     assert.equal(state.mode, 'christmas-snow');
     assert.equal(state.flakes, 240);
     assert.ok(state.t > 0.5, `the scene runs (${state.t} s)`);
     const [dx, dy] = [state.left, state.top];
-    assert.deepEqual(state.ledges, [[7, 100 - dx, 600 - dx, 200 - dy], [8, 600 - dx, 800 - dx, 250 - dy]],
-      'window 7 hides part of the top of window 8');
+    assert.deepEqual(
+      state.ledges,
+      [
+        [7, 100 - dx, 600 - dx, 200 - dy],
+        [8, 600 - dx, 800 - dx, 250 - dy],
+      ],
+      'window 7 hides part of the top of window 8',
+    );
     assert.ok(state.ledgeSnow > 0, 'snow settles on the ledges');
     assert.ok(state.lit > 200, `snow is painted (${state.lit} pixels)`);
     assert.equal(state.hidden, false);
@@ -185,12 +233,15 @@ test('winter skin, top layer: the snow scene falls, collects on exposed window t
   }
 });
 
-test('winter scene: follows its window\'s size; the preview shows the night sky or the chosen wallpaper', async () => {
+test("winter scene: follows its window's size; the preview shows the night sky or the chosen wallpaper", async () => {
   const init = optionsOf({ activeSkin: 'christmas-snow' });
   const view = await openLayer('snow', init);
   try {
     const { page } = view;
-    await page.evaluate(async () => { await window.__fernwickSkinLayer.ready; await window.__fernwickSkinLayer.settled(); });
+    await page.evaluate(async () => {
+      await window.__fernwickSkinLayer.ready;
+      await window.__fernwickSkinLayer.settled();
+    });
     await page.setViewportSize({ width: 800, height: 450 });
     await until(page, () => window.__fernwickSkinLayer.scene().width === 800);
     assert.equal(await page.evaluate(() => window.__fernwickSkinLayer.scene().height), 450);

@@ -9,8 +9,12 @@ import { closeLoginPrompt, startSession } from '../support/browser.mjs';
 import { mainHost } from '../support/main-host.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 function host({ failDisplay = null } = {}) {
   const native = { stored: {}, displays: [], saves: [] };
@@ -51,7 +55,10 @@ test('the sticker skin is applied once the layer has painted it, then closed', a
   const { page } = view;
   try {
     assert.equal(await page.evaluate(() => !document.getElementById('desktop-skin-panel').hidden), true);
-    assert.deepEqual(await page.$$eval('.skin-card-state', (n) => n.map((x) => x.textContent)), ['点击进入设置', '点击进入设置']);
+    assert.deepEqual(await page.$$eval('.skin-card-state', (n) => n.map((x) => x.textContent)), [
+      '点击进入设置',
+      '点击进入设置',
+    ]);
     await page.click('.skin-card[data-app="stickers"]');
     await page.waitForSelector('#skin-apply');
     assert.equal(await page.textContent('#skin-apply'), '应用到桌面');
@@ -67,7 +74,9 @@ test('the sticker skin is applied once the layer has painted it, then closed', a
     assert.ok(shown.options.applyId);
     assert.equal(native.saves.length, 0, 'nothing is stored before the layer answers');
     assert.equal(await view.emit('stickers-rendered', { applyId: shown.options.applyId }), true);
-    await page.waitForFunction(() => document.getElementById('skin-status').textContent.startsWith('互动贴纸已应用到桌面'));
+    await page.waitForFunction(() =>
+      document.getElementById('skin-status').textContent.startsWith('互动贴纸已应用到桌面'),
+    );
     assert.equal(await page.textContent('#skin-apply'), '关闭桌面皮肤');
     assert.equal(native.stored.enabled, true);
 
@@ -76,7 +85,10 @@ test('the sticker skin is applied once the layer has painted it, then closed', a
     assert.equal(native.stored.enabled, false);
     assert.equal(native.displays.at(-1).enabled, false);
     await page.click('#skin-back');
-    assert.deepEqual(await page.$$eval('.skin-card-state', (n) => n.map((x) => x.textContent)), ['点击进入设置', '点击进入设置']);
+    assert.deepEqual(await page.$$eval('.skin-card-state', (n) => n.map((x) => x.textContent)), [
+      '点击进入设置',
+      '点击进入设置',
+    ]);
     assert.deepEqual(view.errors, []);
   } finally {
     await view.close();
@@ -90,23 +102,32 @@ test('the winter skin: a change is saved, apply turns it on, and a failing displ
   try {
     await page.click('.skin-card[data-app="christmas-snow"]');
     await page.waitForSelector('#snow-density');
-    await page.waitForFunction(() => {
-      const p = window.desktopSkinPage.previews['christmas-snow'];
-      return p && p.scene && p.scene.running;
-    }, null, { timeout: 30000 });
+    await page.waitForFunction(
+      () => {
+        const p = window.desktopSkinPage.previews['christmas-snow'];
+        return p && p.scene && p.scene.running;
+      },
+      null,
+      { timeout: 30000 },
+    );
     await page.fill('.skin-slider:has(#snow-density) .skin-number', '200');
     await page.press('.skin-slider:has(#snow-density) .skin-number', 'Enter');
     await page.waitForFunction(() => document.getElementById('skin-saved').textContent === '已自动保存');
     assert.equal(native.stored.config.christmasSnow.density, 200);
 
     await page.click('#skin-apply');
-    await page.waitForFunction(() => document.getElementById('skin-status').textContent.startsWith('圣诞下雪已应用到桌面'));
+    await page.waitForFunction(() =>
+      document.getElementById('skin-status').textContent.startsWith('圣诞下雪已应用到桌面'),
+    );
     assert.equal(native.stored.enabled, true);
     assert.equal(native.stored.config.activeSkin, 'christmas-snow');
     assert.equal(native.displays.at(-1).options.activeSkin, 'christmas-snow');
     assert.equal(await page.textContent('#skin-apply'), '关闭桌面皮肤');
     await page.click('#skin-back');
-    assert.deepEqual(await page.$$eval('.skin-card-state', (n) => n.map((x) => x.textContent)), ['点击进入设置', '正在桌面运行']);
+    assert.deepEqual(await page.$$eval('.skin-card-state', (n) => n.map((x) => x.textContent)), [
+      '点击进入设置',
+      '正在桌面运行',
+    ]);
     assert.equal(await page.evaluate(() => window.desktopSkinPage.previews['christmas-snow'].scene.running), false);
     assert.deepEqual(view.errors, []);
   } finally {
@@ -133,10 +154,14 @@ test('sticker editing: the preview shows the stickers, a selected sticker is res
   const { page } = view;
   try {
     await page.click('.skin-card[data-app="stickers"]');
-    await page.waitForFunction(() => {
-      const p = window.desktopSkinPage && window.desktopSkinPage.previews.stickers;
-      return p && p.scene && p.scene.bodies.length === 18 && p.scene.running;
-    }, null, { timeout: 30000 });
+    await page.waitForFunction(
+      () => {
+        const p = window.desktopSkinPage && window.desktopSkinPage.previews.stickers;
+        return p && p.scene && p.scene.bodies.length === 18 && p.scene.running;
+      },
+      null,
+      { timeout: 30000 },
+    );
     await page.click('#skin-tab-sticker');
     assert.ok((await page.textContent('.skin-tab-panel')).includes('选择一张贴纸开始调整'));
     await page.click('#skin-tab-materials');
@@ -150,14 +175,18 @@ test('sticker editing: the preview shows the stickers, a selected sticker is res
 
     await page.fill('.skin-group:has(#sticker-size) .skin-hex', '#12');
     await page.press('.skin-group:has(#sticker-size) .skin-hex', 'Enter');
-    assert.equal(await page.textContent('.skin-group:has(#sticker-size) .skin-hex-error'), '请输入 3 位或 6 位十六进制颜色');
+    assert.equal(
+      await page.textContent('.skin-group:has(#sticker-size) .skin-hex-error'),
+      '请输入 3 位或 6 位十六进制颜色',
+    );
 
     await page.click('#sticker-remove');
     await page.click('#skin-tab-materials');
     await page.waitForFunction(() => document.querySelector('.skin-count').textContent === '17 / 24');
     await page.waitForFunction((id) => window.desktopSkinPage.state.selected !== id, third.id);
     const deadline = Date.now() + 10000;
-    while (native.stored.config.items.length !== 17 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    while (native.stored.config.items.length !== 17 && Date.now() < deadline)
+      await new Promise((r) => setTimeout(r, 50));
     assert.ok(!native.stored.config.items.some((item) => item.id === third.id));
     assert.ok(!native.stored.config.game.levels.includes(third.id));
     assert.equal(await page.evaluate(() => window.desktopSkinPage.state.selected), native.stored.config.items[0].id);
@@ -177,7 +206,11 @@ test('sticker editing: the preview shows the stickers, a selected sticker is res
     assert.deepEqual(await openTabs(), ['素材', '氛围', '互动', '贴纸', '游戏']);
 
     await page.click('#skin-back');
-    assert.equal(await page.evaluate(() => window.desktopSkinPage.previews.stickers.scene.running), false, 'leaving the editor stops its preview');
+    assert.equal(
+      await page.evaluate(() => window.desktopSkinPage.previews.stickers.scene.running),
+      false,
+      'leaving the editor stops its preview',
+    );
     assert.deepEqual(view.errors, []);
   } finally {
     await view.close();

@@ -20,26 +20,43 @@ after(async () => {
   await session?.close();
 });
 
-const mountDog = (page, options = {}) => page.evaluate(async (opts) => {
-  document.body.replaceChildren();
-  document.body.style.margin = '0';
-  document.body.style.background = '#f3efe6';
-  const host = document.createElement('div');
-  host.id = 'dog-host';
-  host.style.cssText = 'width:480px;height:346px';
-  document.body.appendChild(host);
-  const { loadDogSource } = await import('/pages/pets/dog/entry.js');
-  const mount = await loadDogSource();
-  window.frames = 0;
-  window.dog = mount(host, () => { window.lost = true; }, () => { window.frames += 1; }, opts);
-  await new Promise((resolve) => { const wait = () => (window.frames > 2 ? resolve() : requestAnimationFrame(wait)); wait(); });
-  return { source: window.dog.source, label: window.dog.canvas.getAttribute('aria-label'), revision: THREE.REVISION };
-}, options);
+const mountDog = (page, options = {}) =>
+  page.evaluate(async (opts) => {
+    document.body.replaceChildren();
+    document.body.style.margin = '0';
+    document.body.style.background = '#f3efe6';
+    const host = document.createElement('div');
+    host.id = 'dog-host';
+    host.style.cssText = 'width:480px;height:346px';
+    document.body.appendChild(host);
+    const { loadDogSource } = await import('/pages/pets/dog/entry.js');
+    const mount = await loadDogSource();
+    window.frames = 0;
+    window.dog = mount(
+      host,
+      () => {
+        window.lost = true;
+      },
+      () => {
+        window.frames += 1;
+      },
+      opts,
+    );
+    await new Promise((resolve) => {
+      const wait = () => (window.frames > 2 ? resolve() : requestAnimationFrame(wait));
+      wait();
+    });
+    return { source: window.dog.source, label: window.dog.canvas.getAttribute('aria-label'), revision: THREE.REVISION };
+  }, options);
 
 test('the beagle sits at its keyboard, strikes keys with the paw of their side and is hit only over itself', async () => {
   const { page } = view;
   const facts = await mountDog(page);
-  assert.deepEqual(facts, { source: '本地 3D · 小狗 / 比格犬', label: '可旋转的二次元比格犬 3D 模型', revision: '128' });
+  assert.deepEqual(facts, {
+    source: '本地 3D · 小狗 / 比格犬',
+    label: '可旋转的二次元比格犬 3D 模型',
+    revision: '128',
+  });
   const dir = path.join(buildDir(), 'web-screenshots');
   mkdirSync(dir, { recursive: true });
   await page.screenshot({ path: path.join(dir, 'beagle-idle.png') });
@@ -85,8 +102,10 @@ test('with reduced motion the dog keeps still; the orbit pitch is clamped; dispo
   const still = await page.evaluate(async () => {
     const head = window.dog.canvas && window.dog;
     void head;
-    const sample = () => window.dog.keyboard.board.parent.children.find((c) => c.name === 'anime-beagle')
-      .children.find((c) => c.name === 'beagle-head').position.y;
+    const sample = () =>
+      window.dog.keyboard.board.parent.children
+        .find((c) => c.name === 'anime-beagle')
+        .children.find((c) => c.name === 'beagle-head').position.y;
     const a = sample();
     await new Promise((r) => setTimeout(r, 400));
     const b = sample();

@@ -10,8 +10,12 @@ import { startSession, closeLoginPrompt } from '../support/browser.mjs';
 import { mainHost, petSettings, SIGNED_OUT_PRODUCTION } from '../support/main-host.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 function host(storedPet) {
   const saves = [];
@@ -35,7 +39,10 @@ async function openView(storedPet) {
     document.body.append(box);
     window.__polls = 0;
     const bridge = {
-      getBuddyV2Focus: () => { window.__polls += 1; return window.quorvaneApi.getBuddyV2Focus(); },
+      getBuddyV2Focus: () => {
+        window.__polls += 1;
+        return window.quorvaneApi.getBuddyV2Focus();
+      },
       controlBuddyV2Focus: (action, value) => window.quorvaneApi.controlBuddyV2Focus(action, value),
     };
     window.__focusView = mountFocusView(box, bridge);
@@ -44,11 +51,13 @@ async function openView(storedPet) {
   const page = view.page;
   await page.locator('#focus-host .focus-task-list > *').first().waitFor();
   const feedback = page.locator('#focus-host .focus-feedback');
-  const focusSaves = () => h.saves.filter((s) => s.section === 'pet' && s.patch.focusTimer).map((s) => s.patch.focusTimer);
+  const focusSaves = () =>
+    h.saves.filter((s) => s.section === 'pet' && s.patch.focusTimer).map((s) => s.patch.focusTimer);
   return { view, page, h, feedback, focusSaves };
 }
 
-const tasks = (n) => Array.from({ length: n }, (_, i) => ({ id: `t${i}`, title: `任务${i}`, type: 'interval', intervalMinutes: 30 + i }));
+const tasks = (n) =>
+  Array.from({ length: n }, (_, i) => ({ id: `t${i}`, title: `任务${i}`, type: 'interval', intervalMinutes: 30 + i }));
 
 test('tasks: add from a template, drive a card, the alert banner, the limit error and a list that polls leave standing', async () => {
   const { view, page, feedback, focusSaves } = await openView({ focusTimer: { tasks: tasks(18) } });
@@ -61,13 +70,18 @@ test('tasks: add from a template, drive a card, the alert banner, the limit erro
     assert.equal(await host.locator('input[name="intervalMinutes"]').isVisible(), false);
     await host.locator('input[name="dailyTime"]').fill('07:30');
     await host.getByRole('button', { name: '保存提醒' }).click();
-    await page.waitForFunction(() => document.querySelector('#focus-host .focus-feedback').textContent === '已添加「护眼休息」提醒。');
+    await page.waitForFunction(
+      () => document.querySelector('#focus-host .focus-feedback').textContent === '已添加「护眼休息」提醒。',
+    );
     const card = host.locator('.focus-task').last();
     assert.equal(await card.locator('.focus-task-rule').textContent(), '每天 07:30');
     assert.equal(await host.locator('input[name="title"]').inputValue(), '');
     assert.equal(await host.locator('select[name="type"]').inputValue(), 'interval');
     const saved = focusSaves().at(-1).tasks.at(-1);
-    assert.deepEqual([saved.title, saved.icon, saved.type, saved.dailyTime, saved.reminderText], ['护眼休息', 'eye', 'daily', '07:30', '远眺放松眼睛 20 秒吧。']);
+    assert.deepEqual(
+      [saved.title, saved.icon, saved.type, saved.dailyTime, saved.reminderText],
+      ['护眼休息', 'eye', 'daily', '07:30', '远眺放松眼睛 20 秒吧。'],
+    );
     assert.equal(await host.locator('.focus-panel-head .focus-count').first().textContent(), '共 19 项');
 
     // One more fits, the 21st is refused and the view stays usable.
@@ -76,20 +90,28 @@ test('tasks: add from a template, drive a card, the alert banner, the limit erro
     await page.waitForFunction(() => document.querySelectorAll('#focus-host .focus-task').length === 20);
     await host.locator('input[name="title"]').fill('第二十一');
     await host.getByRole('button', { name: '保存提醒' }).click();
-    await page.waitForFunction(() => document.querySelector('#focus-host .focus-feedback').textContent === '最多可以添加 20 个定时提醒。');
+    await page.waitForFunction(
+      () => document.querySelector('#focus-host .focus-feedback').textContent === '最多可以添加 20 个定时提醒。',
+    );
     assert.equal(await host.getAttribute('aria-busy'), null);
 
     // Pause, then a test reminder raises the banner; done counts as today's check-in.
     const first = host.locator('.focus-task[data-task="t0"]');
     await first.getByRole('button', { name: '暂停' }).click();
-    await page.waitForFunction(() => document.querySelector('#focus-host [data-countdown="t0"]').textContent === '已暂停');
+    await page.waitForFunction(
+      () => document.querySelector('#focus-host [data-countdown="t0"]').textContent === '已暂停',
+    );
     await first.getByRole('button', { name: '试提醒' }).click();
-    await page.waitForFunction(() => document.querySelector('#focus-host .focus-feedback').textContent === '小猫已发出「任务0」提醒。');
+    await page.waitForFunction(
+      () => document.querySelector('#focus-host .focus-feedback').textContent === '小猫已发出「任务0」提醒。',
+    );
     const banner = host.locator('.focus-alert');
     assert.equal(await banner.isVisible(), true);
     assert.equal(await banner.locator('.focus-alert-title').textContent(), '任务0时间到啦');
     await banner.getByRole('button', { name: '完成打卡' }).click();
-    await page.waitForFunction(() => document.querySelector('#focus-host .focus-feedback').textContent === '打卡成功。');
+    await page.waitForFunction(
+      () => document.querySelector('#focus-host .focus-feedback').textContent === '打卡成功。',
+    );
     assert.equal(await banner.isVisible(), false);
     assert.match(await host.locator('.focus-fold-summary').nth(2).textContent(), /^今日打卡 1 次$/);
     await host.locator('summary', { hasText: '提醒记录' }).click();
@@ -103,7 +125,9 @@ test('tasks: add from a template, drive a card, the alert banner, the limit erro
     assert.equal(await reset.evaluate((b) => b.isConnected && document.activeElement === b), true);
     // Unlocking after a command gives the focus back.
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => document.querySelector('#focus-host .focus-feedback').textContent === '已重置「任务1」倒计时。');
+    await page.waitForFunction(
+      () => document.querySelector('#focus-host .focus-feedback').textContent === '已重置「任务1」倒计时。',
+    );
     assert.equal(await reset.evaluate((b) => document.activeElement === b), true);
 
     await first.getByRole('button', { name: '删除' }).click();
@@ -122,7 +146,9 @@ test('tasks: add from a template, drive a card, the alert banner, the limit erro
 });
 
 test('salary: typed values survive polls, presets and day buttons, refused times, payday estimate, privacy and tabs', async () => {
-  const { view, page, focusSaves } = await openView({ focusTimer: { tasks: [], config: { dailySalary: 500, monthlySalary: 0 } } });
+  const { view, page, focusSaves } = await openView({
+    focusTimer: { tasks: [], config: { dailySalary: 500, monthlySalary: 0 } },
+  });
   try {
     const host = page.locator('#focus-host');
     assert.equal(await host.locator('.focus-task-list .focus-empty strong').textContent(), '还没有定时提醒');
@@ -159,10 +185,18 @@ test('salary: typed values survive polls, presets and day buttons, refused times
     await host.getByRole('button', { name: '10:00-19:00' }).click();
     assert.equal(await host.getByRole('button', { name: '10:00-19:00' }).getAttribute('aria-pressed'), 'true');
     await daily.press('Enter');
-    await page.waitForFunction(() => document.querySelector('#focus-host .focus-feedback').textContent === '薪水倒计时设置已保存。');
+    await page.waitForFunction(
+      () => document.querySelector('#focus-host .focus-feedback').textContent === '薪水倒计时设置已保存。',
+    );
     const config = focusSaves().at(-1).config;
-    assert.deepEqual([config.dailySalary, config.workStart, config.workEnd, config.workDays], [888, '10:00', '19:00', [1, 6]]);
-    assert.equal(await host.locator('.focus-fold-summary').filter({ hasText: '/ 天' }).textContent(), '¥888 / 天 · 10:00–19:00');
+    assert.deepEqual(
+      [config.dailySalary, config.workStart, config.workEnd, config.workDays],
+      [888, '10:00', '19:00', [1, 6]],
+    );
+    assert.equal(
+      await host.locator('.focus-fold-summary').filter({ hasText: '/ 天' }).textContent(),
+      '¥888 / 天 · 10:00–19:00',
+    );
 
     // Payday: the estimate from a monthly salary fills the daily field without saving.
     await host.locator('summary', { hasText: '发薪日倒计时' }).click();
@@ -173,14 +207,18 @@ test('salary: typed values survive polls, presets and day buttons, refused times
     assert.equal(await host.locator('.focus-feedback').textContent(), '已填入估算日薪 ¥460，点击保存设置即可生效。');
     await host.locator('input[name="paydayDay"]').fill('');
     await host.getByRole('button', { name: '保存发薪日' }).click();
-    await page.waitForFunction(() => document.querySelector('#focus-host .focus-feedback').textContent === '发薪日设置已保存。');
+    await page.waitForFunction(
+      () => document.querySelector('#focus-host .focus-feedback').textContent === '发薪日设置已保存。',
+    );
     const payday = focusSaves().at(-1).config;
     assert.deepEqual([payday.paydayDay, payday.monthlySalary, payday.dailySalary], [15, 10000, 888]);
     assert.equal(await daily.inputValue(), '460'); // still the user's unsaved value
 
     // Privacy hides every amount; a switch writes its one field at once.
     await host.getByRole('button', { name: '隐藏金额' }).click();
-    await page.waitForFunction(() => document.querySelector('#focus-host .focus-banner-amount').textContent === '¥***.***');
+    await page.waitForFunction(
+      () => document.querySelector('#focus-host .focus-banner-amount').textContent === '¥***.***',
+    );
     assert.equal(await host.getByRole('button', { name: '显示金额' }).count(), 1);
     await host.locator('label', { hasText: '开启薪水倒计时' }).click();
     await page.waitForFunction(() => document.querySelector('#focus-host .focus-badge').textContent === '已关闭');

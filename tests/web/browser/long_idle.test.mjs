@@ -11,13 +11,19 @@ import { startSession } from '../support/browser.mjs';
 import { mainHost, SIGNED_OUT_PRODUCTION } from '../support/main-host.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 const HOME = { x: 1500, y: 700, width: 296, height: 260 };
 const FRONT = { id: '4194311', x: 300, y: 420, width: 900, height: 500 };
 const LONG_IDLE = {
-  enabled: true, afterValue: 1, afterUnit: 'seconds',
+  enabled: true,
+  afterValue: 1,
+  afterUnit: 'seconds',
   profiles: [{ id: 'nap', name: '午后', actions: ['jump'], durations: { jump: 30 } }],
 };
 
@@ -30,7 +36,10 @@ function host(longIdle = LONG_IDLE) {
     snapshot: SIGNED_OUT_PRODUCTION,
     commands: {
       settings: (args) => {
-        if (args.patch) { saves.push(args.patch); return args.patch; }
+        if (args.patch) {
+          saves.push(args.patch);
+          return args.patch;
+        }
         return args.section === 'pet' ? { enabled: true, behavior: { longIdle } } : {};
       },
       surfaces: () => [{ ...FRONT }, { id: '77', x: 0, y: 0, width: 1920, height: 1040 }],
@@ -48,14 +57,27 @@ function host(longIdle = LONG_IDLE) {
         state.layouts += 1;
         return {
           scale: 1,
-          displays: [{ id: 0, bounds: { x: 0, y: 0, width: 1920, height: 1080 }, workArea: { x: 0, y: 0, width: 1920, height: 1040 } }],
+          displays: [
+            {
+              id: 0,
+              bounds: { x: 0, y: 0, width: 1920, height: 1080 },
+              workArea: { x: 0, y: 0, width: 1920, height: 1040 },
+            },
+          ],
           pet: { ...state.pet },
           cursor: { x: 10, y: 10 },
         };
       },
     },
   });
-  return { state, moves, controls, saves, handler, poses: () => controls.filter((c) => c.action === 'window-pose').map((c) => c.data) };
+  return {
+    state,
+    moves,
+    controls,
+    saves,
+    handler,
+    poses: () => controls.filter((c) => c.action === 'window-pose').map((c) => c.data),
+  };
 }
 
 async function waitFor(check, what, ms = 8000) {
@@ -69,12 +91,18 @@ async function waitFor(check, what, ms = 8000) {
 
 test('the plan starts after its delay, is reported to the settings page and leaves the cat in place when the user is back', async () => {
   const h = host();
-  const view = await session.openPage('/', { label: 'main', handler: h.handler, platform: { os: 'linux', features: ['surfaces'] } });
+  const view = await session.openPage('/', {
+    label: 'main',
+    handler: h.handler,
+    platform: { os: 'linux', features: ['surfaces'] },
+  });
   try {
     await view.page.waitForFunction(() => typeof renderTabs === 'function');
     await view.page.evaluate(() => {
       window.__playback = [];
-      window.addEventListener('buddy', (event) => { if (event.detail && event.detail.runtimeOnly) window.__playback.push(event.detail.longIdlePlayback); });
+      window.addEventListener('buddy', (event) => {
+        if (event.detail && event.detail.runtimeOnly) window.__playback.push(event.detail.longIdlePlayback);
+      });
     });
     const playback = () => view.page.evaluate(async () => (await window.quorvaneApi.getBuddyV2()).longIdlePlayback);
     await waitFor(() => view.listening().has('desktop-active'), 'the desktop life driver');
@@ -83,7 +111,10 @@ test('the plan starts after its delay, is reported to the settings page and leav
     assert.ok(Math.abs(h.state.pet.y + 0.76 * HOME.height - FRONT.y) <= 1, 'the paws on the window top');
     const playing = await playback();
     assert.equal(playing.phase, 'playing');
-    assert.deepEqual([playing.action, playing.profileId, playing.profileName, playing.step, playing.total], ['jump', 'nap', '午后', 1, 1]);
+    assert.deepEqual(
+      [playing.action, playing.profileId, playing.profileName, playing.step, playing.total],
+      ['jump', 'nap', '午后', 1, 1],
+    );
     assert.ok(playing.remainingMs > 0 && playing.remainingMs <= 30000, `${playing.remainingMs}`);
     const reported = await view.page.evaluate(() => window.__playback.map((p) => p.phase));
     assert.ok(reported.includes('playing'), reported.join());
@@ -100,11 +131,16 @@ test('the plan starts after its delay, is reported to the settings page and leav
     await waitFor(() => h.state.layouts > layoutsBefore, 'the next start asking for the layout', 4000);
 
     const behavior = await view.page.evaluate(async () => (await window.quorvaneApi.getBuddyV2()).behavior);
-    await view.page.evaluate((b) => window.quorvaneApi.setBuddyV2Behavior(b),
-      { ...behavior, longIdle: { ...behavior.longIdle, enabled: false } });
+    await view.page.evaluate((b) => window.quorvaneApi.setBuddyV2Behavior(b), {
+      ...behavior,
+      longIdle: { ...behavior.longIdle, enabled: false },
+    });
     await waitFor(async () => (await playback()).phase === 'disabled', 'the plan switched off');
     assert.ok(h.saves.some((s) => s.behavior && s.behavior.longIdle && s.behavior.longIdle.enabled === false));
-    assert.ok(h.saves.every((s) => !('longIdlePlayback' in s)), 'the playback status is never stored');
+    assert.ok(
+      h.saves.every((s) => !('longIdlePlayback' in s)),
+      'the playback status is never stored',
+    );
     assert.deepEqual(view.errors, []);
   } finally {
     await view.close();
@@ -113,20 +149,31 @@ test('the plan starts after its delay, is reported to the settings page and leav
 
 test('a desktop trip hands over to the next step, a jump onto the front window', async () => {
   const h = host({
-    enabled: true, afterValue: 1, afterUnit: 'seconds',
+    enabled: true,
+    afterValue: 1,
+    afterUnit: 'seconds',
     profiles: [{ id: 'trip', name: '出门', actions: ['desktopRoll', 'jump'], durations: { desktopRoll: 1, jump: 30 } }],
   });
-  const view = await session.openPage('/', { label: 'main', handler: h.handler, platform: { os: 'linux', features: ['surfaces'] } });
+  const view = await session.openPage('/', {
+    label: 'main',
+    handler: h.handler,
+    platform: { os: 'linux', features: ['surfaces'] },
+  });
   try {
     await view.page.waitForFunction(() => typeof renderTabs === 'function');
     const playback = () => view.page.evaluate(async () => (await window.quorvaneApi.getBuddyV2()).longIdlePlayback);
-    await waitFor(() => h.poses().some((p) => typeof p.queueToken === 'string' && p.queueToken.startsWith('desktop:')), 'the roll as a plan step');
+    await waitFor(
+      () => h.poses().some((p) => typeof p.queueToken === 'string' && p.queueToken.startsWith('desktop:')),
+      'the roll as a plan step',
+    );
     const during = await playback();
     assert.equal(during.action, 'desktopRoll');
     assert.equal(during.nextAction, 'jump');
     await waitFor(() => h.poses().some((p) => p.phase === 'sit'), 'the cat sitting on the front window', 12000);
     const first = h.poses().findIndex((p) => p.phase === 'sit');
-    const lastTrip = h.poses().findLastIndex((p) => typeof p.queueToken === 'string' && p.queueToken.startsWith('desktop:'));
+    const lastTrip = h
+      .poses()
+      .findLastIndex((p) => typeof p.queueToken === 'string' && p.queueToken.startsWith('desktop:'));
     assert.ok(lastTrip < first, 'the trip ended before the jump');
     const jumping = await playback();
     assert.deepEqual([jumping.phase, jumping.action, jumping.step, jumping.total], ['playing', 'jump', 2, 2]);

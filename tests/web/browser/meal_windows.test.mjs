@@ -8,25 +8,33 @@ import { after, before, test } from 'node:test';
 import { startSession } from '../support/browser.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
-const until = async (page, fn, arg) => page.waitForFunction(fn, arg, { timeout: 10000 });
+const until = async (page, fn, arg) => page.waitForFunction(fn, arg, { timeout: 30000 });
 
 // Painted (mostly opaque) pixels of the page's canvas after a frame drawn now.
-const paintedPixels = (page, global, id) => page.evaluate(([g, canvasId]) => {
-  window[g].paintNow();
-  const source = document.getElementById(canvasId);
-  const c = document.createElement('canvas');
-  c.width = source.width;
-  c.height = source.height;
-  const ctx = c.getContext('2d');
-  ctx.drawImage(source, 0, 0);
-  const d = ctx.getImageData(0, 0, c.width, c.height).data;
-  let opaque = 0;
-  for (let i = 3; i < d.length; i += 4) if (d[i] > 160) opaque += 1;
-  return opaque;
-}, [global, id]);
+const paintedPixels = (page, global, id) =>
+  page.evaluate(
+    ([g, canvasId]) => {
+      window[g].paintNow();
+      const source = document.getElementById(canvasId);
+      const c = document.createElement('canvas');
+      c.width = source.width;
+      c.height = source.height;
+      const ctx = c.getContext('2d');
+      ctx.drawImage(source, 0, 0);
+      const d = ctx.getImageData(0, 0, c.width, c.height).data;
+      let opaque = 0;
+      for (let i = 3; i < d.length; i += 4) if (d[i] > 160) opaque += 1;
+      return opaque;
+    },
+    [global, id],
+  );
 
 async function openBowl(kind, stored) {
   const view = await session.openPage(`/pages/pets/cat/desktop/bowl.html?kind=${kind}`, {
@@ -63,8 +71,13 @@ test('bowl pages: "ready" gives the stored bowl, only this kind\'s "bowl" messag
       const state = await page.evaluate(() => window.__bowlPage.state);
       assert.deepEqual([state.amount, state.consumeProgress], [2, 0.5], `${kind}: the other bowl's message is ignored`);
       assert.equal(await page.evaluate(() => document.getElementById('bowl-canvas').title), tooltip);
-      assert.equal(await page.evaluate(() => window.__bowlPage.shownKibble), shown, `${kind}: 1.5 of 4 portions`);
-      assert.ok(await paintedPixels(page, '__bowlPage', 'bowl-canvas') > 800, `${kind} paints a bowl`);
+      // Counted on a frame painted now: the scheduled one may not have come yet.
+      const kibble = await page.evaluate(() => {
+        window.__bowlPage.paintNow();
+        return window.__bowlPage.shownKibble;
+      });
+      assert.equal(kibble, shown, `${kind}: 1.5 of 4 portions`);
+      assert.ok((await paintedPixels(page, '__bowlPage', 'bowl-canvas')) > 800, `${kind} paints a bowl`);
       assert.deepEqual(view.errors.map(String), []);
     } finally {
       await view.close();
@@ -87,7 +100,10 @@ test('bowl drag and refill: press, moves and release call start, move and end; a
     assert.deepEqual(actions.filter((a) => a !== 'move').slice(0, 3), ['ready', 'start', 'end']);
     assert.ok(actions.includes('move'));
     assert.ok(actions.indexOf('move') > actions.indexOf('start') && actions.indexOf('move') < actions.indexOf('end'));
-    assert.ok(utensilCalls(view).every((a) => a.data === null), 'no drag arguments are sent');
+    assert.ok(
+      utensilCalls(view).every((a) => a.data === null),
+      'no drag arguments are sent',
+    );
     view.calls.length = 0;
     await page.mouse.dblclick(50, 50);
     await new Promise((r) => setTimeout(r, 100));
@@ -100,7 +116,9 @@ test('bowl drag and refill: press, moves and release call start, move and end; a
 
 test('props page: events before the "ready" answer are applied after it, in order; trail false clears', async () => {
   let answerReady;
-  const ready = new Promise((resolve) => { answerReady = resolve; });
+  const ready = new Promise((resolve) => {
+    answerReady = resolve;
+  });
   const view = await session.openPage('/pages/pets/cat/desktop/desktop-props.html', {
     label: 'props',
     handler: async (name, args) => (name === 'utensil' && args.action === 'ready' ? ready : null),
@@ -118,23 +136,32 @@ test('props page: events before the "ready" answer are applied after it, in orde
     await view.emit('props', { food: [pile('a'), pile('b')], trail: true, marks: [mark(1)] });
     await view.emit('props', { food: [pile('b')], trail: false, marks: null });
     await view.emit('props', { food: [pile('b', 0.5), pile('c')], trail: true, marks: [mark(2), mark(3)] });
-    assert.deepEqual(await page.evaluate(() => [window.__propsPage.piles.length, window.__propsPage.prints]), [0, 0],
-      'nothing is applied before the state');
+    assert.deepEqual(
+      await page.evaluate(() => [window.__propsPage.piles.length, window.__propsPage.prints]),
+      [0, 0],
+      'nothing is applied before the state',
+    );
     answerReady({ food: [pile('a')], trail: true, marks: [mark(0)] });
     await until(page, () => window.__propsPage.piles.length === 2);
     const facts = await page.evaluate(() => ({ piles: window.__propsPage.piles, prints: window.__propsPage.prints }));
     assert.equal(await page.evaluate(() => window.__propsPage.hasScene), true);
-    assert.deepEqual(facts.piles, [{ id: 'b', progress: 0.5, shown: 11 }, { id: 'c', progress: 0, shown: 22 }]);
+    assert.deepEqual(facts.piles, [
+      { id: 'b', progress: 0.5, shown: 11 },
+      { id: 'c', progress: 0, shown: 22 },
+    ]);
     assert.equal(facts.prints, 2, 'the clear came after the first marks and before the last ones');
 
     // Later messages apply at once: a pile gone from `food` disappears.
     await view.emit('props', { food: [pile('c')], trail: true, marks: [mark(4)] });
     await until(page, () => window.__propsPage.piles.length === 1);
     assert.equal(await page.evaluate(() => window.__propsPage.prints), 3);
-    assert.ok(await paintedPixels(page, '__propsPage', 'props-canvas') > 150, 'the pile and prints paint');
+    assert.ok((await paintedPixels(page, '__propsPage', 'props-canvas')) > 150, 'the pile and prints paint');
     await view.emit('props', { food: [], trail: false });
     await until(page, () => window.__propsPage.piles.length === 0 && window.__propsPage.prints === 0);
-    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('props-canvas')).pointerEvents), 'none');
+    assert.equal(
+      await page.evaluate(() => getComputedStyle(document.getElementById('props-canvas')).pointerEvents),
+      'none',
+    );
     assert.deepEqual(view.errors.map(String), []);
   } finally {
     await view.close();

@@ -7,8 +7,12 @@ import { closeLoginPrompt, startSession } from '../support/browser.mjs';
 import { mainHost } from '../support/main-host.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 // The autostart switch answers the state it was asked for.
 const startup = (args) => (args.enabled === undefined ? false : args.enabled);
@@ -40,12 +44,16 @@ test('the boot overlay stays at least 500 ms and leaves once the data is ready',
 });
 
 test('with a session and a busy store the overlay waits for the store, then leaves', async () => {
-  const h = host({ snapshot: () => ({ ready: true, session: { token: '***' }, products: [], store: { busy: true, products: [] } }) });
+  const h = host({
+    snapshot: () => ({ ready: true, session: { token: '***' }, products: [], store: { busy: true, products: [] } }),
+  });
   const view = await openMain(h);
   try {
     await view.page.waitForTimeout(1500);
     assert.ok(await view.page.$('#boot-loading'), 'still loading while the store is busy');
-    await view.page.evaluate(() => { state = { ...state, store: { busy: false, products: [] } }; });
+    await view.page.evaluate(() => {
+      state = { ...state, store: { busy: false, products: [] } };
+    });
     await view.page.waitForFunction(() => !document.getElementById('boot-loading'), null, { timeout: 3000 });
   } finally {
     await view.close();
@@ -53,13 +61,23 @@ test('with a session and a busy store the overlay waits for the store, then leav
 });
 
 test('a store that never settles: the hints at 4 s and 9 s, and the overlay gone after 12 s', async () => {
-  const h = host({ snapshot: () => ({ ready: true, session: { token: '***' }, products: [], store: { busy: true, products: [] } }) });
+  const h = host({
+    snapshot: () => ({ ready: true, session: { token: '***' }, products: [], store: { busy: true, products: [] } }),
+  });
   const started = Date.now();
   const view = await openMain(h);
   try {
-    await view.page.waitForFunction(() => document.getElementById('boot-loading-text').textContent === '网络有点慢，正在继续加载…', null, { timeout: 7000 });
+    await view.page.waitForFunction(
+      () => document.getElementById('boot-loading-text').textContent === '网络有点慢，正在继续加载…',
+      null,
+      { timeout: 7000 },
+    );
     assert.ok(Date.now() - started >= 4000);
-    await view.page.waitForFunction(() => document.getElementById('boot-loading-text').textContent === '仍在加载商品数据，请稍候…', null, { timeout: 7000 });
+    await view.page.waitForFunction(
+      () => document.getElementById('boot-loading-text').textContent === '仍在加载商品数据，请稍候…',
+      null,
+      { timeout: 7000 },
+    );
     await view.page.waitForFunction(() => !document.getElementById('boot-loading'), null, { timeout: 6000 });
     assert.ok(Date.now() - started >= 12000);
   } finally {
@@ -95,8 +113,11 @@ test('router: each navigation item shows its section and only its tools', async 
     await page.click('#tab-local');
     assert.equal(await page.evaluate(() => activeKind), 'widget', 'my products remember theirs');
 
-    for (const [tab, section, cls] of [['tab-stats', 'stats-section', 'is-stats'],
-      ['tab-recycle', 'recycle-section', 'is-recycle'], ['tab-task-center', 'task-center-section', 'is-task-center']]) {
+    for (const [tab, section, cls] of [
+      ['tab-stats', 'stats-section', 'is-stats'],
+      ['tab-recycle', 'recycle-section', 'is-recycle'],
+      ['tab-task-center', 'task-center-section', 'is-task-center'],
+    ]) {
       await page.click(`#${tab}`);
       assert.equal(await visible(section), true, section);
       assert.equal(await visible('content-header'), false, `${tab} is standalone`);
@@ -112,7 +133,11 @@ test('toasts replace each other and setStatus stays quiet right after one', asyn
   const view = await openMain(host());
   const { page } = view;
   try {
-    await page.evaluate(() => { showToast('第一条'); showToast('第二条', 'error'); setStatus('状态'); });
+    await page.evaluate(() => {
+      showToast('第一条');
+      showToast('第二条', 'error');
+      setStatus('状态');
+    });
     assert.equal(await page.textContent('#toast'), '第二条');
     assert.equal(await page.getAttribute('#toast', 'class'), 'toast error');
     await page.waitForFunction(() => document.getElementById('toast').hidden, null, { timeout: 4500 });
@@ -161,7 +186,7 @@ test('one modal at a time; confirm resolves once; Escape honours the close guard
     await page.click('.modal .danger-button');
     assert.equal(await answer, true);
     const cancelled = page.evaluate(() => confirmDialog({ title: '删除', message: '确定删除？' }));
-    await page.waitForSelector('.modal');  // the key must reach an open dialog
+    await page.waitForSelector('.modal'); // the key must reach an open dialog
     await page.keyboard.press('Escape');
     assert.equal(await cancelled, false);
     assert.equal(await page.evaluate(() => document.querySelectorAll('.modal').length), 0);
@@ -171,7 +196,12 @@ test('one modal at a time; confirm resolves once; Escape honours the close guard
 });
 
 test('autostart switch, title bar buttons, no reload, errors reported', async () => {
-  const h = host({ startup: (args) => { if (args.enabled !== undefined) throw new Error('写入失败'); return true; } });
+  const h = host({
+    startup: (args) => {
+      if (args.enabled !== undefined) throw new Error('写入失败');
+      return true;
+    },
+  });
   const view = await openMain(h);
   const { page } = view;
   try {
@@ -187,7 +217,10 @@ test('autostart switch, title bar buttons, no reload, errors reported', async ()
     const names = h.calls.map(([n]) => n);
     assert.ok(names.includes('window.minimize'));
     assert.ok(names.includes('window.close'));
-    assert.equal(await page.evaluate(() => document.documentElement.classList.contains('window-titlebar-overlay')), true);
+    assert.equal(
+      await page.evaluate(() => document.documentElement.classList.contains('window-titlebar-overlay')),
+      true,
+    );
 
     const reloaded = await page.evaluate(() => {
       const e = new KeyboardEvent('keydown', { key: 'F5', bubbles: true, cancelable: true });
@@ -198,10 +231,17 @@ test('autostart switch, title bar buttons, no reload, errors reported', async ()
     });
     assert.deepEqual(reloaded, [true, true]);
 
-    await page.evaluate(() => { setTimeout(() => { throw new Error('页面出错'); }); });
+    await page.evaluate(() => {
+      setTimeout(() => {
+        throw new Error('页面出错');
+      });
+    });
     await page.waitForTimeout(200);
     const reports = h.calls.filter(([n]) => n === 'report').map(([, a]) => a.message);
-    assert.ok(reports.some((m) => m.startsWith('Uncaught Error: 页面出错 @ ')), JSON.stringify(reports));
+    assert.ok(
+      reports.some((m) => m.startsWith('Uncaught Error: 页面出错 @ ')),
+      JSON.stringify(reports),
+    );
   } finally {
     await view.close();
   }

@@ -13,17 +13,30 @@ const SHOTS = path.resolve(process.env.FW_BUILD_DIR || 'build', 'browser-shots')
 fs.mkdirSync(SHOTS, { recursive: true });
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 function host(storedPet = {}) {
   const pet = structuredClone(storedPet);
   const saves = [];
   const handler = async (name, args) => {
     switch (name) {
-      case 'snapshot': return { ready: true, session: null, products: [], store: { products: [] }, authConfig: { apiEnvKey: 'local' } };
-      case 'startup': return false;
-      case 'window.is_maximized': return false;
+      case 'snapshot':
+        return {
+          ready: true,
+          session: null,
+          products: [],
+          store: { products: [] },
+          authConfig: { apiEnvKey: 'local' },
+        };
+      case 'startup':
+        return false;
+      case 'window.is_maximized':
+        return false;
       case 'settings':
         if (args.patch) {
           saves.push({ section: args.section, patch: args.patch });
@@ -32,11 +45,16 @@ function host(storedPet = {}) {
         }
         if (args.section === 'pet') return structuredClone(pet);
         return {};
-      case 'display': return null;
-      case 'playback': return { enabled: false, status: null };
-      case 'table': return { scale: 1, displays: [], cursor: { x: 0, y: 0 } };
-      case 'desktop_input': return null;
-      default: return null;
+      case 'display':
+        return null;
+      case 'playback':
+        return { enabled: false, status: null };
+      case 'table':
+        return { scale: 1, displays: [], cursor: { x: 0, y: 0 } };
+      case 'desktop_input':
+        return null;
+      default:
+        return null;
     }
   };
   return { pet, saves, handler };
@@ -44,10 +62,14 @@ function host(storedPet = {}) {
 
 async function openSettings(h) {
   const view = await session.openPage('/', { label: 'main', handler: h.handler });
-  await view.page.waitForFunction(() => typeof renderTabs === 'function' && typeof window.setPetPlusPageVisible === 'function');
+  await view.page.waitForFunction(
+    () => typeof renderTabs === 'function' && typeof window.setPetPlusPageVisible === 'function',
+  );
   await closeLoginPrompt(view.page);
   await view.page.click('#tab-pet-plus');
-  await view.page.waitForFunction(() => window.petPlusPage?.open && window.petPlusPage.cfg && document.querySelector('.pet-settings-tab'));
+  await view.page.waitForFunction(
+    () => window.petPlusPage?.open && window.petPlusPage.cfg && document.querySelector('.pet-settings-tab'),
+  );
   return view;
 }
 
@@ -66,10 +88,15 @@ test('idle presets: "安静专注" stores its plans and mode; a changed duration
     await tab(page, 'interaction', 'behavior');
     await page.waitForSelector('.pet-idle-slot .pet-preset-card[data-preset="quiet"] .pet-preset-pick');
     await page.click('.pet-idle-slot .pet-preset-card[data-preset="quiet"] .pet-preset-pick');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.playbackMode === 'sequence');
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.playbackMode === 'sequence',
+    );
     const stored = h.pet.behavior.idle;
     assert.equal(stored.playbackMode, 'sequence');
-    assert.deepEqual(stored.profiles.map((p) => p.name), ['安静陪你', '轻轻张望', '舒展放松']);
+    assert.deepEqual(
+      stored.profiles.map((p) => p.name),
+      ['安静陪你', '轻轻张望', '舒展放松'],
+    );
     assert.deepEqual(stored.profiles[0].order, ['eyes:calm', 'loaf', 'eyes:blink']);
     assert.equal(stored.profiles[0].durations['eyes:calm'], 20);
     assert.equal(stored.selectedSystemPresetId, 'quiet');
@@ -78,14 +105,21 @@ test('idle presets: "安静专注" stores its plans and mode; a changed duration
 
     await page.fill('.pet-idle-slot .pet-playlist-row:nth-child(2) .pet-step-seconds', '9');
     await page.press('.pet-idle-slot .pet-playlist-row:nth-child(2) .pet-step-seconds', 'Enter');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.durations.loaf === 9);
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.durations.loaf === 9,
+    );
     assert.equal(await state(), '✓ 已修改');
     assert.ok(h.pet.behavior.idle.systemPresetOverrides.quiet, 'the change is kept as the preset override');
-    assert.equal(await page.isVisible('.pet-idle-slot .pet-preset-card[data-preset="quiet"] .pet-preset-restore'), true);
+    assert.equal(
+      await page.isVisible('.pet-idle-slot .pet-preset-card[data-preset="quiet"] .pet-preset-restore'),
+      true,
+    );
     await shot(page, 'idle-editor');
 
     await page.click('.pet-idle-slot .pet-preset-card[data-preset="quiet"] .pet-preset-restore');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.durations.loaf === 15);
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.durations.loaf === 15,
+    );
     assert.equal(await state(), '✓ 当前方案');
     assert.deepEqual(h.pet.behavior.idle.systemPresetOverrides, {});
     assert.deepEqual(view.errors, []);
@@ -101,21 +135,36 @@ test('idle playlist: adding lookL twice gives two steps; deleting both leaves th
   try {
     await tab(page, 'interaction', 'behavior');
     await page.click('.pet-idle-slot .pet-preset-custom .pet-preset-pick');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.presetKind === 'custom');
-    assert.deepEqual(h.pet.behavior.idle.profiles.map((p) => p.name), ['方案 1']);
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.presetKind === 'custom',
+    );
+    assert.deepEqual(
+      h.pet.behavior.idle.profiles.map((p) => p.name),
+      ['方案 1'],
+    );
     const card = '.pet-idle-slot .pet-action-card:has-text("看左") .pet-action-add';
     await page.click(card);
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.order.length === 1);
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.order.length === 1,
+    );
     await page.click(card);
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.order.length === 2);
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.order.length === 2,
+    );
     const order = h.pet.behavior.idle.order;
     assert.equal(order[0], 'lookL');
     assert.match(order[1], /^lookL~[0-9a-f-]+$/);
     assert.deepEqual(h.pet.behavior.idle.head, ['lookL']);
-    assert.equal(await page.textContent('.pet-idle-slot .pet-action-card:has-text("看左") .pet-action-state'), '已添加 2 次 · 点击再加');
+    assert.equal(
+      await page.textContent('.pet-idle-slot .pet-action-card:has-text("看左") .pet-action-state'),
+      '已添加 2 次 · 点击再加',
+    );
     for (let i = 0; i < 2; i += 1) {
       await page.click('.pet-idle-slot .pet-playlist-row:first-child button:has-text("删除")');
-      await page.waitForFunction((n) => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.order.length === n, 1 - i);
+      await page.waitForFunction(
+        (n) => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.idle.order.length === n,
+        1 - i,
+      );
     }
     assert.deepEqual(h.pet.behavior.idle.head, []);
     // A blank name is refused.
@@ -139,7 +188,9 @@ test('eye presets: "日常陪伴" selects the custom cycle and shows as current 
     assert.equal(await page.textContent('.pet-eye-presets [data-preset="playful"] .pet-preset-state'), '✓ 当前方案');
     await page.fill('.pet-eye-custom .pet-playlist-row:first-child .pet-step-seconds', '4');
     await page.press('.pet-eye-custom .pet-playlist-row:first-child .pet-step-seconds', 'Enter');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.eyeSequence.durations.curious === 4);
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.eyeSequence.durations.curious === 4,
+    );
     assert.equal(await page.textContent('.pet-eye-presets [data-preset="playful"] .pet-preset-state'), '点击选择');
     await shot(page, 'eye-editor');
     assert.deepEqual(view.errors, []);
@@ -155,7 +206,9 @@ test('touch presets: "日常亲近" lists 7 rules; removing the tail rule marks 
   try {
     await tab(page, 'interaction', 'interaction');
     await page.click('.pet-touch-slot .pet-preset-card[data-preset="daily"] .pet-preset-pick');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.selectedTouchSystemPresetId === 'daily');
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.selectedTouchSystemPresetId === 'daily',
+    );
     assert.equal(await page.locator('.pet-touch-slot .pet-rule').count(), 7);
     assert.equal(await page.textContent('.pet-touch-slot .pet-touch-list .pet-pill'), '7 条');
     assert.equal(h.pet.behavior.touchRules.head.click, 'happy');
@@ -163,7 +216,9 @@ test('touch presets: "日常亲近" lists 7 rules; removing the tail rule marks 
     const state = () => page.textContent('.pet-touch-slot .pet-preset-card[data-preset="daily"] .pet-preset-state');
     assert.equal(await state(), '✓ 当前方案');
     await page.click('.pet-touch-slot .pet-rule[data-part="tail"] button:has-text("移除")');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.touchRules.tail.click === 'none');
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.touchRules.tail.click === 'none',
+    );
     assert.equal(await state(), '✓ 已修改');
 
     // The head click rule: deselect both actions → "idle" and "未选择".
@@ -190,14 +245,24 @@ test('typing presets: "轻声抗议" stores its rate, strokes, mode and gap; a g
   try {
     await tab(page, 'interaction', 'typing');
     await page.click('.pet-typing-slot .pet-preset-card[data-preset="gentle"] .pet-preset-pick');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.typingAnger.keyRate === 10);
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.typingAnger.keyRate === 10,
+    );
     const t = h.pet.behavior.typingAnger;
-    assert.deepEqual([t.keyRate, t.order, t.durations.sweep, t.durations.flick, t.repeat, t.gapMs], [10, ['sweep', 'flick'], 2.5, 1.5, 'once', 600]);
+    assert.deepEqual(
+      [t.keyRate, t.order, t.durations.sweep, t.durations.flick, t.repeat, t.gapMs],
+      [10, ['sweep', 'flick'], 2.5, 1.5, 'once', 600],
+    );
     assert.equal(await page.textContent('.pet-typing-slot .pet-progress-now'), '桌面小猫 · 桌面小猫尚未运行');
     await page.fill('.pet-typing-slot .pet-field:has-text("动作间隔") input', '2500');
     await page.press('.pet-typing-slot .pet-field:has-text("动作间隔") input', 'Enter');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.typingAnger.gapMs === 2000);
-    assert.equal(await page.textContent('.pet-typing-slot .pet-preset-card[data-preset="gentle"] .pet-preset-state'), '✓ 已修改');
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.typingAnger.gapMs === 2000,
+    );
+    assert.equal(
+      await page.textContent('.pet-typing-slot .pet-preset-card[data-preset="gentle"] .pet-preset-state'),
+      '✓ 已修改',
+    );
     await shot(page, 'typing-editor');
     assert.deepEqual(view.errors, []);
   } finally {
@@ -212,19 +277,33 @@ test('long idle presets: "满屏撒欢" sets random mode, 3 minutes and two plan
   try {
     await tab(page, 'interaction', 'longIdle');
     await page.click('.pet-long-idle-slot .pet-preset-card[data-preset="playful"] .pet-preset-pick');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.longIdle.playbackMode === 'random');
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.longIdle.playbackMode === 'random',
+    );
     const l = h.pet.behavior.longIdle;
-    assert.deepEqual([l.afterValue, l.afterUnit, l.profiles.map((p) => p.name)], [3, 'minutes', ['追鸟撒欢', '卖萌互动']]);
+    assert.deepEqual(
+      [l.afterValue, l.afterUnit, l.profiles.map((p) => p.name)],
+      [3, 'minutes', ['追鸟撒欢', '卖萌互动']],
+    );
     await page.fill('.pet-long-idle-slot .pet-field:has-text("闲置多久后开始") input', '7');
     await page.press('.pet-long-idle-slot .pet-field:has-text("闲置多久后开始") input', 'Enter');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.longIdle.afterValue === 7);
-    assert.equal(await page.textContent('.pet-long-idle-slot .pet-preset-card[data-preset="playful"] .pet-preset-state'), '✓ 当前方案');
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.longIdle.afterValue === 7,
+    );
+    assert.equal(
+      await page.textContent('.pet-long-idle-slot .pet-preset-card[data-preset="playful"] .pet-preset-state'),
+      '✓ 当前方案',
+    );
     assert.equal(await page.textContent('.pet-long-idle-slot .pet-progress-now'), '桌面小猫 · 长时间待机已关闭');
     // The first user preset without a name.
     await page.click('.pet-long-idle-slot .pet-preset-custom .pet-preset-pick');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.longIdle.presetKind === 'custom');
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.longIdle.presetKind === 'custom',
+    );
     await page.click('.pet-long-idle-slot .pet-custom-area button:has-text("保存为新方案")');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.longIdle.customPresets.length === 1);
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.longIdle.customPresets.length === 1,
+    );
     assert.equal(h.pet.behavior.longIdle.customPresets[0].name, '自定义方案 1');
     assert.equal(await page.textContent('.pet-long-idle-slot .pet-custom-feedback'), '已保存「自定义方案 1」。');
     await shot(page, 'long-idle-editor');
@@ -246,31 +325,52 @@ test('state panel: follow mode blocks the preview run and shows the default leng
     await page.click('.pet-state-slot [data-group="desktop"]');
     await page.click('.pet-state-slot [data-state="desktopRun"]');
     await page.click('.pet-state-slot .pet-option-card:has-text("开启鼠标跟随")');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.stateControls.runMode === 'follow');
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.stateControls.runMode === 'follow',
+    );
     assert.equal(await page.isDisabled('.pet-state-slot button:has-text("在预览框执行")'), true);
-    assert.equal(await page.isVisible('.pet-state-slot label:has-text("鼠标跟随加入长时间待机队列时的默认时长（秒）")'), true);
+    assert.equal(
+      await page.isVisible('.pet-state-slot label:has-text("鼠标跟随加入长时间待机队列时的默认时长（秒）")'),
+      true,
+    );
     await page.click('.pet-state-slot .switch-row:has-text("走路留下脚印")');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.stateControls.footprints === true);
-    await page.waitForFunction(() => document.querySelector('.pet-state-slot > .pet-feedback-line').textContent === '脚印设置已保存，走动中立即生效。');
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.stateControls.footprints === true,
+    );
+    await page.waitForFunction(
+      () =>
+        document.querySelector('.pet-state-slot > .pet-feedback-line').textContent ===
+        '脚印设置已保存，走动中立即生效。',
+    );
     // A stay of 700 s is stored as 600.
     await page.click('.pet-state-slot [data-state="wash"]');
     await page.fill('.pet-state-slot label:has-text("停留时长（秒）") input', '700');
     await page.press('.pet-state-slot label:has-text("停留时长（秒）") input', 'Enter');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.stateControls.windowStay === 600);
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.stateControls.windowStay === 600,
+    );
     // A basic state plays in the preview, once the preview pet is there.
     await page.waitForFunction(() => window.petPlusPage.pet, null, { timeout: 60000 });
     await page.click('.pet-state-slot [data-group="basic"]');
     await page.click('.pet-state-slot [data-state="yawn"]');
     await page.click('.pet-state-slot button:has-text("在预览框执行")');
-    await page.waitForFunction(() => document.querySelector('.pet-state-slot > .pet-feedback-line').textContent === '正在预览框播放所选动作。', null, { timeout: 30000 });
+    await page.waitForFunction(
+      () => document.querySelector('.pet-state-slot > .pet-feedback-line').textContent === '正在预览框播放所选动作。',
+      null,
+      { timeout: 30000 },
+    );
     await shot(page, 'state-controls');
 
     await tab(page, 'input');
     await page.fill('.pet-audio-slot input[type="number"]', '150');
     await page.press('.pet-audio-slot input[type="number"]', 'Enter');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.audio.keyboard.volume === 1);
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.audio.keyboard.volume === 1,
+    );
     await page.click('.pet-audio-slot .switch-row:has-text("开启键盘敲击音效")');
-    await page.waitForFunction(() => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.audio.keyboard.enabled === true);
+    await page.waitForFunction(
+      () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.audio.keyboard.enabled === true,
+    );
     assert.equal(await page.textContent('.pet-audio-slot .pet-feedback-line'), '音效设置已保存。');
     await shot(page, 'general-audio-eyes');
     assert.deepEqual(view.errors, []);
@@ -287,7 +387,9 @@ test('life view: the mode and bowl switches save; a full bowl disables "+"; the 
     await tab(page, 'life');
     await page.waitForSelector('.pet-life-view .switch-row:has-text("开启生活模式")');
     await page.click('.pet-life-view .switch-row:has-text("开启生活模式")');
-    await page.waitForFunction(() => document.querySelector('.pet-life-view .pet-feedback-line').textContent === '已保存。');
+    await page.waitForFunction(
+      () => document.querySelector('.pet-life-view .pet-feedback-line').textContent === '已保存。',
+    );
     await page.click('.pet-life-view .switch-row:has-text("猫碗")');
     await page.waitForFunction(() => document.querySelector('.pet-life-view [data-bowl="food"] .switch').checked);
     assert.equal(h.pet.life.config.enabled, true);
@@ -295,19 +397,30 @@ test('life view: the mode and bowl switches save; a full bowl disables "+"; the 
     const plus = '.pet-life-view [data-bowl="food"] button:has-text("+")';
     assert.equal(await page.isDisabled(plus), false);
     await page.click(plus);
-    await page.waitForFunction(() => /4 \/ 4 份/.test(document.querySelector('.pet-life-view [data-bowl="food"] .pet-bowl-amount').textContent));
+    await page.waitForFunction(() =>
+      /4 \/ 4 份/.test(document.querySelector('.pet-life-view [data-bowl="food"] .pet-bowl-amount').textContent),
+    );
     assert.equal(await page.isDisabled(plus), true);
     assert.equal(await page.getAttribute(plus, 'title'), '猫碗已满');
 
     await page.click('.pet-life-view .pet-shortcut');
     await page.keyboard.press('Shift+K');
-    assert.equal(await page.textContent('.pet-life-view .pet-shortcut-feedback'), '请使用 Ctrl、Alt 或 Win 搭配字母、数字或 F1～F24。');
+    assert.equal(
+      await page.textContent('.pet-life-view .pet-shortcut-feedback'),
+      '请使用 Ctrl、Alt 或 Win 搭配字母、数字或 F1～F24。',
+    );
     await page.keyboard.press('Control+Shift+K');
-    await page.waitForFunction(() => document.querySelector('.pet-life-view .pet-shortcut').value === 'Ctrl + Shift + K');
-    await page.waitForFunction(() => document.querySelector('.pet-life-view .pet-feedback-line').textContent === '已保存。');
+    await page.waitForFunction(
+      () => document.querySelector('.pet-life-view .pet-shortcut').value === 'Ctrl + Shift + K',
+    );
+    await page.waitForFunction(
+      () => document.querySelector('.pet-life-view .pet-feedback-line').textContent === '已保存。',
+    );
     assert.equal(h.pet.life.config.shortcut, 'Ctrl+Shift+K');
     await page.click('.pet-life-view .pet-shortcut', { modifiers: ['Control'] });
-    await page.waitForFunction(() => document.querySelector('.pet-life-view .pet-shortcut').value === 'Ctrl + 鼠标左键');
+    await page.waitForFunction(
+      () => document.querySelector('.pet-life-view .pet-shortcut').value === 'Ctrl + 鼠标左键',
+    );
     await shot(page, 'life-view');
 
     await tab(page, 'data');
@@ -342,15 +455,23 @@ test('every labelled control of every tab has one help button; one pop-over show
         const found = await page.evaluate((pane) => {
           const root = document.querySelector(`#pet-pane-${pane}`);
           const visible = (n) => n.getClientRects().length > 0;
-          const own = (n) => [...n.childNodes].filter((c) => !(c.classList && c.classList.contains('pet-help'))).map((c) => c.textContent).join('').trim();
-          const labels = [...root.querySelectorAll('.switch-row > span:first-child, .pet-field > span:first-child, legend')]
-            .filter((n) => visible(n) && !n.closest('.pet-stat-card, .pet-meter, .focus-view'));
+          const own = (n) =>
+            [...n.childNodes]
+              .filter((c) => !(c.classList && c.classList.contains('pet-help')))
+              .map((c) => c.textContent)
+              .join('')
+              .trim();
+          const labels = [
+            ...root.querySelectorAll('.switch-row > span:first-child, .pet-field > span:first-child, legend'),
+          ].filter((n) => visible(n) && !n.closest('.pet-stat-card, .pet-meter, .focus-view'));
           return {
-            missing: labels.filter((n) => {
-              const row = n.closest('label.switch-row');
-              const holders = row ? row.querySelectorAll(':scope > .pet-help') : n.querySelectorAll('.pet-help');
-              return holders.length !== 1;
-            }).map(own),
+            missing: labels
+              .filter((n) => {
+                const row = n.closest('label.switch-row');
+                const holders = row ? row.querySelectorAll(':scope > .pet-help') : n.querySelectorAll('.pet-help');
+                return holders.length !== 1;
+              })
+              .map(own),
             unavailable: root.textContent.includes('此功能暂不可用。'),
           };
         }, id);

@@ -39,12 +39,22 @@ export function loadCatSource() {
 `;
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session.close();
+});
 
 // Opens the pet page; `shows` answers "show" by revision.
 async function openPet({ shows, failAccessory = '' }) {
-  const options = (revision, extra = {}) => ({ petType: 'cat', enabled: true, startupRevision: revision, overallScale: 1, ...extra });
+  const options = (revision, extra = {}) => ({
+    petType: 'cat',
+    enabled: true,
+    startupRevision: revision,
+    overallScale: 1,
+    ...extra,
+  });
   // A blank start, so the stub engine is in place before the pet page loads.
   const view = await session.openPage('/assets/icon.png', {
     label: 'pet',
@@ -55,13 +65,28 @@ async function openPet({ shows, failAccessory = '' }) {
       return null;
     },
   });
-  await view.page.route('**/pages/pets/cat/entry.js', (route) => route.fulfill({ contentType: 'text/javascript', body: STUB_ENGINE }));
-  await view.page.addInitScript((fail) => { window.__failAccessory = fail; }, failAccessory);
+  await view.page.route('**/pages/pets/cat/entry.js', (route) =>
+    route.fulfill({ contentType: 'text/javascript', body: STUB_ENGINE }),
+  );
+  await view.page.addInitScript((fail) => {
+    window.__failAccessory = fail;
+  }, failAccessory);
   await view.page.goto(session.server.url('/pages/pets/cat/desktop/cat-desktop.html?petType=cat'));
   await view.page.waitForFunction(() => window.__stub);
-  const overlays = (action) => view.calls.filter((c) => c.name === 'overlay' && c.args.action === action).map((c) => c.args.value);
-  const until = async (check) => { for (let i = 0; i < 100 && !check(); i += 1) await new Promise((r) => setTimeout(r, 20)); assert.ok(check()); };
-  return { view, options, overlays, until, stub: () => view.page.evaluate(() => window.__stub), shown: () => view.page.evaluate(() => window.__petHost.state.shown) };
+  const overlays = (action) =>
+    view.calls.filter((c) => c.name === 'overlay' && c.args.action === action).map((c) => c.args.value);
+  const until = async (check) => {
+    for (let i = 0; i < 100 && !check(); i += 1) await new Promise((r) => setTimeout(r, 20));
+    assert.ok(check());
+  };
+  return {
+    view,
+    options,
+    overlays,
+    until,
+    stub: () => view.page.evaluate(() => window.__stub),
+    shown: () => view.page.evaluate(() => window.__petHost.state.shown),
+  };
 }
 
 test('show handshake: null keeps the page hidden, stale options are ignored, enable off and on does not rebuild', async () => {
@@ -106,8 +131,12 @@ test('background taps alternate F and J released after 65 ms; hover follows the 
   await view.emit('input', { type: 'tap' });
   await view.page.waitForFunction(() => window.__stub.activity.length === 4);
   const taps = (await pet.stub()).activity;
-  assert.deepEqual(taps.map((t) => `${t.code}:${t.down}:${t.anonymous}`).sort(),
-    ['KeyF:false:true', 'KeyF:true:true', 'KeyJ:false:true', 'KeyJ:true:true']);
+  assert.deepEqual(taps.map((t) => `${t.code}:${t.down}:${t.anonymous}`).sort(), [
+    'KeyF:false:true',
+    'KeyF:true:true',
+    'KeyJ:false:true',
+    'KeyJ:true:true',
+  ]);
   for (const code of ['KeyF', 'KeyJ']) {
     const down = taps.find((t) => t.code === code && t.down);
     const up = taps.find((t) => t.code === code && !t.down);
@@ -122,10 +151,14 @@ test('background taps alternate F and J released after 65 ms; hover follows the 
   await until(() => hovers().length === 2);
   assert.deepEqual(hovers(), [true, false]);
   // An interaction takes the mouse once; when it ends off the pet the window lets go again.
-  await view.page.evaluate(() => { window.__pet.interacting = true; });
+  await view.page.evaluate(() => {
+    window.__pet.interacting = true;
+  });
   await view.emit('cursor', { u: 0.9, v: 0.5 });
   await view.emit('cursor', { u: 0.9, v: 0.6 });
-  await view.page.evaluate(() => { window.__pet.interacting = false; });
+  await view.page.evaluate(() => {
+    window.__pet.interacting = false;
+  });
   await view.emit('cursor', { u: 0.9, v: 0.5 });
   await until(() => hovers().length === 4);
   assert.deepEqual(hovers(), [true, false, true, false]);

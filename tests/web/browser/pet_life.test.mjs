@@ -8,12 +8,18 @@ import { startSession } from '../support/browser.mjs';
 import { mainHost, petSettings, SIGNED_OUT_PRODUCTION } from '../support/main-host.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 const LAYOUT = {
   scale: 1,
-  displays: [{ id: 0, bounds: { x: 0, y: 0, width: 1920, height: 1080 }, workArea: { x: 0, y: 0, width: 1920, height: 1040 } }],
+  displays: [
+    { id: 0, bounds: { x: 0, y: 0, width: 1920, height: 1080 }, workArea: { x: 0, y: 0, width: 1920, height: 1040 } },
+  ],
   pet: { x: 900, y: 600, width: 296, height: 260 },
   cursor: { x: 400, y: 300 },
 };
@@ -46,7 +52,11 @@ const bowlCalls = (h) => h.tables.filter((t) => t.action === 'bowls').map((t) =>
 test('the running life shows its bowls, fills them from the life page and the bowl window, and stores a dragged bowl', async () => {
   const h = host({
     enabled: true,
-    life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 90, bowls: { food: { amount: 1, x: 1346, y: 926 } } },
+    life: {
+      config: { enabled: true, foodBowlEnabled: true },
+      satiety: 90,
+      bowls: { food: { amount: 1, x: 1346, y: 926 } },
+    },
   });
   const view = await session.openPage('/', { label: 'main', handler: h.handler });
   try {
@@ -78,7 +88,10 @@ test('the running life shows its bowls, fills them from the life page and the bo
     assert.equal(await view.emit('refill', 'food'), true);
     await waitFor(() => bowlCalls(h).at(-1).food.amount === 3, 'the refill from the bowl window');
     await view.emit('bowl-position', { kind: 'food', point: { x: 1200, y: 700, width: 104, height: 94 } });
-    await waitFor(() => lifeSaves(h).some((l) => l.bowls.food.x === 1200 && l.bowls.food.y === 700), 'the stored position');
+    await waitFor(
+      () => lifeSaves(h).some((l) => l.bowls.food.x === 1200 && l.bowls.food.y === 700),
+      'the stored position',
+    );
 
     const stats = await view.page.evaluate(() => window.quorvaneApi.getBuddyV2Stats());
     assert.deepEqual([stats.life.enabled, stats.life.meals, stats.life.relationship], [true, 0, '初次相识']);
@@ -128,12 +141,22 @@ test('a hungry cat walks to the filled bowl, eats, and the bowl and the meal cou
     assert.equal(answer.notice, '已加猫粮（1 / 4 份），小猫正走向猫碗。');
     // The bowl is filled before the brain asks where the cat stands.
     await until(() => h.tables.slice(before).some((t) => t.action === 'layout'), 'the layout');
-    assert.deepEqual(h.tables.slice(before).map((t) => t.action).slice(0, 2), ['bowls', 'layout']);
+    assert.deepEqual(
+      h.tables
+        .slice(before)
+        .map((t) => t.action)
+        .slice(0, 2),
+      ['bowls', 'layout'],
+    );
     // The window walks (physical moves) and the pet page is told the feeding pose.
     await until(() => h.tables.some((t) => t.action === 'move'), 'a window move');
     const move = h.tables.find((t) => t.action === 'move').data;
     assert.ok(Number.isInteger(move.x) && Number.isInteger(move.y));
-    assert.ok(h.poses.some((p) => p.action === 'window-pose' && p.data.adventure === 'desktopFeed' && p.data.mealSource === 'bowl'));
+    assert.ok(
+      h.poses.some(
+        (p) => p.action === 'window-pose' && p.data.adventure === 'desktopFeed' && p.data.mealSource === 'bowl',
+      ),
+    );
     // Eating shows on the bowl, then the portion is gone and the meal counted.
     await until(() => h.tables.some((t) => t.action === 'progress' && t.data.consuming === true), 'the bowl emptying');
     await until(() => bowlCalls(h).at(-1).food.amount === 0, 'the eaten portion');

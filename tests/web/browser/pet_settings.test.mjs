@@ -9,8 +9,12 @@ import { closeLoginPrompt, startSession } from '../support/browser.mjs';
 import { mainHost, petSettings, SIGNED_OUT_PRODUCTION } from '../support/main-host.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 function host(storedPet = {}, sections = {}) {
   const saves = [];
@@ -36,7 +40,9 @@ function host(storedPet = {}, sections = {}) {
 
 async function openMain(h) {
   const view = await session.openPage('/', { label: 'main', handler: h.handler });
-  await view.page.waitForFunction(() => typeof renderTabs === 'function' && typeof window.setPetPlusPageVisible === 'function');
+  await view.page.waitForFunction(
+    () => typeof renderTabs === 'function' && typeof window.setPetPlusPageVisible === 'function',
+  );
   await closeLoginPrompt(view.page);
   return view;
 }
@@ -51,13 +57,17 @@ async function until(fn, what, timeout = 10000) {
 }
 
 // Records every call of the named bridge members, then passes it on.
-const recordMembers = (page, names) => page.evaluate((list) => {
-  window.__members = [];
-  for (const name of list) {
-    const original = window.quorvaneApi[name];
-    window.quorvaneApi[name] = (...args) => { window.__members.push([name, ...args]); return original(...args); };
-  }
-}, names);
+const recordMembers = (page, names) =>
+  page.evaluate((list) => {
+    window.__members = [];
+    for (const name of list) {
+      const original = window.quorvaneApi[name];
+      window.quorvaneApi[name] = (...args) => {
+        window.__members.push([name, ...args]);
+        return original(...args);
+      };
+    }
+  }, names);
 
 const headSwitch = (field) => `#pet-plus-panel .pet-plus-head input[data-field="${field}"]`;
 
@@ -70,8 +80,12 @@ test('the head switches call their bridge members; the preview pet mounts and th
     await page.click('#tab-pet-plus');
     await page.waitForFunction(() => window.petPlusPage?.open && window.petPlusPage.cfg);
     // "在桌面显示" waits for the preview pet.
-    await page.waitForFunction((sel) => !document.querySelector(sel).disabled, headSwitch('enabled'), { timeout: 30000 });
-    assert.ok(await page.evaluate(() => Boolean(window.petPlusPage.pet && document.querySelector('#pet-preview-host canvas'))));
+    await page.waitForFunction((sel) => !document.querySelector(sel).disabled, headSwitch('enabled'), {
+      timeout: 30000,
+    });
+    assert.ok(
+      await page.evaluate(() => Boolean(window.petPlusPage.pet && document.querySelector('#pet-preview-host canvas'))),
+    );
     assert.equal(await page.isVisible('.pet-preview-column'), false, 'the preview column follows 显示预览 (off)');
 
     await page.click(headSwitch('showPreview'));
@@ -89,10 +103,15 @@ test('the head switches call their bridge members; the preview pet mounts and th
       ['setBuddyV2AutoStart', true],
       ['showBuddyV2', true],
     ]);
-    assert.deepEqual(h.saves.filter((s) => s.section === 'pet').map((s) => s.patch),
-      [{ showPreview: true }, { autoStart: true }, { enabled: true }]);
+    assert.deepEqual(
+      h.saves.filter((s) => s.section === 'pet').map((s) => s.patch),
+      [{ showPreview: true }, { autoStart: true }, { enabled: true }],
+    );
     assert.deepEqual(h.displays.at(-1), { enabled: true, warm: false });
-    assert.ok(h.displays.some((d) => d.enabled === false && d.warm === true), 'the page kept a warm cat while the pet was off');
+    assert.ok(
+      h.displays.some((d) => d.enabled === false && d.warm === true),
+      'the page kept a warm cat while the pet was off',
+    );
     await until(() => h.playbacks() >= 3, 'playback polls');
 
     // Leaving the page unmounts: the preview goes, the polling stops.
@@ -123,7 +142,9 @@ test('answers of an older mount are dropped: a late configuration and a late sav
       window.quorvaneApi.getBuddyV2 = async () => {
         if (held) {
           held = false;
-          await new Promise((resolve) => { window.__releaseFirst = resolve; });
+          await new Promise((resolve) => {
+            window.__releaseFirst = resolve;
+          });
           return { ...(await original()), showPreview: true, autoStart: true };
         }
         return original();
@@ -137,7 +158,11 @@ test('answers of an older mount are dropped: a late configuration and a late sav
     const epoch = await page.evaluate(() => window.petPlusPage.epoch);
     await page.evaluate(() => window.__releaseFirst());
     await page.waitForTimeout(200);
-    assert.equal(await page.evaluate(() => window.petPlusPage.cfg.showPreview), false, 'the old mount\'s answer is ignored');
+    assert.equal(
+      await page.evaluate(() => window.petPlusPage.cfg.showPreview),
+      false,
+      "the old mount's answer is ignored",
+    );
     assert.equal(await page.isChecked(headSwitch('autoStart')), false);
     assert.equal(await page.evaluate(() => window.petPlusPage.epoch), epoch);
 
@@ -146,13 +171,19 @@ test('answers of an older mount are dropped: a late configuration and a late sav
     await page.evaluate(() => {
       const original = window.quorvaneApi.setBuddyV2AutoStart;
       window.quorvaneApi.setBuddyV2AutoStart = async (value) => {
-        await new Promise((resolve) => { window.__releaseSave = resolve; });
+        await new Promise((resolve) => {
+          window.__releaseSave = resolve;
+        });
         return { ...(await original(value)), showPreview: true };
       };
     });
     await page.click(headSwitch('autoStart'));
     await page.waitForFunction(() => window.petPlusPage.busy && typeof window.__releaseSave === 'function');
-    assert.equal(await page.evaluate(() => document.getElementById('pet-plus-panel').inert), true, 'locked while saving');
+    assert.equal(
+      await page.evaluate(() => document.getElementById('pet-plus-panel').inert),
+      true,
+      'locked while saving',
+    );
     await page.click('#tab-stats');
     await page.click('#tab-pet-plus');
     await page.waitForFunction(() => window.petPlusPage?.open && window.petPlusPage.cfg && !window.petPlusPage.busy);
@@ -173,9 +204,15 @@ test('a configuration that cannot be read leaves the failure text in the preview
   const view = await openMain(h);
   const { page } = view;
   try {
-    await page.evaluate(() => { window.quorvaneApi.getBuddyV2 = async () => { throw new Error('设置读取失败'); }; });
+    await page.evaluate(() => {
+      window.quorvaneApi.getBuddyV2 = async () => {
+        throw new Error('设置读取失败');
+      };
+    });
     await page.click('#tab-pet-plus');
-    await page.waitForFunction(() => document.querySelector('.pet-preview-status')?.textContent.startsWith('宠物预览加载失败'));
+    await page.waitForFunction(() =>
+      document.querySelector('.pet-preview-status')?.textContent.startsWith('宠物预览加载失败'),
+    );
     assert.equal(await page.textContent('.pet-preview-status'), '宠物预览加载失败：设置读取失败');
     assert.equal(await page.isDisabled(headSwitch('enabled')), true);
   } finally {
@@ -184,8 +221,10 @@ test('a configuration that cannot be read leaves the failure text in the preview
 });
 
 const editorField = (field) => `#pet-plus-panel .pet-settings-editor [data-field="${field}"]`;
-const visibleTabs = (page) => page.evaluate(() => [...document.querySelectorAll('.pet-settings-tab')]
-  .filter((b) => !b.hidden).map((b) => b.textContent));
+const visibleTabs = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('.pet-settings-tab')].filter((b) => !b.hidden).map((b) => b.textContent),
+  );
 const idle = (page) => page.waitForFunction(() => window.petPlusPage?.cfg && !window.petPlusPage.busy);
 
 test('the settings editor saves through the setters: space action, a slider on release, the rug', async () => {
@@ -215,20 +254,36 @@ test('the settings editor saves through the setters: space action, a slider on r
       const slider = document.querySelector(sel);
       window.__offsets = [];
       const original = window.petPlusPage.pet.setOptions;
-      window.petPlusPage.pet.setOptions = (o) => { if ('keyboardOffset' in o) window.__offsets.push(o.keyboardOffset); return original(o); };
-      for (const v of ['-0.05', '-0.13']) { slider.value = v; slider.dispatchEvent(new Event('input', { bubbles: true })); }
+      window.petPlusPage.pet.setOptions = (o) => {
+        if ('keyboardOffset' in o) window.__offsets.push(o.keyboardOffset);
+        return original(o);
+      };
+      for (const v of ['-0.05', '-0.13']) {
+        slider.value = v;
+        slider.dispatchEvent(new Event('input', { bubbles: true }));
+      }
     }, editorField('keyboardOffset'));
     assert.equal(await page.textContent('#pet-pane-desk .pet-range-label'), '左 13%');
     assert.deepEqual(await page.evaluate(() => window.__offsets), [-0.05, -0.13]);
-    assert.equal(await page.evaluate(() => window.__members.filter((m) => m[0] === 'setBuddyV2KeyboardOffset').length), 0);
-    await page.evaluate((sel) => document.querySelector(sel).dispatchEvent(new Event('change', { bubbles: true })), editorField('keyboardOffset'));
+    assert.equal(
+      await page.evaluate(() => window.__members.filter((m) => m[0] === 'setBuddyV2KeyboardOffset').length),
+      0,
+    );
+    await page.evaluate(
+      (sel) => document.querySelector(sel).dispatchEvent(new Event('change', { bubbles: true })),
+      editorField('keyboardOffset'),
+    );
     await idle(page);
 
     // A hidden rug disables its style and sliders; showing it saves the rug.
     for (const f of ['rugStyle', 'rugScale', 'rugX', 'rugZ', 'rugReset', 'rugProperties']) {
       assert.equal(await page.isDisabled(editorField(f)), true, f);
     }
-    assert.equal(await page.isDisabled('#pet-pane-desk [aria-label="地毯款式"] .choice-card'), true, 'its cards follow the select');
+    assert.equal(
+      await page.isDisabled('#pet-pane-desk [aria-label="地毯款式"] .choice-card'),
+      true,
+      'its cards follow the select',
+    );
     await page.click(editorField('showRug'));
     await page.waitForFunction(() => window.petPlusPage.cfg.showRug === true && !window.petPlusPage.busy);
     assert.equal(await page.isDisabled(editorField('rugX')), false);
@@ -239,8 +294,13 @@ test('the settings editor saves through the setters: space action, a slider on r
       slider.dispatchEvent(new Event('change', { bubbles: true }));
     }, editorField('rugX'));
     await idle(page);
-    assert.equal(await page.evaluate((sel) => document.querySelector(sel).closest('.pet-field').querySelector('.pet-range-label').textContent,
-      editorField('rugX')), '+0.35');
+    assert.equal(
+      await page.evaluate(
+        (sel) => document.querySelector(sel).closest('.pet-field').querySelector('.pet-range-label').textContent,
+        editorField('rugX'),
+      ),
+      '+0.35',
+    );
 
     assert.deepEqual(await page.evaluate(() => window.__members), [
       ['setBuddyV2Space', 'tail', 'left'],
@@ -249,19 +309,38 @@ test('the settings editor saves through the setters: space action, a slider on r
       ['setBuddyV2Rug', true, 'base', { scale: 1, x: 0, z: 0 }],
       ['setBuddyV2Rug', true, 'base', { scale: 1, x: 0.35, z: 0 }],
     ]);
-    assert.deepEqual(h.saves.filter((s) => s.section === 'pet').map((s) => s.patch).slice(0, 3),
-      [{ spaceAction: 'tail', spaceSide: 'left' }, { maskDigits: true }, { keyboardOffset: -0.13 }]);
+    assert.deepEqual(
+      h.saves
+        .filter((s) => s.section === 'pet')
+        .map((s) => s.patch)
+        .slice(0, 3),
+      [{ spaceAction: 'tail', spaceSide: 'left' }, { maskDigits: true }, { keyboardOffset: -0.13 }],
+    );
 
     // Selects show as picture cards; a card saves through the select's setter.
-    assert.equal(await page.isDisabled('#pet-pane-desk [aria-label="地毯款式"] .choice-card'), false, 'the rug is shown now');
+    assert.equal(
+      await page.isDisabled('#pet-pane-desk [aria-label="地毯款式"] .choice-card'),
+      false,
+      'the rug is shown now',
+    );
     // The effect of a mood sits beside that mood in the touch form.
     await page.click('#pet-tab-interaction');
     await page.click('#pet-pane-interaction .pet-touch-form summary:has-text("情绪与特效")');
     await page.click('#pet-pane-interaction .pet-touch-form .pet-option-card:has-text("不开心")');
-    await page.waitForFunction(() => window.petPlusPage.cfg.behavior.touchRules.head.hover === 'angry' && !window.petPlusPage.busy);
+    await page.waitForFunction(
+      () => window.petPlusPage.cfg.behavior.touchRules.head.hover === 'angry' && !window.petPlusPage.busy,
+    );
     await page.click('#pet-pane-interaction [aria-label="生气特效形状"] .choice-card[data-value="lightning"]');
-    await page.waitForFunction(() => window.petPlusPage.cfg.behavior.effects.angry === 'lightning' && !window.petPlusPage.busy);
-    assert.equal(await page.getAttribute('#pet-pane-interaction [aria-label="生气特效形状"] .choice-card[data-value="lightning"]', 'aria-pressed'), 'true');
+    await page.waitForFunction(
+      () => window.petPlusPage.cfg.behavior.effects.angry === 'lightning' && !window.petPlusPage.busy,
+    );
+    assert.equal(
+      await page.getAttribute(
+        '#pet-pane-interaction [aria-label="生气特效形状"] .choice-card[data-value="lightning"]',
+        'aria-pressed',
+      ),
+      'true',
+    );
     assert.equal(await page.isVisible(editorField('angryEffect')), false, 'the select itself is hidden');
 
     // The state tab loads its panel; the reminder view mounts its module.
@@ -284,7 +363,9 @@ test('a stored beagle leaves only the general, behaviour and desk tabs', async (
     await page.click('#tab-pet-plus');
     await page.waitForFunction(() => window.petPlusPage?.cfg);
     await page.waitForFunction(() => document.querySelectorAll('.pet-settings-tab').length > 0);
-    await page.waitForFunction(() => [...document.querySelectorAll('.pet-settings-tab')].filter((b) => !b.hidden).length === 3);
+    await page.waitForFunction(
+      () => [...document.querySelectorAll('.pet-settings-tab')].filter((b) => !b.hidden).length === 3,
+    );
     assert.deepEqual(await visibleTabs(page), ['常规', '行为', '布置']);
     assert.equal(await page.textContent('.pet-preview-title'), '比格犬预览');
     assert.equal(await page.isVisible(editorField('maskDigits')), false);
@@ -299,7 +380,11 @@ test('the preview moves into its pop-up and back; keys there reach the preview; 
   const { page } = view;
   try {
     await page.click('#tab-pet-plus');
-    await page.waitForFunction(() => window.petPlusPage?.pet && !document.querySelector('.pet-preview-detach')?.disabled, null, { timeout: 30000 });
+    await page.waitForFunction(
+      () => window.petPlusPage?.pet && !document.querySelector('.pet-preview-detach')?.disabled,
+      null,
+      { timeout: 30000 },
+    );
     const opened = page.context().waitForEvent('page');
     await page.click('.pet-preview-detach');
     const popup = await opened;
@@ -307,18 +392,29 @@ test('the preview moves into its pop-up and back; keys there reach the preview; 
     assert.equal(await popup.title(), '键盘蕨友 · 悬浮预览');
     assert.equal(await popup.textContent('#detached-preview-title'), '键盘蕨友');
     assert.equal(await popup.evaluate(() => Boolean(document.querySelector('#detached-preview-root canvas'))), true);
-    assert.equal(await page.evaluate(() => document.querySelector('.pet-preview-column').classList.contains('is-detached')), true);
+    assert.equal(
+      await page.evaluate(() => document.querySelector('.pet-preview-column').classList.contains('is-detached')),
+      true,
+    );
 
     // Ctrl + = over the preview in the pop-up zooms the preview of the main page.
     await popup.hover('#detached-preview-root canvas');
     await popup.keyboard.press('Control+Equal');
-    await page.waitForFunction(() => document.querySelector('.pet-preview-range input[type="range"][aria-label="缩放预览"]').value === '1.1');
+    await page.waitForFunction(
+      () => document.querySelector('.pet-preview-range input[type="range"][aria-label="缩放预览"]').value === '1.1',
+    );
 
     await page.click(headSwitch('showPreview'));
     await page.waitForFunction(() => window.petPlusPage.cfg.showPreview === false && !window.petPlusPage.busy);
     await until(() => popup.isClosed(), 'the pop-up closes');
-    assert.equal(await page.evaluate(() => Boolean(document.querySelector('.pet-preview-column .pet-preview-host canvas'))), true);
-    assert.equal(await page.evaluate(() => document.querySelector('.pet-preview-column').classList.contains('is-detached')), false);
+    assert.equal(
+      await page.evaluate(() => Boolean(document.querySelector('.pet-preview-column .pet-preview-host canvas'))),
+      true,
+    );
+    assert.equal(
+      await page.evaluate(() => document.querySelector('.pet-preview-column').classList.contains('is-detached')),
+      false,
+    );
     assert.equal(await page.textContent('.pet-preview-detach'), '脱离预览');
     assert.deepEqual(view.errors, []);
   } finally {
@@ -332,11 +428,19 @@ test('a failing pet window turns the desktop switch off on the open page', async
   const { page } = view;
   try {
     await page.click('#tab-pet-plus');
-    await page.waitForFunction((sel) => window.petPlusPage?.pet && document.querySelector(sel).checked, headSwitch('enabled'), { timeout: 30000 });
+    await page.waitForFunction(
+      (sel) => window.petPlusPage?.pet && document.querySelector(sel).checked,
+      headSwitch('enabled'),
+      { timeout: 30000 },
+    );
     assert.equal(await view.emit('overlay-error', { source: 'pet', message: '渲染失败' }), true);
     await page.waitForFunction((sel) => !document.querySelector(sel).checked, headSwitch('enabled'));
     assert.equal(await page.evaluate(() => window.petPlusPage.cfg.enabled), false);
-    assert.equal(h.saves.some((s) => s.patch.enabled === false), false, 'the stored switch stays on');
+    assert.equal(
+      h.saves.some((s) => s.patch.enabled === false),
+      false,
+      'the stored switch stays on',
+    );
   } finally {
     await view.close();
   }
@@ -360,7 +464,10 @@ test('an editor whose module exists is loaded into its tab and saves the behavio
   const view = await session.openPage('/', {
     label: 'main',
     handler: h.handler,
-    replace: { '/pages/pets/touch-editor.js': TOUCH_EDITOR_STUB, '/pages/pets/typing-anger-editor.js': 'throw new Error("broken module");' },
+    replace: {
+      '/pages/pets/touch-editor.js': TOUCH_EDITOR_STUB,
+      '/pages/pets/typing-anger-editor.js': 'throw new Error("broken module");',
+    },
   });
   const { page } = view;
   try {
@@ -372,9 +479,13 @@ test('an editor whose module exists is loaded into its tab and saves the behavio
     await page.click('#pet-tab-interaction');
     await page.waitForSelector('#stub-touch-save');
     assert.equal(await page.evaluate(() => document.querySelector('.pet-touch-slot .pet-module-missing')), null);
-    await page.evaluate(() => { window.__touchPaints.length = 0; });
+    await page.evaluate(() => {
+      window.__touchPaints.length = 0;
+    });
     await page.click('#stub-touch-save');
-    await page.waitForFunction(() => window.petPlusPage.cfg.behavior.interactionEnabled === false && !window.petPlusPage.busy);
+    await page.waitForFunction(
+      () => window.petPlusPage.cfg.behavior.interactionEnabled === false && !window.petPlusPage.busy,
+    );
     const [[name, behavior]] = await page.evaluate(() => window.__members);
     assert.equal(name, 'setBuddyV2Behavior');
     assert.equal(behavior.interactionEnabled, false);
@@ -386,7 +497,9 @@ test('an editor whose module exists is loaded into its tab and saves the behavio
     assert.equal(paints.at(-1), false, 'and free again after');
     // An editor whose module fails to load keeps a note in its place.
     await page.click('#pet-pane-interaction [data-sub="typing"]');
-    await page.waitForFunction(() => document.querySelector('.pet-typing-slot .pet-module-missing')?.textContent === '此功能暂不可用。');
+    await page.waitForFunction(
+      () => document.querySelector('.pet-typing-slot .pet-module-missing')?.textContent === '此功能暂不可用。',
+    );
   } finally {
     await view.close();
   }
@@ -398,7 +511,9 @@ test('help buttons explain the labels; a click on one does not toggle its switch
   const { page } = view;
   try {
     await page.click('#tab-pet-plus');
-    await page.waitForFunction(() => window.petPlusPage?.cfg && document.querySelector('[aria-label="在桌面显示说明"]'));
+    await page.waitForFunction(
+      () => window.petPlusPage?.cfg && document.querySelector('[aria-label="在桌面显示说明"]'),
+    );
     await page.hover('[aria-label="开机自启显示宠物说明"]');
     await page.waitForSelector('.pet-help-popover[role="tooltip"]:not([hidden])');
     assert.match(await page.textContent('.pet-help-popover'), /^需先开启应用的“开机自启”/);
@@ -412,14 +527,14 @@ test('help buttons explain the labels; a click on one does not toggle its switch
     await page.click('#pet-tab-desk');
     await page.click('#pet-tab-input');
     assert.equal(await page.locator('[aria-label="在桌面显示说明"]').count(), 1);
-    assert.ok(await page.locator('#pet-pane-desk [aria-label="键盘左右偏移说明"]').count() === 1);
+    assert.ok((await page.locator('#pet-pane-desk [aria-label="键盘左右偏移说明"]').count()) === 1);
     assert.deepEqual(view.errors, []);
   } finally {
     await view.close();
   }
 });
 
-test('the coat tab lists the workshop\'s works; a click wears one and marks it', async () => {
+test("the coat tab lists the workshop's works; a click wears one and marks it", async () => {
   const { createAppearance } = await import('../../../web/pages/pets/cat/core/appearance-config.js');
   const base = createAppearance('midnight_cat');
   const ginger = { ...base, colors: { ...base.colors, fur: '#cc7733' } };
@@ -435,7 +550,9 @@ test('the coat tab lists the workshop\'s works; a click wears one and marks it',
     assert.equal(await page.textContent('.pet-coat-works-head span'), '1 个作品');
     assert.equal(await page.getAttribute('.pet-coat-card[data-card="midnight_cat"]', 'class'), 'pet-coat-card active');
     await page.click('.pet-coat-card[data-card="w1"]');
-    await page.waitForFunction(() => window.petPlusPage.cfg.appearance.colors.fur === '#cc7733' && !window.petPlusPage.busy);
+    await page.waitForFunction(
+      () => window.petPlusPage.cfg.appearance.colors.fur === '#cc7733' && !window.petPlusPage.busy,
+    );
     assert.equal(await page.getAttribute('.pet-coat-card[data-card="w1"]', 'aria-pressed'), 'true');
     assert.equal(await page.getAttribute('.pet-coat-card[data-card="custom"]', 'class'), 'pet-coat-card active');
     const [[name, appearance]] = await page.evaluate(() => window.__members);

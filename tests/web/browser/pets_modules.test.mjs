@@ -27,28 +27,35 @@ const CLASSIC = {
 };
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 test('every pets module imports in the browser', async () => {
   const paths = modules(join(web, 'pages/pets'));
   assert.ok(paths.length > 20);
   const view = await session.openPage('/');
   try {
-    const results = await view.page.evaluate(async ([list, classic]) => {
-      const out = {};
-      for (const p of list) {
-        try {
-          const mod = await import(p);
-          // A classic script exports nothing and installs its one global.
-          if (Object.hasOwn(classic, p)) out[p] = Object.keys(mod).length === 0 && globalThis[classic[p]] ? 1 : 0;
-          else out[p] = Object.keys(mod).length;
-        } catch (error) {
-          out[p] = String(error && error.message);
+    const results = await view.page.evaluate(
+      async ([list, classic]) => {
+        const out = {};
+        for (const p of list) {
+          try {
+            const mod = await import(p);
+            // A classic script exports nothing and installs its one global.
+            if (Object.hasOwn(classic, p)) out[p] = Object.keys(mod).length === 0 && globalThis[classic[p]] ? 1 : 0;
+            else out[p] = Object.keys(mod).length;
+          } catch (error) {
+            out[p] = String(error && error.message);
+          }
         }
-      }
-      return out;
-    }, [paths, CLASSIC]);
+        return out;
+      },
+      [paths, CLASSIC],
+    );
     const failed = Object.entries(results).filter(([, r]) => typeof r !== 'number' || r === 0);
     assert.deepEqual(failed, []);
 

@@ -33,7 +33,9 @@ before(async () => {
       manageCursor: false,
       playReaction: (now, mood, rule) => log.reactions.push({ mood, rule }),
     });
-    petting.setDragHandler((event, origin) => log.drags.push({ dx: event.clientX - origin.x, dy: event.clientY - origin.y }));
+    petting.setDragHandler((event, origin) =>
+      log.drags.push({ dx: event.clientX - origin.x, dy: event.clientY - origin.y }),
+    );
     const removeCursor = installGrabCursor(canvas);
     const second = installGrabCursor(canvas);
     for (const type of ['pointerdown', 'pointermove', 'pointerup']) {
@@ -47,10 +49,16 @@ after(async () => {
   await session?.close();
 });
 
-const state = () => view.page.evaluate(() => {
-  const { log, petting, canvas } = window.__petting;
-  return { reactions: log.reactions.length, drags: log.drags, pressing: petting.pressing, cursor: canvas.style.cursor };
-});
+const state = () =>
+  view.page.evaluate(() => {
+    const { log, petting, canvas } = window.__petting;
+    return {
+      reactions: log.reactions.length,
+      drags: log.drags,
+      pressing: petting.pressing,
+      cursor: canvas.style.cursor,
+    };
+  });
 
 async function dragBy(dx) {
   const { mouse } = view.page;
@@ -94,6 +102,13 @@ test('the canvas cursor has one owner: grab at rest, grabbing while pressed, res
     p.removeCursor();
     return { afterSecond, afterRemove: p.canvas.style.cursor };
   });
-  assert.deepEqual(restored, { afterSecond: 'grab', afterRemove: '' }, 'a second install is not an owner; removal restores');
-  assert.deepEqual(view.errors.filter((e) => /petting|interaction|behavior/.test(String(e.stack))), []);
+  assert.deepEqual(
+    restored,
+    { afterSecond: 'grab', afterRemove: '' },
+    'a second install is not an owner; removal restores',
+  );
+  assert.deepEqual(
+    view.errors.filter((e) => /petting|interaction|behavior/.test(String(e.stack))),
+    [],
+  );
 });

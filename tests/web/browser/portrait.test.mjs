@@ -25,25 +25,39 @@ after(async () => {
   await session?.close();
 });
 
-const mount = (page) => page.evaluate(async () => {
-  document.body.replaceChildren();
-  document.body.style.margin = '0';
-  document.body.style.background = '#f3efe6';
-  const host = document.createElement('div');
-  host.style.cssText = 'width:480px;height:360px';
-  document.body.appendChild(host);
-  const { loadCatSource } = await import('/pages/pets/cat/entry.js');
-  const mountCat = await loadCatSource();
-  window.frames = 0;
-  window.cat = mountCat(host, () => {}, () => { window.frames += 1; });
-  await new Promise((resolve) => { const wait = () => (window.frames > 1 ? resolve() : setTimeout(wait, 20)); wait(); });
-  return { name: mountCat.name, source: window.cat.source, states: window.cat.states.map((s) => s.id) };
-});
+const mount = (page) =>
+  page.evaluate(async () => {
+    document.body.replaceChildren();
+    document.body.style.margin = '0';
+    document.body.style.background = '#f3efe6';
+    const host = document.createElement('div');
+    host.style.cssText = 'width:480px;height:360px';
+    document.body.appendChild(host);
+    const { loadCatSource } = await import('/pages/pets/cat/entry.js');
+    const mountCat = await loadCatSource();
+    window.frames = 0;
+    window.cat = mountCat(
+      host,
+      () => {},
+      () => {
+        window.frames += 1;
+      },
+    );
+    await new Promise((resolve) => {
+      const wait = () => (window.frames > 1 ? resolve() : setTimeout(wait, 20));
+      wait();
+    });
+    return { name: mountCat.name, source: window.cat.source, states: window.cat.states.map((s) => s.id) };
+  });
 
 test('the portrait stands in when the engine modules are missing, and answers the hosts', async () => {
   const { page } = view;
   const facts = await mount(page);
-  assert.deepEqual(facts, { name: 'mountFallback', source: 'FernWick 自绘版（未安装本地资源）', states: ['idle', 'angry'] });
+  assert.deepEqual(facts, {
+    name: 'mountFallback',
+    source: 'FernWick 自绘版（未安装本地资源）',
+    states: ['idle', 'angry'],
+  });
   const dir = path.join(buildDir(), 'web-screenshots');
   mkdirSync(dir, { recursive: true });
   await page.screenshot({ path: path.join(dir, 'portrait-idle.png'), clip: { x: 0, y: 0, width: 480, height: 360 } });
@@ -69,7 +83,10 @@ test('the portrait stands in when the engine modules are missing, and answers th
   });
   assert.equal(tail, true);
   await page.screenshot({ path: path.join(dir, 'portrait-tail.png'), clip: { x: 0, y: 0, width: 480, height: 360 } });
-  const zoom = await page.evaluate(() => { window.cat.setOptions({ overallScale: 3 }); return window.cat.state.zoom; });
+  const zoom = await page.evaluate(() => {
+    window.cat.setOptions({ overallScale: 3 });
+    return window.cat.state.zoom;
+  });
   assert.equal(zoom, 1.4);
   await page.evaluate(() => window.cat.dispose());
 });

@@ -9,8 +9,12 @@ import { startSession, closeLoginPrompt } from '../support/browser.mjs';
 import { mainHost } from '../support/main-host.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 const hours = (pairs) => {
   const list = new Array(24).fill(0);
@@ -30,11 +34,24 @@ const FILE = {
       shortcuts: 50,
       shortcutMap: { 'Ctrl+S': 30, 'Ctrl+C': 12, 'Alt+Tab': 8 },
       keyMap: { A: 900, S: 40, CtrlLeft: 42 },
-      hourly: { mouse: hours([[9, 700], [10, 800]]), keyboard: hours([[9, 1500], [10, 500]]) },
+      hourly: {
+        mouse: hours([
+          [9, 700],
+          [10, 800],
+        ]),
+        keyboard: hours([
+          [9, 1500],
+          [10, 500],
+        ]),
+      },
       minutes: [540, 541, 600],
     },
     '2026-03-09': { mouse: { left: 3 }, keyboard: 10 },
-    '2026-03-05': { mouse: { left: 40, right: 2 }, keyboard: 70, hourly: { mouse: hours([[14, 42]]), keyboard: hours([[14, 70]]) } },
+    '2026-03-05': {
+      mouse: { left: 40, right: 2 },
+      keyboard: 70,
+      hourly: { mouse: hours([[14, 42]]), keyboard: hours([[14, 70]]) },
+    },
   },
 };
 
@@ -63,8 +80,11 @@ function host({ file = FILE, refuseDesktop = () => false } = {}) {
 async function openStats(h, { clock = new Date('2026-03-11T12:00:00'), platform } = {}) {
   const view = await session.openPage('/', { label: 'main', handler: h.handler, clock, platform });
   const { page } = view;
-  await page.waitForFunction(() => typeof window.renderStats === 'function' && !document.getElementById('boot-loading'),
-    null, { timeout: 20000 });
+  await page.waitForFunction(
+    () => typeof window.renderStats === 'function' && !document.getElementById('boot-loading'),
+    null,
+    { timeout: 20000 },
+  );
   await closeLoginPrompt(page);
   // A scripted click: no mousedown, so the fixture's counts stay as they are.
   await page.evaluate(() => document.getElementById('tab-stats').click());
@@ -75,11 +95,13 @@ async function openStats(h, { clock = new Date('2026-03-11T12:00:00'), platform 
 const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
 
 async function metrics(page) {
-  return page.$$eval('.stats-metric', (tiles) => tiles.map((t) => [
-    t.querySelector('.stats-metric-label').textContent,
-    t.querySelector('.stats-metric-value strong').textContent,
-    t.querySelector('.stats-metric-hint').textContent,
-  ]));
+  return page.$$eval('.stats-metric', (tiles) =>
+    tiles.map((t) => [
+      t.querySelector('.stats-metric-label').textContent,
+      t.querySelector('.stats-metric-value strong').textContent,
+      t.querySelector('.stats-metric-hint').textContent,
+    ]),
+  );
 }
 
 test('a known statistics file: week, metrics, tiles, ranking, timeline and its hover', async () => {
@@ -87,7 +109,15 @@ test('a known statistics file: week, metrics, tiles, ranking, timeline and its h
   const { page } = view;
   try {
     assert.equal(await page.isVisible('#stats-section'), true);
-    assert.deepEqual(await texts(page, '.stats-day .stats-day-name'), ['周四', '周五', '周六', '周日', '周一', '周二', '今天']);
+    assert.deepEqual(await texts(page, '.stats-day .stats-day-name'), [
+      '周四',
+      '周五',
+      '周六',
+      '周日',
+      '周一',
+      '周二',
+      '今天',
+    ]);
     assert.equal(await page.textContent('.stats-week .stats-card-total'), '3,625 次');
     assert.equal(await page.getAttribute('.stats-day.is-today', 'aria-pressed'), 'true');
     assert.deepEqual(await metrics(page), [
@@ -97,27 +127,40 @@ test('a known statistics file: week, metrics, tiles, ranking, timeline and its h
       ['快捷键', '50', '最常用 Ctrl+S'],
       ['滚轮', '500', '滚动格数'],
     ]);
-    assert.deepEqual(await texts(page, '.stats-mouse-tile .stats-row-share'),
-      ['占鼠标 60%', '占鼠标 15%', '占鼠标 0%', '占鼠标 0%', '占鼠标 0%', '占鼠标 25%']);
+    assert.deepEqual(await texts(page, '.stats-mouse-tile .stats-row-share'), [
+      '占鼠标 60%',
+      '占鼠标 15%',
+      '占鼠标 0%',
+      '占鼠标 0%',
+      '占鼠标 0%',
+      '占鼠标 25%',
+    ]);
     assert.deepEqual(await texts(page, '.stats-shortcut .stats-combo'), ['Ctrl+S', 'Ctrl+C', 'Alt+Tab']);
     assert.equal(await page.textContent('.stats-shortcuts .stats-card-total'), '50 次');
     assert.equal(await page.textContent('.stats-timeline-hint'), '今天 · 峰值 09:00-10:00（鼠 700 · 键 1,500）');
-    assert.equal(await page.textContent('#stats-footnote'),
-      '数据只保存在本机，最多保留 400 天。 快捷键指 Ctrl / Alt / Win 组合键。');
+    assert.equal(
+      await page.textContent('#stats-footnote'),
+      '数据只保存在本机，最多保留 400 天。 快捷键指 Ctrl / Alt / Win 组合键。',
+    );
     assert.equal(await page.isVisible('.stats-background'), false, 'no background counting without raw input');
 
     // Hover hour 10: the tooltip survives polls that bring the same data.
     await page.hover('.stats-hour[data-hour="10"]');
     assert.equal(await page.textContent('.stats-tooltip'), '10:00-11:00 · 鼠 800 次 · 键 500 次');
-    await page.evaluate(() => { document.querySelector('.stats-timeline svg').dataset.mark = 'first'; });
+    await page.evaluate(() => {
+      document.querySelector('.stats-timeline svg').dataset.mark = 'first';
+    });
     await page.waitForTimeout(2500);
     assert.equal(await page.getAttribute('.stats-timeline svg', 'data-mark'), 'first', 'identical polls draw nothing');
     assert.equal(await page.isVisible('.stats-tooltip'), true);
 
     // A real click in the window is counted and reaches the view by the next poll.
     await page.mouse.click(5, 300);
-    await page.waitForFunction(() => document.querySelector('.stats-metric[data-metric="mouse"] strong').textContent === '1,501',
-      null, { timeout: 5000 });
+    await page.waitForFunction(
+      () => document.querySelector('.stats-metric[data-metric="mouse"] strong').textContent === '1,501',
+      null,
+      { timeout: 5000 },
+    );
 
     // Another day of the week.
     await page.click('.stats-day[data-date="2026-03-09"]');
@@ -164,15 +207,30 @@ test('a day change: the new day becomes today and a selected day that left the w
     await page.click('.stats-day[data-date="2026-03-05"]');
     assert.equal(await page.textContent('.stats-timeline-hint'), '3/5 周四 · 峰值 14:00-15:00（鼠 42 · 键 70）');
     await page.clock.setSystemTime(new Date('2026-03-12T00:00:05'));
-    await page.waitForFunction(() => {
-      const days = document.querySelectorAll('.stats-day');
-      return days.length === 7 && days[6].dataset.date === '2026-03-12';
-    }, null, { timeout: 5000 });
-    assert.deepEqual(await texts(page, '.stats-day .stats-day-name'), ['周五', '周六', '周日', '周一', '周二', '周三', '今天']);
+    await page.waitForFunction(
+      () => {
+        const days = document.querySelectorAll('.stats-day');
+        return days.length === 7 && days[6].dataset.date === '2026-03-12';
+      },
+      null,
+      { timeout: 5000 },
+    );
+    assert.deepEqual(await texts(page, '.stats-day .stats-day-name'), [
+      '周五',
+      '周六',
+      '周日',
+      '周一',
+      '周二',
+      '周三',
+      '今天',
+    ]);
     assert.equal(await page.$('.stats-day[data-date="2026-03-05"]'), null);
     // 5 March is read on its own and stays selected.
-    await page.waitForFunction(() => document.querySelector('.stats-timeline-hint').textContent.startsWith('3/5 周四 · 峰值'),
-      null, { timeout: 5000 });
+    await page.waitForFunction(
+      () => document.querySelector('.stats-timeline-hint').textContent.startsWith('3/5 周四 · 峰值'),
+      null,
+      { timeout: 5000 },
+    );
     assert.equal((await metrics(page))[0][1], '112');
     assert.equal(await page.$('.stats-day[aria-pressed="true"]'), null);
     // Back to today: nothing counted yet on the new day.
@@ -226,7 +284,10 @@ test('trends: period reports, a refused range, the heat map and the stored layou
     await page.waitForFunction(() => document.querySelectorAll('.insights-metric').length === 4);
     assert.equal(await range(), '2026-03-09 — 2026-03-11');
     assert.deepEqual(await tiles(), ['2,010', '1,503', '1,171', '2']);
-    assert.match(await page.textContent('.insights-status'), /^统计已保存的数据 · 最多保留 400 天 · .*部分旧记录没有小时明细/);
+    assert.match(
+      await page.textContent('.insights-status'),
+      /^统计已保存的数据 · 最多保留 400 天 · .*部分旧记录没有小时明细/,
+    );
     assert.deepEqual((await texts(page, '.insights-rank')).slice(0, 2), ['1A900', '2CtrlLeft42']);
     assert.equal(await page.getAttribute('.insights-cap[data-code="A"]', 'title'), 'A · 900 次');
     assert.equal(await page.$eval('.insights-cap[data-code="A"]', (n) => n.classList.contains('is-hot')), true);
@@ -234,11 +295,18 @@ test('trends: period reports, a refused range, the heat map and the stored layou
     assert.equal(await page.$$eval('.insights-calendar .insights-day', (n) => n.length), 3);
 
     await page.click('.insights-period[data-period="month"]');
-    await page.waitForFunction(() => document.querySelector('.insights-range').textContent === '2026-03-01 — 2026-03-11');
+    await page.waitForFunction(
+      () => document.querySelector('.insights-range').textContent === '2026-03-01 — 2026-03-11',
+    );
     assert.equal((await tiles())[0], '2,080');
     await page.click('.insights-step[aria-label="上一时段"]');
-    await page.waitForFunction(() => document.querySelector('.insights-range').textContent === '2026-02-01 — 2026-02-28');
-    assert.equal(await page.textContent('.insights-chart .stats-empty'), '这个时间段还没有记录，开始使用键鼠后会显示趋势。');
+    await page.waitForFunction(
+      () => document.querySelector('.insights-range').textContent === '2026-02-01 — 2026-02-28',
+    );
+    assert.equal(
+      await page.textContent('.insights-chart .stats-empty'),
+      '这个时间段还没有记录，开始使用键鼠后会显示趋势。',
+    );
     assert.equal(await page.textContent('.insights-ranking'), '暂无按键明细');
 
     // A custom range of more than ten years is refused with the reason.
@@ -262,8 +330,11 @@ test('trends: period reports, a refused range, the heat map and the stored layou
     assert.match(await page.textContent('#stats-keyboard-hint'), / · 61 键 · /);
     assert.equal(await page.evaluate(() => localStorage.getItem('fernwick.insights.template')), '61');
     await page.reload();
-    await page.waitForFunction(() => typeof window.renderStats === 'function' && !document.getElementById('boot-loading'),
-      null, { timeout: 20000 });
+    await page.waitForFunction(
+      () => typeof window.renderStats === 'function' && !document.getElementById('boot-loading'),
+      null,
+      { timeout: 20000 },
+    );
     await page.evaluate(() => document.getElementById('tab-stats').click());
     await page.waitForSelector('.insights-board[data-template="61"]', { state: 'attached', timeout: 20000 });
     assert.deepEqual(view.errors, []);
@@ -283,8 +354,11 @@ test('a damaged statistics file: the view says why and nothing is written', asyn
   const view = await session.openPage('/', { label: 'main', handler: damaged, clock: new Date('2026-03-11T12:00:00') });
   const { page } = view;
   try {
-    await page.waitForFunction(() => typeof window.renderStats === 'function' && !document.getElementById('boot-loading'),
-      null, { timeout: 20000 });
+    await page.waitForFunction(
+      () => typeof window.renderStats === 'function' && !document.getElementById('boot-loading'),
+      null,
+      { timeout: 20000 },
+    );
     await page.evaluate(() => document.getElementById('tab-stats').click());
     await page.waitForSelector('.stats-empty-state', { timeout: 20000 });
     assert.equal(await page.textContent('.stats-empty-state strong'), '键鼠统计暂时不可用');

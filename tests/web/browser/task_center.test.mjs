@@ -8,35 +8,85 @@ import { startSession, closeLoginPrompt } from '../support/browser.mjs';
 import { answerFrom, mainHost } from '../support/main-host.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 const SESSION = { token: 'session-42', subAccountId: 42, displayName: '小蕨', points: 80 };
 
 const TASKS = {
   points: { current: 80, total: 300 },
   dailyTasks: [
-    { taskId: 'daily_sign', taskName: '每日签到', taskDesc: '每天来看看', rewardPoints: 5, target: 1, progress: 0, iconType: 'sign' },
-    { taskId: 'use_app', taskName: '使用 30 分钟', rewardPoints: 10, target: 30, progress: 45, completed: true, rewardIssueMode: 'claim', iconType: 'app' },
-    { taskId: 'apply_cursor', taskName: '换一套光标', rewardPoints: 8, target: 1, progress: 1, completed: true, claimed: true, rewardIssueMode: 'claim' },
-    { taskId: 'open_stats', taskName: '看看统计', rewardPoints: 3, target: 0, progress: 3, extConfig: { linkPath: 'NAV:Stats' } },
+    {
+      taskId: 'daily_sign',
+      taskName: '每日签到',
+      taskDesc: '每天来看看',
+      rewardPoints: 5,
+      target: 1,
+      progress: 0,
+      iconType: 'sign',
+    },
+    {
+      taskId: 'use_app',
+      taskName: '使用 30 分钟',
+      rewardPoints: 10,
+      target: 30,
+      progress: 45,
+      completed: true,
+      rewardIssueMode: 'claim',
+      iconType: 'app',
+    },
+    {
+      taskId: 'apply_cursor',
+      taskName: '换一套光标',
+      rewardPoints: 8,
+      target: 1,
+      progress: 1,
+      completed: true,
+      claimed: true,
+      rewardIssueMode: 'claim',
+    },
+    {
+      taskId: 'open_stats',
+      taskName: '看看统计',
+      rewardPoints: 3,
+      target: 0,
+      progress: 3,
+      extConfig: { linkPath: 'NAV:Stats' },
+    },
   ],
-  weeklyTasks: [
-    { taskId: 'type_10k', taskName: '敲击一万次', rewardPoints: 20, target: 10000, progress: 2500 },
-  ],
+  weeklyTasks: [{ taskId: 'type_10k', taskName: '敲击一万次', rewardPoints: 20, target: 10000, progress: 2500 }],
   achievementTasks: [],
   promotionTasks: [
-    { taskId: 'promo_post', taskCode: 'PROMO_POST', taskName: '分享到社区', taskType: 4, submissionStatus: 2, rewardPoints: 50 },
+    {
+      taskId: 'promo_post',
+      taskCode: 'PROMO_POST',
+      taskName: '分享到社区',
+      taskType: 4,
+      submissionStatus: 2,
+      rewardPoints: 50,
+    },
   ],
 };
 
-function host({ snapshot = { ready: true, session: SESSION, products: [], store: { products: [] } }, network = {} } = {}) {
+function host({
+  snapshot = { ready: true, session: SESSION, products: [], store: { products: [] } },
+  network = {},
+} = {}) {
   const current = { snapshot };
   const { calls, handler } = mainHost({
     snapshot: () => current.snapshot,
     commands: { network: (args) => answerFrom(network, args) },
   });
-  return { calls, current, handler, network: (action) => calls.filter(([n, a]) => n === 'network' && a.action === action) };
+  return {
+    calls,
+    current,
+    handler,
+    network: (action) => calls.filter(([n, a]) => n === 'network' && a.action === action),
+  };
 }
 
 async function openTasks(h) {
@@ -49,16 +99,19 @@ async function openTasks(h) {
   return view;
 }
 
-const cards = (page) => page.$$eval('#task-center-list .task-card', (nodes) => nodes.map((n) => ({
-  id: n.dataset.taskId,
-  badge: n.querySelector('.task-badge').textContent,
-  button: n.querySelector('.task-action').textContent,
-  disabled: n.querySelector('.task-action').disabled,
-  reward: n.querySelector('.task-reward').textContent,
-  progress: n.querySelector('.task-progress-text').textContent,
-  width: n.querySelector('.task-progress-fill').style.width,
-  classes: n.className,
-})));
+const cards = (page) =>
+  page.$$eval('#task-center-list .task-card', (nodes) =>
+    nodes.map((n) => ({
+      id: n.dataset.taskId,
+      badge: n.querySelector('.task-badge').textContent,
+      button: n.querySelector('.task-action').textContent,
+      disabled: n.querySelector('.task-action').disabled,
+      reward: n.querySelector('.task-reward').textContent,
+      progress: n.querySelector('.task-progress-text').textContent,
+      width: n.querySelector('.task-progress-fill').style.width,
+      classes: n.className,
+    })),
+  );
 
 test('the list shows each task state, the points card, tabs with counts, and follows a jump', async () => {
   const h = host({ network: { tasks: TASKS } });
@@ -69,21 +122,40 @@ test('the list shows each task state, the points card, tabs with counts, and fol
     assert.equal(await page.textContent('#task-points-current'), '80');
     assert.equal(await page.textContent('#task-points-total'), '300');
     assert.equal(await page.textContent('#task-points-summary'), '今日任务 2/4 已完成 · 1 项奖励待领取');
-    assert.deepEqual(await page.$$eval('.task-tab', (tabs) => tabs.map((t) => [t.textContent, t.classList.contains('active')])),
-      [['每日任务4', true], ['周常任务1', false], ['推广任务1', false]]);
-    assert.deepEqual((await cards(page)).map(({ id, badge, button, disabled, reward, progress, width }) =>
-      [id, badge, button, disabled, reward, progress, width]), [
-      ['daily_sign', '待签到', '去签到', false, '+5 积分', '0/1', '0%'],
-      ['use_app', '可领取', '领取奖励', false, '+10 积分', '30/30', '100%'],
-      ['apply_cursor', '已领取', '已领取', true, '+8 积分', '1/1', '100%'],
-      ['open_stats', '进行中', '去完成', false, '+3 积分', '1/1', '100%'],
-    ]);
+    assert.deepEqual(
+      await page.$$eval('.task-tab', (tabs) => tabs.map((t) => [t.textContent, t.classList.contains('active')])),
+      [
+        ['每日任务4', true],
+        ['周常任务1', false],
+        ['推广任务1', false],
+      ],
+    );
+    assert.deepEqual(
+      (await cards(page)).map(({ id, badge, button, disabled, reward, progress, width }) => [
+        id,
+        badge,
+        button,
+        disabled,
+        reward,
+        progress,
+        width,
+      ]),
+      [
+        ['daily_sign', '待签到', '去签到', false, '+5 积分', '0/1', '0%'],
+        ['use_app', '可领取', '领取奖励', false, '+10 积分', '30/30', '100%'],
+        ['apply_cursor', '已领取', '已领取', true, '+8 积分', '1/1', '100%'],
+        ['open_stats', '进行中', '去完成', false, '+3 积分', '1/1', '100%'],
+      ],
+    );
     const classes = (await cards(page)).map((c) => c.classes);
     assert.match(classes[1], /is-claimable/);
     assert.match(classes[2], /is-done/);
 
     await page.click('.task-tab[data-tab="promotion"]');
-    assert.deepEqual((await cards(page)).map((c) => [c.id, c.badge, c.button]), [['promo_post', '审核驳回', '重新提交']]);
+    assert.deepEqual(
+      (await cards(page)).map((c) => [c.id, c.badge, c.button]),
+      [['promo_post', '审核驳回', '重新提交']],
+    );
     await page.click('.task-tab[data-tab="daily"]');
 
     await page.click('[data-task-id="open_stats"] .task-action');
@@ -106,7 +178,10 @@ test('claiming a reward: the busy card, the toast, the fresh snapshot and list',
   const h = host({
     network: {
       tasks: () => (h.network('claim').length ? claimed : TASKS),
-      claim: () => new Promise((resolve) => { releaseClaim = () => resolve({ points: 10, afterPoints: 90 }); }),
+      claim: () =>
+        new Promise((resolve) => {
+          releaseClaim = () => resolve({ points: 10, afterPoints: 90 });
+        }),
     },
   });
   const view = await openTasks(h);
@@ -121,8 +196,13 @@ test('claiming a reward: the busy card, the toast, the fresh snapshot and list',
     const snapshotsBefore = h.calls.filter(([n]) => n === 'snapshot').length;
 
     releaseClaim();
-    await page.waitForFunction(() => document.querySelector('[data-task-id="use_app"] .task-badge').textContent === '已领取');
-    assert.deepEqual(h.network('claim').map(([, a]) => a.data), [{ taskCode: 'use_app' }]);
+    await page.waitForFunction(
+      () => document.querySelector('[data-task-id="use_app"] .task-badge').textContent === '已领取',
+    );
+    assert.deepEqual(
+      h.network('claim').map(([, a]) => a.data),
+      [{ taskCode: 'use_app' }],
+    );
     assert.equal(await page.textContent('#toast'), '领取成功，获得 10 积分');
     assert.ok(h.calls.filter(([n]) => n === 'snapshot').length > snapshotsBefore, 'the snapshot is read again');
     assert.equal(await page.textContent('#task-points-current'), '90');
@@ -136,7 +216,14 @@ test('claiming a reward: the busy card, the toast, the fresh snapshot and list',
 });
 
 test('a refused claim shows the server message and leaves the task claimable', async () => {
-  const h = host({ network: { tasks: TASKS, claim: () => { throw new Error('奖励已领取，请勿重复领取'); } } });
+  const h = host({
+    network: {
+      tasks: TASKS,
+      claim: () => {
+        throw new Error('奖励已领取，请勿重复领取');
+      },
+    },
+  });
   const view = await openTasks(h);
   const { page } = view;
   try {
@@ -189,7 +276,14 @@ test('signed out: the login notice and no request; a login loads the list, a log
 
 test('a failed first load shows the notice with the error; 重新加载 tries again', async () => {
   let fail = true;
-  const h = host({ network: { tasks: () => { if (fail) throw new Error('网络连接失败'); return TASKS; } } });
+  const h = host({
+    network: {
+      tasks: () => {
+        if (fail) throw new Error('网络连接失败');
+        return TASKS;
+      },
+    },
+  });
   const view = await openTasks(h);
   const { page } = view;
   try {

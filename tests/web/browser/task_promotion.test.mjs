@@ -8,8 +8,12 @@ import { startSession } from '../support/browser.mjs';
 import { answerFrom, mainHost } from '../support/main-host.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 const SESSION = { token: 'session-7', subAccountId: 7 };
 const PNG = Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex');
@@ -22,8 +26,17 @@ const PROMO = {
   taskType: 4,
   rewardPoints: 50,
   extConfig: {
-    guideConfig: { intro: '三步完成', steps: ['打开社区', { title: '发帖', content: '附上截图' }], passExampleFileIds: ['901', 'x'] },
-    copyConfig: { titleTemplates: ['我的桌面猫'], contentTemplates: ['每天都有猫陪着'], hashtags: ['#蕨芯', '#桌宠', '#效率'], hashtagUseCount: 2 },
+    guideConfig: {
+      intro: '三步完成',
+      steps: ['打开社区', { title: '发帖', content: '附上截图' }],
+      passExampleFileIds: ['901', 'x'],
+    },
+    copyConfig: {
+      titleTemplates: ['我的桌面猫'],
+      contentTemplates: ['每天都有猫陪着'],
+      hashtags: ['#蕨芯', '#桌宠', '#效率'],
+      hashtagUseCount: 2,
+    },
   },
   marketingConfig: JSON.stringify({
     submissionConfig: {
@@ -69,15 +82,23 @@ test('guide, copy drafts and copying, example gallery with its lightbox', async 
   const h = host({
     tasks: TASKS,
     submissions: [],
-    resolve: (ids) => ids.map((id) => ({ fileId: id, fileUrl: `http://127.0.0.1:9/${id}.png`, originalName: `示例${id}` })),
+    resolve: (ids) =>
+      ids.map((id) => ({ fileId: id, fileUrl: `http://127.0.0.1:9/${id}.png`, originalName: `示例${id}` })),
   });
   const view = await openDialog(h);
   const { page } = view;
   try {
     assert.equal(await page.textContent('.modal-head h2'), '分享到社区');
     assert.equal(await page.textContent('.task-promotion-reward'), '+50 积分');
-    assert.deepEqual(await page.$$eval('.task-guide-block h3', (n) => n.map((x) => x.textContent)), ['发布教程', '文案助手', '合格示例']);
-    assert.deepEqual(await page.$$eval('.task-guide-steps li', (n) => n.map((x) => x.textContent)), ['打开社区', '发帖附上截图']);
+    assert.deepEqual(await page.$$eval('.task-guide-block h3', (n) => n.map((x) => x.textContent)), [
+      '发布教程',
+      '文案助手',
+      '合格示例',
+    ]);
+    assert.deepEqual(await page.$$eval('.task-guide-steps li', (n) => n.map((x) => x.textContent)), [
+      '打开社区',
+      '发帖附上截图',
+    ]);
     assert.equal(await page.textContent('.task-copy-topics'), '#蕨芯 #桌宠');
     await page.click('.task-copy-next');
     assert.equal(await page.textContent('.task-copy-topics'), '#桌宠 #效率');
@@ -88,7 +109,10 @@ test('guide, copy drafts and copying, example gallery with its lightbox', async 
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), '每天都有猫陪着\n\n#桌宠 #效率');
 
     await page.waitForSelector('.task-gallery-thumb');
-    assert.deepEqual(h.of('resolve').map((c) => c.data), [['901']]);
+    assert.deepEqual(
+      h.of('resolve').map((c) => c.data),
+      [['901']],
+    );
     assert.equal(await page.getAttribute('.task-gallery-thumb', 'aria-label'), '预览图片：示例901');
     await page.click('.task-gallery-thumb');
     await page.waitForSelector('.task-lightbox-error');
@@ -115,7 +139,10 @@ test('submitting evidence: checks, uploads one by one, and retries that send no 
       nextId += 1;
       return { fileId: String(nextId) };
     },
-    submit: () => { if (submitFailures-- > 0) throw new Error('提交太频繁，请稍后再试'); return { ok: true }; },
+    submit: () => {
+      if (submitFailures-- > 0) throw new Error('提交太频繁，请稍后再试');
+      return { ok: true };
+    },
   });
   const view = await openDialog(h);
   const { page } = view;
@@ -142,13 +169,18 @@ test('submitting evidence: checks, uploads one by one, and retries that send no 
     await page.waitForFunction(() => document.querySelector('.task-promotion-feedback').textContent === '上传服务繁忙');
     assert.equal(await page.$eval('.task-promotion-submit', (b) => b.disabled), false, 'usable again after a failure');
     await page.click('.task-promotion-submit');
-    await page.waitForFunction(() => document.querySelector('.task-promotion-feedback').textContent === '提交太频繁，请稍后再试');
+    await page.waitForFunction(
+      () => document.querySelector('.task-promotion-feedback').textContent === '提交太频繁，请稍后再试',
+    );
     await page.click('.task-promotion-submit');
     await page.waitForFunction(() => document.getElementById('toast').textContent === '凭证已提交，等待审核。');
     assert.equal(await page.$('.task-promotion-modal'), null, 'the dialog closes');
 
     const uploads = h.of('upload').map((c) => c.data);
-    assert.deepEqual(uploads.map((d) => d.name), ['a.png', 'b.png', 'b.png']);
+    assert.deepEqual(
+      uploads.map((d) => d.name),
+      ['a.png', 'b.png', 'b.png'],
+    );
     assert.equal(uploads[0].type, 'image/png');
     assert.equal(uploads[0].bytes, PNG.toString('base64'));
     const sent = h.of('submit').map((c) => c.data);
@@ -156,7 +188,11 @@ test('submitting evidence: checks, uploads one by one, and retries that send no 
     assert.deepEqual(sent[1], {
       taskCode: 'PROMO_POST',
       submitContent: '帖子链接：https://bbs.example/p/1',
-      submitExt: JSON.stringify({ fieldValues: { postUrl: 'https://bbs.example/p/1' }, fileFieldValues: { shots: ['101', '102'] }, postUrl: 'https://bbs.example/p/1' }),
+      submitExt: JSON.stringify({
+        fieldValues: { postUrl: 'https://bbs.example/p/1' },
+        fileFieldValues: { shots: ['101', '102'] },
+        postUrl: 'https://bbs.example/p/1',
+      }),
       fileIds: ['101', '102'],
     });
     await until(() => h.of('tasks').length >= 2, 'the task center reloads');
@@ -165,7 +201,12 @@ test('submitting evidence: checks, uploads one by one, and retries that send no 
     const refused = await page.evaluate(async () => {
       const out = [];
       for (const arg of [new File([new Uint8Array(20 * 1024 * 1024 + 1)], 'big.png'), 'a.png', null]) {
-        try { await quorvaneApi.uploadTaskFile(arg); out.push('sent'); } catch (error) { out.push(error.message); }
+        try {
+          await quorvaneApi.uploadTaskFile(arg);
+          out.push('sent');
+        } catch (error) {
+          out.push(error.message);
+        }
       }
       await quorvaneApi.uploadTaskFile(new File([new Uint8Array([1, 2, 3])], 'notes'));
       return out;
@@ -181,13 +222,20 @@ test('submitting evidence: checks, uploads one by one, and retries that send no 
 test('a record under review hides the form; withdrawing it reloads the records and the task center', async () => {
   let withdrawn = false;
   const pending = {
-    status: 0, submissionId: 77, canCancel: true, createTime: '1700000000000', reviewRemark: '',
+    status: 0,
+    submissionId: 77,
+    canCancel: true,
+    createTime: '1700000000000',
+    reviewRemark: '',
     submitExt: JSON.stringify({ fieldValues: { postUrl: 'https://bbs.example/p/9' } }),
   };
   const h = host({
     tasks: TASKS,
     submissions: () => (withdrawn ? [{ ...pending, status: 3, canCancel: false }] : [pending]),
-    cancel: () => { withdrawn = true; return null; },
+    cancel: () => {
+      withdrawn = true;
+      return null;
+    },
   });
   const view = await openDialog(h);
   const { page } = view;
@@ -200,7 +248,10 @@ test('a record under review hides the form; withdrawing it reloads the records a
     const tasksBefore = h.of('tasks').length;
     await page.click('.task-record-cancel');
     await page.waitForFunction(() => document.querySelector('.task-record-title')?.textContent === '已撤销');
-    assert.deepEqual(h.of('cancel').map((c) => c.data), ['77']);
+    assert.deepEqual(
+      h.of('cancel').map((c) => c.data),
+      ['77'],
+    );
     assert.equal(await page.textContent('#toast'), '已撤销提交');
     assert.equal(await page.isVisible('.task-promotion-form'), true, 'a withdrawn record lets the user submit again');
     await until(() => h.of('tasks').length > tasksBefore, 'the task center reloads');

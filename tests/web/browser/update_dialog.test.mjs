@@ -9,19 +9,31 @@ import { startSession } from '../support/browser.mjs';
 import { mainHost, SIGNED_OUT } from '../support/main-host.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 function deferred() {
   let resolve;
   let reject;
-  const promise = new Promise((a, b) => { resolve = a; reject = b; });
+  const promise = new Promise((a, b) => {
+    resolve = a;
+    reject = b;
+  });
   return { promise, resolve, reject };
 }
 
 const FOUND = {
-  update: true, supported: true, currentVersion: '0.0.28', autoUpdate: false,
-  version: '0.0.30', force: false, updateText: '修复了若干问题\n新增冬季皮肤',
+  update: true,
+  supported: true,
+  currentVersion: '0.0.28',
+  autoUpdate: false,
+  version: '0.0.30',
+  force: false,
+  updateText: '修复了若干问题\n新增冬季皮肤',
 };
 const CURRENT = { update: false, supported: true, currentVersion: '0.0.28', autoUpdate: false };
 
@@ -64,7 +76,9 @@ function maybeAutoLogin() { window.__prompts.push('login'); }`,
 
 async function openMain(h) {
   const view = await session.openPage('/', {
-    label: 'main', handler: h.handler, replace: PROMPT_STUBS,
+    label: 'main',
+    handler: h.handler,
+    replace: PROMPT_STUBS,
   });
   await view.page.waitForFunction(() => typeof checkSoftwareUpdate === 'function');
   return view;
@@ -100,7 +114,10 @@ test('an update found at start-up: the dialog, the badge, the download with its 
     assert.equal(await page.isHidden('.update-progress'), true);
     assert.equal(await text(page, '#account-version'), 'v0.0.30');
     assert.equal(await page.getAttribute('#account-version', 'title'), '当前 v0.0.28 · 最新 v0.0.30，点击更新');
-    assert.equal(await page.evaluate(() => document.getElementById('account-version').classList.contains('has-update')), true);
+    assert.equal(
+      await page.evaluate(() => document.getElementById('account-version').classList.contains('has-update')),
+      true,
+    );
     assert.equal(h.count('download'), 0, 'nothing starts without the user');
 
     await page.click('.update-start');
@@ -111,7 +128,13 @@ test('an update found at start-up: the dialog, the badge, the download with its 
     assert.equal(await page.isDisabled('.update-later'), true);
 
     const fill = () => page.evaluate(() => document.querySelector('.update-progress-fill').style.width);
-    await view.emit('update-progress', { status: 'downloading', delta: true, received: 2048, total: 4096, percent: 50 });
+    await view.emit('update-progress', {
+      status: 'downloading',
+      delta: true,
+      received: 2048,
+      total: 4096,
+      percent: 50,
+    });
     assert.equal(await text(page, '.update-progress-text'), '正在下载增量补丁 50%（2.0 KB / 4.0 KB）');
     assert.equal(await fill(), '50%');
     await view.emit('update-progress', { status: 'restoring' });
@@ -154,7 +177,10 @@ test('a failed download shows the reason and offers 重试; 稍后 closes, then 
     assert.equal(view.listening().has('update-progress'), false, 'the progress listener is gone');
 
     await page.click('.update-start');
-    await waitFor(page, () => document.querySelector('.update-progress-text').textContent === '更新失败：请重新检查更新');
+    await waitFor(
+      page,
+      () => document.querySelector('.update-progress-text').textContent === '更新失败：请重新检查更新',
+    );
     assert.equal(h.count('download'), 2, '重试 downloads again');
     assert.equal(h.count('install'), 0);
 
@@ -169,8 +195,20 @@ test('a failed download shows the reason and offers 重试; 稍后 closes, then 
 
 test('forced and automatic updates start by themselves and cannot be dismissed while they must run', async () => {
   const cases = [
-    { name: 'forced', found: { ...FOUND, force: true }, title: '需要更新后才能继续', later: false, closableAfterFailure: false },
-    { name: 'automatic', found: { ...FOUND, autoUpdate: true }, title: '发现新版本', later: true, closableAfterFailure: true },
+    {
+      name: 'forced',
+      found: { ...FOUND, force: true },
+      title: '需要更新后才能继续',
+      later: false,
+      closableAfterFailure: false,
+    },
+    {
+      name: 'automatic',
+      found: { ...FOUND, autoUpdate: true },
+      title: '发现新版本',
+      later: true,
+      closableAfterFailure: true,
+    },
   ];
   for (const c of cases) {
     const download = deferred();
@@ -195,7 +233,8 @@ test('forced and automatic updates start by themselves and cannot be dismissed w
       await page.keyboard.press('Escape');
       await page.waitForTimeout(100);
       assert.equal(await dialogCount(page), c.closableAfterFailure ? 0 : 1, `${c.name}: after a failure`);
-      if (c.closableAfterFailure) assert.deepEqual(await page.evaluate(() => window.__prompts), ['login', 'announcement']);
+      if (c.closableAfterFailure)
+        assert.deepEqual(await page.evaluate(() => window.__prompts), ['login', 'announcement']);
       else assert.deepEqual(await page.evaluate(() => window.__prompts), []);
     } finally {
       await view.close();
@@ -221,7 +260,10 @@ test('up to date at start-up: the badge, the prompts, and manual checks with the
     await waitFor(page, () => document.getElementById('check-update').textContent === '检查中…');
     assert.equal(await page.isDisabled('#check-update'), true);
     assert.equal(await page.isDisabled('#account-version'), true);
-    await page.evaluate(() => { checkSoftwareUpdate(); document.getElementById('account-version').click(); });
+    await page.evaluate(() => {
+      checkSoftwareUpdate();
+      document.getElementById('account-version').click();
+    });
     held.resolve(CURRENT);
     await waitFor(page, () => document.getElementById('check-update').textContent === '软件更新');
     assert.equal(h.count('check'), 2, 'a check while one runs is ignored');
@@ -229,7 +271,12 @@ test('up to date at start-up: the badge, the prompts, and manual checks with the
     assert.equal(await page.isDisabled('#account-version'), false);
 
     await page.click('#account-version');
-    await waitFor(page, () => document.getElementById('toast').textContent === '当前已是最新版本（v0.0.28）' && document.getElementById('check-update').textContent === '软件更新');
+    await waitFor(
+      page,
+      () =>
+        document.getElementById('toast').textContent === '当前已是最新版本（v0.0.28）' &&
+        document.getElementById('check-update').textContent === '软件更新',
+    );
     await page.click('#check-update');
     await waitFor(page, () => document.getElementById('toast').textContent.startsWith('检查更新失败'));
     assert.equal(await text(page, '#toast'), '检查更新失败：网络错误');
@@ -259,7 +306,11 @@ test('the automatic-update switch shows the stored setting, saves changes and fl
     await view.close();
   }
 
-  const failing = host({ check: [CURRENT], app: { autoUpdate: false }, patchError: '配置文件损坏：/data/config/vossel-preview.json' });
+  const failing = host({
+    check: [CURRENT],
+    app: { autoUpdate: false },
+    patchError: '配置文件损坏：/data/config/vossel-preview.json',
+  });
   const second = await openMain(failing);
   try {
     await until(() => failing.count('check') === 1 && failing.calls.some(([n, a]) => n === 'settings' && !a.patch));

@@ -9,20 +9,31 @@ import { startSession, closeLoginPrompt, waitForToast } from '../support/browser
 import { mainHost } from '../support/main-host.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 function nativeHost(widget = {}) {
   const sections = { widget: { ...widget } };
   const { calls, handler } = mainHost({
-    snapshot: { ready: true, session: null, products: [], store: { busy: false, products: [] }, authConfig: { apiEnvKey: 'local' } },
+    snapshot: {
+      ready: true,
+      session: null,
+      products: [],
+      store: { busy: false, products: [] },
+      authConfig: { apiEnvKey: 'local' },
+    },
     commands: {
       settings: (args) => {
         if (args.patch === undefined || args.patch === null) return sections[args.section] ?? {};
         sections[args.section] = { ...(sections[args.section] ?? {}), ...args.patch };
         return sections[args.section];
       },
-      files: (args) => (args.action === 'exportWidget' ? { canceled: false, filePath: '/home/me/FernWick-widget.json' } : null),
+      files: (args) =>
+        args.action === 'exportWidget' ? { canceled: false, filePath: '/home/me/FernWick-widget.json' } : null,
     },
   });
   const displays = () => calls.filter(([n, a]) => n === 'display' && a.kind === 'widget').map(([, a]) => a);
@@ -33,7 +44,11 @@ function nativeHost(widget = {}) {
 
 async function openWidgets(host, view = 'local') {
   const v = await session.openPage('/', { label: 'main', handler: host.handler });
-  await v.page.waitForFunction(() => typeof window.renderWidgets === 'function' && !document.getElementById('boot-loading'), null, { timeout: 20000 });
+  await v.page.waitForFunction(
+    () => typeof window.renderWidgets === 'function' && !document.getElementById('boot-loading'),
+    null,
+    { timeout: 20000 },
+  );
   await closeLoginPrompt(v.page);
   await v.page.click(view === 'local' ? '#tab-local' : '#tab-store');
   await v.page.click('#switch-widget');
@@ -52,7 +67,13 @@ test('from the widget store to a widget in use, configured from its settings pan
   try {
     assert.equal(await page.textContent('#widgets-title'), '挂件商店');
     assert.equal(await page.textContent('#widgets-grid .grid-head'), '5 个挂件');
-    assert.deepEqual(await texts(page, '.widget-card .card-title'), ['小跳蛙', '大便便', '小蜜蜂', '晴天娃娃', '打不死小强']);
+    assert.deepEqual(await texts(page, '.widget-card .card-title'), [
+      '小跳蛙',
+      '大便便',
+      '小蜜蜂',
+      '晴天娃娃',
+      '打不死小强',
+    ]);
     assert.deepEqual(await texts(page, `${card('pond-frog')} .card-actions button`), ['安装']);
     assert.equal(await page.getAttribute(`${card('pond-frog')} img`, 'src'), '/packages/pond-frog/assets/active.png');
 
@@ -81,13 +102,25 @@ test('from the widget store to a widget in use, configured from its settings pan
     assert.equal(await page.locator('.widget-rope-colour').count(), 0);
     assert.equal(await page.locator('[data-setting="offscreen"]').count(), 0);
     assert.equal(await page.inputValue('[data-setting="followSpeed"] .setting-number'), '0.16');
-    assert.deepEqual([await page.inputValue('[data-setting="offsetX"] .setting-number'), await page.inputValue('[data-setting="offsetY"] .setting-number')], ['28', '36']);
+    assert.deepEqual(
+      [
+        await page.inputValue('[data-setting="offsetX"] .setting-number'),
+        await page.inputValue('[data-setting="offsetY"] .setting-number'),
+      ],
+      ['28', '36'],
+    );
     assert.equal(host.sections.widget.packageSettings['pond-frog'].mode, 'FOLLOWER');
 
     // Back to hanging: the stored per-mode offsets show.
     await page.click('.widget-mode [data-value="PENDANT"]');
     await page.waitForSelector('[data-setting="length"]');
-    assert.deepEqual([await page.inputValue('[data-setting="offsetX"] .setting-number'), await page.inputValue('[data-setting="offsetY"] .setting-number')], ['3', '-8']);
+    assert.deepEqual(
+      [
+        await page.inputValue('[data-setting="offsetX"] .setting-number'),
+        await page.inputValue('[data-setting="offsetY"] .setting-number'),
+      ],
+      ['3', '-8'],
+    );
 
     // A quick drag of the length: one live preview, then one saving update on release.
     const before = { displays: host.displays().length, saves: host.saves().length };
@@ -100,7 +133,10 @@ test('from the widget store to a widget in use, configured from its settings pan
       range.dispatchEvent(new Event('change', { bubbles: true }));
     });
     await page.waitForFunction((n) => window.getWidgetState().settings.length === 120, before.saves);
-    const sent = host.displays().slice(before.displays).map((d) => d.options.settings.length);
+    const sent = host
+      .displays()
+      .slice(before.displays)
+      .map((d) => d.options.settings.length);
     assert.deepEqual(sent, [95, 120], 'one preview at the start of the drag, one update on release');
     assert.equal(host.saves().length, before.saves + 1);
     assert.equal(host.sections.widget.packageSettings['pond-frog'].length, 120);
@@ -143,7 +179,10 @@ test('showing the widget kicks it, hiding does not; clearing keeps the widget in
     await toast(page, '已将 2 个挂件移入回收站。');
     assert.deepEqual(await texts(page, '.widget-card .card-title'), ['大便便']);
     assert.deepEqual(host.sections.widget.installed, ['poo-pal']);
-    assert.deepEqual(host.sections.widget.recycled.map((r) => r.id), ['pond-frog', 'honey-bee']);
+    assert.deepEqual(
+      host.sections.widget.recycled.map((r) => r.id),
+      ['pond-frog', 'honey-bee'],
+    );
 
     await page.click('#widget-clear-buttons >> text=选择清空');
     await toast(page, '当前没有可清空的挂件。');

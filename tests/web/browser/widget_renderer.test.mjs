@@ -14,8 +14,12 @@ import { pngChunk, concatBytes, PNG_SIGNATURE, MAX_FRAMES } from '../../../web/r
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../web');
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 async function optionsFor(id, overlay = null) {
   const pkg = loadPackage(id, JSON.parse(await readFile(path.join(web, 'packages', id, 'widget.json'), 'utf8')));
@@ -26,26 +30,37 @@ async function optionsFor(id, overlay = null) {
 function host(options, extra = {}) {
   const seen = { ready: 0, reports: [] };
   const handler = async (name, args) => {
-    if (name === 'report') { seen.reports.push(args.message); return null; }
+    if (name === 'report') {
+      seen.reports.push(args.message);
+      return null;
+    }
     if (name !== 'overlay') return null;
     if (args.action === 'init') return options;
     if (args.action === 'widget-pointer') {
       if (extra.pointerGate) await extra.pointerGate;
       return { u: 0.5, v: 0.25 };
     }
-    if (args.action === 'ready') { seen.ready += 1; return null; }
+    if (args.action === 'ready') {
+      seen.ready += 1;
+      return null;
+    }
     throw new Error('未知窗口操作');
   };
   return { seen, handler };
 }
 
 const inspect = (view) => view.page.evaluate(() => window.__widgetRenderer.inspect());
-const waitReady = (view, seen) => view.page.waitForFunction(() => window.__widgetRenderer?.inspect().started).then(async () => {
-  for (let i = 0; i < 50 && seen.ready === 0; i += 1) await new Promise((r) => setTimeout(r, 20));
-});
+const waitReady = (view, seen) =>
+  view.page
+    .waitForFunction(() => window.__widgetRenderer?.inspect().started)
+    .then(async () => {
+      for (let i = 0; i < 50 && seen.ready === 0; i += 1) await new Promise((r) => setTimeout(r, 20));
+    });
 
 test('the widget hangs from the pointer, follows frames, takes new settings and paints its rope', async () => {
-  const { seen, handler } = host(await optionsFor('pond-frog', { mode: 'PENDANT', swing: 2, size: 80, ropeColor: '#ff0000' }));
+  const { seen, handler } = host(
+    await optionsFor('pond-frog', { mode: 'PENDANT', swing: 2, size: 80, ropeColor: '#ff0000' }),
+  );
   const view = await session.openPage('/renderers/widgets/index.html', { label: 'widget', handler });
   try {
     await view.page.setViewportSize({ width: 800, height: 600 });
@@ -64,7 +79,10 @@ test('the widget hangs from the pointer, follows frames, takes new settings and 
     await view.page.waitForTimeout(1200);
     state = await inspect(view);
     assert.deepEqual(state.pointer, { x: 200, y: 300 });
-    assert.ok(Math.abs(state.body.x - 200) < 40 && state.body.y > 300, `the body follows the pointer: ${JSON.stringify(state.body)}`);
+    assert.ok(
+      Math.abs(state.body.x - 200) < 40 && state.body.y > 300,
+      `the body follows the pointer: ${JSON.stringify(state.body)}`,
+    );
 
     // The rope is drawn in its colour somewhere on its canvas.
     const red = await view.page.evaluate(() => {
@@ -86,8 +104,14 @@ test('the widget hangs from the pointer, follows frames, takes new settings and 
     assert.equal(painted.pose, 'active');
     assert.ok(painted.n > 2000, `opaque pixels of the frog: ${painted.n}`);
 
-    await view.emit('settings', { ...((await optionsFor('pond-frog')).settings), size: 300, swing: 7, ropeColor: 'red', mode: 'FOLLOWER',
-      behavior: { mode: 'FOLLOWER', offsetX: 28, offsetY: 36, followSpeed: 0.5 } });
+    await view.emit('settings', {
+      ...(await optionsFor('pond-frog')).settings,
+      size: 300,
+      swing: 7,
+      ropeColor: 'red',
+      mode: 'FOLLOWER',
+      behavior: { mode: 'FOLLOWER', offsetX: 28, offsetY: 36, followSpeed: 0.5 },
+    });
     await view.page.waitForTimeout(800);
     state = await inspect(view);
     assert.equal(state.config.size, 160);
@@ -95,8 +119,14 @@ test('the widget hangs from the pointer, follows frames, takes new settings and 
     assert.equal(state.config.ropeColor, '#ff0000', 'an invalid colour keeps the previous one');
     assert.equal(state.mode, 'FOLLOWER');
     assert.equal(state.body, null, 'no rope in follower mode');
-    assert.ok(Math.abs(state.follower.x - 228) < 3 && Math.abs(state.follower.y - 336) < 3, JSON.stringify(state.follower));
-    assert.equal(await view.page.evaluate(() => getComputedStyle(document.getElementById('widget-rope')).display), 'none');
+    assert.ok(
+      Math.abs(state.follower.x - 228) < 3 && Math.abs(state.follower.y - 336) < 3,
+      JSON.stringify(state.follower),
+    );
+    assert.equal(
+      await view.page.evaluate(() => getComputedStyle(document.getElementById('widget-rope')).display),
+      'none',
+    );
   } finally {
     await view.close();
   }
@@ -104,7 +134,9 @@ test('the widget hangs from the pointer, follows frames, takes new settings and 
 
 test('a kick that arrives while the widget is starting takes effect once the rope exists', async () => {
   let release;
-  const gate = new Promise((r) => { release = r; });
+  const gate = new Promise((r) => {
+    release = r;
+  });
   const { seen, handler } = host(await optionsFor('honey-bee'), { pointerGate: gate });
   const view = await session.openPage('/renderers/widgets/index.html', { label: 'widget', handler });
   try {
@@ -127,22 +159,47 @@ test('a kick that arrives while the widget is starting takes effect once the rop
 test('start-up failures are shown in the error box and reported, and the window is never made ready', async () => {
   const good = await optionsFor('pond-frog');
   // An animation of one frame more than a picture may have, as a data URL.
-  const be32 = (n) => Uint8Array.of(n >>> 24 & 255, n >>> 16 & 255, n >>> 8 & 255, n & 255);
+  const be32 = (n) => Uint8Array.of((n >>> 24) & 255, (n >>> 16) & 255, (n >>> 8) & 255, n & 255);
   const frames = MAX_FRAMES + 1;
   const crowded = concatBytes([
-    PNG_SIGNATURE, pngChunk('IHDR', concatBytes([be32(2), be32(2), Uint8Array.of(8, 6, 0, 0, 0)])),
+    PNG_SIGNATURE,
+    pngChunk('IHDR', concatBytes([be32(2), be32(2), Uint8Array.of(8, 6, 0, 0, 0)])),
     pngChunk('acTL', concatBytes([be32(frames), be32(0)])),
-    ...Array.from({ length: frames }, (_, i) => pngChunk('fcTL', concatBytes([be32(i), be32(2), be32(2), be32(0), be32(0), Uint8Array.of(0, 1, 0, 10, 0, 0)]))),
+    ...Array.from({ length: frames }, (_, i) =>
+      pngChunk('fcTL', concatBytes([be32(i), be32(2), be32(2), be32(0), be32(0), Uint8Array.of(0, 1, 0, 10, 0, 0)])),
+    ),
     pngChunk('IEND'),
   ]);
   const crowdedUrl = `data:image/png;base64,${Buffer.from(crowded).toString('base64')}`;
   const cases = [
-    [{ ...good, assets: { poses: { ...good.assets.poses, active: { ...good.assets.poses.active, src: crowdedUrl } } } },
-      `角色图片加载失败：active（动画帧数超过 ${MAX_FRAMES}）`],
-    [{ ...good, assets: { poses: { ...good.assets.poses, idle: { ...good.assets.poses.idle, src: '/packages/pond-frog/assets/missing.png' } } } },
-      '角色图片加载失败：idle'],
-    [{ ...good, assets: { poses: { ...good.assets.poses, active: { ...good.assets.poses.active, src: 'data:image/png;base64' } } } },
-      '角色图片加载失败：active'],
+    [
+      {
+        ...good,
+        assets: { poses: { ...good.assets.poses, active: { ...good.assets.poses.active, src: crowdedUrl } } },
+      },
+      `角色图片加载失败：active（动画帧数超过 ${MAX_FRAMES}）`,
+    ],
+    [
+      {
+        ...good,
+        assets: {
+          poses: {
+            ...good.assets.poses,
+            idle: { ...good.assets.poses.idle, src: '/packages/pond-frog/assets/missing.png' },
+          },
+        },
+      },
+      '角色图片加载失败：idle',
+    ],
+    [
+      {
+        ...good,
+        assets: {
+          poses: { ...good.assets.poses, active: { ...good.assets.poses.active, src: 'data:image/png;base64' } },
+        },
+      },
+      '角色图片加载失败：active',
+    ],
   ];
   for (const [options, message] of cases) {
     const { seen, handler } = host(options);
@@ -167,7 +224,13 @@ test('switching from hanging to rising moves the picture above the pointer, kept
     await view.page.setViewportSize({ width: 800, height: 600 });
     await waitReady(view, seen);
     await view.emit('frame', { u: 0.5, v: 0.9 });
-    const rising = await optionsFor('sunny-doll', { size: 100, length: 90, offscreen: false, mode: 'ASCEND', offsets: { ASCEND: { x: 0, y: 10 } } });
+    const rising = await optionsFor('sunny-doll', {
+      size: 100,
+      length: 90,
+      offscreen: false,
+      mode: 'ASCEND',
+      offsets: { ASCEND: { x: 0, y: 10 } },
+    });
     assert.deepEqual(rising.settings.behavior, { mode: 'ASCEND', offsetX: 0, offsetY: 10, followSpeed: 0.16 });
     await view.emit('settings', rising.settings);
     assert.equal((await inspect(view)).transition, true, 'a change of side is animated');

@@ -11,8 +11,12 @@ import { startSession } from '../support/browser.mjs';
 import { mainHost, SIGNED_OUT_PRODUCTION } from '../support/main-host.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
 const HOME = { x: 1500, y: 700, width: 296, height: 260 };
 const FRONT = { id: '4194311', x: 300, y: 420, width: 900, height: 500 };
@@ -49,14 +53,26 @@ function host(storedPet = { enabled: true }) {
         if (args.action === 'bowls' || args.action === 'props' || args.action === 'progress') return {};
         return {
           scale: 1,
-          displays: [{ id: 0, bounds: { x: 0, y: 0, width: 1920, height: 1080 }, workArea: { x: 0, y: 0, width: 1920, height: 1040 } }],
+          displays: [
+            {
+              id: 0,
+              bounds: { x: 0, y: 0, width: 1920, height: 1080 },
+              workArea: { x: 0, y: 0, width: 1920, height: 1040 },
+            },
+          ],
           pet: { ...state.pet },
           cursor: { x: 10, y: 10 },
         };
       },
     },
   });
-  return { state, moves, controls, handler, poses: () => controls.filter((c) => c.action === 'window-pose').map((c) => c.data) };
+  return {
+    state,
+    moves,
+    controls,
+    handler,
+    poses: () => controls.filter((c) => c.action === 'window-pose').map((c) => c.data),
+  };
 }
 
 async function waitFor(check, what, ms = 8000) {
@@ -72,7 +88,11 @@ const pawsOnTop = (h) => h.moves.length > 0 && Math.abs(h.state.pet.y + 0.76 * H
 
 test('jump from the state panel: the pet window lands on the front window top, a grab ends it and the polling stops', async () => {
   const h = host();
-  const view = await session.openPage('/', { label: 'main', handler: h.handler, platform: { os: 'linux', features: ['surfaces'] } });
+  const view = await session.openPage('/', {
+    label: 'main',
+    handler: h.handler,
+    platform: { os: 'linux', features: ['surfaces'] },
+  });
   try {
     await view.page.waitForFunction(() => typeof renderTabs === 'function');
     await waitFor(() => view.listening().has('pet-grab'), 'the desktop life driver');
@@ -85,7 +105,10 @@ test('jump from the state panel: the pet window lands on the front window top, a
     const order = ['crouch', 'jump', 'land', 'sit'];
     const phases = [...new Set(h.poses().map((p) => p.phase))];
     assert.ok(phases.includes('jump') && phases.at(-1) === 'sit', phases.join());
-    assert.deepEqual(phases, order.filter((p) => phases.includes(p)));
+    assert.deepEqual(
+      phases,
+      order.filter((p) => phases.includes(p)),
+    );
     assert.equal(h.state.maxInFlight, 1, 'one surfaces call at a time');
 
     await view.emit('pet-grab', {});
@@ -101,7 +124,11 @@ test('jump from the state panel: the pet window lands on the front window top, a
 
 test('a window action asked by the pet page carries its token and is answered when the stay is over', async () => {
   const h = host();
-  const view = await session.openPage('/', { label: 'main', handler: h.handler, platform: { os: 'linux', features: ['surfaces'] } });
+  const view = await session.openPage('/', {
+    label: 'main',
+    handler: h.handler,
+    platform: { os: 'linux', features: ['surfaces'] },
+  });
   try {
     await view.page.waitForFunction(() => typeof renderTabs === 'function');
     await waitFor(() => view.listening().has('pet-idle'), 'the desktop life driver');
@@ -111,7 +138,10 @@ test('a window action asked by the pet page carries its token and is answered wh
     assert.ok(Math.abs(h.state.pet.y + 0.8 * HOME.height - FRONT.y) <= 1, 'the reported foot anchor');
     assert.ok(h.poses().every((p) => p.idleRequest === 'nap-1'));
     await waitFor(() => h.controls.some((c) => c.action === 'idle-done'), 'the answer');
-    assert.deepEqual(h.controls.filter((c) => c.action === 'idle-done').map((c) => c.data), [{ token: 'nap-1' }]);
+    assert.deepEqual(
+      h.controls.filter((c) => c.action === 'idle-done').map((c) => c.data),
+      [{ token: 'nap-1' }],
+    );
     assert.deepEqual({ x: h.state.pet.x, y: h.state.pet.y }, { x: HOME.x, y: HOME.y }, 'back home');
     assert.deepEqual(view.errors, []);
   } finally {
@@ -121,7 +151,11 @@ test('a window action asked by the pet page carries its token and is answered wh
 
 test('a random run from the state panel moves the pet window inside the work area; "idle" stops it where it is', async () => {
   const h = host({ enabled: true, behavior: { stateControls: { runMode: 'random', footprints: true } } });
-  const view = await session.openPage('/', { label: 'main', handler: h.handler, platform: { os: 'linux', features: ['surfaces'] } });
+  const view = await session.openPage('/', {
+    label: 'main',
+    handler: h.handler,
+    platform: { os: 'linux', features: ['surfaces'] },
+  });
   try {
     await view.page.waitForFunction(() => typeof renderTabs === 'function');
     await waitFor(() => view.listening().has('pet-grab'), 'the desktop life driver');
@@ -133,7 +167,9 @@ test('a random run from the state panel moves the pet window inside the work are
     assert.equal(pose.adventure, 'desktopRun');
     assert.equal(pose.footprints, true);
     assert.deepEqual(pose.footprintOrigin, { x: h.state.pet.x, y: h.state.pet.y }, 'the window origin for the trail');
-    assert.deepEqual(await view.page.evaluate(() => window.quorvaneApi.runBuddyV2State('idle')), { message: '已恢复待机。' });
+    assert.deepEqual(await view.page.evaluate(() => window.quorvaneApi.runBuddyV2State('idle')), {
+      message: '已恢复待机。',
+    });
     await waitFor(() => h.poses().at(-1).phase === 'off', 'the end of the run');
     const where = { ...h.state.pet };
     await new Promise((r) => setTimeout(r, 300));

@@ -12,30 +12,38 @@ import { startSession } from '../support/browser.mjs';
 import { harnessBuilt, startHarness } from '../unit/workshop/harness.mjs';
 
 let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session?.close(); });
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.close();
+});
 
-test('an SDK client edits the draft through the main page in the browser', { skip: !harnessBuilt && 'harness not built' }, async (t) => {
+test(
+  'an SDK client edits the draft through the main page in the browser',
+  { skip: !harnessBuilt && 'harness not built' },
+  async (t) => {
     const harness = await startHarness();
     t.after(() => harness.stop());
     // A window of its own label: the main page would attach its own connector.
     const view = await session.openPage('/', {
-        label: 'preview-0',
-        handler: async (name, args) => (name.startsWith('event.') ? null : harness.invoke(name, args)),
+      label: 'preview-0',
+      handler: async (name, args) => (name.startsWith('event.') ? null : harness.invoke(name, args)),
     });
     t.after(() => view.close());
     for (const name of ['mcp-call', 'workshop']) harness.event(name, (payload) => view.emit(name, payload));
 
     const restored = await view.page.evaluate(async () => {
-        const bridge = window.__FERNWICK__;
-        const { createWorkshopStore } = await import('/bridge/workshop-store.js');
-        const { attachWorkshopConnector } = await import('/bridge/mcp.js');
-        const api = window.quorvaneApi || (window.quorvaneApi = {});
-        const settings = (section, patch) => bridge.invoke('settings', patch === undefined ? { section } : { section, patch });
-        const files = (action, data) => bridge.invoke('files', { action, data: data ?? null });
-        Object.assign(api, createWorkshopStore({ settings, files }), { setBuddyV2Appearance: async () => null });
-        window.__workshopEvents = [];
-        return attachWorkshopConnector(api, bridge);
+      const bridge = window.__FERNWICK__;
+      const { createWorkshopStore } = await import('/bridge/workshop-store.js');
+      const { attachWorkshopConnector } = await import('/bridge/mcp.js');
+      const api = window.quorvaneApi || (window.quorvaneApi = {});
+      const settings = (section, patch) =>
+        bridge.invoke('settings', patch === undefined ? { section } : { section, patch });
+      const files = (action, data) => bridge.invoke('files', { action, data: data ?? null });
+      Object.assign(api, createWorkshopStore({ settings, files }), { setBuddyV2Appearance: async () => null });
+      window.__workshopEvents = [];
+      return attachWorkshopConnector(api, bridge);
     });
     assert.equal(restored.enabled, false);
     const state = await view.page.evaluate(() => window.quorvaneApi.setCatMcpEnabled(true));
@@ -47,17 +55,24 @@ test('an SDK client edits the draft through the main page in the browser', { ski
     t.after(() => client.close());
     const { tools } = await client.listTools();
     assert.equal(tools.length, 15);
-    assert.ok(tools.every((tool) => tool.inputSchema.type === 'object' && Object.keys(tool.inputSchema.properties).length >= 0));
+    assert.ok(
+      tools.every((tool) => tool.inputSchema.type === 'object' && Object.keys(tool.inputSchema.properties).length >= 0),
+    );
     assert.ok(tools.filter((tool) => Object.keys(tool.inputSchema.properties).length > 0).length === 13);
 
     const { revision } = JSON.parse((await client.callTool({ name: 'cat_get_draft', arguments: {} })).content[0].text);
     const edit = await client.callTool({
-        name: 'cat_edit_layers',
-        arguments: { revision, action: 'add', layer: { part: 'body', u: 0.25, v: 0.5, rx: 0.12, ry: 0.16, color: '#e5a24c', shape: 'heart' } },
+      name: 'cat_edit_layers',
+      arguments: {
+        revision,
+        action: 'add',
+        layer: { part: 'body', u: 0.25, v: 0.5, rx: 0.12, ry: 0.16, color: '#e5a24c', shape: 'heart' },
+      },
     });
     assert.ok(!edit.isError, edit.content[0].text);
     const onDisk = JSON.parse(readFileSync(join(harness.dataDir, 'config', 'vossel-preview.json'), 'utf8'));
     assert.deepEqual(onDisk.workshop.draft.layers.at(-1).shape, 'heart');
     await view.page.waitForFunction(() => window.__workshopEvents.length > 0);
     assert.deepEqual(view.errors, []);
-});
+  },
+);

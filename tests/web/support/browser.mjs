@@ -10,24 +10,24 @@ import { startPageServer } from './serve.mjs';
 export const CHROMIUM = process.env.FW_CHROMIUM || '/usr/bin/chromium';
 
 export async function launchBrowser() {
-    const args = ['--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'];
-    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-    return chromium.launch({ executablePath: CHROMIUM, headless: true, args });
+  const args = ['--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args });
 }
 
 // Starts a server and a browser for one test file; close() ends both.
 export async function startSession() {
-    const server = await startPageServer();
-    const browser = await launchBrowser();
-    return {
-        server,
-        browser,
-        openPage: (pagePath, options) => openPage(browser, server.url(pagePath), options),
-        close: async () => {
-            await browser.close();
-            await server.close();
-        },
-    };
+  const server = await startPageServer();
+  const browser = await launchBrowser();
+  return {
+    server,
+    browser,
+    openPage: (pagePath, options) => openPage(browser, server.url(pagePath), options),
+    close: async () => {
+      await browser.close();
+      await server.close();
+    },
+  };
 }
 
 // Opens `url` in a new page as the window `label`.
@@ -43,86 +43,99 @@ export async function startSession() {
 //                     given text instead (a test of one page stubs another)
 // → { page, response, calls, errors, emit(name, payload), listening(), connectNow(), close() }
 export async function openPage(browser, url, options = {}) {
-    const label = options.label ?? 'main';
-    const platform = options.platform ?? { os: 'linux', features: [] };
-    const handler = options.handler ?? (async () => null);
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    const calls = [];
-    const errors = [];
-    const listening = new Set();
-    page.on('pageerror', (error) => errors.push(error));
+  const label = options.label ?? 'main';
+  const platform = options.platform ?? { os: 'linux', features: [] };
+  const handler = options.handler ?? (async () => null);
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const calls = [];
+  const errors = [];
+  const listening = new Set();
+  page.on('pageerror', (error) => errors.push(error));
 
-    await page.exposeFunction('__fernwickFakeInvoke', async (name, argsJson) => {
-        const args = JSON.parse(argsJson);
-        calls.push({ name, args });
-        if (name === 'event.listen') listening.add(args.event);
-        if (name === 'event.unlisten') listening.delete(args.event);
-        try {
-            const result = await handler(name, args, label);
-            return [true, JSON.stringify(result === undefined ? null : result)];
-        } catch (error) {
-            return [false, String(error && error.message !== undefined ? error.message : error)];
-        }
-    });
-    if (!options.noHost) {
-        await page.addInitScript(({ label, platform, hold }) => {
-            const replies = [];
-            const events = [];
-            window.__fernwickFakeEmit = (name, payloadJson) => {
-                for (const fn of events) fn(name, payloadJson);
-            };
-            window.__FERNWICK_HOST__ = {
-                label,
-                platform,
-                connect(done) {
-                    const proxy = {
-                        invoke(id, name, argsJson) {
-                            window.__fernwickFakeInvoke(name, argsJson).then(([ok, payload]) => {
-                                for (const fn of replies) fn(id, ok, payload);
-                            });
-                        },
-                        reply: { connect: (fn) => replies.push(fn) },
-                        event: { connect: (fn) => events.push(fn) },
-                    };
-                    if (hold) window.__fernwickFakeConnect = () => done(proxy);
-                    else done(proxy);
-                },
-            };
-        }, { label, platform, hold: Boolean(options.holdConnection) });
+  await page.exposeFunction('__fernwickFakeInvoke', async (name, argsJson) => {
+    const args = JSON.parse(argsJson);
+    calls.push({ name, args });
+    if (name === 'event.listen') listening.add(args.event);
+    if (name === 'event.unlisten') listening.delete(args.event);
+    try {
+      const result = await handler(name, args, label);
+      return [true, JSON.stringify(result === undefined ? null : result)];
+    } catch (error) {
+      return [false, String(error && error.message !== undefined ? error.message : error)];
     }
-    if (options.clock !== undefined) await page.clock.install({ time: options.clock });
-    for (const [file, body] of Object.entries(options.replace ?? {})) {
-        await page.route((address) => address.pathname === file,
-            (route) => route.fulfill({ status: 200, contentType: 'text/javascript; charset=utf-8', body }));
-    }
-    const response = await page.goto(url);
-    return {
-        page,
-        response,
-        calls,
-        errors,
-        listening: () => new Set(listening),
-        // Delivers an event as the shell would: only when the page listens to it.
-        emit: async (name, payload) => {
-            if (!listening.has(name)) return false;
-            await page.evaluate(([n, p]) => window.__fernwickFakeEmit(n, p), [name, JSON.stringify(payload)]);
-            return true;
-        },
-        connectNow: () => page.evaluate(() => window.__fernwickFakeConnect()),
-        close: () => context.close(),
-    };
+  });
+  if (!options.noHost) {
+    await page.addInitScript(
+      ({ label, platform, hold }) => {
+        const replies = [];
+        const events = [];
+        window.__fernwickFakeEmit = (name, payloadJson) => {
+          for (const fn of events) fn(name, payloadJson);
+        };
+        window.__FERNWICK_HOST__ = {
+          label,
+          platform,
+          connect(done) {
+            const proxy = {
+              invoke(id, name, argsJson) {
+                window.__fernwickFakeInvoke(name, argsJson).then(([ok, payload]) => {
+                  for (const fn of replies) fn(id, ok, payload);
+                });
+              },
+              reply: { connect: (fn) => replies.push(fn) },
+              event: { connect: (fn) => events.push(fn) },
+            };
+            if (hold) window.__fernwickFakeConnect = () => done(proxy);
+            else done(proxy);
+          },
+        };
+      },
+      { label, platform, hold: Boolean(options.holdConnection) },
+    );
+  }
+  if (options.clock !== undefined) await page.clock.install({ time: options.clock });
+  for (const [file, body] of Object.entries(options.replace ?? {})) {
+    await page.route(
+      (address) => address.pathname === file,
+      (route) => route.fulfill({ status: 200, contentType: 'text/javascript; charset=utf-8', body }),
+    );
+  }
+  const response = await page.goto(url);
+  return {
+    page,
+    response,
+    calls,
+    errors,
+    listening: () => new Set(listening),
+    // Delivers an event as the shell would: only when the page listens to it.
+    emit: async (name, payload) => {
+      if (!listening.has(name)) return false;
+      await page.evaluate(([n, p]) => window.__fernwickFakeEmit(n, p), [name, JSON.stringify(payload)]);
+      return true;
+    },
+    connectNow: () => page.evaluate(() => window.__fernwickFakeConnect()),
+    close: () => context.close(),
+  };
 }
 
 // Without a session the account page opens its login prompt once at start.
 // Tests of other pages of the main window keep it from opening, or close it
 // when it has already been shown.
 export async function closeLoginPrompt(page) {
-    await page.waitForFunction(() => typeof autoLoginShown !== 'undefined', null, { timeout: 10000 });
-    const shown = await page.evaluate(() => { const was = autoLoginShown; autoLoginShown = true; return was; });
-    if (!shown) return;
-    await page.waitForFunction(() => (state && state.session) || document.querySelector('.modal .auth-code-box'), null, { timeout: 10000 });
-    await page.evaluate(() => { if (document.querySelector('.modal .auth-code-box')) closeModal(); });
+  await page.waitForFunction(() => typeof autoLoginShown !== 'undefined', null, { timeout: 10000 });
+  const shown = await page.evaluate(() => {
+    const was = autoLoginShown;
+    autoLoginShown = true;
+    return was;
+  });
+  if (!shown) return;
+  await page.waitForFunction(() => (state && state.session) || document.querySelector('.modal .auth-code-box'), null, {
+    timeout: 10000,
+  });
+  await page.evaluate(() => {
+    if (document.querySelector('.modal .auth-code-box')) closeModal();
+  });
 }
 
 // Waits until the main page's toast reads `text`, reading it from the test's

@@ -21,10 +21,14 @@ export function mainHost({ snapshot = SIGNED_OUT, commands = {} } = {}) {
     calls.push([name, args]);
     if (Object.hasOwn(commands, name)) return commands[name](args);
     switch (name) {
-      case 'snapshot': return typeof snapshot === 'function' ? snapshot() : structuredClone(snapshot);
-      case 'startup': return false;
-      case 'window.is_maximized': return false;
-      default: return null;
+      case 'snapshot':
+        return typeof snapshot === 'function' ? snapshot() : structuredClone(snapshot);
+      case 'startup':
+        return false;
+      case 'window.is_maximized':
+        return false;
+      default:
+        return null;
     }
   };
   const of = (name) => calls.filter(([n]) => n === name).map(([, args]) => args);

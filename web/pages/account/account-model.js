@@ -25,8 +25,10 @@ export const MESSAGES = Object.freeze({
   passwordMismatch: '两次输入的密码不一致。',
 });
 
-const plainText = (scene, key, fallback, params) => String(fallback || '').replace(/\{(\w+)\}/g, (whole, word) =>
-  (params && Object.prototype.hasOwnProperty.call(params, word) ? String(params[word]) : whole));
+const plainText = (scene, key, fallback, params) =>
+  String(fallback || '').replace(/\{(\w+)\}/g, (whole, word) =>
+    params && Object.prototype.hasOwnProperty.call(params, word) ? String(params[word]) : whole,
+  );
 
 export function hasSession(state) {
   const session = state && state.session;
@@ -50,11 +52,13 @@ export function accountView(state, flags = {}, text = plainText) {
   const authBusy = Boolean(flags.authBusy);
   const logoutBusy = Boolean(flags.logoutBusy);
   const session = hasSession(state) ? state.session : null;
-  const names = session ? {
-    displayName: textOf(session.displayName),
-    roleLabel: textOf(session.roleLabel),
-    summaryText: textOf(session.summaryText),
-  } : {};
+  const names = session
+    ? {
+        displayName: textOf(session.displayName),
+        roleLabel: textOf(session.roleLabel),
+        summaryText: textOf(session.summaryText),
+      }
+    : {};
 
   let tooltip;
   if (authBusy) tooltip = text('auth_status', 'pending', AUTH_STATUS_FALLBACK.pending);
@@ -89,7 +93,11 @@ export function loginDialogTexts(text = plainText) {
   const scene = 'auth_login_dialog';
   return {
     subtitle: text(scene, 'subtitle', '请使用公众号验证码完成登录，登录成功后即可解锁蕨芯小屋的全部功能。'),
-    heroText: text(scene, 'heroText', `微信搜索公众号「${OFFICIAL_ACCOUNT_NAME}」，关注后发送“验证码”，即可收到 4 位登录验证码。`),
+    heroText: text(
+      scene,
+      'heroText',
+      `微信搜索公众号「${OFFICIAL_ACCOUNT_NAME}」，关注后发送“验证码”，即可收到 4 位登录验证码。`,
+    ),
     codeLabel: text(scene, 'codeLabel', '请输入 4 位验证码'),
     tips: text(scene, 'tips', '若验证码提示失效，请重新到公众号获取最新验证码。'),
     confirmText: text(scene, 'confirmText', '确认登录'),
@@ -109,7 +117,9 @@ export function typedCodeDigit(raw) {
 // boxes from the first; the box after the last filled one takes the focus
 // (the last box at most). Null when the text holds no digit.
 export function pastedCode(raw, length = CODE_LENGTH) {
-  const digits = String(raw == null ? '' : raw).replace(/\D/g, '').slice(0, length);
+  const digits = String(raw == null ? '' : raw)
+    .replace(/\D/g, '')
+    .slice(0, length);
   if (!digits) return null;
   const values = Array.from({ length }, (_, i) => digits[i] || '');
   return { values, focus: Math.min(digits.length, length - 1) };
@@ -142,7 +152,11 @@ export function bindPromptTexts(text = plainText) {
   const scene = 'email_bind_prompt';
   return {
     title: text(scene, 'title', '设置邮箱和登录密码'),
-    content: text(scene, 'content', '登录成功！当前账号尚未完成邮箱和密码设置。绑定后可使用邮箱密码登录，也可以通过邮箱找回密码。'),
+    content: text(
+      scene,
+      'content',
+      '登录成功！当前账号尚未完成邮箱和密码设置。绑定后可使用邮箱密码登录，也可以通过邮箱找回密码。',
+    ),
     cancelText: text(scene, 'cancelText', '稍后设置'),
     confirmText: text(scene, 'confirmText', '前往绑定'),
   };
@@ -166,7 +180,12 @@ export function utf8Length(text) {
 export function passwordProblem(password) {
   const text = String(password == null ? '' : password);
   const chars = Array.from(text).length;
-  if (chars < PASSWORD_MIN_LENGTH || chars > PASSWORD_MAX_LENGTH || utf8Length(text) > PASSWORD_MAX_BYTES || !text.trim()) {
+  if (
+    chars < PASSWORD_MIN_LENGTH ||
+    chars > PASSWORD_MAX_LENGTH ||
+    utf8Length(text) > PASSWORD_MAX_BYTES ||
+    !text.trim()
+  ) {
     return MESSAGES.passwordInvalid;
   }
   return null;
@@ -183,7 +202,9 @@ export function checkEmailLogin({ email, password } = {}) {
 
 // The e-mail code field keeps digits only, at most six.
 export function cleanEmailCode(raw) {
-  return String(raw == null ? '' : raw).replace(/\D/g, '').slice(0, EMAIL_CODE_LENGTH);
+  return String(raw == null ? '' : raw)
+    .replace(/\D/g, '')
+    .slice(0, EMAIL_CODE_LENGTH);
 }
 
 // The binding and reset form, checked in the order the user reads it.
@@ -210,21 +231,24 @@ export function emailFieldState(state, binding, defaultEmail) {
 }
 
 export function emailPasswordTexts(binding) {
-  return binding ? {
-    title: '绑定邮箱和密码',
-    subtitle: '验证邮箱并设置登录密码，绑定到当前账号。',
-    passwordLabel: '设置登录密码',
-    submitText: '绑定邮箱并设置密码',
-    secondaryText: '稍后设置',
-    codeSent: '验证码已发送，生成后5分钟内有效；60秒后可重新发送，重新发送后请使用最新验证码。',
-  } : {
-    title: '忘记密码',
-    subtitle: '输入已绑定的邮箱，验证后设置新密码。',
-    passwordLabel: '新密码',
-    submitText: '重置密码',
-    secondaryText: '返回',
-    codeSent: '如果该邮箱已绑定账号，将收到验证码。验证码生成后5分钟内有效，请查收邮件（含垃圾邮件）；重新发送后请使用最新验证码。',
-  };
+  return binding
+    ? {
+        title: '绑定邮箱和密码',
+        subtitle: '验证邮箱并设置登录密码，绑定到当前账号。',
+        passwordLabel: '设置登录密码',
+        submitText: '绑定邮箱并设置密码',
+        secondaryText: '稍后设置',
+        codeSent: '验证码已发送，生成后5分钟内有效；60秒后可重新发送，重新发送后请使用最新验证码。',
+      }
+    : {
+        title: '忘记密码',
+        subtitle: '输入已绑定的邮箱，验证后设置新密码。',
+        passwordLabel: '新密码',
+        submitText: '重置密码',
+        secondaryText: '返回',
+        codeSent:
+          '如果该邮箱已绑定账号，将收到验证码。验证码生成后5分钟内有效，请查收邮件（含垃圾邮件）；重新发送后请使用最新验证码。',
+      };
 }
 
 // The toast after a successful binding or reset; `hadSession` is whether the
@@ -242,7 +266,12 @@ export function sendCodeLabel(remaining) {
 
 // A countdown of whole seconds on an injected interval timer.
 // onChange(remaining) runs at start, on every tick and when it ends.
-export function createCooldown({ seconds = RESEND_SECONDS, setInterval: every, clearInterval: stopEvery, onChange = () => {} }) {
+export function createCooldown({
+  seconds = RESEND_SECONDS,
+  setInterval: every,
+  clearInterval: stopEvery,
+  onChange = () => {},
+}) {
   let remaining = 0;
   let handle = null;
   const halt = () => {
@@ -250,8 +279,12 @@ export function createCooldown({ seconds = RESEND_SECONDS, setInterval: every, c
     handle = null;
   };
   const cooldown = {
-    get remaining() { return remaining; },
-    get running() { return remaining > 0; },
+    get remaining() {
+      return remaining;
+    },
+    get running() {
+      return remaining > 0;
+    },
     start() {
       halt();
       remaining = seconds;

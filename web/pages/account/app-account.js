@@ -28,8 +28,14 @@ function authErrorLine() {
   line.hidden = true;
   return {
     node: line,
-    show(text) { line.textContent = text || ''; line.hidden = !text; },
-    clear() { line.textContent = ''; line.hidden = true; },
+    show(text) {
+      line.textContent = text || '';
+      line.hidden = !text;
+    },
+    clear() {
+      line.textContent = '';
+      line.hidden = true;
+    },
   };
 }
 
@@ -76,7 +82,11 @@ function authInput(type, { maxLength, value = '', placeholder = '', autocomplete
 
 // A password input inside a wrapper with its show/hide toggle.
 function passwordInput(placeholder) {
-  const input = authInput('password', { maxLength: accountModel.PASSWORD_MAX_LENGTH, placeholder, autocomplete: 'new-password' });
+  const input = authInput('password', {
+    maxLength: accountModel.PASSWORD_MAX_LENGTH,
+    placeholder,
+    autocomplete: 'new-password',
+  });
   const wrap = el('div', 'auth-password');
   const toggle = button('', 'auth-password-toggle');
   const sync = () => {
@@ -121,7 +131,9 @@ async function rereadState() {
 // it for the new account rather than showing an empty shelf.
 function reloadStoreForAccount() {
   if (typeof window.ensureStoreLoaded !== 'function') return;
-  Promise.resolve().then(() => window.ensureStoreLoaded()).catch(() => {});
+  Promise.resolve()
+    .then(() => window.ensureStoreLoaded())
+    .catch(() => {});
 }
 
 // --- code login ---------------------------------------------------------------------------
@@ -131,8 +143,11 @@ function reloadStoreForAccount() {
 // first digit typed or a paste then lands in the first box.
 async function showLoginModal({ focus = true } = {}) {
   if (!state || authBusy) return;
-  if (accountSession()) { showEmailSettings(); return; }
-  const model = accountModel || await accountModelReady;
+  if (accountSession()) {
+    showEmailSettings();
+    return;
+  }
+  const model = accountModel || (await accountModelReady);
   if (!state || authBusy || accountSession()) return;
   const texts = model.loginDialogTexts(mkt);
 
@@ -144,7 +159,13 @@ async function showLoginModal({ focus = true } = {}) {
     box.setAttribute('aria-label', `验证码第 ${index + 1} 位`);
     return box;
   });
-  const focusBox = (index) => { const box = boxes[index]; if (box) { box.focus(); box.select(); } };
+  const focusBox = (index) => {
+    const box = boxes[index];
+    if (box) {
+      box.focus();
+      box.select();
+    }
+  };
   boxes.forEach((box, index) => {
     box.addEventListener('input', () => {
       const typed = model.typedCodeDigit(box.value);
@@ -169,7 +190,9 @@ async function showLoginModal({ focus = true } = {}) {
       const pasted = model.pastedCode(text);
       error.clear();
       if (!pasted) return;
-      pasted.values.forEach((value, i) => { boxes[i].value = value; });
+      pasted.values.forEach((value, i) => {
+        boxes[i].value = value;
+      });
       focusBox(pasted.focus);
     });
   });
@@ -179,8 +202,15 @@ async function showLoginModal({ focus = true } = {}) {
   const card = el('div', 'auth-card');
   const hero = el('div', 'auth-hero', texts.heroText);
   const label = el('div', 'auth-code-label', texts.codeLabel);
-  card.append(authTabs('code'), el('p', 'auth-subtitle', texts.subtitle), hero, label, codeRow,
-    el('p', 'auth-tips', texts.tips), error.node);
+  card.append(
+    authTabs('code'),
+    el('p', 'auth-subtitle', texts.subtitle),
+    hero,
+    label,
+    codeRow,
+    el('p', 'auth-tips', texts.tips),
+    error.node,
+  );
 
   const cancelButton = button(texts.cancelText, 'ghost-button', () => controller.requestClose());
   const confirmButton = button(texts.confirmText, 'primary-button auth-confirm', () => confirm());
@@ -195,7 +225,10 @@ async function showLoginModal({ focus = true } = {}) {
   async function confirm() {
     if (authBusy) return;
     const check = model.checkLoginCode(boxes.map((b) => b.value));
-    if (check.error) { error.show(check.error); return; }
+    if (check.error) {
+      error.show(check.error);
+      return;
+    }
     error.clear();
     setBusy(true);
     try {
@@ -206,7 +239,11 @@ async function showLoginModal({ focus = true } = {}) {
       renderAll();
       reloadStoreForAccount();
       const session = accountSession() || {};
-      setStatus(mkt('status_text', 'loginSuccess', '登录成功，欢迎回来 {displayName}。', { displayName: session.displayName || '' }));
+      setStatus(
+        mkt('status_text', 'loginSuccess', '登录成功，欢迎回来 {displayName}。', {
+          displayName: session.displayName || '',
+        }),
+      );
       showToast(mkt('message_box', 'loginSuccessMessage', '已完成登录授权。'), 'success');
       setTimeout(() => {
         if (modal) return;
@@ -223,14 +260,21 @@ async function showLoginModal({ focus = true } = {}) {
   const unfocused = () => !codeRow.contains(document.activeElement);
   const onKey = (event) => {
     if (!unfocused() || event.ctrlKey || event.altKey || event.metaKey) return;
-    if (/^[0-9]$/.test(event.key)) { event.preventDefault(); focusBox(0); boxes[0].value = event.key; boxes[0].dispatchEvent(new Event('input')); }
+    if (/^[0-9]$/.test(event.key)) {
+      event.preventDefault();
+      focusBox(0);
+      boxes[0].value = event.key;
+      boxes[0].dispatchEvent(new Event('input'));
+    }
   };
   const onPaste = (event) => {
     if (!unfocused() || event.target !== document.body) return;
     event.preventDefault();
     const pasted = model.pastedCode(event.clipboardData ? event.clipboardData.getData('text') : '');
     if (!pasted) return;
-    pasted.values.forEach((value, i) => { boxes[i].value = value; });
+    pasted.values.forEach((value, i) => {
+      boxes[i].value = value;
+    });
     focusBox(pasted.focus);
   };
   const controller = openModal({
@@ -253,11 +297,16 @@ async function showLoginModal({ focus = true } = {}) {
 
 async function showEmailLoginModal(defaultEmail = '') {
   if (authBusy || accountSession()) return;
-  const model = accountModel || await accountModelReady;
+  const model = accountModel || (await accountModelReady);
   if (authBusy || accountSession()) return;
 
   const error = authErrorLine();
-  const email = authInput('email', { maxLength: model.EMAIL_MAX_LENGTH, value: defaultEmail || '', placeholder: '请输入邮箱', autocomplete: 'email' });
+  const email = authInput('email', {
+    maxLength: model.EMAIL_MAX_LENGTH,
+    value: defaultEmail || '',
+    placeholder: '请输入邮箱',
+    autocomplete: 'email',
+  });
   const password = passwordInput('请输入密码');
   password.input.autocomplete = 'current-password';
   const forgot = button('忘记密码？', 'link-button auth-forgot', () => {
@@ -266,16 +315,24 @@ async function showEmailLoginModal(defaultEmail = '') {
   for (const input of [email, password.input]) input.addEventListener('input', () => error.clear());
 
   const card = el('div', 'auth-card');
-  card.append(authTabs('email'),
+  card.append(
+    authTabs('email'),
     el('p', 'auth-subtitle', '使用已绑定的邮箱和密码登录。首次使用请先通过公众号登录并绑定邮箱。'),
-    authField('邮箱', email), authField('密码', password.wrap), forgot, error.node);
+    authField('邮箱', email),
+    authField('密码', password.wrap),
+    forgot,
+    error.node,
+  );
 
   let busy = false;
   const submitButton = button('登录', 'primary-button auth-confirm', () => submit());
   async function submit() {
     if (busy) return;
     const check = model.checkEmailLogin({ email: email.value, password: password.input.value });
-    if (check.error) { error.show(check.error); return; }
+    if (check.error) {
+      error.show(check.error);
+      return;
+    }
     error.clear();
     busy = true;
     submitButton.disabled = true;
@@ -305,7 +362,9 @@ async function showEmailLoginModal(defaultEmail = '') {
     size: 'narrow auth-modal',
     body: card,
     footer: [el('span', 'spacer'), submitButton],
-    onClose: () => { password.input.value = ''; },
+    onClose: () => {
+      password.input.value = '';
+    },
   });
   (email.value ? password.input : email).focus();
 }
@@ -313,12 +372,13 @@ async function showEmailLoginModal(defaultEmail = '') {
 // --- prompt to bind an e-mail ------------------------------------------------------------
 
 async function showEmailBindingPrompt() {
-  const model = accountModel || await accountModelReady;
+  const model = accountModel || (await accountModelReady);
   const session = accountSession();
   if (!session || !session.needBindEmail || !model.bindPromptEnabled(state)) return;
   const texts = model.bindPromptTexts(mkt);
   const content = el('div', 'auth-prompt-content');
-  if (typeof window.sanitizeAnnouncementHtml === 'function') content.innerHTML = window.sanitizeAnnouncementHtml(texts.content);
+  if (typeof window.sanitizeAnnouncementHtml === 'function')
+    content.innerHTML = window.sanitizeAnnouncementHtml(texts.content);
   else content.textContent = texts.content;
   content.addEventListener('click', (event) => {
     const link = event.target instanceof Element ? event.target.closest('a[href]') : null;
@@ -341,7 +401,10 @@ async function showEmailBindingPrompt() {
 function showEmailSettings() {
   const session = accountSession();
   if (!session) return;
-  if (!session.emailBound) { showEmailPasswordModal(true); return; }
+  if (!session.emailBound) {
+    showEmailPasswordModal(true);
+    return;
+  }
   const address = typeof session.email === 'string' ? session.email : '';
   const body = el('div', 'auth-card');
   const line = el('p', 'auth-email-line', '已绑定邮箱：');
@@ -351,9 +414,11 @@ function showEmailSettings() {
     title: '邮箱设置',
     size: 'narrow auth-modal',
     body,
-    footer: [el('span', 'spacer'),
+    footer: [
+      el('span', 'spacer'),
       button('关闭', 'ghost-button', () => controller.requestClose()),
-      button('重置密码', 'primary-button', () => showEmailPasswordModal(false, address))],
+      button('重置密码', 'primary-button', () => showEmailPasswordModal(false, address)),
+    ],
   });
 }
 
@@ -361,7 +426,7 @@ function showEmailSettings() {
 
 async function showEmailPasswordModal(binding, defaultEmail = '') {
   if (authBusy) return;
-  const model = accountModel || await accountModelReady;
+  const model = accountModel || (await accountModelReady);
   if (authBusy) return;
   const texts = model.emailPasswordTexts(binding);
   const field = model.emailFieldState(state, binding, defaultEmail);
@@ -369,7 +434,12 @@ async function showEmailPasswordModal(binding, defaultEmail = '') {
   const error = authErrorLine();
   const notice = el('p', 'auth-notice');
   notice.hidden = true;
-  const email = authInput('email', { maxLength: model.EMAIL_MAX_LENGTH, value: field.value, placeholder: '请输入邮箱', autocomplete: 'email' });
+  const email = authInput('email', {
+    maxLength: model.EMAIL_MAX_LENGTH,
+    value: field.value,
+    placeholder: '请输入邮箱',
+    autocomplete: 'email',
+  });
   email.readOnly = field.readOnly;
   // No length limit on the element itself: a pasted "123-456" must keep all
   // six digits; the cleaning below keeps at most six.
@@ -381,7 +451,8 @@ async function showEmailPasswordModal(binding, defaultEmail = '') {
   });
   const password = passwordInput('8至64个字符');
   const confirmField = passwordInput('再次输入密码');
-  for (const input of [email, code, password.input, confirmField.input]) input.addEventListener('input', () => error.clear());
+  for (const input of [email, code, password.input, confirmField.input])
+    input.addEventListener('input', () => error.clear());
 
   let sending = false;
   let submitting = false;
@@ -394,7 +465,10 @@ async function showEmailPasswordModal(binding, defaultEmail = '') {
   const submitButton = button(texts.submitText, 'primary-button auth-confirm', () => submit());
   const secondaryButton = button(texts.secondaryText, 'ghost-button', () => {
     if (submitting) return;
-    if (binding) { controller.requestClose(); return; }
+    if (binding) {
+      controller.requestClose();
+      return;
+    }
     if (accountSession()) showEmailSettings();
     else showEmailLoginModal(email.value.trim());
   });
@@ -408,7 +482,10 @@ async function showEmailPasswordModal(binding, defaultEmail = '') {
   async function sendCode() {
     if (sending || submitting || cooldown.running) return;
     const address = email.value.trim();
-    if (!model.isValidEmail(address)) { error.show(model.MESSAGES.emailInvalid); return; }
+    if (!model.isValidEmail(address)) {
+      error.show(model.MESSAGES.emailInvalid);
+      return;
+    }
     error.clear();
     notice.hidden = true;
     sending = true;
@@ -429,9 +506,15 @@ async function showEmailPasswordModal(binding, defaultEmail = '') {
   async function submit() {
     if (submitting) return;
     const check = model.checkEmailPasswordForm({
-      email: email.value, code: code.value, password: password.input.value, confirm: confirmField.input.value,
+      email: email.value,
+      code: code.value,
+      password: password.input.value,
+      confirm: confirmField.input.value,
     });
-    if (check.error) { error.show(check.error); return; }
+    if (check.error) {
+      error.show(check.error);
+      return;
+    }
     error.clear();
     const hadSession = Boolean(accountSession());
     submitting = true;
@@ -456,13 +539,16 @@ async function showEmailPasswordModal(binding, defaultEmail = '') {
   onEnter([email, code, password.input, confirmField.input], submit);
 
   const card = el('div', 'auth-card');
-  card.append(el('p', 'auth-subtitle', texts.subtitle),
+  card.append(
+    el('p', 'auth-subtitle', texts.subtitle),
     authField('邮箱', email),
     authField('邮箱验证码', code, sendButton),
     authField(texts.passwordLabel, password.wrap),
     authField('确认密码', confirmField.wrap),
     el('p', 'auth-tips', '密码为8至64个字符。'),
-    notice, error.node);
+    notice,
+    error.node,
+  );
 
   const controller = openModal({
     title: texts.title,
@@ -511,9 +597,18 @@ function maybeAutoLogin() {
 function renderAccount() {
   if (accountModel) {
     const view = accountModel.accountView(state, { authBusy, logoutBusy }, mkt);
-    for (const node of $$('.js-auth-status')) { node.textContent = view.status; node.title = view.tooltip; }
-    for (const node of $$('.js-points')) { node.textContent = view.points; node.title = view.tooltip; }
-    for (const node of $$('.js-login-button')) { node.textContent = view.login.label; node.disabled = view.login.disabled; }
+    for (const node of $$('.js-auth-status')) {
+      node.textContent = view.status;
+      node.title = view.tooltip;
+    }
+    for (const node of $$('.js-points')) {
+      node.textContent = view.points;
+      node.title = view.tooltip;
+    }
+    for (const node of $$('.js-login-button')) {
+      node.textContent = view.login.label;
+      node.disabled = view.login.disabled;
+    }
     const logout = $('logout-button');
     if (logout) {
       logout.hidden = view.logout.hidden;

@@ -12,7 +12,10 @@ function picture(url, className, emptyText) {
     const img = el('img');
     img.alt = '';
     img.src = url;
-    img.addEventListener('error', () => { box.textContent = emptyText; box.classList.add('is-empty'); });
+    img.addEventListener('error', () => {
+      box.textContent = emptyText;
+      box.classList.add('is-empty');
+    });
     box.append(img);
   } else {
     box.textContent = emptyText;
@@ -33,8 +36,18 @@ function hotspotMark(holder, img, hotspot) {
     const top = img.offsetTop + position.top * height;
     const v = el('span', 'hotspot-line hotspot-v');
     const h = el('span', 'hotspot-line hotspot-h');
-    Object.assign(v.style, { left: `${left}px`, top: `${img.offsetTop}px`, height: `${height}px`, background: HOTSPOT_COLOR });
-    Object.assign(h.style, { top: `${top}px`, left: `${img.offsetLeft}px`, width: `${width}px`, background: HOTSPOT_COLOR });
+    Object.assign(v.style, {
+      left: `${left}px`,
+      top: `${img.offsetTop}px`,
+      height: `${height}px`,
+      background: HOTSPOT_COLOR,
+    });
+    Object.assign(h.style, {
+      top: `${top}px`,
+      left: `${img.offsetLeft}px`,
+      width: `${width}px`,
+      background: HOTSPOT_COLOR,
+    });
     holder.append(v, h);
   };
   if (img.complete && img.naturalWidth > 0) requestAnimationFrame(draw);
@@ -61,11 +74,21 @@ function openProductDetail(name) {
   });
   const folderButton = button('打开产品文件夹', 'ghost-button', () => {
     const path = current && current.productDir;
-    if (path) Promise.resolve().then(() => api.openFolder(path)).catch((error) => showToast(errorMessage(error), 'error'));
+    if (path)
+      Promise.resolve()
+        .then(() => api.openFolder(path))
+        .catch((error) => showToast(errorMessage(error), 'error'));
   });
   const controller = openModal({
-    title: `${name} - 产品详情`, size: 'wide', body,
-    footer: [folderButton, el('span', 'spacer'), button('关闭', 'ghost-button', () => controller.close()), enableButton],
+    title: `${name} - 产品详情`,
+    size: 'wide',
+    body,
+    footer: [
+      folderButton,
+      el('span', 'spacer'),
+      button('关闭', 'ghost-button', () => controller.close()),
+      enableButton,
+    ],
   });
   enableButton.disabled = true;
 
@@ -80,13 +103,20 @@ function openProductDetail(name) {
 
     const hero = el('div', 'detail-hero');
     const heroText = el('div', 'detail-hero-text');
-    heroText.append(el('span', 'detail-eyebrow', '鼠标产品详情'), el('h3', 'detail-name', model.title),
+    heroText.append(
+      el('span', 'detail-eyebrow', '鼠标产品详情'),
+      el('h3', 'detail-name', model.title),
       el('p', 'detail-lead', '查看这套鼠标产品中每个图标的用途说明，确认后可直接启用。'),
-      el('span', `pill ${model.enabled ? 'pill-green' : 'pill-orange'}`, model.badge));
+      el('span', `pill ${model.enabled ? 'pill-green' : 'pill-orange'}`, model.badge),
+    );
     hero.append(picture(model.previewUrl, 'detail-cover', '暂无大图'), heroText);
 
     const head = el('div', 'detail-list-head');
-    head.append(el('strong', '', '图标说明'), el('span', 'pill', model.countText), el('span', 'pill pill-green', model.matchedText));
+    head.append(
+      el('strong', '', '图标说明'),
+      el('span', 'pill', model.countText),
+      el('span', 'pill pill-green', model.matchedText),
+    );
     if (model.missingText) head.append(el('span', 'pill pill-orange', model.missingText));
     const marks = el('label', 'detail-marks');
     const box = el('input');
@@ -122,63 +152,90 @@ function openProductDetail(name) {
     }
     const text = el('div', 'detail-text');
     const titleRow = el('div', 'detail-title-row');
-    titleRow.append(el('strong', '', row.title), el('span', `pill ${row.missing ? 'pill-orange' : 'pill-green'}`, row.badge));
+    titleRow.append(
+      el('strong', '', row.title),
+      el('span', `pill ${row.missing ? 'pill-orange' : 'pill-green'}`, row.badge),
+    );
     text.append(titleRow, el('p', 'detail-desc', row.description), el('p', 'detail-file', row.fileText));
     const actions = el('div', 'detail-actions');
     for (const action of row.actions) {
-      actions.append(button(action.text, 'ghost-button', async (event) => {
-        event.currentTarget.disabled = true;
-        try {
-          const next = action.kind === 'apply'
-            ? await api.applyProductCursor(name, row.role)
-            : await api.replaceProductCursor(name, row.role);
-          if (stillOpen() && next) draw(next);
-        } catch (error) {
-          showToast(errorMessage(error), 'error');
-          if (stillOpen() && current) draw(current);
-        }
-      }));
+      actions.append(
+        button(action.text, 'ghost-button', async (event) => {
+          event.currentTarget.disabled = true;
+          try {
+            const next =
+              action.kind === 'apply'
+                ? await api.applyProductCursor(name, row.role)
+                : await api.replaceProductCursor(name, row.role);
+            if (stillOpen() && next) draw(next);
+          } catch (error) {
+            showToast(errorMessage(error), 'error');
+            if (stillOpen() && current) draw(current);
+          }
+        }),
+      );
     }
     node.append(el('span', 'detail-number', row.number), icon, text, actions);
     return node;
   }
 
-  api.productDetail(name).then((detail) => { if (stillOpen()) draw(detail); }, (error) => {
-    if (!stillOpen()) return;
-    body.textContent = '';
-    body.append(el('p', 'detail-error', errorMessage(error)));
-  });
+  api.productDetail(name).then(
+    (detail) => {
+      if (stillOpen()) draw(detail);
+    },
+    (error) => {
+      if (!stillOpen()) return;
+      body.textContent = '';
+      body.append(el('p', 'detail-error', errorMessage(error)));
+    },
+  );
   return controller;
 }
 
 function openSystemCursorModal() {
   const body = el('div', 'system-cursors');
   const controller = openModal({
-    title: '系统光标设置', size: 'wide', body,
-    footer: [el('span', 'spacer'), button('刷新', 'ghost-button', () => load()), button('关闭', 'ghost-button', () => controller.close())],
+    title: '系统光标设置',
+    size: 'wide',
+    body,
+    footer: [
+      el('span', 'spacer'),
+      button('刷新', 'ghost-button', () => load()),
+      button('关闭', 'ghost-button', () => controller.close()),
+    ],
   });
   const stillOpen = () => modal === controller;
 
   function draw(result) {
     body.textContent = '';
-    body.append(el('p', 'system-lead', '列出 Windows 全部鼠标状态，可为单个状态选择 .cur/.ani 文件。'),
-      el('p', 'system-notice', '提示：这个列表可以向下滚动，所有状态都在下面。'));
+    body.append(
+      el('p', 'system-lead', '列出 Windows 全部鼠标状态，可为单个状态选择 .cur/.ani 文件。'),
+      el('p', 'system-notice', '提示：这个列表可以向下滚动，所有状态都在下面。'),
+    );
     const list = el('div', 'system-rows');
     for (const row of result.rows.map(systemRowModel)) {
       const node = el('div', 'system-row');
       node.dataset.role = row.role;
       const text = el('div', 'system-text');
-      text.append(el('strong', '', row.heading), el('p', 'system-desc', row.description), el('p', 'system-value', row.valueText));
-      const act = (label, run) => button(label, 'ghost-button', async () => {
-        try {
-          const next = await run(row.role);
-          if (stillOpen() && next) draw(next);
-        } catch (error) {
-          showToast(errorMessage(error), 'error');
-        }
-      });
+      text.append(
+        el('strong', '', row.heading),
+        el('p', 'system-desc', row.description),
+        el('p', 'system-value', row.valueText),
+      );
+      const act = (label, run) =>
+        button(label, 'ghost-button', async () => {
+          try {
+            const next = await run(row.role);
+            if (stillOpen() && next) draw(next);
+          } catch (error) {
+            showToast(errorMessage(error), 'error');
+          }
+        });
       const actions = el('div', 'system-actions');
-      actions.append(act('选择文件', (role) => api.chooseSystemCursor(role)), act('恢复默认', (role) => api.restoreSystemCursor(role)));
+      actions.append(
+        act('选择文件', (role) => api.chooseSystemCursor(role)),
+        act('恢复默认', (role) => api.restoreSystemCursor(role)),
+      );
       node.append(text, actions);
       list.append(node);
     }
@@ -188,23 +245,35 @@ function openSystemCursorModal() {
   function load() {
     body.textContent = '';
     body.append(loadingBlock('读取中...'));
-    api.getSystemCursors().then((result) => { if (stillOpen()) draw(result); }, (error) => {
-      if (!stillOpen()) return;
-      body.textContent = '';
-      body.append(el('p', 'detail-error', errorMessage(error)));
-    });
+    api.getSystemCursors().then(
+      (result) => {
+        if (stillOpen()) draw(result);
+      },
+      (error) => {
+        if (!stillOpen()) return;
+        body.textContent = '';
+        body.append(el('p', 'detail-error', errorMessage(error)));
+      },
+    );
   }
   load();
   return controller;
 }
 
 function openStorePreview(product) {
-  if (!product || !product.coverUrl) { showToast('商品大图正在加载，请稍后再试。'); return null; }
+  if (!product || !product.coverUrl) {
+    showToast('商品大图正在加载，请稍后再试。');
+    return null;
+  }
   const controller = openModal({
-    title: previewTitle(product), size: 'wide',
+    title: previewTitle(product),
+    size: 'wide',
     body: picture(product.coverUrl, 'store-preview-picture', '暂无大图'),
-    footer: [el('span', 'store-preview-meta', previewFooter(product)), el('span', 'spacer'),
-      button('关闭', 'ghost-button', () => controller.close())],
+    footer: [
+      el('span', 'store-preview-meta', previewFooter(product)),
+      el('span', 'spacer'),
+      button('关闭', 'ghost-button', () => controller.close()),
+    ],
   });
   return controller;
 }

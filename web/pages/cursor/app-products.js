@@ -3,9 +3,23 @@
 // import and custom product dialogs. Uses the page shell's globals (state,
 // api, el, button, showToast, setStatus, openModal, confirmDialog, ...).
 import {
-  clearBarModel, clearConfirm, clearedStatus, createCursorSizeDraft, cursorSizeStatus, cursorSizeView,
-  customProductName, enableTexts, importStatus, localGridModel, localProducts, productStatusText, sidePanelModel,
-  toggleClearName, CURSOR_SIZE_DEFAULT, CURSOR_SIZE_MAX, CURSOR_SIZE_MIN,
+  clearBarModel,
+  clearConfirm,
+  clearedStatus,
+  createCursorSizeDraft,
+  cursorSizeStatus,
+  cursorSizeView,
+  customProductName,
+  enableTexts,
+  importStatus,
+  localGridModel,
+  localProducts,
+  productStatusText,
+  sidePanelModel,
+  toggleClearName,
+  CURSOR_SIZE_DEFAULT,
+  CURSOR_SIZE_MAX,
+  CURSOR_SIZE_MIN,
 } from './library.js';
 
 let clearMode = false;
@@ -43,7 +57,10 @@ function previewBox(url, className) {
     const img = el('img');
     img.alt = '';
     img.src = url;
-    img.addEventListener('error', () => { box.textContent = '暂无大图'; box.classList.add('is-empty'); });
+    img.addEventListener('error', () => {
+      box.textContent = '暂无大图';
+      box.classList.add('is-empty');
+    });
     box.append(img);
   } else {
     box.textContent = '暂无大图';
@@ -65,8 +82,13 @@ export function renderLocalGrid(grid) {
   grid.textContent = '';
   setCount(model.countText);
   if (model.empty) {
-    grid.append(emptyBlock('还没有鼠标包', '前往产品商店，挑选并下载你喜欢的鼠标主题。',
-      button('前往产品商店', 'primary-button', () => $('tab-store') && $('tab-store').click())));
+    grid.append(
+      emptyBlock(
+        '还没有鼠标包',
+        '前往产品商店，挑选并下载你喜欢的鼠标主题。',
+        button('前往产品商店', 'primary-button', () => $('tab-store') && $('tab-store').click()),
+      ),
+    );
     return;
   }
   for (const card of model.cards) grid.append(localCard(card));
@@ -82,7 +104,10 @@ function localCard(card) {
   node.append(previewBox(card.previewUrl, 'card-cover'));
   const body = el('div', 'card-body');
   const head = el('div', 'card-title-row');
-  head.append(el('strong', 'card-title', card.title), el('span', `pill ${card.enabled ? 'pill-green' : 'pill-muted'}`, card.pill));
+  head.append(
+    el('strong', 'card-title', card.title),
+    el('span', `pill ${card.enabled ? 'pill-green' : 'pill-muted'}`, card.pill),
+  );
   const meta = el('div', 'card-meta');
   meta.append(el('span', '', card.stateCountText));
   if (card.custom) meta.append(el('span', 'tag', '自定义'));
@@ -110,7 +135,10 @@ function localCard(card) {
     if (typeof window.openProductDetail === 'function') window.openProductDetail(card.name);
   });
   node.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter' || event.key === ' ') { event.preventDefault(); node.click(); }
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      node.click();
+    }
   });
   return node;
 }
@@ -148,16 +176,28 @@ export function renderClearBar() {
   bar.hidden = !on;
   const choose = $('choose-clear');
   if (choose) choose.textContent = on ? '退出选择' : '选择清空';
-  if (!on) { bar.textContent = ''; return; }
+  if (!on) {
+    bar.textContent = '';
+    return;
+  }
   const model = clearBarModel(clearSelection.size);
   bar.textContent = '';
   const names = localProducts(state).map((p) => p.name);
   const clearButton = button('清空所选', 'danger-button', clearSelected);
   clearButton.disabled = model.clearDisabled;
-  bar.append(el('span', 'clear-count', model.text),
-    button('全选', 'ghost-button', () => { clearSelection = new Set(names); renderGrid(); }),
-    button('取消全选', 'ghost-button', () => { clearSelection = new Set(); renderGrid(); }),
-    el('span', 'spacer'), clearButton);
+  bar.append(
+    el('span', 'clear-count', model.text),
+    button('全选', 'ghost-button', () => {
+      clearSelection = new Set(names);
+      renderGrid();
+    }),
+    button('取消全选', 'ghost-button', () => {
+      clearSelection = new Set();
+      renderGrid();
+    }),
+    el('span', 'spacer'),
+    clearButton,
+  );
 }
 
 function toggleClearMode() {
@@ -165,7 +205,10 @@ function toggleClearMode() {
     clearMode = false;
     clearSelection = new Set();
   } else {
-    if (localProducts(state).length === 0) { showToast('当前没有可清空的产品。'); return; }
+    if (localProducts(state).length === 0) {
+      showToast('当前没有可清空的产品。');
+      return;
+    }
     clearMode = true;
     clearSelection = new Set();
   }
@@ -188,13 +231,18 @@ async function moveToRecycle(names, all) {
 }
 
 function clearSelected() {
-  const names = localProducts(state).map((p) => p.name).filter((name) => clearSelection.has(name));
+  const names = localProducts(state)
+    .map((p) => p.name)
+    .filter((name) => clearSelection.has(name));
   if (names.length) moveToRecycle(names, false);
 }
 
 function clearAll() {
   const names = localProducts(state).map((p) => p.name);
-  if (!names.length) { showToast('当前没有可清空的产品。'); return; }
+  if (!names.length) {
+    showToast('当前没有可清空的产品。');
+    return;
+  }
   moveToRecycle(names, true);
 }
 
@@ -230,7 +278,13 @@ function buildSide(panel) {
   sizeValue.id = 'cursor-size-value';
   sizeHead.append(el('span', 'side-eyebrow', '鼠标大小'), sizeValue);
   const slider = el('input', 'size-slider');
-  Object.assign(slider, { type: 'range', min: String(CURSOR_SIZE_MIN), max: String(CURSOR_SIZE_MAX), step: '1', id: 'cursor-size' });
+  Object.assign(slider, {
+    type: 'range',
+    min: String(CURSOR_SIZE_MIN),
+    max: String(CURSOR_SIZE_MAX),
+    step: '1',
+    id: 'cursor-size',
+  });
   slider.setAttribute('aria-label', '鼠标大小');
   slider.dataset.uiNative = '';
   slider.addEventListener('input', () => applyCursorSize(slider.value));
@@ -243,17 +297,26 @@ function buildSide(panel) {
   const actions = el('section', 'side-card side-actions');
   const detail = button('查看产品详情', 'ghost-button', () => {
     const product = selectedLocalProduct();
-    if (!product) { showToast('请先选择一个产品。'); return; }
+    if (!product) {
+      showToast('请先选择一个产品。');
+      return;
+    }
     if (typeof window.openProductDetail === 'function') window.openProductDetail(product.name);
   });
   const folder = button('打开当前产品文件夹', 'ghost-button', openProductFolder);
-  actions.append(el('span', 'side-eyebrow', '操作'), detail,
+  actions.append(
+    el('span', 'side-eyebrow', '操作'),
+    detail,
     button('创建自定义产品', 'ghost-button', openCustomProductDialog),
-    button('导入鼠标包', 'ghost-button', openImportDialog), folder);
+    button('导入鼠标包', 'ghost-button', openImportDialog),
+    folder,
+  );
 
   const danger = el('section', 'side-card side-danger');
-  danger.append(el('span', 'side-eyebrow', '系统恢复 · 一键恢复全部默认光标'),
-    button('恢复默认光标', 'danger-button', restoreDefaultCursors));
+  danger.append(
+    el('span', 'side-eyebrow', '系统恢复 · 一键恢复全部默认光标'),
+    button('恢复默认光标', 'danger-button', restoreDefaultCursors),
+  );
 
   panel.append(summary, size, actions, danger);
   side = { panel, title, badge, cover, enable, slider, sizeValue, size, detail, folder, coverUrl: null };
@@ -279,7 +342,10 @@ export function renderLocalSide(panel) {
 async function toggleEnabled() {
   if (enableAction !== null) return;
   const product = selectedLocalProduct();
-  if (!product) { showToast('请先选择一个产品。'); return; }
+  if (!product) {
+    showToast('请先选择一个产品。');
+    return;
+  }
   const on = product.enabled !== true;
   const texts = enableTexts(product, on);
   enableAction = on ? 'enable' : 'disable';
@@ -301,7 +367,9 @@ function openProductFolder() {
   const product = selectedLocalProduct();
   const path = product ? product.productDir : state && state.paths && state.paths.productsDir;
   if (!path) return;
-  Promise.resolve().then(() => api.openFolder(path)).catch((error) => showToast(errorMessage(error), 'error'));
+  Promise.resolve()
+    .then(() => api.openFolder(path))
+    .catch((error) => showToast(errorMessage(error), 'error'));
 }
 
 async function restoreDefaultCursors() {
@@ -357,11 +425,21 @@ async function runImport(mode) {
 function openImportDialog() {
   const message = el('p', 'confirm-message', '要导入 zip 压缩包吗？\n选择“否”可以导入文件夹。');
   const controller = openModal({
-    title: '导入鼠标包', size: 'narrow', body: message,
-    footer: [el('span', 'spacer'),
+    title: '导入鼠标包',
+    size: 'narrow',
+    body: message,
+    footer: [
+      el('span', 'spacer'),
       button('取消', 'ghost-button', () => controller.close()),
-      button('导入文件夹', 'ghost-button', () => { controller.close(); runImport('folder'); }),
-      button('导入 zip', 'primary-button', () => { controller.close(); runImport('zip'); })],
+      button('导入文件夹', 'ghost-button', () => {
+        controller.close();
+        runImport('folder');
+      }),
+      button('导入 zip', 'primary-button', () => {
+        controller.close();
+        runImport('zip');
+      }),
+    ],
   });
 }
 
@@ -374,7 +452,10 @@ function openCustomProductDialog() {
   const create = async () => {
     if (busy) return;
     const checked = customProductName(field.value);
-    if (checked.error) { showToast(checked.error, 'error'); return; }
+    if (checked.error) {
+      showToast(checked.error, 'error');
+      return;
+    }
     busy = true;
     try {
       const answer = await api.createCustom(checked.name);
@@ -388,12 +469,18 @@ function openCustomProductDialog() {
       busy = false;
     }
   };
-  field.addEventListener('keydown', (event) => { if (event.key === 'Enter') create(); });
+  field.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') create();
+  });
   const controller = openModal({
-    title: '创建自定义产品', size: 'narrow',
+    title: '创建自定义产品',
+    size: 'narrow',
     body: [el('p', 'modal-hint', '产品默认使用 Windows 自带光标，可在产品详情中逐项替换。'), field],
-    footer: [el('span', 'spacer'), button('取消', 'ghost-button', () => controller.close()),
-      button('创建', 'primary-button', create)],
+    footer: [
+      el('span', 'spacer'),
+      button('取消', 'ghost-button', () => controller.close()),
+      button('创建', 'primary-button', create),
+    ],
   });
   field.focus();
   field.select();
@@ -439,7 +526,11 @@ async function refreshCursorSkinStatus() {
       await refreshState();
     }
   } catch (_) {
-    try { await refreshState(); } catch (__) { /* the view stays as it is */ }
+    try {
+      await refreshState();
+    } catch (__) {
+      /* the view stays as it is */
+    }
   }
 }
 window.refreshCursorSkinStatus = refreshCursorSkinStatus;
@@ -449,7 +540,10 @@ let bound = false;
 export function bindLocalToolbar() {
   if (bound) return;
   bound = true;
-  const on = (id, handler) => { const node = $(id); if (node) node.addEventListener('click', handler); };
+  const on = (id, handler) => {
+    const node = $(id);
+    if (node) node.addEventListener('click', handler);
+  };
   on('refresh-products', async () => {
     try {
       await refreshState();

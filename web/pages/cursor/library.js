@@ -9,8 +9,10 @@ export const CURSOR_SIZE_MAX = 15;
 export const CURSOR_SIZE_DEFAULT = 3;
 export const CURSOR_SIZE_DELAY_MS = 350;
 
-const fill = (template, params) => String(template).replace(/\{(\w+)\}/g, (whole, word) =>
-  (Object.prototype.hasOwnProperty.call(params, word) ? String(params[word]) : whole));
+const fill = (template, params) =>
+  String(template).replace(/\{(\w+)\}/g, (whole, word) =>
+    Object.prototype.hasOwnProperty.call(params, word) ? String(params[word]) : whole,
+  );
 
 export function localProducts(state) {
   return state && Array.isArray(state.products) ? state.products.filter(isObject) : [];
@@ -40,13 +42,15 @@ export function localGridModel(state, { selectedName = null, clearMode = false, 
 
 export function productStatusText(product) {
   return fill('当前产品：{productName}，状态：{statusText}', {
-    productName: displayNameOf(product), statusText: product && product.enabled ? '已启用' : '未启用',
+    productName: displayNameOf(product),
+    statusText: product && product.enabled ? '已启用' : '未启用',
   });
 }
 
 export function toggleClearName(selection, name) {
   const next = new Set(selection);
-  if (next.has(name)) next.delete(name); else next.add(name);
+  if (next.has(name)) next.delete(name);
+  else next.add(name);
   return next;
 }
 
@@ -61,14 +65,19 @@ export function clearConfirm(count, all) {
     : { title: '清空所选产品', message: `确定清空这 ${count} 个产品吗？${tail}`, confirmText: '清空', danger: true };
 }
 
-export const clearedStatus = (answer) => `已将 ${answer && answer.count !== undefined ? answer.count : 0} 个产品移入回收站。`;
+export const clearedStatus = (answer) =>
+  `已将 ${answer && answer.count !== undefined ? answer.count : 0} 个产品移入回收站。`;
 
 // The side panel of the local cursor view.
 export function sidePanelModel(product, enableAction = null) {
   if (!product) {
     return {
-      title: '未选择产品', badge: '未启用', badgeTone: 'orange', previewUrl: '',
-      enable: { text: '启用当前配置', disabled: true }, hasSelection: false,
+      title: '未选择产品',
+      badge: '未启用',
+      badgeTone: 'orange',
+      previewUrl: '',
+      enable: { text: '启用当前配置', disabled: true },
+      hasSelection: false,
     };
   }
   const on = product.enabled === true;
@@ -118,9 +127,15 @@ export const cursorSizeStatus = (size) => `鼠标大小已调整为 ${size.level
 // one send at a time; a draft made during a send is sent after it.
 //   send(level) → promise of the size object; currentLevel() → the level on
 //   screen's state; onApplied(size, latest) after a send; onError(error).
-export function createCursorSizeDraft({ send, currentLevel, onApplied, onError,
-  setTimeout: setTimer = globalThis.setTimeout, clearTimeout: clearTimer = globalThis.clearTimeout,
-  delay = CURSOR_SIZE_DELAY_MS }) {
+export function createCursorSizeDraft({
+  send,
+  currentLevel,
+  onApplied,
+  onError,
+  setTimeout: setTimer = globalThis.setTimeout,
+  clearTimeout: clearTimer = globalThis.clearTimeout,
+  delay = CURSOR_SIZE_DELAY_MS,
+}) {
   let draft = null;
   let revision = 0;
   let timer = null;
@@ -128,20 +143,29 @@ export function createCursorSizeDraft({ send, currentLevel, onApplied, onError,
 
   function flush() {
     if (inFlight || timer !== null || draft === null) return;
-    if (draft === currentLevel()) { draft = null; return; }
+    if (draft === currentLevel()) {
+      draft = null;
+      return;
+    }
     const level = draft;
     const sentRevision = revision;
     inFlight = true;
-    Promise.resolve().then(() => send(level)).then((size) => {
-      inFlight = false;
-      const latest = revision === sentRevision;
-      if (latest) draft = null;
-      onApplied(size, latest);
-    }, (error) => {
-      inFlight = false;
-      if (revision === sentRevision) draft = null;
-      onError(error);
-    }).finally(flush);
+    Promise.resolve()
+      .then(() => send(level))
+      .then(
+        (size) => {
+          inFlight = false;
+          const latest = revision === sentRevision;
+          if (latest) draft = null;
+          onApplied(size, latest);
+        },
+        (error) => {
+          inFlight = false;
+          if (revision === sentRevision) draft = null;
+          onError(error);
+        },
+      )
+      .finally(flush);
   }
 
   return {
@@ -149,13 +173,24 @@ export function createCursorSizeDraft({ send, currentLevel, onApplied, onError,
       draft = clampCursorLevel(value);
       revision += 1;
       if (timer !== null) clearTimer(timer);
-      timer = setTimer(() => { timer = null; flush(); }, delay);
+      timer = setTimer(() => {
+        timer = null;
+        flush();
+      }, delay);
       return draft;
     },
-    get draft() { return draft; },
-    get revision() { return revision; },
-    get inFlight() { return inFlight; },
-    get pending() { return timer !== null; },
+    get draft() {
+      return draft;
+    },
+    get revision() {
+      return revision;
+    },
+    get inFlight() {
+      return inFlight;
+    },
+    get pending() {
+      return timer !== null;
+    },
   };
 }
 
@@ -178,7 +213,8 @@ export function customProductName(raw) {
 
 export function hotspotText(hotspot) {
   return isObject(hotspot) && Number.isFinite(hotspot.x) && Number.isFinite(hotspot.y)
-    ? `  ·  热点 ${hotspot.x},${hotspot.y}` : '';
+    ? `  ·  热点 ${hotspot.x},${hotspot.y}`
+    : '';
 }
 
 // Where the hotspot lines cross the shown icon, as fractions of its size;

@@ -21,10 +21,13 @@ export function wallpaperFor(options, layer) {
   if (layer !== 'skin' || layerMode(options) !== 'christmas-snow') return null;
   const snow = isObject(options.christmasSnow) ? options.christmasSnow : {};
   if (snow.showWallpaper !== true) return null;
-  const custom = typeof options.customWallpaperSource === 'string' && options.customWallpaperSource
-    ? options.customWallpaperSource : null;
+  const custom =
+    typeof options.customWallpaperSource === 'string' && options.customWallpaperSource
+      ? options.customWallpaperSource
+      : null;
   if (snow.wallpaperId === 'custom' && custom) return custom;
-  const id = typeof snow.wallpaperId === 'string' && snow.wallpaperId !== 'custom' ? snow.wallpaperId : 'christmas-square';
+  const id =
+    typeof snow.wallpaperId === 'string' && snow.wallpaperId !== 'custom' ? snow.wallpaperId : 'christmas-square';
   return `${WALLPAPER_FOLDER}${id}.jpg`;
 }
 
@@ -65,14 +68,18 @@ export function startLayer(win, api, factories = {}) {
     console.error(error);
     if (typeof api.reportError === 'function') api.reportError(message(error)).catch(() => {});
   };
-  const makeStickers = factories.stickers || (async (canvas) => {
-    const { SkinScene } = await import('./stickers/scene.js');
-    return new SkinScene(canvas, { nativeInput: true });
-  });
-  const makeSnow = factories.snow || (async (canvas) => {
-    const { ChristmasSnowScene } = await import('./christmas-snow/scene.js');
-    return new ChristmasSnowScene(canvas, { preview: false });
-  });
+  const makeStickers =
+    factories.stickers ||
+    (async (canvas) => {
+      const { SkinScene } = await import('./stickers/scene.js');
+      return new SkinScene(canvas, { nativeInput: true });
+    });
+  const makeSnow =
+    factories.snow ||
+    (async (canvas) => {
+      const { ChristmasSnowScene } = await import('./christmas-snow/scene.js');
+      return new ChristmasSnowScene(canvas, { preview: false });
+    });
 
   let canvas = doc.getElementById('skin-canvas');
   const wallpaper = doc.getElementById('skin-wallpaper');
@@ -87,13 +94,20 @@ export function startLayer(win, api, factories = {}) {
   let queue = Promise.resolve();
 
   const view = () => ({
-    left: win.screenX || 0, top: win.screenY || 0,
-    width: win.innerWidth, height: win.innerHeight, scale: win.devicePixelRatio || 1,
+    left: win.screenX || 0,
+    top: win.screenY || 0,
+    width: win.innerWidth,
+    height: win.innerHeight,
+    scale: win.devicePixelRatio || 1,
   });
 
   function disposeScene() {
     if (scene) {
-      try { scene.dispose(); } catch (error) { log(error); }
+      try {
+        scene.dispose();
+      } catch (error) {
+        log(error);
+      }
     }
     scene = null;
     sceneMode = null;
@@ -183,13 +197,21 @@ export function startLayer(win, api, factories = {}) {
 
   api.onPointer((payload) => {
     if (!scene) return;
-    const call = pointerCall(sceneMode, payload, { width: scene.width || win.innerWidth, height: scene.height || 0 }, view());
+    const call = pointerCall(
+      sceneMode,
+      payload,
+      { width: scene.width || win.innerWidth, height: scene.height || 0 },
+      view(),
+    );
     if (call && typeof scene[call[0]] === 'function') scene[call[0]](...call.slice(1));
   });
   api.onChange((options) => enqueue(options));
   const ready = api.get().then((options) => enqueue(options), log);
 
-  win.addEventListener('pagehide', () => { stopPoll(); disposeScene(); });
+  win.addEventListener('pagehide', () => {
+    stopPoll();
+    disposeScene();
+  });
   return { ready, scene: () => scene, mode: () => sceneMode, settled: () => queue };
 }
 

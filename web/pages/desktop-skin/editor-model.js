@@ -18,8 +18,9 @@ export const APPS = Object.freeze([
     category: '互动桌面',
     description: '鼠标靠近，贴纸就会弹开，打造会回应光标的互动桌面。',
     features: Object.freeze(['光标弹飞', '自定义贴纸', '选择性抠图']),
-    art: Object.freeze(['cat-love', 'boba', 'dog-happy', 'brackets']
-      .map((key) => `/pages/desktop-skin/stickers/materials/${key}.svg`)),
+    art: Object.freeze(
+      ['cat-love', 'boba', 'dog-happy', 'brackets'].map((key) => `/pages/desktop-skin/stickers/materials/${key}.svg`),
+    ),
   }),
   Object.freeze({
     id: 'christmas-snow',
@@ -53,8 +54,12 @@ export const BACKGROUND_STYLES = Object.freeze([
 ]);
 
 export const BACKGROUND_PRESETS = Object.freeze([
-  ['雾蓝', '#a9bce8'], ['薄荷', '#8ddacb'], ['樱粉', '#f7b7ca'],
-  ['奶油', '#e9dfc9'], ['暖橙', '#ffad22'], ['暮灰', '#667488'],
+  ['雾蓝', '#a9bce8'],
+  ['薄荷', '#8ddacb'],
+  ['樱粉', '#f7b7ca'],
+  ['奶油', '#e9dfc9'],
+  ['暖橙', '#ffad22'],
+  ['暮灰', '#667488'],
 ]);
 
 export const OUTLINE_PRESETS = Object.freeze(['#ffffff', '#222222', '#a9bce8', '#8ddacb', '#f7b7ca', '#ffad22']);
@@ -62,18 +67,35 @@ export const OUTLINE_PRESETS = Object.freeze(['#ffffff', '#222222', '#a9bce8', '
 export const FLAKE_SHAPES = Object.freeze(['八角冰晶', '霜花', '六角空心', '圆心雪花', '星芒', '松枝']);
 
 export const WALLPAPERS = Object.freeze([
-  ['christmas-square', '圣诞广场'], ['polar-harbor', '极光港湾'], ['frost-bridge', '霜雪石桥'],
-  ['winter-observatory', '星夜天文台'], ['snow-rail', '雪夜列车'], ['snow-beacon', '冬日灯塔'],
-  ['snow-castle', '暮色城堡'], ['custom', '自定义壁纸'],
+  ['christmas-square', '圣诞广场'],
+  ['polar-harbor', '极光港湾'],
+  ['frost-bridge', '霜雪石桥'],
+  ['winter-observatory', '星夜天文台'],
+  ['snow-rail', '雪夜列车'],
+  ['snow-beacon', '冬日灯塔'],
+  ['snow-castle', '暮色城堡'],
+  ['custom', '自定义壁纸'],
 ]);
 
 export const COMPANION_NAMES = Object.freeze(['小狗', '企鹅', '麋鹿', '姜饼人', '北极熊', '小精灵']);
 
 export const SNOW_DEFAULTS = Object.freeze({
-  density: 110, speed: 1, size: 0.6, wind: 0.35, flakeShapes: [0, 1, 2, 3, 4, 5],
-  accumulation: true, maxDepth: 36, snowPlow: true, buddySnow: false,
-  showTree: true, treePosition: 100, showSleigh: true, sleighSize: 0.6, sleighSound: false,
-  showWallpaper: false, wallpaperId: 'christmas-square',
+  density: 110,
+  speed: 1,
+  size: 0.6,
+  wind: 0.35,
+  flakeShapes: [0, 1, 2, 3, 4, 5],
+  accumulation: true,
+  maxDepth: 36,
+  snowPlow: true,
+  buddySnow: false,
+  showTree: true,
+  treePosition: 100,
+  showSleigh: true,
+  sleighSize: 0.6,
+  sleighSound: false,
+  showWallpaper: false,
+  wallpaperId: 'christmas-square',
 });
 
 export function appById(id) {
@@ -127,7 +149,10 @@ export function parseHex(value) {
   if (typeof value !== 'string') return null;
   const digits = value.trim().replace(/^#/, '');
   if (/^[0-9a-fA-F]{3}$/.test(digits)) {
-    return `#${digits.split('').map((d) => d + d).join('')}`.toLowerCase();
+    return `#${digits
+      .split('')
+      .map((d) => d + d)
+      .join('')}`.toLowerCase();
   }
   if (/^[0-9a-fA-F]{6}$/.test(digits)) return `#${digits}`.toLowerCase();
   return null;
@@ -226,7 +251,13 @@ export function removeSticker(config, id) {
 // another in order. schedule(config) restarts the timer; flush() cancels it
 // and saves the pending configuration now; idle() resolves when every save
 // asked for so far has finished. onResult(error|null) reports each save.
-export function createSaveScheduler({ delay, save, onResult = () => {}, setTimer = setTimeout, clearTimer = clearTimeout }) {
+export function createSaveScheduler({
+  delay,
+  save,
+  onResult = () => {},
+  setTimer = setTimeout,
+  clearTimer = clearTimeout,
+}) {
   let timer = null;
   let pending = null;
   let chain = Promise.resolve();
@@ -236,7 +267,12 @@ export function createSaveScheduler({ delay, save, onResult = () => {}, setTimer
     const config = pending;
     pending = null;
     if (config === null) return chain;
-    chain = chain.then(() => save(config)).then(() => onResult(null), (error) => onResult(error));
+    chain = chain
+      .then(() => save(config))
+      .then(
+        () => onResult(null),
+        (error) => onResult(error),
+      );
     return chain;
   }
 
@@ -247,11 +283,17 @@ export function createSaveScheduler({ delay, save, onResult = () => {}, setTimer
       timer = setTimer(run, delay);
     },
     flush() {
-      if (timer !== null) { clearTimer(timer); timer = null; }
+      if (timer !== null) {
+        clearTimer(timer);
+        timer = null;
+      }
       return run();
     },
     cancel() {
-      if (timer !== null) { clearTimer(timer); timer = null; }
+      if (timer !== null) {
+        clearTimer(timer);
+        timer = null;
+      }
       pending = null;
     },
     idle: () => chain,
@@ -261,7 +303,11 @@ export function createSaveScheduler({ delay, save, onResult = () => {}, setTimer
 
 // The sticker editor's settings tabs; while the game is on only 游戏 is open.
 export const STICKER_TABS = Object.freeze([
-  ['materials', '素材'], ['mood', '氛围'], ['interaction', '互动'], ['sticker', '贴纸'], ['game', '游戏'],
+  ['materials', '素材'],
+  ['mood', '氛围'],
+  ['interaction', '互动'],
+  ['sticker', '贴纸'],
+  ['game', '游戏'],
 ]);
 
 export function enabledTabs(gameOn) {
@@ -297,8 +343,10 @@ export const TIPS = Object.freeze({
   描边宽度: '在当前贴纸外缘添加描边，数值越大越厚；设为 0 可关闭描边。下方可单独设置描边颜色。',
   贴纸与白边: '去白底只处理与图片外围连通的白色区域。调低阈值可去除更多浅色；描边可设为 0。',
   背景样式: '复古格纹为颜色叠加桌布纹理；纯色背景只使用所选颜色；保留原桌面则保留壁纸，仅显示贴纸。',
-  游戏模式: '开启后使用固定等级大小、重力与弹力。相同等级碰撞合成下一级，6 级不再合成。堆积超过顶部警戒线 2 秒后结束，可按 R 重开。',
+  游戏模式:
+    '开启后使用固定等级大小、重力与弹力。相同等级碰撞合成下一级，6 级不再合成。堆积超过顶部警戒线 2 秒后结束，可按 R 重开。',
   显示辅助线: '控制落点竖线和顶部警戒线，切换不会重新开局。全屏游戏区域下始终隐藏辅助线。',
-  游戏区域: '开启后使用整个画面的宽度与底边，并隐藏区域底板、边框和辅助线。关闭后可调整区域宽度、高度。修改范围会重新开局。',
+  游戏区域:
+    '开启后使用整个画面的宽度与底边，并隐藏区域底板、边框和辅助线。关闭后可调整区域宽度、高度。修改范围会重新开局。',
   与键盘蕨友互动: '开启后，雪会积在小猫的帽子、耳朵、背部、尾巴和键盘上。小猫甩尾或敲键时，积雪会抖落。',
 });

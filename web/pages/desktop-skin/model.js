@@ -16,31 +16,39 @@ export const BUILTIN_ASSET_FOLDER = '/pages/desktop-skin/stickers/materials/';
 export const SKIN_MODES = Object.freeze(['stickers', 'christmas-snow']);
 export const BACKGROUNDS = Object.freeze(['transparent', 'gingham', 'solid']);
 export const WALLPAPER_IDS = Object.freeze([
-  'christmas-square', 'polar-harbor', 'frost-bridge', 'winter-observatory',
-  'snow-rail', 'snow-beacon', 'snow-castle', 'custom',
+  'christmas-square',
+  'polar-harbor',
+  'frost-bridge',
+  'winter-observatory',
+  'snow-rail',
+  'snow-beacon',
+  'snow-castle',
+  'custom',
 ]);
 
 // key, name, size; the first six came with materials version 1.
-export const BUILTIN_STICKERS = Object.freeze([
-  ['editor', '代码编辑器', 180],
-  ['terminal', '命令终端', 160],
-  ['brackets', '代码括号', 125],
-  ['folder', '灵感文件夹', 145],
-  ['cursor', '像素光标', 105],
-  ['coffee', '续命咖啡', 125],
-  ['boba', '珍珠奶茶', 125],
-  ['strawberry-milk', '草莓啵啵', 125],
-  ['matcha', '抹茶小熊杯', 125],
-  ['dog-happy', '柴柴开心', 145],
-  ['dog-sad', '小狗委屈', 145],
-  ['dog-cool', '酷酷小狗', 145],
-  ['cat-love', '小猫比心', 140],
-  ['cat-sleep', '小猫困困', 140],
-  ['cat-wow', '小猫震惊', 140],
-  ['avatar-girl', '桃桃女孩', 145],
-  ['avatar-boy', '薄荷男孩', 145],
-  ['avatar-bunny', '兔耳少女', 145],
-].map(([key, name, size]) => Object.freeze({ key, name, size })));
+export const BUILTIN_STICKERS = Object.freeze(
+  [
+    ['editor', '代码编辑器', 180],
+    ['terminal', '命令终端', 160],
+    ['brackets', '代码括号', 125],
+    ['folder', '灵感文件夹', 145],
+    ['cursor', '像素光标', 105],
+    ['coffee', '续命咖啡', 125],
+    ['boba', '珍珠奶茶', 125],
+    ['strawberry-milk', '草莓啵啵', 125],
+    ['matcha', '抹茶小熊杯', 125],
+    ['dog-happy', '柴柴开心', 145],
+    ['dog-sad', '小狗委屈', 145],
+    ['dog-cool', '酷酷小狗', 145],
+    ['cat-love', '小猫比心', 140],
+    ['cat-sleep', '小猫困困', 140],
+    ['cat-wow', '小猫震惊', 140],
+    ['avatar-girl', '桃桃女孩', 145],
+    ['avatar-boy', '薄荷男孩', 145],
+    ['avatar-bunny', '兔耳少女', 145],
+  ].map(([key, name, size]) => Object.freeze({ key, name, size })),
+);
 
 const FIRST_VERSION_BUILTINS = 6;
 
@@ -71,7 +79,9 @@ function cutText(text, max) {
 
 export function cleanStickerId(value) {
   if (typeof value !== 'string' && !isNumber(value)) return '';
-  return String(value).replace(/[^A-Za-z0-9-]/g, '').slice(0, 64);
+  return String(value)
+    .replace(/[^A-Za-z0-9-]/g, '')
+    .slice(0, 64);
 }
 
 export function normalizeItem(input) {
@@ -89,8 +99,10 @@ export function normalizeItem(input) {
     threshold: number(item.threshold, 180, 254, 235),
     trim: number(item.trim, 0, 6, 0),
     outline: number(item.outline, 0, 16, 5),
-    outlineColor: typeof item.outlineColor === 'string' && HEX_COLOR.test(item.outlineColor)
-      ? item.outlineColor.toLowerCase() : '#ffffff',
+    outlineColor:
+      typeof item.outlineColor === 'string' && HEX_COLOR.test(item.outlineColor)
+        ? item.outlineColor.toLowerCase()
+        : '#ffffff',
   };
 }
 
@@ -131,7 +143,11 @@ export function addDefaultMaterials(config) {
 
 export function normalizeItems(value) {
   if (!Array.isArray(value)) return [];
-  return value.filter(isObject).slice(0, MAX_ITEMS).map(normalizeItem).filter((item) => item.id !== '');
+  return value
+    .filter(isObject)
+    .slice(0, MAX_ITEMS)
+    .map(normalizeItem)
+    .filter((item) => item.id !== '');
 }
 
 export function normalizeGame(input, items) {

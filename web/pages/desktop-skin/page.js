@@ -15,15 +15,20 @@
         global.desktopSkinPage = created;
         return created;
       });
-      page.catch(() => { page = null; });
+      page.catch(() => {
+        page = null;
+      });
     }
     return page;
   }
 
   function queue(step) {
-    chain = chain.then(load).then(step).catch((error) => {
-      console.error('桌面皮肤页加载失败：', error);
-    });
+    chain = chain
+      .then(load)
+      .then(step)
+      .catch((error) => {
+        console.error('桌面皮肤页加载失败：', error);
+      });
     return chain;
   }
 

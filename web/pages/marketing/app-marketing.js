@@ -32,12 +32,21 @@ function sanitizeRichHtml(raw, allowedTags) {
   const clean = (parent) => {
     for (const node of Array.from(parent.childNodes)) {
       if (node.nodeType === Node.TEXT_NODE) continue;
-      if (node.nodeType !== Node.ELEMENT_NODE) { node.remove(); continue; }
+      if (node.nodeType !== Node.ELEMENT_NODE) {
+        node.remove();
+        continue;
+      }
       const tag = node.localName;
       const action = model.elementAction(tag, allowedTags);
-      if (action === 'drop') { node.remove(); continue; }
+      if (action === 'drop') {
+        node.remove();
+        continue;
+      }
       clean(node);
-      if (action === 'unwrap') { node.replaceWith(...node.childNodes); continue; }
+      if (action === 'unwrap') {
+        node.replaceWith(...node.childNodes);
+        continue;
+      }
       for (const attribute of Array.from(node.attributes)) {
         if (!model.attributeKept(tag, attribute.name)) node.removeAttribute(attribute.name);
       }
@@ -52,7 +61,10 @@ function sanitizeRichHtml(raw, allowedTags) {
         }
       } else if (tag === 'img') {
         const src = model.safePicture(node.getAttribute('src'));
-        if (!src) { node.remove(); continue; }
+        if (!src) {
+          node.remove();
+          continue;
+        }
         node.setAttribute('src', src);
         node.setAttribute('loading', 'lazy');
       }
@@ -116,7 +128,10 @@ function heroParts(panel) {
 function renderHero() {
   const panel = $('marketing-panel');
   if (!panel || !marketingModel) return;
-  if (brandDismissed) { panel.hidden = true; return; }
+  if (brandDismissed) {
+    panel.hidden = true;
+    return;
+  }
   const view = marketingModel.heroView(mkt);
   const parts = heroParts(panel);
   parts.follow.textContent = view.follow;
@@ -144,7 +159,11 @@ function renderHero() {
 // --- announcement ------------------------------------------------------------------------
 
 function dismissedAnnouncement(model) {
-  try { return window.localStorage.getItem(model.DISMISSED_KEY); } catch (_) { return null; }
+  try {
+    return window.localStorage.getItem(model.DISMISSED_KEY);
+  } catch (_) {
+    return null;
+  }
 }
 
 async function maybeShowAnnouncement() {
@@ -153,7 +172,7 @@ async function maybeShowAnnouncement() {
   let answer = null;
   let model = null;
   try {
-    model = marketingModel || await marketingModelReady;
+    model = marketingModel || (await marketingModelReady);
     answer = await api.getLatestAnnouncement();
   } catch (error) {
     console.error('[announcement]', error);
@@ -183,7 +202,11 @@ async function maybeShowAnnouncement() {
     footer,
     onClose: () => {
       if (!box.checked) return;
-      try { window.localStorage.setItem(model.DISMISSED_KEY, signature); } catch (_) { /* only the memory is lost */ }
+      try {
+        window.localStorage.setItem(model.DISMISSED_KEY, signature);
+      } catch (_) {
+        /* only the memory is lost */
+      }
     },
   });
 }

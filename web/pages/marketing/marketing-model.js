@@ -7,12 +7,39 @@ import { isObject } from '../../utils/values.js';
 
 export const DISMISSED_KEY = 'fernWick.announcement.dismissedVersion';
 
-export const RICH_TAGS = Object.freeze(['a', 'br', 'strong', 'b', 'em', 'i', 'u', 's', 'span', 'code', 'small', 'p',
-  'div', 'ul', 'ol', 'li']);
+export const RICH_TAGS = Object.freeze([
+  'a',
+  'br',
+  'strong',
+  'b',
+  'em',
+  'i',
+  'u',
+  's',
+  'span',
+  'code',
+  'small',
+  'p',
+  'div',
+  'ul',
+  'ol',
+  'li',
+]);
 export const ANNOUNCEMENT_TAGS = Object.freeze([...RICH_TAGS, 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'blockquote', 'img']);
 // Removed together with everything inside them.
-export const DROPPED_TAGS = Object.freeze(['script', 'style', 'iframe', 'object', 'embed', 'svg', 'math', 'template',
-  'noscript', 'link', 'meta']);
+export const DROPPED_TAGS = Object.freeze([
+  'script',
+  'style',
+  'iframe',
+  'object',
+  'embed',
+  'svg',
+  'math',
+  'template',
+  'noscript',
+  'link',
+  'meta',
+]);
 
 const DROPPED = new Set(DROPPED_TAGS);
 const ATTRIBUTES = { a: new Set(['href', 'title']), img: new Set(['src', 'alt', 'width', 'height']) };

@@ -20,7 +20,11 @@ const VECTORS = [
   { key: 'rotation', label: '旋转（度）', step: 1, min: -180, max: 180, fallback: [0, 0, 0], degrees: true },
   { key: 'scale', label: '缩放', step: 0.01, min: 0.01, max: 10, slider: [0.01, 3], fallback: [1, 1, 1] },
 ];
-const FINISHES = [['roughness', '粗糙度'], ['metalness', '金属感'], ['opacity', '透明度']];
+const FINISHES = [
+  ['roughness', '粗糙度'],
+  ['metalness', '金属感'],
+  ['opacity', '透明度'],
+];
 
 export const STATUS = Object.freeze({
   none: '不佩戴围饰，没有可调整属性。',
@@ -70,9 +74,10 @@ export function readNumber(text, min, max) {
   return n;
 }
 
-export function createAccessoryEditor(panel, {
-  onChange, canExport = () => false, read = (id) => readAccessoryConfig(id), preview = previewAccessoryConfig,
-} = {}) {
+export function createAccessoryEditor(
+  panel,
+  { onChange, canExport = () => false, read = (id) => readAccessoryConfig(id), preview = previewAccessoryConfig } = {},
+) {
   const doc = panel.ownerDocument;
   const el = (tag, cls, text) => {
     const n = doc.createElement(tag);
@@ -81,13 +86,41 @@ export function createAccessoryEditor(panel, {
     return n;
   };
   const part = (name, make) => panel.querySelector(`[data-editor-${name}]`) || make();
-  const title = part('title', () => { const n = el('h4', 'pet-editor-title', '当前配件属性'); n.dataset.editorTitle = ''; panel.append(n); return n; });
+  const title = part('title', () => {
+    const n = el('h4', 'pet-editor-title', '当前配件属性');
+    n.dataset.editorTitle = '';
+    panel.append(n);
+    return n;
+  });
   const tools = el('div', 'pet-editor-tools');
-  const reset = part('reset', () => { const n = el('button', 'ghost-button', '恢复默认'); n.type = 'button'; n.dataset.editorReset = ''; tools.append(n); return n; });
-  const exportButton = part('export', () => { const n = el('button', 'ghost-button', '导出 JSON'); n.type = 'button'; n.dataset.editorExport = ''; tools.append(n); return n; });
+  const reset = part('reset', () => {
+    const n = el('button', 'ghost-button', '恢复默认');
+    n.type = 'button';
+    n.dataset.editorReset = '';
+    tools.append(n);
+    return n;
+  });
+  const exportButton = part('export', () => {
+    const n = el('button', 'ghost-button', '导出 JSON');
+    n.type = 'button';
+    n.dataset.editorExport = '';
+    tools.append(n);
+    return n;
+  });
   if (tools.childNodes.length) title.after(tools);
-  const status = part('status', () => { const n = el('p', 'pet-editor-status'); n.dataset.editorStatus = ''; n.setAttribute('role', 'status'); panel.append(n); return n; });
-  const fields = part('fields', () => { const n = el('div', 'pet-editor-fields'); n.dataset.editorFields = ''; panel.append(n); return n; });
+  const status = part('status', () => {
+    const n = el('p', 'pet-editor-status');
+    n.dataset.editorStatus = '';
+    n.setAttribute('role', 'status');
+    panel.append(n);
+    return n;
+  });
+  const fields = part('fields', () => {
+    const n = el('div', 'pet-editor-fields');
+    n.dataset.editorFields = '';
+    panel.append(n);
+    return n;
+  });
 
   let item = null;
   let config = null;
@@ -95,8 +128,13 @@ export function createAccessoryEditor(panel, {
   let revision = 0;
   const inputs = [];
 
-  const setStatus = (text, error = false) => { status.textContent = text; status.classList.toggle('error', error); };
-  const enable = (on) => { for (const input of inputs) input.disabled = !on; };
+  const setStatus = (text, error = false) => {
+    status.textContent = text;
+    status.classList.toggle('error', error);
+  };
+  const enable = (on) => {
+    for (const input of inputs) input.disabled = !on;
+  };
 
   function refreshExport() {
     exportButton.hidden = !canExport();
@@ -117,8 +155,14 @@ export function createAccessoryEditor(panel, {
     setStatus(STATUS.applied);
     Promise.resolve()
       .then(() => onChange?.(current, copy(config), {}))
-      .then(() => { if (gen === generation && mine === revision) setStatus(STATUS.saved); },
-        (error) => { if (gen === generation && mine === revision) setStatus(`保存失败：${messageOf(error)}`, true); });
+      .then(
+        () => {
+          if (gen === generation && mine === revision) setStatus(STATUS.saved);
+        },
+        (error) => {
+          if (gen === generation && mine === revision) setStatus(`保存失败：${messageOf(error)}`, true);
+        },
+      );
   }
 
   function numberRow(label, value, { min, max, step, slider }, apply) {
@@ -147,7 +191,9 @@ export function createAccessoryEditor(panel, {
     };
     range.addEventListener('input', () => take(range.value, range));
     number.addEventListener('input', () => take(number.value, number));
-    number.addEventListener('change', () => { number.value = String(round4(Number(range.value))); });
+    number.addEventListener('change', () => {
+      number.value = String(round4(Number(range.value)));
+    });
     inputs.push(range, number);
     row.append(name, range, number);
     return row;
@@ -201,25 +247,39 @@ export function createAccessoryEditor(panel, {
       const toggle = el('input');
       toggle.type = 'checkbox';
       toggle.checked = lights.enabled === true;
-      toggle.addEventListener('change', () => { lights.enabled = toggle.checked; edited(); });
+      toggle.addEventListener('change', () => {
+        lights.enabled = toggle.checked;
+        edited();
+      });
       inputs.push(toggle);
       label.append(toggle, el('span', '', '是否开灯'));
-      group.append(label, colourRow('灯光颜色', lights.color, '', (v) => { lights.color = v; }));
+      group.append(
+        label,
+        colourRow('灯光颜色', lights.color, '', (v) => {
+          lights.color = v;
+        }),
+      );
       box.append(group);
     }
     if (category !== 'keyboard') {
       const box = section('位置与尺寸');
       config.transform = config.transform && typeof config.transform === 'object' ? config.transform : {};
       for (const v of VECTORS) {
-        const values = Array.isArray(config.transform[v.key]) && config.transform[v.key].length === 3
-          ? config.transform[v.key] : [...v.fallback];
+        const values =
+          Array.isArray(config.transform[v.key]) && config.transform[v.key].length === 3
+            ? config.transform[v.key]
+            : [...v.fallback];
         config.transform[v.key] = values;
         const group = el('fieldset', 'pet-editor-vector');
         group.dataset.vector = v.key;
         group.append(el('legend', '', v.label));
         ['X', 'Y', 'Z'].forEach((axis, i) => {
           const shown = v.degrees ? values[i] * DEG : values[i];
-          group.append(numberRow(`${v.label} ${axis}`, shown, v, (n) => { values[i] = v.degrees ? n / DEG : n; }));
+          group.append(
+            numberRow(`${v.label} ${axis}`, shown, v, (n) => {
+              values[i] = v.degrees ? n / DEG : n;
+            }),
+          );
         });
         box.append(group);
       }
@@ -232,16 +292,29 @@ export function createAccessoryEditor(panel, {
         const group = el('div', 'pet-editor-material');
         if (f.kind === 'group') {
           group.append(el('h6', '', f.label));
-          group.append(colourRow('颜色', f.color, f.mixed ? '多种颜色' : '', (v) => { for (const name of f.members) materials[name].color = v; }));
+          group.append(
+            colourRow('颜色', f.color, f.mixed ? '多种颜色' : '', (v) => {
+              for (const name of f.members) materials[name].color = v;
+            }),
+          );
         } else {
           const m = materials[f.name];
           const head = el('h6', '', typeof m.label === 'string' && m.label ? m.label : '未命名部位');
           head.title = f.name;
           group.append(head);
-          if (f.color) group.append(colourRow('颜色', m.color, '', (v) => { m.color = v; }));
+          if (f.color)
+            group.append(
+              colourRow('颜色', m.color, '', (v) => {
+                m.color = v;
+              }),
+            );
           for (const [key, label] of FINISHES) {
             if (!f.finishes.includes(key)) continue;
-            group.append(numberRow(label, m[key], { min: 0, max: 1, step: 0.01 }, (n) => { m[key] = n; }));
+            group.append(
+              numberRow(label, m[key], { min: 0, max: 1, step: 0.01 }, (n) => {
+                m[key] = n;
+              }),
+            );
           }
         }
         box.append(group);
@@ -264,7 +337,10 @@ export function createAccessoryEditor(panel, {
     inputs.length = 0;
     reset.disabled = true;
     exportButton.disabled = true;
-    if (next.style === 'none') { setStatus(STATUS.none); return; }
+    if (next.style === 'none') {
+      setStatus(STATUS.none);
+      return;
+    }
     setStatus(STATUS.reading);
     try {
       const read_ = await read(next.id);
@@ -288,7 +364,11 @@ export function createAccessoryEditor(panel, {
       const saved = await onChange?.(current, null, { reset: true });
       if (gen === generation && mine === revision && saved) {
         config = copy(saved);
-        try { preview(copy(config)); } catch (error) { console.error(error); }
+        try {
+          preview(copy(config));
+        } catch (error) {
+          console.error(error);
+        }
         render();
         setStatus(STATUS.reset);
       }
@@ -327,5 +407,12 @@ export function createAccessoryEditor(panel, {
 
   refreshExport();
   clear();
-  return { select, clear, panel, get item() { return item; } };
+  return {
+    select,
+    clear,
+    panel,
+    get item() {
+      return item;
+    },
+  };
 }

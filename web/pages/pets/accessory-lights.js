@@ -12,7 +12,8 @@ function glowTexture(THREE) {
   const doc = globalThis.document;
   if (!doc) return null;
   const canvas = doc.createElement('canvas');
-  canvas.width = 64; canvas.height = 64;
+  canvas.width = 64;
+  canvas.height = 64;
   const ctx = canvas.getContext('2d');
   const g = ctx.createRadialGradient(32, 32, 0, 32, 32, 32);
   g.addColorStop(0, 'rgba(255,255,255,1)');
@@ -34,9 +35,18 @@ export function installAccessoryLights(THREE, root) {
   for (const [node, points] of bulbs) {
     for (const p of points) {
       if (!Array.isArray(p) || p.length < 3 || !p.every(Number.isFinite)) continue;
-      for (const [name, scale, order] of [['灯晕', 0.30, 20], ['灯芯', 0.13, 21]]) {
-        const material = new THREE.SpriteMaterial({ map: glowTexture(THREE), color: '#ffcc55', transparent: true,
-          blending: THREE.AdditiveBlending, depthTest: false, depthWrite: false });
+      for (const [name, scale, order] of [
+        ['灯晕', 0.3, 20],
+        ['灯芯', 0.13, 21],
+      ]) {
+        const material = new THREE.SpriteMaterial({
+          map: glowTexture(THREE),
+          color: '#ffcc55',
+          transparent: true,
+          blending: THREE.AdditiveBlending,
+          depthTest: false,
+          depthWrite: false,
+        });
         const sprite = new THREE.Sprite(material);
         sprite.name = name;
         sprite.position.set(p[0], p[1], p[2]);
@@ -53,7 +63,11 @@ export function installAccessoryLights(THREE, root) {
 
 export function validateAccessoryLights(lights) {
   if (lights === undefined || lights === null) return;
-  if (typeof lights !== 'object' || typeof lights.enabled !== 'boolean' || (lights.color !== undefined && !HEX.test(lights.color))) {
+  if (
+    typeof lights !== 'object' ||
+    typeof lights.enabled !== 'boolean' ||
+    (lights.color !== undefined && !HEX.test(lights.color))
+  ) {
     throw new Error('无效的灯光配置');
   }
 }
@@ -68,7 +82,10 @@ export function applyAccessoryLights(root, lights) {
   });
 }
 
-const smoothstep = (x) => { const t = Math.max(0, Math.min(1, x)); return t * t * (3 - 2 * t); };
+const smoothstep = (x) => {
+  const t = Math.max(0, Math.min(1, x));
+  return t * t * (3 - 2 * t);
+};
 
 export function updateAccessoryLights(root, now, reduced) {
   root.traverse((node) => {
@@ -76,6 +93,6 @@ export function updateAccessoryLights(root, now, reduced) {
     if (!light) return;
     const raw = reduced ? 0.85 : 0.5 + 0.5 * Math.sin(now / 150 + 1.73 * light.index);
     const blink = smoothstep(raw);
-    node.material.opacity = light.core ? 0.30 + 0.70 * blink : 0.12 + 0.60 * blink;
+    node.material.opacity = light.core ? 0.3 + 0.7 * blink : 0.12 + 0.6 * blink;
   });
 }

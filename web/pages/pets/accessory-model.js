@@ -40,7 +40,13 @@ async function fetchResource(id, options) {
     configVersions.set(id, resource.configVersion);
   }
   const config = resource.config;
-  if (!config || typeof config !== 'object' || config.id !== id || typeof config.model !== 'string' || !MODEL_NAME.test(config.model)) {
+  if (
+    !config ||
+    typeof config !== 'object' ||
+    config.id !== id ||
+    typeof config.model !== 'string' ||
+    !MODEL_NAME.test(config.model)
+  ) {
     throw new Error(`配件配置无效：${id}`);
   }
   return resource;
@@ -67,18 +73,28 @@ export function ensureAccessoryLoader(THREE) {
   if (loaderPromise) return loaderPromise;
   loaderPromise = new Promise((resolve, reject) => {
     const doc = globalThis.document;
-    if (!doc) { reject(new Error('GLB 加载器不可用')); return; }
+    if (!doc) {
+      reject(new Error('GLB 加载器不可用'));
+      return;
+    }
     const script = doc.createElement('script');
     script.src = LOADER_URL;
     script.async = true;
     script.onload = () => {
       script.remove();
       const Loader = THREE?.GLTFLoader ?? globalThis.THREE?.GLTFLoader;
-      if (Loader) resolve(Loader); else reject(new Error('GLB 加载器不可用'));
+      if (Loader) resolve(Loader);
+      else reject(new Error('GLB 加载器不可用'));
     };
-    script.onerror = () => { script.remove(); reject(new Error('GLB 加载器不可用')); };
+    script.onerror = () => {
+      script.remove();
+      reject(new Error('GLB 加载器不可用'));
+    };
     doc.head.append(script);
-  }).catch((error) => { loaderPromise = null; throw error; });
+  }).catch((error) => {
+    loaderPromise = null;
+    throw error;
+  });
   return loaderPromise;
 }
 
@@ -97,11 +113,21 @@ function parseModel(Loader, resource) {
     const loader = new Loader();
     const fail = (error) => reject(new Error(message(error) || 'GLB 解析失败'));
     const url = modelUrl(resource);
-    if (typeof url === 'string' && url) { loader.load(url, resolve, undefined, fail); return; }
+    if (typeof url === 'string' && url) {
+      loader.load(url, resolve, undefined, fail);
+      return;
+    }
     const bytes = resource.bytes;
-    if (!bytes || !bytes.byteLength) { reject(new Error('配件模型为空')); return; }
+    if (!bytes || !bytes.byteLength) {
+      reject(new Error('配件模型为空'));
+      return;
+    }
     const buffer = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
-    try { loader.parse(buffer, '', resolve, fail); } catch (error) { fail(error); }
+    try {
+      loader.parse(buffer, '', resolve, fail);
+    } catch (error) {
+      fail(error);
+    }
   });
 }
 
@@ -149,13 +175,15 @@ export function planAccessoryConfig(root, config) {
   const entries = config?.materials && typeof config.materials === 'object' ? config.materials : {};
   for (const [name, o] of Object.entries(entries)) {
     if (!o || typeof o !== 'object') throw new Error(`无效的 ${name}`);
-    if (o.color !== undefined && (typeof o.color !== 'string' || !HEX.test(o.color))) throw new Error(`无效颜色：${name}`);
+    if (o.color !== undefined && (typeof o.color !== 'string' || !HEX.test(o.color)))
+      throw new Error(`无效颜色：${name}`);
     for (const key of ['roughness', 'metalness', 'opacity']) if (o[key] !== undefined) unit(o[key], key);
   }
   validateAccessoryLights(config?.lights);
   const keyboard = typeof root.name === 'string' && root.name.startsWith(KEYBOARD);
   const partMap = new Map();
-  if (keyboard) for (const [name, o] of Object.entries(entries)) if (typeof o?.part === 'string') partMap.set(o.part, name);
+  if (keyboard)
+    for (const [name, o] of Object.entries(entries)) if (typeof o?.part === 'string') partMap.set(o.part, name);
   const palette = root.userData.keyboardPalette ?? {};
   const found = new Set();
   root.traverse((node) => {
@@ -169,8 +197,15 @@ export function planAccessoryConfig(root, config) {
       }
       if (!(name in entries)) continue;
       found.add(name);
-      plan.overrides.push({ node, material, name, part, entry: entries[name], fileColour: palette[own] ?? null,
-        representative: part ? palette[name] ?? null : null });
+      plan.overrides.push({
+        node,
+        material,
+        name,
+        part,
+        entry: entries[name],
+        fileColour: palette[own] ?? null,
+        representative: part ? (palette[name] ?? null) : null,
+      });
     }
   });
   for (const name of Object.keys(entries)) if (!found.has(name)) throw new Error(`GLB 中没有材质：${name}`);
@@ -226,7 +261,12 @@ export function configureKeyboardLegends(root, renderer) {
 
 export function releaseAccessory(root) {
   const seen = new Set();
-  const once = (thing) => { if (thing && !seen.has(thing)) { seen.add(thing); thing.dispose?.(); } };
+  const once = (thing) => {
+    if (thing && !seen.has(thing)) {
+      seen.add(thing);
+      thing.dispose?.();
+    }
+  };
   root.traverse((node) => {
     once(node.geometry);
     for (const material of materialsOf(node)) {
@@ -248,7 +288,8 @@ export async function loadAccessory(THREE, id) {
   if (id.startsWith(KEYBOARD)) {
     const palette = {};
     root.traverse((node) => {
-      for (const material of materialsOf(node)) if (material.name && material.color) palette[material.name] = colourText(material.color);
+      for (const material of materialsOf(node))
+        if (material.name && material.color) palette[material.name] = colourText(material.color);
     });
     root.userData.keyboardPalette = palette;
   }
@@ -297,20 +338,26 @@ export function accessoryPlaceholder(THREE, id, onLoad, enabled = true) {
     requested = true;
     const mine = ++generation;
     data.loadError = '';
-    data.ready = loadAccessory(THREE, id).then((model) => {
-      if (mine !== generation) { model.dispose(); return null; }
-      loaded = model;
-      slot.add(model.root);
-      data.accessoryConfig = model.config;
-      onLoad?.(model.root, model.config);
-      return model.root;
-    }, (error) => {
-      if (mine !== generation) return null;
-      requested = false;
-      data.loadError = message(error);
-      console.warn(`配件未加载 (${id})：${data.loadError}`);
-      return null;
-    });
+    data.ready = loadAccessory(THREE, id).then(
+      (model) => {
+        if (mine !== generation) {
+          model.dispose();
+          return null;
+        }
+        loaded = model;
+        slot.add(model.root);
+        data.accessoryConfig = model.config;
+        onLoad?.(model.root, model.config);
+        return model.root;
+      },
+      (error) => {
+        if (mine !== generation) return null;
+        requested = false;
+        data.loadError = message(error);
+        console.warn(`配件未加载 (${id})：${data.loadError}`);
+        return null;
+      },
+    );
     return data.ready;
   }
 

@@ -15,8 +15,10 @@
 export const FIT_SAVE_QUIET_MS = 350;
 
 export function createSaveQueue({
-  write, quietMs = FIT_SAVE_QUIET_MS,
-  setTimer = (fn, ms) => setTimeout(fn, ms), clearTimer = (timer) => clearTimeout(timer),
+  write,
+  quietMs = FIT_SAVE_QUIET_MS,
+  setTimer = (fn, ms) => setTimeout(fn, ms),
+  clearTimer = (timer) => clearTimeout(timer),
 }) {
   const lanes = new Map(); // key -> {pending: {args, waiters} | null, timer, due, running}
 
@@ -36,10 +38,15 @@ export function createSaveQueue({
     lane.pending = null;
     lane.due = false;
     lane.running = true;
-    const settle = (ok, value) => { for (const w of waiters) (ok ? w.resolve : w.reject)(value); };
+    const settle = (ok, value) => {
+      for (const w of waiters) (ok ? w.resolve : w.reject)(value);
+    };
     Promise.resolve()
       .then(() => write(...args))
-      .then((value) => settle(true, value), (error) => settle(false, error))
+      .then(
+        (value) => settle(true, value),
+        (error) => settle(false, error),
+      )
       .finally(() => {
         lane.running = false;
         if (lane.pending) start(key);

@@ -9,11 +9,32 @@
 import { createStorePager, observeStorePager } from './store-pager.js';
 import { installStoreMasonry } from './store-masonry.js';
 import {
-  accessoryBadge, availablePlans, buyable, displayedPlans, eventGroups, holidayPhase, isHoliday, isOwned,
-  isPermanent, onSale, phaseSignature, productSaleWindow, productVisible, unavailableLabel, upcoming,
+  accessoryBadge,
+  availablePlans,
+  buyable,
+  displayedPlans,
+  eventGroups,
+  holidayPhase,
+  isHoliday,
+  isOwned,
+  isPermanent,
+  onSale,
+  phaseSignature,
+  productSaleWindow,
+  productVisible,
+  unavailableLabel,
+  upcoming,
 } from './store-sale.js';
 import {
-  coverOf, eventSection, itemName, needsLogin, nodeMaker, progressNode, saleCountdownNode, saleDetails, tickCountdowns,
+  coverOf,
+  eventSection,
+  itemName,
+  needsLogin,
+  nodeMaker,
+  progressNode,
+  saleCountdownNode,
+  saleDetails,
+  tickCountdowns,
 } from './store-cards.js';
 import { openPurchase, purchaseRunning } from './store-purchase.js';
 import { openStoreExperience } from './store-experience.js';
@@ -28,15 +49,27 @@ export const SHOP_CATEGORIES = Object.freeze([
   { id: 'purchased', label: '我的配件', icon: 'M5 8h14l-1 11H6z M9 8a3 3 0 0 1 6 0' },
 ]);
 export const LIST_FILTERS = Object.freeze([
-  ['all', '全部'], ['temporary', '限时拥有'], ['permanent', '永久拥有'], ['unowned', '未拥有'], ['free', '免费'], ['limited', '限时'],
+  ['all', '全部'],
+  ['temporary', '限时拥有'],
+  ['permanent', '永久拥有'],
+  ['unowned', '未拥有'],
+  ['free', '免费'],
+  ['limited', '限时'],
 ]);
 export const MY_CATEGORIES = Object.freeze([
-  ['all', '全部'], ['headwear', '头饰'], ['neckwear', '围饰'], ['keyboard', '键鼠套装'], ['toy', '玩具'], ['rug', '地毯'],
+  ['all', '全部'],
+  ['headwear', '头饰'],
+  ['neckwear', '围饰'],
+  ['keyboard', '键鼠套装'],
+  ['toy', '玩具'],
+  ['rug', '地毯'],
 ]);
 export const NOTE_BEFORE = '购买后可预览 3D 模型；小猫配件的属性请在装扮与设置中调整。';
-export const NOTE_LOADED = '点击“预览体验”可试穿小猫配件或查看三维模型，未购买也能体验；购买后可使用并调整属性。小狗配件暂不支持穿戴。';
+export const NOTE_LOADED =
+  '点击“预览体验”可试穿小猫配件或查看三维模型，未购买也能体验；购买后可使用并调整属性。小狗配件暂不支持穿戴。';
 
-const categoryLabel = (id) => (SHOP_CATEGORIES.find((c) => c.id === id && id !== 'all' && id !== 'purchased') || {}).label || '其他配件';
+const categoryLabel = (id) =>
+  (SHOP_CATEGORIES.find((c) => c.id === id && id !== 'all' && id !== 'purchased') || {}).label || '其他配件';
 const isCatItem = (item) => (item.petType || String(item.id).split('.')[0]) === 'cat';
 
 // The filters of the list, applied again on the loaded items.
@@ -44,17 +77,21 @@ export function listedAccessory(item, { mine, filter, category, myCategory }, no
   const holiday = isHoliday(item);
   const owned = isOwned(item) || item.purchased === true;
   if (!(owned || holiday || displayedPlans(item).length)) return false;
-  const shown = mine || filter === 'temporary' || filter === 'permanent'
-    || ((onSale(item) || (holiday && holidayPhase(item, now) !== 'offline')) && productVisible(item, now));
+  const shown =
+    mine ||
+    filter === 'temporary' ||
+    filter === 'permanent' ||
+    ((onSale(item) || (holiday && holidayPhase(item, now) !== 'offline')) && productVisible(item, now));
   if (!shown) return false;
-  const rule = {
-    all: true,
-    temporary: isOwned(item) && !isPermanent(item),
-    permanent: isOwned(item) && isPermanent(item),
-    unowned: !isOwned(item),
-    free: availablePlans(item, now).some((p) => (Number(p.pricePoints) || 0) === 0),
-    limited: holiday || productSaleWindow(item, now) !== null,
-  }[filter] ?? true;
+  const rule =
+    {
+      all: true,
+      temporary: isOwned(item) && !isPermanent(item),
+      permanent: isOwned(item) && isPermanent(item),
+      unowned: !isOwned(item),
+      free: availablePlans(item, now).some((p) => (Number(p.pricePoints) || 0) === 0),
+      limited: holiday || productSaleWindow(item, now) !== null,
+    }[filter] ?? true;
   if (!rule) return false;
   if (mine) return owned && (myCategory === 'all' || item.category === myCategory);
   return category === 'all' || item.category === category;
@@ -64,22 +101,32 @@ export function listedAccessory(item, { mine, filter, category, myCategory }, no
 export function equipCall(item, cfg) {
   const style = item.style;
   switch (item.category) {
-    case 'headwear': return ['setBuddyV2ShowSantaHat', [style]];
-    case 'neckwear': return ['setBuddyV2NeckwearStyle', [style]];
-    case 'keyboard': return ['setBuddyV2KeyboardStyle', [style]];
-    case 'rug': return ['setBuddyV2Rug', [true, style, cfg ? cfg.rugLayout : undefined]];
-    default: return null;
+    case 'headwear':
+      return ['setBuddyV2ShowSantaHat', [style]];
+    case 'neckwear':
+      return ['setBuddyV2NeckwearStyle', [style]];
+    case 'keyboard':
+      return ['setBuddyV2KeyboardStyle', [style]];
+    case 'rug':
+      return ['setBuddyV2Rug', [true, style, cfg ? cfg.rugLayout : undefined]];
+    default:
+      return null;
   }
 }
 
 export function isEquipped(item, cfg) {
   if (!cfg) return false;
   switch (item.category) {
-    case 'headwear': return cfg.showSantaHat === true && cfg.hatStyle === item.style;
-    case 'neckwear': return cfg.neckwearStyle === item.style;
-    case 'keyboard': return cfg.keyboardStyle === item.style;
-    case 'rug': return cfg.showRug === true && cfg.rugStyle === item.style;
-    default: return false;
+    case 'headwear':
+      return cfg.showSantaHat === true && cfg.hatStyle === item.style;
+    case 'neckwear':
+      return cfg.neckwearStyle === item.style;
+    case 'keyboard':
+      return cfg.keyboardStyle === item.style;
+    case 'rug':
+      return cfg.showRug === true && cfg.rugStyle === item.style;
+    default:
+      return false;
   }
 }
 
@@ -92,7 +139,14 @@ function icon(doc, d) {
   svg.setAttribute('aria-hidden', 'true');
   const path = doc.createElementNS(NS, 'path');
   path.setAttribute('d', d);
-  for (const [k, v] of Object.entries({ fill: 'none', stroke: 'currentColor', 'stroke-width': 1.8, 'stroke-linecap': 'round', 'stroke-linejoin': 'round' })) path.setAttribute(k, String(v));
+  for (const [k, v] of Object.entries({
+    fill: 'none',
+    stroke: 'currentColor',
+    'stroke-width': 1.8,
+    'stroke-linecap': 'round',
+    'stroke-linejoin': 'round',
+  }))
+    path.setAttribute(k, String(v));
   svg.append(path);
   return svg;
 }
@@ -150,7 +204,7 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
   let ticker = null;
   let offProgress = null;
   const collapsed = new Set();
-  const downloads = new Map();  // product id -> last progress event
+  const downloads = new Map(); // product id -> last progress event
   const mine = () => category === 'purchased';
 
   const pager = createStorePager({ request: (q) => api().pageAccessories(q), onChange: () => render() });
@@ -189,7 +243,12 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
   categories.addEventListener('keydown', (event) => {
     const ids = SHOP_CATEGORIES.map((c) => c.id);
     const i = ids.indexOf(category);
-    const next = { ArrowDown: ids[(i + 1) % ids.length], ArrowUp: ids[(i + ids.length - 1) % ids.length], Home: ids[0], End: ids[ids.length - 1] }[event.key];
+    const next = {
+      ArrowDown: ids[(i + 1) % ids.length],
+      ArrowUp: ids[(i + ids.length - 1) % ids.length],
+      Home: ids[0],
+      End: ids[ids.length - 1],
+    }[event.key];
     if (!next) return;
     event.preventDefault();
     selectCategory(next);
@@ -295,20 +354,31 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
         action: {
           label: '查看套餐',
           disabled: !buyable(item, shell.now()),
-          run: () => openPurchase({ item, kind: 'accessory', api, shell, onBought: () => reload(), onChanged: () => reload() }),
+          run: () =>
+            openPurchase({ item, kind: 'accessory', api, shell, onBought: () => reload(), onChanged: () => reload() }),
         },
-        fitting: cat ? {
-          kind: 'cat',
-          items: async () => {
-            const answer = await api().pageCats({ source: 'official', pageNum: 1, pageSize: 24 });
-            const now = shell.now();
-            return (answer && Array.isArray(answer.items) ? answer.items : []).filter((c) => c
-              && (isOwned(c) || (onSale(c) && displayedPlans(c).length > 0)) && productVisible(c, now) && holidayPhase(c, now) !== 'offline')
-              .map((c) => ({ id: String(c.id), name: itemName(c), coverUrl: c.coverUrl }));
-          },
-          load: (c) => api().previewCat(c.id),
-        } : null,
-        onClose: (c) => { if (tryOn === c) tryOn = null; },
+        fitting: cat
+          ? {
+              kind: 'cat',
+              items: async () => {
+                const answer = await api().pageCats({ source: 'official', pageNum: 1, pageSize: 24 });
+                const now = shell.now();
+                return (answer && Array.isArray(answer.items) ? answer.items : [])
+                  .filter(
+                    (c) =>
+                      c &&
+                      (isOwned(c) || (onSale(c) && displayedPlans(c).length > 0)) &&
+                      productVisible(c, now) &&
+                      holidayPhase(c, now) !== 'offline',
+                  )
+                  .map((c) => ({ id: String(c.id), name: itemName(c), coverUrl: c.coverUrl }));
+              },
+              load: (c) => api().previewCat(c.id),
+            }
+          : null,
+        onClose: (c) => {
+          if (tryOn === c) tryOn = null;
+        },
       });
     } catch (error) {
       shell.toast(shell.errorText(error), 'error');
@@ -319,10 +389,19 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
 
   async function onMain(item) {
     const now = shell.now();
-    if (equipping || purchaseRunning()) { shell.toast('正在处理购买请求', 'error'); return; }
+    if (equipping || purchaseRunning()) {
+      shell.toast('正在处理购买请求', 'error');
+      return;
+    }
     if (isOwned(item)) {
-      if (!isCatItem(item)) { shell.toast('小狗配件暂不支持穿戴。'); return; }
-      if (item.category === 'toy') { getPet()?.demo?.(toyDemo(item.style)); return; }
+      if (!isCatItem(item)) {
+        shell.toast('小狗配件暂不支持穿戴。');
+        return;
+      }
+      if (item.category === 'toy') {
+        getPet()?.demo?.(toyDemo(item.style));
+        return;
+      }
       const cfg = getCfg();
       if (!cfg || isEquipped(item, cfg)) return;
       const call = equipCall(item, cfg);
@@ -330,7 +409,9 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
       equipping = true;
       render();
       try {
-        await persist(() => api()[call[0]](...call[1]), { item: { id: item.id, productId: item.productId, style: item.style } });
+        await persist(() => api()[call[0]](...call[1]), {
+          item: { id: item.id, productId: item.productId, style: item.style },
+        });
       } finally {
         equipping = false;
         render();
@@ -363,7 +444,10 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
     if (mine()) main.append(node('span', 'pet-store-chip', categoryLabel(item.category)));
     main.setAttribute('aria-label', `${itemName(item)}，${hint}`);
     main.disabled = equipping || purchaseRunning() || (owned && !cfg) || (!owned && !canBuy);
-    if (equipped) { main.setAttribute('aria-pressed', 'true'); article.classList.add('is-equipped'); }
+    if (equipped) {
+      main.setAttribute('aria-pressed', 'true');
+      article.classList.add('is-equipped');
+    }
     main.addEventListener('click', () => onMain(item));
 
     const info = node('div', 'pet-store-info');
@@ -376,10 +460,15 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
     const w = productSaleWindow(item, now);
     if (!owned && item.purchased !== true && w) info.append(saleCountdownNode(doc, w, now));
     else if (owned && isPermanent(item)) info.append(node('span', 'pet-store-meta', '永久有效'));
-    else if (!owned && item.purchased !== true && !item.description) info.append(node('span', 'pet-store-meta', isCatItem(item) ? '小猫配件' : '小狗配件'));
-    const rating = Number.isFinite(Number(item.rating)) && item.rating !== null ? Math.min(5, Math.max(0, Number(item.rating))) : 5;
+    else if (!owned && item.purchased !== true && !item.description)
+      info.append(node('span', 'pet-store-meta', isCatItem(item) ? '小猫配件' : '小狗配件'));
+    const rating =
+      Number.isFinite(Number(item.rating)) && item.rating !== null ? Math.min(5, Math.max(0, Number(item.rating))) : 5;
     const stats = node('p', 'pet-store-stats');
-    stats.append(node('span', '', `★${rating.toFixed(1)} 分`), node('span', '', `销量 ${Math.round(Number(item.salesCount) || 0).toLocaleString('zh-CN')}`));
+    stats.append(
+      node('span', '', `★${rating.toFixed(1)} 分`),
+      node('span', '', `销量 ${Math.round(Number(item.salesCount) || 0).toLocaleString('zh-CN')}`),
+    );
     info.append(stats);
     article.append(main, info);
     const event = downloads.get(article.dataset.productId);
@@ -462,8 +551,13 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
     const regular = mine() ? shown : shown.filter((item) => !isHoliday(item));
     for (const group of eventGroups(holiday)) {
       const { section, grid: eventGrid } = eventSection(doc, group, {
-        now, noun: '款限定配件', collapsed: collapsed.has(group.key),
-        onToggle: (key, closed) => { if (closed) collapsed.add(key); else collapsed.delete(key); },
+        now,
+        noun: '款限定配件',
+        collapsed: collapsed.has(group.key),
+        onToggle: (key, closed) => {
+          if (closed) collapsed.add(key);
+          else collapsed.delete(key);
+        },
       });
       for (const item of group.items) eventGrid.append(card(item, now));
       events.append(section);
@@ -477,7 +571,10 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
     if (!open) return;
     const now = shell.now();
     const s = pager.snapshot();
-    if (phaseSignature(s.items, now) !== signature) { render(); return; }
+    if (phaseSignature(s.items, now) !== signature) {
+      render();
+      return;
+    }
     if (tickCountdowns(root, now)) render();
   }
 
@@ -514,7 +611,12 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
       loadedOnce = false;
       catalogue = [];
       pager.clear();
-      if (open) { lastScope = shell.scope(); collapsed.clear(); downloads.clear(); reload(); }
+      if (open) {
+        lastScope = shell.scope();
+        collapsed.clear();
+        downloads.clear();
+        reload();
+      }
     },
     reload,
     // The page closes: lists and downloads are dropped.
@@ -533,12 +635,21 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
       if (offProgress) offProgress();
     },
     state: {
-      get items() { return pager.snapshot().items; },
-      get catalogue() { return catalogue; },
-      get category() { return category; },
-      get filter() { return filter; },
-      get downloads() { return new Map(downloads); },
+      get items() {
+        return pager.snapshot().items;
+      },
+      get catalogue() {
+        return catalogue;
+      },
+      get category() {
+        return category;
+      },
+      get filter() {
+        return filter;
+      },
+      get downloads() {
+        return new Map(downloads);
+      },
     },
   };
 }
-

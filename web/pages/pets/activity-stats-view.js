@@ -28,7 +28,8 @@ export function minutesText(minutes) {
 
 export function headerStatus(stats) {
   if (stats?.enabled) return '正在记录 · 桌面小猫与键鼠统计同步运行中';
-  if (stats?.input && stats.input.available !== false && stats.input.recording) return '桌面小猫未开启 · 键鼠输入仍在后台统计';
+  if (stats?.input && stats.input.available !== false && stats.input.recording)
+    return '桌面小猫未开启 · 键鼠输入仍在后台统计';
   return '开启桌面小猫后开始累计情绪与打字时长';
 }
 
@@ -46,9 +47,17 @@ export function inputCards(input) {
     activeMinutes: num(t.activeMinutes),
     cards: [
       { title: '今日敲键盘', value: fmt(t.keyboard), line: `累计 ${fmt(totals.keyboard)} 次${topKey}` },
-      { title: '今日鼠标点击', value: fmt(mouse), line: `左键 ${fmt(t.mouseLeft)} · 右键 ${fmt(t.mouseRight)} · 累计 ${fmt(totals.mouseTotal)}` },
+      {
+        title: '今日鼠标点击',
+        value: fmt(mouse),
+        line: `左键 ${fmt(t.mouseLeft)} · 右键 ${fmt(t.mouseRight)} · 累计 ${fmt(totals.mouseTotal)}`,
+      },
       { title: '今日滚轮滚动', value: fmt(t.wheel), line: `累计 ${fmt(totals.wheel)} 次` },
-      { title: '今日快捷键', value: fmt(t.shortcuts), line: top && top.combo ? `最常用 ${top.combo} (${fmt(top.count)}次)` : `累计 ${fmt(totals.shortcuts)} 次` },
+      {
+        title: '今日快捷键',
+        value: fmt(t.shortcuts),
+        line: top && top.combo ? `最常用 ${top.combo} (${fmt(top.count)}次)` : `累计 ${fmt(totals.shortcuts)} 次`,
+      },
     ],
     keyboard: num(t.keyboard),
     mouse,
@@ -56,7 +65,11 @@ export function inputCards(input) {
   };
 }
 
-export function createActivityStatsView(getStats, { onOpenInputStats = () => {}, onOpenTab = () => {} } = {}, env = {}) {
+export function createActivityStatsView(
+  getStats,
+  { onOpenInputStats = () => {}, onOpenTab = () => {} } = {},
+  env = {},
+) {
   const doc = env.document || globalThis.document;
   const every = env.setInterval || ((fn, ms) => setInterval(fn, ms));
   const stopEvery = env.clearInterval || ((id) => clearInterval(id));
@@ -88,7 +101,14 @@ export function createActivityStatsView(getStats, { onOpenInputStats = () => {},
   moodFold.root.append(moodGrid);
   const noteFold = fold(doc, '统计说明', { open: false });
   noteFold.setValue('自动保存在本机');
-  noteFold.root.append(el(doc, 'p', 'pet-hint', '键鼠敲击、点击、滚轮与快捷键数据实时同步自「键鼠统计」；小猫情绪与打字时长仅统计桌面小猫（页面预览不计入，关闭小猫后暂停累计），重启后继续累加。'));
+  noteFold.root.append(
+    el(
+      doc,
+      'p',
+      'pet-hint',
+      '键鼠敲击、点击、滚轮与快捷键数据实时同步自「键鼠统计」；小猫情绪与打字时长仅统计桌面小猫（页面预览不计入，关闭小猫后暂停累计），重启后继续累加。',
+    ),
+  );
   left.append(inputFold.root, moodFold.root, noteFold.root);
 
   const aside = el(doc, 'aside', 'pet-column');
@@ -112,7 +132,12 @@ export function createActivityStatsView(getStats, { onOpenInputStats = () => {},
     c.setAttribute('role', 'button');
     c.tabIndex = 0;
     c.addEventListener('click', fn);
-    c.addEventListener('keydown', (e) => { if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); fn(); } });
+    c.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter' || e.key === ' ') {
+        e.preventDefault();
+        fn();
+      }
+    });
     return c;
   };
 
@@ -124,8 +149,17 @@ export function createActivityStatsView(getStats, { onOpenInputStats = () => {},
     const life = stats?.life || {};
     const focus = stats?.focus || {};
     const salaryOn = focus.salaryEnabled !== false && Boolean(focus.salary && focus.salary.enabled);
-    const earned = focus.hideSalaryAmount ? '***.***' : focus.salary?.earnedText ?? '0.000';
-    const next = JSON.stringify([input, totals, life, focus.todayDone, salaryOn, earned, focus.activeTasks, stats?.enabled]);
+    const earned = focus.hideSalaryAmount ? '***.***' : (focus.salary?.earnedText ?? '0.000');
+    const next = JSON.stringify([
+      input,
+      totals,
+      life,
+      focus.todayDone,
+      salaryOn,
+      earned,
+      focus.activeTasks,
+      stats?.enabled,
+    ]);
     if (next === shape) return;
     shape = next;
     if (input) {
@@ -146,13 +180,28 @@ export function createActivityStatsView(getStats, { onOpenInputStats = () => {},
     pill.textContent = stats?.enabled ? '记录中' : '未开启小猫';
     const checkIns = num(focus.todayDone);
     const tasks = num(focus.activeTasks);
-    const salary = salaryOn
-      ? `今日薪水 ¥ ${earned} · ${tasks} 项提醒进行中`
-      : `${tasks} 项定时提醒进行中`;
+    const salary = salaryOn ? `今日薪水 ¥ ${earned} · ${tasks} 项提醒进行中` : `${tasks} 项定时提醒进行中`;
     asideCards.replaceChildren(
-      actionCard(card('键鼠统计总览', input ? `今日 ${fmt(input.keyboard + input.mouse)}` : '—', `历史累计 ${fmt(input ? input.total : 0)} 次 · 点击查看详情`), () => onOpenInputStats()),
-      actionCard(card('干饭与喝水', `吃饭 ${num(life.meals)} 顿 · 喝水 ${num(life.drinks)} 次`, life.enabled ? '点击进入生活设置' : '开启生活模式后累计'), () => onOpenTab('life')),
-      actionCard(card('亲密度与心意', `亲密度 ${num(life.bond)}`, `心意值 ${num(life.hearts)} · ${life.relationship || '初识'}`), () => onOpenTab('life')),
+      actionCard(
+        card(
+          '键鼠统计总览',
+          input ? `今日 ${fmt(input.keyboard + input.mouse)}` : '—',
+          `历史累计 ${fmt(input ? input.total : 0)} 次 · 点击查看详情`,
+        ),
+        () => onOpenInputStats(),
+      ),
+      actionCard(
+        card(
+          '干饭与喝水',
+          `吃饭 ${num(life.meals)} 顿 · 喝水 ${num(life.drinks)} 次`,
+          life.enabled ? '点击进入生活设置' : '开启生活模式后累计',
+        ),
+        () => onOpenTab('life'),
+      ),
+      actionCard(
+        card('亲密度与心意', `亲密度 ${num(life.bond)}`, `心意值 ${num(life.hearts)} · ${life.relationship || '初识'}`),
+        () => onOpenTab('life'),
+      ),
       actionCard(card('日常提醒与薪水', `今日打卡 ${checkIns} 次`, salary), () => onOpenTab('focus')),
     );
   }
@@ -176,8 +225,16 @@ export function createActivityStatsView(getStats, { onOpenInputStats = () => {},
       const on = Boolean(flag);
       if (on === visible) return;
       visible = on;
-      if (on) { refresh(); timer = every(refresh, STATS_POLL_MS); } else if (timer !== null) { stopEvery(timer); timer = null; }
+      if (on) {
+        refresh();
+        timer = every(refresh, STATS_POLL_MS);
+      } else if (timer !== null) {
+        stopEvery(timer);
+        timer = null;
+      }
     },
-    get visible() { return visible; },
+    get visible() {
+      return visible;
+    },
   };
 }

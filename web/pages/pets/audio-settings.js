@@ -33,14 +33,22 @@ export function createAudioSettings(root, { kind, getConfig, isBusy = () => fals
   const current = () => normalizeAudio(getConfig()?.behavior?.audio);
 
   function stop() {
-    try { audio?.stop('preview'); } catch (_) { /* nothing playing */ }
+    try {
+      audio?.stop('preview');
+    } catch (_) {
+      /* nothing playing */
+    }
   }
   async function commit(nextAudio) {
     if (isBusy()) return;
     stop();
     feedback.textContent = '正在保存…';
     let result;
-    try { result = await save(nextAudio); } catch (error) { result = { ok: false, error }; }
+    try {
+      result = await save(nextAudio);
+    } catch (error) {
+      result = { ok: false, error };
+    }
     feedback.textContent = saveMessage(result);
   }
   async function preview(file, volume) {
@@ -97,11 +105,16 @@ export function createAudioSettings(root, { kind, getConfig, isBusy = () => fals
     const saveVolume = (value) => {
       const p = volumePercent(value);
       const a = current();
-      if (p === null) { sync(); return; }
+      if (p === null) {
+        sync();
+        return;
+      }
       if (p / 100 !== a.keyboard.volume) commit({ ...a, keyboard: { ...a.keyboard, volume: p / 100 } });
       else sync();
     };
-    range.addEventListener('input', () => { percent.value = range.value; });
+    range.addEventListener('input', () => {
+      percent.value = range.value;
+    });
     range.addEventListener('change', () => saveVolume(range.value));
     percent.addEventListener('change', () => saveVolume(percent.value === '' ? NaN : percent.value));
 
@@ -118,7 +131,17 @@ export function createAudioSettings(root, { kind, getConfig, isBusy = () => fals
       if (doc.activeElement !== range) range.value = String(p);
       setValue(percent, p);
     }
-    return { sync, stop, dispose: () => { stop(); if (!player) { audio?.dispose?.(); audio = null; } } };
+    return {
+      sync,
+      stop,
+      dispose: () => {
+        stop();
+        if (!player) {
+          audio?.dispose?.();
+          audio = null;
+        }
+      },
+    };
   }
 
   // The "action" kind: the sound of the selected state.
@@ -148,7 +171,10 @@ export function createAudioSettings(root, { kind, getConfig, isBusy = () => fals
   listen.addEventListener('click', () => {
     const chosen = entry().sound === 'auto' ? defaultActionSound(stateId) : entry().sound;
     const sound = ACTION_SOUNDS.find((s) => s.id === chosen);
-    if (!sound) { feedback.textContent = '该动作默认保持安静。'; return; }
+    if (!sound) {
+      feedback.textContent = '该动作默认保持安静。';
+      return;
+    }
     preview(sound.file, 0.4);
   });
   let options = '';
@@ -162,13 +188,25 @@ export function createAudioSettings(root, { kind, getConfig, isBusy = () => fals
     const shape = `${id}|${autoLabel}`;
     if (shape !== options) {
       options = shape;
-      select.replaceChildren(Object.assign(el(doc, 'option', '', autoLabel), { value: 'auto' }),
-        ...ACTION_SOUNDS.map((s) => Object.assign(el(doc, 'option', '', s.label), { value: s.id })));
+      select.replaceChildren(
+        Object.assign(el(doc, 'option', '', autoLabel), { value: 'auto' }),
+        ...ACTION_SOUNDS.map((s) => Object.assign(el(doc, 'option', '', s.label), { value: s.id })),
+      );
     }
     const e = entry();
     on.input.checked = e.enabled === true;
     select.value = e.sound || 'auto';
     select.disabled = isBusy();
   }
-  return { sync, stop, dispose: () => { stop(); if (!player) { audio?.dispose?.(); audio = null; } } };
+  return {
+    sync,
+    stop,
+    dispose: () => {
+      stop();
+      if (!player) {
+        audio?.dispose?.();
+        audio = null;
+      }
+    },
+  };
 }

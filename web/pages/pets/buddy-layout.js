@@ -55,7 +55,13 @@ function icon(doc, id) {
   svg.setAttribute('aria-hidden', 'true');
   const path = doc.createElementNS(NS, 'path');
   path.setAttribute('d', ICONS[id] || ICONS.input);
-  for (const [k, v] of Object.entries({ fill: 'none', stroke: 'currentColor', 'stroke-width': 2, 'stroke-linecap': 'round', 'stroke-linejoin': 'round' })) {
+  for (const [k, v] of Object.entries({
+    fill: 'none',
+    stroke: 'currentColor',
+    'stroke-width': 2,
+    'stroke-linecap': 'round',
+    'stroke-linejoin': 'round',
+  })) {
     path.setAttribute(k, String(v));
   }
   svg.append(path);
@@ -73,18 +79,30 @@ export function unavailable(doc, text = UNAVAILABLE_NOTE) {
 const VIEWS = {
   data: {
     module: './activity-stats-view.js',
-    create: (m, o) => m.createActivityStatsView(o.getStats, {
-      onOpenInputStats: () => o.root.ownerDocument.getElementById('tab-stats')?.click(),
-      onOpenTab: o.openTab,
-    }, { document: o.root.ownerDocument }),
+    create: (m, o) =>
+      m.createActivityStatsView(
+        o.getStats,
+        {
+          onOpenInputStats: () => o.root.ownerDocument.getElementById('tab-stats')?.click(),
+          onOpenTab: o.openTab,
+        },
+        { document: o.root.ownerDocument },
+      ),
   },
   focus: {
     module: './focus-view.js',
-    create: (m, o, pane) => (m.mountFocusView ? m.mountFocusView(pane, o.api?.()) : m.createFocusView({ getFocus: o.getFocus, controlFocus: o.controlFocus })),
+    create: (m, o, pane) =>
+      m.mountFocusView
+        ? m.mountFocusView(pane, o.api?.())
+        : m.createFocusView({ getFocus: o.getFocus, controlFocus: o.controlFocus }),
   },
   life: {
     module: './life-view.js',
-    create: (m, o) => m.createLifeView({ getLife: o.getLife, configureLife: o.configureLife, controlLife: o.controlLife }, { document: o.root.ownerDocument }),
+    create: (m, o) =>
+      m.createLifeView(
+        { getLife: o.getLife, configureLife: o.configureLife, controlLife: o.controlLife },
+        { document: o.root.ownerDocument },
+      ),
   },
 };
 
@@ -138,18 +156,20 @@ export function installBuddyLayout(root, options = {}) {
     if (views.has(id) || !VIEWS[id]) return views.get(id);
     const spec = VIEWS[id];
     const pane = panes.get(id);
-    const pending = import(spec.module).then((m) => {
-      const view = spec.create(m, { ...options, openTab: select, root }, pane);
-      if (view && view.root && !view.root.isConnected) pane.append(view.root);
-      views.set(id, view);
-      syncViews();
-      return view;
-    }).catch((error) => {
-      console.error(error);
-      pane.append(unavailable(doc));
-      views.set(id, null);
-      return null;
-    });
+    const pending = import(spec.module)
+      .then((m) => {
+        const view = spec.create(m, { ...options, openTab: select, root }, pane);
+        if (view && view.root && !view.root.isConnected) pane.append(view.root);
+        views.set(id, view);
+        syncViews();
+        return view;
+      })
+      .catch((error) => {
+        console.error(error);
+        pane.append(unavailable(doc));
+        views.set(id, null);
+        return null;
+      });
     views.set(id, pending);
     return pending;
   }
@@ -211,7 +231,9 @@ export function installBuddyLayout(root, options = {}) {
       syncViews();
     },
     select,
-    get selected() { return selected; },
+    get selected() {
+      return selected;
+    },
     pane: (id) => panes.get(id),
   };
 }

@@ -64,7 +64,11 @@ export function createBuddyPreview(root, { getPet, getOptions, toolbar, tools, s
     if (!next) {
       dock();
       const pet = getPet?.();
-      try { pet?.activity?.({ type: 'clear' }); } catch (error) { console.error(error); }
+      try {
+        pet?.activity?.({ type: 'clear' });
+      } catch (error) {
+        console.error(error);
+      }
     }
   }
 

@@ -9,20 +9,56 @@
 import { createStorePager, observeStorePager } from './store-pager.js';
 import { installStoreMasonry } from './store-masonry.js';
 import {
-  buyable, catBadge, catHint, displayedPlans, eventGroups, holidayPhase, isHoliday, isOwned, isPermanent, onSale,
-  phaseSignature, productSaleWindow, productVisible, unavailableLabel, PHASE_ORDER,
+  buyable,
+  catBadge,
+  catHint,
+  displayedPlans,
+  eventGroups,
+  holidayPhase,
+  isHoliday,
+  isOwned,
+  isPermanent,
+  onSale,
+  phaseSignature,
+  productSaleWindow,
+  productVisible,
+  unavailableLabel,
+  PHASE_ORDER,
 } from './store-sale.js';
 import {
-  coverOf, eventSection, itemName, needsLogin, nodeMaker, saleCountdownNode, tickCountdowns,
+  coverOf,
+  eventSection,
+  itemName,
+  needsLogin,
+  nodeMaker,
+  saleCountdownNode,
+  tickCountdowns,
 } from './store-cards.js';
 import { openPurchase, purchaseRunning } from './store-purchase.js';
 
-export const SHOP_SOURCES = Object.freeze([['builtin', '内置小猫'], ['official', '官方发布'], ['user', '用户发布']]);
-export const SHOP_FILTERS = Object.freeze([
-  ['all', '全部'], ['temporary', '限时拥有'], ['permanent', '永久拥有'], ['unowned', '未拥有'], ['free', '免费'], ['limited', '限时'],
+export const SHOP_SOURCES = Object.freeze([
+  ['builtin', '内置小猫'],
+  ['official', '官方发布'],
+  ['user', '用户发布'],
 ]);
-export const OWNED_SOURCES = Object.freeze([['all', '全部'], ['official', '官方发布'], ['user', '用户发布']]);
-export const OWNED_RIGHTS = Object.freeze([['all', '全部'], ['permanent', '永久拥有'], ['temporary', '限时拥有']]);
+export const SHOP_FILTERS = Object.freeze([
+  ['all', '全部'],
+  ['temporary', '限时拥有'],
+  ['permanent', '永久拥有'],
+  ['unowned', '未拥有'],
+  ['free', '免费'],
+  ['limited', '限时'],
+]);
+export const OWNED_SOURCES = Object.freeze([
+  ['all', '全部'],
+  ['official', '官方发布'],
+  ['user', '用户发布'],
+]);
+export const OWNED_RIGHTS = Object.freeze([
+  ['all', '全部'],
+  ['permanent', '永久拥有'],
+  ['temporary', '限时拥有'],
+]);
 
 const isUserWork = (item) => item.sourceType === 'user';
 
@@ -47,7 +83,10 @@ export function ownedCatMatches(item, { source, rights, event }) {
 }
 
 export const ownedQuery = ({ source, rights, event }) => ({
-  ownedOnly: true, source, rights: rights === 'temporary' || rights === 'permanent' ? rights : 'all', event,
+  ownedOnly: true,
+  source,
+  rights: rights === 'temporary' || rights === 'permanent' ? rights : 'all',
+  event,
 });
 
 export const shopQuery = (source, filter) => (source === 'builtin' ? { event: 'limited' } : { source, rights: filter });
@@ -82,11 +121,11 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
   list.append(empty, events, grid, more);
   root.append(toolbar, status, list);
 
-  let tab = null;            // 'shop' | 'owned' while shown
+  let tab = null; // 'shop' | 'owned' while shown
   let source = 'official';
   let filter = 'all';
   let owned = { source: 'all', rights: 'all', event: 'all' };
-  let products = new Map();  // id -> owned cat
+  let products = new Map(); // id -> owned cat
   let scope = null;
   let loadCount = 0;
   let failure = null;
@@ -99,13 +138,14 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
   const repaintMore = observeStorePager(more, pager, () => tab !== null && root.isConnected);
   installStoreMasonry(list);
 
-  const chips = (row, entries, attr) => entries.map(([id, label]) => {
-    const b = node('button', 'pet-shop-chip', label);
-    b.type = 'button';
-    b.dataset[attr] = id;
-    row.append(b);
-    return b;
-  });
+  const chips = (row, entries, attr) =>
+    entries.map(([id, label]) => {
+      const b = node('button', 'pet-shop-chip', label);
+      b.type = 'button';
+      b.dataset[attr] = id;
+      row.append(b);
+      return b;
+    });
 
   sources.addEventListener('click', (event) => {
     const b = event.target.closest('[data-source]');
@@ -127,13 +167,24 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
     owned = { ...owned, event: b.dataset.event };
     resetList();
   });
-  clear.addEventListener('click', () => { owned = { source: 'all', rights: 'all', event: 'all' }; resetList(); });
+  clear.addEventListener('click', () => {
+    owned = { source: 'all', rights: 'all', event: 'all' };
+    resetList();
+  });
   refresh.addEventListener('click', () => reload());
 
   // The cards show the owned state of the owned-cat list.
   const withOwned = (item) => {
     const own = products.get(String(item.id));
-    return own ? { ...item, owned: own.owned !== false, permanent: own.permanent === true || (own.permanent === undefined && item.permanent === true), expiresAt: own.expiresAt ?? item.expiresAt, purchased: true } : item;
+    return own
+      ? {
+          ...item,
+          owned: own.owned !== false,
+          permanent: own.permanent === true || (own.permanent === undefined && item.permanent === true),
+          expiresAt: own.expiresAt ?? item.expiresAt,
+          purchased: true,
+        }
+      : item;
   };
 
   function setProducts(answer) {
@@ -150,7 +201,10 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
   function resetList() {
     render();
     if (!tab) return;
-    if (!shell.loggedIn()) { pager.clear(); return; }
+    if (!shell.loggedIn()) {
+      pager.clear();
+      return;
+    }
     pager.reset(query());
   }
 
@@ -169,7 +223,10 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
     try {
       const answer = await api().listCats();
       if (mine !== loadCount) return;
-      if (setProducts(answer)) { collapsed.clear(); owned = { source: 'all', rights: 'all', event: 'all' }; }
+      if (setProducts(answer)) {
+        collapsed.clear();
+        owned = { source: 'all', rights: 'all', event: 'all' };
+      }
       if (tab) await pager.reset(query());
     } catch (error) {
       if (mine !== loadCount) return;
@@ -184,7 +241,10 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
   function onCats(detail) {
     if (!detail || typeof detail !== 'object') return;
     if (detail.scope !== undefined && typeof shell.setScope === 'function') shell.setScope(detail.scope);
-    if (!tab) { if (detail.scope !== undefined) scope = detail.scope; return; }
+    if (!tab) {
+      if (detail.scope !== undefined) scope = detail.scope;
+      return;
+    }
     const changed = setProducts(detail);
     if (changed) {
       collapsed.clear();
@@ -202,14 +262,20 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
   };
 
   async function onCard(item) {
-    if (purchaseRunning()) { shell.toast('正在处理购买请求', 'error'); return; }
+    if (purchaseRunning()) {
+      shell.toast('正在处理购买请求', 'error');
+      return;
+    }
     if (String(item.productId ?? item.id) === wornId()) return;
     if (isOwned(item)) {
       await persist(() => api().applyCat(item.productId ?? item.id));
       return;
     }
     openPurchase({
-      item, kind: 'cat', api, shell,
+      item,
+      kind: 'cat',
+      api,
+      shell,
       onBought: async (bought) => {
         await reload();
         await persist(() => api().applyCat(bought.productId ?? bought.id));
@@ -249,13 +315,24 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
     const w = productSaleWindow(item, now);
     if (!own) {
       if (w) info.append(saleCountdownNode(doc, w, now));
-      else info.append(node('span', 'pet-store-meta', isHoliday(item) ? '节假日限定 · 小猫' : isUserWork(item) ? '小猫 · 用户作品' : '小猫 · 官方花色'));
+      else
+        info.append(
+          node(
+            'span',
+            'pet-store-meta',
+            isHoliday(item) ? '节假日限定 · 小猫' : isUserWork(item) ? '小猫 · 用户作品' : '小猫 · 官方花色',
+          ),
+        );
     } else if (isPermanent(item)) {
       info.append(node('span', 'pet-store-meta', '随时陪伴，永久有效'));
     }
-    const rating = Number.isFinite(Number(item.rating)) && item.rating !== null ? Math.min(5, Math.max(0, Number(item.rating))) : 5;
+    const rating =
+      Number.isFinite(Number(item.rating)) && item.rating !== null ? Math.min(5, Math.max(0, Number(item.rating))) : 5;
     const stats = node('p', 'pet-store-stats');
-    stats.append(node('span', '', `★${rating.toFixed(1)} 分`), node('span', '', `销量 ${Math.round(Number(item.salesCount) || 0).toLocaleString('zh-CN')}`));
+    stats.append(
+      node('span', '', `★${rating.toFixed(1)} 分`),
+      node('span', '', `销量 ${Math.round(Number(item.salesCount) || 0).toLocaleString('zh-CN')}`),
+    );
     info.append(stats);
     article.append(main, info);
     if (!own && !canBuy) {
@@ -295,10 +372,17 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
     summary.hidden = shop;
     clear.hidden = shop;
     if (shop) return;
-    const options = [['all', '全部活动类型'], ['regular', '普通商品'], ['limited', '全部限定活动']];
+    const options = [
+      ['all', '全部活动类型'],
+      ['regular', '普通商品'],
+      ['limited', '全部限定活动'],
+    ];
     const seen = new Map();
-    for (const [, item] of products) if (isHoliday(item)) seen.set(String(item.holidayId), item.holidayName || '限定活动');
-    for (const item of items) if (isHoliday(item) && (isOwned(item) || item.purchased)) seen.set(String(item.holidayId), item.holidayName || '限定活动');
+    for (const [, item] of products)
+      if (isHoliday(item)) seen.set(String(item.holidayId), item.holidayName || '限定活动');
+    for (const item of items)
+      if (isHoliday(item) && (isOwned(item) || item.purchased))
+        seen.set(String(item.holidayId), item.holidayName || '限定活动');
     for (const [id, name] of seen) options.push([id, name]);
     if (!options.some(([id]) => id === owned.event)) options.push([owned.event, '当前限定活动']);
     eventSelect.replaceChildren();
@@ -329,8 +413,13 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
     } else {
       shown = items.filter((item) => listedCat(item, now));
       holiday = shown.filter(isHoliday);
-      regular = source === 'builtin' ? [] : shown.filter((item) => !isHoliday(item)
-        && (source === 'user' ? isUserWork(item) && item.mine !== true : !isUserWork(item)));
+      regular =
+        source === 'builtin'
+          ? []
+          : shown.filter(
+              (item) =>
+                !isHoliday(item) && (source === 'user' ? isUserWork(item) && item.mine !== true : !isUserWork(item)),
+            );
     }
     paintToolbar(shown);
     const builtinLoggedOut = tab === 'shop' && source === 'builtin' && !shell.loggedIn();
@@ -340,18 +429,30 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
       if (tab === 'owned') {
         const anyOwned = items.some((item) => isOwned(item) || item.purchased) || products.size > 0;
         const filtered = owned.source !== 'all' || owned.rights !== 'all' || owned.event !== 'all';
-        if (anyOwned && filtered) empty.append(emptyState('暂无符合条件的产品', '', '清除筛选', () => { owned = { source: 'all', rights: 'all', event: 'all' }; resetList(); }));
+        if (anyOwned && filtered)
+          empty.append(
+            emptyState('暂无符合条件的产品', '', '清除筛选', () => {
+              owned = { source: 'all', rights: 'all', event: 'all' };
+              resetList();
+            }),
+          );
         else empty.append(emptyState('还没有购买的产品', '', '逛逛小猫商店', () => switchTo('shop')));
       } else if (source !== 'builtin') {
         empty.append(emptyState(source === 'user' ? '暂无符合条件的用户发布小猫' : '暂无符合条件的官方发布小猫', ''));
       }
     }
-    const groups = eventGroups(holiday)
-      .sort((a, b) => (PHASE_ORDER[holidayPhase(a.items[0], now)] ?? 9) - (PHASE_ORDER[holidayPhase(b.items[0], now)] ?? 9));
+    const groups = eventGroups(holiday).sort(
+      (a, b) => (PHASE_ORDER[holidayPhase(a.items[0], now)] ?? 9) - (PHASE_ORDER[holidayPhase(b.items[0], now)] ?? 9),
+    );
     for (const group of groups) {
       const { section, grid: eventGrid } = eventSection(doc, group, {
-        now, noun: '款限定小猫', collapsed: collapsed.has(group.key),
-        onToggle: (key, closed) => { if (closed) collapsed.add(key); else collapsed.delete(key); },
+        now,
+        noun: '款限定小猫',
+        collapsed: collapsed.has(group.key),
+        onToggle: (key, closed) => {
+          if (closed) collapsed.add(key);
+          else collapsed.delete(key);
+        },
       });
       for (const item of group.items) eventGrid.append(card(item, now));
       events.append(section);
@@ -366,13 +467,18 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
   function tick() {
     if (!tab) return;
     const now = shell.now();
-    if (phaseSignature(pager.snapshot().items, now) !== signature) { render(); return; }
+    if (phaseSignature(pager.snapshot().items, now) !== signature) {
+      render();
+      return;
+    }
     if (tickCountdowns(root, now)) render();
   }
 
   return {
     root,
-    onSwitch(fn) { switchTo = fn; },
+    onSwitch(fn) {
+      switchTo = fn;
+    },
     show(next) {
       const first = tab === null;
       const changed = tab !== next;
@@ -393,9 +499,15 @@ export function createCatCatalogue(doc, { api, persist, shell, getCfg = () => nu
     },
     reload,
     state: {
-      get items() { return pager.snapshot().items; },
-      get products() { return new Map(products); },
-      get tab() { return tab; },
+      get items() {
+        return pager.snapshot().items;
+      },
+      get products() {
+        return new Map(products);
+      },
+      get tab() {
+        return tab;
+      },
     },
   };
 }

@@ -50,7 +50,8 @@ export function cardsFor(select) {
   }));
 }
 
-const signature = (select) => [...select.options].map((o) => `${o.value}\u0001${o.textContent}\u0001${o.disabled ? 1 : 0}`).join('\u0002');
+const signature = (select) =>
+  [...select.options].map((o) => `${o.value}\u0001${o.textContent}\u0001${o.disabled ? 1 : 0}`).join('\u0002');
 
 function groupLabel(select) {
   const own = select.getAttribute('aria-label');
@@ -58,7 +59,13 @@ function groupLabel(select) {
   const label = select.closest('label');
   const span = label && label.querySelector('span');
   // The label's own words, without a help button placed inside it.
-  const text = span ? [...span.childNodes].filter((n) => !(n.classList && n.classList.contains('pet-help'))).map((n) => n.textContent).join('').trim() : '';
+  const text = span
+    ? [...span.childNodes]
+        .filter((n) => !(n.classList && n.classList.contains('pet-help')))
+        .map((n) => n.textContent)
+        .join('')
+        .trim()
+    : '';
   return text || '选项';
 }
 
@@ -81,7 +88,13 @@ export function installChoiceGrids(root) {
     svg.setAttribute('aria-hidden', 'true');
     const path = doc.createElementNS(NS, 'path');
     path.setAttribute('d', d);
-    for (const [k, v] of Object.entries({ fill: 'none', stroke: 'currentColor', 'stroke-width': 2.5, 'stroke-linecap': 'round', 'stroke-linejoin': 'round' })) {
+    for (const [k, v] of Object.entries({
+      fill: 'none',
+      stroke: 'currentColor',
+      'stroke-width': 2.5,
+      'stroke-linecap': 'round',
+      'stroke-linejoin': 'round',
+    })) {
       path.setAttribute(k, String(v));
     }
     svg.append(path);
@@ -140,23 +153,38 @@ export function installChoiceGrids(root) {
   function sync() {
     for (const select of root.querySelectorAll('select')) attach(select);
     for (const [select, entry] of grids) {
-      if (!select.isConnected) { entry.grid.remove(); grids.delete(select); continue; }
+      if (!select.isConnected) {
+        entry.grid.remove();
+        grids.delete(select);
+        continue;
+      }
       if (entry.signature !== signature(select)) build(select, entry.grid);
       else mirror(select);
     }
   }
 
-  const observer = new (doc.defaultView.MutationObserver)((records) => {
-    if (records.some((r) => !(r.target instanceof doc.defaultView.Element) || !r.target.closest('.choice-grid'))) sync();
+  const observer = new doc.defaultView.MutationObserver((records) => {
+    if (records.some((r) => !(r.target instanceof doc.defaultView.Element) || !r.target.closest('.choice-grid')))
+      sync();
   });
-  observer.observe(root, { subtree: true, childList: true, attributes: true, attributeFilter: ['disabled', 'label', 'value'] });
-  root.addEventListener('change', (event) => { if (event.target instanceof doc.defaultView.HTMLSelectElement) mirror(event.target); });
+  observer.observe(root, {
+    subtree: true,
+    childList: true,
+    attributes: true,
+    attributeFilter: ['disabled', 'label', 'value'],
+  });
+  root.addEventListener('change', (event) => {
+    if (event.target instanceof doc.defaultView.HTMLSelectElement) mirror(event.target);
+  });
   sync();
   return {
     sync,
     dispose() {
       observer.disconnect();
-      for (const [select, entry] of grids) { entry.grid.remove(); select.hidden = false; }
+      for (const [select, entry] of grids) {
+        entry.grid.remove();
+        select.hidden = false;
+      }
       grids.clear();
     },
   };

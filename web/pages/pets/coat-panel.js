@@ -10,7 +10,12 @@
 //   previews(appearances) → promise of one picture URL each (default: the
 //   engine's coat preview renderer)
 
-import { DEFAULT_TEMPLATE, createAppearance, isPresetAppearance, normalizeAppearance } from './cat/core/appearance-config.js';
+import {
+  DEFAULT_TEMPLATE,
+  createAppearance,
+  isPresetAppearance,
+  normalizeAppearance,
+} from './cat/core/appearance-config.js';
 import { createCatCatalogue } from './cat-catalogue.js';
 import { pageShell, scopedShell } from './store-cards.js';
 import { nodeBuilder } from '../../utils/dom.js';
@@ -75,7 +80,9 @@ export function createThumbnails(previews, onChange, { batch = THUMB_BATCH, limi
       const chunk = waiting.splice(0, batch);
       try {
         const urls = await previews(chunk.map((w) => w.appearance));
-        chunk.forEach((w, i) => remember(w.key, typeof urls?.[i] === 'string' ? { state: 'ready', url: urls[i] } : { state: 'failed' }));
+        chunk.forEach((w, i) =>
+          remember(w.key, typeof urls?.[i] === 'string' ? { state: 'ready', url: urls[i] } : { state: 'failed' }),
+        );
       } catch {
         for (const w of chunk) remember(w.key, { state: 'failed' });
       }
@@ -99,8 +106,12 @@ export function createThumbnails(previews, onChange, { batch = THUMB_BATCH, limi
       if (!running) running = Promise.resolve().then(drain);
       return entry;
     },
-    forget(appearance) { entries.delete(keyOf(appearance)); },
-    get size() { return entries.size; },
+    forget(appearance) {
+      entries.delete(keyOf(appearance));
+    },
+    get size() {
+      return entries.size;
+    },
   };
 }
 
@@ -115,7 +126,12 @@ export function createCoatPanel(doc, { api, persist, getCfg, previews = enginePr
   root.append(head, builtins, body);
 
   let visible = false;
-  const thumbs = createThumbnails((list) => previews(list), () => { if (visible) render(); });
+  const thumbs = createThumbnails(
+    (list) => previews(list),
+    () => {
+      if (visible) render();
+    },
+  );
   // The picture of a card: the coat's image, "加载预览…" while it renders,
   // "点击查看" when it could not be made.
   const fillThumb = (slot, appearance) => {
@@ -145,13 +161,21 @@ export function createCoatPanel(doc, { api, persist, getCfg, previews = enginePr
   };
   const thumbOf = (button) => button.querySelector('.pet-coat-thumb');
   const defaultAppearance = createAppearance(DEFAULT_TEMPLATE);
-  const apply = (appearance) => (typeof persist === 'function'
-    ? persist(() => api().setBuddyV2Appearance(appearance))
-    : Promise.resolve({ refused: true }));
-  const defaultCard = card(DEFAULT_TEMPLATE, '默认黑猫', ['内置 · 免费'], () => apply(createAppearance(DEFAULT_TEMPLATE)));
+  const apply = (appearance) =>
+    typeof persist === 'function'
+      ? persist(() => api().setBuddyV2Appearance(appearance))
+      : Promise.resolve({ refused: true });
+  const defaultCard = card(DEFAULT_TEMPLATE, '默认黑猫', ['内置 · 免费'], () =>
+    apply(createAppearance(DEFAULT_TEMPLATE)),
+  );
   // The workshop view of the pet page opens with the default black cat to start from.
   const openWorkshop = () => {
-    root.dispatchEvent(new doc.defaultView.CustomEvent('workshop-open', { bubbles: true, detail: { appearance: createAppearance(DEFAULT_TEMPLATE) } }));
+    root.dispatchEvent(
+      new doc.defaultView.CustomEvent('workshop-open', {
+        bubbles: true,
+        detail: { appearance: createAppearance(DEFAULT_TEMPLATE) },
+      }),
+    );
   };
   const customCard = card('custom', '自定义花色', ['搭配颜色与花纹，设计你的小猫', '前往创作 →'], openWorkshop);
   builtins.append(defaultCard, customCard);
@@ -188,7 +212,12 @@ export function createCoatPanel(doc, { api, persist, getCfg, previews = enginePr
   head.addEventListener('keydown', (event) => {
     const ids = COAT_TABS.map((t) => t.id);
     const i = ids.indexOf(tab);
-    const next = { ArrowLeft: ids[(i + ids.length - 1) % ids.length], ArrowRight: ids[(i + 1) % ids.length], Home: ids[0], End: ids[ids.length - 1] }[event.key];
+    const next = {
+      ArrowLeft: ids[(i + ids.length - 1) % ids.length],
+      ArrowRight: ids[(i + 1) % ids.length],
+      Home: ids[0],
+      End: ids[ids.length - 1],
+    }[event.key];
     if (!next) return;
     event.preventDefault();
     select(next);
@@ -206,9 +235,16 @@ export function createCoatPanel(doc, { api, persist, getCfg, previews = enginePr
     failure = null;
     loading = Promise.resolve()
       .then(() => api().getCatWorkshop())
-      .then((section) => { works = Array.isArray(section && section.works) ? section.works : []; })
-      .catch((error) => { failure = error && error.message ? error.message : String(error); })
-      .finally(() => { loading = null; render(); });
+      .then((section) => {
+        works = Array.isArray(section && section.works) ? section.works : [];
+      })
+      .catch((error) => {
+        failure = error && error.message ? error.message : String(error);
+      })
+      .finally(() => {
+        loading = null;
+        render();
+      });
     render();
     return loading;
   }
@@ -228,8 +264,12 @@ export function createCoatPanel(doc, { api, persist, getCfg, previews = enginePr
     fillThumb(thumbOf(defaultCard), defaultAppearance);
     // The custom card follows the worn coat: its previous picture is dropped.
     const custom = selected === 'custom' && appearance ? appearance : null;
-    if (lastCustom && (!custom || thumbs.keyOf(custom) !== thumbs.keyOf(lastCustom))
-      && !(works ?? []).some((w) => thumbs.keyOf(w.appearance) === thumbs.keyOf(lastCustom))) thumbs.forget(lastCustom);
+    if (
+      lastCustom &&
+      (!custom || thumbs.keyOf(custom) !== thumbs.keyOf(lastCustom)) &&
+      !(works ?? []).some((w) => thumbs.keyOf(w.appearance) === thumbs.keyOf(lastCustom))
+    )
+      thumbs.forget(lastCustom);
     lastCustom = custom;
     fillThumb(thumbOf(customCard), custom);
     body.replaceChildren();
@@ -239,8 +279,14 @@ export function createCoatPanel(doc, { api, persist, getCfg, previews = enginePr
       return;
     }
     catalogue.hide();
-    if (loading) { body.append(node('p', 'pet-coat-status', '正在加载作品…')); return; }
-    if (failure) { body.append(node('p', 'pet-coat-status error', worksFailure(failure))); return; }
+    if (loading) {
+      body.append(node('p', 'pet-coat-status', '正在加载作品…'));
+      return;
+    }
+    if (failure) {
+      body.append(node('p', 'pet-coat-status error', worksFailure(failure)));
+      return;
+    }
     if (!works) return;
     const header = node('div', 'pet-coat-works-head');
     header.append(node('span', '', worksHeader(works.length)));
@@ -249,7 +295,10 @@ export function createCoatPanel(doc, { api, persist, getCfg, previews = enginePr
     create.addEventListener('click', openWorkshop);
     header.append(create);
     body.append(header);
-    if (!works.length) { body.append(node('p', 'pet-coat-status', WORKS_EMPTY)); return; }
+    if (!works.length) {
+      body.append(node('p', 'pet-coat-status', WORKS_EMPTY));
+      return;
+    }
     const marked = currentWork(works, appearance, lastClicked);
     const grid = node('div', 'pet-coat-cards');
     for (const work of works) {
@@ -264,7 +313,8 @@ export function createCoatPanel(doc, { api, persist, getCfg, previews = enginePr
       grid.append(b);
     }
     body.append(grid);
-    if (works.some((w) => thumbs.get(w.appearance).state === 'failed')) body.append(node('p', 'pet-coat-status error', THUMBS_FAILED));
+    if (works.some((w) => thumbs.get(w.appearance).state === 'failed'))
+      body.append(node('p', 'pet-coat-status error', THUMBS_FAILED));
   }
 
   return {

@@ -17,8 +17,12 @@ const READY_LIMIT_MS = 15000;
 
 export const popupName = (host) => `fernwick-preview-${host && host.id ? host.id : 'workshop'}`;
 
-const isFormField = (target) => Boolean(target && target.closest
-  && target.closest('input, textarea, select, [contenteditable=""], [contenteditable="true"]'));
+const isFormField = (target) =>
+  Boolean(
+    target &&
+    target.closest &&
+    target.closest('input, textarea, select, [contenteditable=""], [contenteditable="true"]'),
+  );
 
 export function installDetachedPreview({ preview, host, toolbar, title = '预览', layout = null }) {
   const doc = preview.ownerDocument;
@@ -43,20 +47,38 @@ export function installDetachedPreview({ preview, host, toolbar, title = '预览
     const keys = (event) => {
       if (isFormField(event.target)) return;
       const copy = new win.KeyboardEvent(event.type, {
-        key: event.key, code: event.code, repeat: event.repeat, location: event.location,
-        ctrlKey: event.ctrlKey, shiftKey: event.shiftKey, altKey: event.altKey, metaKey: event.metaKey,
-        bubbles: true, cancelable: true,
+        key: event.key,
+        code: event.code,
+        repeat: event.repeat,
+        location: event.location,
+        ctrlKey: event.ctrlKey,
+        shiftKey: event.shiftKey,
+        altKey: event.altKey,
+        metaKey: event.metaKey,
+        bubbles: true,
+        cancelable: true,
       });
       if (!win.dispatchEvent(copy)) event.preventDefault();
     };
     popupWindow.addEventListener('keydown', keys, opts);
     popupWindow.addEventListener('keyup', keys, opts);
-    popupWindow.addEventListener('pointerup', (event) => {
-      win.dispatchEvent(new win.PointerEvent('pointerup', {
-        button: event.button, buttons: event.buttons, clientX: event.clientX, clientY: event.clientY,
-        pointerId: event.pointerId, pointerType: event.pointerType, bubbles: true,
-      }));
-    }, opts);
+    popupWindow.addEventListener(
+      'pointerup',
+      (event) => {
+        win.dispatchEvent(
+          new win.PointerEvent('pointerup', {
+            button: event.button,
+            buttons: event.buttons,
+            clientX: event.clientX,
+            clientY: event.clientY,
+            pointerId: event.pointerId,
+            pointerType: event.pointerType,
+            bubbles: true,
+          }),
+        );
+      },
+      opts,
+    );
     popupWindow.addEventListener('blur', () => win.dispatchEvent(new win.Event('blur')), opts);
     popupWindow.addEventListener('beforeunload', () => dock(), opts);
     popupWindow.addEventListener('pagehide', () => dock(), opts);
@@ -87,8 +109,10 @@ export function installDetachedPreview({ preview, host, toolbar, title = '预览
     waiting = setInterval(() => {
       let ready = false;
       try {
-        ready = popupWindow.closed || (popupWindow.document.readyState === 'complete'
-          && Boolean(popupWindow.document.getElementById('detached-preview-root')));
+        ready =
+          popupWindow.closed ||
+          (popupWindow.document.readyState === 'complete' &&
+            Boolean(popupWindow.document.getElementById('detached-preview-root')));
       } catch {
         ready = false;
       }
@@ -136,7 +160,11 @@ export function installDetachedPreview({ preview, host, toolbar, title = '预览
       win.dispatchEvent(new win.Event('blur'));
     }
     if (wasOpen && !wasOpen.closed) {
-      try { wasOpen.close(); } catch { /* already gone */ }
+      try {
+        wasOpen.close();
+      } catch {
+        /* already gone */
+      }
     }
   }
 
@@ -150,6 +178,8 @@ export function installDetachedPreview({ preview, host, toolbar, title = '预览
     dock,
     open,
     button,
-    get detached() { return Boolean(placeholder); },
+    get detached() {
+      return Boolean(placeholder);
+    },
   };
 }

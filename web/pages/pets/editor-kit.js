@@ -5,7 +5,12 @@
 // leaves a focused field alone when its content did not change.
 
 import {
-  CARD_STATE_TEXT, NAME_LIMIT, systemCards, selectedSystemPreset, customEntries, customStatus,
+  CARD_STATE_TEXT,
+  NAME_LIMIT,
+  systemCards,
+  selectedSystemPreset,
+  customEntries,
+  customStatus,
 } from './preset-model.js';
 
 export const DURATION_RANGE = Object.freeze({ min: 1, max: 60, step: 0.1 });
@@ -40,7 +45,14 @@ export function fold(doc, title, { open = true, className = '' } = {}) {
   const value = el(doc, 'span', 'pet-fold-value');
   summary.append(name, value);
   details.append(summary);
-  return { root: details, summary, value, setValue: (text) => { value.textContent = text ? ` · ${text}` : ''; } };
+  return {
+    root: details,
+    summary,
+    value,
+    setValue: (text) => {
+      value.textContent = text ? ` · ${text}` : '';
+    },
+  };
 }
 
 export function switchRow(doc, label) {
@@ -82,7 +94,9 @@ export function optionCards(doc, label, options, onPick) {
     card.dataset.value = o.value;
     if (o.glyph) card.append(el(doc, 'span', 'choice-glyph', o.glyph));
     card.append(el(doc, 'span', 'choice-label', o.label));
-    card.addEventListener('click', () => { if (!card.disabled) onPick(o.value); });
+    card.addEventListener('click', () => {
+      if (!card.disabled) onPick(o.value);
+    });
     group.append(card);
     cards.set(o.value, card);
   }
@@ -142,7 +156,10 @@ export function createPlaylist(doc, options) {
         time.classList.add('pet-step-seconds');
         time.addEventListener('change', () => {
           const value = Number(time.value);
-          if (time.value === '' || !Number.isFinite(value)) { time.value = time.dataset.shown || ''; return; }
+          if (time.value === '' || !Number.isFinite(value)) {
+            time.value = time.dataset.shown || '';
+            return;
+          }
           options.onDuration(i, value);
         });
         const unit = el(doc, 'span', 'pet-unit', '秒');
@@ -160,7 +177,10 @@ export function createPlaylist(doc, options) {
     root,
     paint(steps, marks = {}) {
       const next = JSON.stringify(steps.map((s) => [s.key, s.label, options.durations ? '' : s.seconds]));
-      if (next !== shape) { shape = next; build(steps); }
+      if (next !== shape) {
+        shape = next;
+        build(steps);
+      }
       steps.forEach((step, i) => {
         const row = rows[i];
         if (options.durations) setValue(row.time, seconds(step.seconds));
@@ -200,7 +220,10 @@ export function actionCard(doc, { label, glyph, onAdd, onDuration, selectText })
     time = numberInput(doc, DURATION_RANGE, `${label}时长（秒）`);
     time.addEventListener('change', () => {
       const value = Number(time.value);
-      if (time.value === '' || !Number.isFinite(value)) { time.value = time.dataset.shown || ''; return; }
+      if (time.value === '' || !Number.isFinite(value)) {
+        time.value = time.dataset.shown || '';
+        return;
+      }
       onDuration(value);
     });
     wrap.append(time, el(doc, 'span', 'pet-unit', '秒'));
@@ -211,7 +234,7 @@ export function actionCard(doc, { label, glyph, onAdd, onDuration, selectText })
     paint(count, secs) {
       root.classList.toggle('active', count > 0);
       add.setAttribute('aria-pressed', String(count > 0));
-      state.textContent = selectText ? selectText(count) : (count > 0 ? `已添加 ${count} 次 · 点击再加` : '点击添加');
+      state.textContent = selectText ? selectText(count) : count > 0 ? `已添加 ${count} 次 · 点击再加` : '点击添加';
       if (time) {
         time.disabled = count <= 0;
         setValue(time, seconds(secs));
@@ -309,7 +332,9 @@ export function createPresetArea(doc, o) {
   return {
     root,
     nameInput,
-    message(text) { feedback.textContent = text || ''; },
+    message(text) {
+      feedback.textContent = text || '';
+    },
     paint(behavior, busy = false) {
       const selected = selectedSystemPreset(o.adapter, behavior);
       note.textContent = o.note(selected);
@@ -326,24 +351,34 @@ export function createPresetArea(doc, o) {
         c.restore.disabled = busy;
       }
       const s = o.adapter.read(behavior);
-      const active = o.customActive ? o.customActive(behavior, selected) : (s.kind === 'custom' || !selected);
+      const active = o.customActive ? o.customActive(behavior, selected) : s.kind === 'custom' || !selected;
       custom.classList.toggle('active', active);
       customPick.setAttribute('aria-pressed', String(active));
       customState.textContent = o.customState(behavior, active);
       customPick.disabled = busy;
       area.hidden = !(o.areaOpen ? o.areaOpen(behavior, selected) : s.kind === 'custom');
       const entries = customEntries(o.adapter, behavior);
-      const shape = JSON.stringify(entries.map((e) => [e.preset.id, e.preset.name, e.current, o.customLine(e.preset, e.current), e.preset.id === s.customId]));
+      const shape = JSON.stringify(
+        entries.map((e) => [
+          e.preset.id,
+          e.preset.name,
+          e.current,
+          o.customLine(e.preset, e.current),
+          e.preset.id === s.customId,
+        ]),
+      );
       if (shape !== listShape) {
         listShape = shape;
-        list.replaceChildren(...entries.map((e) => {
-          const b = button(doc, '', `pet-custom-entry${e.preset.id === s.customId ? ' active' : ''}`);
-          b.dataset.preset = e.preset.id;
-          b.setAttribute('aria-pressed', String(e.preset.id === s.customId));
-          b.append(el(doc, 'strong', '', e.preset.name), el(doc, 'span', '', o.customLine(e.preset, e.current)));
-          b.addEventListener('click', () => o.onLoad(e.preset.id));
-          return b;
-        }));
+        list.replaceChildren(
+          ...entries.map((e) => {
+            const b = button(doc, '', `pet-custom-entry${e.preset.id === s.customId ? ' active' : ''}`);
+            b.dataset.preset = e.preset.id;
+            b.setAttribute('aria-pressed', String(e.preset.id === s.customId));
+            b.append(el(doc, 'strong', '', e.preset.name), el(doc, 'span', '', o.customLine(e.preset, e.current)));
+            b.addEventListener('click', () => o.onLoad(e.preset.id));
+            return b;
+          }),
+        );
       }
       for (const b of list.querySelectorAll('button')) b.disabled = busy;
       const loaded = (s.customs || []).find((p) => p.id === s.customId);
@@ -366,9 +401,10 @@ export const PLAYBACK_MODES = Object.freeze([
   { value: 'sequence', label: '顺序', glyph: '→', hint: '按下方方案列表顺序依次播放，最后一套结束后从头循环。' },
 ]);
 
-export const uuid = () => (globalThis.crypto && globalThis.crypto.randomUUID
-  ? globalThis.crypto.randomUUID()
-  : `${Date.now().toString(16)}-${Math.random().toString(16).slice(2, 10)}`);
+export const uuid = () =>
+  globalThis.crypto && globalThis.crypto.randomUUID
+    ? globalThis.crypto.randomUUID()
+    : `${Date.now().toString(16)}-${Math.random().toString(16).slice(2, 10)}`;
 
 // The lowest "方案 n" not yet taken.
 export function newPlanName(names) {

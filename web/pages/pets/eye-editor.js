@@ -11,9 +11,7 @@ import { EYE_EXPRESSIONS, EYE_MODES, normalizeEyeSequence } from './cat/behavior
 import { EYE_PRESETS, EYE_GLYPHS, eyePresetSequence, eyePresetSignature } from './eye-presets.js';
 
 export { EYE_GLYPHS };
-import {
-  el, button, createPlaylist, playlistMarks, actionCard, progressLines, uuid, seconds,
-} from './editor-kit.js';
+import { el, button, createPlaylist, playlistMarks, actionCard, progressLines, uuid, seconds } from './editor-kit.js';
 
 const LABELS = new Map(EYE_EXPRESSIONS.map((e) => [e.id, e.label]));
 const stepId = (key) => key.split('~')[0];
@@ -32,7 +30,11 @@ export function createEyePresetEditor(field, { save }) {
     const b = button(doc, '', 'pet-preset-pick pet-preset-card');
     b.dataset.preset = preset.id;
     const state = el(doc, 'span', 'pet-preset-state', '点击选择');
-    b.append(el(doc, 'strong', 'pet-preset-name', preset.name), el(doc, 'span', 'pet-preset-lines', `${preset.steps.length} 个眼神\n${preset.description}`), state);
+    b.append(
+      el(doc, 'strong', 'pet-preset-name', preset.name),
+      el(doc, 'span', 'pet-preset-lines', `${preset.steps.length} 个眼神\n${preset.description}`),
+      state,
+    );
     b.addEventListener('click', () => save('custom', eyePresetSequence(preset)));
     grid.append(b);
     return { preset, b, state, signature: eyePresetSignature(eyePresetSequence(preset)) };
@@ -73,7 +75,9 @@ export function eyeProgressText({ source, status, order, paused }) {
   if (!status || !status.current) return { now: '等待播放状态同步', next: '下一个动作 —' };
   const head = status.paused || paused ? '循环暂停 · ' : `${source}正在播放 · `;
   const now = `${head}${label(status.current)} · 剩余 ${(Math.max(0, status.remainingMs || 0) / 1000).toFixed(1)} 秒`;
-  const next = status.next ? `下一个动作 ${label(status.next)} · ${seconds(status.nextSeconds ?? 0)} 秒` : '下一个动作 —';
+  const next = status.next
+    ? `下一个动作 ${label(status.next)} · ${seconds(status.nextSeconds ?? 0)} 秒`
+    : '下一个动作 —';
   return { now, next };
 }
 
@@ -101,21 +105,27 @@ export function createEyeEditor(root, { getConfig, save, preview = () => {}, get
     copy: true,
     remove: true,
     durations: true,
-    onMove: (i, dir) => edit((s) => {
-      const j = i + dir;
-      if (j < 0 || j >= s.order.length) return null;
-      [s.order[i], s.order[j]] = [s.order[j], s.order[i]];
-      return s;
-    }),
+    onMove: (i, dir) =>
+      edit((s) => {
+        const j = i + dir;
+        if (j < 0 || j >= s.order.length) return null;
+        [s.order[i], s.order[j]] = [s.order[j], s.order[i]];
+        return s;
+      }),
     onCopy: (i) => edit((s) => addExpression(s, stepId(s.order[i]), s.order[i])),
-    onRemove: (i) => edit((s) => { s.order.splice(i, 1); return s; }),
-    onDuration: (i, value) => edit((s) => {
-      const key = s.order[i];
-      const next = normalizeEyeSequence({ order: [key], durations: { [key]: value } }).durations[key];
-      if (next === s.durations[key]) return null;
-      s.durations[key] = next;
-      return s;
-    }),
+    onRemove: (i) =>
+      edit((s) => {
+        s.order.splice(i, 1);
+        return s;
+      }),
+    onDuration: (i, value) =>
+      edit((s) => {
+        const key = s.order[i];
+        const next = normalizeEyeSequence({ order: [key], durations: { [key]: value } }).durations[key];
+        if (next === s.durations[key]) return null;
+        s.durations[key] = next;
+        return s;
+      }),
   });
   const empty = el(doc, 'p', 'pet-empty', '还没有眼神，点击下方卡片添加。');
   const grid = el(doc, 'div', 'pet-action-grid');
@@ -125,12 +135,13 @@ export function createEyeEditor(root, { getConfig, save, preview = () => {}, get
       label: e.label,
       glyph: EYE_GLYPHS[e.id],
       onAdd: () => edit((s) => addExpression(s, e.id)),
-      onDuration: (value) => edit((s) => {
-        const next = normalizeEyeSequence({ order: [e.id], durations: { [e.id]: value } }).durations[e.id];
-        if (next === s.durations[e.id]) return null;
-        s.durations[e.id] = next;
-        return s;
-      }),
+      onDuration: (value) =>
+        edit((s) => {
+          const next = normalizeEyeSequence({ order: [e.id], durations: { [e.id]: value } }).durations[e.id];
+          if (next === s.durations[e.id]) return null;
+          s.durations[e.id] = next;
+          return s;
+        }),
     });
     cards.set(e.id, card);
     grid.append(card.root);
@@ -183,8 +194,10 @@ export function createEyeEditor(root, { getConfig, save, preview = () => {}, get
     const status = info.status && info.status.signature === signature ? info.status : null;
     const text = eyeProgressText({ source: info.source || null, status, order: seq.order });
     progress.paint(text.now, text.next);
-    playlist.paint(seq.order.map((key) => ({ key, label: label(key), seconds: seq.durations[key] })),
-      status ? playlistMarks(seq.order, status.current, status.next, status.paused) : {});
+    playlist.paint(
+      seq.order.map((key) => ({ key, label: label(key), seconds: seq.durations[key] })),
+      status ? playlistMarks(seq.order, status.current, status.next, status.paused) : {},
+    );
   }
 
   return { paint, paintProgress };

@@ -32,13 +32,20 @@ function hostFor(root, { api, getPet }) {
     preview: (config) => {
       previewAccessoryConfig(config);
       const pet = getPet?.();
-      try { pet?.applyAccessoryPreview?.(config); } catch (error) { console.error(error); }
+      try {
+        pet?.applyAccessoryPreview?.(config);
+      } catch (error) {
+        console.error(error);
+      }
       // the desktop cat follows at once; the save comes after the edits pause
-      api()?.previewAccessoryFitting?.(config)?.catch?.((error) => console.error(error));
+      api()
+        ?.previewAccessoryFitting?.(config)
+        ?.catch?.((error) => console.error(error));
     },
-    onChange: (item, config, options = {}) => (options.reset
-      ? saves.now(item.id, item.id, { id: item.id }, { reset: true })
-      : saves.save(item.id, item.id, config, { reset: false })),
+    onChange: (item, config, options = {}) =>
+      options.reset
+        ? saves.now(item.id, item.id, { id: item.id }, { reset: true })
+        : saves.save(item.id, item.id, config, { reset: false }),
   });
   const close = doc.createElement('button');
   close.type = 'button';
@@ -48,7 +55,9 @@ function hostFor(root, { api, getPet }) {
   panel.querySelector('.pet-editor-tools')?.append(close);
   host = {
     editor,
-    setEnv: (value) => { env = value; },
+    setEnv: (value) => {
+      env = value;
+    },
   };
   hosts.set(root, host);
   return host;
@@ -64,9 +73,18 @@ export function openFittingPanel(root, item, deps = {}) {
   const host = hostFor(root, { api: deps.api ?? (() => globalThis.quorvaneApi), getPet: deps.getPet });
   const owner = ownerOf(root, item.category) ?? root;
   if (host.editor.panel.parentNode !== owner) owner.append(host.editor.panel);
-  host.editor.select({ id: item.code, name: item.name, category: item.category, style: item.style, productId: item.productId });
+  host.editor.select({
+    id: item.code,
+    name: item.name,
+    category: item.category,
+    style: item.style,
+    productId: item.productId,
+  });
   host.editor.panel.scrollIntoView?.({ block: 'nearest' });
   // the export button shows only against the local API
-  Promise.resolve(deps.api?.()?.isLocalApi?.()).then((local) => host.setEnv(local ? 'local' : null), () => {});
+  Promise.resolve(deps.api?.()?.isLocalApi?.()).then(
+    (local) => host.setEnv(local ? 'local' : null),
+    () => {},
+  );
   return host.editor;
 }

@@ -43,13 +43,36 @@ export const FOCUS_ERRORS = Object.freeze({
 
 // Emoji stored by older versions.
 const LEGACY_ICONS = new Map([
-  ['💧', 'water'], ['🌇', 'offwork'], ['🧘', 'stretch'], ['👀', 'eye'], ['👁', 'eye'],
-  ['☕', 'coffee'], ['💊', 'pill'], ['🔔', 'bell'], ['⏰', 'clock'],
+  ['💧', 'water'],
+  ['🌇', 'offwork'],
+  ['🧘', 'stretch'],
+  ['👀', 'eye'],
+  ['👁', 'eye'],
+  ['☕', 'coffee'],
+  ['💊', 'pill'],
+  ['🔔', 'bell'],
+  ['⏰', 'clock'],
 ]);
 
 const DEFAULT_TASKS = Object.freeze([
-  { id: 'water', title: '喝水', icon: 'water', type: 'interval', intervalMinutes: 45, dailyTime: '18:00', reminderText: '喝水时间到啦，记得补充水分。' },
-  { id: 'offwork', title: '下班', icon: 'offwork', type: 'daily', intervalMinutes: 60, dailyTime: '18:00', reminderText: '下班时间到啦，辛苦一天了。' },
+  {
+    id: 'water',
+    title: '喝水',
+    icon: 'water',
+    type: 'interval',
+    intervalMinutes: 45,
+    dailyTime: '18:00',
+    reminderText: '喝水时间到啦，记得补充水分。',
+  },
+  {
+    id: 'offwork',
+    title: '下班',
+    icon: 'offwork',
+    type: 'daily',
+    intervalMinutes: 60,
+    dailyTime: '18:00',
+    reminderText: '下班时间到啦，辛苦一天了。',
+  },
 ]);
 
 const isNumber = (v) => typeof v === 'number' && Number.isFinite(v);
@@ -70,7 +93,13 @@ export function parseDailyTime(value, fallbackHour = 18, fallbackMinute = 0) {
 // Local time `minutes` after the midnight of the day `offset` days from `now`.
 function dayAt(now, offset, minutes) {
   const d = new Date(now);
-  return new Date(d.getFullYear(), d.getMonth(), d.getDate() + offset, Math.floor(minutes / 60), minutes % 60).getTime();
+  return new Date(
+    d.getFullYear(),
+    d.getMonth(),
+    d.getDate() + offset,
+    Math.floor(minutes / 60),
+    minutes % 60,
+  ).getTime();
 }
 
 const minutesOf = (time) => time.hour * 60 + time.minute;
@@ -128,7 +157,10 @@ export function computeDailySalaryInfo(config, now) {
   const off = () => {
     status = 'off';
     for (let k = 1; k <= 7; k += 1) {
-      if (works(k)) { daysUntilWork = k; break; }
+      if (works(k)) {
+        daysUntilWork = k;
+        break;
+      }
     }
     remainingMs = Math.max(0, dayAt(now, daysUntilWork, startMin) - now);
   };
@@ -140,9 +172,17 @@ export function computeDailySalaryInfo(config, now) {
     const todayStart = dayAt(now, 0, startMin);
     const todayEnd = dayAt(now, 0, endMin);
     if (!works(0)) off();
-    else if (now < todayStart) { status = 'before'; remainingMs = todayStart - now; }
-    else if (now >= todayEnd) { status = 'done'; progress = 1; }
-    else { status = 'working'; progress = (now - todayStart) / (totalMinutes * 60000); remainingMs = todayEnd - now; }
+    else if (now < todayStart) {
+      status = 'before';
+      remainingMs = todayStart - now;
+    } else if (now >= todayEnd) {
+      status = 'done';
+      progress = 1;
+    } else {
+      status = 'working';
+      progress = (now - todayStart) / (totalMinutes * 60000);
+      remainingMs = todayEnd - now;
+    }
   } else {
     // A night shift crosses midnight.
     totalMinutes = 1440 - startMin + endMin;
@@ -214,7 +254,8 @@ export function normalizeTaskIcon(value) {
 function normalizeConfig(value, base = FOCUS_DEFAULTS) {
   const v = isObject(value) ? value : {};
   const b = isObject(base) ? base : FOCUS_DEFAULTS;
-  const bool = (key) => (typeof v[key] === 'boolean' ? v[key] : typeof b[key] === 'boolean' ? b[key] : FOCUS_DEFAULTS[key]);
+  const bool = (key) =>
+    typeof v[key] === 'boolean' ? v[key] : typeof b[key] === 'boolean' ? b[key] : FOCUS_DEFAULTS[key];
   const num = (key) => (isNumber(v[key]) ? v[key] : isNumber(b[key]) ? b[key] : FOCUS_DEFAULTS[key]);
   const time = (key, hour, minute) => {
     const raw = typeof v[key] === 'string' ? v[key] : typeof b[key] === 'string' ? b[key] : FOCUS_DEFAULTS[key];
@@ -316,7 +357,8 @@ export function createFocusTimer(options = {}) {
   // A reminder missed while the program was closed is not replayed; one due
   // within the last minute fires at the first tick.
   for (const task of state.tasks) {
-    if (task.enabled && (task.nextAt === 0 || task.nextAt < start - MISSED_GRACE_MS)) task.nextAt = scheduledAt(task, start);
+    if (task.enabled && (task.nextAt === 0 || task.nextAt < start - MISSED_GRACE_MS))
+      task.nextAt = scheduledAt(task, start);
   }
   let alert = null;
   let sign = false;
@@ -342,7 +384,11 @@ export function createFocusTimer(options = {}) {
   }
 
   const safe = (fn, ...args) => {
-    try { fn(...args); } catch (error) { log(error); }
+    try {
+      fn(...args);
+    } catch (error) {
+      log(error);
+    }
   };
 
   function fire(task, t) {
@@ -421,24 +467,44 @@ export function createFocusTimer(options = {}) {
       if (task) {
         const remainingMs = Math.max(0, task.nextAt - t);
         const countdown = formatCountdown(remainingMs);
-        items.push({ id: task.id, icon: task.icon, title: task.title, remainingMs, countdown, text: `${task.title} ${countdown}`, kind: task.type });
+        items.push({
+          id: task.id,
+          icon: task.icon,
+          title: task.title,
+          remainingMs,
+          countdown,
+          text: `${task.title} ${countdown}`,
+          kind: task.type,
+        });
       }
       const salary = computeDailySalaryInfo(c, t);
       if (c.showSalaryOverlay && c.salaryEnabled && c.dailySalary > 0 && salary.enabled) {
         const text = c.hideSalaryAmount ? '¥***.***' : `¥${salary.earnedText}`;
         items.push({
-          id: 'salary', icon: 'wallet', title: '薪水',
-          dailySalary: c.dailySalary, workStart: c.workStart, workEnd: c.workEnd, workDays: [...c.workDays],
-          salaryEnabled: c.salaryEnabled, hideSalaryAmount: c.hideSalaryAmount,
-          status: salary.status, earned: salary.earned, earnedText: salary.earnedText,
-          compactText: text, text, kind: 'salary',
+          id: 'salary',
+          icon: 'wallet',
+          title: '薪水',
+          dailySalary: c.dailySalary,
+          workStart: c.workStart,
+          workEnd: c.workEnd,
+          workDays: [...c.workDays],
+          salaryEnabled: c.salaryEnabled,
+          hideSalaryAmount: c.hideSalaryAmount,
+          status: salary.status,
+          earned: salary.earned,
+          earnedText: salary.earnedText,
+          compactText: text,
+          text,
+          kind: 'salary',
         });
       }
       if (c.showPaydayOverlay) {
         const payday = computePaydayInfo(c.paydayDay, t);
         const n = payday.daysLeft;
         items.push({
-          id: 'payday', icon: 'calendar', title: '发薪',
+          id: 'payday',
+          icon: 'calendar',
+          title: '发薪',
           remainingMs: n * DAY_MS,
           compactText: payday.isToday ? '今日发薪' : `发薪${n}天`,
           text: payday.isToday ? '今天发薪' : `发薪 ${n}天`,
@@ -493,11 +559,16 @@ export function createFocusTimer(options = {}) {
     addTask(value, t) {
       if (state.tasks.length >= MAX_TASKS) throw new Error(FOCUS_ERRORS.tooMany);
       const fields = isObject(value) ? value : {};
-      const task = normalizeTask({
-        ...fields,
-        id: `task-${t.toString(36)}-${randomChars(random, 4)}`,
-        nextAt: 0, lastTriggeredAt: 0, completedCount: 0,
-      }, random);
+      const task = normalizeTask(
+        {
+          ...fields,
+          id: `task-${t.toString(36)}-${randomChars(random, 4)}`,
+          nextAt: 0,
+          lastTriggeredAt: 0,
+          completedCount: 0,
+        },
+        random,
+      );
       task.nextAt = task.enabled ? scheduledAt(task, t) : 0;
       state.tasks.push(task);
     },
@@ -524,7 +595,10 @@ export function createFocusTimer(options = {}) {
     deleteTask(value) {
       const task = findTask(value);
       state.tasks = state.tasks.filter((x) => x !== task);
-      if (alert && alert.taskId === task.id) { alert = null; sign = false; }
+      if (alert && alert.taskId === task.id) {
+        alert = null;
+        sign = false;
+      }
     },
     completeAlert(value) {
       const given = isObject(value) && typeof value.taskId === 'string' && value.taskId ? value.taskId : null;
@@ -532,7 +606,10 @@ export function createFocusTimer(options = {}) {
       task.completedCount += 1;
       for (let i = state.history.length - 1; i >= 0; i -= 1) {
         const entry = state.history[i];
-        if (entry.taskId === task.id && !entry.done) { entry.done = true; break; }
+        if (entry.taskId === task.id && !entry.done) {
+          entry.done = true;
+          break;
+        }
       }
       alert = null;
       sign = false;
@@ -571,6 +648,8 @@ export function createFocusTimer(options = {}) {
     snapshot,
     overlaySnapshot,
     command,
-    dispose() { disposed = true; },
+    dispose() {
+      disposed = true;
+    },
   };
 }

@@ -6,25 +6,70 @@
 import { computeDailySalaryInfo, computePaydayInfo, formatCountdown, parseDailyTime } from './focus-timer.js';
 
 export const TASK_ICON_OPTIONS = Object.freeze([
-  { key: 'water', label: '喝水' }, { key: 'offwork', label: '下班' }, { key: 'stretch', label: '活动' },
-  { key: 'eye', label: '护眼' }, { key: 'coffee', label: '休息' }, { key: 'pill', label: '健康' },
-  { key: 'bell', label: '提醒' }, { key: 'clock', label: '定时' },
+  { key: 'water', label: '喝水' },
+  { key: 'offwork', label: '下班' },
+  { key: 'stretch', label: '活动' },
+  { key: 'eye', label: '护眼' },
+  { key: 'coffee', label: '休息' },
+  { key: 'pill', label: '健康' },
+  { key: 'bell', label: '提醒' },
+  { key: 'clock', label: '定时' },
 ]);
 
 export const TASK_TYPE_OPTIONS = Object.freeze([
-  { key: 'interval', label: '间隔循环' }, { key: 'daily', label: '每日定时' }, { key: 'once', label: '单次倒计时' },
+  { key: 'interval', label: '间隔循环' },
+  { key: 'daily', label: '每日定时' },
+  { key: 'once', label: '单次倒计时' },
 ]);
 
 export const QUICK_PRESETS = Object.freeze([
-  { key: 'water', button: '喝水', title: '喝水', icon: 'water', type: 'interval', intervalMinutes: 45, dailyTime: '18:00', reminderText: '喝水时间到啦，记得补充水分。' },
-  { key: 'offwork', button: '下班', title: '下班', icon: 'offwork', type: 'daily', intervalMinutes: 60, dailyTime: '18:00', reminderText: '下班时间到啦，收拾东西回家吧。' },
-  { key: 'stretch', button: '活动', title: '起来活动', icon: 'stretch', type: 'interval', intervalMinutes: 60, dailyTime: '18:00', reminderText: '坐太久了，起来伸展活动一下吧。' },
-  { key: 'eye', button: '护眼', title: '护眼休息', icon: 'eye', type: 'interval', intervalMinutes: 30, dailyTime: '18:00', reminderText: '远眺放松眼睛 20 秒吧。' },
+  {
+    key: 'water',
+    button: '喝水',
+    title: '喝水',
+    icon: 'water',
+    type: 'interval',
+    intervalMinutes: 45,
+    dailyTime: '18:00',
+    reminderText: '喝水时间到啦，记得补充水分。',
+  },
+  {
+    key: 'offwork',
+    button: '下班',
+    title: '下班',
+    icon: 'offwork',
+    type: 'daily',
+    intervalMinutes: 60,
+    dailyTime: '18:00',
+    reminderText: '下班时间到啦，收拾东西回家吧。',
+  },
+  {
+    key: 'stretch',
+    button: '活动',
+    title: '起来活动',
+    icon: 'stretch',
+    type: 'interval',
+    intervalMinutes: 60,
+    dailyTime: '18:00',
+    reminderText: '坐太久了，起来伸展活动一下吧。',
+  },
+  {
+    key: 'eye',
+    button: '护眼',
+    title: '护眼休息',
+    icon: 'eye',
+    type: 'interval',
+    intervalMinutes: 30,
+    dailyTime: '18:00',
+    reminderText: '远眺放松眼睛 20 秒吧。',
+  },
 ]);
 
 export const SHIFT_PRESETS = Object.freeze([
-  { start: '09:00', end: '18:00' }, { start: '09:30', end: '18:30' },
-  { start: '10:00', end: '19:00' }, { start: '08:30', end: '17:30' },
+  { start: '09:00', end: '18:00' },
+  { start: '09:30', end: '18:30' },
+  { start: '10:00', end: '19:00' },
+  { start: '08:30', end: '17:30' },
 ]);
 
 export const WORKDAY_PRESETS = Object.freeze([
@@ -35,8 +80,13 @@ export const WORKDAY_PRESETS = Object.freeze([
 
 // Monday first.
 export const DAY_BUTTONS = Object.freeze([
-  { day: 1, label: '一' }, { day: 2, label: '二' }, { day: 3, label: '三' }, { day: 4, label: '四' },
-  { day: 5, label: '五' }, { day: 6, label: '六' }, { day: 0, label: '日' },
+  { day: 1, label: '一' },
+  { day: 2, label: '二' },
+  { day: 3, label: '三' },
+  { day: 4, label: '四' },
+  { day: 5, label: '五' },
+  { day: 6, label: '六' },
+  { day: 0, label: '日' },
 ]);
 
 export const FOCUS_MESSAGES = Object.freeze({
@@ -74,7 +124,8 @@ export function addTaskValue(form) {
     title,
     icon: form.icon,
     type: form.type,
-    intervalMinutes: Number.isFinite(minutes) && minutes !== 0 && numberText(form.intervalMinutes) !== '' ? minutes : 45,
+    intervalMinutes:
+      Number.isFinite(minutes) && minutes !== 0 && numberText(form.intervalMinutes) !== '' ? minutes : 45,
     dailyTime: String(form.dailyTime ?? '').trim() || '18:00',
     reminderText: text || `${title}时间到啦！`,
     enabled: true,
@@ -91,8 +142,10 @@ export function salaryValue(form) {
   if (sameTime(workStart, workEnd)) return { error: FOCUS_MESSAGES.sameTimes };
   const raw = numberText(form.dailySalary);
   const n = Number(raw);
-  const dailySalary = raw === '' || raw === null || raw === undefined || !Number.isFinite(n)
-    ? 500 : Math.min(999999, Math.max(0, Math.round(n * 100) / 100));
+  const dailySalary =
+    raw === '' || raw === null || raw === undefined || !Number.isFinite(n)
+      ? 500
+      : Math.min(999999, Math.max(0, Math.round(n * 100) / 100));
   return { value: { dailySalary, workStart, workEnd, workDays: [...form.workDays] } };
 }
 
@@ -151,7 +204,9 @@ export function salaryBanner(view) {
   const amount = hidden ? '***.***' : kind === 'disabled' ? '0.000' : info.earnedText;
   const lines = {
     disabled: '薪水倒计时已关闭，可在下方开启',
-    working: hidden ? `正在计薪中，距下班还有 ${countdown}` : `距下班还有 ${countdown} · 每秒 +¥${info.perSecond.toFixed(3)}`,
+    working: hidden
+      ? `正在计薪中，距下班还有 ${countdown}`
+      : `距下班还有 ${countdown} · 每秒 +¥${info.perSecond.toFixed(3)}`,
     done: hidden ? '今日已下班，今日日薪已加满' : `今日已下班，日薪 ¥${info.targetText} 已加满`,
     off: `今天不上班，距下次上班还有 ${info.daysUntilWork} 天`,
     before: `未到上班时间，距 ${info.workStart} 上班还有 ${countdown}`,
@@ -177,7 +232,14 @@ export function salaryGlance(view) {
 
 export function salaryDetail(view, payday) {
   const { info, hidden, kind, countdown } = view;
-  const badges = { disabled: '已关闭', working: '计薪中', done: '已满额', off: '休息日', before: '未上班', invalid: '时间无效' };
+  const badges = {
+    disabled: '已关闭',
+    working: '计薪中',
+    done: '已满额',
+    off: '休息日',
+    before: '未上班',
+    invalid: '时间无效',
+  };
   const countdowns = {
     working: { title: '距下班倒计时', note: `${info.workEnd} 加满今日日薪`, value: countdown },
     before: { title: '距上班倒计时', note: `${info.workStart} 开始从 0 累计`, value: countdown },
@@ -220,17 +282,22 @@ export function paydaySummary(config, now) {
 
 // The newest `count` history entries, newest first.
 export function historyLines(history, count = 6) {
-  return (Array.isArray(history) ? history : []).slice(-count).reverse().map((entry) => {
-    const d = new Date(entry.at);
-    return {
-      icon: entry.icon,
-      text: `${entry.title} · ${entry.done ? '已打卡' : '已提醒'}`,
-      time: `${d.getMonth() + 1}/${d.getDate()} ${pad2(d.getHours())}:${pad2(d.getMinutes())}`,
-    };
-  });
+  return (Array.isArray(history) ? history : [])
+    .slice(-count)
+    .reverse()
+    .map((entry) => {
+      const d = new Date(entry.at);
+      return {
+        icon: entry.icon,
+        text: `${entry.title} · ${entry.done ? '已打卡' : '已提醒'}`,
+        time: `${d.getMonth() + 1}/${d.getDate()} ${pad2(d.getHours())}:${pad2(d.getMinutes())}`,
+      };
+    });
 }
 
 // What makes the task list look different (countdowns are painted live).
 export function taskListKey(tasks) {
-  return JSON.stringify((tasks || []).map((t) => [t.id, t.title, t.icon, t.type, t.intervalMinutes, t.dailyTime, t.enabled, t.showOnCat]));
+  return JSON.stringify(
+    (tasks || []).map((t) => [t.id, t.title, t.icon, t.type, t.intervalMinutes, t.dailyTime, t.enabled, t.showOnCat]),
+  );
 }

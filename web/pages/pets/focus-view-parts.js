@@ -14,7 +14,9 @@ export function viewKit(doc) {
   return {
     el: elementBuilder(doc),
     icon: (key, size = 14) => createFocusIconSvg(key, size, doc),
-    setText: (node, text) => { if (node.textContent !== text) node.textContent = text; },
+    setText: (node, text) => {
+      if (node.textContent !== text) node.textContent = text;
+    },
   };
 }
 
@@ -23,7 +25,13 @@ export function toggle(v, label, field) {
   const { el } = v;
   const input = el('input', { type: 'checkbox', class: 'focus-switch-input', role: 'switch', 'data-field': field });
   input.addEventListener('change', () => v.run('configure', { [field]: input.checked }));
-  const row = el('label', { class: 'focus-switch' }, el('span', { text: label }), input, el('span', { class: 'focus-switch-track', 'aria-hidden': 'true' }));
+  const row = el(
+    'label',
+    { class: 'focus-switch' },
+    el('span', { text: label }),
+    input,
+    el('span', { class: 'focus-switch-track', 'aria-hidden': 'true' }),
+  );
   v.switches.push({ field, input });
   return row;
 }
@@ -31,14 +39,23 @@ export function toggle(v, label, field) {
 export function fold(v, title, summary, open, ...content) {
   const { el } = v;
   const summaryText = el('span', { class: 'focus-fold-summary', text: summary });
-  const details = el('details', { class: 'focus-fold', open },
-    el('summary', {}, el('span', { class: 'focus-fold-title', text: title }), summaryText), ...content);
+  const details = el(
+    'details',
+    { class: 'focus-fold', open },
+    el('summary', {}, el('span', { class: 'focus-fold-title', text: title }), summaryText),
+    ...content,
+  );
   return { details, summaryText };
 }
 
 export function field(v, label, input, extra = {}) {
   const { el } = v;
-  return el('label', { class: `focus-field${extra.class ? ` ${extra.class}` : ''}` }, el('span', { class: 'focus-field-label', text: label }), input);
+  return el(
+    'label',
+    { class: `focus-field${extra.class ? ` ${extra.class}` : ''}` },
+    el('span', { class: 'focus-field-label', text: label }),
+    input,
+  );
 }
 
 // The banner of a due reminder with its two answers. → { box, paint(alert) }
@@ -47,12 +64,31 @@ export function buildAlert(v) {
   const alertIcon = el('span', { class: 'focus-alert-icon' });
   const alertTitle = el('strong', { class: 'focus-alert-title' });
   const alertText = el('span', { class: 'focus-alert-text' });
-  const box = el('div', { class: 'focus-alert', role: 'alert', hidden: true },
-    alertIcon, el('div', { class: 'focus-alert-body' }, alertTitle, alertText),
-    el('div', { class: 'focus-alert-actions' },
-      el('button', { type: 'button', class: 'focus-btn focus-btn-primary', 'data-action': 'complete', text: '完成打卡',
-        onclick: () => v.run('completeAlert', { taskId: state.snapshot?.activeAlert?.taskId }, FOCUS_MESSAGES.completed) }),
-      el('button', { type: 'button', class: 'focus-btn', 'data-action': 'dismiss', text: '知道了', onclick: () => v.run('dismissAlert') })));
+  const box = el(
+    'div',
+    { class: 'focus-alert', role: 'alert', hidden: true },
+    alertIcon,
+    el('div', { class: 'focus-alert-body' }, alertTitle, alertText),
+    el(
+      'div',
+      { class: 'focus-alert-actions' },
+      el('button', {
+        type: 'button',
+        class: 'focus-btn focus-btn-primary',
+        'data-action': 'complete',
+        text: '完成打卡',
+        onclick: () =>
+          v.run('completeAlert', { taskId: state.snapshot?.activeAlert?.taskId }, FOCUS_MESSAGES.completed),
+      }),
+      el('button', {
+        type: 'button',
+        class: 'focus-btn',
+        'data-action': 'dismiss',
+        text: '知道了',
+        onclick: () => v.run('dismissAlert'),
+      }),
+    ),
+  );
   function paint(alert) {
     box.hidden = !alert;
     if (!alert) return;
@@ -71,8 +107,22 @@ export function buildAlert(v) {
 // → { list, select(key, focusTab) }
 export function buildTabs(v, entries, panels) {
   const { el } = v;
-  const tabs = entries.map((t) => ({ ...t, button: el('button', { type: 'button', role: 'tab', class: 'focus-tab', id: `focus-tab-${t.key}`, 'aria-controls': `focus-panel-${t.key}`, text: t.label }) }));
-  const list = el('div', { class: 'focus-tabs', role: 'tablist' }, tabs.map((t) => t.button));
+  const tabs = entries.map((t) => ({
+    ...t,
+    button: el('button', {
+      type: 'button',
+      role: 'tab',
+      class: 'focus-tab',
+      id: `focus-tab-${t.key}`,
+      'aria-controls': `focus-panel-${t.key}`,
+      text: t.label,
+    }),
+  }));
+  const list = el(
+    'div',
+    { class: 'focus-tabs', role: 'tablist' },
+    tabs.map((t) => t.button),
+  );
   function select(key, focusTab = false) {
     for (const t of tabs) {
       const on = t.key === key;
@@ -126,7 +176,10 @@ export function commandRunner(state, { root, controlFocus, showMessage, paint })
       if (action === 'configure' && value) {
         for (const name of [...SALARY_FIELDS, ...PAYDAY_FIELDS]) {
           if (!(name in value)) continue;
-          if (name === 'workDays') { state.daysEdited = false; state.draftDays = null; } else state.edited.delete(name);
+          if (name === 'workDays') {
+            state.daysEdited = false;
+            state.draftDays = null;
+          } else state.edited.delete(name);
         }
         state.keys.config = null;
       }

@@ -4,26 +4,52 @@
 
 import { computePaydayInfo } from './focus-timer.js';
 import {
-  SHIFT_PRESETS, WORKDAY_PRESETS, DAY_BUTTONS, FOCUS_MESSAGES, salaryValue, paydayValue, monthlyEstimate, toggleWorkDay,
-  workdayPresetKey, shiftPresetIndex, salaryHint, salaryBanner, salaryDetail, salarySummary, paydaySummary,
+  SHIFT_PRESETS,
+  WORKDAY_PRESETS,
+  DAY_BUTTONS,
+  FOCUS_MESSAGES,
+  salaryValue,
+  paydayValue,
+  monthlyEstimate,
+  toggleWorkDay,
+  workdayPresetKey,
+  shiftPresetIndex,
+  salaryHint,
+  salaryBanner,
+  salaryDetail,
+  salarySummary,
+  paydaySummary,
 } from './focus-view-model.js';
 import { field, fold, toggle } from './focus-view-parts.js';
 
 function buildSalaryInputs(v, paintSalaryForm, saveSalary) {
   const { el, state } = v;
   const salaryInputs = {
-    dailySalary: el('input', { type: 'number', name: 'dailySalary', min: '0', max: '999999', step: '10', placeholder: '例如：500' }),
+    dailySalary: el('input', {
+      type: 'number',
+      name: 'dailySalary',
+      min: '0',
+      max: '999999',
+      step: '10',
+      placeholder: '例如：500',
+    }),
     workStart: el('input', { type: 'time', name: 'workStart' }),
     workEnd: el('input', { type: 'time', name: 'workEnd' }),
     paydayDay: el('input', { type: 'number', name: 'paydayDay', min: '1', max: '31', step: '1' }),
     monthlySalary: el('input', { type: 'number', name: 'monthlySalary', min: '0', max: '9999999', step: '100' }),
   };
   for (const [name, input] of Object.entries(salaryInputs)) {
-    input.addEventListener('input', () => { state.edited.add(name); paintSalaryForm(); });
+    input.addEventListener('input', () => {
+      state.edited.add(name);
+      paintSalaryForm();
+    });
   }
   for (const name of ['dailySalary', 'workStart', 'workEnd']) {
     salaryInputs[name].addEventListener('keydown', (event) => {
-      if (event.key === 'Enter') { event.preventDefault(); saveSalary(); }
+      if (event.key === 'Enter') {
+        event.preventDefault();
+        saveSalary();
+      }
     });
   }
   return salaryInputs;
@@ -44,13 +70,22 @@ function buildDetail(v) {
     paydayTitle: el('strong', { class: 'focus-card-value' }),
     paydayNote: el('span', { class: 'focus-card-note' }),
   };
-  const card = (key, ...parts) => el('div', { class: 'focus-card' }, el('span', { class: 'focus-card-icon' }, icon(key, 16)), el('div', {}, ...parts));
-  const todayPanel = el('section', { class: 'focus-panel' },
+  const card = (key, ...parts) =>
+    el(
+      'div',
+      { class: 'focus-card' },
+      el('span', { class: 'focus-card-icon' }, icon(key, 16)),
+      el('div', {}, ...parts),
+    );
+  const todayPanel = el(
+    'section',
+    { class: 'focus-panel' },
     el('header', { class: 'focus-panel-head' }, el('h3', { text: '今日明细' }), detail.window, detail.badge),
     card('clock', detail.countdownTitle, detail.countdownValue, detail.countdownNote),
     card('wallet', detail.targetValue, detail.targetNote),
     card('trend', detail.rateValue, detail.rateNote),
-    card('calendar', detail.paydayTitle, detail.paydayNote));
+    card('calendar', detail.paydayTitle, detail.paydayNote),
+  );
   return { detail, todayPanel };
 }
 
@@ -61,54 +96,132 @@ export function buildSalaryTab(v) {
   const bannerBar = el('span', { class: 'focus-progress-fill' });
   const bannerPercent = el('span', { class: 'focus-banner-percent' });
   const bannerLine = el('p', { class: 'focus-banner-line' });
-  const privacyButton = el('button', { type: 'button', class: 'focus-icon-btn', 'data-action': 'privacy',
-    onclick: () => v.run('configure', { hideSalaryAmount: !state.snapshot?.config?.hideSalaryAmount }) });
-  const settingsButton = el('button', { type: 'button', class: 'focus-icon-btn', title: '薪水设置', 'aria-label': '薪水设置', 'data-action': 'settings',
-    onclick: () => { salaryFold.details.open = !salaryFold.details.open; } }, icon('sliders', 16));
-  const banner = el('div', { class: 'focus-banner' },
-    el('div', { class: 'focus-banner-head' }, el('span', { text: '今天已经赚了' }), el('div', { class: 'focus-banner-tools' }, privacyButton, settingsButton)),
+  const privacyButton = el('button', {
+    type: 'button',
+    class: 'focus-icon-btn',
+    'data-action': 'privacy',
+    onclick: () => v.run('configure', { hideSalaryAmount: !state.snapshot?.config?.hideSalaryAmount }),
+  });
+  const settingsButton = el(
+    'button',
+    {
+      type: 'button',
+      class: 'focus-icon-btn',
+      title: '薪水设置',
+      'aria-label': '薪水设置',
+      'data-action': 'settings',
+      onclick: () => {
+        salaryFold.details.open = !salaryFold.details.open;
+      },
+    },
+    icon('sliders', 16),
+  );
+  const banner = el(
+    'div',
+    { class: 'focus-banner' },
+    el(
+      'div',
+      { class: 'focus-banner-head' },
+      el('span', { text: '今天已经赚了' }),
+      el('div', { class: 'focus-banner-tools' }, privacyButton, settingsButton),
+    ),
     bannerAmount,
-    el('div', { class: 'focus-progress' }, bannerBar), bannerPercent, bannerLine);
+    el('div', { class: 'focus-progress' }, bannerBar),
+    bannerPercent,
+    bannerLine,
+  );
 
-  const salaryInputs = buildSalaryInputs(v, () => paintSalaryForm(), () => saveSalary());
-  const shiftButtons = SHIFT_PRESETS.map((p) => el('button', {
-    type: 'button', class: 'focus-chip', text: `${p.start}-${p.end}`,
-    onclick: () => {
-      salaryInputs.workStart.value = p.start;
-      salaryInputs.workEnd.value = p.end;
-      state.edited.add('workStart');
-      state.edited.add('workEnd');
-      paintSalaryForm();
-    },
-  }));
-  const presetButtons = WORKDAY_PRESETS.map((p) => el('button', {
-    type: 'button', class: 'focus-chip', 'data-preset': p.key, text: p.label,
-    onclick: () => { state.draftDays = [...p.days]; state.daysEdited = true; paintSalaryForm(); },
-  }));
-  const dayButtons = DAY_BUTTONS.map((d) => el('button', {
-    type: 'button', class: 'focus-day', 'data-day': String(d.day), text: d.label,
-    onclick: () => {
-      const result = toggleWorkDay(v.currentDays(), d.day);
-      state.draftDays = result.days;
-      state.daysEdited = true;
-      if (result.error) v.showMessage(result.error, true);
-      paintSalaryForm();
-    },
-  }));
+  const salaryInputs = buildSalaryInputs(
+    v,
+    () => paintSalaryForm(),
+    () => saveSalary(),
+  );
+  const shiftButtons = SHIFT_PRESETS.map((p) =>
+    el('button', {
+      type: 'button',
+      class: 'focus-chip',
+      text: `${p.start}-${p.end}`,
+      onclick: () => {
+        salaryInputs.workStart.value = p.start;
+        salaryInputs.workEnd.value = p.end;
+        state.edited.add('workStart');
+        state.edited.add('workEnd');
+        paintSalaryForm();
+      },
+    }),
+  );
+  const presetButtons = WORKDAY_PRESETS.map((p) =>
+    el('button', {
+      type: 'button',
+      class: 'focus-chip',
+      'data-preset': p.key,
+      text: p.label,
+      onclick: () => {
+        state.draftDays = [...p.days];
+        state.daysEdited = true;
+        paintSalaryForm();
+      },
+    }),
+  );
+  const dayButtons = DAY_BUTTONS.map((d) =>
+    el('button', {
+      type: 'button',
+      class: 'focus-day',
+      'data-day': String(d.day),
+      text: d.label,
+      onclick: () => {
+        const result = toggleWorkDay(v.currentDays(), d.day);
+        state.draftDays = result.days;
+        state.daysEdited = true;
+        if (result.error) v.showMessage(result.error, true);
+        paintSalaryForm();
+      },
+    }),
+  );
   const salaryHintLine = el('p', { class: 'focus-note', 'data-role': 'salary-hint' });
-  const salaryFold = fold(v, '薪水设置', '', false,
+  const salaryFold = fold(
+    v,
+    '薪水设置',
+    '',
+    false,
     toggle(v, '开启薪水倒计时', 'salaryEnabled'),
     field(v, '每日薪水（元）', salaryInputs.dailySalary),
-    el('div', { class: 'focus-field' }, el('span', { class: 'focus-field-label', text: '常用班次' }), el('div', { class: 'focus-chips' }, shiftButtons)),
-    el('div', { class: 'focus-row' }, field(v, '上班时间', salaryInputs.workStart), field(v, '下班时间', salaryInputs.workEnd)),
-    el('div', { class: 'focus-field' }, el('span', { class: 'focus-field-label', text: '工作日' }),
-      el('div', { class: 'focus-chips' }, presetButtons), el('div', { class: 'focus-days' }, dayButtons)),
+    el(
+      'div',
+      { class: 'focus-field' },
+      el('span', { class: 'focus-field-label', text: '常用班次' }),
+      el('div', { class: 'focus-chips' }, shiftButtons),
+    ),
+    el(
+      'div',
+      { class: 'focus-row' },
+      field(v, '上班时间', salaryInputs.workStart),
+      field(v, '下班时间', salaryInputs.workEnd),
+    ),
+    el(
+      'div',
+      { class: 'focus-field' },
+      el('span', { class: 'focus-field-label', text: '工作日' }),
+      el('div', { class: 'focus-chips' }, presetButtons),
+      el('div', { class: 'focus-days' }, dayButtons),
+    ),
     toggle(v, '在猫头顶显示实时薪水', 'showSalaryOverlay'),
     salaryHintLine,
-    el('button', { type: 'button', class: 'focus-btn focus-btn-primary', 'data-action': 'save-salary', text: '保存设置', onclick: () => saveSalary() }));
+    el('button', {
+      type: 'button',
+      class: 'focus-btn focus-btn-primary',
+      'data-action': 'save-salary',
+      text: '保存设置',
+      onclick: () => saveSalary(),
+    }),
+  );
 
   const estimateLine = el('p', { class: 'focus-note', 'data-role': 'estimate' });
-  const estimateButton = el('button', { type: 'button', class: 'focus-btn', 'data-action': 'fill-estimate', text: '按月薪填入日薪',
+  const estimateButton = el('button', {
+    type: 'button',
+    class: 'focus-btn',
+    'data-action': 'fill-estimate',
+    text: '按月薪填入日薪',
     onclick: () => {
       const estimate = monthlyEstimate(salaryInputs.monthlySalary.value);
       if (estimate === null) return;
@@ -116,26 +229,51 @@ export function buildSalaryTab(v) {
       state.edited.add('dailySalary');
       paintSalaryForm();
       v.showMessage(`已填入估算日薪 ¥${estimate}，点击保存设置即可生效。`);
-    } });
-  const paydayFold = fold(v, '发薪日倒计时', '', false,
+    },
+  });
+  const paydayFold = fold(
+    v,
+    '发薪日倒计时',
+    '',
+    false,
     field(v, '每月几号发薪', salaryInputs.paydayDay),
     field(v, '月薪（元，选填）', salaryInputs.monthlySalary),
     estimateLine,
     toggle(v, '在猫头顶显示发薪天数', 'showPaydayOverlay'),
     estimateButton,
-    el('button', { type: 'button', class: 'focus-btn focus-btn-primary', 'data-action': 'save-payday', text: '保存发薪日',
-      onclick: () => v.run('configure', paydayValue({ paydayDay: salaryInputs.paydayDay.value, monthlySalary: salaryInputs.monthlySalary.value }), FOCUS_MESSAGES.paydaySaved) }));
+    el('button', {
+      type: 'button',
+      class: 'focus-btn focus-btn-primary',
+      'data-action': 'save-payday',
+      text: '保存发薪日',
+      onclick: () =>
+        v.run(
+          'configure',
+          paydayValue({ paydayDay: salaryInputs.paydayDay.value, monthlySalary: salaryInputs.monthlySalary.value }),
+          FOCUS_MESSAGES.paydaySaved,
+        ),
+    }),
+  );
 
   const { detail, todayPanel } = buildDetail(v);
-  const panel = el('div', { class: 'focus-tab-panel', role: 'tabpanel', id: 'focus-panel-salary', 'aria-labelledby': 'focus-tab-salary' },
-    el('div', { class: 'focus-column' }, banner, salaryFold.details, paydayFold.details), todayPanel);
+  const panel = el(
+    'div',
+    { class: 'focus-tab-panel', role: 'tabpanel', id: 'focus-panel-salary', 'aria-labelledby': 'focus-tab-salary' },
+    el('div', { class: 'focus-column' }, banner, salaryFold.details, paydayFold.details),
+    todayPanel,
+  );
 
   function saveSalary() {
     const result = salaryValue({
-      dailySalary: salaryInputs.dailySalary.value, workStart: salaryInputs.workStart.value,
-      workEnd: salaryInputs.workEnd.value, workDays: v.currentDays(),
+      dailySalary: salaryInputs.dailySalary.value,
+      workStart: salaryInputs.workStart.value,
+      workEnd: salaryInputs.workEnd.value,
+      workDays: v.currentDays(),
     });
-    if (result.error) { v.showMessage(result.error, true); return; }
+    if (result.error) {
+      v.showMessage(result.error, true);
+      return;
+    }
     v.run('configure', result.value, FOCUS_MESSAGES.salarySaved);
   }
 
@@ -160,11 +298,19 @@ export function buildSalaryTab(v) {
     for (const b of dayButtons) b.setAttribute('aria-pressed', String(days.includes(Number(b.dataset.day))));
     const shift = shiftPresetIndex(salaryInputs.workStart.value, salaryInputs.workEnd.value);
     shiftButtons.forEach((b, i) => b.setAttribute('aria-pressed', String(i === shift)));
-    setText(salaryHintLine, salaryHint({ dailySalary: salaryInputs.dailySalary.value, workStart: salaryInputs.workStart.value, workEnd: salaryInputs.workEnd.value }));
+    setText(
+      salaryHintLine,
+      salaryHint({
+        dailySalary: salaryInputs.dailySalary.value,
+        workStart: salaryInputs.workStart.value,
+        workEnd: salaryInputs.workEnd.value,
+      }),
+    );
     const estimate = monthlyEstimate(salaryInputs.monthlySalary.value);
     estimateLine.hidden = estimate === null;
     estimateButton.hidden = estimate === null;
-    if (estimate !== null) setText(estimateLine, `按月薪 ¥${Number(salaryInputs.monthlySalary.value)} 估算，日均约 ¥${estimate}`);
+    if (estimate !== null)
+      setText(estimateLine, `按月薪 ¥${Number(salaryInputs.monthlySalary.value)} 估算，日均约 ¥${estimate}`);
   }
 
   // The banner, today's details and the payday summary from the clock.

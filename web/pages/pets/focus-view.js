@@ -47,11 +47,15 @@ export function createFocusView({ getFocus, controlFocus }, env = {}) {
 
   const config = () => (state.snapshot && state.snapshot.config) || null;
   const v = {
-    doc, state, ...viewKit(doc), switches: [],
+    doc,
+    state,
+    ...viewKit(doc),
+    switches: [],
     run: (...args) => run(...args),
     showMessage: (...args) => showMessage(...args),
     selectTab: (...args) => selectTab(...args),
-    currentDays: () => (state.daysEdited && state.draftDays ? state.draftDays : (config()?.workDays || [0, 1, 2, 3, 4, 5, 6])),
+    currentDays: () =>
+      state.daysEdited && state.draftDays ? state.draftDays : config()?.workDays || [0, 1, 2, 3, 4, 5, 6],
   };
   const { el } = v;
 
@@ -61,7 +65,14 @@ export function createFocusView({ getFocus, controlFocus }, env = {}) {
 
   const alert = buildAlert(v);
   const panels = {};
-  const tabs = buildTabs(v, [{ key: 'tasks', label: '定时提醒' }, { key: 'salary', label: '薪水倒计时' }], panels);
+  const tabs = buildTabs(
+    v,
+    [
+      { key: 'tasks', label: '定时提醒' },
+      { key: 'salary', label: '薪水倒计时' },
+    ],
+    panels,
+  );
   const selectTab = tabs.select;
 
   const tasksTab = buildTasksTab(v);
@@ -175,10 +186,13 @@ export function mountFocusView(container, bridge = globalThis.quorvaneApi, env =
   if (![...doc.querySelectorAll('link[rel="stylesheet"]')].some((l) => l.href === href)) {
     doc.head.append(Object.assign(doc.createElement('link'), { rel: 'stylesheet', href }));
   }
-  const view = createFocusView({
-    getFocus: () => bridge.getBuddyV2Focus(),
-    controlFocus: (action, value) => bridge.controlBuddyV2Focus(action, value),
-  }, { document: doc, ...env });
+  const view = createFocusView(
+    {
+      getFocus: () => bridge.getBuddyV2Focus(),
+      controlFocus: (action, value) => bridge.controlBuddyV2Focus(action, value),
+    },
+    { document: doc, ...env },
+  );
   container.append(view.root);
   return view;
 }

@@ -9,14 +9,38 @@
 
 import { idleSequence } from './cat/behavior/cat-behavior.js';
 import {
-  IDLE_HEAD_ACTIONS, IDLE_BODY_ACTIONS, IDLE_TAIL_ACTIONS, IDLE_WINDOW_ACTIONS, IDLE_EYE_ACTIONS,
+  IDLE_HEAD_ACTIONS,
+  IDLE_BODY_ACTIONS,
+  IDLE_TAIL_ACTIONS,
+  IDLE_WINDOW_ACTIONS,
+  IDLE_EYE_ACTIONS,
 } from './cat/behavior/idle-catalog.js';
 import { idleActionId, idleDuration, normalizeActionDuration } from './cat/behavior/idle-duration.js';
-import { IDLE_PRESETS, createIdlePreset, idlePresetSignature, idleCustomSignature, planFromSteps } from './idle-presets.js';
+import {
+  IDLE_PRESETS,
+  createIdlePreset,
+  idlePresetSignature,
+  idleCustomSignature,
+  planFromSteps,
+} from './idle-presets.js';
 import * as presets from './preset-model.js';
 import {
-  el, button, fold, switchRow, optionCards, createPlaylist, playlistMarks, actionCard, progressLines,
-  createPresetArea, MODE_NAMES, PLAYBACK_MODES, uuid, newPlanName, copyName, seconds,
+  el,
+  button,
+  fold,
+  switchRow,
+  optionCards,
+  createPlaylist,
+  playlistMarks,
+  actionCard,
+  progressLines,
+  createPresetArea,
+  MODE_NAMES,
+  PLAYBACK_MODES,
+  uuid,
+  newPlanName,
+  copyName,
+  seconds,
 } from './editor-kit.js';
 
 export const IDLE_GROUPS = Object.freeze([
@@ -28,14 +52,33 @@ export const IDLE_GROUPS = Object.freeze([
 ]);
 
 export const IDLE_GLYPHS = Object.freeze({
-  lookL: '←', lookR: '→', tilt: '↶', earL: '◜', earR: '◝', lickL: '✋', lickR: '✋', yawn: '○', washFace: '☺',
-  lookAway: '↷', belly_up: '◠', knead: '✿', scratchEar: '♒', floorSweep: '∿', tailDown: '⌄', sweep: '∿', flick: '〰',
-  'eyes:follow': '◉', 'eyes:calm': '◡', 'eyes:blink': '⌁', toy: '↝',
+  lookL: '←',
+  lookR: '→',
+  tilt: '↶',
+  earL: '◜',
+  earR: '◝',
+  lickL: '✋',
+  lickR: '✋',
+  yawn: '○',
+  washFace: '☺',
+  lookAway: '↷',
+  belly_up: '◠',
+  knead: '✿',
+  scratchEar: '♒',
+  floorSweep: '∿',
+  tailDown: '⌄',
+  sweep: '∿',
+  flick: '〰',
+  'eyes:follow': '◉',
+  'eyes:calm': '◡',
+  'eyes:blink': '⌁',
+  toy: '↝',
 });
 export const glyphOf = (id) => (id.startsWith('window:') ? '▣' : IDLE_GLYPHS[id] || '◇');
 
 const PLAN_FIELDS = ['head', 'body', 'tail', 'window', 'eyeActions', 'order', 'durations', 'toy'];
-const groupOf = (id) => (id === 'toy' ? null : IDLE_GROUPS.find((g) => g.actions.some((a) => a.id === id))?.id ?? null);
+const groupOf = (id) =>
+  id === 'toy' ? null : (IDLE_GROUPS.find((g) => g.actions.some((a) => a.id === id))?.id ?? null);
 const LABELS = new Map(IDLE_GROUPS.flatMap((g) => g.actions.map((a) => [a.id, a.label])));
 
 export const IDLE_REASONS = Object.freeze({
@@ -59,12 +102,20 @@ const clone = (v) => JSON.parse(JSON.stringify(v));
 
 // --- plan edits (pure) -------------------------------------------------------------
 
-export const planOf = (profile) => Object.fromEntries(PLAN_FIELDS.map((k) => [k, clone(profile[k] ?? (k === 'durations' ? {} : k === 'toy' ? { mode: 'off', frequency: 'normal' } : []))]));
+export const planOf = (profile) =>
+  Object.fromEntries(
+    PLAN_FIELDS.map((k) => [
+      k,
+      clone(profile[k] ?? (k === 'durations' ? {} : k === 'toy' ? { mode: 'off', frequency: 'normal' } : [])),
+    ]),
+  );
 
-export const stepSeconds = (plan, key) => idleDuration(key, plan.durations?.[key] ?? plan.durations?.[idleActionId(key)]);
+export const stepSeconds = (plan, key) =>
+  idleDuration(key, plan.durations?.[key] ?? plan.durations?.[idleActionId(key)]);
 
 // The steps the playlist shows: the play order, toy steps left out while toys are off.
-export const visibleSteps = (plan) => idleSequence(plan).filter((k) => idleActionId(k) !== 'toy' || (plan.toy?.mode ?? 'off') !== 'off');
+export const visibleSteps = (plan) =>
+  idleSequence(plan).filter((k) => idleActionId(k) !== 'toy' || (plan.toy?.mode ?? 'off') !== 'off');
 
 export function addAction(plan, id, newKey = uuid) {
   const p = clone(plan);
@@ -172,7 +223,11 @@ export const IDLE_ADAPTER = Object.freeze({
   signature: idlePresetSignature,
   customSignature: idleCustomSignature,
   read: (b) => ({
-    snapshot: { playbackMode: b.idle.playbackMode, profiles: b.idle.profiles, selectedProfileId: b.idle.selectedProfileId },
+    snapshot: {
+      playbackMode: b.idle.playbackMode,
+      profiles: b.idle.profiles,
+      selectedProfileId: b.idle.selectedProfileId,
+    },
     kind: b.idle.presetKind,
     systemId: b.idle.selectedSystemPresetId,
     overrides: b.idle.systemPresetOverrides,
@@ -206,10 +261,13 @@ export function idleProgressText({ source, status, enabled, label, selectedName,
   if (s && s.current) {
     const name = s.profileName || '当前方案';
     const tail = s.preparing
-      ? (idleActionId(s.current).startsWith('window:') ? '正在寻找窗口、准备落脚' : '正在腾位置、准备玩具')
+      ? idleActionId(s.current).startsWith('window:')
+        ? '正在寻找窗口、准备落脚'
+        : '正在腾位置、准备玩具'
       : `剩余 ${(Math.max(0, s.remainingMs || 0) / 1000).toFixed(1)} 秒`;
     now = `${source} · ${name} · 正在执行 ${s.step}/${s.total}：${label(s.current)} · ${tail}`;
-    if (windowOnlyPreview && idleActionId(s.current).startsWith('window:')) now += ' · 窗口互动需开启“在桌面显示”，预览中不执行';
+    if (windowOnlyPreview && idleActionId(s.current).startsWith('window:'))
+      now += ' · 窗口互动需开启“在桌面显示”，预览中不执行';
   } else if (s && s.reason === 'waiting') {
     now = `${source} · 等待空闲 · ${Math.ceil(Math.max(0, s.remainingMs || 0) / 1000)} 秒后开始`;
   } else if (s && IDLE_REASONS[s.reason]) {
@@ -218,15 +276,19 @@ export function idleProgressText({ source, status, enabled, label, selectedName,
     now = `${source} · ${enabled ? '正在同步播放状态' : '待机行为已关闭'}`;
   }
   if (s && s.windowError) now += ` · 上次窗口动作未执行：${s.windowError}`;
-  const next = s && s.next
-    ? `下一个动作 · ${s.nextProfileName || selectedName || '当前方案'} · ${label(s.next)} · ${seconds(s.nextDuration ?? 0)} 秒`
-    : '下一个动作 —';
+  const next =
+    s && s.next
+      ? `下一个动作 · ${s.nextProfileName || selectedName || '当前方案'} · ${label(s.next)} · ${seconds(s.nextDuration ?? 0)} 秒`
+      : '下一个动作 —';
   return { now, next };
 }
 
 // --- the editor ------------------------------------------------------------------------------
 
-export function createIdleEditor(root, { getBehavior, save, getStatus = () => null, getToys = () => [], isDesktop = () => false }) {
+export function createIdleEditor(
+  root,
+  { getBehavior, save, getStatus = () => null, getToys = () => [], isDesktop = () => false },
+) {
   const doc = root.ownerDocument;
   let busy = false;
   let viewId = null; // the plan shown; follows the playing plan
@@ -281,15 +343,22 @@ export function createIdleEditor(root, { getBehavior, save, getStatus = () => nu
     customState: (b, active) => `${active ? '✓ 当前为自定义 · ' : ''}已保存 ${b.idle.customPresets.length} 套`,
     customActive: (b, selected) => b.idle.presetKind === 'custom' || !selected,
     areaOpen: (b) => b.idle.presetKind === 'custom',
-    customLine: (p, current) => `${current ? '✓ 当前方案 · ' : ''}${MODE_NAMES[p.playbackMode] || '自动'} · ${p.profiles.length} 套动作方案`,
+    customLine: (p, current) =>
+      `${current ? '✓ 当前方案 · ' : ''}${MODE_NAMES[p.playbackMode] || '自动'} · ${p.profiles.length} 套动作方案`,
     statusText: (status, b) => {
       if (status === 'same') return '当前配置与已保存方案一致。';
       if (status === 'changed') return '当前配置已调整，点击“更新此方案”保存到所选自定义方案。';
       return b.idle.customPresets.length ? '选择已保存的方案即可载入；也可将当前配置保存为新方案。' : '';
     },
     deleteLabel: '删除',
-    onSystem: (id, restore) => { viewId = null; save(presets.applySystem(IDLE_ADAPTER, behavior(), id, { restore })); },
-    onCustom: () => { viewId = null; save(presets.chooseCustom(IDLE_ADAPTER, behavior())); },
+    onSystem: (id, restore) => {
+      viewId = null;
+      save(presets.applySystem(IDLE_ADAPTER, behavior(), id, { restore }));
+    },
+    onCustom: () => {
+      viewId = null;
+      save(presets.chooseCustom(IDLE_ADAPTER, behavior()));
+    },
     onSave: (name) => {
       const r = presets.saveCustom(IDLE_ADAPTER, withView(), name, uuid());
       area.message(r.error || '');
@@ -305,7 +374,10 @@ export function createIdleEditor(root, { getBehavior, save, getStatus = () => nu
       area.message(r.error || '');
       if (!r.error) save(r.behavior);
     },
-    onLoad: (id) => { viewId = null; save(presets.loadCustom(IDLE_ADAPTER, behavior(), id)); },
+    onLoad: (id) => {
+      viewId = null;
+      save(presets.loadCustom(IDLE_ADAPTER, behavior(), id));
+    },
   });
   const withView = () => ({ ...behavior(), idle: idleNow() });
 
@@ -339,39 +411,54 @@ export function createIdleEditor(root, { getBehavior, save, getStatus = () => nu
 
   const profilesOp = (fn) => {
     const idle = idleNow();
-    const out = fn(idle.profiles.map(clone), idle.profiles.findIndex((p) => p.id === idle.selectedProfileId));
+    const out = fn(
+      idle.profiles.map(clone),
+      idle.profiles.findIndex((p) => p.id === idle.selectedProfileId),
+    );
     if (!out) return;
     viewId = out.selected;
     commitIdle(selectProfile({ ...idle, profiles: out.profiles }, out.selected));
   };
-  addPlan.addEventListener('click', () => profilesOp((list) => {
-    const plan = emptyPlan(newPlanName(list.map((p) => p.name)));
-    return { profiles: [...list, plan], selected: plan.id };
-  }));
-  copyPlan.addEventListener('click', () => profilesOp((list, i) => {
-    const plan = { ...clone(list[i]), id: uuid(), name: copyName(list[i].name) };
-    list.splice(i + 1, 0, plan);
-    return { profiles: list, selected: plan.id };
-  }));
-  deletePlan.addEventListener('click', () => profilesOp((list, i) => {
-    if (list.length <= 1) return null;
-    list.splice(i, 1);
-    return { profiles: list, selected: (list[i] || list[list.length - 1]).id };
-  }));
-  const movePlan = (dir) => profilesOp((list, i) => {
-    const j = i + dir;
-    if (j < 0 || j >= list.length) return null;
-    [list[i], list[j]] = [list[j], list[i]];
-    return { profiles: list, selected: list[j].id };
-  });
+  addPlan.addEventListener('click', () =>
+    profilesOp((list) => {
+      const plan = emptyPlan(newPlanName(list.map((p) => p.name)));
+      return { profiles: [...list, plan], selected: plan.id };
+    }),
+  );
+  copyPlan.addEventListener('click', () =>
+    profilesOp((list, i) => {
+      const plan = { ...clone(list[i]), id: uuid(), name: copyName(list[i].name) };
+      list.splice(i + 1, 0, plan);
+      return { profiles: list, selected: plan.id };
+    }),
+  );
+  deletePlan.addEventListener('click', () =>
+    profilesOp((list, i) => {
+      if (list.length <= 1) return null;
+      list.splice(i, 1);
+      return { profiles: list, selected: (list[i] || list[list.length - 1]).id };
+    }),
+  );
+  const movePlan = (dir) =>
+    profilesOp((list, i) => {
+      const j = i + dir;
+      if (j < 0 || j >= list.length) return null;
+      [list[i], list[j]] = [list[j], list[i]];
+      return { profiles: list, selected: list[j].id };
+    });
   upPlan.addEventListener('click', () => movePlan(-1));
   downPlan.addEventListener('click', () => movePlan(1));
-  nameInput.addEventListener('change', () => profilesOp((list, i) => {
-    const name = presets.trimName(nameInput.value);
-    if (!name || name === list[i].name) { nameInput.value = list[i].name; return null; }
-    list[i] = { ...list[i], name };
-    return { profiles: list, selected: list[i].id };
-  }));
+  nameInput.addEventListener('change', () =>
+    profilesOp((list, i) => {
+      const name = presets.trimName(nameInput.value);
+      if (!name || name === list[i].name) {
+        nameInput.value = list[i].name;
+        return null;
+      }
+      list[i] = { ...list[i], name };
+      return { profiles: list, selected: list[i].id };
+    }),
+  );
 
   // Actions.
   const actions = el(doc, 'fieldset', 'pet-idle-actions');
@@ -405,16 +492,18 @@ export function createIdleEditor(root, { getBehavior, save, getStatus = () => nu
     if (shape !== toyShape) {
       toyShape = shape;
       toyCards.clear();
-      toyGrid.replaceChildren(...list.map((t) => {
-        const card = actionCard(doc, {
-          label: t.name,
-          glyph: t.glyph,
-          onAdd: () => editPlan((p) => pickToy(p, t.kind)),
-          selectText: (n) => (n > 0 ? `已添加 ${n} 次 · 点击再加` : '点击添加'),
-        });
-        toyCards.set(t.kind, card);
-        return card.root;
-      }));
+      toyGrid.replaceChildren(
+        ...list.map((t) => {
+          const card = actionCard(doc, {
+            label: t.name,
+            glyph: t.glyph,
+            onAdd: () => editPlan((p) => pickToy(p, t.kind)),
+            selectText: (n) => (n > 0 ? `已添加 ${n} 次 · 点击再加` : '点击添加'),
+          });
+          toyCards.set(t.kind, card);
+          return card.root;
+        }),
+      );
     }
     const steps = visibleSteps(plan).filter((k) => idleActionId(k) === 'toy').length;
     for (const [kind, card] of toyCards) card.paint(plan.toy?.mode === kind ? steps : 0, 0);
@@ -449,21 +538,30 @@ export function createIdleEditor(root, { getBehavior, save, getStatus = () => nu
   let planShape = '';
   function paintPlans(idle) {
     const playing = currentStatus()?.profileId ?? null;
-    const shape = JSON.stringify([idle.profiles.map((p) => [p.id, p.name, visibleSteps(p).length]), idle.selectedProfileId, playing]);
+    const shape = JSON.stringify([
+      idle.profiles.map((p) => [p.id, p.name, visibleSteps(p).length]),
+      idle.selectedProfileId,
+      playing,
+    ]);
     if (shape !== planShape) {
       planShape = shape;
-      planList.replaceChildren(...idle.profiles.map((p) => {
-        const b = button(doc, '', `pet-plan-card${p.id === idle.selectedProfileId ? ' active' : ''}`);
-        b.dataset.profile = p.id;
-        b.setAttribute('aria-pressed', String(p.id === idle.selectedProfileId));
-        b.append(el(doc, 'strong', '', p.name), el(doc, 'span', '', p.id === playing ? '执行中' : `${visibleSteps(p).length} 个动作`));
-        b.addEventListener('click', () => {
-          if (p.id === idleNow().selectedProfileId) return;
-          viewId = p.id;
-          commitIdle(selectProfile(behavior().idle, p.id));
-        });
-        return b;
-      }));
+      planList.replaceChildren(
+        ...idle.profiles.map((p) => {
+          const b = button(doc, '', `pet-plan-card${p.id === idle.selectedProfileId ? ' active' : ''}`);
+          b.dataset.profile = p.id;
+          b.setAttribute('aria-pressed', String(p.id === idle.selectedProfileId));
+          b.append(
+            el(doc, 'strong', '', p.name),
+            el(doc, 'span', '', p.id === playing ? '执行中' : `${visibleSteps(p).length} 个动作`),
+          );
+          b.addEventListener('click', () => {
+            if (p.id === idleNow().selectedProfileId) return;
+            viewId = p.id;
+            commitIdle(selectProfile(behavior().idle, p.id));
+          });
+          return b;
+        }),
+      );
     }
     const i = idle.profiles.findIndex((p) => p.id === idle.selectedProfileId);
     deletePlan.disabled = idle.profiles.length <= 1;
@@ -489,7 +587,8 @@ export function createIdleEditor(root, { getBehavior, save, getStatus = () => nu
     paintPlans(idle);
     const plan = planOf(idle);
     const steps = visibleSteps(plan);
-    for (const [id, card] of cards) card.paint(steps.filter((k) => idleActionId(k) === id).length, stepSeconds(plan, id));
+    for (const [id, card] of cards)
+      card.paint(steps.filter((k) => idleActionId(k) === id).length, stepSeconds(plan, id));
     paintToys(plan);
     empty.hidden = steps.length > 0;
     paintProgress();
@@ -523,8 +622,12 @@ export function createIdleEditor(root, { getBehavior, save, getStatus = () => nu
     });
     progress.paint(text.now, text.next);
     const mine = status && status.profileId === idle.selectedProfileId;
-    playlist.paint(steps.map((key) => ({ key, label: label(key), seconds: stepSeconds(plan, key) })),
-      mine ? playlistMarks(steps, status.current, status.nextProfileId === idle.selectedProfileId ? status.next : null) : {});
+    playlist.paint(
+      steps.map((key) => ({ key, label: label(key), seconds: stepSeconds(plan, key) })),
+      mine
+        ? playlistMarks(steps, status.current, status.nextProfileId === idle.selectedProfileId ? status.next : null)
+        : {},
+    );
   }
 
   return { paint, paintProgress };

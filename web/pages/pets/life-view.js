@@ -21,7 +21,8 @@ export const METERS = Object.freeze([
 export const SHORTCUT_HINT = '请使用 Ctrl、Alt 或 Win 搭配字母、数字或 F1～F24。';
 const MODIFIER_KEYS = new Set(['Control', 'Alt', 'Shift', 'Meta', 'OS', 'Super', 'Hyper', 'AltGraph']);
 
-const modifiersOf = (e) => [e.ctrlKey && 'Ctrl', e.altKey && 'Alt', e.shiftKey && 'Shift', e.metaKey && 'Super'].filter(Boolean);
+const modifiersOf = (e) =>
+  [e.ctrlKey && 'Ctrl', e.altKey && 'Alt', e.shiftKey && 'Shift', e.metaKey && 'Super'].filter(Boolean);
 
 // The shortcut a key press in the field stands for, or null when the press
 // is ignored (repeats, bare modifiers).
@@ -41,8 +42,12 @@ export function shortcutFromClick(event) {
   return [...modifiersOf(event), 'MouseLeft'].join('+');
 }
 
-export const mealLine = (life) => (life.eatingKind === 'water' ? '正在喝水'
-  : (life.remaining || 0) > 0 ? `待吃 ${life.remaining} 份` : `吃饭 ${life.meals || 0} 顿 · 喝水 ${life.drinks || 0} 次`);
+export const mealLine = (life) =>
+  life.eatingKind === 'water'
+    ? '正在喝水'
+    : (life.remaining || 0) > 0
+      ? `待吃 ${life.remaining} 份`
+      : `吃饭 ${life.meals || 0} 顿 · 喝水 ${life.drinks || 0} 次`;
 
 export function bowlButtons(life, kind) {
   const cfg = life.config || {};
@@ -51,12 +56,18 @@ export function bowlButtons(life, kind) {
   const on = kind === 'food' ? cfg.foodBowlEnabled === true : cfg.waterBowlEnabled === true;
   let addTitle = kind === 'food' ? '添加一份猫粮' : '添加一份水';
   let addDisabled = false;
-  if (!on) { addDisabled = true; addTitle = kind === 'food' ? '开启猫碗后加粮' : '开启水碗后加水'; }
-  else if (amount >= cap) { addDisabled = true; addTitle = kind === 'food' ? '猫碗已满' : '水碗已满'; }
+  if (!on) {
+    addDisabled = true;
+    addTitle = kind === 'food' ? '开启猫碗后加粮' : '开启水碗后加水';
+  } else if (amount >= cap) {
+    addDisabled = true;
+    addTitle = kind === 'food' ? '猫碗已满' : '水碗已满';
+  }
   return { amount, cap, text: `${amount} / ${cap} 份`, addDisabled, addTitle, removeDisabled: amount <= 0 };
 }
 
-const errorMessage = (error) => String(error && error.message !== undefined ? error.message : error || '').replace(/^Error:\s*/, '');
+const errorMessage = (error) =>
+  String(error && error.message !== undefined ? error.message : error || '').replace(/^Error:\s*/, '');
 
 export function createLifeView({ getLife, configureLife, controlLife }, env = {}) {
   const doc = env.document || globalThis.document;
@@ -75,7 +86,12 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
   const head = el(doc, 'div', 'pet-view-head');
   const title = el(doc, 'h3', '', '生活');
   const enabled = switchRow(doc, '开启生活模式');
-  const enabledHelp = el(doc, 'p', 'pet-hint pet-note', '状态会随时间和互动变化。精力过低时小猫会自动打盹，干饭值达到 100 后会排便并掩埋。');
+  const enabledHelp = el(
+    doc,
+    'p',
+    'pet-hint pet-note',
+    '状态会随时间和互动变化。精力过低时小猫会自动打盹，干饭值达到 100 后会排便并掩埋。',
+  );
   head.append(title, enabled.row);
   const feedback = el(doc, 'p', 'pet-feedback-line');
   feedback.setAttribute('role', 'status');
@@ -86,7 +102,10 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
   const bowlsHelp = el(doc, 'p', 'pet-hint pet-note', '拖动桌面上的餐碗可以调整位置，双击餐碗可以添加一份猫粮或水。');
   bowlsFold.root.append(bowlsHelp);
   const bowlRows = {};
-  for (const [kind, name, food] of [['food', '猫碗', '猫粮'], ['water', '水碗', '水']]) {
+  for (const [kind, name, food] of [
+    ['food', '猫碗', '猫粮'],
+    ['water', '水碗', '水'],
+  ]) {
     const row = el(doc, 'div', 'pet-bowl-row');
     row.dataset.bowl = kind;
     const s = switchRow(doc, name);
@@ -106,7 +125,12 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
   }
 
   const feedFold = fold(doc, '投喂设置');
-  const feedHelp = el(doc, 'p', 'pet-hint pet-note', '选择桌面时，猫粮会落在鼠标所在位置。选择猫碗时，猫粮会直接加入桌面猫碗。');
+  const feedHelp = el(
+    doc,
+    'p',
+    'pet-hint pet-note',
+    '选择桌面时，猫粮会落在鼠标所在位置。选择猫碗时，猫粮会直接加入桌面猫碗。',
+  );
   const radios = (name, label, options, key) => {
     const row = el(doc, 'div', 'pet-field');
     row.setAttribute('role', 'group');
@@ -118,15 +142,30 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
       input.type = 'radio';
       input.name = name;
       input.value = value;
-      input.addEventListener('change', () => { if (input.checked) configure({ [key]: value }); });
+      input.addEventListener('change', () => {
+        if (input.checked) configure({ [key]: value });
+      });
       item.append(input, el(doc, 'span', '', text));
       group.append(item);
       return input;
     });
     row.append(el(doc, 'span', '', label), group);
-    return { row, paint: (value) => { for (const i of inputs) i.checked = i.value === value; } };
+    return {
+      row,
+      paint: (value) => {
+        for (const i of inputs) i.checked = i.value === value;
+      },
+    };
   };
-  const target = radios('pet-life-target', '投放位置', [['desktop', '投放到桌面'], ['bowl', '投放到猫碗']], 'dropTarget');
+  const target = radios(
+    'pet-life-target',
+    '投放位置',
+    [
+      ['desktop', '投放到桌面'],
+      ['bowl', '投放到猫碗'],
+    ],
+    'dropTarget',
+  );
   const shortcutRow = el(doc, 'label', 'pet-field');
   const shortcut = el(doc, 'input', 'pet-shortcut');
   shortcut.type = 'text';
@@ -136,7 +175,15 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
   shortcutRow.append(el(doc, 'span', '', '投喂快捷键'), shortcut);
   const shortcutFeedback = el(doc, 'p', 'pet-hint pet-shortcut-feedback');
   shortcutFeedback.setAttribute('role', 'status');
-  const dropMode = radios('pet-life-mode', '投放方式', [['single', '单次 · 吃完再投'], ['multiple', '多次 · 每次投一份']], 'dropMode');
+  const dropMode = radios(
+    'pet-life-mode',
+    '投放方式',
+    [
+      ['single', '单次 · 吃完再投'],
+      ['multiple', '多次 · 每次投一份'],
+    ],
+    'dropMode',
+  );
   feedFold.root.append(feedHelp, target.row, shortcutRow, shortcutFeedback, dropMode.row);
 
   const soundFold = fold(doc, '生活音效');
@@ -153,8 +200,14 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
   vwrap.append(volume, volumeText);
   volumeRow.append(el(doc, 'span', '', '音量'), vwrap);
   soundFold.root.append(sound.row, volumeRow);
-  sound.input.addEventListener('change', () => { const v = sound.input.checked; sound.input.checked = !v; configure({ soundEnabled: v }); });
-  volume.addEventListener('input', () => { volumeText.textContent = `${volume.value}%`; });
+  sound.input.addEventListener('change', () => {
+    const v = sound.input.checked;
+    sound.input.checked = !v;
+    configure({ soundEnabled: v });
+  });
+  volume.addEventListener('input', () => {
+    volumeText.textContent = `${volume.value}%`;
+  });
   volume.addEventListener('change', () => configure({ soundVolume: Number(volume.value) / 100 }));
 
   const testFold = fold(doc, '快捷测试', { open: false });
@@ -193,7 +246,11 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
   const columns = el(doc, 'div', 'pet-two-columns');
   columns.append(left, right);
   root.append(head, enabledHelp, feedback, columns);
-  enabled.input.addEventListener('change', () => { const v = enabled.input.checked; enabled.input.checked = !v; configure({ enabled: v }); });
+  enabled.input.addEventListener('change', () => {
+    const v = enabled.input.checked;
+    enabled.input.checked = !v;
+    configure({ enabled: v });
+  });
 
   // --- shortcut field
   function takeShortcut(value) {
@@ -210,7 +267,10 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
   shortcut.addEventListener('keydown', (event) => {
     if (event.key === 'Tab') return;
     event.preventDefault();
-    if (event.key === 'Escape') { shortcut.blur(); return; }
+    if (event.key === 'Escape') {
+      shortcut.blur();
+      return;
+    }
     const value = shortcutFromKey(event);
     if (value) takeShortcut(value);
   });
@@ -245,8 +305,20 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
     }
     return ok;
   }
-  const configure = (patch) => guarded('正在保存…', () => configureLife(patch), () => '已保存。', '保存失败，请重试。');
-  const command = (action, id) => guarded('正在执行…', () => controlLife(action, id), (a) => (a && a.notice) || '已完成。', '操作失败，请重试。');
+  const configure = (patch) =>
+    guarded(
+      '正在保存…',
+      () => configureLife(patch),
+      () => '已保存。',
+      '保存失败，请重试。',
+    );
+  const command = (action, id) =>
+    guarded(
+      '正在执行…',
+      () => controlLife(action, id),
+      (a) => (a && a.notice) || '已完成。',
+      '操作失败，请重试。',
+    );
 
   // --- paint
   function apply(next) {
@@ -269,7 +341,9 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
     }
     const count = (cfg.foodBowlEnabled ? 1 : 0) + (cfg.waterBowlEnabled ? 1 : 0);
     bowlsFold.setValue(`已开启 ${count} 个`);
-    feedFold.setValue(`${cfg.dropTarget === 'bowl' ? '猫碗' : '桌面'} · ${cfg.dropMode === 'multiple' ? '多次' : '单次'}`);
+    feedFold.setValue(
+      `${cfg.dropTarget === 'bowl' ? '猫碗' : '桌面'} · ${cfg.dropMode === 'multiple' ? '多次' : '单次'}`,
+    );
     soundFold.setValue(cfg.soundEnabled === false ? '已关闭' : `音量 ${Math.round((cfg.soundVolume ?? 0.5) * 100)}%`);
     testFold.root.hidden = !life.allowQuickTest;
     for (const kind of ['food', 'water']) {
@@ -321,6 +395,8 @@ export function createLifeView({ getLife, configureLife, controlLife }, env = {}
         timer = null;
       }
     },
-    get visible() { return visible; },
+    get visible() {
+      return visible;
+    },
   };
 }

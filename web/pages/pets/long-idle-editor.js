@@ -6,54 +6,174 @@
 // createLongIdleEditor(root, {getBehavior, save, getPlayback}) → {paint(busy), paintPlayback()}
 
 import {
-  LONG_IDLE_GROUPS, LONG_IDLE_PROFILE_LIMIT, LONG_IDLE_PRESET_LIMIT, LONG_IDLE_AFTER_MAX, longIdleActionId, longIdleDuration,
+  LONG_IDLE_GROUPS,
+  LONG_IDLE_PROFILE_LIMIT,
+  LONG_IDLE_PRESET_LIMIT,
+  LONG_IDLE_AFTER_MAX,
+  longIdleActionId,
+  longIdleDuration,
 } from './cat/behavior/long-idle.js';
 import * as presets from './preset-model.js';
 import {
-  el, button, fold, switchRow, optionCards, actionCard, createPlaylist, progressLines, createPresetArea,
-  numberInput, setValue, MODE_NAMES, PLAYBACK_MODES, uuid, newPlanName, copyName, seconds,
+  el,
+  button,
+  fold,
+  switchRow,
+  optionCards,
+  actionCard,
+  createPlaylist,
+  progressLines,
+  createPresetArea,
+  numberInput,
+  setValue,
+  MODE_NAMES,
+  PLAYBACK_MODES,
+  uuid,
+  newPlanName,
+  copyName,
+  seconds,
 } from './editor-kit.js';
 
 export const LONG_IDLE_GLYPHS = Object.freeze({
-  desktopWander: '↝', desktopRun: '»', desktopRoll: '↻', desktopBird: '⌁', desktopApproach: '⇲', desktopPoop: '♨',
-  jump: '↗', taskbar: '↔', wash: '✧', doze: 'Zᶻ',
+  desktopWander: '↝',
+  desktopRun: '»',
+  desktopRoll: '↻',
+  desktopBird: '⌁',
+  desktopApproach: '⇲',
+  desktopPoop: '♨',
+  jump: '↗',
+  taskbar: '↔',
+  wash: '✧',
+  doze: 'Zᶻ',
 });
 const LABELS = new Map(LONG_IDLE_GROUPS.flatMap((g) => g.actions.map((a) => [a.id, a.label])));
 const label = (key) => LABELS.get(longIdleActionId(key)) || key;
 const clone = (v) => JSON.parse(JSON.stringify(v));
-const UNITS = [['seconds', '秒'], ['minutes', '分钟'], ['hours', '小时']];
+const UNITS = [
+  ['seconds', '秒'],
+  ['minutes', '分钟'],
+  ['hours', '小时'],
+];
 
 const plan = (name, steps) => Object.freeze({ name, steps: Object.freeze(steps) });
 export const LONG_IDLE_PRESETS = Object.freeze([
-  Object.freeze({ id: 'patrol', name: '桌面巡逻', mode: 'sequence', afterValue: 5, afterUnit: 'minutes', description: '闲逛、沿任务栏巡逻再跑一圈，像巡视领地一样活跃。',
-    plans: [plan('领地巡逻', [['desktopWander', 20], ['taskbar', 25], ['desktopRun', 20]]), plan('窗边放风', [['jump', 20], ['wash', 15]])] }),
-  Object.freeze({ id: 'window', name: '窗边小憩', mode: 'sequence', afterValue: 5, afterUnit: 'minutes', description: '跳到窗口上沿理理毛、打个盹，安静陪着屏幕。',
-    plans: [plan('窗沿休息', [['jump', 20], ['wash', 15], ['doze', 25]]), plan('任务栏散步', [['taskbar', 20], ['doze', 20]])] }),
-  Object.freeze({ id: 'playful', name: '满屏撒欢', mode: 'random', afterValue: 3, afterUnit: 'minutes', description: '追小鸟、打滚、凑近看你，随机切换带来小惊喜。',
-    plans: [plan('追鸟撒欢', [['desktopBird', 20], ['desktopRun', 20]]), plan('卖萌互动', [['desktopRoll', 15], ['desktopApproach', 12]])] }),
-  Object.freeze({ id: 'relaxed', name: '佛系慢逛', mode: 'auto', afterValue: 10, afterUnit: 'minutes', description: '偶尔在桌面慢慢逛一圈，沿任务栏走走再回窗边打盹。',
-    plans: [plan('慢慢闲逛', [['desktopWander', 25], ['taskbar', 20]]), plan('窗边打盹', [['doze', 30]])] }),
+  Object.freeze({
+    id: 'patrol',
+    name: '桌面巡逻',
+    mode: 'sequence',
+    afterValue: 5,
+    afterUnit: 'minutes',
+    description: '闲逛、沿任务栏巡逻再跑一圈，像巡视领地一样活跃。',
+    plans: [
+      plan('领地巡逻', [
+        ['desktopWander', 20],
+        ['taskbar', 25],
+        ['desktopRun', 20],
+      ]),
+      plan('窗边放风', [
+        ['jump', 20],
+        ['wash', 15],
+      ]),
+    ],
+  }),
+  Object.freeze({
+    id: 'window',
+    name: '窗边小憩',
+    mode: 'sequence',
+    afterValue: 5,
+    afterUnit: 'minutes',
+    description: '跳到窗口上沿理理毛、打个盹，安静陪着屏幕。',
+    plans: [
+      plan('窗沿休息', [
+        ['jump', 20],
+        ['wash', 15],
+        ['doze', 25],
+      ]),
+      plan('任务栏散步', [
+        ['taskbar', 20],
+        ['doze', 20],
+      ]),
+    ],
+  }),
+  Object.freeze({
+    id: 'playful',
+    name: '满屏撒欢',
+    mode: 'random',
+    afterValue: 3,
+    afterUnit: 'minutes',
+    description: '追小鸟、打滚、凑近看你，随机切换带来小惊喜。',
+    plans: [
+      plan('追鸟撒欢', [
+        ['desktopBird', 20],
+        ['desktopRun', 20],
+      ]),
+      plan('卖萌互动', [
+        ['desktopRoll', 15],
+        ['desktopApproach', 12],
+      ]),
+    ],
+  }),
+  Object.freeze({
+    id: 'relaxed',
+    name: '佛系慢逛',
+    mode: 'auto',
+    afterValue: 10,
+    afterUnit: 'minutes',
+    description: '偶尔在桌面慢慢逛一圈，沿任务栏走走再回窗边打盹。',
+    plans: [
+      plan('慢慢闲逛', [
+        ['desktopWander', 25],
+        ['taskbar', 20],
+      ]),
+      plan('窗边打盹', [['doze', 30]]),
+    ],
+  }),
 ]);
 
 export function createLongIdlePreset(id) {
   const p = LONG_IDLE_PRESETS.find((x) => x.id === id);
   if (!p) return null;
-  const profiles = p.plans.map((x) => ({ id: uuid(), name: x.name, actions: x.steps.map(([a]) => a), durations: Object.fromEntries(x.steps) }));
-  return { playbackMode: p.mode, afterValue: p.afterValue, afterUnit: p.afterUnit, profiles, selectedProfileId: profiles[0].id };
+  const profiles = p.plans.map((x) => ({
+    id: uuid(),
+    name: x.name,
+    actions: x.steps.map(([a]) => a),
+    durations: Object.fromEntries(x.steps),
+  }));
+  return {
+    playbackMode: p.mode,
+    afterValue: p.afterValue,
+    afterUnit: p.afterUnit,
+    profiles,
+    selectedProfileId: profiles[0].id,
+  };
 }
 
-const stepsOf = (profile, settings) => (profile.actions || []).map((k) => [longIdleActionId(k), longIdleDuration(k, profile, settings)]);
+const stepsOf = (profile, settings) =>
+  (profile.actions || []).map((k) => [longIdleActionId(k), longIdleDuration(k, profile, settings)]);
 
 export function longIdleAdapter(getSettings) {
   return {
     presets: LONG_IDLE_PRESETS,
     fresh: createLongIdlePreset,
-    signature: (s) => JSON.stringify([s?.playbackMode ?? 'sequence', (s?.profiles || []).map((p) => [p.name, stepsOf(p, getSettings())])]),
-    customSignature: (s) => JSON.stringify([s?.playbackMode ?? 'sequence', s?.afterValue, s?.afterUnit, (s?.profiles || []).map((p) => [p.name, stepsOf(p, getSettings())])]),
+    signature: (s) =>
+      JSON.stringify([
+        s?.playbackMode ?? 'sequence',
+        (s?.profiles || []).map((p) => [p.name, stepsOf(p, getSettings())]),
+      ]),
+    customSignature: (s) =>
+      JSON.stringify([
+        s?.playbackMode ?? 'sequence',
+        s?.afterValue,
+        s?.afterUnit,
+        (s?.profiles || []).map((p) => [p.name, stepsOf(p, getSettings())]),
+      ]),
     read: (b) => ({
       snapshot: {
-        playbackMode: b.longIdle.playbackMode, afterValue: b.longIdle.afterValue, afterUnit: b.longIdle.afterUnit,
-        profiles: b.longIdle.profiles, selectedProfileId: b.longIdle.selectedProfileId,
+        playbackMode: b.longIdle.playbackMode,
+        afterValue: b.longIdle.afterValue,
+        afterUnit: b.longIdle.afterUnit,
+        profiles: b.longIdle.profiles,
+        selectedProfileId: b.longIdle.selectedProfileId,
       },
       kind: b.longIdle.presetKind,
       systemId: b.longIdle.selectedSystemPresetId,
@@ -66,11 +186,18 @@ export function longIdleAdapter(getSettings) {
       if (parts.snapshot) {
         const s = clone(parts.snapshot);
         const profiles = s.profiles.map((p) => ({ ...p, id: uuid() }));
-        const index = Math.max(0, s.profiles.findIndex((p) => p.id === s.selectedProfileId));
+        const index = Math.max(
+          0,
+          s.profiles.findIndex((p) => p.id === s.selectedProfileId),
+        );
         Object.assign(li, {
-          playbackMode: s.playbackMode, afterValue: s.afterValue ?? li.afterValue, afterUnit: s.afterUnit ?? li.afterUnit,
-          profiles, selectedProfileId: profiles[index]?.id ?? null,
-          actions: profiles[index]?.actions ?? [], durations: profiles[index]?.durations ?? {},
+          playbackMode: s.playbackMode,
+          afterValue: s.afterValue ?? li.afterValue,
+          afterUnit: s.afterUnit ?? li.afterUnit,
+          profiles,
+          selectedProfileId: profiles[index]?.id ?? null,
+          actions: profiles[index]?.actions ?? [],
+          durations: profiles[index]?.durations ?? {},
         });
       }
       if ('kind' in parts) li.presetKind = parts.kind;
@@ -94,20 +221,37 @@ export function longIdleStatusText(status, { enabled, hasSteps }) {
     case 'playing':
       now = `${named}正在执行 ${s.step}/${s.total}：${label(s.action)} · 剩余 ${(Math.max(0, s.remainingMs || 0) / 1000).toFixed(1)} 秒`;
       break;
-    case 'searching': now = `${named}${label(s.action)} · 正在寻找可落脚的窗口…`; break;
-    case 'transitioning': now = `正在收势：${label(s.action)}${s.nextAction ? ` → ${label(s.nextAction)}` : ''}`; break;
-    case 'disabled': now = '长时间待机已关闭'; break;
-    case 'empty': now = '请选择要播放的动作'; break;
-    case 'waiting':
-      now = Number.isFinite(s.remainingMs) && s.remainingMs > 0 ? `等待空闲 · ${Math.ceil(s.remainingMs / 1000)} 秒后开始` : '等待闲置触发';
+    case 'searching':
+      now = `${named}${label(s.action)} · 正在寻找可落脚的窗口…`;
       break;
-    case 'blocked': now = s.blockReason ? `等待当前互动结束（${s.blockReason}）` : '等待当前互动结束'; break;
-    case 'error': now = `动作暂未执行：${s.message || '稍后重试'}`; break;
-    default: now = '桌面小猫尚未运行';
+    case 'transitioning':
+      now = `正在收势：${label(s.action)}${s.nextAction ? ` → ${label(s.nextAction)}` : ''}`;
+      break;
+    case 'disabled':
+      now = '长时间待机已关闭';
+      break;
+    case 'empty':
+      now = '请选择要播放的动作';
+      break;
+    case 'waiting':
+      now =
+        Number.isFinite(s.remainingMs) && s.remainingMs > 0
+          ? `等待空闲 · ${Math.ceil(s.remainingMs / 1000)} 秒后开始`
+          : '等待闲置触发';
+      break;
+    case 'blocked':
+      now = s.blockReason ? `等待当前互动结束（${s.blockReason}）` : '等待当前互动结束';
+      break;
+    case 'error':
+      now = `动作暂未执行：${s.message || '稍后重试'}`;
+      break;
+    default:
+      now = '桌面小猫尚未运行';
   }
-  const next = s.nextAction && phase !== 'disabled'
-    ? `下一个动作 · ${s.nextProfileName || '当前方案'} · ${label(s.nextAction)}${Number.isFinite(s.nextDuration) ? ` · ${seconds(s.nextDuration)} 秒` : ''}`
-    : '下一个动作 —';
+  const next =
+    s.nextAction && phase !== 'disabled'
+      ? `下一个动作 · ${s.nextProfileName || '当前方案'} · ${label(s.nextAction)}${Number.isFinite(s.nextDuration) ? ` · ${seconds(s.nextDuration)} 秒` : ''}`
+      : '下一个动作 —';
   return { now: prefix + now, next };
 }
 
@@ -126,7 +270,10 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
   const selected = () => li().profiles.find((p) => p.id === li().selectedProfileId) || li().profiles[0];
   const editProfile = (fn) => {
     const l = clone(li());
-    const i = Math.max(0, l.profiles.findIndex((p) => p.id === l.selectedProfileId));
+    const i = Math.max(
+      0,
+      l.profiles.findIndex((p) => p.id === l.selectedProfileId),
+    );
     const out = fn(l.profiles[i]);
     if (!out) return;
     l.profiles[i] = out;
@@ -134,7 +281,10 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
   };
   const profilesOp = (fn) => {
     const l = clone(li());
-    const i = Math.max(0, l.profiles.findIndex((p) => p.id === l.selectedProfileId));
+    const i = Math.max(
+      0,
+      l.profiles.findIndex((p) => p.id === l.selectedProfileId),
+    );
     const out = fn(l.profiles, i);
     if (!out) return;
     const sel = out.profiles.find((p) => p.id === out.selected) || out.profiles[0];
@@ -151,7 +301,10 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
   });
 
   let feedback = null;
-  const report = (text) => { area.message(text); feedback = text; };
+  const report = (text) => {
+    area.message(text);
+    feedback = text;
+  };
   const area = createPresetArea(doc, {
     adapter,
     groupLabel: '系统预设',
@@ -160,14 +313,23 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
     cardLines: (p) => [`${MODE_NAMES[p.mode]}播放`, p.description, p.plans.map((x) => x.name).join(' · ')],
     customState: (b, active) => `${active ? '✓ 当前为自定义 · ' : ''}已保存 ${b.longIdle.customPresets.length} 套`,
     areaOpen: (b) => b.longIdle.presetKind === 'custom',
-    customLine: (p, current) => `${current ? '✓ 当前方案 · ' : ''}${MODE_NAMES[p.playbackMode] || '顺序'} · ${p.profiles.length} 套动作方案`,
-    statusText: (status) => (status === 'same' ? '当前配置与已保存方案一致。' : status === 'changed' ? '当前配置已调整，点击“更新此方案”保存。' : ''),
+    customLine: (p, current) =>
+      `${current ? '✓ 当前方案 · ' : ''}${MODE_NAMES[p.playbackMode] || '顺序'} · ${p.profiles.length} 套动作方案`,
+    statusText: (status) =>
+      status === 'same'
+        ? '当前配置与已保存方案一致。'
+        : status === 'changed'
+          ? '当前配置已调整，点击“更新此方案”保存。'
+          : '',
     deleteLabel: '删除',
     saveDisabled: (b) => b.longIdle.customPresets.length >= LONG_IDLE_PRESET_LIMIT,
     onSystem: (id, restore) => save(presets.applySystem(adapter, behavior(), id, { restore })),
     onCustom: () => save(presets.chooseCustom(adapter, behavior())),
     onSave: (name) => {
-      const r = presets.saveCustom(adapter, behavior(), name, uuid(), { fallbackName: (n) => `自定义方案 ${n}`, limit: LONG_IDLE_PRESET_LIMIT });
+      const r = presets.saveCustom(adapter, behavior(), name, uuid(), {
+        fallbackName: (n) => `自定义方案 ${n}`,
+        limit: LONG_IDLE_PRESET_LIMIT,
+      });
       if (r.error) return report(r.error);
       report(`已保存「${r.name}」。`);
       save(r.behavior);
@@ -199,7 +361,10 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
   unitRow.append(el(doc, 'span', '', '时间单位'), unit);
   after.addEventListener('change', () => {
     const v = Number(after.value);
-    if (after.value === '' || !Number.isInteger(v) || v < 1 || v > LONG_IDLE_AFTER_MAX) { after.value = String(li().afterValue); return; }
+    if (after.value === '' || !Number.isInteger(v) || v < 1 || v > LONG_IDLE_AFTER_MAX) {
+      after.value = String(li().afterValue);
+      return;
+    }
     if (v !== li().afterValue) commit({ ...li(), afterValue: v });
   });
   unit.addEventListener('change', () => {
@@ -217,19 +382,21 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
       const card = actionCard(doc, {
         label: a.label,
         glyph: LONG_IDLE_GLYPHS[a.id],
-        onAdd: () => editProfile((p) => {
-          const first = p.actions.find((k) => longIdleActionId(k) === a.id);
-          const key = first ? `${a.id}~${uuid()}` : a.id;
-          p.actions.push(key);
-          if (first) p.durations[key] = longIdleDuration(first, p, settings());
-          return p;
-        }),
-        onDuration: (value) => editProfile((p) => {
-          const first = p.actions.find((k) => longIdleActionId(k) === a.id);
-          if (!first) return null;
-          p.durations[first] = value;
-          return p;
-        }),
+        onAdd: () =>
+          editProfile((p) => {
+            const first = p.actions.find((k) => longIdleActionId(k) === a.id);
+            const key = first ? `${a.id}~${uuid()}` : a.id;
+            p.actions.push(key);
+            if (first) p.durations[key] = longIdleDuration(first, p, settings());
+            return p;
+          }),
+        onDuration: (value) =>
+          editProfile((p) => {
+            const first = p.actions.find((k) => longIdleActionId(k) === a.id);
+            if (!first) return null;
+            p.durations[first] = value;
+            return p;
+          }),
       });
       cards.set(a.id, card);
       grid.append(card.root);
@@ -240,7 +407,9 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
 
   // Right: mode, plans, playlist and status.
   const right = el(doc, 'section', 'pet-column');
-  const modeCards = optionCards(doc, '方案播放方式', PLAYBACK_MODES, (mode) => { if (mode !== li().playbackMode) commit({ ...li(), playbackMode: mode }); });
+  const modeCards = optionCards(doc, '方案播放方式', PLAYBACK_MODES, (mode) => {
+    if (mode !== li().playbackMode) commit({ ...li(), playbackMode: mode });
+  });
   const modeHint = el(doc, 'p', 'pet-hint');
   const plans = el(doc, 'div', 'pet-plans');
   const plansHead = el(doc, 'div', 'pet-plans-head');
@@ -267,67 +436,90 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
     copy: true,
     remove: true,
     durations: true,
-    onMove: (i, dir) => editProfile((p) => {
-      const j = i + dir;
-      if (j < 0 || j >= p.actions.length) return null;
-      [p.actions[i], p.actions[j]] = [p.actions[j], p.actions[i]];
-      return p;
-    }),
-    onCopy: (i) => editProfile((p) => {
-      const key = `${longIdleActionId(p.actions[i])}~${uuid()}`;
-      p.durations[key] = longIdleDuration(p.actions[i], p, settings());
-      p.actions.splice(i + 1, 0, key);
-      return p;
-    }),
-    onRemove: (i) => editProfile((p) => {
-      const [key] = p.actions.splice(i, 1);
-      if (key !== longIdleActionId(key)) delete p.durations[key];
-      return p;
-    }),
-    onDuration: (i, value) => editProfile((p) => {
-      const key = p.actions[i];
-      const old = longIdleDuration(key, p, settings());
-      const next = longIdleDuration(key, { durations: { [key]: value } }, settings());
-      if (next === old && p.durations[key] !== undefined) return null;
-      p.durations[key] = next;
-      return p;
-    }),
+    onMove: (i, dir) =>
+      editProfile((p) => {
+        const j = i + dir;
+        if (j < 0 || j >= p.actions.length) return null;
+        [p.actions[i], p.actions[j]] = [p.actions[j], p.actions[i]];
+        return p;
+      }),
+    onCopy: (i) =>
+      editProfile((p) => {
+        const key = `${longIdleActionId(p.actions[i])}~${uuid()}`;
+        p.durations[key] = longIdleDuration(p.actions[i], p, settings());
+        p.actions.splice(i + 1, 0, key);
+        return p;
+      }),
+    onRemove: (i) =>
+      editProfile((p) => {
+        const [key] = p.actions.splice(i, 1);
+        if (key !== longIdleActionId(key)) delete p.durations[key];
+        return p;
+      }),
+    onDuration: (i, value) =>
+      editProfile((p) => {
+        const key = p.actions[i];
+        const old = longIdleDuration(key, p, settings());
+        const next = longIdleDuration(key, { durations: { [key]: value } }, settings());
+        if (next === old && p.durations[key] !== undefined) return null;
+        p.durations[key] = next;
+        return p;
+      }),
   });
   const stepNote = el(doc, 'p', 'pet-hint pet-note', '每项可设置 1～60 秒，时间到后自动衔接下一项。');
   const progress = progressLines(doc);
   editing.append(editingHead, nameRow, el(doc, 'span', 'pet-field-caption', '动作顺序'), stepNote, playlist.root);
   plans.append(plansHead, planList);
-  right.append(el(doc, 'span', 'pet-field-caption', '方案播放方式'), modeCards.root, modeHint, plans, editing, progress.root);
+  right.append(
+    el(doc, 'span', 'pet-field-caption', '方案播放方式'),
+    modeCards.root,
+    modeHint,
+    plans,
+    editing,
+    progress.root,
+  );
 
-  addPlan.addEventListener('click', () => profilesOp((list) => {
-    if (list.length >= LONG_IDLE_PROFILE_LIMIT) return null;
-    const p = { id: uuid(), name: newPlanName(list.map((x) => x.name)), actions: [], durations: {} };
-    return { profiles: [...list, p], selected: p.id };
-  }));
-  copyPlan.addEventListener('click', () => profilesOp((list, i) => {
-    if (list.length >= LONG_IDLE_PROFILE_LIMIT) return null;
-    const p = { ...clone(list[i]), id: uuid(), name: copyName(list[i].name) };
-    list.splice(i + 1, 0, p);
-    return { profiles: list, selected: p.id };
-  }));
-  deletePlan.addEventListener('click', () => profilesOp((list, i) => {
-    if (list.length <= 1) return null;
-    list.splice(i, 1);
-    return { profiles: list, selected: list[Math.max(0, i - 1)].id };
-  }));
-  const move = (dir) => profilesOp((list, i) => {
-    const j = i + dir;
-    if (j < 0 || j >= list.length) return null;
-    [list[i], list[j]] = [list[j], list[i]];
-    return { profiles: list, selected: list[j].id };
-  });
+  addPlan.addEventListener('click', () =>
+    profilesOp((list) => {
+      if (list.length >= LONG_IDLE_PROFILE_LIMIT) return null;
+      const p = { id: uuid(), name: newPlanName(list.map((x) => x.name)), actions: [], durations: {} };
+      return { profiles: [...list, p], selected: p.id };
+    }),
+  );
+  copyPlan.addEventListener('click', () =>
+    profilesOp((list, i) => {
+      if (list.length >= LONG_IDLE_PROFILE_LIMIT) return null;
+      const p = { ...clone(list[i]), id: uuid(), name: copyName(list[i].name) };
+      list.splice(i + 1, 0, p);
+      return { profiles: list, selected: p.id };
+    }),
+  );
+  deletePlan.addEventListener('click', () =>
+    profilesOp((list, i) => {
+      if (list.length <= 1) return null;
+      list.splice(i, 1);
+      return { profiles: list, selected: list[Math.max(0, i - 1)].id };
+    }),
+  );
+  const move = (dir) =>
+    profilesOp((list, i) => {
+      const j = i + dir;
+      if (j < 0 || j >= list.length) return null;
+      [list[i], list[j]] = [list[j], list[i]];
+      return { profiles: list, selected: list[j].id };
+    });
   upPlan.addEventListener('click', () => move(-1));
   downPlan.addEventListener('click', () => move(1));
-  nameInput.addEventListener('change', () => editProfile((p) => {
-    const name = presets.trimName(nameInput.value);
-    if (!name || name === p.name) { nameInput.value = p.name; return null; }
-    return { ...p, name };
-  }));
+  nameInput.addEventListener('change', () =>
+    editProfile((p) => {
+      const name = presets.trimName(nameInput.value);
+      if (!name || name === p.name) {
+        nameInput.value = p.name;
+        return null;
+      }
+      return { ...p, name };
+    }),
+  );
 
   const columns = el(doc, 'div', 'pet-two-columns');
   columns.append(left, right);
@@ -335,19 +527,29 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
 
   let planShape = '';
   function paintPlans(l, running) {
-    const shape = JSON.stringify([l.profiles.map((p) => [p.id, p.name, p.actions.length]), l.selectedProfileId, running]);
+    const shape = JSON.stringify([
+      l.profiles.map((p) => [p.id, p.name, p.actions.length]),
+      l.selectedProfileId,
+      running,
+    ]);
     if (shape === planShape) return;
     planShape = shape;
-    planList.replaceChildren(...l.profiles.map((p) => {
-      const b = button(doc, '', `pet-plan-card${p.id === l.selectedProfileId ? ' active' : ''}`);
-      b.dataset.profile = p.id;
-      b.setAttribute('aria-pressed', String(p.id === l.selectedProfileId));
-      b.append(el(doc, 'strong', '', p.name), el(doc, 'span', '', p.id === running ? '执行中' : `${p.actions.length} 个动作`));
-      b.addEventListener('click', () => {
-        if (p.id !== li().selectedProfileId) commit({ ...li(), selectedProfileId: p.id, actions: p.actions, durations: p.durations });
-      });
-      return b;
-    }));
+    planList.replaceChildren(
+      ...l.profiles.map((p) => {
+        const b = button(doc, '', `pet-plan-card${p.id === l.selectedProfileId ? ' active' : ''}`);
+        b.dataset.profile = p.id;
+        b.setAttribute('aria-pressed', String(p.id === l.selectedProfileId));
+        b.append(
+          el(doc, 'strong', '', p.name),
+          el(doc, 'span', '', p.id === running ? '执行中' : `${p.actions.length} 个动作`),
+        );
+        b.addEventListener('click', () => {
+          if (p.id !== li().selectedProfileId)
+            commit({ ...li(), selectedProfileId: p.id, actions: p.actions, durations: p.durations });
+        });
+        return b;
+      }),
+    );
   }
 
   function paint(isBusy = false) {
@@ -365,7 +567,10 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
     const p = selected();
     for (const [id, card] of cards) {
       const first = p.actions.find((k) => longIdleActionId(k) === id);
-      card.paint(p.actions.filter((k) => longIdleActionId(k) === id).length, longIdleDuration(first || id, p, b.stateControls));
+      card.paint(
+        p.actions.filter((k) => longIdleActionId(k) === id).length,
+        longIdleDuration(first || id, p, b.stateControls),
+      );
     }
     addPlan.disabled = l.profiles.length >= LONG_IDLE_PROFILE_LIMIT;
     copyPlan.disabled = addPlan.disabled;
@@ -384,8 +589,14 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
     const l = li();
     const status = getPlayback() || { phase: 'stopped' };
     // Follow the pet: show the plan it plays.
-    if (!busy && ['playing', 'transitioning', 'searching'].includes(status.phase) && status.profileId
-      && status.profileId !== l.selectedProfileId && status.profileId !== lastFollowed && l.profiles.some((p) => p.id === status.profileId)) {
+    if (
+      !busy &&
+      ['playing', 'transitioning', 'searching'].includes(status.phase) &&
+      status.profileId &&
+      status.profileId !== l.selectedProfileId &&
+      status.profileId !== lastFollowed &&
+      l.profiles.some((p) => p.id === status.profileId)
+    ) {
       lastFollowed = status.profileId;
       const p = l.profiles.find((x) => x.id === status.profileId);
       commit({ ...l, selectedProfileId: p.id, actions: p.actions, durations: p.durations });
@@ -405,10 +616,14 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
         marks[key] = 'current';
       }
     }
-    playlist.paint(p.actions.map((key) => ({ key, label: label(key), seconds: longIdleDuration(key, p, b.stateControls) })), marks);
+    playlist.paint(
+      p.actions.map((key) => ({ key, label: label(key), seconds: longIdleDuration(key, p, b.stateControls) })),
+      marks,
+    );
     for (const row of playlist.root.children) {
       if (row.dataset.mark === 'current') {
-        row.querySelector('.pet-playlist-mark').textContent = status.phase === 'transitioning' ? '收势中' : status.phase === 'searching' ? '寻找窗口' : '执行中';
+        row.querySelector('.pet-playlist-mark').textContent =
+          status.phase === 'transitioning' ? '收势中' : status.phase === 'searching' ? '寻找窗口' : '执行中';
       }
     }
   }

@@ -17,9 +17,20 @@ import { createWardrobe } from './wardrobe-view.js';
 import { openFittingPanel } from './fitting-panel.js';
 import { ensureEditorStyles } from './editor-kit.js';
 import {
-  SPACE_ACTIONS, SPACE_SIDES, KEYBOARD_LAYOUTS, PET_EFFECT_SHAPES, ANGRY_EFFECT_SHAPES,
-  OFFSET_RANGE, RUG_SCALE_RANGE, RUG_POSITION_RANGE, OVERALL_SCALE,
-  offsetLabel, rugPositionLabel, percentLabel, rugLayoutOf, snap,
+  SPACE_ACTIONS,
+  SPACE_SIDES,
+  KEYBOARD_LAYOUTS,
+  PET_EFFECT_SHAPES,
+  ANGRY_EFFECT_SHAPES,
+  OFFSET_RANGE,
+  RUG_SCALE_RANGE,
+  RUG_POSITION_RANGE,
+  OVERALL_SCALE,
+  offsetLabel,
+  rugPositionLabel,
+  percentLabel,
+  rugLayoutOf,
+  snap,
 } from './plus-model.js';
 import { nodeBuilder } from '../../utils/dom.js';
 
@@ -27,9 +38,21 @@ import { nodeBuilder } from '../../utils/dom.js';
 const SLIDERS = {
   keyboardOffset: { range: OFFSET_RANGE, label: offsetLabel, live: (v) => ({ keyboardOffset: v }) },
   mouseOffset: { range: OFFSET_RANGE, label: offsetLabel, live: (v) => ({ mouseOffset: v }) },
-  rugScale: { range: RUG_SCALE_RANGE, label: percentLabel, live: (v, cfg) => ({ rugLayout: { ...rugLayoutOf(cfg), scale: v } }) },
-  rugX: { range: RUG_POSITION_RANGE, label: rugPositionLabel, live: (v, cfg) => ({ rugLayout: { ...rugLayoutOf(cfg), x: v } }) },
-  rugZ: { range: RUG_POSITION_RANGE, label: rugPositionLabel, live: (v, cfg) => ({ rugLayout: { ...rugLayoutOf(cfg), z: v } }) },
+  rugScale: {
+    range: RUG_SCALE_RANGE,
+    label: percentLabel,
+    live: (v, cfg) => ({ rugLayout: { ...rugLayoutOf(cfg), scale: v } }),
+  },
+  rugX: {
+    range: RUG_POSITION_RANGE,
+    label: rugPositionLabel,
+    live: (v, cfg) => ({ rugLayout: { ...rugLayoutOf(cfg), x: v } }),
+  },
+  rugZ: {
+    range: RUG_POSITION_RANGE,
+    label: rugPositionLabel,
+    live: (v, cfg) => ({ rugLayout: { ...rugLayoutOf(cfg), z: v } }),
+  },
   overallScale: { range: OVERALL_SCALE, label: percentLabel, live: null },
 };
 
@@ -129,35 +152,48 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
   const editors = [];
   let busyNow = false;
   const behavior = () => (getCfg() ? getCfg().behavior : null);
-  const saveBehavior = (next) => (typeof persist === 'function'
-    ? persist(() => api().setBuddyV2Behavior(next))
-    : Promise.resolve({ refused: true }));
+  const saveBehavior = (next) =>
+    typeof persist === 'function' ? persist(() => api().setBuddyV2Behavior(next)) : Promise.resolve({ refused: true });
   const withBehavior = (key) => (value) => saveBehavior({ ...behavior(), [key]: value });
   const SLOT_MODULES = {
     audio: {
       module: './audio-settings.js',
-      create: (m, slot) => m.createAudioSettings(slot, { kind: 'keyboard', getConfig: getCfg, isBusy: () => busyNow, save: withBehavior('audio') }),
+      create: (m, slot) =>
+        m.createAudioSettings(slot, {
+          kind: 'keyboard',
+          getConfig: getCfg,
+          isBusy: () => busyNow,
+          save: withBehavior('audio'),
+        }),
       paint: (editor) => editor.sync?.(null, true),
     },
     idle: {
       module: './idle-editor.js',
-      create: (m, slot) => m.createIdleEditor(slot, {
-        getBehavior: behavior,
-        save: saveBehavior,
-        getStatus: idleStatus,
-        isDesktop: () => Boolean(lastPlayback && lastPlayback.enabled),
-      }),
+      create: (m, slot) =>
+        m.createIdleEditor(slot, {
+          getBehavior: behavior,
+          save: saveBehavior,
+          getStatus: idleStatus,
+          isDesktop: () => Boolean(lastPlayback && lastPlayback.enabled),
+        }),
       paint: (editor) => editor.paint?.(busyNow),
       progress: (editor) => editor.paintProgress?.(),
     },
     eye: {
       module: './eye-editor.js',
-      create: (m, slot) => m.createEyeEditor(slot, {
-        getConfig: getCfg,
-        save: (state, sequence) => save('eye', { state, sequence }),
-        preview: (options) => { try { getPet()?.setOptions?.(options); } catch (error) { console.error(error); } },
-        getStatus: eyeStatus,
-      }),
+      create: (m, slot) =>
+        m.createEyeEditor(slot, {
+          getConfig: getCfg,
+          save: (state, sequence) => save('eye', { state, sequence }),
+          preview: (options) => {
+            try {
+              getPet()?.setOptions?.(options);
+            } catch (error) {
+              console.error(error);
+            }
+          },
+          getStatus: eyeStatus,
+        }),
       paint: (editor) => editor.paint?.(busyNow),
       progress: (editor) => editor.paintProgress?.(),
     },
@@ -168,33 +204,43 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     },
     longIdle: {
       module: './long-idle-editor.js',
-      create: (m, slot) => m.createLongIdleEditor(slot, {
-        getBehavior: behavior,
-        save: saveBehavior,
-        getPlayback: () => (getCfg()?.enabled && getCfg().longIdlePlayback ? getCfg().longIdlePlayback : { phase: 'stopped' }),
-      }),
-      paint: (editor) => { editor.paint?.(busyNow); editor.paintPlayback?.(); },
+      create: (m, slot) =>
+        m.createLongIdleEditor(slot, {
+          getBehavior: behavior,
+          save: saveBehavior,
+          getPlayback: () =>
+            getCfg()?.enabled && getCfg().longIdlePlayback ? getCfg().longIdlePlayback : { phase: 'stopped' },
+        }),
+      paint: (editor) => {
+        editor.paint?.(busyNow);
+        editor.paintPlayback?.();
+      },
     },
     typing: {
       module: './typing-anger-editor.js',
-      create: (m, slot) => m.createTypingAngerEditor(slot, {
-        getBehavior: behavior,
-        save: saveBehavior,
-        getPauseReason: typingPause,
-        getPlayback: typingPlayback,
-      }),
-      paint: (editor) => { editor.paint?.(busyNow); editor.paintStatus?.(); },
+      create: (m, slot) =>
+        m.createTypingAngerEditor(slot, {
+          getBehavior: behavior,
+          save: saveBehavior,
+          getPauseReason: typingPause,
+          getPlayback: typingPlayback,
+        }),
+      paint: (editor) => {
+        editor.paint?.(busyNow);
+        editor.paintStatus?.();
+      },
     },
     state: {
       module: './state-controls.js',
-      create: (m, slot) => m.createStateControls(slot, {
-        getConfig: getCfg,
-        isBusy: () => busyNow,
-        save: withBehavior('stateControls'),
-        saveAudio: withBehavior('audio'),
-        run: (id, category) => api().runBuddyV2State(id, category),
-        runPreview,
-      }),
+      create: (m, slot) =>
+        m.createStateControls(slot, {
+          getConfig: getCfg,
+          isBusy: () => busyNow,
+          save: withBehavior('stateControls'),
+          saveAudio: withBehavior('audio'),
+          run: (id, category) => api().runBuddyV2State(id, category),
+          runPreview,
+        }),
       paint: (editor) => editor.sync?.(),
     },
   };
@@ -206,7 +252,11 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     if (lastPlayback && lastPlayback.enabled) return { source: '桌面小猫', status: lastPlayback.status || null };
     const pet = getPet();
     let status = null;
-    try { status = pet && pet.idleActionStatus ? pet.idleActionStatus() : null; } catch (error) { console.error(error); }
+    try {
+      status = pet && pet.idleActionStatus ? pet.idleActionStatus() : null;
+    } catch (error) {
+      console.error(error);
+    }
     return { source: '预览小猫', status };
   }
   const TYPING_PAUSES = {
@@ -223,14 +273,23 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
   function typingPlayback() {
     if (lastPlayback && lastPlayback.enabled) return lastPlayback.status?.typingPlayback ?? null;
     const pet = getPet();
-    try { return pet && pet.idleActionStatus ? pet.idleActionStatus()?.typingPlayback ?? null : null; } catch (_) { return null; }
+    try {
+      return pet && pet.idleActionStatus ? (pet.idleActionStatus()?.typingPlayback ?? null) : null;
+    } catch (_) {
+      return null;
+    }
   }
   function eyeStatus() {
-    if (lastPlayback && lastPlayback.enabled && lastPlayback.status) return { source: '桌面', status: lastPlayback.status.eyes || null };
+    if (lastPlayback && lastPlayback.enabled && lastPlayback.status)
+      return { source: '桌面', status: lastPlayback.status.eyes || null };
     const pet = getPet();
     if (!pet || getCfg()?.showPreview !== true) return { source: null, status: null };
     let status = null;
-    try { status = pet.eyeActionStatus ? pet.eyeActionStatus() : null; } catch (error) { console.error(error); }
+    try {
+      status = pet.eyeActionStatus ? pet.eyeActionStatus() : null;
+    } catch (error) {
+      console.error(error);
+    }
     return { source: '预览', status };
   }
 
@@ -254,13 +313,15 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     }
     const entry = { slot, spec, editor: null };
     editors.push(entry);
-    import(spec.module).then((m) => {
-      entry.editor = spec.create(m, slot);
-      repaintEditors();
-    }).catch((error) => {
-      console.error(error);
-      slot.replaceChildren(unavailable(doc));
-    });
+    import(spec.module)
+      .then((m) => {
+        entry.editor = spec.create(m, slot);
+        repaintEditors();
+      })
+      .catch((error) => {
+        console.error(error);
+        slot.replaceChildren(unavailable(doc));
+      });
     return slot;
   };
 
@@ -268,7 +329,11 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     if (!getCfg()) return;
     for (const entry of editors) {
       if (!entry.editor) continue;
-      try { entry.spec.paint(entry.editor); } catch (error) { console.error(error); }
+      try {
+        entry.spec.paint(entry.editor);
+      } catch (error) {
+        console.error(error);
+      }
     }
   }
 
@@ -277,16 +342,20 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
   const eyeFold = fold('眼神设置', moduleSlot('pet-eye-slot', 'eye'));
   const input = node('div', 'pet-pane-content');
   input.append(
-    fold('键鼠设置',
+    fold(
+      '键鼠设置',
       switchField('显示键鼠按键提示', 'showKeyChips'),
       switchField('密码隐私保护', 'maskDigits'),
       radioField('空格键动作', 'spaceAction', SPACE_ACTIONS),
-      radioField('动作方向', 'spaceSide', SPACE_SIDES)),
-    fold('显示与外观',
+      radioField('动作方向', 'spaceSide', SPACE_SIDES),
+    ),
+    fold(
+      '显示与外观',
       switchField('展示小猫胡子', 'showWhiskers'),
       switchField('显示桌面背景颜色', 'showDesktopBackground'),
       colorField('桌面背景颜色', 'desktopBackgroundColor'),
-      sliderField('整体大小', 'overallScale')),
+      sliderField('整体大小', 'overallScale'),
+    ),
     fold('键盘音效', moduleSlot('pet-audio-slot', 'audio')),
     eyeFold,
   );
@@ -354,24 +423,30 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
   const rugHead = node('div', 'pet-field-actions');
   rugHead.append(actionButton('重置地毯', 'rugReset'), actionButton('调属性', 'rugProperties'));
   desk.append(
-    fold('键盘与鼠标',
+    fold(
+      '键盘与鼠标',
       selectField('键盘布局', 'keyboardLayout', KEYBOARD_LAYOUTS),
       sliderField('键盘左右偏移', 'keyboardOffset'),
       sliderField('鼠标左右偏移', 'mouseOffset'),
-      offsetActions),
-    fold('地毯',
+      offsetActions,
+    ),
+    fold(
+      '地毯',
       switchField('显示地毯', 'showRug'),
       selectField('地毯款式', 'rugStyle', [{ value: 'base', label: '原色织毯' }]),
       sliderField('地毯大小', 'rugScale'),
       sliderField('地毯左右位置', 'rugX'),
       sliderField('地毯前后位置', 'rugZ'),
-      rugHead),
+      rugHead,
+    ),
   );
 
   const state = moduleSlot('pet-state-slot', 'state');
   const coat = createCoatPanel(doc, { api, persist, getCfg });
   const wardrobe = createWardrobe(doc, {
-    api, getCfg, persist: (request) => persist(request, { wardrobe: true }),
+    api,
+    getCfg,
+    persist: (request) => persist(request, { wardrobe: true }),
     openProperties: (item) => openFittingPanel(root, item, { api, getPet }),
   });
   const catalogueRugs = () => wardrobe.items().filter((i) => i.category === 'rug');
@@ -407,7 +482,11 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     c.label.textContent = spec.label(value);
     const pet = getPet();
     if (spec.live && pet) {
-      try { pet.setOptions(spec.live(value, getCfg())); } catch (error) { console.error(error); }
+      try {
+        pet.setOptions(spec.live(value, getCfg()));
+      } catch (error) {
+        console.error(error);
+      }
     }
   });
 
@@ -437,13 +516,26 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
       const steps = [];
       if (cfg && cfg.keyboardOffset) steps.push(['keyboardOffset', 0]);
       if (cfg && cfg.mouseOffset) steps.push(['mouseOffset', 0]);
-      (async () => { for (const [f, v] of steps) await save(f, v); })();
+      (async () => {
+        for (const [f, v] of steps) await save(f, v);
+      })();
     } else if (field === 'rugReset') {
       save('rugReset', null);
     } else if (field === 'rugProperties') {
       const cfg = getCfg();
       const rug = catalogueRugs().find((i) => i.style === cfg?.rugStyle);
-      if (rug) openFittingPanel(root, { category: 'rug', style: rug.style, code: rug.accessoryCode, name: rug.name || rug.style, productId: rug.id }, { api, getPet });
+      if (rug)
+        openFittingPanel(
+          root,
+          {
+            category: 'rug',
+            style: rug.style,
+            code: rug.accessoryCode,
+            name: rug.name || rug.style,
+            productId: rug.id,
+          },
+          { api, getPet },
+        );
     }
   });
 
@@ -455,10 +547,13 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     const names = new Map(catalogueRugs().map((i) => [i.style, i.name || i.style]));
     const wanted = ['base', ...names.keys(), ...(style !== 'base' && !names.has(style) ? [style] : [])];
     const have = [...select.options].map((o) => o.value);
-    if (have.join('|') === wanted.join('|')) { select.value = style; return; }
+    if (have.join('|') === wanted.join('|')) {
+      select.value = style;
+      return;
+    }
     select.replaceChildren();
     for (const value of wanted) {
-      const option = node('option', '', value === 'base' ? '原色织毯' : names.get(value) ?? value);
+      const option = node('option', '', value === 'base' ? '原色织毯' : (names.get(value) ?? value));
       option.value = value;
       select.append(option);
     }
@@ -519,7 +614,10 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
     setVisible: (flag) => {
       layout.setVisible(flag);
       coat.setVisible(flag);
-      if (flag) wardrobe.reload().then(() => { if (lastView) paint(getCfg(), lastView); });
+      if (flag)
+        wardrobe.reload().then(() => {
+          if (lastView) paint(getCfg(), lastView);
+        });
       // Leaving the page ends any sound being tried and lets its player go.
       if (!flag) for (const entry of editors) entry.editor?.dispose?.();
     },
@@ -530,7 +628,9 @@ export function installPlusEditor(root, { save, persist, api, getPet, getCfg }) 
         try {
           if (entry.spec.progress) entry.spec.progress(entry.editor);
           else if (typeof entry.editor.paintStatus === 'function') entry.editor.paintStatus();
-        } catch (error) { console.error(error); }
+        } catch (error) {
+          console.error(error);
+        }
       }
     },
     layout,

@@ -20,18 +20,25 @@ export const SPACE_ACTIONS = Object.freeze([
   { value: 'foot', label: '用脚按' },
   { value: 'tail', label: '用尾巴打' },
 ]);
-export const SPACE_SIDES = Object.freeze([{ value: 'left', label: '左' }, { value: 'right', label: '右' }]);
+export const SPACE_SIDES = Object.freeze([
+  { value: 'left', label: '左' },
+  { value: 'right', label: '右' },
+]);
 export const KEYBOARD_LAYOUTS = Object.freeze([
   { value: 'compact', label: '紧凑键盘' },
   { value: 'full', label: '全尺寸数字区' },
 ]);
 export const PET_EFFECT_SHAPES = Object.freeze([
-  { value: 'fish', label: '小鱼' }, { value: 'heart', label: '爱心' },
-  { value: 'star', label: '星星' }, { value: 'none', label: '关闭' },
+  { value: 'fish', label: '小鱼' },
+  { value: 'heart', label: '爱心' },
+  { value: 'star', label: '星星' },
+  { value: 'none', label: '关闭' },
 ]);
 export const ANGRY_EFFECT_SHAPES = Object.freeze([
-  { value: 'steam', label: '蒸汽' }, { value: 'anger', label: '怒气符号' },
-  { value: 'lightning', label: '闪电' }, { value: 'none', label: '关闭' },
+  { value: 'steam', label: '蒸汽' },
+  { value: 'anger', label: '怒气符号' },
+  { value: 'lightning', label: '闪电' },
+  { value: 'none', label: '关闭' },
 ]);
 
 const finite = (v, fallback) => (Number.isFinite(v) ? v : fallback);
@@ -151,31 +158,66 @@ export function saveCall(field, value, cfg, ui = {}) {
   const rug = rugLayoutOf(c);
   const bool = Boolean(value);
   switch (field) {
-    case 'enabled': return ['showBuddyV2', [bool]];
-    case 'autoStart': return ['setBuddyV2AutoStart', [bool]];
-    case 'showPreview': return ['setBuddyV2ShowPreview', [bool]];
-    case 'showKeyChips': return ['setBuddyV2ShowKeyChips', [bool]];
-    case 'maskDigits': return ['setBuddyV2MaskDigits', [bool]];
-    case 'showWhiskers': return ['setBuddyV2ShowWhiskers', [bool]];
-    case 'spaceAction': return ['setBuddyV2Space', [value, spaceSideFor(ui.checkedSide, c.spaceSide)]];
-    case 'spaceSide': return ['setBuddyV2Space', [c.spaceAction || 'hand', value]];
+    case 'enabled':
+      return ['showBuddyV2', [bool]];
+    case 'autoStart':
+      return ['setBuddyV2AutoStart', [bool]];
+    case 'showPreview':
+      return ['setBuddyV2ShowPreview', [bool]];
+    case 'showKeyChips':
+      return ['setBuddyV2ShowKeyChips', [bool]];
+    case 'maskDigits':
+      return ['setBuddyV2MaskDigits', [bool]];
+    case 'showWhiskers':
+      return ['setBuddyV2ShowWhiskers', [bool]];
+    case 'spaceAction':
+      return ['setBuddyV2Space', [value, spaceSideFor(ui.checkedSide, c.spaceSide)]];
+    case 'spaceSide':
+      return ['setBuddyV2Space', [c.spaceAction || 'hand', value]];
     case 'showDesktopBackground':
-      return ['setBuddyV2DesktopBackground', [bool, typeof c.desktopBackgroundColor === 'string' ? c.desktopBackgroundColor : DEFAULT_DESKTOP_BACKGROUND]];
-    case 'desktopBackgroundColor': return ['setBuddyV2DesktopBackground', [c.showDesktopBackground === true, String(value)]];
-    case 'keyboardLayout': return ['setBuddyV2KeyboardLayout', [value === 'full' ? 'full' : 'compact']];
-    case 'keyboardOffset': return ['setBuddyV2KeyboardOffset', [snap(value, OFFSET_RANGE)]];
-    case 'mouseOffset': return ['setBuddyV2MouseOffset', [snap(value, OFFSET_RANGE)]];
-    case 'showRug': return ['setBuddyV2Rug', [bool, c.rugStyle || 'base', rug]];
-    case 'rugStyle': return ['setBuddyV2Rug', [c.showRug === true, String(value), rug]];
-    case 'rugScale': return ['setBuddyV2Rug', [c.showRug === true, c.rugStyle || 'base', { ...rug, scale: snap(value, RUG_SCALE_RANGE) }]];
-    case 'rugX': return ['setBuddyV2Rug', [c.showRug === true, c.rugStyle || 'base', { ...rug, x: snap(value, RUG_POSITION_RANGE) }]];
-    case 'rugZ': return ['setBuddyV2Rug', [c.showRug === true, c.rugStyle || 'base', { ...rug, z: snap(value, RUG_POSITION_RANGE) }]];
-    case 'rugReset': return ['setBuddyV2Rug', [c.showRug === true, c.rugStyle || 'base', { ...DEFAULT_RUG_LAYOUT }]];
-    case 'overallScale': return ['setBuddyV2Size', [snap(value, OVERALL_SCALE), c.tailScale]];
-    case 'eye': return ['setBuddyV2Eye', [value.state, value.sequence]];
-    case 'petEffect': return ['setBuddyV2Behavior', [behaviorWithEffects(c.behavior, { pet: value })]];
-    case 'angryEffect': return ['setBuddyV2Behavior', [behaviorWithEffects(c.behavior, { angry: value })]];
-    default: throw new Error(`未知设置：${field}`);
+      return [
+        'setBuddyV2DesktopBackground',
+        [bool, typeof c.desktopBackgroundColor === 'string' ? c.desktopBackgroundColor : DEFAULT_DESKTOP_BACKGROUND],
+      ];
+    case 'desktopBackgroundColor':
+      return ['setBuddyV2DesktopBackground', [c.showDesktopBackground === true, String(value)]];
+    case 'keyboardLayout':
+      return ['setBuddyV2KeyboardLayout', [value === 'full' ? 'full' : 'compact']];
+    case 'keyboardOffset':
+      return ['setBuddyV2KeyboardOffset', [snap(value, OFFSET_RANGE)]];
+    case 'mouseOffset':
+      return ['setBuddyV2MouseOffset', [snap(value, OFFSET_RANGE)]];
+    case 'showRug':
+      return ['setBuddyV2Rug', [bool, c.rugStyle || 'base', rug]];
+    case 'rugStyle':
+      return ['setBuddyV2Rug', [c.showRug === true, String(value), rug]];
+    case 'rugScale':
+      return [
+        'setBuddyV2Rug',
+        [c.showRug === true, c.rugStyle || 'base', { ...rug, scale: snap(value, RUG_SCALE_RANGE) }],
+      ];
+    case 'rugX':
+      return [
+        'setBuddyV2Rug',
+        [c.showRug === true, c.rugStyle || 'base', { ...rug, x: snap(value, RUG_POSITION_RANGE) }],
+      ];
+    case 'rugZ':
+      return [
+        'setBuddyV2Rug',
+        [c.showRug === true, c.rugStyle || 'base', { ...rug, z: snap(value, RUG_POSITION_RANGE) }],
+      ];
+    case 'rugReset':
+      return ['setBuddyV2Rug', [c.showRug === true, c.rugStyle || 'base', { ...DEFAULT_RUG_LAYOUT }]];
+    case 'overallScale':
+      return ['setBuddyV2Size', [snap(value, OVERALL_SCALE), c.tailScale]];
+    case 'eye':
+      return ['setBuddyV2Eye', [value.state, value.sequence]];
+    case 'petEffect':
+      return ['setBuddyV2Behavior', [behaviorWithEffects(c.behavior, { pet: value })]];
+    case 'angryEffect':
+      return ['setBuddyV2Behavior', [behaviorWithEffects(c.behavior, { angry: value })]];
+    default:
+      throw new Error(`未知设置：${field}`);
   }
 }
 
@@ -225,10 +267,22 @@ export function createEpochs() {
   let epoch = 0;
   let open = false;
   return {
-    get epoch() { return epoch; },
-    get open() { return open; },
-    mount() { open = true; epoch += 1; return epoch; },
-    unmount() { open = false; epoch += 1; return epoch; },
+    get epoch() {
+      return epoch;
+    },
+    get open() {
+      return open;
+    },
+    mount() {
+      open = true;
+      epoch += 1;
+      return epoch;
+    },
+    unmount() {
+      open = false;
+      epoch += 1;
+      return epoch;
+    },
     token: () => epoch,
     isCurrent: (token) => open && token === epoch,
   };
@@ -254,7 +308,11 @@ export function createSaver(hooks) {
   const unlockOnce = (fn) => {
     if (!fn || heldUnlock !== fn) return;
     heldUnlock = null;
-    try { fn(); } catch { /* the page may have been torn down */ }
+    try {
+      fn();
+    } catch {
+      /* the page may have been torn down */
+    }
   };
   async function persist(request, { neckwear, item } = {}) {
     if (isBusy() || !hooks.epochs.open) return { refused: true };
@@ -310,12 +368,25 @@ export function createSaver(hooks) {
     return result;
   }
   // release(): unlocks at once (the page closes while a save runs).
-  return { persist, release: () => unlockOnce(heldUnlock), get busy() { return isBusy(); } };
+  return {
+    persist,
+    release: () => unlockOnce(heldUnlock),
+    get busy() {
+      return isBusy();
+    },
+  };
 }
 
 // Asks for the desktop pet's playback every PLAYBACK_POLL_MS with at most one
 // request in flight; answers of an older epoch are dropped.
-export function createPlaybackPoller({ fetch, epochs, onResult, onError, setInterval: every = setInterval, clearInterval: stop = clearInterval }) {
+export function createPlaybackPoller({
+  fetch,
+  epochs,
+  onResult,
+  onError,
+  setInterval: every = setInterval,
+  clearInterval: stop = clearInterval,
+}) {
   let timer = null;
   let inFlight = false;
   function tick() {
@@ -324,9 +395,17 @@ export function createPlaybackPoller({ fetch, epochs, onResult, onError, setInte
     inFlight = true;
     Promise.resolve()
       .then(fetch)
-      .then((answer) => { if (epochs.isCurrent(token)) onResult(answer); },
-        (error) => { if (epochs.isCurrent(token)) onError?.(error); })
-      .finally(() => { inFlight = false; });
+      .then(
+        (answer) => {
+          if (epochs.isCurrent(token)) onResult(answer);
+        },
+        (error) => {
+          if (epochs.isCurrent(token)) onError?.(error);
+        },
+      )
+      .finally(() => {
+        inFlight = false;
+      });
   }
   return {
     start() {
@@ -337,7 +416,11 @@ export function createPlaybackPoller({ fetch, epochs, onResult, onError, setInte
       if (timer !== null) stop(timer);
       timer = null;
     },
-    get running() { return timer !== null; },
-    get inFlight() { return inFlight; },
+    get running() {
+      return timer !== null;
+    },
+    get inFlight() {
+      return inFlight;
+    },
   };
 }

@@ -16,7 +16,9 @@
         global.petPlusPage = created.state;
         return created;
       });
-      page.catch(() => { page = null; });
+      page.catch(() => {
+        page = null;
+      });
     }
     return page;
   }
@@ -24,8 +26,11 @@
   global.setPetPlusPageVisible = function setPetPlusPageVisible(visible) {
     const flag = Boolean(visible);
     if (!flag && !page) return;
-    chain = chain.then(load).then((created) => created.render(flag)).catch((error) => {
-      console.error('宠物设置页加载失败：', error);
-    });
+    chain = chain
+      .then(load)
+      .then((created) => created.render(flag))
+      .catch((error) => {
+        console.error('宠物设置页加载失败：', error);
+      });
   };
 })(globalThis);

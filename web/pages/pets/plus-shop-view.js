@@ -66,9 +66,21 @@ export function installShopView(panel, { api, persist, getCfg, getPet, win }) {
   paint();
   return {
     shop,
-    mount() { mounted = true; paint(); },
-    unmount() { mounted = false; shop.close(); shop.clear(); },
-    select(view) { selected = view === 'shop' ? 'shop' : 'settings'; paint(); },
-    get selected() { return selected; },
+    mount() {
+      mounted = true;
+      paint();
+    },
+    unmount() {
+      mounted = false;
+      shop.close();
+      shop.clear();
+    },
+    select(view) {
+      selected = view === 'shop' ? 'shop' : 'settings';
+      paint();
+    },
+    get selected() {
+      return selected;
+    },
   };
 }

@@ -54,8 +54,11 @@ export function createPetPlusPage(win) {
     settingsTab.setAttribute('aria-selected', 'true');
     views.append(settingsTab);
     const switches = node('div', 'pet-plus-switches');
-    switches.append(switchRow('显示预览', 'showPreview'), switchRow('在桌面显示', 'enabled'),
-      switchRow('开机自启显示宠物', 'autoStart'));
+    switches.append(
+      switchRow('显示预览', 'showPreview'),
+      switchRow('在桌面显示', 'enabled'),
+      switchRow('开机自启显示宠物', 'autoStart'),
+    );
     head.append(views, switches);
 
     const body = node('div', 'pet-plus-body');
@@ -84,15 +87,31 @@ export function createPetPlusPage(win) {
 
     const field = (name) => panel.querySelector(`[data-field="${name}"]`);
     return {
-      panel, head, column, title, toolbar, stage, host, status, tools, editor, feedback,
-      showPreview: field('showPreview'), enabled: field('enabled'), autoStart: field('autoStart'),
+      panel,
+      head,
+      column,
+      title,
+      toolbar,
+      stage,
+      host,
+      status,
+      tools,
+      editor,
+      feedback,
+      showPreview: field('showPreview'),
+      enabled: field('enabled'),
+      autoStart: field('autoStart'),
     };
   }
 
   // --- helpers loaded on demand ----------------------------------------------------
 
   async function loadLock() {
-    if (!lockModule) lockModule = import('./settings-save.js').catch((error) => { lockModule = null; throw error; });
+    if (!lockModule)
+      lockModule = import('./settings-save.js').catch((error) => {
+        lockModule = null;
+        throw error;
+      });
     return lockModule;
   }
 
@@ -108,7 +127,11 @@ export function createPetPlusPage(win) {
   function disposePet() {
     preview?.unbind?.();
     if (pet) {
-      try { pet.dispose(); } catch (error) { log(error); }
+      try {
+        pet.dispose();
+      } catch (error) {
+        log(error);
+      }
     }
     pet = null;
     mountedType = null;
@@ -141,11 +164,15 @@ export function createPetPlusPage(win) {
       if (!preview) {
         const module = await import('./buddy-preview.js');
         if (!epochs.isCurrent(token)) return;
-        preview = preview || module.createBuddyPreview(dom.column, {
-          toolbar: dom.toolbar, tools: dom.tools, stage: dom.stage,
-          getPet: () => pet,
-          getOptions: () => model.previewOptions(cfg),
-        });
+        preview =
+          preview ||
+          module.createBuddyPreview(dom.column, {
+            toolbar: dom.toolbar,
+            tools: dom.tools,
+            stage: dom.stage,
+            getPet: () => pet,
+            getOptions: () => model.previewOptions(cfg),
+          });
       }
       preview.bind(pet);
     } catch (error) {
@@ -199,7 +226,9 @@ export function createPetPlusPage(win) {
   const saver = model.createSaver({
     epochs,
     getCfg: () => cfg,
-    setCfg: (next) => { cfg = next; },
+    setCfg: (next) => {
+      cfg = next;
+    },
     read: () => api().getBuddyV2(),
     lock: () => {
       if (!dom) return null;
@@ -212,7 +241,10 @@ export function createPetPlusPage(win) {
       if (model.previewType(next) !== mountedType) await mountPet(epochs.token());
     },
     waitNeckwear: (style) => (pet && pet.waitForNeckwear ? pet.waitForNeckwear(style) : null),
-    refresh: () => { apply(); paint(); },
+    refresh: () => {
+      apply();
+      paint();
+    },
     report: (message, toast) => {
       log(message);
       showFeedback(message);
@@ -226,7 +258,10 @@ export function createPetPlusPage(win) {
     const was = root.inert;
     root.inert = true;
     root.setAttribute('aria-busy', 'true');
-    return () => { root.inert = was; root.removeAttribute('aria-busy'); };
+    return () => {
+      root.inert = was;
+      root.removeAttribute('aria-busy');
+    };
   }
 
   // A control's change: the setter its field names, saved through persist.
@@ -267,7 +302,9 @@ export function createPetPlusPage(win) {
       desktopPlayback = answer && typeof answer === 'object' ? answer : null;
       layout?.playback?.(desktopPlayback);
     },
-    onError: () => { desktopPlayback = null; },
+    onError: () => {
+      desktopPlayback = null;
+    },
   });
 
   // --- mount and unmount -------------------------------------------------------------
@@ -282,7 +319,10 @@ export function createPetPlusPage(win) {
       installLayout(token);
       installShop(panel);
       installWorkshop(panel);
-      import('./settings-help.js').then((m) => { if (dom && dom.panel === panel) m.installPetHelp(panel); })
+      import('./settings-help.js')
+        .then((m) => {
+          if (dom && dom.panel === panel) m.installPetHelp(panel);
+        })
         .catch((error) => log(error));
     }
     loadLock().catch((error) => log(error));
@@ -312,32 +352,41 @@ export function createPetPlusPage(win) {
 
   // The accessory shop view (its own module, loaded with the page).
   function installShop(panel) {
-    import('./plus-shop-view.js').then((module) => {
-      if (!dom || dom.panel !== panel || shopView) return;
-      shopView = module.installShopView(panel, {
-        api, win: window, getCfg: () => cfg, getPet: () => pet,
-        persist: (request, options) => saver.persist(request, options),
-      });
-      if (epochs.open) shopView.mount();
-    }).catch((error) => log('配件商店加载失败：', error));
+    import('./plus-shop-view.js')
+      .then((module) => {
+        if (!dom || dom.panel !== panel || shopView) return;
+        shopView = module.installShopView(panel, {
+          api,
+          win: window,
+          getCfg: () => cfg,
+          getPet: () => pet,
+          persist: (request, options) => saver.persist(request, options),
+        });
+        if (epochs.open) shopView.mount();
+      })
+      .catch((error) => log('配件商店加载失败：', error));
   }
 
   // The cat workshop and the collection (their own modules, loaded with the page).
   function installWorkshop(panel) {
-    import('./plus-workshop-view.js').then((module) => {
-      if (!dom || dom.panel !== panel || workshopView) return;
-      workshopView = module.installWorkshopView(panel, {
-        api,
-        getOptions: () => (cfg ? model.previewOptions(cfg) : {}),
-        persist: (request, options) => saver.persist(request, options),
-      });
-    }).catch((error) => log('创意工坊加载失败：', error));
+    import('./plus-workshop-view.js')
+      .then((module) => {
+        if (!dom || dom.panel !== panel || workshopView) return;
+        workshopView = module.installWorkshopView(panel, {
+          api,
+          getOptions: () => (cfg ? model.previewOptions(cfg) : {}),
+          persist: (request, options) => saver.persist(request, options),
+        });
+      })
+      .catch((error) => log('创意工坊加载失败：', error));
   }
 
   function unmount() {
     shopView?.unmount();
     workshopView?.unmount();
-    Promise.resolve().then(() => api().prepareBuddyV2(false)).catch((error) => log(error));
+    Promise.resolve()
+      .then(() => api().prepareBuddyV2(false))
+      .catch((error) => log(error));
     preview?.dock?.();
     desktopPlayback = null;
     mountRequest += 1;
@@ -403,13 +452,27 @@ export function createPetPlusPage(win) {
     render,
     onBuddy,
     state: {
-      get cfg() { return cfg; },
-      get epoch() { return epochs.epoch; },
-      get open() { return epochs.open; },
-      get busy() { return saver.busy; },
-      get playback() { return desktopPlayback; },
-      get pet() { return pet; },
-      get workshop() { return workshopView; },
+      get cfg() {
+        return cfg;
+      },
+      get epoch() {
+        return epochs.epoch;
+      },
+      get open() {
+        return epochs.open;
+      },
+      get busy() {
+        return saver.busy;
+      },
+      get playback() {
+        return desktopPlayback;
+      },
+      get pet() {
+        return pet;
+      },
+      get workshop() {
+        return workshopView;
+      },
     },
   };
 }

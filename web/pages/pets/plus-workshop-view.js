@@ -42,7 +42,15 @@ export function installWorkshopView(panel, { api, getOptions, persist }) {
     onEditWork: () => workshopTab.click(),
     onPublish: (work) => market.publish(work),
   });
-  market = createCollectionMarket({ api, doc, onApply: apply, localRoot, onLocal: (show) => { if (show) editor.showCollection(); } });
+  market = createCollectionMarket({
+    api,
+    doc,
+    onApply: apply,
+    localRoot,
+    onLocal: (show) => {
+      if (show) editor.showCollection();
+    },
+  });
   const collectionRoot = market.root;
   collectionRoot.hidden = true;
   body.after(workshopRoot, collectionRoot);
@@ -71,7 +79,10 @@ export function installWorkshopView(panel, { api, getOptions, persist }) {
     if (selected === 'workshop' || selected === 'collection') {
       // The other views step aside: the settings body is hidden while ours shows.
       for (const other of views.querySelectorAll('[data-view]')) {
-        if (other !== workshopTab && other !== collectionTab) { other.classList.remove('active'); other.setAttribute('aria-selected', 'false'); }
+        if (other !== workshopTab && other !== collectionTab) {
+          other.classList.remove('active');
+          other.setAttribute('aria-selected', 'false');
+        }
       }
       body.hidden = true;
     } else {
@@ -92,7 +103,11 @@ export function installWorkshopView(panel, { api, getOptions, persist }) {
       if (selected === 'workshop') editor.hide();
       market.hide();
     },
-    mount() { if (selected === 'workshop') editor.show(); },
-    get selected() { return selected; },
+    mount() {
+      if (selected === 'workshop') editor.show();
+    },
+    get selected() {
+      return selected;
+    },
   };
 }

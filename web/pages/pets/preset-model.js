@@ -57,7 +57,10 @@ export function systemCards(adapter, behavior) {
 }
 
 export const CARD_STATE_TEXT = Object.freeze({
-  current: '✓ 当前方案', modified: '✓ 已修改', override: '已修改', idle: '点击选择',
+  current: '✓ 当前方案',
+  modified: '✓ 已修改',
+  override: '已修改',
+  idle: '点击选择',
 });
 
 // Before every save of an edit: while a system preset is selected, a changed
@@ -126,7 +129,10 @@ export function deleteCustom(adapter, behavior) {
   if (index < 0) return { error: '请先选择要删除的自定义方案。' };
   const customs = s.customs.filter((_, i) => i !== index);
   const before = customs[Math.max(0, index - 1)];
-  return { name: s.customs[index].name, behavior: adapter.write(behavior, { customs, customId: before ? before.id : null }) };
+  return {
+    name: s.customs[index].name,
+    behavior: adapter.write(behavior, { customs, customId: before ? before.id : null }),
+  };
 }
 
 export function loadCustom(adapter, behavior, id) {

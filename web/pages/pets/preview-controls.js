@@ -73,13 +73,29 @@ export function zoomKey(event) {
   return null;
 }
 
-const isFormField = (target) => Boolean(target && target.closest
-  && target.closest('input, textarea, select, [contenteditable=""], [contenteditable="true"]'));
+const isFormField = (target) =>
+  Boolean(
+    target &&
+    target.closest &&
+    target.closest('input, textarea, select, [contenteditable=""], [contenteditable="true"]'),
+  );
 
 export function createPreviewControls({
-  host, stage, toolbar, toggles, tools, getPet, getOptions,
-  interaction = false, hideAccessories = false, onInteraction, onAccessories, beforeView,
-  zoomInput = true, orbitInput = true, zoomFactor = 1,
+  host,
+  stage,
+  toolbar,
+  toggles,
+  tools,
+  getPet,
+  getOptions,
+  interaction = false,
+  hideAccessories = false,
+  onInteraction,
+  onAccessories,
+  beforeView,
+  zoomInput = true,
+  orbitInput = true,
+  zoomFactor = 1,
 }) {
   const doc = host.ownerDocument;
   const win = doc.defaultView;
@@ -88,7 +104,11 @@ export function createPreviewControls({
   const call = (name, ...args) => {
     const p = pet();
     if (p && typeof p[name] === 'function') {
-      try { return p[name](...args); } catch (error) { console.error(error); }
+      try {
+        return p[name](...args);
+      } catch (error) {
+        console.error(error);
+      }
     }
     return undefined;
   };
@@ -150,7 +170,11 @@ export function createPreviewControls({
     return { row, slider, number };
   };
   const orbit = rangeRow('旋转预览', ORBIT_RANGE, '度');
-  const zoomRange = { min: ZOOM_RANGE.min * zoomFactor, max: ZOOM_RANGE.max * zoomFactor, step: ZOOM_RANGE.step * zoomFactor };
+  const zoomRange = {
+    min: ZOOM_RANGE.min * zoomFactor,
+    max: ZOOM_RANGE.max * zoomFactor,
+    step: ZOOM_RANGE.step * zoomFactor,
+  };
   const zoom = rangeRow('缩放预览', zoomRange, zoomFactor === 100 ? '%' : '倍');
   if (!orbitInput) orbit.row.hidden = true;
   if (!zoomInput) zoom.row.hidden = true;
@@ -210,7 +234,10 @@ export function createPreviewControls({
       const n = Number(parts.number.value);
       if (parts.number.value !== '' && Number.isFinite(n)) toView(n, true);
     });
-    const commit = () => { showView(); parts.number.value = parts.slider.value; };
+    const commit = () => {
+      showView();
+      parts.number.value = parts.slider.value;
+    };
     parts.number.addEventListener('change', commit);
     parts.number.addEventListener('blur', commit);
   };
@@ -226,8 +253,14 @@ export function createPreviewControls({
     target.style.background = color || '';
     if (view.background === 'transparent') target.style.background = '';
   }
-  backgroundSelect.addEventListener('change', () => { view.background = backgroundSelect.value; applyBackground(); });
-  customColor.addEventListener('input', () => { view.custom = customColor.value; applyBackground(); });
+  backgroundSelect.addEventListener('change', () => {
+    view.background = backgroundSelect.value;
+    applyBackground();
+  });
+  customColor.addEventListener('input', () => {
+    view.custom = customColor.value;
+    applyBackground();
+  });
 
   function sync() {
     const p = pet();
@@ -286,89 +319,151 @@ export function createPreviewControls({
     };
     const endDrag = () => {
       if (drag && drag.pointerId !== undefined && host.hasPointerCapture?.(drag.pointerId)) {
-        try { host.releasePointerCapture(drag.pointerId); } catch { /* already released */ }
+        try {
+          host.releasePointerCapture(drag.pointerId);
+        } catch {
+          /* already released */
+        }
       }
       drag = null;
     };
-    const clearInput = () => { endDrag(); call('activity', { type: 'clear' }); };
+    const clearInput = () => {
+      endDrag();
+      call('activity', { type: 'clear' });
+    };
 
-    host.addEventListener('pointerenter', () => { hovered = true; }, opts);
-    host.addEventListener('pointerleave', () => { hovered = false; }, opts);
-    host.addEventListener('pointerdown', (event) => {
-      if (event.button === 1 || (event.button === 0 && spaceHeld)) {
-        drag = { kind: 'pan', x: event.clientX, y: event.clientY, panX: view.panX, panY: view.panY, pointerId: event.pointerId };
-      } else if (event.button === 2) {
-        drag = { kind: 'orbit', x: event.clientX, yaw: view.orbit, pointerId: event.pointerId };
-      } else if (event.button === 0 && !interacting()) {
+    host.addEventListener(
+      'pointerenter',
+      () => {
+        hovered = true;
+      },
+      opts,
+    );
+    host.addEventListener(
+      'pointerleave',
+      () => {
+        hovered = false;
+      },
+      opts,
+    );
+    host.addEventListener(
+      'pointerdown',
+      (event) => {
+        if (event.button === 1 || (event.button === 0 && spaceHeld)) {
+          drag = {
+            kind: 'pan',
+            x: event.clientX,
+            y: event.clientY,
+            panX: view.panX,
+            panY: view.panY,
+            pointerId: event.pointerId,
+          };
+        } else if (event.button === 2) {
+          drag = { kind: 'orbit', x: event.clientX, yaw: view.orbit, pointerId: event.pointerId };
+        } else if (event.button === 0 && !interacting()) {
+          event.preventDefault();
+          return;
+        } else if (event.button === 0) {
+          canvas.focus?.({ preventScroll: true });
+          call('activity', { type: 'button', button: 1, down: true });
+          return;
+        } else {
+          return;
+        }
         event.preventDefault();
-        return;
-      } else if (event.button === 0) {
-        canvas.focus?.({ preventScroll: true });
-        call('activity', { type: 'button', button: 1, down: true });
-        return;
-      } else {
-        return;
-      }
-      event.preventDefault();
-      try { host.setPointerCapture(event.pointerId); } catch { /* not capturable */ }
-    }, opts);
-    host.addEventListener('pointermove', (event) => {
-      if (drag && drag.kind === 'pan') {
-        const { rect } = unit(event);
-        pan(drag.panX + (event.clientX - drag.x) / Math.max(1, rect.width),
-          drag.panY + (event.clientY - drag.y) / Math.max(1, rect.height));
-        return;
-      }
-      if (drag && drag.kind === 'orbit') {
-        setOrbit(orbitFromDrag(drag.yaw, event.clientX - drag.x));
-        return;
-      }
-      if (interacting() && event.target === canvas) {
-        const { x, y } = unit(event);
-        call('activity', { type: 'move', x, y });
-      }
-    }, opts);
+        try {
+          host.setPointerCapture(event.pointerId);
+        } catch {
+          /* not capturable */
+        }
+      },
+      opts,
+    );
+    host.addEventListener(
+      'pointermove',
+      (event) => {
+        if (drag && drag.kind === 'pan') {
+          const { rect } = unit(event);
+          pan(
+            drag.panX + (event.clientX - drag.x) / Math.max(1, rect.width),
+            drag.panY + (event.clientY - drag.y) / Math.max(1, rect.height),
+          );
+          return;
+        }
+        if (drag && drag.kind === 'orbit') {
+          setOrbit(orbitFromDrag(drag.yaw, event.clientX - drag.x));
+          return;
+        }
+        if (interacting() && event.target === canvas) {
+          const { x, y } = unit(event);
+          call('activity', { type: 'move', x, y });
+        }
+      },
+      opts,
+    );
     const release = (event) => {
-      if (drag) { endDrag(); return; }
+      if (drag) {
+        endDrag();
+        return;
+      }
       if (event.button === 0 && interacting()) call('activity', { type: 'button', button: 1, down: false });
     };
     win.addEventListener('pointerup', release, opts);
     host.addEventListener('contextmenu', (event) => event.preventDefault(), opts);
-    host.addEventListener('wheel', (event) => {
-      event.preventDefault();
-      const { x, y, rect } = unit(event);
-      // Pan is measured in canvas sizes from the centre, down and right positive.
-      zoomTo(wheelZoom(view.zoom, wheelPixels(event.deltaY, event.deltaMode, rect.height)), x / 2, y / 2);
-    }, { signal, passive: false });
+    host.addEventListener(
+      'wheel',
+      (event) => {
+        event.preventDefault();
+        const { x, y, rect } = unit(event);
+        // Pan is measured in canvas sizes from the centre, down and right positive.
+        zoomTo(wheelZoom(view.zoom, wheelPixels(event.deltaY, event.deltaMode, rect.height)), x / 2, y / 2);
+      },
+      { signal, passive: false },
+    );
     const keyOnCanvas = (event, down) => {
       if (!interacting() || doc.activeElement !== canvas) return;
       if (event.key === 'Tab' || event.key === 'Escape' || event.ctrlKey || event.metaKey || event.altKey) return;
       call('activity', { type: 'key', code: event.code, down });
     };
-    win.addEventListener('keydown', (event) => {
-      if (!isActive() || isFormField(event.target)) return;
-      if (hovered || doc.activeElement === canvas || spaceHeld) {
-        if (event.code === 'Space' && !event.ctrlKey && !event.metaKey && !event.altKey && !interacting()) {
-          spaceHeld = true;
-          event.preventDefault();
+    win.addEventListener(
+      'keydown',
+      (event) => {
+        if (!isActive() || isFormField(event.target)) return;
+        if (hovered || doc.activeElement === canvas || spaceHeld) {
+          if (event.code === 'Space' && !event.ctrlKey && !event.metaKey && !event.altKey && !interacting()) {
+            spaceHeld = true;
+            event.preventDefault();
+          }
+          const key = zoomKey(event);
+          if (key) {
+            event.preventDefault();
+            if (key === 'in') zoomTo(view.zoom * 1.1);
+            else if (key === 'out') zoomTo(view.zoom / 1.1);
+            else reset();
+            return;
+          }
         }
-        const key = zoomKey(event);
-        if (key) {
-          event.preventDefault();
-          if (key === 'in') zoomTo(view.zoom * 1.1);
-          else if (key === 'out') zoomTo(view.zoom / 1.1);
-          else reset();
-          return;
-        }
-      }
-      keyOnCanvas(event, true);
-    }, opts);
-    win.addEventListener('keyup', (event) => {
-      if (event.code === 'Space') spaceHeld = false;
-      keyOnCanvas(event, false);
-    }, opts);
+        keyOnCanvas(event, true);
+      },
+      opts,
+    );
+    win.addEventListener(
+      'keyup',
+      (event) => {
+        if (event.code === 'Space') spaceHeld = false;
+        keyOnCanvas(event, false);
+      },
+      opts,
+    );
     canvas.addEventListener('blur', clearInput, opts);
-    win.addEventListener('blur', () => { spaceHeld = false; clearInput(); }, opts);
+    win.addEventListener(
+      'blur',
+      () => {
+        spaceHeld = false;
+        clearInput();
+      },
+      opts,
+    );
     signal?.addEventListener('abort', clearInput, { once: true });
   }
 
@@ -390,8 +485,14 @@ export function createPreviewControls({
     syncAccessories,
     decorate,
     bind,
-    get panX() { return view.panX; },
-    get panY() { return view.panY; },
-    get view() { return { ...view }; },
+    get panX() {
+      return view.panX;
+    },
+    get panY() {
+      return view.panY;
+    },
+    get view() {
+      return { ...view };
+    },
   };
 }

@@ -10,7 +10,8 @@ export const HELP_TEXTS = Object.freeze({
   // Head row and preview.
   显示预览: '在设置页显示小猫的实时预览，可旋转、缩放，也可脱离成置顶的悬浮窗口。',
   在桌面显示: '显示或隐藏桌面宠物；设置页的预览仍可使用。',
-  开机自启显示宠物: '需先开启应用的“开机自启”。随系统启动时按此开关显示宠物，手动打开应用时沿用上次“在桌面显示”的设置。',
+  开机自启显示宠物:
+    '需先开启应用的“开机自启”。随系统启动时按此开关显示宠物，手动打开应用时沿用上次“在桌面显示”的设置。',
   预览互动: '开启后，点击画面可体验打字、鼠标跟随和抚摸。',
   显示键鼠: '在预览中显示小猫面前的键盘和鼠标。',
   隐藏配饰: '在预览中暂时摘下头饰和围饰，不改变已保存的装扮。',
@@ -80,7 +81,8 @@ export const HELP_TEXTS = Object.freeze({
   时间单位: '“闲置多久后开始”的时间单位：秒、分钟或小时。',
   触发时间: '闲置多长时间后开始长时间待机。',
   是否生气: '开启后，你敲键盘太快时小猫会生气并播放尾巴动作。',
-  生气触发速度: '设置每秒按键多少次时生气，默认 7 次，可调整为 1～20 次。空格和普通按键统一计数，按住同一个键不重复计数。',
+  生气触发速度:
+    '设置每秒按键多少次时生气，默认 7 次，可调整为 1～20 次。空格和普通按键统一计数，按住同一个键不重复计数。',
   触发设置: '多快的打字速度会让小猫生气。',
   生气尾巴动作: '小猫生气时按顺序播放的尾巴动作，可重复添加、设置时长和调整顺序。',
   动作顺序: '按列表顺序播放，可调整顺序、复制、删除，并分别设置每一步的秒数。',
@@ -243,19 +245,25 @@ export function describe(label, element = null) {
   if (typeof label !== 'string' || !label) return null;
   if (label === '生气触发速度（次/秒）') return HELP_TEXTS.生气触发速度;
   if (within(element, '.pet-typing-slot')) {
-    if (label === '播放方式') return '互动时循环：生气期间按顺序循环尾巴动作。整组播放一次：每次进入生气状态只播放一轮，持续打字不会重新开始。';
-    if (label === '动作间隔') return '设置相邻尾巴动作之间的等待时间，范围 0～2000 毫秒，0 表示连续播放。循环播放时也用于两轮之间。';
+    if (label === '播放方式')
+      return '互动时循环：生气期间按顺序循环尾巴动作。整组播放一次：每次进入生气状态只播放一轮，持续打字不会重新开始。';
+    if (label === '动作间隔')
+      return '设置相邻尾巴动作之间的等待时间，范围 0～2000 毫秒，0 表示连续播放。循环播放时也用于两轮之间。';
   }
   if (within(element, '.pet-touch-form')) {
-    if (label === '动作') return '展开头部、身体和尾巴分类，可多选动作，每个动作设置 1～60 秒，按选择顺序播放。可整组播放一次或在持续互动时循环，修改后自动保存当前部位和触发方式的互动。';
+    if (label === '动作')
+      return '展开头部、身体和尾巴分类，可多选动作，每个动作设置 1～60 秒，按选择顺序播放。可整组播放一次或在持续互动时循环，修改后自动保存当前部位和触发方式的互动。';
     if (label === '头部动作') return '选择头部或眼睛的互动动作，可多选并分别设置持续秒数；再次点击取消选择。';
     if (label === '身体动作') return '选择身体、情绪、桌面活动或睡觉动作，可多选并分别设置持续秒数；再次点击取消选择。';
-    if (label === '尾巴动作') return '尾巴动作可多选并分别设置持续秒数，与头部和身体动作按选择顺序播放；再次点击取消选择。';
+    if (label === '尾巴动作')
+      return '尾巴动作可多选并分别设置持续秒数，与头部和身体动作按选择顺序播放；再次点击取消选择。';
     if (label === '播放方式') return '互动时循环：持续悬浮或连续点击时按顺序循环；整组播放一次：每次触发只播放一轮。';
   }
   if (within(element, '.pet-long-idle-slot')) {
-    if (label === '桌面活动') return '点击卡片添加动作，卡片上的时长对应队列中第一次出现的该动作。再次点击会沿用这个时长，添加后可在右侧逐项修改。奔跑方式、速度和脚印沿用“状态”中的设置。';
-    if (label === '窗口互动') return '点击卡片添加窗口动作，可重复添加并在右侧分别调整时长。小猫落稳后开始计时，窗口选择和跑动速度沿用“状态”中的设置。';
+    if (label === '桌面活动')
+      return '点击卡片添加动作，卡片上的时长对应队列中第一次出现的该动作。再次点击会沿用这个时长，添加后可在右侧逐项修改。奔跑方式、速度和脚印沿用“状态”中的设置。';
+    if (label === '窗口互动')
+      return '点击卡片添加窗口动作，可重复添加并在右侧分别调整时长。小猫落稳后开始计时，窗口选择和跑动速度沿用“状态”中的设置。';
   }
   if (label === '窗口互动' && within(element, '.pet-idle-slot')) {
     return '选择加入当前方案的窗口动作，可调整停留时长和顺序。桌面小猫落到窗口后计时，结束后自动返回并继续下一项；找不到窗口时跳过。窗口规则与跑动速度沿用“状态 → 桌面互动”中窗口动作的设置，预览中跳过此类动作。';
@@ -265,7 +273,8 @@ export function describe(label, element = null) {
   if (label.startsWith('花色图层')) return HELP_TEXTS.编辑图层;
   if (COLOR_WORDS.test(label)) return `设置${label}的配色，修改即时显示。左右以小猫正面预览为准。`;
   if (SIZE_WORDS.test(label)) return `调整${label}，可拖动滑块或输入数值；恢复默认可还原本组设置。`;
-  if (within(element, '.accessory-field') && element.tagName === 'LEGEND') return '调整此部位的材质；颜色与原有纹理和光照叠加，修改即时预览并自动保存。';
+  if (within(element, '.accessory-field') && element.tagName === 'LEGEND')
+    return '调整此部位的材质；颜色与原有纹理和光照叠加，修改即时预览并自动保存。';
   return null;
 }
 
@@ -273,10 +282,18 @@ export function describe(label, element = null) {
 // card groups, legends, fold titles and headings. Read-only figures (data
 // cards, meters) are not controls and get none.
 const TARGETS = [
-  '.switch-row > span:first-child', '.pet-field > span:first-child', '.pet-preview-range > span:first-child',
-  '.pet-field-caption', 'legend', 'summary > .pet-fold-title', 'summary', 'h3', 'h4',
+  '.switch-row > span:first-child',
+  '.pet-field > span:first-child',
+  '.pet-preview-range > span:first-child',
+  '.pet-field-caption',
+  'legend',
+  'summary > .pet-fold-title',
+  'summary',
+  'h3',
+  'h4',
 ].join(', ');
-const SKIPPED = '.pet-help-popover, .pet-stat-card, .pet-meter, .pet-bowl-row .pet-field-caption, .accessory-field .pet-field';
+const SKIPPED =
+  '.pet-help-popover, .pet-stat-card, .pet-meter, .pet-bowl-row .pet-field-caption, .accessory-field .pet-field';
 
 export function installPetHelp(root) {
   const doc = root.ownerDocument;
@@ -335,7 +352,8 @@ export function installPetHelp(root) {
     for (let node = note; node && node !== root; node = node.parentElement) {
       for (let prev = node.previousElementSibling; prev; prev = prev.previousElementSibling) {
         const found = prev.matches(TARGETS) ? prev : prev.querySelector && [...prev.querySelectorAll(TARGETS)].pop();
-        if (found && !found.closest(SKIPPED)) return found.tagName === 'SUMMARY' ? found.querySelector(':scope > .pet-fold-title') || found : found;
+        if (found && !found.closest(SKIPPED))
+          return found.tagName === 'SUMMARY' ? found.querySelector(':scope > .pet-fold-title') || found : found;
       }
       if (node.parentElement && node.parentElement.tagName === 'DETAILS') {
         const summary = node.parentElement.querySelector(':scope > summary');
@@ -365,7 +383,11 @@ export function installPetHelp(root) {
 
   function scan() {
     observer.disconnect();
-    for (const [button] of helps) if (!button.isConnected) { if (open === button) close(); helps.delete(button); }
+    for (const [button] of helps)
+      if (!button.isConnected) {
+        if (open === button) close();
+        helps.delete(button);
+      }
     moveNotes();
     for (const span of root.querySelectorAll(TARGETS)) {
       if (span.closest(SKIPPED)) continue;
@@ -396,8 +418,11 @@ export function installPetHelp(root) {
 
   // Text that changes inside a line (progress, status) adds no control: only
   // element changes start a scan.
-  const onlyText = (records) => records.every((r) => [...r.addedNodes, ...r.removedNodes].every((n) => n.nodeType === 3));
-  const observer = new win.MutationObserver((records) => { if (!onlyText(records)) scan(); });
+  const onlyText = (records) =>
+    records.every((r) => [...r.addedNodes, ...r.removedNodes].every((n) => n.nodeType === 3));
+  const observer = new win.MutationObserver((records) => {
+    if (!onlyText(records)) scan();
+  });
   const onOver = (event) => {
     const button = event.target.closest && event.target.closest('.pet-help');
     if (button && helps.has(button)) show(button);
@@ -414,10 +439,18 @@ export function installPetHelp(root) {
     event.stopPropagation();
     show(button);
   };
-  const onFocus = (event) => { if (event.target.classList?.contains('pet-help')) show(event.target); };
-  const onBlur = (event) => { if (event.target === open) close(); };
-  const onPress = (event) => { if (open && !open.contains(event.target) && !pop.contains(event.target)) close(); };
-  const onKey = (event) => { if (event.key === 'Escape') close(); };
+  const onFocus = (event) => {
+    if (event.target.classList?.contains('pet-help')) show(event.target);
+  };
+  const onBlur = (event) => {
+    if (event.target === open) close();
+  };
+  const onPress = (event) => {
+    if (open && !open.contains(event.target) && !pop.contains(event.target)) close();
+  };
+  const onKey = (event) => {
+    if (event.key === 'Escape') close();
+  };
 
   root.addEventListener('pointerover', onOver);
   root.addEventListener('pointerout', onOut);

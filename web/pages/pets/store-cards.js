@@ -4,7 +4,15 @@
 // Server texts (names, descriptions, event texts) always go in as text.
 
 import {
-  eventCountdown, holidayPhase, holidayWindow, planWindow, productWindow, saleCountdown, timeOf, timeText, displayedPlans,
+  eventCountdown,
+  holidayPhase,
+  holidayWindow,
+  planWindow,
+  productWindow,
+  saleCountdown,
+  timeOf,
+  timeText,
+  displayedPlans,
 } from './store-sale.js';
 
 export function nodeMaker(doc) {
@@ -16,20 +24,29 @@ export function nodeMaker(doc) {
   };
 }
 
-const text = (value) => (typeof value === 'string' ? value : value === undefined || value === null ? '' : String(value));
+const text = (value) =>
+  typeof value === 'string' ? value : value === undefined || value === null ? '' : String(value);
 export const itemName = (item) => text(item.name) || text(item.id);
 
 export function coverOf(doc, item, fallback = '暂无封面') {
   const node = nodeMaker(doc);
   const box = node('span', 'pet-store-cover-art');
-  if (item.style === 'none') { box.append(node('span', 'pet-store-cover-empty', '不佩戴围饰')); return box; }
+  if (item.style === 'none') {
+    box.append(node('span', 'pet-store-cover-empty', '不佩戴围饰'));
+    return box;
+  }
   const url = text(item.coverUrl);
-  if (!url) { box.append(node('span', 'pet-store-cover-empty', fallback)); return box; }
+  if (!url) {
+    box.append(node('span', 'pet-store-cover-empty', fallback));
+    return box;
+  }
   const img = node('img');
   img.loading = 'lazy';
   img.alt = '';
   img.decoding = 'async';
-  img.addEventListener('error', () => img.replaceWith(node('span', 'pet-store-cover-empty', '封面加载失败')), { once: true });
+  img.addEventListener('error', () => img.replaceWith(node('span', 'pet-store-cover-empty', '封面加载失败')), {
+    once: true,
+  });
   img.src = url;
   box.append(img);
   return box;
@@ -46,7 +63,10 @@ export function saleCountdownNode(doc, w, now) {
 }
 
 function windowOfNode(el) {
-  return { start: el.dataset.start ? Number(el.dataset.start) : null, end: el.dataset.end ? Number(el.dataset.end) : null };
+  return {
+    start: el.dataset.start ? Number(el.dataset.start) : null,
+    end: el.dataset.end ? Number(el.dataset.end) : null,
+  };
 }
 
 export function paintSaleCountdown(el, now) {
@@ -136,7 +156,10 @@ export function saleDetails(doc, item, now) {
     const w = planWindow(plan);
     if (w.start === null && w.end === null) continue;
     const days = Number(plan.durationDays);
-    const label = plan.key === 'permanent' || plan.type === 'permanent' ? '永久' : `${Number.isFinite(days) && days > 0 ? days : text(plan.key)}天`;
+    const label =
+      plan.key === 'permanent' || plan.type === 'permanent'
+        ? '永久'
+        : `${Number.isFinite(days) && days > 0 ? days : text(plan.key)}天`;
     rows.push([`${label}套餐 · 限时购买`, w]);
   }
   if (!rows.length) return null;
@@ -168,12 +191,25 @@ export function saleDetails(doc, item, now) {
     pop.style.top = `${top}px`;
     pop.style.left = `${left}px`;
   };
-  const open = () => { pop.hidden = false; trigger.setAttribute('aria-expanded', 'true'); place(); };
-  const close = () => { pop.hidden = true; trigger.setAttribute('aria-expanded', 'false'); };
+  const open = () => {
+    pop.hidden = false;
+    trigger.setAttribute('aria-expanded', 'true');
+    place();
+  };
+  const close = () => {
+    pop.hidden = true;
+    trigger.setAttribute('aria-expanded', 'false');
+  };
   trigger.addEventListener('mouseenter', open);
   trigger.addEventListener('focus', open);
-  trigger.addEventListener('click', (event) => { event.stopPropagation(); if (pop.hidden) open(); else close(); });
-  wrap.addEventListener('mouseleave', () => { if (doc.activeElement !== trigger) close(); });
+  trigger.addEventListener('click', (event) => {
+    event.stopPropagation();
+    if (pop.hidden) open();
+    else close();
+  });
+  wrap.addEventListener('mouseleave', () => {
+    if (doc.activeElement !== trigger) close();
+  });
   trigger.addEventListener('blur', close);
   return wrap;
 }
@@ -200,7 +236,7 @@ export function progressNode(doc, name, event) {
     fill.style.width = '100%';
     bar.setAttribute('aria-valuenow', '100');
   } else if (total > 0) {
-    const percent = Math.min(100, Math.round((Number(event.received) || 0) / total * 100));
+    const percent = Math.min(100, Math.round(((Number(event.received) || 0) / total) * 100));
     fill.style.width = `${percent}%`;
     bar.setAttribute('aria-valuenow', String(percent));
   } else {
@@ -216,16 +252,21 @@ export function progressNode(doc, name, event) {
 // The page globals of the main window the shop relies on.
 export function pageShell(win) {
   return {
-    toast: (message, kind = '') => { if (typeof win.showToast === 'function') win.showToast(message, kind); },
+    toast: (message, kind = '') => {
+      if (typeof win.showToast === 'function') win.showToast(message, kind);
+    },
     modal: (options) => win.openModal(options),
-    errorText: (error) => (typeof win.errorMessage === 'function' ? win.errorMessage(error) : (error && error.message) || String(error)),
+    errorText: (error) =>
+      typeof win.errorMessage === 'function' ? win.errorMessage(error) : (error && error.message) || String(error),
     loggedIn: () => Boolean(win.state && win.state.session),
     scope: () => (win.state && win.state.session && win.state.session.subAccountId) || 0,
     points: () => {
       const session = win.state && win.state.session;
       return session && session.points !== undefined && session.points !== null ? session.points : null;
     },
-    login: () => { if (typeof win.showLoginModal === 'function') win.showLoginModal(); },
+    login: () => {
+      if (typeof win.showLoginModal === 'function') win.showLoginModal();
+    },
     now: () => Date.now(),
   };
 }
@@ -239,8 +280,11 @@ export function scopedShell(shell) {
     loggedIn: () => (known !== null ? Boolean(known) : shell.loggedIn()),
     scope: () => (known !== null ? known : shell.scope()),
     // A list answer without a sub-account id says nothing about the account.
-    setScope(scope) { if (scope !== undefined && scope !== null) known = scope; },
+    setScope(scope) {
+      if (scope !== undefined && scope !== null) known = scope;
+    },
   };
 }
 
-export const needsLogin = (message, loggedIn) => !loggedIn || /登录|token|unauthorized|401/i.test(String(message || ''));
+export const needsLogin = (message, loggedIn) =>
+  !loggedIn || /登录|token|unauthorized|401/i.test(String(message || ''));

@@ -22,17 +22,24 @@ export function acceptable(event, win, sources) {
   if (!event || event.origin !== ownOrigin(win)) return false;
   if (!sources.some((s) => s && event.source === s)) return false;
   const data = event.data;
-  return Boolean(data && typeof data === 'object' && typeof data.type === 'string' && data.type.startsWith('store-preview:'));
+  return Boolean(
+    data && typeof data === 'object' && typeof data.type === 'string' && data.type.startsWith('store-preview:'),
+  );
 }
 
 // Category options of a worn accessory (style null: none).
 export function categoryOptions(category, style) {
   switch (category) {
-    case 'headwear': return { santaHat: Boolean(style) && style !== 'headphones', hatStyle: style || 'none' };
-    case 'neckwear': return { neckwearStyle: style || 'none' };
-    case 'keyboard': return { keyboardStyle: style || 'base' };
-    case 'rug': return { showRug: Boolean(style), rugStyle: style || 'none' };
-    default: return {};
+    case 'headwear':
+      return { santaHat: Boolean(style) && style !== 'headphones', hatStyle: style || 'none' };
+    case 'neckwear':
+      return { neckwearStyle: style || 'none' };
+    case 'keyboard':
+      return { keyboardStyle: style || 'base' };
+    case 'rug':
+      return { showRug: Boolean(style), rugStyle: style || 'none' };
+    default:
+      return {};
   }
 }
 

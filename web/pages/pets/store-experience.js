@@ -18,12 +18,26 @@ export const OPEN_FAILED = '悬浮预览未能打开，请重新打开设置后�
 export const READY_TIMEOUT_MS = 150000;
 const PAGE_POLL_MS = 50;
 const PAGE_LIMIT_MS = 15000;
-const CATEGORIES = [['headwear', '头饰'], ['neckwear', '围饰'], ['keyboard', '键鼠套装'], ['toy', '玩具'], ['rug', '地毯']];
+const CATEGORIES = [
+  ['headwear', '头饰'],
+  ['neckwear', '围饰'],
+  ['keyboard', '键鼠套装'],
+  ['toy', '玩具'],
+  ['rug', '地毯'],
+];
 
 const messageOf = (error) => (error instanceof Error ? error.message : String(error));
 const open = new Map(); // fitting kind -> controller (one try-on of a kind at a time)
 
-export function openStoreExperience({ title, load, isCurrent = () => true, action = null, onClose = null, fitting = null, win = window }) {
+export function openStoreExperience({
+  title,
+  load,
+  isCurrent = () => true,
+  action = null,
+  onClose = null,
+  fitting = null,
+  win = window,
+}) {
   const kind = fitting?.kind ?? 'plain';
   open.get(kind)?.requestClose();
   const requestId = win.crypto.randomUUID();
@@ -48,22 +62,40 @@ export function openStoreExperience({ title, load, isCurrent = () => true, actio
   let poll = null;
   let initialAppearance = null;
   let category = 'headwear';
-  const selection = new Map();   // slot -> selected id (null: none)
-  const cache = new Map();       // "kind:id" -> payload promise
-  const delivered = new Set();   // accessory ids the frame holds
+  const selection = new Map(); // slot -> selected id (null: none)
+  const cache = new Map(); // "kind:id" -> payload promise
+  const delivered = new Set(); // accessory ids the frame holds
   const listeners = new AbortController();
 
-  const controller = { requestClose: () => close(true), get window() { return popup; }, requestId };
+  const controller = {
+    requestClose: () => close(true),
+    get window() {
+      return popup;
+    },
+    requestId,
+  };
   open.set(kind, controller);
 
-  const setStatus = (text) => { if (statusLine) { statusLine.textContent = text; statusLine.hidden = !text; } };
+  const setStatus = (text) => {
+    if (statusLine) {
+      statusLine.textContent = text;
+      statusLine.hidden = !text;
+    }
+  };
   const stopFrame = () => {
-    try { frame?.contentWindow?.disposeStorePreview?.(); } catch { /* gone */ }
+    try {
+      frame?.contentWindow?.disposeStorePreview?.();
+    } catch {
+      /* gone */
+    }
   };
   const post = (message) => frame?.contentWindow?.postMessage({ ...message, requestId }, ownOrigin(win));
   const current = () => {
     if (closed) return false;
-    if (!isCurrent()) { close(true); return false; }
+    if (!isCurrent()) {
+      close(true);
+      return false;
+    }
     return true;
   };
 
@@ -85,9 +117,23 @@ export function openStoreExperience({ title, load, isCurrent = () => true, actio
     body?.replaceChildren();
     body?.remove();
     footer?.remove();
-    try { onClose?.(controller); } catch (error) { console.error(error); }
-    if (closeWindow) { try { popup.close(); } catch { /* already gone */ } }
-    try { focusBack?.focus?.(); } catch { /* detached */ }
+    try {
+      onClose?.(controller);
+    } catch (error) {
+      console.error(error);
+    }
+    if (closeWindow) {
+      try {
+        popup.close();
+      } catch {
+        /* already gone */
+      }
+    }
+    try {
+      focusBack?.focus?.();
+    } catch {
+      /* detached */
+    }
   }
 
   // --- fitting choices ---------------------------------------------------------------------
@@ -114,7 +160,12 @@ export function openStoreExperience({ title, load, isCurrent = () => true, actio
       b.setAttribute('aria-pressed', String(chosen === id));
       const pic = doc.createElement('span');
       pic.className = 'store-try-cover';
-      if (cover) { const img = doc.createElement('img'); img.alt = ''; img.src = cover; pic.append(img); } else pic.textContent = id === null ? '—' : '猫';
+      if (cover) {
+        const img = doc.createElement('img');
+        img.alt = '';
+        img.src = cover;
+        pic.append(img);
+      } else pic.textContent = id === null ? '—' : '猫';
       const name = doc.createElement('span');
       name.textContent = label;
       b.append(pic, name);
@@ -149,7 +200,9 @@ export function openStoreExperience({ title, load, isCurrent = () => true, actio
         if (!cache.has(key)) {
           const p = Promise.resolve().then(() => fitting.load(candidate));
           cache.set(key, p);
-          p.catch(() => { if (cache.get(key) === p) cache.delete(key); });
+          p.catch(() => {
+            if (cache.get(key) === p) cache.delete(key);
+          });
         }
         payload = await cache.get(key);
         if (fitting.kind === 'accessory' && delivered.has(id)) payload = { item: payload.item };
@@ -174,7 +227,9 @@ export function openStoreExperience({ title, load, isCurrent = () => true, actio
     if (data.requestId !== requestId) return;
     if (!current()) return;
     switch (data.type) {
-      case MSG.close: close(true); break;
+      case MSG.close:
+        close(true);
+        break;
       case MSG.ready:
         clearTimeout(timer);
         ready = true;
@@ -189,14 +244,21 @@ export function openStoreExperience({ title, load, isCurrent = () => true, actio
           delivered.add(data.selectedId);
           const key = `accessory:${data.selectedId}`;
           const p = cache.get(key);
-          if (p) cache.set(key, p.then((payload) => ({ item: payload.item })));
+          if (p)
+            cache.set(
+              key,
+              p.then((payload) => ({ item: payload.item })),
+            );
         }
         paintChoices();
         break;
       case MSG.fitError:
         if (data.sequence !== sequence) return;
         busy = false;
-        if (data.selectedId) { cache.delete(`${fitting?.kind}:${data.selectedId}`); delivered.delete(data.selectedId); }
+        if (data.selectedId) {
+          cache.delete(`${fitting?.kind}:${data.selectedId}`);
+          delivered.delete(data.selectedId);
+        }
         setStatus(`搭配加载失败：${data.message ?? ''}`);
         paintChoices();
         break;
@@ -232,7 +294,11 @@ export function openStoreExperience({ title, load, isCurrent = () => true, actio
           b.type = 'button';
           b.dataset.category = id;
           b.textContent = label;
-          b.addEventListener('click', () => { category = id; for (const t of tabs.children) t.classList.toggle('active', t === b); paintChoices(); });
+          b.addEventListener('click', () => {
+            category = id;
+            for (const t of tabs.children) t.classList.toggle('active', t === b);
+            paintChoices();
+          });
           if (id === category) b.classList.add('active');
           tabs.append(b);
         }
@@ -266,7 +332,12 @@ export function openStoreExperience({ title, load, isCurrent = () => true, actio
       run.disabled = Boolean(action.disabled);
       run.addEventListener('click', async () => {
         if (!current()) return;
-        try { await action.run?.(); } catch (error) { setStatus(messageOf(error)); return; }
+        try {
+          await action.run?.();
+        } catch (error) {
+          setStatus(messageOf(error));
+          return;
+        }
         close(true);
       });
       footer.append(run);
@@ -278,7 +349,13 @@ export function openStoreExperience({ title, load, isCurrent = () => true, actio
     popup.addEventListener('message', onMessage, opts);
     popup.addEventListener('pagehide', () => close(false), opts);
     popup.addEventListener('beforeunload', () => close(false), opts);
-    popup.addEventListener('keydown', (event) => { if (event.key === 'Escape') close(true); }, opts);
+    popup.addEventListener(
+      'keydown',
+      (event) => {
+        if (event.key === 'Escape') close(true);
+      },
+      opts,
+    );
     win.addEventListener('pagehide', () => close(true), opts);
     const frameLoaded = new Promise((resolve, reject) => {
       frame.addEventListener('load', resolve, { once: true });
@@ -288,21 +365,29 @@ export function openStoreExperience({ title, load, isCurrent = () => true, actio
     popup.focus?.();
     closeButton.focus();
     if (fitting) {
-      Promise.resolve().then(() => fitting.items()).then((list) => {
-        if (closed) return;
-        candidates = Array.isArray(list) ? list : [];
-        paintChoices();
-      }, (error) => console.error(error));
+      Promise.resolve()
+        .then(() => fitting.items())
+        .then(
+          (list) => {
+            if (closed) return;
+            candidates = Array.isArray(list) ? list : [];
+            paintChoices();
+          },
+          (error) => console.error(error),
+        );
     }
-    Promise.all([Promise.resolve().then(() => load()), frameLoaded]).then(([payload]) => {
-      if (!current()) return;
-      initialAppearance = payload?.appearance ?? null;
-      post({ type: MSG.render, ...payload });
-    }, (error) => {
-      if (closed) return;
-      setStatus(`预览加载失败：${messageOf(error)}`);
-      stopFrame();
-    });
+    Promise.all([Promise.resolve().then(() => load()), frameLoaded]).then(
+      ([payload]) => {
+        if (!current()) return;
+        initialAppearance = payload?.appearance ?? null;
+        post({ type: MSG.render, ...payload });
+      },
+      (error) => {
+        if (closed) return;
+        setStatus(`预览加载失败：${messageOf(error)}`);
+        stopFrame();
+      },
+    );
   }
 
   timer = setTimeout(() => {
@@ -323,7 +408,10 @@ export function openStoreExperience({ title, load, isCurrent = () => true, actio
     clearInterval(poll);
     poll = null;
     if (closed) return;
-    if (popup.closed) { close(false); return; }
+    if (popup.closed) {
+      close(false);
+      return;
+    }
     try {
       build();
     } catch (error) {
@@ -334,7 +422,9 @@ export function openStoreExperience({ title, load, isCurrent = () => true, actio
         p.className = 'store-try-status';
         p.textContent = messageOf(error);
         root.append(p);
-      } catch { /* nothing to show it in */ }
+      } catch {
+        /* nothing to show it in */
+      }
     }
   }, PAGE_POLL_MS);
 

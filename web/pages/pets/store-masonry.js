@@ -45,14 +45,15 @@ export function installStoreMasonry(root) {
     pending.add(grid);
     if (!frame) frame = win.requestAnimationFrame(flush);
   };
-  const resize = typeof win.ResizeObserver === 'function'
-    ? new win.ResizeObserver((entries) => {
-      for (const entry of entries) {
-        const grid = entry.target.matches(GRID_SELECTOR) ? entry.target : entry.target.closest(GRID_SELECTOR);
-        if (grid) schedule(grid);
-      }
-    })
-    : null;
+  const resize =
+    typeof win.ResizeObserver === 'function'
+      ? new win.ResizeObserver((entries) => {
+          for (const entry of entries) {
+            const grid = entry.target.matches(GRID_SELECTOR) ? entry.target : entry.target.closest(GRID_SELECTOR);
+            if (grid) schedule(grid);
+          }
+        })
+      : null;
   const watch = (grid) => {
     if (resize) {
       resize.observe(grid);

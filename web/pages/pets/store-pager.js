@@ -18,15 +18,27 @@ export function createStorePager({ request, onChange = () => {}, pageSize = 24 }
 
   const hasMore = () => enabled && (page === 0 || total === null || items.length < total);
   const snapshot = () => ({ items: items.slice(), page, total, loading, error, hasMore: hasMore() });
-  const changed = () => { try { onChange(snapshot()); } catch (e) { console.error(e); } };
+  const changed = () => {
+    try {
+      onChange(snapshot());
+    } catch (e) {
+      console.error(e);
+    }
+  };
 
   function merge(list) {
-    if (replacing) { items = []; replacing = false; }
+    if (replacing) {
+      items = [];
+      replacing = false;
+    }
     const at = new Map(items.map((item, i) => [item.id, i]));
     for (const item of list) {
       if (!item || item.id === undefined) continue;
       if (at.has(item.id)) items[at.get(item.id)] = item;
-      else { at.set(item.id, items.length); items.push(item); }
+      else {
+        at.set(item.id, items.length);
+        items.push(item);
+      }
     }
   }
 
@@ -47,7 +59,10 @@ export function createStorePager({ request, onChange = () => {}, pageSize = 24 }
       else total = list.length < pageSize ? items.length : null;
     } catch (failure) {
       if (mine !== generation) return;
-      if (replacing) { items = []; replacing = false; }
+      if (replacing) {
+        items = [];
+        replacing = false;
+      }
       error = (failure && failure.message) || '加载失败';
     } finally {
       if (mine === generation) {
@@ -101,11 +116,14 @@ export function observeStorePager(element, pager, isVisible = () => true) {
   const Observer = element.ownerDocument.defaultView.IntersectionObserver;
   let observer = null;
   if (typeof Observer === 'function') {
-    observer = new Observer((entries) => {
-      if (!entries.some((e) => e.isIntersecting)) return;
-      const s = pager.snapshot();
-      if (isVisible() && !s.error) pager.next();
-    }, { rootMargin: '0px 0px 200px 0px' });
+    observer = new Observer(
+      (entries) => {
+        if (!entries.some((e) => e.isIntersecting)) return;
+        const s = pager.snapshot();
+        if (isVisible() && !s.error) pager.next();
+      },
+      { rootMargin: '0px 0px 200px 0px' },
+    );
   }
   return function repaint() {
     const s = pager.snapshot();

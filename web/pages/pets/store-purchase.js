@@ -9,7 +9,15 @@
 
 import { nodeMaker, coverOf, itemName } from './store-cards.js';
 import {
-  availablePlans, holidayPhase, isHoliday, planWindow, productInWindow, timeOf, timeText, onSale, inSaleWindow,
+  availablePlans,
+  holidayPhase,
+  isHoliday,
+  planWindow,
+  productInWindow,
+  timeOf,
+  timeText,
+  onSale,
+  inSaleWindow,
 } from './store-sale.js';
 
 let buying = false;
@@ -63,11 +71,18 @@ export function openPurchase({ item, kind, api, shell, onBought = () => {}, onCh
   cover.append(coverOf(doc, item));
   const about = node('div', 'pet-purchase-about');
   about.append(node('strong', 'pet-purchase-name', itemName(item)));
-  if (kind === 'cat' && isHoliday(item)) about.append(node('span', 'pet-purchase-holiday', text(item.holidayName) || '限定活动'));
+  if (kind === 'cat' && isHoliday(item))
+    about.append(node('span', 'pet-purchase-holiday', text(item.holidayName) || '限定活动'));
   if (item.description) about.append(node('p', 'pet-purchase-description', text(item.description)));
   if (kind === 'cat') {
     const rating = Number.isFinite(Number(item.rating)) ? Math.min(5, Math.max(0, Number(item.rating))) : 5;
-    about.append(node('span', 'pet-purchase-stats', `★${rating.toFixed(1)} 分 · 销量 ${Number(item.salesCount || 0).toLocaleString('zh-CN')}`));
+    about.append(
+      node(
+        'span',
+        'pet-purchase-stats',
+        `★${rating.toFixed(1)} 分 · 销量 ${Number(item.salesCount || 0).toLocaleString('zh-CN')}`,
+      ),
+    );
   }
   head.append(cover, about);
   body.append(head);
@@ -76,7 +91,11 @@ export function openPurchase({ item, kind, api, shell, onBought = () => {}, onCh
     const rules = node('section', 'pet-purchase-rules');
     rules.append(node('h3', '', '限时活动说明'));
     const end = timeOf(item.holidayEndTime);
-    const line = (label, value) => { const row = node('p', ''); row.append(node('strong', '', label), node('span', '', value)); return row; };
+    const line = (label, value) => {
+      const row = node('p', '');
+      row.append(node('strong', '', label), node('span', '', value));
+      return row;
+    };
     if (end !== null) rules.append(line('绝版时间', timeText(end)));
     rules.append(line('购买与续费', '活动结束后不可购买或续费。'));
     if (item.holidayDescription) rules.append(node('p', 'pet-purchase-rules-text', text(item.holidayDescription)));
@@ -96,17 +115,27 @@ export function openPurchase({ item, kind, api, shell, onBought = () => {}, onCh
     radio.name = group;
     radio.value = text(plan.key);
     radio.checked = plan === chosen;
-    radio.addEventListener('change', () => { if (radio.checked) { chosen = plan; paintChoice(); } });
+    radio.addEventListener('change', () => {
+      if (radio.checked) {
+        chosen = plan;
+        paintChoice();
+      }
+    });
     radios.push(radio);
     const price = Number(plan.pricePoints) || 0;
     const info = node('span', 'pet-purchase-plan-info');
     info.append(node('strong', '', planName(plan)), node('span', 'pet-purchase-price', `${price}积分`));
     const original = Number(plan.originalPricePoints);
-    if (Number.isFinite(original) && original > price) info.append(node('s', 'pet-purchase-original', `${original} 积分`));
+    if (Number.isFinite(original) && original > price)
+      info.append(node('s', 'pet-purchase-original', `${original} 积分`));
     const w = planWindow(plan);
     if (w.start !== null && w.end !== null) {
       const limited = node('span', 'pet-purchase-plan-window');
-      limited.append(node('em', '', '限时购买'), node('span', '', `开始 ${timeText(w.start)}`), node('span', '', `结束 ${timeText(w.end)}`));
+      limited.append(
+        node('em', '', '限时购买'),
+        node('span', '', `开始 ${timeText(w.start)}`),
+        node('span', '', `结束 ${timeText(w.end)}`),
+      );
       info.append(limited);
     }
     label.append(radio, info);
@@ -122,12 +151,18 @@ export function openPurchase({ item, kind, api, shell, onBought = () => {}, onCh
 
   function paintChoice() {
     for (const radio of radios) radio.closest('label').classList.toggle('is-chosen', radio.checked);
-    note.textContent = chosen.key === 'permanent' || chosen.type === 'permanent' ? '永久有效，无需续费。' : '按天套餐在有效期内续费，到期时间会顺延。';
+    note.textContent =
+      chosen.key === 'permanent' || chosen.type === 'permanent'
+        ? '永久有效，无需续费。'
+        : '按天套餐在有效期内续费，到期时间会顺延。';
     total.replaceChildren(node('span', '', '应付'), node('strong', '', `${Number(chosen.pricePoints) || 0}积分`));
   }
   paintChoice();
 
-  const showStatus = (message) => { status.textContent = message; status.hidden = !message; };
+  const showStatus = (message) => {
+    status.textContent = message;
+    status.hidden = !message;
+  };
   const cancel = node('button', 'ghost-button', '取消');
   cancel.type = 'button';
   const confirm = node('button', 'primary-button pet-purchase-confirm', '确认购买');
@@ -147,22 +182,36 @@ export function openPurchase({ item, kind, api, shell, onBought = () => {}, onCh
     if (x) x.disabled = flag;
   };
 
-  const purchase = (plan) => (kind === 'cat'
-    ? api().purchaseCat(item.productId, plan.key, plan.pricePoints)
-    : api().purchaseAccessory(item.productId, plan.key, plan.pricePoints));
+  const purchase = (plan) =>
+    kind === 'cat'
+      ? api().purchaseCat(item.productId, plan.key, plan.pricePoints)
+      : api().purchaseAccessory(item.productId, plan.key, plan.pricePoints);
 
   async function onConfirm() {
     // While a purchase runs, a second click goes to the shop client, which
     // refuses it: the user sees why nothing else happens.
     if (running) {
-      try { await purchase(chosen); } catch (error) { showStatus(shell.errorText(error)); }
+      try {
+        await purchase(chosen);
+      } catch (error) {
+        showStatus(shell.errorText(error));
+      }
       return;
     }
     const at = shell.now();
-    if (shell.scope() !== scope) { showStatus('账号已切换，请重新打开购买窗口'); return; }
+    if (shell.scope() !== scope) {
+      showStatus('账号已切换，请重新打开购买窗口');
+      return;
+    }
     const holiday = holidayPhase(item, at);
-    if (holiday !== null && holiday !== 'active') { showStatus('活动已下架、尚未开始或已结束，请刷新商店'); return; }
-    if (!productInWindow(item, at) || !inSaleWindow(planWindow(chosen), at)) { showStatus('商品或套餐购买时间已结束，请刷新商店'); return; }
+    if (holiday !== null && holiday !== 'active') {
+      showStatus('活动已下架、尚未开始或已结束，请刷新商店');
+      return;
+    }
+    if (!productInWindow(item, at) || !inSaleWindow(planWindow(chosen), at)) {
+      showStatus('商品或套餐购买时间已结束，请刷新商店');
+      return;
+    }
     showStatus('');
     setRunning(true);
     let reply;
@@ -193,7 +242,9 @@ export function openPurchase({ item, kind, api, shell, onBought = () => {}, onCh
     closeGuard: () => !running,
   });
   controller.panel.classList.add('pet-purchase-modal');
-  cancel.addEventListener('click', () => { if (!running) controller.close(); });
+  cancel.addEventListener('click', () => {
+    if (!running) controller.close();
+  });
   confirm.addEventListener('click', onConfirm);
   return controller;
 }

@@ -6,7 +6,6 @@ import { isObject } from '../../utils/values.js';
 
 export const DAY_MS = 86400000;
 
-
 // A time field: a number, or a text of decimal digits; else none (null).
 export function timeOf(value) {
   if (typeof value === 'number' && Number.isFinite(value)) return value;
@@ -33,7 +32,8 @@ export function productVisible(item, now) {
   return end === null || now < end;
 }
 
-export const displayedPlans = (item) => (Array.isArray(item.purchasePlans) ? item.purchasePlans.filter((p) => isObject(p) && p.enabled !== false) : []);
+export const displayedPlans = (item) =>
+  Array.isArray(item.purchasePlans) ? item.purchasePlans.filter((p) => isObject(p) && p.enabled !== false) : [];
 export const availablePlans = (item, now) => displayedPlans(item).filter((p) => inSaleWindow(planWindow(p), now));
 
 // The window a card counts down to: the product's own, else the plan
@@ -44,7 +44,8 @@ export function productSaleWindow(item, now) {
   if (hasBound(own)) return own;
   const windows = displayedPlans(item).map(planWindow).filter(hasBound);
   if (!windows.length) return null;
-  const active = windows.filter((w) => salePhase(w, now) === 'active')
+  const active = windows
+    .filter((w) => salePhase(w, now) === 'active')
     .sort((a, b) => (a.end ?? Infinity) - (b.end ?? Infinity));
   if (active.length) return active[0];
   const upcoming = windows.filter((w) => salePhase(w, now) === 'upcoming').sort((a, b) => a.start - b.start);
@@ -67,7 +68,12 @@ export const onSale = (item) => item.onSale !== false;
 
 export function buyable(item, now) {
   const holiday = holidayPhase(item, now);
-  return onSale(item) && productInWindow(item, now) && availablePlans(item, now).length > 0 && (holiday === null || holiday === 'active');
+  return (
+    onSale(item) &&
+    productInWindow(item, now) &&
+    availablePlans(item, now).length > 0 &&
+    (holiday === null || holiday === 'active')
+  );
 }
 
 export const isOwned = (item) => item.owned === true;
@@ -81,14 +87,18 @@ export function cheapest(plans) {
 export function upcoming(item, now) {
   if (holidayPhase(item, now) === 'upcoming') return true;
   if (salePhase(productWindow(item), now) === 'upcoming') return true;
-  return availablePlans(item, now).length === 0 && displayedPlans(item).some((p) => salePhase(planWindow(p), now) === 'upcoming');
+  return (
+    availablePlans(item, now).length === 0 &&
+    displayedPlans(item).some((p) => salePhase(planWindow(p), now) === 'upcoming')
+  );
 }
 
 export function unavailableLabel(item, now) {
   const holiday = holidayPhase(item, now);
   if (holiday === 'ended') return '已绝版';
   const plans = displayedPlans(item);
-  if (!productVisible(item, now) || (plans.length && plans.every((p) => salePhase(planWindow(p), now) === 'ended'))) return '已结束';
+  if (!productVisible(item, now) || (plans.length && plans.every((p) => salePhase(planWindow(p), now) === 'ended')))
+    return '已结束';
   if (!onSale(item) || holiday === 'offline') return '已下架';
   if (upcoming(item, now)) return '未开始';
   return '暂无可购套餐';
@@ -148,7 +158,8 @@ export function saleCountdown(w, now) {
   const phase = salePhase(w, now);
   const title = `${w.start !== null ? timeText(w.start) : '不限开始时间'} 至 ${w.end !== null ? timeText(w.end) : '不限结束时间'}`;
   if (phase === 'ended') return { text: '活动已结束', title, urgent: false, ended: true };
-  if (phase === 'upcoming') return { text: `距开始 ${remainingText(w.start - now)}`, title, urgent: false, ended: false };
+  if (phase === 'upcoming')
+    return { text: `距开始 ${remainingText(w.start - now)}`, title, urgent: false, ended: false };
   if (w.end === null) return { text: '正在销售', title, urgent: false, ended: false };
   return { text: `距结束 ${remainingText(w.end - now)}`, title, urgent: w.end - now <= DAY_MS, ended: false };
 }
@@ -165,11 +176,15 @@ export function eventCountdown(item, now) {
 // A text that changes whenever a phase of the loaded items changes; the
 // ticker repaints the list when it does.
 export function phaseSignature(items, now) {
-  return items.map((item) => {
-    const w = productSaleWindow(item, now);
-    const plans = displayedPlans(item).map((p) => salePhase(planWindow(p), now)).join(',');
-    return `${item.id}:${w ? salePhase(w, now) : '-'}:${holidayPhase(item, now) || '-'}:${plans}:${buyable(item, now)}`;
-  }).join('|');
+  return items
+    .map((item) => {
+      const w = productSaleWindow(item, now);
+      const plans = displayedPlans(item)
+        .map((p) => salePhase(planWindow(p), now))
+        .join(',');
+      return `${item.id}:${w ? salePhase(w, now) : '-'}:${holidayPhase(item, now) || '-'}:${plans}:${buyable(item, now)}`;
+    })
+    .join('|');
 }
 
 // Holiday items grouped by their event: name, pet type, dates and status,
@@ -179,7 +194,13 @@ export function eventGroups(items) {
   for (const item of items) {
     const named = item.holidayName && (item.holidayStartTime !== undefined || item.holidayEndTime !== undefined);
     const key = named
-      ? [item.holidayName, item.petType || '', timeOf(item.holidayStartTime), timeOf(item.holidayEndTime), item.holidayStatus === 'offline' ? 'offline' : 'published'].join('|')
+      ? [
+          item.holidayName,
+          item.petType || '',
+          timeOf(item.holidayStartTime),
+          timeOf(item.holidayEndTime),
+          item.holidayStatus === 'offline' ? 'offline' : 'published',
+        ].join('|')
       : `id:${item.holidayId}`;
     if (!groups.has(key)) groups.set(key, { key, items: [] });
     groups.get(key).items.push(item);

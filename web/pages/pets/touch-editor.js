@@ -5,25 +5,77 @@
 //
 // createTouchEditor(root, {getBehavior, save}) → {paint(busy)}
 
-import { INTERACTION_PARTS, touchDuration, touchActionSelection, touchPresetSnapshot } from './cat/behavior/touch-config.js';
+import {
+  INTERACTION_PARTS,
+  touchDuration,
+  touchActionSelection,
+  touchPresetSnapshot,
+} from './cat/behavior/touch-config.js';
 import { REACTION_STATE_GROUPS } from './cat/behavior/demo-catalog.js';
 import { BASIC_STATE_GROUPS } from './cat/behavior/state-controls.js';
 import { TOUCH_PRESETS, createTouchPreset, touchPresetSignature, countRules, effectiveRule } from './touch-presets.js';
 import * as presets from './preset-model.js';
-import { el, button, fold, switchRow, optionCards, actionCard, createPresetArea, numberInput, uuid, seconds, setValue } from './editor-kit.js';
+import {
+  el,
+  button,
+  fold,
+  switchRow,
+  optionCards,
+  actionCard,
+  createPresetArea,
+  numberInput,
+  uuid,
+  seconds,
+  setValue,
+} from './editor-kit.js';
 
-const PART_GLYPHS = { head: '◠', leftEar: '◤', rightEar: '◥', leftHand: '✋', rightHand: '✋', belly: '◯', crotch: '◡', tail: '∿' };
-const TRIGGERS = [{ value: 'hover', label: '鼠标悬浮', glyph: '☝' }, { value: 'click', label: '鼠标点击', glyph: '↖' }];
-const MOODS = [{ value: 'happy', label: '开心', glyph: '☺' }, { value: 'angry', label: '不开心', glyph: '☹' }];
-const REPEATS = [{ value: 'whileActive', label: '互动时循环', glyph: '↻' }, { value: 'once', label: '整组播放一次', glyph: '▷' }];
-const PET_EFFECTS = [['fish', '小鱼'], ['heart', '爱心'], ['star', '星星'], ['none', '关闭']];
-const ANGRY_EFFECTS = [['steam', '蒸汽'], ['anger', '怒气符号'], ['lightning', '闪电'], ['none', '关闭']];
+const PART_GLYPHS = {
+  head: '◠',
+  leftEar: '◤',
+  rightEar: '◥',
+  leftHand: '✋',
+  rightHand: '✋',
+  belly: '◯',
+  crotch: '◡',
+  tail: '∿',
+};
+const TRIGGERS = [
+  { value: 'hover', label: '鼠标悬浮', glyph: '☝' },
+  { value: 'click', label: '鼠标点击', glyph: '↖' },
+];
+const MOODS = [
+  { value: 'happy', label: '开心', glyph: '☺' },
+  { value: 'angry', label: '不开心', glyph: '☹' },
+];
+const REPEATS = [
+  { value: 'whileActive', label: '互动时循环', glyph: '↻' },
+  { value: 'once', label: '整组播放一次', glyph: '▷' },
+];
+const PET_EFFECTS = [
+  ['fish', '小鱼'],
+  ['heart', '爱心'],
+  ['star', '星星'],
+  ['none', '关闭'],
+];
+const ANGRY_EFFECTS = [
+  ['steam', '蒸汽'],
+  ['anger', '怒气符号'],
+  ['lightning', '闪电'],
+  ['none', '关闭'],
+];
 const PLAYBACK_NAMES = { hold: '保持姿态', whileActive: '完整循环', once: '播放一次' };
 
-const HEAD_IDS = new Set(BASIC_STATE_GROUPS.filter((g) => g.id === 'head' || g.id === 'eyes').flatMap((g) => g.actions.map((a) => a.id)));
+const HEAD_IDS = new Set(
+  BASIC_STATE_GROUPS.filter((g) => g.id === 'head' || g.id === 'eyes').flatMap((g) => g.actions.map((a) => a.id)),
+);
 const [DEMO_GROUP, TAIL_GROUP, SLEEP_GROUP] = REACTION_STATE_GROUPS;
 export const TOUCH_ACTION_GROUPS = Object.freeze([
-  { id: 'head', label: '头部动作', sections: [{ states: DEMO_GROUP.states.filter((s) => HEAD_IDS.has(s.id)) }], open: true },
+  {
+    id: 'head',
+    label: '头部动作',
+    sections: [{ states: DEMO_GROUP.states.filter((s) => HEAD_IDS.has(s.id)) }],
+    open: true,
+  },
   {
     id: 'body',
     label: '身体动作',
@@ -35,7 +87,8 @@ export const TOUCH_ACTION_GROUPS = Object.freeze([
   { id: 'tail', label: '尾巴动作', sections: [{ states: TAIL_GROUP.states }] },
 ]);
 const LABELS = new Map(REACTION_STATE_GROUPS.flatMap((g) => g.states.map((s) => [s.id, s.label])));
-const groupOfAction = (id) => TOUCH_ACTION_GROUPS.find((g) => g.sections.some((s) => s.states.some((x) => x.id === id)))?.id;
+const groupOfAction = (id) =>
+  TOUCH_ACTION_GROUPS.find((g) => g.sections.some((s) => s.states.some((x) => x.id === id)))?.id;
 const clone = (v) => JSON.parse(JSON.stringify(v));
 
 export const TOUCH_ADAPTER = Object.freeze({
@@ -74,7 +127,7 @@ export function loadDraft(behavior, part, mode) {
   let draft;
   if (detail) draft = clone(detail);
   else {
-    const state = mood === 'happy' ? behavior?.happyState ?? 'pet' : behavior?.angryState ?? 'angry';
+    const state = mood === 'happy' ? (behavior?.happyState ?? 'pet') : (behavior?.angryState ?? 'angry');
     const playback = behavior?.touchPlayback ?? { repeat: 'whileActive', gapMs: 300 };
     draft = { action: state, repeat: stored === 'none' ? 'hold' : playback.repeat, gapMs: playback.gapMs ?? 300 };
   }
@@ -137,39 +190,100 @@ export function createTouchEditor(root, { getBehavior, save, effectFields = null
     adapter: TOUCH_ADAPTER,
     groupLabel: '系统互动预设',
     customText: '保存自己的互动配置，随时切换回来。',
-    note: (selected) => (selected ? '选择后替换全部互动规则与情绪特效，可在下方继续调整。' : '当前为自定义配置。选择预设可快速配置全部互动，也可在下方继续调整。'),
+    note: (selected) =>
+      selected
+        ? '选择后替换全部互动规则与情绪特效，可在下方继续调整。'
+        : '当前为自定义配置。选择预设可快速配置全部互动，也可在下方继续调整。',
     cardLines: (p) => [`${p.rules.length} 条互动`, p.description, p.tags.join(' · ')],
     customState: (b, active) => (active ? '✓ 当前为自定义' : '点击选择'),
     customLine: (_p, current) => (current ? '✓ 当前方案' : '点击选择'),
-    statusText: (status) => (status === 'same' ? '当前配置与已保存方案一致。'
-      : status === 'changed' ? '当前配置已调整，点击“更新此方案”保存。' : '在下方搭配互动后，输入名称即可保存为新方案。'),
-    onSystem: (id, restore) => { save(presets.applySystem(TOUCH_ADAPTER, behavior(), id, { restore })); loadedFor = null; },
+    statusText: (status) =>
+      status === 'same'
+        ? '当前配置与已保存方案一致。'
+        : status === 'changed'
+          ? '当前配置已调整，点击“更新此方案”保存。'
+          : '在下方搭配互动后，输入名称即可保存为新方案。',
+    onSystem: (id, restore) => {
+      save(presets.applySystem(TOUCH_ADAPTER, behavior(), id, { restore }));
+      loadedFor = null;
+    },
     onCustom: () => save(presets.chooseCustom(TOUCH_ADAPTER, behavior())),
-    onSave: (name) => { const r = presets.saveCustom(TOUCH_ADAPTER, behavior(), name, uuid()); area.message(r.error || ''); if (!r.error) save(r.behavior); },
-    onUpdate: (name) => { const r = presets.updateCustom(TOUCH_ADAPTER, behavior(), name); area.message(r.error || ''); if (!r.error) save(r.behavior); },
-    onDelete: () => { const r = presets.deleteCustom(TOUCH_ADAPTER, behavior()); area.message(r.error || ''); if (!r.error) save(r.behavior); },
-    onLoad: (id) => { save(presets.loadCustom(TOUCH_ADAPTER, behavior(), id)); loadedFor = null; },
+    onSave: (name) => {
+      const r = presets.saveCustom(TOUCH_ADAPTER, behavior(), name, uuid());
+      area.message(r.error || '');
+      if (!r.error) save(r.behavior);
+    },
+    onUpdate: (name) => {
+      const r = presets.updateCustom(TOUCH_ADAPTER, behavior(), name);
+      area.message(r.error || '');
+      if (!r.error) save(r.behavior);
+    },
+    onDelete: () => {
+      const r = presets.deleteCustom(TOUCH_ADAPTER, behavior());
+      area.message(r.error || '');
+      if (!r.error) save(r.behavior);
+    },
+    onLoad: (id) => {
+      save(presets.loadCustom(TOUCH_ADAPTER, behavior(), id));
+      loadedFor = null;
+    },
   });
 
   const form = el(doc, 'section', 'pet-column pet-touch-form');
   form.setAttribute('aria-label', '互动配置，修改后自动保存');
   form.append(el(doc, 'h4', '', '配置一条互动'));
   const trigger = fold(doc, '触发与部位', { open: true });
-  const triggerCards = optionCards(doc, '触发方式', TRIGGERS, (value) => { mode = value; load(); paint(busy); });
-  const partCards = optionCards(doc, '互动部位', INTERACTION_PARTS.map((p) => ({ value: p.id, label: p.label, glyph: PART_GLYPHS[p.id] })), (value) => { part = value; load(); paint(busy); });
-  trigger.root.append(el(doc, 'span', 'pet-field-caption', '触发方式'), triggerCards.root, el(doc, 'span', 'pet-field-caption', '互动部位'), partCards.root);
+  const triggerCards = optionCards(doc, '触发方式', TRIGGERS, (value) => {
+    mode = value;
+    load();
+    paint(busy);
+  });
+  const partCards = optionCards(
+    doc,
+    '互动部位',
+    INTERACTION_PARTS.map((p) => ({ value: p.id, label: p.label, glyph: PART_GLYPHS[p.id] })),
+    (value) => {
+      part = value;
+      load();
+      paint(busy);
+    },
+  );
+  trigger.root.append(
+    el(doc, 'span', 'pet-field-caption', '触发方式'),
+    triggerCards.root,
+    el(doc, 'span', 'pet-field-caption', '互动部位'),
+    partCards.root,
+  );
 
   const moodFold = fold(doc, '情绪与特效', { open: false });
-  const moodCards = optionCards(doc, '设置情绪', MOODS, (value) => { mood = value; saveDraft(); });
+  const moodCards = optionCards(doc, '设置情绪', MOODS, (value) => {
+    mood = value;
+    saveDraft();
+  });
   const effectCaption = el(doc, 'span', 'pet-field-caption');
-  const petEffectCards = optionCards(doc, '抚摸特效形状', PET_EFFECTS.map(([value, label]) => ({ value, label })), (value) => commit({ ...behavior(), effects: { ...behavior().effects, pet: value } }));
-  const angryEffectCards = optionCards(doc, '生气特效形状', ANGRY_EFFECTS.map(([value, label]) => ({ value, label })), (value) => commit({ ...behavior(), effects: { ...behavior().effects, angry: value } }));
+  const petEffectCards = optionCards(
+    doc,
+    '抚摸特效形状',
+    PET_EFFECTS.map(([value, label]) => ({ value, label })),
+    (value) => commit({ ...behavior(), effects: { ...behavior().effects, pet: value } }),
+  );
+  const angryEffectCards = optionCards(
+    doc,
+    '生气特效形状',
+    ANGRY_EFFECTS.map(([value, label]) => ({ value, label })),
+    (value) => commit({ ...behavior(), effects: { ...behavior().effects, angry: value } }),
+  );
   // The page's own effect fields when it gives them, else cards of this editor.
   const effectPet = effectFields ? effectFields.pet : petEffectCards.root;
   const effectAngry = effectFields ? effectFields.angry : angryEffectCards.root;
-  moodFold.root.append(el(doc, 'p', 'pet-hint pet-note', '特效形状由所有同类情绪共用，修改后自动保存。'),
-    el(doc, 'span', 'pet-field-caption', '设置情绪'), moodCards.root,
-    ...(effectFields ? [] : [effectCaption]), effectPet, effectAngry);
+  moodFold.root.append(
+    el(doc, 'p', 'pet-hint pet-note', '特效形状由所有同类情绪共用，修改后自动保存。'),
+    el(doc, 'span', 'pet-field-caption', '设置情绪'),
+    moodCards.root,
+    ...(effectFields ? [] : [effectCaption]),
+    effectPet,
+    effectAngry,
+  );
 
   const actionsFold = fold(doc, '动作', { open: false });
   actionsFold.root.append(el(doc, 'p', 'pet-hint pet-note', '可多选，按选择顺序播放；每个动作可设置 1～60 秒。'));
@@ -188,10 +302,16 @@ export function createTouchEditor(root, { getBehavior, save, effectFields = null
           onAdd: () => {
             const i = draft.actions.indexOf(s.id);
             if (i >= 0) draft.actions.splice(i, 1);
-            else { draft.actions.push(s.id); draft.durations[s.id] = touchDuration(s.id, draft.durations[s.id]); }
+            else {
+              draft.actions.push(s.id);
+              draft.durations[s.id] = touchDuration(s.id, draft.durations[s.id]);
+            }
             saveDraft();
           },
-          onDuration: (value) => { draft.durations[s.id] = touchDuration(s.id, value); saveDraft(); },
+          onDuration: (value) => {
+            draft.durations[s.id] = touchDuration(s.id, value);
+            saveDraft();
+          },
         });
         actionCards.set(s.id, card);
         grid.append(card.root);
@@ -203,7 +323,10 @@ export function createTouchEditor(root, { getBehavior, save, effectFields = null
   }
 
   const playFold = fold(doc, '播放方式', { open: true });
-  const repeatCards = optionCards(doc, '播放方式', REPEATS, (value) => { draft.repeat = value; saveDraft(); });
+  const repeatCards = optionCards(doc, '播放方式', REPEATS, (value) => {
+    draft.repeat = value;
+    saveDraft();
+  });
   const gapRow = el(doc, 'label', 'pet-field');
   const gap = numberInput(doc, { min: 0, max: 2000, step: 50 });
   gapRow.append(el(doc, 'span', '', '动作间隔（毫秒）'), gap);
@@ -232,8 +355,10 @@ export function createTouchEditor(root, { getBehavior, save, effectFields = null
     const detail = b.touchDetails?.[p]?.[m];
     if (!detail) return '动作：默认动作';
     const sel = touchActionSelection(detail).filter((a) => (detail.actions ? detail.actions.includes(a.id) : true));
-    const acts = detail.actions && detail.actions.length === 0 ? '未选择'
-      : sel.map((a) => `${LABELS.get(a.id) || a.id} ${seconds(a.seconds)} 秒`).join(' → ');
+    const acts =
+      detail.actions && detail.actions.length === 0
+        ? '未选择'
+        : sel.map((a) => `${LABELS.get(a.id) || a.id} ${seconds(a.seconds)} 秒`).join(' → ');
     return `动作：${acts} · ${PLAYBACK_NAMES[detail.repeat] || '播放一次'}`;
   }
 
@@ -243,7 +368,14 @@ export function createTouchEditor(root, { getBehavior, save, effectFields = null
     for (const p of INTERACTION_PARTS) {
       for (const m of ['hover', 'click']) {
         const r = b.touchRules?.[p.id]?.[m] ?? 'none';
-        if (r !== 'none') rows.push({ p, m, mood: r, text: ruleText(b, p.id, m), tail: (b.touchDetails?.[p.id]?.[m]?.tail || []).length > 0 });
+        if (r !== 'none')
+          rows.push({
+            p,
+            m,
+            mood: r,
+            text: ruleText(b, p.id, m),
+            tail: (b.touchDetails?.[p.id]?.[m]?.tail || []).length > 0,
+          });
       }
     }
     listCount.textContent = `${rows.length} 条`;
@@ -253,32 +385,47 @@ export function createTouchEditor(root, { getBehavior, save, effectFields = null
     listShape = shape;
     const scroll = list.scrollTop;
     if (!rows.length) {
-      list.replaceChildren(el(doc, 'p', 'pet-empty', '还没有互动规则'), el(doc, 'p', 'pet-hint', '在左侧选择部位和触发方式，修改情绪或动作即可自动保存。'));
+      list.replaceChildren(
+        el(doc, 'p', 'pet-empty', '还没有互动规则'),
+        el(doc, 'p', 'pet-hint', '在左侧选择部位和触发方式，修改情绪或动作即可自动保存。'),
+      );
       return;
     }
-    list.replaceChildren(...rows.map((r) => {
-      const row = el(doc, 'div', `pet-rule${r.p.id === part && r.m === mode ? ' active' : ''}`);
-      row.tabIndex = 0;
-      row.setAttribute('role', 'button');
-      row.dataset.part = r.p.id;
-      row.dataset.mode = r.m;
-      const head = el(doc, 'strong', '', `${PART_GLYPHS[r.p.id]} ${r.p.label}`);
-      const remove = button(doc, '移除', 'ghost-button small');
-      remove.addEventListener('click', (event) => {
-        event.stopPropagation();
-        const b2 = behavior();
-        const touchRules = clone(b2.touchRules);
-        touchRules[r.p.id][r.m] = 'none';
-        commit({ ...b2, touchRules });
-      });
-      const when = el(doc, 'span', '', `${r.m === 'hover' ? '鼠标悬浮时触发' : '鼠标点击时触发'} · `);
-      when.append(el(doc, 'span', 'pet-badge', r.mood === 'happy' ? '开心' : '不开心'));
-      row.append(head, remove, when, el(doc, 'span', 'pet-rule-actions', r.text + (r.tail ? ' · 尾巴' : '')));
-      const pick = () => { part = r.p.id; mode = r.m; load(); paint(busy); };
-      row.addEventListener('click', pick);
-      row.addEventListener('keydown', (event) => { if (event.key === 'Enter' || event.key === ' ') { event.preventDefault(); pick(); } });
-      return row;
-    }));
+    list.replaceChildren(
+      ...rows.map((r) => {
+        const row = el(doc, 'div', `pet-rule${r.p.id === part && r.m === mode ? ' active' : ''}`);
+        row.tabIndex = 0;
+        row.setAttribute('role', 'button');
+        row.dataset.part = r.p.id;
+        row.dataset.mode = r.m;
+        const head = el(doc, 'strong', '', `${PART_GLYPHS[r.p.id]} ${r.p.label}`);
+        const remove = button(doc, '移除', 'ghost-button small');
+        remove.addEventListener('click', (event) => {
+          event.stopPropagation();
+          const b2 = behavior();
+          const touchRules = clone(b2.touchRules);
+          touchRules[r.p.id][r.m] = 'none';
+          commit({ ...b2, touchRules });
+        });
+        const when = el(doc, 'span', '', `${r.m === 'hover' ? '鼠标悬浮时触发' : '鼠标点击时触发'} · `);
+        when.append(el(doc, 'span', 'pet-badge', r.mood === 'happy' ? '开心' : '不开心'));
+        row.append(head, remove, when, el(doc, 'span', 'pet-rule-actions', r.text + (r.tail ? ' · 尾巴' : '')));
+        const pick = () => {
+          part = r.p.id;
+          mode = r.m;
+          load();
+          paint(busy);
+        };
+        row.addEventListener('click', pick);
+        row.addEventListener('keydown', (event) => {
+          if (event.key === 'Enter' || event.key === ' ') {
+            event.preventDefault();
+            pick();
+          }
+        });
+        return row;
+      }),
+    );
     list.scrollTop = scroll;
   }
 
@@ -301,7 +448,8 @@ export function createTouchEditor(root, { getBehavior, save, effectFields = null
     petEffectCards.paint(b.effects?.pet ?? 'fish');
     angryEffectCards.paint(b.effects?.angry ?? 'steam');
     actionsFold.setValue(`已选 ${draft.actions.length} 个`);
-    for (const [id, card] of actionCards) card.paint(draft.actions.includes(id) ? 1 : 0, draft.durations[id] ?? touchDuration(id));
+    for (const [id, card] of actionCards)
+      card.paint(draft.actions.includes(id) ? 1 : 0, draft.durations[id] ?? touchDuration(id));
     for (const [gid, f] of groupFolds) {
       const n = draft.actions.filter((a) => groupOfAction(a) === gid).length;
       f.setValue(n ? `已选 ${n} 个` : '未选择');

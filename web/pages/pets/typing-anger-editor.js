@@ -10,12 +10,25 @@ import { typingTailId, typingTailPlayback, typingTailSeconds } from './cat/behav
 import { createTypingPresetEditor, TYPING_ADAPTER } from './typing-preset-editor.js';
 import * as presets from './preset-model.js';
 import {
-  el, fold, switchRow, optionCards, actionCard, createPlaylist, progressLines, numberInput, uuid, seconds, setValue,
+  el,
+  fold,
+  switchRow,
+  optionCards,
+  actionCard,
+  createPlaylist,
+  progressLines,
+  numberInput,
+  uuid,
+  seconds,
+  setValue,
 } from './editor-kit.js';
 
 export const TAIL_GLYPHS = Object.freeze({ slam_key: '⌁', sweep: '∿', flick: '〰', tap_key: '⌨' });
 const LABELS = new Map(ANGRY_TAIL_ACTIONS.map((a) => [a.id, a.label]));
-const REPEATS = [{ value: 'whileActive', label: '互动时循环', glyph: '↻' }, { value: 'once', label: '整组播放一次', glyph: '▷' }];
+const REPEATS = [
+  { value: 'whileActive', label: '互动时循环', glyph: '↻' },
+  { value: 'once', label: '整组播放一次', glyph: '▷' },
+];
 const clone = (v) => JSON.parse(JSON.stringify(v));
 const label = (key) => LABELS.get(typingTailId(key)) || key;
 
@@ -30,7 +43,12 @@ export function planOf(typing) {
   return { order, durations };
 }
 
-export const withPlan = (typing, plan) => ({ ...typing, order: plan.order, durations: plan.durations, tail: [...new Set(plan.order.map(typingTailId))] });
+export const withPlan = (typing, plan) => ({
+  ...typing,
+  order: plan.order,
+  durations: plan.durations,
+  tail: [...new Set(plan.order.map(typingTailId))],
+});
 
 export function typingStatusText({ enabled, playback, pause, keyRate, order, durations, repeat }) {
   if (!enabled) return { now: '桌面小猫 · 敲键盘生气已关闭', next: '下一个动作 —' };
@@ -51,7 +69,10 @@ export function typingStatusText({ enabled, playback, pause, keyRate, order, dur
   return { now, next, current: index >= 0 ? playback.key : null, nextKey };
 }
 
-export function createTypingAngerEditor(root, { getBehavior, save, getPauseReason = () => null, getPlayback = () => null }) {
+export function createTypingAngerEditor(
+  root,
+  { getBehavior, save, getPauseReason = () => null, getPlayback = () => null },
+) {
   const doc = root.ownerDocument;
   let busy = false;
   const behavior = () => getBehavior();
@@ -77,7 +98,10 @@ export function createTypingAngerEditor(root, { getBehavior, save, getPauseReaso
   const presetEditor = createTypingPresetEditor(presetBox, { getBehavior, save });
 
   const left = el(doc, 'section', 'pet-column');
-  left.append(el(doc, 'h4', '', '配置动作'), el(doc, 'p', 'pet-hint pet-note', '设置生气触发速度，再添加尾巴动作。修改后自动保存。'));
+  left.append(
+    el(doc, 'h4', '', '配置动作'),
+    el(doc, 'p', 'pet-hint pet-note', '设置生气触发速度，再添加尾巴动作。修改后自动保存。'),
+  );
   const triggerFold = fold(doc, '触发设置');
   const rateRow = el(doc, 'label', 'pet-field');
   const rateWrap = el(doc, 'span', 'pet-range');
@@ -90,13 +114,18 @@ export function createTypingAngerEditor(root, { getBehavior, save, getPauseReaso
   const rateText = el(doc, 'span', 'pet-range-label');
   rateWrap.append(rate, rateText);
   rateRow.append(el(doc, 'span', '', '生气触发速度（次/秒）'), rateWrap);
-  rate.addEventListener('input', () => { rateText.textContent = `${rate.value} 次/秒`; });
+  rate.addEventListener('input', () => {
+    rateText.textContent = `${rate.value} 次/秒`;
+  });
   rate.addEventListener('change', () => {
     const value = Math.round(Number(rate.value));
     if (!Number.isFinite(value) || value === typing().keyRate) return;
     commit({ ...typing(), keyRate: value });
   });
-  triggerFold.root.append(rateRow, el(doc, 'p', 'pet-hint pet-note', '按最近 1 秒内的按键次数判断，数值越低越容易生气。空格计入，长按不重复计数。'));
+  triggerFold.root.append(
+    rateRow,
+    el(doc, 'p', 'pet-hint pet-note', '按最近 1 秒内的按键次数判断，数值越低越容易生气。空格计入，长按不重复计数。'),
+  );
   const actionsFold = fold(doc, '生气尾巴动作');
   const grid = el(doc, 'div', 'pet-action-grid');
   const cards = new Map();
@@ -104,18 +133,20 @@ export function createTypingAngerEditor(root, { getBehavior, save, getPauseReaso
     const card = actionCard(doc, {
       label: a.label,
       glyph: TAIL_GLYPHS[a.id],
-      onAdd: () => editPlan((plan) => {
-        const key = `${a.id}~${uuid()}`;
-        plan.order.push(key);
-        plan.durations[key] = plan.durations[a.id];
-        return plan;
-      }),
-      onDuration: (value) => editPlan((plan) => {
-        const s = typingTailSeconds(a.id, value);
-        plan.durations[a.id] = s;
-        for (const key of plan.order) if (typingTailId(key) === a.id) plan.durations[key] = s;
-        return plan;
-      }),
+      onAdd: () =>
+        editPlan((plan) => {
+          const key = `${a.id}~${uuid()}`;
+          plan.order.push(key);
+          plan.durations[key] = plan.durations[a.id];
+          return plan;
+        }),
+      onDuration: (value) =>
+        editPlan((plan) => {
+          const s = typingTailSeconds(a.id, value);
+          plan.durations[a.id] = s;
+          for (const key of plan.order) if (typingTailId(key) === a.id) plan.durations[key] = s;
+          return plan;
+        }),
     });
     cards.set(a.id, card);
     grid.append(card.root);
@@ -136,7 +167,10 @@ export function createTypingAngerEditor(root, { getBehavior, save, getPauseReaso
   gapRow.append(el(doc, 'span', '', '动作间隔'), gap, el(doc, 'span', 'pet-unit', '毫秒'));
   gap.addEventListener('change', () => {
     const v = Number(gap.value);
-    if (gap.value === '' || !Number.isFinite(v)) { gap.value = String(typing().gapMs); return; }
+    if (gap.value === '' || !Number.isFinite(v)) {
+      gap.value = String(typing().gapMs);
+      return;
+    }
     const next = typingTailPlayback({ gapMs: v }, typing());
     if (next.gapMs !== typing().gapMs) commit({ ...typing(), ...next });
     else gap.value = String(next.gapMs);
@@ -147,30 +181,34 @@ export function createTypingAngerEditor(root, { getBehavior, save, getPauseReaso
     copy: true,
     remove: true,
     durations: true,
-    onMove: (i, dir) => editPlan((plan) => {
-      const j = i + dir;
-      if (j < 0 || j >= plan.order.length) return null;
-      [plan.order[i], plan.order[j]] = [plan.order[j], plan.order[i]];
-      return plan;
-    }),
-    onCopy: (i) => editPlan((plan) => {
-      const key = `${typingTailId(plan.order[i])}~${uuid()}`;
-      plan.durations[key] = plan.durations[plan.order[i]];
-      plan.order.splice(i + 1, 0, key);
-      return plan;
-    }),
-    onRemove: (i) => editPlan((plan) => {
-      const [key] = plan.order.splice(i, 1);
-      if (key !== typingTailId(key)) delete plan.durations[key];
-      return plan;
-    }),
-    onDuration: (i, value) => editPlan((plan) => {
-      const key = plan.order[i];
-      const s = typingTailSeconds(key, value);
-      if (s === plan.durations[key]) return null;
-      plan.durations[key] = s;
-      return plan;
-    }),
+    onMove: (i, dir) =>
+      editPlan((plan) => {
+        const j = i + dir;
+        if (j < 0 || j >= plan.order.length) return null;
+        [plan.order[i], plan.order[j]] = [plan.order[j], plan.order[i]];
+        return plan;
+      }),
+    onCopy: (i) =>
+      editPlan((plan) => {
+        const key = `${typingTailId(plan.order[i])}~${uuid()}`;
+        plan.durations[key] = plan.durations[plan.order[i]];
+        plan.order.splice(i + 1, 0, key);
+        return plan;
+      }),
+    onRemove: (i) =>
+      editPlan((plan) => {
+        const [key] = plan.order.splice(i, 1);
+        if (key !== typingTailId(key)) delete plan.durations[key];
+        return plan;
+      }),
+    onDuration: (i, value) =>
+      editPlan((plan) => {
+        const key = plan.order[i];
+        const s = typingTailSeconds(key, value);
+        if (s === plan.durations[key]) return null;
+        plan.durations[key] = s;
+        return plan;
+      }),
   });
   const empty = el(doc, 'div', 'pet-empty');
   empty.append(el(doc, 'strong', '', '还没有动作'), el(doc, 'p', 'pet-hint', '点击动作卡片，添加你的第一个动作'));
@@ -188,15 +226,20 @@ export function createTypingAngerEditor(root, { getBehavior, save, getPauseReaso
     const t = typing();
     enabled.input.checked = t.enabled !== false;
     presetEditor.paint(busy);
-    if (doc.activeElement !== rate) { rate.value = String(t.keyRate); rateText.textContent = `${t.keyRate} 次/秒`; }
+    if (doc.activeElement !== rate) {
+      rate.value = String(t.keyRate);
+      rateText.textContent = `${t.keyRate} 次/秒`;
+    }
     const plan = planOf(t);
-    for (const [id, card] of cards) card.paint(plan.order.filter((k) => typingTailId(k) === id).length, plan.durations[id]);
+    for (const [id, card] of cards)
+      card.paint(plan.order.filter((k) => typingTailId(k) === id).length, plan.durations[id]);
     count.textContent = `${plan.order.length} 个动作`;
     repeatCards.paint(t.repeat);
     setValue(gap, t.gapMs);
-    hint.textContent = t.repeat === 'once'
-      ? '每次生气时按顺序播放整组一次，可设置时长、调整顺序或移除。'
-      : '生气期间按顺序循环播放，可设置时长、调整顺序或移除。';
+    hint.textContent =
+      t.repeat === 'once'
+        ? '每次生气时按顺序播放整组一次，可设置时长、调整顺序或移除。'
+        : '生气期间按顺序循环播放，可设置时长、调整顺序或移除。';
     empty.hidden = plan.order.length > 0;
     paintStatus();
   }
@@ -222,7 +265,10 @@ export function createTypingAngerEditor(root, { getBehavior, save, getPauseReaso
       if (text.nextKey) marks[text.nextKey] = 'next';
       marks[text.current] = 'current';
     }
-    playlist.paint(plan.order.map((key) => ({ key, label: label(key), seconds: plan.durations[key] })), marks);
+    playlist.paint(
+      plan.order.map((key) => ({ key, label: label(key), seconds: plan.durations[key] })),
+      marks,
+    );
   }
 
   return { paint, paintStatus };

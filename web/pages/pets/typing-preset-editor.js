@@ -35,19 +35,30 @@ export const TYPING_ADAPTER = Object.freeze({
 
 export function createTypingPresetEditor(root, { getBehavior, save }) {
   const b = () => getBehavior();
-  const run = (r) => { area.message(r.error || ''); if (!r.error) save(r.behavior); };
-  const anyMatch = (behavior) => TYPING_PRESETS.some((p) => presets.presetMatches(TYPING_ADAPTER, p.id, typingPresetSnapshot(behavior.typingAnger)));
+  const run = (r) => {
+    area.message(r.error || '');
+    if (!r.error) save(r.behavior);
+  };
+  const anyMatch = (behavior) =>
+    TYPING_PRESETS.some((p) => presets.presetMatches(TYPING_ADAPTER, p.id, typingPresetSnapshot(behavior.typingAnger)));
   const area = createPresetArea(root.ownerDocument, {
     adapter: TYPING_ADAPTER,
     groupLabel: '系统预设',
     customText: '保存自己的触发速度与尾巴动作，随时切换回来。',
-    note: (selected) => (selected ? '选择预设会替换触发速度与动作方案，可在下方继续调整。' : '当前为自定义配置，可在下方调整触发速度、动作与播放方式。'),
+    note: (selected) =>
+      selected
+        ? '选择预设会替换触发速度与动作方案，可在下方继续调整。'
+        : '当前为自定义配置，可在下方调整触发速度、动作与播放方式。',
     cardLines: (p) => [`${p.keyRate} 次/秒`, p.description],
     customState: (_b, active) => (active ? '✓ 当前为自定义' : '点击选择'),
     areaOpen: (behavior) => behavior.typingPresetKind === 'custom' || !anyMatch(behavior),
     customLine: (_p, current) => (current ? '✓ 当前方案' : '点击选择'),
-    statusText: (status) => (status === 'same' ? '当前配置与已保存方案一致。'
-      : status === 'changed' ? '当前配置已调整，点击“更新此方案”保存。' : '在下方搭配动作后，输入名称即可保存为新方案。'),
+    statusText: (status) =>
+      status === 'same'
+        ? '当前配置与已保存方案一致。'
+        : status === 'changed'
+          ? '当前配置已调整，点击“更新此方案”保存。'
+          : '在下方搭配动作后，输入名称即可保存为新方案。',
     onSystem: (id, restore) => save(presets.applySystem(TYPING_ADAPTER, b(), id, { restore })),
     onCustom: () => save(presets.chooseCustom(TYPING_ADAPTER, b())),
     onSave: (name) => run(presets.saveCustom(TYPING_ADAPTER, b(), name, uuid())),
@@ -56,5 +67,10 @@ export function createTypingPresetEditor(root, { getBehavior, save }) {
     onLoad: (id) => save(presets.loadCustom(TYPING_ADAPTER, b(), id)),
   });
   root.append(area.root);
-  return { root: area.root, paint: (busy) => { if (b()) area.paint(b(), busy); } };
+  return {
+    root: area.root,
+    paint: (busy) => {
+      if (b()) area.paint(b(), busy);
+    },
+  };
 }

@@ -2,11 +2,38 @@
 // seconds, and how they repeat.
 import { typingTailSeconds } from './cat/behavior/typing-tail.js';
 
-export const TYPING_PRESETS = Object.freeze([
-  ['classic', '经典生气', '快速敲键时，尾巴拍地表达不满。', 7, [['slam_key', null]], 'whileActive', 900],
-  ['gentle', '轻声抗议', '高速敲键才触发，甩尾、抖尾各播放一次。', 10, [['sweep', 2.5], ['flick', 1.5]], 'once', 600],
-  ['impatient', '急性子', '稍快就生气，拍地、甩尾、敲键轮流循环。', 4, [['slam_key', 1.5], ['sweep', 2], ['tap_key', 2]], 'whileActive', 300],
-].map(([id, name, description, keyRate, steps, repeat, gapMs]) => Object.freeze({ id, name, description, keyRate, steps: Object.freeze(steps), repeat, gapMs })));
+export const TYPING_PRESETS = Object.freeze(
+  [
+    ['classic', '经典生气', '快速敲键时，尾巴拍地表达不满。', 7, [['slam_key', null]], 'whileActive', 900],
+    [
+      'gentle',
+      '轻声抗议',
+      '高速敲键才触发，甩尾、抖尾各播放一次。',
+      10,
+      [
+        ['sweep', 2.5],
+        ['flick', 1.5],
+      ],
+      'once',
+      600,
+    ],
+    [
+      'impatient',
+      '急性子',
+      '稍快就生气，拍地、甩尾、敲键轮流循环。',
+      4,
+      [
+        ['slam_key', 1.5],
+        ['sweep', 2],
+        ['tap_key', 2],
+      ],
+      'whileActive',
+      300,
+    ],
+  ].map(([id, name, description, keyRate, steps, repeat, gapMs]) =>
+    Object.freeze({ id, name, description, keyRate, steps: Object.freeze(steps), repeat, gapMs }),
+  ),
+);
 
 export function createTypingPreset(id) {
   const p = TYPING_PRESETS.find((x) => x.id === id);

@@ -71,12 +71,17 @@ export function createWardrobe(doc, { api, getCfg, persist, openProperties }) {
     use.type = 'button';
     const cover = el('span', 'pet-wardrobe-cover');
     if (!isDefault && typeof item.coverUrl === 'string' && item.coverUrl) {
-      const img = el('img'); img.alt = ''; img.src = item.coverUrl; cover.append(img);
+      const img = el('img');
+      img.alt = '';
+      img.src = item.coverUrl;
+      cover.append(img);
     } else {
       cover.textContent = row.category === 'keyboard' ? '⌨' : row.category === 'headwear' ? '◠' : '◡';
     }
     use.append(cover, el('span', 'pet-wardrobe-name', item.name || style), el('span', 'pet-wardrobe-hint', '点击使用'));
-    use.addEventListener('click', () => { wear(row.category, style).catch(() => {}); });
+    use.addEventListener('click', () => {
+      wear(row.category, style).catch(() => {});
+    });
     box.append(use);
     if (!isDefault) {
       const props = el('button', 'pet-wardrobe-props', '调属性');
@@ -94,8 +99,12 @@ export function createWardrobe(doc, { api, getCfg, persist, openProperties }) {
   function render() {
     const cfg = getCfg();
     // an open fitting editor stays in its row across repaints
-    const kept = new Map([...root.querySelectorAll('.pet-wardrobe-row > .pet-fitting-editor')]
-      .map((panel) => [panel.parentNode.dataset.category, panel]));
+    const kept = new Map(
+      [...root.querySelectorAll('.pet-wardrobe-row > .pet-fitting-editor')].map((panel) => [
+        panel.parentNode.dataset.category,
+        panel,
+      ]),
+    );
     const rows = WARDROBE_ROWS.map((row) => {
       const section = el('section', 'pet-wardrobe-row');
       section.dataset.category = row.category;
@@ -117,7 +126,8 @@ export function createWardrobe(doc, { api, getCfg, persist, openProperties }) {
     loading = (async () => {
       try {
         const answer = await api()?.listAccessories?.(null, 'cat');
-        owned = answer && Array.isArray(answer.items) ? answer.items.filter((i) => i && (i.petType ?? 'cat') === 'cat') : [];
+        owned =
+          answer && Array.isArray(answer.items) ? answer.items.filter((i) => i && (i.petType ?? 'cat') === 'cat') : [];
         status.textContent = '';
       } catch (error) {
         owned = [];

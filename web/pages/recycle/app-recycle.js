@@ -1,7 +1,13 @@
 // The recycle bin page ("回收站"): removed cursor products and cursor
 // widgets, with restore and delete for good. Uses the page shell's globals.
 import {
-  purgeConfirm, recycleCardModel, recycleCountText, restoredStatus, shownRecycleItems, RECYCLE_EMPTY, RECYCLE_FILTERS,
+  purgeConfirm,
+  recycleCardModel,
+  recycleCountText,
+  restoredStatus,
+  shownRecycleItems,
+  RECYCLE_EMPTY,
+  RECYCLE_FILTERS,
 } from './recycle.js';
 
 let recycleItems = [];

@@ -79,7 +79,10 @@ function ensureSkeleton() {
   tabs.setAttribute('role', 'tablist');
   tabs.setAttribute('aria-label', '统计视图');
   const panels = [];
-  const tabButtons = [['daily', '每日概览'], ['trends', '趋势分析']].map(([id, text], index) => {
+  const tabButtons = [
+    ['daily', '每日概览'],
+    ['trends', '趋势分析'],
+  ].map(([id, text], index) => {
     const tab = node('button', 'stats-tab', text);
     tab.type = 'button';
     tab.id = `stats-tab-${id}`;
@@ -127,8 +130,21 @@ function ensureSkeleton() {
   refresh.addEventListener('click', () => loadStats(false));
   clear.addEventListener('click', resetStats);
 
-  dom = { section, background, backgroundLabel, recording, tabs: tabButtons, panels, daily, foot,
-    insightsHost, heat, templateSelect, keyboardHost, keyboardHint };
+  dom = {
+    section,
+    background,
+    backgroundLabel,
+    recording,
+    tabs: tabButtons,
+    panels,
+    daily,
+    foot,
+    insightsHost,
+    heat,
+    templateSelect,
+    keyboardHost,
+    keyboardHint,
+  };
   selectTab(0);
   createInsights();
   return dom;
@@ -201,7 +217,10 @@ function statsViewActive() {
 function startStatsPolling() {
   stopStatsPolling();
   pollTimer = setInterval(() => {
-    if (!statsViewActive()) { stopStatsPolling(); return; }
+    if (!statsViewActive()) {
+      stopStatsPolling();
+      return;
+    }
     loadStats(true);
   }, POLL_MS);
 }
@@ -221,8 +240,14 @@ function ensureSelectedStatsDay() {
     statsDayPending.add(date);
     Promise.resolve()
       .then(() => api().getStatsDay(date))
-      .then((summary) => { statsDayCache.set(date, summary || null); },
-        () => { statsDayCache.set(date, null); })
+      .then(
+        (summary) => {
+          statsDayCache.set(date, summary || null);
+        },
+        () => {
+          statsDayCache.set(date, null);
+        },
+      )
       .finally(() => {
         statsDayPending.delete(date);
         renderStats();
@@ -277,10 +302,18 @@ function renderStats() {
   d.daily.append(renderTimeline(selected, label));
 
   const pair = node('div', 'stats-pair');
-  const mouseTotal = node('span', 'stats-card-total', ready ? `${model.formatCount(selected.summary.mouseTotal)} 次` : '—');
+  const mouseTotal = node(
+    'span',
+    'stats-card-total',
+    ready ? `${model.formatCount(selected.summary.mouseTotal)} 次` : '—',
+  );
   const mouseCard = card('鼠标按键', mouseTotal);
   mouseCard.classList.add('stats-mouse');
-  const shortcutTotal = node('span', 'stats-card-total', ready ? `${model.formatCount(selected.summary.shortcuts)} 次` : '—');
+  const shortcutTotal = node(
+    'span',
+    'stats-card-total',
+    ready ? `${model.formatCount(selected.summary.shortcuts)} 次` : '—',
+  );
   const shortcutCard = card('快捷键排行', shortcutTotal);
   shortcutCard.classList.add('stats-shortcuts');
   if (ready) {
@@ -306,8 +339,11 @@ function renderWeek(state, selected) {
     b.classList.toggle('is-selected', item.selected);
     b.setAttribute('aria-pressed', String(item.selected));
     b.title = item.tooltip;
-    b.append(node('span', 'stats-day-name', item.title), node('strong', 'stats-day-total', item.total),
-      node('span', 'stats-day-detail', item.detail));
+    b.append(
+      node('span', 'stats-day-name', item.title),
+      node('strong', 'stats-day-total', item.total),
+      node('span', 'stats-day-detail', item.detail),
+    );
     b.addEventListener('click', () => selectStatsDay(item.date));
     row.append(b);
   }
@@ -390,13 +426,17 @@ function renderTimeline(selected, label) {
   const defs = svg('defs');
   for (const [field, s] of Object.entries(t.series)) {
     const gradient = svg('linearGradient', { id: `stats-fill-${field}`, x1: 0, y1: 0, x2: 0, y2: 1 });
-    gradient.append(svg('stop', { offset: '0%', 'stop-color': s.color, 'stop-opacity': s.opacity }),
-      svg('stop', { offset: '100%', 'stop-color': s.color, 'stop-opacity': 0 }));
+    gradient.append(
+      svg('stop', { offset: '0%', 'stop-color': s.color, 'stop-opacity': s.opacity }),
+      svg('stop', { offset: '100%', 'stop-color': s.color, 'stop-opacity': 0 }),
+    );
     defs.append(gradient);
   }
   chart.append(defs);
   for (const g of t.grid) {
-    chart.append(svg('line', { x1: left, x2: width - right, y1: g.y, y2: g.y, class: g.axis ? 'stats-axis' : 'stats-grid' }));
+    chart.append(
+      svg('line', { x1: left, x2: width - right, y1: g.y, y2: g.y, class: g.axis ? 'stats-axis' : 'stats-grid' }),
+    );
     const text = svg('text', { x: left - 6, y: g.y + 4, 'text-anchor': 'end', class: 'stats-tick' });
     text.textContent = g.label;
     chart.append(text);
@@ -409,19 +449,27 @@ function renderTimeline(selected, label) {
   for (const field of ['mouse', 'keyboard']) {
     const s = t.series[field];
     chart.append(svg('path', { d: s.area, fill: `url(#stats-fill-${field})`, class: `stats-area-${field}` }));
-    chart.append(svg('path', { d: s.line, fill: 'none', stroke: s.color, 'stroke-width': 2, class: `stats-line-${field}` }));
+    chart.append(
+      svg('path', { d: s.line, fill: 'none', stroke: s.color, 'stroke-width': 2, class: `stats-line-${field}` }),
+    );
   }
   const hover = svg('g', { class: 'stats-hover' });
   chart.append(hover);
   for (const c of t.columns) {
     const column = svg('rect', { x: c.x, y: 0, width: c.width, height, fill: 'transparent', class: 'stats-hour' });
     column.dataset.hour = String(c.hour);
-    column.addEventListener('mouseenter', () => { statsTimelineSelectedHour = c.hour; drawHover(); });
+    column.addEventListener('mouseenter', () => {
+      statsTimelineSelectedHour = c.hour;
+      drawHover();
+    });
     chart.append(column);
   }
   const tip = node('div', 'stats-tooltip');
   tip.hidden = true;
-  wrap.addEventListener('mouseleave', () => { statsTimelineSelectedHour = null; drawHover(); });
+  wrap.addEventListener('mouseleave', () => {
+    statsTimelineSelectedHour = null;
+    drawHover();
+  });
   wrap.append(chart, tip);
   section.append(wrap);
   currentTimeline.hover = hover;
@@ -436,7 +484,10 @@ function drawHover() {
   c.hover.textContent = '';
   const hour = statsTimelineSelectedHour;
   const entry = hour === null ? null : (c.summary.hourly || [])[hour];
-  if (!entry) { c.tip.hidden = true; return; }
+  if (!entry) {
+    c.tip.hidden = true;
+    return;
+  }
   const x = model.hourX(hour);
   const t = c.model;
   c.hover.append(svg('line', { x1: x, x2: x, y1: model.TIMELINE.top, y2: t.baseline, class: 'stats-guide' }));
@@ -508,7 +559,13 @@ async function resetStats() {
 window.FernWickInsights = { InsightsPanel };
 window.FernWickKeyboards = { catalog, createKeyboard };
 Object.assign(window, {
-  renderStats, loadStats, startStatsPolling, stopStatsPolling, selectStatsDay, ensureSelectedStatsDay, resetStats,
+  renderStats,
+  loadStats,
+  startStatsPolling,
+  stopStatsPolling,
+  selectStatsDay,
+  ensureSelectedStatsDay,
+  resetStats,
 });
 
 // The shell may have rendered before this module ran.

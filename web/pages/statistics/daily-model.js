@@ -39,7 +39,9 @@ export function todayKeyOf(state) {
 // then the week's dates, with today in front when it is missing.
 export function availableDates(state) {
   const dates = [];
-  const add = (date) => { if (date && !dates.includes(date)) dates.push(date); };
+  const add = (date) => {
+    if (date && !dates.includes(date)) dates.push(date);
+  };
   for (const day of (state && state.availableDays) || []) add(day && day.date);
   for (const day of (state && state.week) || []) add(day && day.date);
   const today = todayKeyOf(state);
@@ -58,7 +60,7 @@ export function resolveSelectedDate(state, selected) {
 export function summaryFor(state, date, cache) {
   if (!state) return { status: 'fetch' };
   if (state.today && state.today.date === date) return { status: 'ready', summary: state.today };
-  const inWeek = ((state.week) || []).find((day) => day && day.date === date);
+  const inWeek = (state.week || []).find((day) => day && day.date === date);
   if (inWeek) return { status: 'ready', summary: inWeek };
   if (cache && cache.has(date)) {
     const cached = cache.get(date);
@@ -90,14 +92,34 @@ export function metrics(summary, isToday, label) {
   const s = summary;
   const topShortcut = s.shortcutTop && s.shortcutTop[0];
   return [
-    { id: 'total', label: isToday ? '今日总按次' : '当日总按次', value: formatCount(s.total), unit: '次',
-      hint: `${label} · 活跃 ${formatCount(s.activeMinutes)} 分钟` },
-    { id: 'mouse', label: '鼠标按键', value: formatCount(s.mouseTotal), unit: '次',
-      hint: `左 ${formatCount(s.mouse.left)} · 右 ${formatCount(s.mouse.right)}` },
-    { id: 'keyboard', label: '键盘按键', value: formatCount(s.keyboard), unit: '次',
-      hint: s.keyboard > 0 ? `${Math.round((s.shortcuts / s.keyboard) * 100)}% 的按键是快捷键` : '还没有键盘记录' },
-    { id: 'shortcuts', label: '快捷键', value: formatCount(s.shortcuts), unit: '次',
-      hint: topShortcut ? `最常用 ${topShortcut.combo}` : '还没有快捷键记录' },
+    {
+      id: 'total',
+      label: isToday ? '今日总按次' : '当日总按次',
+      value: formatCount(s.total),
+      unit: '次',
+      hint: `${label} · 活跃 ${formatCount(s.activeMinutes)} 分钟`,
+    },
+    {
+      id: 'mouse',
+      label: '鼠标按键',
+      value: formatCount(s.mouseTotal),
+      unit: '次',
+      hint: `左 ${formatCount(s.mouse.left)} · 右 ${formatCount(s.mouse.right)}`,
+    },
+    {
+      id: 'keyboard',
+      label: '键盘按键',
+      value: formatCount(s.keyboard),
+      unit: '次',
+      hint: s.keyboard > 0 ? `${Math.round((s.shortcuts / s.keyboard) * 100)}% 的按键是快捷键` : '还没有键盘记录',
+    },
+    {
+      id: 'shortcuts',
+      label: '快捷键',
+      value: formatCount(s.shortcuts),
+      unit: '次',
+      hint: topShortcut ? `最常用 ${topShortcut.combo}` : '还没有快捷键记录',
+    },
     { id: 'wheel', label: '滚轮', value: formatCount(s.wheel), unit: '格', hint: '滚动格数' },
   ];
 }
@@ -108,8 +130,14 @@ export function barWidth(value, largest) {
   return Math.max(4, (value / largest) * 100);
 }
 
-const MOUSE_ROWS = [['left', '左键'], ['right', '右键'], ['middle', '中键'], ['back', '侧键后退'],
-  ['forward', '侧键前进'], ['wheel', '滚轮']];
+const MOUSE_ROWS = [
+  ['left', '左键'],
+  ['right', '右键'],
+  ['middle', '中键'],
+  ['back', '侧键后退'],
+  ['forward', '侧键前进'],
+  ['wheel', '滚轮'],
+];
 
 // The mouse tiles; the shares count the wheel row in the total.
 export function mouseTiles(summary) {
@@ -198,7 +226,8 @@ export function timelineModel({ status, summary, label }) {
   const y = (v) => round2(baseline - (v / max) * (baseline - top));
   const grid = [0, 0.5, 1].map((f) => ({ y: y(max * f), label: formatCount(Math.round(max * f)), axis: f === 0 }));
   const hours = HOUR_LABELS.map((h, i) => ({
-    x: hourX(h), text: `${pad2(h)}:00`,
+    x: hourX(h),
+    text: `${pad2(h)}:00`,
     anchor: i === 0 ? 'start' : i === HOUR_LABELS.length - 1 ? 'end' : 'middle',
   }));
   const series = {};
@@ -206,8 +235,13 @@ export function timelineModel({ status, summary, label }) {
     const points = hourly.map((h) => [hourX(h.hour), y(h[field])]);
     const line = points.map(([px, py], i) => `${i ? 'L' : 'M'}${px} ${py}`).join(' ');
     const area = `${line} L${points[points.length - 1][0]} ${baseline} L${points[0][0]} ${baseline} Z`;
-    series[field] = { line, area, color: SERIES_COLORS[field], opacity: field === 'mouse' ? 0.16 : 0.14,
-      points: points.map(([px, py]) => ({ x: px, y: py })) };
+    series[field] = {
+      line,
+      area,
+      color: SERIES_COLORS[field],
+      opacity: field === 'mouse' ? 0.16 : 0.14,
+      points: points.map(([px, py]) => ({ x: px, y: py })),
+    };
   }
   const step = (width - left - right) / 23;
   const columns = hourly.map((h) => ({

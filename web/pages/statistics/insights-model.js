@@ -24,7 +24,11 @@ const round2 = (n) => Math.round(n * 100) / 100;
 // --- preferences -------------------------------------------------------------
 
 function read(storage, key) {
-  try { return storage ? storage.getItem(key) : null; } catch (_) { return null; }
+  try {
+    return storage ? storage.getItem(key) : null;
+  } catch (_) {
+    return null;
+  }
 }
 
 export function loadPreferences(storage) {
@@ -39,7 +43,11 @@ export function loadPreferences(storage) {
 }
 
 export function savePreference(storage, name, value) {
-  try { if (storage) storage.setItem(PREFERENCE_KEYS[name], String(value)); } catch (_) { /* kept for this session only */ }
+  try {
+    if (storage) storage.setItem(PREFERENCE_KEYS[name], String(value));
+  } catch (_) {
+    /* kept for this session only */
+  }
 }
 
 // --- the query -----------------------------------------------------------------
@@ -82,7 +90,10 @@ export function statusText(report) {
 export function metricTiles(report) {
   const t = report.totals || {};
   return [
-    ['键盘次数', t.keyboard], ['鼠标次数', t.mouse], ['日均操作', t.dailyAverage], ['活跃天数', t.activeDays],
+    ['键盘次数', t.keyboard],
+    ['鼠标次数', t.mouse],
+    ['日均操作', t.dailyAverage],
+    ['活跃天数', t.activeDays],
   ].map(([label, value]) => ({ label, value: formatCount(value) }));
 }
 
@@ -123,10 +134,19 @@ export function chartModel(report, source = 'both', appearance = 'bars') {
   const captions = [];
   const slots = samples.map((s, i) => {
     const x = round2(left + i * slot);
-    if (i % step === 0 || i === samples.length - 1) captions.push({ x: round2(x + slot / 2), text: captionOf(s.label) });
+    if (i % step === 0 || i === samples.length - 1)
+      captions.push({ x: round2(x + slot / 2), text: captionOf(s.label) });
     return { x, width: round2(slot), text: hoverText(s) };
   });
-  const model = { appearance, fields, ceiling, grid, captions, slots, empty: samples.every((s) => fields.every((f) => !(s[f] > 0))) };
+  const model = {
+    appearance,
+    fields,
+    ceiling,
+    grid,
+    captions,
+    slots,
+    empty: samples.every((s) => fields.every((f) => !(s[f] > 0))),
+  };
   if (appearance === 'lines') {
     model.lines = fields.map((field) => {
       const points = samples.map((s, i) => ({ x: round2(left + (i + 0.5) * slot), y: y(Number(s[field]) || 0) }));
@@ -142,8 +162,14 @@ export function chartModel(report, source = 'both', appearance = 'bars') {
         if (value <= 0) continue;
         const height = round2((value / ceiling) * plot);
         const bottom = baseline - (stacked / ceiling) * plot;
-        model.bars.push({ field, color: COLORS[field], x: round2(left + i * slot + (slot - barWidth) / 2),
-          y: round2(bottom - height), width: barWidth, height });
+        model.bars.push({
+          field,
+          color: COLORS[field],
+          x: round2(left + i * slot + (slot - barWidth) / 2),
+          y: round2(bottom - height),
+          width: barWidth,
+          height,
+        });
         stacked += value;
       }
     });
@@ -169,7 +195,10 @@ export function rankingRows(report) {
   const ranking = report.ranking || [];
   const top = ranking.length ? ranking[0].presses : 0;
   return ranking.map((r, i) => ({
-    index: i + 1, code: r.code, presses: formatCount(r.presses), share: top > 0 ? round2((r.presses / top) * 100) : 0,
+    index: i + 1,
+    code: r.code,
+    presses: formatCount(r.presses),
+    share: top > 0 ? round2((r.presses / top) * 100) : 0,
   }));
 }
 
@@ -204,7 +233,8 @@ export function keyboardCaps(template, keyCounts) {
       heat,
       hot,
       color: heatColor(heat),
-      tooltip: cap.code === 'Fn' ? 'Fn · 通常由键盘固件处理，系统无法单独统计' : `${cap.code} · ${formatCount(presses)} 次`,
+      tooltip:
+        cap.code === 'Fn' ? 'Fn · 通常由键盘固件处理，系统无法单独统计' : `${cap.code} · ${formatCount(presses)} 次`,
     };
   });
 }

@@ -2,23 +2,47 @@
 // caps placed in key units. A cap's code is the statistics key name, so the
 // counts of a report match caps by name.
 
-export const catalog = Object.freeze([
-  { id: '108', title: '108 键 · 全尺寸增强' },
-  { id: '104', title: '104 键 · 全尺寸' },
-  { id: '100', title: '100 键 · 紧凑全键' },
-  { id: '98', title: '98 键 · 紧凑全键' },
-  { id: '87', title: '87 键 · TKL' },
-  { id: '84', title: '84 键 · 紧凑' },
-  { id: '68', title: '68 键 · 方向键' },
-  { id: '61', title: '61 键 · 迷你' },
-].map(Object.freeze));
+export const catalog = Object.freeze(
+  [
+    { id: '108', title: '108 键 · 全尺寸增强' },
+    { id: '104', title: '104 键 · 全尺寸' },
+    { id: '100', title: '100 键 · 紧凑全键' },
+    { id: '98', title: '98 键 · 紧凑全键' },
+    { id: '87', title: '87 键 · TKL' },
+    { id: '84', title: '84 键 · 紧凑' },
+    { id: '68', title: '68 键 · 方向键' },
+    { id: '61', title: '61 键 · 迷你' },
+  ].map(Object.freeze),
+);
 
 const CAPTIONS = {
-  Backspace: '⌫', CapsLock: 'Caps', ShiftLeft: 'Shift', ShiftRight: 'Shift', CtrlLeft: 'Ctrl', CtrlRight: 'Ctrl',
-  AltLeft: 'Alt', AltRight: 'Alt', MetaLeft: 'Win', MetaRight: 'Win', ContextMenu: 'Menu', PrintScreen: 'PrtSc',
-  ScrollLock: 'ScrLk', PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins', Delete: 'Del', Up: '↑', Left: '←',
-  Down: '↓', Right: '→', NumLock: 'Num', NumEnter: 'Enter', VolumeMute: '静音', VolumeDown: '音量−',
-  VolumeUp: '音量+', Calculator: '计算器',
+  Backspace: '⌫',
+  CapsLock: 'Caps',
+  ShiftLeft: 'Shift',
+  ShiftRight: 'Shift',
+  CtrlLeft: 'Ctrl',
+  CtrlRight: 'Ctrl',
+  AltLeft: 'Alt',
+  AltRight: 'Alt',
+  MetaLeft: 'Win',
+  MetaRight: 'Win',
+  ContextMenu: 'Menu',
+  PrintScreen: 'PrtSc',
+  ScrollLock: 'ScrLk',
+  PageUp: 'PgUp',
+  PageDown: 'PgDn',
+  Insert: 'Ins',
+  Delete: 'Del',
+  Up: '↑',
+  Left: '←',
+  Down: '↓',
+  Right: '→',
+  NumLock: 'Num',
+  NumEnter: 'Enter',
+  VolumeMute: '静音',
+  VolumeDown: '音量−',
+  VolumeUp: '音量+',
+  Calculator: '计算器',
 };
 
 export function caption(code, platform = 'win32') {
@@ -59,13 +83,29 @@ export function createKeyboard(id = '108', platform = 'win32') {
   row(0, top + 2, [['CapsLock', 1.75], ...LETTERS('ASDFGHJKL'), ';', "'", ['Enter', 2.25]]);
   row(0, top + 3, [['ShiftLeft', 2.25], ...LETTERS('ZXCVBNM'), ',', '.', '/', ['ShiftRight', compact ? 1.75 : 2.75]]);
   if (compact) {
-    row(0, top + 4, [['CtrlLeft', 1.25], ['MetaLeft', 1.25], ['AltLeft', 1.25], ['Space', 6.25], 'AltRight', 'Fn', 'CtrlRight']);
+    row(0, top + 4, [
+      ['CtrlLeft', 1.25],
+      ['MetaLeft', 1.25],
+      ['AltLeft', 1.25],
+      ['Space', 6.25],
+      'AltRight',
+      'Fn',
+      'CtrlRight',
+    ]);
     const start = size === 98 ? 13.5 : 13;
     put('Up', start + 1, top + 3);
     row(start, top + 4, ['Left', 'Down', 'Right']);
   } else {
-    row(0, top + 4, [['CtrlLeft', 1.25], ['MetaLeft', 1.25], ['AltLeft', 1.25], ['Space', 6.25], ['AltRight', 1.25],
-      [size === 61 ? 'Fn' : 'MetaRight', 1.25], ['ContextMenu', 1.25], ['CtrlRight', 1.25]]);
+    row(0, top + 4, [
+      ['CtrlLeft', 1.25],
+      ['MetaLeft', 1.25],
+      ['AltLeft', 1.25],
+      ['Space', 6.25],
+      ['AltRight', 1.25],
+      [size === 61 ? 'Fn' : 'MetaRight', 1.25],
+      ['ContextMenu', 1.25],
+      ['CtrlRight', 1.25],
+    ]);
   }
 
   // Function row.

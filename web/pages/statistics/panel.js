@@ -7,7 +7,14 @@ import * as m from './insights-model.js';
 import { catalog, createKeyboard } from './keyboard-templates.js';
 import { node, svg } from '../../utils/dom.js';
 
-const PERIOD_BUTTONS = [['day', '日'], ['week', '周'], ['month', '月'], ['year', '年'], ['all', '全部'], ['custom', '自定义']];
+const PERIOD_BUTTONS = [
+  ['day', '日'],
+  ['week', '周'],
+  ['month', '月'],
+  ['year', '年'],
+  ['all', '全部'],
+  ['custom', '自定义'],
+];
 
 function option(value, text) {
   const o = document.createElement('option');
@@ -23,7 +30,11 @@ function labelled(text, control) {
 }
 
 function defaultStorage() {
-  try { return window.localStorage; } catch (_) { return null; }
+  try {
+    return window.localStorage;
+  } catch (_) {
+    return null;
+  }
 }
 
 export class InsightsPanel {
@@ -74,7 +85,8 @@ export class InsightsPanel {
       b.dataset.period = period;
       b.addEventListener('click', () => {
         const next = { period, offset: 0 };
-        if (period === 'custom') Object.assign(next, { from: this.fromField.input.value, until: this.untilField.input.value });
+        if (period === 'custom')
+          Object.assign(next, { from: this.fromField.input.value, until: this.untilField.input.value });
         this.query = next;
         this.changeQuery();
       });
@@ -92,8 +104,14 @@ export class InsightsPanel {
     this.next.setAttribute('aria-label', '下一时段');
     this.range = node('span', 'insights-range', '');
     nav.append(this.previous, this.range, this.next);
-    this.previous.addEventListener('click', () => { this.query = m.stepQuery(this.query, 1); this.changeQuery(); });
-    this.next.addEventListener('click', () => { this.query = m.stepQuery(this.query, -1); this.changeQuery(); });
+    this.previous.addEventListener('click', () => {
+      this.query = m.stepQuery(this.query, 1);
+      this.changeQuery();
+    });
+    this.next.addEventListener('click', () => {
+      this.query = m.stepQuery(this.query, -1);
+      this.changeQuery();
+    });
     controls.append(periods, nav);
 
     this.form = node('form', 'insights-custom');
@@ -101,13 +119,20 @@ export class InsightsPanel {
     this.untilField = window.createDateField('结束日期');
     const submit = node('button', 'primary-button', '查看区间');
     submit.type = 'submit';
-    this.form.append(labelled('开始日期', this.fromField.element), labelled('结束日期', this.untilField.element), submit);
+    this.form.append(
+      labelled('开始日期', this.fromField.element),
+      labelled('结束日期', this.untilField.element),
+      submit,
+    );
     this.form.addEventListener('submit', (event) => {
       event.preventDefault();
       const from = this.fromField.input.value;
       const until = this.untilField.input.value;
       const problem = m.customRangeError(from, until);
-      if (problem) { this.status.textContent = problem; return; }
+      if (problem) {
+        this.status.textContent = problem;
+        return;
+      }
       this.query = { period: 'custom', offset: 0, from, until };
       this.changeQuery();
     });
@@ -137,10 +162,20 @@ export class InsightsPanel {
     select.textContent = '';
     for (const t of catalog) select.append(option(t.id, t.title));
     select.value = this.prefs.template;
-    for (const s of [source, appearance, select]) if (typeof window.enhanceSelect === 'function') window.enhanceSelect(s);
-    source.addEventListener('change', () => { this.setPreference('source', source.value); this.renderReport(); });
-    appearance.addEventListener('change', () => { this.setPreference('appearance', appearance.value); this.renderReport(); });
-    select.addEventListener('change', () => { this.setPreference('template', select.value); this.renderKeyboard(); });
+    for (const s of [source, appearance, select])
+      if (typeof window.enhanceSelect === 'function') window.enhanceSelect(s);
+    source.addEventListener('change', () => {
+      this.setPreference('source', source.value);
+      this.renderReport();
+    });
+    appearance.addEventListener('change', () => {
+      this.setPreference('appearance', appearance.value);
+      this.renderReport();
+    });
+    select.addEventListener('change', () => {
+      this.setPreference('template', select.value);
+      this.renderKeyboard();
+    });
   }
 
   setPreference(name, value) {
@@ -174,7 +209,10 @@ export class InsightsPanel {
         field.sync();
       }
     }
-    if (this.busy) { this.again = true; return; }
+    if (this.busy) {
+      this.again = true;
+      return;
+    }
     this.busy = true;
     const revision = this.revision;
     try {
@@ -229,8 +267,12 @@ export class InsightsPanel {
       const fill = node('span');
       fill.style.width = `${row.share}%`;
       bar.append(fill);
-      item.append(node('span', 'insights-rank-index', String(row.index)), node('kbd', 'stats-keycap', row.code),
-        node('strong', '', row.presses), bar);
+      item.append(
+        node('span', 'insights-rank-index', String(row.index)),
+        node('kbd', 'stats-keycap', row.code),
+        node('strong', '', row.presses),
+        bar,
+      );
       this.ranking.append(item);
     }
     this.renderKeyboard();
@@ -250,15 +292,40 @@ export class InsightsPanel {
     }
     if (chart.bars) {
       for (const b of chart.bars) {
-        root.append(svg('rect', { x: b.x, y: b.y, width: b.width, height: b.height, rx: 2, fill: b.color, class: `insights-bar-${b.field}` }));
+        root.append(
+          svg('rect', {
+            x: b.x,
+            y: b.y,
+            width: b.width,
+            height: b.height,
+            rx: 2,
+            fill: b.color,
+            class: `insights-bar-${b.field}`,
+          }),
+        );
       }
     } else {
       for (const line of chart.lines) {
         if (line.dot) {
-          root.append(svg('circle', { cx: line.points[0].x, cy: line.points[0].y, r: 4, fill: line.color, class: `insights-line-${line.field}` }));
+          root.append(
+            svg('circle', {
+              cx: line.points[0].x,
+              cy: line.points[0].y,
+              r: 4,
+              fill: line.color,
+              class: `insights-line-${line.field}`,
+            }),
+          );
         } else {
-          root.append(svg('polyline', { points: line.points.map((p) => `${p.x},${p.y}`).join(' '), fill: 'none',
-            stroke: line.color, 'stroke-width': 2.5, class: `insights-line-${line.field}` }));
+          root.append(
+            svg('polyline', {
+              points: line.points.map((p) => `${p.x},${p.y}`).join(' '),
+              fill: 'none',
+              stroke: line.color,
+              'stroke-width': 2.5,
+              class: `insights-line-${line.field}`,
+            }),
+          );
         }
       }
     }
@@ -268,8 +335,18 @@ export class InsightsPanel {
       root.append(t);
     }
     for (const s of chart.slots) {
-      const target = svg('rect', { x: s.x, y: 0, width: s.width, height, fill: 'transparent', tabindex: 0, class: 'insights-slot' });
-      const show = () => { this.hoverLine.textContent = s.text; };
+      const target = svg('rect', {
+        x: s.x,
+        y: 0,
+        width: s.width,
+        height,
+        fill: 'transparent',
+        tabindex: 0,
+        class: 'insights-slot',
+      });
+      const show = () => {
+        this.hoverLine.textContent = s.text;
+      };
       target.addEventListener('mouseenter', show);
       target.addEventListener('focus', show);
       root.append(target);

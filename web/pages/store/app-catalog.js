@@ -2,9 +2,21 @@
 // filters, the product cards, the summary of the selected product, and the
 // buy and install flow that ends in "我的产品". Uses the page shell's globals.
 import {
-  categoryOptions, filteredStoreProducts, keptCategory, installedLocalName, purchaseConfirm, refreshedStatus,
-  storeCardModel, storeCountText, storeEmptyModel, storeProducts, storeSelectedStatus, storeSummaryModel,
-  visibleSelection, ALL_CATEGORIES, SORT_OPTIONS,
+  categoryOptions,
+  filteredStoreProducts,
+  keptCategory,
+  installedLocalName,
+  purchaseConfirm,
+  refreshedStatus,
+  storeCardModel,
+  storeCountText,
+  storeEmptyModel,
+  storeProducts,
+  storeSelectedStatus,
+  storeSummaryModel,
+  visibleSelection,
+  ALL_CATEGORIES,
+  SORT_OPTIONS,
 } from './catalog.js';
 import { ensureGridHead, showLocalProduct } from '../cursor/app-products.js';
 
@@ -23,20 +35,35 @@ function buildFilters(section) {
   search.placeholder = '搜索鼠标主题';
   search.setAttribute('aria-label', '搜索商品');
   search.id = 'store-search';
-  search.addEventListener('input', () => { filters.search = search.value; renderGrid(); renderSide(); });
+  search.addEventListener('input', () => {
+    filters.search = search.value;
+    renderGrid();
+    renderSide();
+  });
   const category = el('select', 'store-select');
   category.id = 'store-category';
   category.setAttribute('aria-label', '分类');
-  category.addEventListener('change', () => { filters.category = category.value; renderGrid(); renderSide(); });
+  category.addEventListener('change', () => {
+    filters.category = category.value;
+    renderGrid();
+    renderSide();
+  });
   const sort = el('select', 'store-select');
   sort.id = 'store-sort';
   sort.setAttribute('aria-label', '排序');
   for (const option of SORT_OPTIONS) sort.append(new Option(option, option));
-  sort.addEventListener('change', () => { filters.sort = sort.value; renderGrid(); renderSide(); });
+  sort.addEventListener('change', () => {
+    filters.sort = sort.value;
+    renderGrid();
+    renderSide();
+  });
   const refresh = button('刷新', 'ghost-button', refreshCatalog);
   refresh.id = 'store-refresh';
   section.append(search, category, sort, el('span', 'spacer'), refresh);
-  if (typeof window.enhanceSelect === 'function') { window.enhanceSelect(category); window.enhanceSelect(sort); }
+  if (typeof window.enhanceSelect === 'function') {
+    window.enhanceSelect(category);
+    window.enhanceSelect(sort);
+  }
   filterNodes = { section, search, category, sort };
   categoryList = [];
 }
@@ -68,7 +95,10 @@ function coverBox(url) {
     const img = el('img');
     img.alt = '';
     img.src = url;
-    img.addEventListener('error', () => { img.remove(); box.prepend(el('span', 'cover-empty', '暂无大图')); });
+    img.addEventListener('error', () => {
+      img.remove();
+      box.prepend(el('span', 'cover-empty', '暂无大图'));
+    });
     box.append(img);
   } else {
     box.append(el('span', 'cover-empty', '暂无大图'));
@@ -111,14 +141,25 @@ function storeCard(product) {
   action.classList.add('store-action');
   const foot = el('div', 'card-foot');
   foot.append(price, action);
-  body.append(head, el('p', 'card-subtitle', card.subtitle), el('p', 'card-meta', card.ratingText),
-    el('span', 'pill pill-muted', card.includedText), foot);
+  body.append(
+    head,
+    el('p', 'card-subtitle', card.subtitle),
+    el('p', 'card-meta', card.ratingText),
+    el('span', 'pill pill-muted', card.includedText),
+    foot,
+  );
   node.append(cover, body);
-  const choose = () => { selectStore(product); setStatus(storeSelectedStatus(product)); };
+  const choose = () => {
+    selectStore(product);
+    setStatus(storeSelectedStatus(product));
+  };
   node.addEventListener('click', choose);
   node.addEventListener('keydown', (event) => {
     if (event.target !== node) return;
-    if (event.key === 'Enter' || event.key === ' ') { event.preventDefault(); choose(); }
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      choose();
+    }
   });
   return node;
 }
@@ -187,7 +228,10 @@ export function renderStoreSummary(visibleMode) {
       const img = el('img');
       img.alt = '';
       img.addEventListener('load', () => placeholder.remove());
-      img.addEventListener('error', () => { img.remove(); placeholder.textContent = '暂无图'; });
+      img.addEventListener('error', () => {
+        img.remove();
+        placeholder.textContent = '暂无图';
+      });
       img.src = model.coverUrl;
       summary.cover.append(img);
     }

@@ -11,7 +11,9 @@ const num = (v) => (Number.isFinite(Number(v)) ? Number(v) : 0);
 const text = (v) => (v === undefined || v === null ? '' : String(v));
 
 export function storeProducts(state) {
-  return state && isObject(state.store) && Array.isArray(state.store.products) ? state.store.products.filter(isObject) : [];
+  return state && isObject(state.store) && Array.isArray(state.store.products)
+    ? state.store.products.filter(isObject)
+    : [];
 }
 
 export function categoryOptions(products) {
@@ -23,10 +25,14 @@ export function categoryOptions(products) {
 // The choice kept when the options change: the current one while it exists.
 export const keptCategory = (options, current) => (options.includes(current) ? current : ALL_CATEGORIES);
 
-export function filteredStoreProducts(products, { search = '', category = ALL_CATEGORIES, sort = SORT_OPTIONS[0] } = {}) {
+export function filteredStoreProducts(
+  products,
+  { search = '', category = ALL_CATEGORIES, sort = SORT_OPTIONS[0] } = {},
+) {
   const needle = String(search).trim().toLowerCase();
   let list = products.filter((p) => {
-    if (needle && ![p.name, p.subtitle, p.category].some((field) => text(field).toLowerCase().includes(needle))) return false;
+    if (needle && ![p.name, p.subtitle, p.category].some((field) => text(field).toLowerCase().includes(needle)))
+      return false;
     return category === ALL_CATEGORIES || p.category === category;
   });
   if (sort === '只看已拥有') return list.filter((p) => p.owned === true);
@@ -34,7 +40,10 @@ export function filteredStoreProducts(products, { search = '', category = ALL_CA
   list = [...list];
   if (sort === '价格升序') list.sort((a, b) => num(a.pricePoints) - num(b.pricePoints) || byRating(a, b));
   else if (sort === '销量优先') list.sort((a, b) => num(b.salesCount) - num(a.salesCount) || byRating(a, b));
-  else list.sort((a, b) => (b.owned === true) - (a.owned === true) || byRating(a, b) || num(b.salesCount) - num(a.salesCount));
+  else
+    list.sort(
+      (a, b) => (b.owned === true) - (a.owned === true) || byRating(a, b) || num(b.salesCount) - num(a.salesCount),
+    );
   return list;
 }
 
@@ -58,7 +67,9 @@ export function resolveStoreState(p) {
 
 const ratingText = (p) => `${num(p.rating).toFixed(1)} 分 · ${num(p.salesCount)} 人买过`;
 
-export function storeCountText(count) { return `${count} 款商品`; }
+export function storeCountText(count) {
+  return `${count} 款商品`;
+}
 
 export function storeEmptyModel(signedIn) {
   return signedIn
@@ -88,8 +99,14 @@ export const storeSelectedStatus = (p) => `已选择商店商品：${text(p.name
 export function storeSummaryModel(p) {
   if (!p) {
     return {
-      badge: { text: '未选择', tone: '' }, name: '未选择商品', lines: ['选择一款商品查看购买信息'], price: '0积分',
-      coverUrl: '', coverText: '未选中', previewDisabled: true, buy: { text: '立即购买', disabled: true },
+      badge: { text: '未选择', tone: '' },
+      name: '未选择商品',
+      lines: ['选择一款商品查看购买信息'],
+      price: '0积分',
+      coverUrl: '',
+      coverText: '未选中',
+      previewDisabled: true,
+      buy: { text: '立即购买', disabled: true },
     };
   }
   const action = storeActionState(p);

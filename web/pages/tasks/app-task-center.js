@@ -89,7 +89,11 @@ function renderTaskCenter() {
 
 function openTaskCenterPage() {
   if (taskCenter) taskCenter.open();
-  else taskCenterReady.then((center) => center.open(), () => {});
+  else
+    taskCenterReady.then(
+      (center) => center.open(),
+      () => {},
+    );
 }
 
 function loadTaskCenterData(options) {

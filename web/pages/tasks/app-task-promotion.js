@@ -43,7 +43,9 @@ function openTaskLightbox(url, name) {
   img.src = url;
   frame.append(head, img);
   overlay.append(frame);
-  overlay.addEventListener('mousedown', (event) => { if (event.target === overlay) close(); });
+  overlay.addEventListener('mousedown', (event) => {
+    if (event.target === overlay) close();
+  });
   window.addEventListener('keydown', onKey, true);
   document.body.append(overlay);
   return { overlay, close };
@@ -51,7 +53,10 @@ function openTaskLightbox(url, name) {
 
 async function openTaskCenterPromotion(task) {
   const sessionKey = taskCenterSessionKey();
-  if (!sessionKey) { taskCenterHost().openLogin(); return null; }
+  if (!sessionKey) {
+    taskCenterHost().openLogin();
+    return null;
+  }
   let m;
   try {
     m = await taskPromotionReady;
@@ -81,32 +86,37 @@ function buildTaskPromotionDialog(task, m, sessionKey) {
   function gallery(ids, className = '') {
     const box = el('div', `task-promotion-gallery${className ? ` ${className}` : ''}`);
     box.append(el('p', 'task-gallery-note', '正在加载图片…'));
-    Promise.resolve().then(() => api.resolveTaskFiles(ids)).then((answer) => {
-      if (!current()) return;
-      const byId = new Map(m.answerList(answer).map((file) => [taskPromotionText(file.fileId), file]));
-      box.textContent = '';
-      for (const id of ids) {
-        const file = byId.get(id);
-        if (!file || !m.isWebAddress(taskPromotionText(file.fileUrl))) continue;
-        const name = taskPromotionText(file.originalName) || '图片';
-        const thumb = button('', 'task-gallery-thumb', () => {
-          const lightbox = openTaskLightbox(file.fileUrl, name);
-          lightboxes.add(lightbox);
-        });
-        thumb.setAttribute('aria-label', `预览图片：${name}`);
-        thumb.title = name;
-        const img = document.createElement('img');
-        img.src = file.fileUrl;
-        img.alt = name;
-        thumb.append(img);
-        box.append(thumb);
-      }
-      if (!box.childNodes.length) box.append(el('p', 'task-gallery-note', '暂无可预览的图片。'));
-    }, (error) => {
-      if (!current()) return;
-      box.textContent = '';
-      box.append(el('p', 'task-gallery-note is-error', errorMessage(error)));
-    });
+    Promise.resolve()
+      .then(() => api.resolveTaskFiles(ids))
+      .then(
+        (answer) => {
+          if (!current()) return;
+          const byId = new Map(m.answerList(answer).map((file) => [taskPromotionText(file.fileId), file]));
+          box.textContent = '';
+          for (const id of ids) {
+            const file = byId.get(id);
+            if (!file || !m.isWebAddress(taskPromotionText(file.fileUrl))) continue;
+            const name = taskPromotionText(file.originalName) || '图片';
+            const thumb = button('', 'task-gallery-thumb', () => {
+              const lightbox = openTaskLightbox(file.fileUrl, name);
+              lightboxes.add(lightbox);
+            });
+            thumb.setAttribute('aria-label', `预览图片：${name}`);
+            thumb.title = name;
+            const img = document.createElement('img');
+            img.src = file.fileUrl;
+            img.alt = name;
+            thumb.append(img);
+            box.append(thumb);
+          }
+          if (!box.childNodes.length) box.append(el('p', 'task-gallery-note', '暂无可预览的图片。'));
+        },
+        (error) => {
+          if (!current()) return;
+          box.textContent = '';
+          box.append(el('p', 'task-gallery-note is-error', errorMessage(error)));
+        },
+      );
     return box;
   }
 
@@ -120,8 +130,12 @@ function buildTaskPromotionDialog(task, m, sessionKey) {
   }
 
   function copyText(value) {
-    Promise.resolve().then(() => api.copyTaskText(value))
-      .then(() => showToast('已复制', 'success'), (error) => showToast(errorMessage(error), 'error'));
+    Promise.resolve()
+      .then(() => api.copyTaskText(value))
+      .then(
+        () => showToast('已复制', 'success'),
+        (error) => showToast(errorMessage(error), 'error'),
+      );
   }
 
   // --- the guide column ----------------------------------------------------------
@@ -145,8 +159,12 @@ function buildTaskPromotionDialog(task, m, sessionKey) {
         }
         block.append(ol);
       }
-      for (const part of [list('截图清单', guide.screenshotChecklist), list('审核要求', guide.reviewChecklist),
-        list('常见驳回原因', guide.rejectTips)]) if (part) block.append(part);
+      for (const part of [
+        list('截图清单', guide.screenshotChecklist),
+        list('审核要求', guide.reviewChecklist),
+        list('常见驳回原因', guide.rejectTips),
+      ])
+        if (part) block.append(part);
       column.append(block);
     }
     if (copy.enabled) {
@@ -164,9 +182,14 @@ function buildTaskPromotionDialog(task, m, sessionKey) {
       draw();
       const actions = el('div', 'task-copy-actions');
       actions.append(
-        button('换一版文案', 'ghost-button task-copy-next', () => { index += 1; draw(); }),
+        button('换一版文案', 'ghost-button task-copy-next', () => {
+          index += 1;
+          draw();
+        }),
         button('复制标题', 'ghost-button task-copy-title-button', () => copyText(m.copyDraft(copy, index).title)),
-        button('复制正文和话题', 'ghost-button task-copy-body-button', () => copyText(m.copyBodyText(m.copyDraft(copy, index)))),
+        button('复制正文和话题', 'ghost-button task-copy-body-button', () =>
+          copyText(m.copyBodyText(m.copyDraft(copy, index))),
+        ),
       );
       block.append(el('h3', '', '文案助手'), draftBox, actions);
       column.append(block);
@@ -186,7 +209,10 @@ function buildTaskPromotionDialog(task, m, sessionKey) {
       pick(0);
       column.append(block);
     }
-    for (const [title, ids] of [['合格示例', guide.passExampleFileIds], ['不合格示例', guide.failExampleFileIds]]) {
+    for (const [title, ids] of [
+      ['合格示例', guide.passExampleFileIds],
+      ['不合格示例', guide.failExampleFileIds],
+    ]) {
       if (!ids.length) continue;
       const block = el('section', 'task-guide-block');
       block.append(el('h3', '', title), gallery(ids));
@@ -259,8 +285,13 @@ function buildTaskPromotionDialog(task, m, sessionKey) {
     picker.accept = field.allowedFileTypes.map((t) => `.${t}`).join(',');
     picker.hidden = true;
     picker.dataset.key = field.key;
-    picker.addEventListener('change', () => { takeFiles(field, picker.files); picker.value = ''; });
-    const pick = button('', 'task-file-pick', () => { if (!busy) picker.click(); });
+    picker.addEventListener('change', () => {
+      takeFiles(field, picker.files);
+      picker.value = '';
+    });
+    const pick = button('', 'task-file-pick', () => {
+      if (!busy) picker.click();
+    });
     const pickTitle = el('strong', '', '点击选择截图');
     const pickHint = el('span', '', '也可以将图片拖到这里');
     pick.append(pickTitle, pickHint);
@@ -272,7 +303,11 @@ function buildTaskPromotionDialog(task, m, sessionKey) {
       event.preventDefault();
       if (event.dataTransfer) takeFiles(field, event.dataTransfer.files);
     });
-    const limits = el('span', 'task-file-limits', `${field.minFileCount}–${field.maxFileCount} 张 · 每张 ≤ ${field.maxFileSizeMb} MB`);
+    const limits = el(
+      'span',
+      'task-file-limits',
+      `${field.minFileCount}–${field.maxFileCount} 张 · 每张 ≤ ${field.maxFileSizeMb} MB`,
+    );
     const count = el('span', 'task-file-count');
     const meta = el('div', 'task-file-meta');
     meta.append(limits, count);
@@ -313,7 +348,9 @@ function buildTaskPromotionDialog(task, m, sessionKey) {
   function setBusy(on) {
     busy = on;
     controller.closable = !on;
-    for (const node of controller.panel.querySelectorAll('.task-promotion-main input, .task-promotion-main textarea, .task-promotion-main button')) {
+    for (const node of controller.panel.querySelectorAll(
+      '.task-promotion-main input, .task-promotion-main textarea, .task-promotion-main button',
+    )) {
       node.disabled = on;
     }
     if (!on) for (const field of fields) if (field.type === 'file') drawFileField(field);
@@ -333,29 +370,35 @@ function buildTaskPromotionDialog(task, m, sessionKey) {
     }
     const actions = el('div', 'task-record-actions');
     if (view.openable) {
-      actions.append(button('打开原帖', 'ghost-button task-record-open', () => {
-        Promise.resolve().then(() => api.openExternal(view.postUrl)).catch((error) => showToast(errorMessage(error), 'error'));
-      }));
+      actions.append(
+        button('打开原帖', 'ghost-button task-record-open', () => {
+          Promise.resolve()
+            .then(() => api.openExternal(view.postUrl))
+            .catch((error) => showToast(errorMessage(error), 'error'));
+        }),
+      );
     }
     if (view.remark) node.append(el('p', 'task-record-remark', `审核意见：${view.remark}`));
     if (view.fileIds.length) node.append(gallery(view.fileIds, 'is-small'));
     if (view.cancellable) {
-      actions.append(button('撤销提交', 'ghost-button danger task-record-cancel', async () => {
-        if (busy) return;
-        setBusy(true);
-        try {
-          await api.cancelTaskSubmission(view.id);
-          if (!current()) return;
-          showToast('已撤销提交', 'success');
-          setBusy(false);
-          refreshRecords();
-          loadTaskCenterData({ silent: true });
-        } catch (error) {
-          showToast(errorMessage(error), 'error');
-        } finally {
-          if (busy && modal === controller) setBusy(false);
-        }
-      }));
+      actions.append(
+        button('撤销提交', 'ghost-button danger task-record-cancel', async () => {
+          if (busy) return;
+          setBusy(true);
+          try {
+            await api.cancelTaskSubmission(view.id);
+            if (!current()) return;
+            showToast('已撤销提交', 'success');
+            setBusy(false);
+            refreshRecords();
+            loadTaskCenterData({ silent: true });
+          } catch (error) {
+            showToast(errorMessage(error), 'error');
+          } finally {
+            if (busy && modal === controller) setBusy(false);
+          }
+        }),
+      );
     }
     if (actions.childNodes.length) node.append(actions);
     return node;
@@ -372,7 +415,10 @@ function buildTaskPromotionDialog(task, m, sessionKey) {
       if (!current()) return;
       recordList.textContent = '';
       const box = el('div', 'task-record-error');
-      box.append(el('p', '', errorMessage(error)), button('重试', 'ghost-button task-record-retry', () => refreshRecords()));
+      box.append(
+        el('p', '', errorMessage(error)),
+        button('重试', 'ghost-button task-record-retry', () => refreshRecords()),
+      );
       recordList.append(box);
       return;
     }
@@ -411,7 +457,8 @@ function buildTaskPromotionDialog(task, m, sessionKey) {
       if (!current()) throw new Error(m.STALE_DIALOG_MESSAGE);
       say('正在提交审核…');
       const uploaded = {};
-      for (const field of fields) if (field.type === 'file') uploaded[field.key] = selected[field.key].map((e) => e.uploadedId);
+      for (const field of fields)
+        if (field.type === 'file') uploaded[field.key] = selected[field.key].map((e) => e.uploadedId);
       await api.submitTaskSubmission(m.buildSubmission(code, fields, check.values, uploaded));
       if (!current()) throw new Error(m.STALE_DIALOG_MESSAGE);
       busy = false;
@@ -425,13 +472,22 @@ function buildTaskPromotionDialog(task, m, sessionKey) {
       say(errorMessage(error), true);
     }
   }
-  form.addEventListener('submit', (event) => { event.preventDefault(); submit(); });
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    submit();
+  });
 
   // --- the dialog ----------------------------------------------------------------------
   const top = el('div', 'task-promotion-top');
   const desc = taskPromotionText(task.taskDesc);
   if (desc) top.append(el('p', 'task-promotion-desc', desc));
-  top.append(el('span', 'task-promotion-reward', `+${typeof task.rewardPoints === 'number' && Number.isFinite(task.rewardPoints) ? task.rewardPoints : 0} 积分`));
+  top.append(
+    el(
+      'span',
+      'task-promotion-reward',
+      `+${typeof task.rewardPoints === 'number' && Number.isFinite(task.rewardPoints) ? task.rewardPoints : 0} 积分`,
+    ),
+  );
   const columns = el('div', 'task-promotion-columns');
   const main = el('div', 'task-promotion-main');
   main.append(form, records);
@@ -458,7 +514,8 @@ function buildTaskPromotionDialog(task, m, sessionKey) {
     controller.backdrop.addEventListener(name, (event) => {
       event.preventDefault();
       event.stopPropagation();
-      if (name === 'dragover' && event.dataTransfer && !event.target.closest('.task-file-pick')) event.dataTransfer.dropEffect = 'none';
+      if (name === 'dragover' && event.dataTransfer && !event.target.closest('.task-file-pick'))
+        event.dataTransfer.dropEffect = 'none';
     });
   }
   refreshRecords();

@@ -5,7 +5,14 @@
 'use strict';
 
 var TASK_ICON_GLYPHS = {
-  sign: '签', app: '用', store: '店', cursor: '标', stats: '统', weekly: '周', achievement: '成', promotion: '推',
+  sign: '签',
+  app: '用',
+  store: '店',
+  cursor: '标',
+  stats: '统',
+  weekly: '周',
+  achievement: '成',
+  promotion: '推',
 };
 
 // Builds the frame once; answers its parts.
@@ -30,7 +37,13 @@ function taskCenterFrame(root, handlers) {
   };
   const current = cell('当前积分', '可用于兑换喜欢的鼠标主题', 'task-points-current', '0');
   const total = cell('累计获得', '每一次完成，都有收获', 'task-points-total', '0');
-  const summary = cell('任务进度', '完成任务后，记得领取奖励', 'task-points-summary', '登录后即可签到、做任务和领取积分。', 'is-summary');
+  const summary = cell(
+    '任务进度',
+    '完成任务后，记得领取奖励',
+    'task-points-summary',
+    '登录后即可签到、做任务和领取积分。',
+    'is-summary',
+  );
 
   const tabs = el('div', 'task-center-tabs');
   tabs.id = 'task-center-tabs';
@@ -92,7 +105,11 @@ function taskCardNode(card) {
   const fill = el('span', 'task-progress-fill');
   fill.style.width = `${card.progress.percent}%`;
   bar.append(fill);
-  progress.append(el('span', 'task-progress-label', '完成进度'), bar, el('span', 'task-progress-text', card.progress.text));
+  progress.append(
+    el('span', 'task-progress-label', '完成进度'),
+    bar,
+    el('span', 'task-progress-text', card.progress.text),
+  );
 
   node.append(icon, main, side, progress);
   return node;
@@ -118,17 +135,31 @@ function drawTaskCenter(root, view, handlers) {
 
   const list = frame.list;
   list.textContent = '';
-  list.classList.toggle('is-busy', view.cards.some((c) => c.busy));
+  list.classList.toggle(
+    'is-busy',
+    view.cards.some((c) => c.busy),
+  );
   switch (view.mode) {
     case 'signed-out':
-      list.append(taskNotice('登录后开始做任务', '签到、完成任务可以获得积分，积分可用于兑换鼠标主题。',
-        button('去登录', 'primary-button task-login', () => handlers.login())));
+      list.append(
+        taskNotice(
+          '登录后开始做任务',
+          '签到、完成任务可以获得积分，积分可用于兑换鼠标主题。',
+          button('去登录', 'primary-button task-login', () => handlers.login()),
+        ),
+      );
       break;
     case 'loading':
       list.append(loadingBlock('正在加载任务，请稍候…'));
       break;
     case 'error':
-      list.append(taskNotice('任务加载失败', view.error, button('重新加载', 'ghost-button task-retry', () => handlers.retry())));
+      list.append(
+        taskNotice(
+          '任务加载失败',
+          view.error,
+          button('重新加载', 'ghost-button task-retry', () => handlers.retry()),
+        ),
+      );
       break;
     case 'empty':
       list.append(taskNotice('当前还没有可展示的任务'));

@@ -15,8 +15,17 @@
 //   now(), defer(fn)
 
 import {
-  TASK_JUMP_MESSAGES, allTasks, chooseTab, claimToast, defaultTaskCenterData, normalizeTaskCenterData,
-  resolveTaskJump, signInToast, taskCode, taskId, taskJumpTarget,
+  TASK_JUMP_MESSAGES,
+  allTasks,
+  chooseTab,
+  claimToast,
+  defaultTaskCenterData,
+  normalizeTaskCenterData,
+  resolveTaskJump,
+  signInToast,
+  taskCode,
+  taskId,
+  taskJumpTarget,
 } from './task-center-model.js';
 
 export function createTaskCenterState() {
@@ -68,7 +77,8 @@ export function createTaskCenter(host) {
     host.defer(() => {
       loadScheduled = false;
       syncSession();
-      if (state.sessionKey && !state.loaded && !state.loading && !state.error && host.isVisible()) load({ silent: true });
+      if (state.sessionKey && !state.loaded && !state.loading && !state.error && host.isVisible())
+        load({ silent: true });
     });
   }
 
@@ -108,7 +118,10 @@ export function createTaskCenter(host) {
 
   function refresh() {
     syncSession();
-    if (!state.sessionKey) { host.openLogin(); return; }
+    if (!state.sessionKey) {
+      host.openLogin();
+      return;
+    }
     load({ silent: false });
   }
 
@@ -120,18 +133,32 @@ export function createTaskCenter(host) {
   function findTask(id) {
     const key = String(id == null ? '' : id);
     if (!key) return null;
-    return allTasks(state.data).find(({ task }) => taskId(task) === key)
-      || allTasks(state.data).find(({ task }) => taskCode(task) === key) || null;
+    return (
+      allTasks(state.data).find(({ task }) => taskId(task) === key) ||
+      allTasks(state.data).find(({ task }) => taskCode(task) === key) ||
+      null
+    );
   }
 
   function jump(task) {
     const where = resolveTaskJump(taskJumpTarget(task));
     switch (where.kind) {
-      case 'empty': host.toast(TASK_JUMP_MESSAGES.empty); break;
-      case 'url': host.openExternal(where.target); break;
-      case 'here': host.status(TASK_JUMP_MESSAGES.here); break;
-      case 'store': case 'stats': case 'local': host.navigate(where.kind); break;
-      default: host.toast(`${TASK_JUMP_MESSAGES.unsupported}${where.target}`);
+      case 'empty':
+        host.toast(TASK_JUMP_MESSAGES.empty);
+        break;
+      case 'url':
+        host.openExternal(where.target);
+        break;
+      case 'here':
+        host.status(TASK_JUMP_MESSAGES.here);
+        break;
+      case 'store':
+      case 'stats':
+      case 'local':
+        host.navigate(where.kind);
+        break;
+      default:
+        host.toast(`${TASK_JUMP_MESSAGES.unsupported}${where.target}`);
     }
   }
 
@@ -140,18 +167,31 @@ export function createTaskCenter(host) {
     const found = findTask(id);
     if (!found) return;
     const { task } = found;
-    if (action === 'promotion') { host.openPromotion(task); return; }
-    if (action === 'go') { jump(task); return; }
+    if (action === 'promotion') {
+      host.openPromotion(task);
+      return;
+    }
+    if (action === 'go') {
+      jump(task);
+      return;
+    }
     if (action !== 'sign' && action !== 'claim') return;
     syncSession();
-    if (!state.sessionKey) { host.openLogin(); return; }
+    if (!state.sessionKey) {
+      host.openLogin();
+      return;
+    }
     const key = state.sessionKey;
     state.busyTaskCode = taskCode(task);
     host.render();
     try {
       if (action === 'sign') host.toast(signInToast(await host.signIn()), 'success');
       else host.toast(claimToast(await host.claim(taskId(task))), 'success');
-      try { await host.refreshSnapshot(); } catch (_) { /* the panel keeps its points */ }
+      try {
+        await host.refreshSnapshot();
+      } catch (_) {
+        /* the panel keeps its points */
+      }
       if (currentKey() === key) await load({ silent: true });
     } catch (error) {
       host.toast(host.errorText(error), 'error');

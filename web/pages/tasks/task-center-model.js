@@ -14,8 +14,22 @@ export const TASK_CENTER_SECTION_DEFS = Object.freeze([
 
 export const DAILY_SIGN_TASK_ID = 'daily_sign';
 export const PROMOTION_TASK_TYPE = 4;
-export const TASK_ICON_KINDS = Object.freeze(['sign', 'app', 'store', 'cursor', 'stats', 'weekly', 'achievement', 'promotion']);
-const SECTION_ICONS = Object.freeze({ daily: 'sign', weekly: 'weekly', achievement: 'achievement', promotion: 'promotion' });
+export const TASK_ICON_KINDS = Object.freeze([
+  'sign',
+  'app',
+  'store',
+  'cursor',
+  'stats',
+  'weekly',
+  'achievement',
+  'promotion',
+]);
+const SECTION_ICONS = Object.freeze({
+  daily: 'sign',
+  weekly: 'weekly',
+  achievement: 'achievement',
+  promotion: 'promotion',
+});
 const SUBMISSION_BADGES = Object.freeze([
   { text: '审核中', tone: 'pending' },
   { text: '审核通过', tone: 'done' },
@@ -37,14 +51,21 @@ function text(value) {
 }
 
 export function defaultTaskCenterData() {
-  return { points: { current: 0, total: 0 }, dailyTasks: [], weeklyTasks: [], achievementTasks: [], promotionTasks: [] };
+  return {
+    points: { current: 0, total: 0 },
+    dailyTasks: [],
+    weeklyTasks: [],
+    achievementTasks: [],
+    promotionTasks: [],
+  };
 }
 
 // The answer of the task list with every member of the right type.
 export function normalizeTaskCenterData(raw) {
   const data = defaultTaskCenterData();
   if (!isObject(raw)) return data;
-  if (isObject(raw.points)) data.points = { current: pageNumber(raw.points.current), total: pageNumber(raw.points.total) };
+  if (isObject(raw.points))
+    data.points = { current: pageNumber(raw.points.current), total: pageNumber(raw.points.total) };
   for (const { list } of TASK_CENTER_SECTION_DEFS) {
     if (Array.isArray(raw[list])) data[list] = raw[list].filter(isObject);
   }
@@ -52,14 +73,19 @@ export function normalizeTaskCenterData(raw) {
 }
 
 export function allTasks(data) {
-  return TASK_CENTER_SECTION_DEFS.flatMap(({ key, list }) => (data[list] || []).map((task) => ({ task, section: key })));
+  return TASK_CENTER_SECTION_DEFS.flatMap(({ key, list }) =>
+    (data[list] || []).map((task) => ({ task, section: key })),
+  );
 }
 
 // The sections that have tasks, in their fixed order.
 export function visibleSections(data) {
-  return TASK_CENTER_SECTION_DEFS
-    .filter(({ list }) => (data[list] || []).length > 0)
-    .map(({ key, label, list }) => ({ key, label, tasks: data[list], count: data[list].length }));
+  return TASK_CENTER_SECTION_DEFS.filter(({ list }) => (data[list] || []).length > 0).map(({ key, label, list }) => ({
+    key,
+    label,
+    tasks: data[list],
+    count: data[list].length,
+  }));
 }
 
 // The active tab when it still has tasks, else the first section's, else null.
@@ -69,11 +95,21 @@ export function chooseTab(data, active) {
   return sections.length ? sections[0].key : null;
 }
 
-export function taskId(task) { return text(task && task.taskId); }
-export function taskCode(task) { return text(task && task.taskCode) || taskId(task); }
-export function taskName(task) { return text(task && task.taskName).trim() ? text(task.taskName) : '未命名任务'; }
-export function isDailySign(task) { return taskId(task) === DAILY_SIGN_TASK_ID; }
-export function isClaimMode(task) { return Boolean(task) && task.rewardIssueMode === 'claim'; }
+export function taskId(task) {
+  return text(task && task.taskId);
+}
+export function taskCode(task) {
+  return text(task && task.taskCode) || taskId(task);
+}
+export function taskName(task) {
+  return text(task && task.taskName).trim() ? text(task.taskName) : '未命名任务';
+}
+export function isDailySign(task) {
+  return taskId(task) === DAILY_SIGN_TASK_ID;
+}
+export function isClaimMode(task) {
+  return Boolean(task) && task.rewardIssueMode === 'claim';
+}
 export function isPromotionTask(task, section) {
   return section === 'promotion' || pageNumber(task && task.taskType) === PROMOTION_TASK_TYPE;
 }
@@ -103,7 +139,8 @@ export function taskIcon(task, section) {
 // The status badge: {text, tone} with tone done, claimable, pending or progress.
 export function taskStatusBadge(task, section) {
   if (flag(task.claimed)) return { text: '已领取', tone: 'done' };
-  if (flag(task.completed)) return isClaimMode(task) ? { text: '可领取', tone: 'claimable' } : { text: '已完成', tone: 'done' };
+  if (flag(task.completed))
+    return isClaimMode(task) ? { text: '可领取', tone: 'claimable' } : { text: '已完成', tone: 'done' };
   const status = submissionStatus(task);
   if (isPromotionTask(task, section) && status !== null) return { ...SUBMISSION_BADGES[status] };
   if (isDailySign(task)) return { text: '待签到', tone: 'pending' };
@@ -125,7 +162,9 @@ export function taskAction(task, section) {
   const off = (label) => ({ label, action: null, primary: false, disabled: true });
   if (flag(task.claimed)) return promotion ? open('查看记录') : off('已领取');
   if (isDailySign(task)) {
-    return flag(task.completed) ? off('今日已签到') : { label: '去签到', action: 'sign', primary: true, disabled: false };
+    return flag(task.completed)
+      ? off('今日已签到')
+      : { label: '去签到', action: 'sign', primary: true, disabled: false };
   }
   if (flag(task.completed)) {
     if (isClaimMode(task)) return { label: '领取奖励', action: 'claim', primary: true, disabled: false };
@@ -181,7 +220,10 @@ export const TASK_CENTER_SIGNED_OUT_SUMMARY = '登录后即可签到、做任务
 // empty-tab (the active list is empty) or list.
 export function taskCenterView(viewState, hasSession) {
   const data = viewState.data || defaultTaskCenterData();
-  const points = { current: pageNumber(data.points && data.points.current), total: pageNumber(data.points && data.points.total) };
+  const points = {
+    current: pageNumber(data.points && data.points.current),
+    total: pageNumber(data.points && data.points.total),
+  };
   const summary = hasSession && viewState.loaded ? taskCenterSummary(data) : TASK_CENTER_SIGNED_OUT_SUMMARY;
   const base = { points, summary, sections: [], activeTab: null, cards: [], error: '' };
   if (!hasSession) return { ...base, mode: 'signed-out' };

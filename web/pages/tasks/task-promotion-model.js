@@ -15,7 +15,12 @@ function text(value) {
 }
 
 function texts(list) {
-  return Array.isArray(list) ? list.map(text).map((t) => t.trim()).filter(Boolean) : [];
+  return Array.isArray(list)
+    ? list
+        .map(text)
+        .map((t) => t.trim())
+        .filter(Boolean)
+    : [];
 }
 
 function unique(list) {
@@ -58,7 +63,12 @@ function requiredFlag(value) {
 
 export function allowedTypes(list) {
   const types = Array.isArray(list)
-    ? unique(list.filter((t) => typeof t === 'string').map((t) => t.trim().toLowerCase().replace(/^\./, '')).filter((t) => PICTURE_TYPES.includes(t)))
+    ? unique(
+        list
+          .filter((t) => typeof t === 'string')
+          .map((t) => t.trim().toLowerCase().replace(/^\./, ''))
+          .filter((t) => PICTURE_TYPES.includes(t)),
+      )
     : [];
   return types.length ? types : [...PICTURE_TYPES];
 }
@@ -88,7 +98,8 @@ export function formFields(config) {
       placeholder: text(entry.placeholder),
     });
   });
-  return fields.map((field, order) => ({ field, order }))
+  return fields
+    .map((field, order) => ({ field, order }))
     .sort((a, b) => a.field.sortNo - b.field.sortNo || a.order - b.order)
     .map(({ field }) => field);
 }
@@ -96,19 +107,22 @@ export function formFields(config) {
 // File ids: texts or numbers made of decimal digits.
 export function fileIds(list) {
   if (!Array.isArray(list)) return [];
-  return list.map((id) => (typeof id === 'number' && Number.isSafeInteger(id) && id >= 0 ? String(id) : id))
+  return list
+    .map((id) => (typeof id === 'number' && Number.isSafeInteger(id) && id >= 0 ? String(id) : id))
     .filter((id) => typeof id === 'string' && /^\d+$/.test(id));
 }
 
 export function guideOf(config) {
   const guide = configSource(config && config.guideConfig);
   const review = configSource(config && config.reviewConfig);
-  const steps = (Array.isArray(guide.steps) ? guide.steps : []).map((step) => {
-    if (typeof step === 'string') return step.trim() ? { text: step } : null;
-    if (!isObject(step)) return null;
-    const item = { title: text(step.title), content: text(step.content), imageFileIds: fileIds(step.imageFileIds) };
-    return item.title || item.content || item.imageFileIds.length ? item : null;
-  }).filter(Boolean);
+  const steps = (Array.isArray(guide.steps) ? guide.steps : [])
+    .map((step) => {
+      if (typeof step === 'string') return step.trim() ? { text: step } : null;
+      if (!isObject(step)) return null;
+      const item = { title: text(step.title), content: text(step.content), imageFileIds: fileIds(step.imageFileIds) };
+      return item.title || item.content || item.imageFileIds.length ? item : null;
+    })
+    .filter(Boolean);
   const result = {
     intro: text(guide.intro),
     steps,
@@ -118,8 +132,13 @@ export function guideOf(config) {
     passExampleFileIds: fileIds(guide.passExampleFileIds),
     failExampleFileIds: fileIds(guide.failExampleFileIds),
   };
-  result.hasTutorial = Boolean(result.intro.trim() || steps.length || result.screenshotChecklist.length
-    || result.reviewChecklist.length || result.rejectTips.length);
+  result.hasTutorial = Boolean(
+    result.intro.trim() ||
+    steps.length ||
+    result.screenshotChecklist.length ||
+    result.reviewChecklist.length ||
+    result.rejectTips.length,
+  );
   return result;
 }
 
@@ -151,13 +170,25 @@ export function copyBodyText(draft) {
 export function imageGroupsOf(config) {
   const images = configSource(config && config.imageConfig);
   const groups = Array.isArray(images.groups) ? images.groups : [];
-  return groups.filter(isObject).map((group) => ({ group, ids: fileIds(group.fileIds) }))
+  return groups
+    .filter(isObject)
+    .map((group) => ({ group, ids: fileIds(group.fileIds) }))
     .filter(({ ids }) => ids.length)
-    .map(({ group, ids }, index) => ({ name: text(group.name).trim() || `素材组 ${index + 1}`, remark: text(group.remark), fileIds: ids }));
+    .map(({ group, ids }, index) => ({
+      name: text(group.name).trim() || `素材组 ${index + 1}`,
+      remark: text(group.remark),
+      fileIds: ids,
+    }));
 }
 
 export function guideColumnEmpty(guide, copy, groups) {
-  return !guide.hasTutorial && !copy.enabled && !groups.length && !guide.passExampleFileIds.length && !guide.failExampleFileIds.length;
+  return (
+    !guide.hasTutorial &&
+    !copy.enabled &&
+    !groups.length &&
+    !guide.passExampleFileIds.length &&
+    !guide.failExampleFileIds.length
+  );
 }
 
 export function isWebAddress(value) {
@@ -201,7 +232,8 @@ export function recordView(record, fields, formatTime = defaultTimeFormat) {
   const status = recordStatus(record.status);
   const ext = configSource(record.submitExt);
   const values = isObject(ext.fieldValues) ? ext.fieldValues : ext;
-  const lines = fields.filter((f) => f.type !== 'file')
+  const lines = fields
+    .filter((f) => f.type !== 'file')
     .map((f) => [f.label, text(values[f.key]).trim()])
     .filter(([, value]) => value)
     .map(([label, value]) => `${label}：${value}`);
@@ -289,7 +321,8 @@ export function checkSubmission(fields, values, files) {
     }
     const value = text(values[field.key]).trim();
     if (field.required && !value) return { error: `请填写${field.label}。`, focusKey: field.key };
-    if (field.type === 'url' && value && !isWebAddress(value)) return { error: `请填写有效的${field.label}。`, focusKey: field.key };
+    if (field.type === 'url' && value && !isWebAddress(value))
+      return { error: `请填写有效的${field.label}。`, focusKey: field.key };
     trimmed[field.key] = value;
     if (value) anything = true;
   }

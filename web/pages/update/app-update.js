@@ -90,13 +90,17 @@ async function checkSoftwareUpdate() {
 
 function showAutoLoginPrompt() {
   if (typeof window.maybeAutoLogin === 'function') {
-    Promise.resolve().then(() => window.maybeAutoLogin()).catch((error) => console.error('[update] login prompt', error));
+    Promise.resolve()
+      .then(() => window.maybeAutoLogin())
+      .catch((error) => console.error('[update] login prompt', error));
   }
 }
 
 function showAnnouncement() {
   if (typeof window.maybeShowAnnouncement === 'function') {
-    Promise.resolve().then(() => window.maybeShowAnnouncement()).catch((error) => console.error('[update] announcement', error));
+    Promise.resolve()
+      .then(() => window.maybeShowAnnouncement())
+      .catch((error) => console.error('[update] announcement', error));
   }
 }
 
@@ -138,17 +142,15 @@ function renderUpdateDialog(info) {
     title: model.title,
     size: 'narrow',
     closable: model.closable,
-    body: [
-      el('p', 'update-notes', model.text),
-      el('p', 'update-versions', model.versions),
-      progress,
-    ],
+    body: [el('p', 'update-notes', model.text), el('p', 'update-versions', model.versions), progress],
     footer: [el('span', 'spacer'), later, start],
     closeGuard: () => run.canClose(),
     onClose: () => {
       run.dispose();
       if (!model.force && !run.running) showAutoLoginPrompt();
-      setTimeout(() => { if (!modal) showAnnouncement(); }, 0);
+      setTimeout(() => {
+        if (!modal) showAnnouncement();
+      }, 0);
     },
   });
   controller.panel.classList.add('update-modal');

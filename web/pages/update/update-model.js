@@ -56,7 +56,8 @@ export function checkOutcome(info, appState) {
 export function dialogModel(info) {
   const force = Boolean(info && info.force === true);
   const auto = Boolean(info && info.autoUpdate === true);
-  const notes = info && typeof info.updateText === 'string' && info.updateText.trim() ? info.updateText : DEFAULT_UPDATE_TEXT;
+  const notes =
+    info && typeof info.updateText === 'string' && info.updateText.trim() ? info.updateText : DEFAULT_UPDATE_TEXT;
   return {
     force,
     auto,
@@ -75,12 +76,17 @@ export function progressView(payload) {
   if (!payload || typeof payload !== 'object') return null;
   switch (payload.status) {
     case 'downloading': {
-      const percent = Number.isFinite(Number(payload.percent)) && payload.percent !== null
-        ? Math.max(0, Math.min(100, Number(payload.percent))) : 0;
+      const percent =
+        Number.isFinite(Number(payload.percent)) && payload.percent !== null
+          ? Math.max(0, Math.min(100, Number(payload.percent)))
+          : 0;
       const total = Number(payload.total);
       if (payload.total !== null && payload.total !== undefined && Number.isFinite(total) && total > 0) {
         const what = payload.delta === true ? '增量补丁' : '完整安装包';
-        return { percent, text: `正在下载${what} ${percent}%（${formatBytes(payload.received)} / ${formatBytes(total)}）` };
+        return {
+          percent,
+          text: `正在下载${what} ${percent}%（${formatBytes(payload.received)} / ${formatBytes(total)}）`,
+        };
       }
       return { percent, text: `正在下载 ${formatBytes(payload.received)}` };
     }
@@ -115,15 +121,18 @@ export function createUpdateRun({ force = false, auto = false, download, install
     Object.assign(view, patch);
     if (typeof render === 'function') render({ ...view });
   };
-  const describe = typeof errorText === 'function'
-    ? errorText
-    : (error) => String((error && error.message) || error || '操作失败');
+  const describe =
+    typeof errorText === 'function' ? errorText : (error) => String((error && error.message) || error || '操作失败');
 
   function unlisten() {
     const stop = stopListening;
     stopListening = null;
     if (typeof stop === 'function') {
-      try { stop(); } catch (_) { /* the listener is gone either way */ }
+      try {
+        stop();
+      } catch (_) {
+        /* the listener is gone either way */
+      }
     }
   }
 
@@ -142,8 +151,13 @@ export function createUpdateRun({ force = false, auto = false, download, install
     attempt += 1;
     const current = attempt;
     show({
-      running: true, laterDisabled: true, startDisabled: true, startLabel: '正在下载…',
-      progressVisible: true, percent: 0, text: '',
+      running: true,
+      laterDisabled: true,
+      startDisabled: true,
+      startLabel: '正在下载…',
+      progressVisible: true,
+      percent: 0,
+      text: '',
     });
     listen(current);
     try {
@@ -157,8 +171,12 @@ export function createUpdateRun({ force = false, auto = false, download, install
       failed = true;
       unlisten();
       show({
-        running: false, laterDisabled: false, startDisabled: false, startLabel: '重试',
-        percent: 0, text: `更新失败：${describe(error)}`,
+        running: false,
+        laterDisabled: false,
+        startDisabled: false,
+        startLabel: '重试',
+        percent: 0,
+        text: `更新失败：${describe(error)}`,
       });
       return false;
     }
@@ -166,9 +184,15 @@ export function createUpdateRun({ force = false, auto = false, download, install
 
   return {
     begin,
-    get view() { return { ...view }; },
-    get running() { return view.running; },
-    get failed() { return failed; },
+    get view() {
+      return { ...view };
+    },
+    get running() {
+      return view.running;
+    },
+    get failed() {
+      return failed;
+    },
     // The user may dismiss the dialog when it is not forced and nothing runs;
     // an automatic dialog only once its own attempt has failed.
     canClose() {

@@ -3,8 +3,22 @@
 // settings panel of the widget in use. Every action goes through the widget
 // controller and shows the snapshot it answers.
 import {
-  readWidgetState, widgetGridModel, widgetPanelModel, removableIds, clearConfirm, clearCountText, clearedText,
-  offsetsPatch, hexToHsl, hslToHex, customRopeColor, createPacer, MODES, MODE_LABELS, MODE_HELP, SWING_CHOICES,
+  readWidgetState,
+  widgetGridModel,
+  widgetPanelModel,
+  removableIds,
+  clearConfirm,
+  clearCountText,
+  clearedText,
+  offsetsPatch,
+  hexToHsl,
+  hslToHex,
+  customRopeColor,
+  createPacer,
+  MODES,
+  MODE_LABELS,
+  MODE_HELP,
+  SWING_CHOICES,
   ROPE_SWATCHES,
 } from './widget-view.js';
 
@@ -26,8 +40,12 @@ function load() {
   if (loading) return loading;
   loading = Promise.resolve()
     .then(() => api.getWidgets())
-    .then((answer) => { widgetState = readWidgetState(answer); })
-    .catch(() => { widgetState = readWidgetState(null); })
+    .then((answer) => {
+      widgetState = readWidgetState(answer);
+    })
+    .catch(() => {
+      widgetState = readWidgetState(null);
+    })
     .finally(() => {
       loaded = true;
       loading = null;
@@ -70,7 +88,10 @@ function cover(url) {
   const img = el('img');
   img.alt = '';
   img.src = url;
-  img.addEventListener('error', () => { box.textContent = '加载失败'; box.classList.add('is-empty'); });
+  img.addEventListener('error', () => {
+    box.textContent = '加载失败';
+    box.classList.add('is-empty');
+  });
   box.append(img);
   return box;
 }
@@ -124,7 +145,9 @@ function renderGridInto(grid) {
     body.append(title);
     const actions = el('div', 'card-actions');
     for (const a of card.actions) {
-      const b = button(a.label, a.action === 'remove' || a.action === 'stop' ? 'ghost-button' : 'primary-button', () => cardAction(card, a.action));
+      const b = button(a.label, a.action === 'remove' || a.action === 'stop' ? 'ghost-button' : 'primary-button', () =>
+        cardAction(card, a.action),
+      );
       b.disabled = Boolean(a.disabled);
       if (a.title) b.title = a.title;
       b.dataset.action = a.action || 'none';
@@ -180,7 +203,10 @@ function renderClearControls(section, grid) {
             clearMode = false;
             clearSelection = new Set();
           } else {
-            if (!removableIds(widgetState).length) { showToast('当前没有可清空的挂件。'); return; }
+            if (!removableIds(widgetState).length) {
+              showToast('当前没有可清空的挂件。');
+              return;
+            }
             clearMode = true;
             clearSelection = new Set();
           }
@@ -188,7 +214,10 @@ function renderClearControls(section, grid) {
         }),
         button('一键清空', 'ghost-button danger', () => {
           const ids = removableIds(widgetState);
-          if (!ids.length) { showToast('当前没有可清空的挂件。'); return; }
+          if (!ids.length) {
+            showToast('当前没有可清空的挂件。');
+            return;
+          }
           removeMany(ids, true);
         }),
       );
@@ -208,10 +237,19 @@ function renderClearControls(section, grid) {
   const selected = removable.filter((id) => clearSelection.has(id));
   const clear = button('清空所选', 'danger-button', () => removeMany(selected, false));
   clear.disabled = selected.length === 0;
-  bar.append(el('span', 'clear-count', clearCountText(selected.length)),
-    button('全选', 'ghost-button', () => { clearSelection = new Set(removable); renderWidgets(); }),
-    button('取消全选', 'ghost-button', () => { clearSelection = new Set(); renderWidgets(); }),
-    el('span', 'spacer'), clear);
+  bar.append(
+    el('span', 'clear-count', clearCountText(selected.length)),
+    button('全选', 'ghost-button', () => {
+      clearSelection = new Set(removable);
+      renderWidgets();
+    }),
+    button('取消全选', 'ghost-button', () => {
+      clearSelection = new Set();
+      renderWidgets();
+    }),
+    el('span', 'spacer'),
+    clear,
+  );
 }
 
 // --- header switches ---------------------------------------------------------------
@@ -237,10 +275,18 @@ function renderSwitches() {
   const s = widgetState.settings;
   switchInto($('widget-visible-toggle'), '显示挂件', Boolean(s && !s.hidden), async (on) => {
     const ok = await run(() => api.updateWidgets({ hidden: !on }));
-    if (ok && on) Promise.resolve().then(() => api.kickWidget()).catch(() => {});
+    if (ok && on)
+      Promise.resolve()
+        .then(() => api.kickWidget())
+        .catch(() => {});
   });
-  switchInto($('widget-start-toggle'), '启动时显示', Boolean(s && s.autoStart !== false),
-    (on) => run(() => api.updateWidgets({ autoStart: on })), '打开 FernWick 时自动显示挂件');
+  switchInto(
+    $('widget-start-toggle'),
+    '启动时显示',
+    Boolean(s && s.autoStart !== false),
+    (on) => run(() => api.updateWidgets({ autoStart: on })),
+    '打开 FernWick 时自动显示挂件',
+  );
 }
 
 // --- settings panel ------------------------------------------------------------------
@@ -251,11 +297,19 @@ const update = (patch) => run(() => api.updateWidgets(patch));
 const tune = (patch) => {
   try {
     Promise.resolve(api.tuneWidgets(patch)).catch(() => {});
-  } catch { /* a preview is best effort */ }
+  } catch {
+    /* a preview is best effort */
+  }
 };
 
 function pacer(onSave, onLive = () => {}) {
-  return createPacer({ now: () => Date.now(), setTimer: (fn, ms) => setTimeout(fn, ms), clearTimer: (t) => clearTimeout(t), onLive, onSave });
+  return createPacer({
+    now: () => Date.now(),
+    setTimer: (fn, ms) => setTimeout(fn, ms),
+    clearTimer: (t) => clearTimeout(t),
+    onLive,
+    onSave,
+  });
 }
 
 function sliderRow(id, label, { min, max, step = 1, value, digits = 0, onInput, onRelease }) {
@@ -294,7 +348,9 @@ function choiceRow(label, choices, current, onPick, className = '') {
   row.append(el('span', 'widget-setting-label', label));
   const group = el('div', 'widget-choices');
   for (const [value, text] of choices) {
-    const b = button(text, `choice-button${value === current ? ' active' : ''}`, () => { if (value !== current) onPick(value); });
+    const b = button(text, `choice-button${value === current ? ' active' : ''}`, () => {
+      if (value !== current) onPick(value);
+    });
     b.dataset.value = value;
     b.setAttribute('aria-pressed', String(value === current));
     group.append(b);
@@ -328,7 +384,13 @@ document.addEventListener('click', (event) => {
 });
 
 function modeRow(model) {
-  const row = choiceRow('挂件模式', MODES.map((m) => [m, MODE_LABELS[m]]), model.mode, (mode) => update({ mode }), 'widget-mode');
+  const row = choiceRow(
+    '挂件模式',
+    MODES.map((m) => [m, MODE_LABELS[m]]),
+    model.mode,
+    (mode) => update({ mode }),
+    'widget-mode',
+  );
   const anchor = el('span', 'widget-mode-help-anchor');
   const help = button('?', 'help-button');
   help.setAttribute('aria-label', '模式说明');
@@ -336,9 +398,16 @@ function modeRow(model) {
   pop.id = 'widget-mode-help';
   pop.hidden = !helpPinned;
   for (const line of MODE_HELP) pop.append(el('p', '', line));
-  help.addEventListener('mouseenter', () => { pop.hidden = false; });
-  help.addEventListener('mouseleave', () => { if (!helpPinned) pop.hidden = true; });
-  help.addEventListener('click', () => { helpPinned = !helpPinned; pop.hidden = !helpPinned; });
+  help.addEventListener('mouseenter', () => {
+    pop.hidden = false;
+  });
+  help.addEventListener('mouseleave', () => {
+    if (!helpPinned) pop.hidden = true;
+  });
+  help.addEventListener('click', () => {
+    helpPinned = !helpPinned;
+    pop.hidden = !helpPinned;
+  });
   anchor.append(help, pop);
   row.firstChild.append(anchor);
   return row;
@@ -353,7 +422,10 @@ function colourRow(model) {
   row.append(head);
   const swatches = el('div', 'widget-swatches');
   for (const [name, hex] of ROPE_SWATCHES) {
-    const b = button('', `swatch${hex === current ? ' active' : ''}`, () => { customOpen = false; update({ ropeColor: hex }); });
+    const b = button('', `swatch${hex === current ? ' active' : ''}`, () => {
+      customOpen = false;
+      update({ ropeColor: hex });
+    });
     b.title = name;
     b.setAttribute('aria-label', name);
     b.style.background = hex;
@@ -368,16 +440,35 @@ function colourRow(model) {
   if (customOpen) {
     ropeHsl = hexToHsl(current);
     const colour = (h, l) => customRopeColor(h, l, ropeHsl.s);
-    const live = pacer((hex) => update({ ropeColor: hex }), (hex) => tune({ ropeColor: hex }));
+    const live = pacer(
+      (hex) => update({ ropeColor: hex }),
+      (hex) => tune({ ropeColor: hex }),
+    );
     const hue = sliderRow('rope-hue', '色相', {
-      min: 0, max: 360, value: ropeHsl.h,
-      onInput: (h) => { ropeHsl.h = h; live.live(colour(ropeHsl.h, ropeHsl.l)); },
-      onRelease: (h) => { ropeHsl.h = h; live.flush(colour(ropeHsl.h, ropeHsl.l)); },
+      min: 0,
+      max: 360,
+      value: ropeHsl.h,
+      onInput: (h) => {
+        ropeHsl.h = h;
+        live.live(colour(ropeHsl.h, ropeHsl.l));
+      },
+      onRelease: (h) => {
+        ropeHsl.h = h;
+        live.flush(colour(ropeHsl.h, ropeHsl.l));
+      },
     });
     const light = sliderRow('rope-lightness', '亮度', {
-      min: 0, max: 100, value: ropeHsl.l,
-      onInput: (l) => { ropeHsl.l = l; live.live(colour(ropeHsl.h, ropeHsl.l)); },
-      onRelease: (l) => { ropeHsl.l = l; live.flush(colour(ropeHsl.h, ropeHsl.l)); },
+      min: 0,
+      max: 100,
+      value: ropeHsl.l,
+      onInput: (l) => {
+        ropeHsl.l = l;
+        live.live(colour(ropeHsl.h, ropeHsl.l));
+      },
+      onRelease: (l) => {
+        ropeHsl.l = l;
+        live.flush(colour(ropeHsl.h, ropeHsl.l));
+      },
     });
     const track = light.querySelector('input[type=range]');
     const mid = hslToHex(ropeHsl.h, Math.max(ropeHsl.s, 70), 50);
@@ -388,60 +479,139 @@ function colourRow(model) {
 }
 
 function renderWidgetSettings(panel) {
-  const model = widgetPanelModel(widgetState, { apiEnvKey: state && state.authConfig ? state.authConfig.apiEnvKey : undefined });
+  const model = widgetPanelModel(widgetState, {
+    apiEnvKey: state && state.authConfig ? state.authConfig.apiEnvKey : undefined,
+  });
   panel.textContent = '';
   const card = el('div', 'side-card widget-settings');
   const head = el('div', 'side-head');
-  head.append(el('strong', 'side-title', model.title), el('span', `pill pill-${model.badgeTone === 'gray' ? 'muted' : model.badgeTone}`, model.badge));
+  head.append(
+    el('strong', 'side-title', model.title),
+    el('span', `pill pill-${model.badgeTone === 'gray' ? 'muted' : model.badgeTone}`, model.badge),
+  );
   card.append(head);
   panel.append(card);
   if (!model.hasWidget) return;
   const v = model.values;
   const settings = widgetState.settings;
   card.append(modeRow(model));
-  card.append(sliderRow('size', '挂件大小', { min: 24, max: 160, value: v.size, onRelease: (size) => update({ size }) }));
+  card.append(
+    sliderRow('size', '挂件大小', { min: 24, max: 160, value: v.size, onRelease: (size) => update({ size }) }),
+  );
   const speed = pacer((value) => update({ speed: value }));
-  card.append(sliderRow('speed', '播放速度', { min: 0.5, max: 2, step: 0.1, digits: 1, value: Number(v.speed),
-    onInput: (value) => speed.settle(value), onRelease: (value) => speed.flush(value) }));
+  card.append(
+    sliderRow('speed', '播放速度', {
+      min: 0.5,
+      max: 2,
+      step: 0.1,
+      digits: 1,
+      value: Number(v.speed),
+      onInput: (value) => speed.settle(value),
+      onRelease: (value) => speed.flush(value),
+    }),
+  );
   if (model.show.length) {
-    const length = pacer((value) => update({ length: value }), (value) => tune({ length: value }));
-    card.append(sliderRow('length', '绳子长度', { min: 30, max: 170, value: v.length,
-      onInput: (value) => length.live(value), onRelease: (value) => length.flush(value) }));
+    const length = pacer(
+      (value) => update({ length: value }),
+      (value) => tune({ length: value }),
+    );
+    card.append(
+      sliderRow('length', '绳子长度', {
+        min: 30,
+        max: 170,
+        value: v.length,
+        onInput: (value) => length.live(value),
+        onRelease: (value) => length.flush(value),
+      }),
+    );
   }
   if (model.show.ropeColor) card.append(colourRow(model));
   if (model.show.swing) {
-    card.append(choiceRow('摆动强度', SWING_CHOICES, v.swing, (value) => update(value === 'custom'
-      ? { swingCustom: true } : { swing: Number(value), swingCustom: false }), 'widget-swing'));
+    card.append(
+      choiceRow(
+        '摆动强度',
+        SWING_CHOICES,
+        v.swing,
+        (value) => update(value === 'custom' ? { swingCustom: true } : { swing: Number(value), swingCustom: false }),
+        'widget-swing',
+      ),
+    );
   }
   if (model.show.swingPower) {
     const power = pacer((value) => update({ swingPower: value }));
-    card.append(sliderRow('swingPower', '自定义摆动', { min: 1, max: 100, value: v.swingPower,
-      onInput: (value) => power.settle(value), onRelease: (value) => power.flush(value) }));
+    card.append(
+      sliderRow('swingPower', '自定义摆动', {
+        min: 1,
+        max: 100,
+        value: v.swingPower,
+        onInput: (value) => power.settle(value),
+        onRelease: (value) => power.flush(value),
+      }),
+    );
   }
   if (model.show.followSpeed) {
     const follow = pacer((value) => update({ followSpeed: value }));
-    card.append(sliderRow('followSpeed', '跟随速度', { min: 0.04, max: 0.5, step: 0.01, digits: 2, value: Number(v.followSpeed),
-      onInput: (value) => follow.settle(value), onRelease: (value) => follow.flush(value) }));
+    card.append(
+      sliderRow('followSpeed', '跟随速度', {
+        min: 0.04,
+        max: 0.5,
+        step: 0.01,
+        digits: 2,
+        value: Number(v.followSpeed),
+        onInput: (value) => follow.settle(value),
+        onRelease: (value) => follow.flush(value),
+      }),
+    );
   }
   const offsets = { x: v.offsetX, y: v.offsetY };
   const offsetSave = pacer(() => update(offsetsPatch(settings, model.mode, offsets.x, offsets.y)));
   for (const axis of ['x', 'y']) {
-    card.append(sliderRow(`offset${axis.toUpperCase()}`, `偏移 ${axis.toUpperCase()}`, { min: -240, max: 240, value: offsets[axis],
-      onInput: (value) => { offsets[axis] = value; offsetSave.settle(); },
-      onRelease: (value) => { offsets[axis] = value; offsetSave.flush(); } }));
+    card.append(
+      sliderRow(`offset${axis.toUpperCase()}`, `偏移 ${axis.toUpperCase()}`, {
+        min: -240,
+        max: 240,
+        value: offsets[axis],
+        onInput: (value) => {
+          offsets[axis] = value;
+          offsetSave.settle();
+        },
+        onRelease: (value) => {
+          offsets[axis] = value;
+          offsetSave.flush();
+        },
+      }),
+    );
   }
   card.append(toggleRow('nudge', '点击回弹', v.nudge, (nudge) => update({ nudge })));
   if (model.show.clickValues) {
     const distance = pacer((value) => update({ clickDistance: value }));
-    card.append(sliderRow('clickDistance', '回弹距离', { min: 1, max: 120, value: v.clickDistance,
-      onInput: (value) => distance.settle(value), onRelease: (value) => distance.flush(value) }));
+    card.append(
+      sliderRow('clickDistance', '回弹距离', {
+        min: 1,
+        max: 120,
+        value: v.clickDistance,
+        onInput: (value) => distance.settle(value),
+        onRelease: (value) => distance.flush(value),
+      }),
+    );
     const duration = pacer((value) => update({ clickDurationMs: value }));
-    card.append(sliderRow('clickDurationMs', '回弹时长', { min: 80, max: 1000, step: 10, value: v.clickDurationMs,
-      onInput: (value) => duration.settle(value), onRelease: (value) => duration.flush(value) }));
+    card.append(
+      sliderRow('clickDurationMs', '回弹时长', {
+        min: 80,
+        max: 1000,
+        step: 10,
+        value: v.clickDurationMs,
+        onInput: (value) => duration.settle(value),
+        onRelease: (value) => duration.flush(value),
+      }),
+    );
   }
-  if (model.show.offscreen) card.append(toggleRow('offscreen', model.offscreenLabel, v.offscreen, (offscreen) => update({ offscreen })));
+  if (model.show.offscreen)
+    card.append(toggleRow('offscreen', model.offscreenLabel, v.offscreen, (offscreen) => update({ offscreen })));
   const actions = el('div', 'widget-settings-actions');
-  actions.append(button('恢复当前挂件默认', 'ghost-button', () => run(() => api.resetWidgets(), '已恢复当前挂件默认设置。')));
+  actions.append(
+    button('恢复当前挂件默认', 'ghost-button', () => run(() => api.resetWidgets(), '已恢复当前挂件默认设置。')),
+  );
   if (model.show.config) {
     actions.append(
       button('导出当前配置', 'ghost-button', async () => {
@@ -507,6 +677,9 @@ function renderWidgets() {
 
 window.renderWidgets = renderWidgets;
 window.getWidgetState = () => widgetState;
-window.reloadWidgets = () => { loaded = false; return load(); };
+window.reloadWidgets = () => {
+  loaded = false;
+  return load();
+};
 
 if (typeof state !== 'undefined' && state && inWidgets()) renderWidgets();

@@ -8,11 +8,28 @@ import { isObject } from '../../utils/values.js';
 export const EMPTY_WIDGET_STATE = Object.freeze({ packages: [], settings: null, status: null });
 export const MODES = ['PENDANT', 'ASCEND', 'FOLLOWER'];
 export const MODE_LABELS = { PENDANT: '悬挂', ASCEND: '飞升', FOLLOWER: '跟随' };
-export const MODE_HELP = ['悬挂：挂件垂在光标下方摆动；', '飞升：挂件漂浮在光标上方摆动；', '跟随：挂件按偏移量跟随光标。'];
-export const SWING_CHOICES = [['1', '微摆'], ['2', '轻摆'], ['3', '欢摆'], ['custom', '自定义']];
+export const MODE_HELP = [
+  '悬挂：挂件垂在光标下方摆动；',
+  '飞升：挂件漂浮在光标上方摆动；',
+  '跟随：挂件按偏移量跟随光标。',
+];
+export const SWING_CHOICES = [
+  ['1', '微摆'],
+  ['2', '轻摆'],
+  ['3', '欢摆'],
+  ['custom', '自定义'],
+];
 export const ROPE_SWATCHES = [
-  ['黑色', '#000000'], ['灰色', '#6b7280'], ['白色', '#ffffff'], ['红色', '#ef4444'], ['橙色', '#f97316'],
-  ['黄色', '#eab308'], ['绿色', '#22c55e'], ['蓝色', '#3b82f6'], ['紫色', '#a855f7'], ['粉色', '#ec4899'],
+  ['黑色', '#000000'],
+  ['灰色', '#6b7280'],
+  ['白色', '#ffffff'],
+  ['红色', '#ef4444'],
+  ['橙色', '#f97316'],
+  ['黄色', '#eab308'],
+  ['绿色', '#22c55e'],
+  ['蓝色', '#3b82f6'],
+  ['紫色', '#a855f7'],
+  ['粉色', '#ec4899'],
 ];
 export const LIVE_TUNE_MS = 60;
 export const SAVE_DELAY_MS = 120;
@@ -51,7 +68,10 @@ export function widgetGridModel(ws, { store, clearMode = false, selection = new 
     if (inUse(ws, p)) {
       actions = store
         ? [{ label: '使用中（前往配置）', action: 'configure', title: '前往「我的产品 · 我的挂件」自定义配置' }]
-        : [{ label: '使用中', action: null, disabled: true }, { label: '停止使用', action: 'stop' }];
+        : [
+            { label: '使用中', action: null, disabled: true },
+            { label: '停止使用', action: 'stop' },
+          ];
     } else if (!p.installed) {
       actions = [{ label: '安装', action: 'install' }];
     } else {
@@ -83,8 +103,18 @@ export const clearedText = (n) => `已将 ${n} 个挂件移入回收站。`;
 
 export function clearConfirm(count, all) {
   return all
-    ? { title: '一键清空', message: `确定清空这 ${count} 个挂件吗？\n使用中的挂件会保留，其余挂件会移入回收站。`, confirmText: '全部清空', danger: true }
-    : { title: '清空所选挂件', message: `确定清空这 ${count} 个挂件吗？\n挂件会移入回收站，可随时恢复。`, confirmText: '清空', danger: true };
+    ? {
+        title: '一键清空',
+        message: `确定清空这 ${count} 个挂件吗？\n使用中的挂件会保留，其余挂件会移入回收站。`,
+        confirmText: '全部清空',
+        danger: true,
+      }
+    : {
+        title: '清空所选挂件',
+        message: `确定清空这 ${count} 个挂件吗？\n挂件会移入回收站，可随时恢复。`,
+        confirmText: '清空',
+        danger: true,
+      };
 }
 
 // The mode the panel shows as selected.
@@ -167,10 +197,14 @@ export function offsetsPatch(settings, mode, x, y) {
 
 export function hexToHsl(hex) {
   const v = normalizeHex(hex);
-  const r = parseInt(v.slice(1, 3), 16) / 255, g = parseInt(v.slice(3, 5), 16) / 255, b = parseInt(v.slice(5, 7), 16) / 255;
-  const max = Math.max(r, g, b), min = Math.min(r, g, b);
+  const r = parseInt(v.slice(1, 3), 16) / 255,
+    g = parseInt(v.slice(3, 5), 16) / 255,
+    b = parseInt(v.slice(5, 7), 16) / 255;
+  const max = Math.max(r, g, b),
+    min = Math.min(r, g, b);
   const l = (max + min) / 2;
-  let h = 0, s = 0;
+  let h = 0,
+    s = 0;
   if (max !== min) {
     const d = max - min;
     s = l > 0.5 ? d / (2 - max - min) : d / (max + min);
@@ -198,7 +232,13 @@ export function hslToHex(h, s, l) {
     return p;
   };
   const rgb = sat === 0 ? [lig, lig, lig] : [channel(hue + 1 / 3), channel(hue), channel(hue - 1 / 3)];
-  return `#${rgb.map((c) => Math.round(c * 255).toString(16).padStart(2, '0')).join('')}`;
+  return `#${rgb
+    .map((c) =>
+      Math.round(c * 255)
+        .toString(16)
+        .padStart(2, '0'),
+    )
+    .join('')}`;
 }
 
 // The colour of the custom sliders: the current saturation, or 75 when grey.
@@ -211,7 +251,15 @@ export function customRopeColor(hue, lightness, saturation) {
 // `live(value)` sends at most once per `every` ms; `settle(value)` is the
 // saving send: it runs `delay` ms after the last call, or at once with
 // `flush(value)` (on release), and never twice for one movement.
-export function createPacer({ now, setTimer, clearTimer, every = LIVE_TUNE_MS, delay = SAVE_DELAY_MS, onLive, onSave }) {
+export function createPacer({
+  now,
+  setTimer,
+  clearTimer,
+  every = LIVE_TUNE_MS,
+  delay = SAVE_DELAY_MS,
+  onLive,
+  onSave,
+}) {
   let lastLive = -Infinity;
   let timer = null;
   let pending;

@@ -143,7 +143,8 @@ export function parseApng(bytes) {
   }
 
   // Every frame's PNG repeats the header and the palette chunks.
-  const shared = 8 + 25 + 12 + (palette ? 12 + palette.data.length : 0) + (transparency ? 12 + transparency.data.length : 0);
+  const shared =
+    8 + 25 + 12 + (palette ? 12 + palette.data.length : 0) + (transparency ? 12 + transparency.data.length : 0);
   let total = 0;
   for (const frame of frames) {
     total += shared + 12 + frame.data.reduce((n, d) => n + d.length, 0);

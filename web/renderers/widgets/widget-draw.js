@@ -36,7 +36,8 @@ function drawRope(w, points) {
   ctx.beginPath();
   ctx.moveTo(points[0].x, points[0].y);
   for (let i = 1; i < points.length - 1; i += 1) {
-    const mx = (points[i].x + points[i + 1].x) / 2, my = (points[i].y + points[i + 1].y) / 2;
+    const mx = (points[i].x + points[i + 1].x) / 2,
+      my = (points[i].y + points[i + 1].y) / 2;
     ctx.quadraticCurveTo(points[i].x, points[i].y, mx, my);
   }
   const last = points[points.length - 1];
@@ -48,19 +49,30 @@ function drawRope(w, points) {
 export function drawRopeMode(w, player, jolt) {
   const { s } = w;
   const pose = s.poses[s.currentName] || activePose(w);
-  const rise = s.transition ? s.transition.rise ?? (s.rising ? 1 : 0) : (s.rising ? 1 : 0);
+  const rise = s.transition ? (s.transition.rise ?? (s.rising ? 1 : 0)) : s.rising ? 1 : 0;
   const end = attachment(w, rise);
   const origin = anchor(w);
   const joltedEnd = { x: end.x + jolt, y: end.y };
   const fastest = Math.max(s.body.speed, ...s.nodes.map((n) => n.speed));
   const flex = s.transition ? 0 : ropeFlex(Math.hypot(end.x - origin.x, end.y - origin.y), s.config.length, fastest);
   w.ropeCanvas.style.display = '';
-  drawRope(w, ropePoints(origin, joltedEnd, s.nodes.map((n) => n.position), jolt, flex));
+  drawRope(
+    w,
+    ropePoints(
+      origin,
+      joltedEnd,
+      s.nodes.map((n) => n.position),
+      jolt,
+      flex,
+    ),
+  );
   const c = connectorOffset(s.behavior);
   const half = s.config.size / 2;
   // Connector: hanging (cx, cy − size/2), rising (cx, −cy); blended while changing sides.
-  const lx = c.x, ly = (c.y - half) * (1 - rise) + (-c.y) * rise;
-  const cos = Math.cos(s.body.angle), sin = Math.sin(s.body.angle);
+  const lx = c.x,
+    ly = (c.y - half) * (1 - rise) + -c.y * rise;
+  const cos = Math.cos(s.body.angle),
+    sin = Math.sin(s.body.angle);
   const pivot = {
     x: s.body.position.x + lx * cos - ly * sin + jolt,
     y: s.body.position.y + lx * sin + ly * cos,

@@ -3,7 +3,11 @@
 // widget-renderer.js).
 
 import {
-  normalizeConfig, normalizeBehavior, normalizeLeftClick, pointerFromFractions, clampToWindow,
+  normalizeConfig,
+  normalizeBehavior,
+  normalizeLeftClick,
+  pointerFromFractions,
+  clampToWindow,
 } from './widget-model.js';
 import { buildRope, mode, removeRope, resetFollower, startTransition } from './widget-rope.js';
 
@@ -19,13 +23,20 @@ function applyBehaviorParts(w, source) {
 
 export function applyAssets(w, assets) {
   const { s } = w;
-  const poses = assets && typeof assets === 'object' && assets.poses && typeof assets.poses === 'object' ? assets.poses : {};
+  const poses =
+    assets && typeof assets === 'object' && assets.poses && typeof assets.poses === 'object' ? assets.poses : {};
   s.poses = {};
   for (const name of POSE_NAMES) {
     const p = poses[name];
     if (!p || typeof p !== 'object' || typeof p.src !== 'string') continue;
     const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-    s.poses[name] = { src: p.src, width: num(p.width), height: num(p.height), pivotX: num(p.pivotX), pivotY: num(p.pivotY) };
+    s.poses[name] = {
+      src: p.src,
+      width: num(p.width),
+      height: num(p.height),
+      pivotX: num(p.pivotX),
+      pivotY: num(p.pivotY),
+    };
   }
   applyBehaviorParts(w, assets);
 }
@@ -128,4 +139,3 @@ export function onImpact(w, value) {
     impact(w);
   }
 }
-

@@ -45,8 +45,8 @@ export function normalizeConfig(current, input) {
     swingCustom: 'swingCustom' in input ? input.swingCustom === true : base.swingCustom,
     swingPower: numberIn(input.swingPower, base.swingPower, 1, 100, true),
     speed: numberIn(input.speed, base.speed, 0.5, 2),
-    ropeColor: typeof input.ropeColor === 'string' && /^#[0-9a-f]{6}$/i.test(input.ropeColor)
-      ? input.ropeColor : base.ropeColor,
+    ropeColor:
+      typeof input.ropeColor === 'string' && /^#[0-9a-f]{6}$/i.test(input.ropeColor) ? input.ropeColor : base.ropeColor,
     offscreen: 'offscreen' in input ? input.offscreen === true : base.offscreen,
   };
 }
@@ -157,9 +157,12 @@ export function followerTarget(pointer, behavior, pose, scale, width, height) {
   let x = pointer.x + behavior.offsetX;
   let y = pointer.y + behavior.offsetY;
   if (pose) {
-    const pw = pose.width * scale, ph = pose.height * scale;
-    const minX = pose.pivotX * scale, maxX = width - (pose.width - pose.pivotX) * scale;
-    const minY = pose.pivotY * scale, maxY = height - (pose.height - pose.pivotY) * scale;
+    const pw = pose.width * scale,
+      ph = pose.height * scale;
+    const minX = pose.pivotX * scale,
+      maxX = width - (pose.width - pose.pivotX) * scale;
+    const minY = pose.pivotY * scale,
+      maxY = height - (pose.height - pose.pivotY) * scale;
     x = pw > width ? minX : clamp(x, minX, maxX);
     y = ph > height ? minY : clamp(y, minY, maxY);
   }
@@ -212,7 +215,8 @@ export function constrainChain(anchor, points, bounds, maxLink) {
   let prev = anchor;
   return points.map((p) => {
     let q = bounds ? clampPoint(p, bounds) : { x: p.x, y: p.y };
-    const dx = q.x - prev.x, dy = q.y - prev.y;
+    const dx = q.x - prev.x,
+      dy = q.y - prev.y;
     const d = Math.hypot(dx, dy);
     if (d > maxLink) q = { x: prev.x + (dx / d) * maxLink, y: prev.y + (dy / d) * maxLink };
     prev = q;
@@ -235,9 +239,11 @@ export function ropePoints(origin, end, nodes, jolt, flex) {
   const points = [origin];
   for (let i = 0; i < ROPE_SEGMENTS - 1; i += 1) {
     const f = (i + 1) / ROPE_SEGMENTS;
-    const sx = origin.x + (end.x - origin.x) * f, sy = origin.y + (end.y - origin.y) * f;
+    const sx = origin.x + (end.x - origin.x) * f,
+      sy = origin.y + (end.y - origin.y) * f;
     if (flex > 0 && nodes[i]) {
-      const nx = nodes[i].x + jolt * f, ny = nodes[i].y;
+      const nx = nodes[i].x + jolt * f,
+        ny = nodes[i].y;
       points.push({ x: sx + (nx - sx) * flex, y: sy + (ny - sy) * flex });
     } else {
       points.push({ x: sx, y: sy });
@@ -250,19 +256,32 @@ export function ropePoints(origin, end, nodes, jolt, flex) {
 // The rope canvas: the points' bounding box plus 4 px, its backing store in
 // 64 px buckets times the pixel ratio (at most 2).
 export function ropeCanvasBox(points, devicePixelRatio) {
-  const xs = points.map((p) => p.x), ys = points.map((p) => p.y);
-  const x = Math.floor(Math.min(...xs) - 4), y = Math.floor(Math.min(...ys) - 4);
-  const w = Math.ceil(Math.max(...xs) + 4) - x, h = Math.ceil(Math.max(...ys) + 4) - y;
+  const xs = points.map((p) => p.x),
+    ys = points.map((p) => p.y);
+  const x = Math.floor(Math.min(...xs) - 4),
+    y = Math.floor(Math.min(...ys) - 4);
+  const w = Math.ceil(Math.max(...xs) + 4) - x,
+    h = Math.ceil(Math.max(...ys) + 4) - y;
   const ratio = clamp(Number.isFinite(devicePixelRatio) && devicePixelRatio > 0 ? devicePixelRatio : 1, 1, 2);
   const bucket = (v) => Math.max(64, Math.ceil(v / 64) * 64);
-  const cssW = bucket(w), cssH = bucket(h);
-  return { x, y, width: cssW, height: cssH, backingWidth: Math.round(cssW * ratio), backingHeight: Math.round(cssH * ratio), ratio };
+  const cssW = bucket(w),
+    cssH = bucket(h);
+  return {
+    x,
+    y,
+    width: cssW,
+    height: cssH,
+    backingWidth: Math.round(cssW * ratio),
+    backingHeight: Math.round(cssH * ratio),
+    ratio,
+  };
 }
 
 // Pointer fractions to window pixels; null when they are not finite.
 export function pointerFromFractions(value, width, height) {
   if (!isObject(value)) return null;
-  const u = value.u, v = value.v;
+  const u = value.u,
+    v = value.v;
   if (typeof u !== 'number' || typeof v !== 'number' || !Number.isFinite(u) || !Number.isFinite(v)) return null;
   return { x: u * width, y: v * height };
 }

@@ -38,7 +38,11 @@ export function createWidgetRenderer(env) {
     const t = now();
     const interval = s.lastFrame === null ? 0 : t - s.lastFrame;
     s.lastFrame = t;
-    const name = choosePose(t, { hasClick: Boolean(s.players.click), clickUntil: s.clickUntil, lastActivity: s.lastActivity });
+    const name = choosePose(t, {
+      hasClick: Boolean(s.players.click),
+      clickUntil: s.clickUntil,
+      lastActivity: s.lastActivity,
+    });
     const player = showPose(w, s.players[name] ? name : 'active', interval);
     if (!player) return;
     const jolt = s.impactAt === null ? 0 : impactOffset(t - s.impactAt, s.leftClick);
@@ -64,7 +68,9 @@ export function createWidgetRenderer(env) {
     errorBox.hidden = false;
     try {
       Promise.resolve(bridge && bridge.reportError ? bridge.reportError(text) : null).catch(() => {});
-    } catch { /* the report is best effort */ }
+    } catch {
+      /* the report is best effort */
+    }
     return text;
   }
 
@@ -72,8 +78,11 @@ export function createWidgetRenderer(env) {
     try {
       if (!bridge || typeof bridge.initialize !== 'function') throw new Error('挂件接口未加载');
       if (!Matter || !Matter.Engine) throw new Error('物理引擎加载失败');
-      s.offs.push(bridge.listen('frame', (v) => onFrame(w, v)), bridge.listen('settings', (v) => applySettings(w, v, true)),
-        bridge.listen('impact', (v) => onImpact(w, v)));
+      s.offs.push(
+        bridge.listen('frame', (v) => onFrame(w, v)),
+        bridge.listen('settings', (v) => applySettings(w, v, true)),
+        bridge.listen('impact', (v) => onImpact(w, v)),
+      );
       const init = await bridge.initialize();
       applyAssets(w, init && init.assets);
       applySettings(w, init && init.settings, false);
@@ -131,7 +140,9 @@ export function createWidgetRenderer(env) {
         pointer: { ...s.pointer },
         mode: mode(),
         transition: Boolean(s.transition),
-        body: s.body ? { x: s.body.position.x, y: s.body.position.y, angle: s.body.angle, vx: s.body.velocity.x } : null,
+        body: s.body
+          ? { x: s.body.position.x, y: s.body.position.y, angle: s.body.angle, vx: s.body.velocity.x }
+          : null,
         follower: s.follower ? { x: s.follower.x, y: s.follower.y } : null,
         size: { width: s.width, height: s.height },
         frames: Object.fromEntries(Object.entries(s.players).map(([k, p]) => [k, p.frames.length])),
@@ -145,10 +156,12 @@ export function createWidgetRenderer(env) {
 
 export function startWidgetPage(win) {
   const base = win.cursorWidget;
-  const bridge = base ? {
-    ...base,
-    listen: base.listen || ((name, fn) => win.__FERNWICK__.listen(name)(fn)),
-  } : null;
+  const bridge = base
+    ? {
+        ...base,
+        listen: base.listen || ((name, fn) => win.__FERNWICK__.listen(name)(fn)),
+      }
+    : null;
   const renderer = createWidgetRenderer({ win, bridge, Matter: win.Matter });
   win.addEventListener('pagehide', () => renderer.dispose());
   win.__widgetRenderer = renderer;

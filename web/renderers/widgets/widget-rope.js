@@ -4,8 +4,16 @@
 // {s, Matter, now, random}; `t` is the time of the frame.
 
 import {
-  STEP_MS, ROPE_SEGMENTS, clamp, connectorOffset, swingProfile, createFollower, followerTarget, ropeBounds,
-  constrainChain, clampToWindow,
+  STEP_MS,
+  ROPE_SEGMENTS,
+  clamp,
+  connectorOffset,
+  swingProfile,
+  createFollower,
+  followerTarget,
+  ropeBounds,
+  constrainChain,
+  clampToWindow,
 } from './widget-model.js';
 
 export const TRANSITION_MS = 1500;
@@ -36,26 +44,41 @@ export function buildRope(w) {
   const group = Matter.Body.nextGroup(true);
   const filter = { group };
   const body = Matter.Bodies.circle(a.x, a.y + d * (length + size / 2), 0.3 * size, {
-    frictionAir: 0.035, restitution: 0.1, collisionFilter: filter,
+    frictionAir: 0.035,
+    restitution: 0.1,
+    collisionFilter: filter,
   });
   Matter.Body.setMass(body, 1);
   const nodes = [];
   for (let i = 1; i < ROPE_SEGMENTS; i += 1) {
     const node = Matter.Bodies.circle(a.x, a.y + d * length * (i / ROPE_SEGMENTS), 2, {
-      frictionAir: 0.025, inertia: Infinity, collisionFilter: filter,
+      frictionAir: 0.025,
+      inertia: Infinity,
+      collisionFilter: filter,
     });
     Matter.Body.setMass(node, 0.12);
     Matter.Body.setInertia(node, Infinity);
     nodes.push(node);
   }
   const seg = length / ROPE_SEGMENTS;
-  const links = [Matter.Constraint.create({ pointA: { x: a.x, y: a.y }, bodyB: nodes[0], length: seg, stiffness: 1, damping: 0.08 })];
+  const links = [
+    Matter.Constraint.create({ pointA: { x: a.x, y: a.y }, bodyB: nodes[0], length: seg, stiffness: 1, damping: 0.08 }),
+  ];
   for (let i = 1; i < nodes.length; i += 1) {
-    links.push(Matter.Constraint.create({ bodyA: nodes[i - 1], bodyB: nodes[i], length: seg, stiffness: 1, damping: 0.08 }));
+    links.push(
+      Matter.Constraint.create({ bodyA: nodes[i - 1], bodyB: nodes[i], length: seg, stiffness: 1, damping: 0.08 }),
+    );
   }
-  links.push(Matter.Constraint.create({
-    bodyA: nodes[nodes.length - 1], bodyB: body, pointB: { x: 0, y: -d * size / 2 }, length: seg, stiffness: 1, damping: 0.08,
-  }));
+  links.push(
+    Matter.Constraint.create({
+      bodyA: nodes[nodes.length - 1],
+      bodyB: body,
+      pointB: { x: 0, y: (-d * size) / 2 },
+      length: seg,
+      stiffness: 1,
+      damping: 0.08,
+    }),
+  );
   Matter.Composite.add(s.engine.world, [body, ...nodes, ...links]);
   s.body = body;
   s.nodes = nodes;
@@ -68,7 +91,10 @@ export function attachment(w, rise = w.s.rising ? 1 : 0) {
   const { s } = w;
   const a = rise * 2 - 1;
   const half = s.config.size / 2;
-  return { x: s.body.position.x + Math.sin(s.body.angle) * half, y: s.body.position.y + a * Math.cos(s.body.angle) * half };
+  return {
+    x: s.body.position.x + Math.sin(s.body.angle) * half,
+    y: s.body.position.y + a * Math.cos(s.body.angle) * half,
+  };
 }
 
 function bounds(w, rising) {
@@ -156,8 +182,10 @@ export function stepTransition(w, t, interval, time) {
   // The attachment point stays within the rope's length of the anchor.
   const rise = t.rising ? t.progress : 1 - t.progress;
   const half = size / 2;
-  const ax = x + Math.sin(angle) * half, ay = y + (rise * 2 - 1) * Math.cos(angle) * half;
-  const dx = ax - a.x, dy = ay - a.y;
+  const ax = x + Math.sin(angle) * half,
+    ay = y + (rise * 2 - 1) * Math.cos(angle) * half;
+  const dx = ax - a.x,
+    dy = ay - a.y;
   const dist = Math.hypot(dx, dy);
   if (dist > length && dist > 0) {
     const k = length / dist;

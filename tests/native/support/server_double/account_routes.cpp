@@ -64,8 +64,7 @@ Reply bind_email(DoubleData& data, const RecordedRequest& request) {
     if (!account) return refuse(401, "登录已失效，请重新登录");
     std::string email = text_member(body, "email");
     auto code = data.email_codes.find(email);
-    if (code == data.email_codes.end() || code->second != email_code(body))
-        return refuse(400, "邮箱验证码错误");
+    if (code == data.email_codes.end() || code->second != email_code(body)) return refuse(400, "邮箱验证码错误");
     (*account)["email"] = email;
     if (std::string password = text_member(body, "password"); !password.empty()) (*account)["password"] = password;
     return ok(true);
@@ -77,8 +76,7 @@ Reply reset_password(DoubleData& data, const RecordedRequest& request) {
     std::string email = text_member(body, "email");
     auto code = data.email_codes.find(email);
     std::int64_t id = account_by_email(data, email);
-    if (!id || code == data.email_codes.end() || code->second != email_code(body))
-        return refuse(400, "邮箱验证码错误");
+    if (!id || code == data.email_codes.end() || code->second != email_code(body)) return refuse(400, "邮箱验证码错误");
     data.accounts[id]["password"] = text_member(body, "password");
     return ok({{"token", data.issue_token(id)}});
 }

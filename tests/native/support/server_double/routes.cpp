@@ -56,8 +56,8 @@ std::int64_t DoubleData::points_of(const json& account) const {
 std::int64_t DoubleData::charge(json& account, std::int64_t price) {
     std::int64_t left = points_of(account) - price;
     if (left < 0) return -1;
-    if (auto info = account.find("platformInfo"); info != account.end() && info->is_object() &&
-                                                  info->contains("points") && !(*info)["points"].is_null())
+    if (auto info = account.find("platformInfo");
+        info != account.end() && info->is_object() && info->contains("points") && !(*info)["points"].is_null())
         (*info)["points"] = left;
     else
         account["points"] = left;
@@ -68,7 +68,8 @@ std::string make_glb(std::size_t size) {
     if (size < 20) size = 20;
     std::string glb(size, ' ');
     auto put = [&](std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) glb[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+        for (int k = 0; k < 4; ++k)
+            glb[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
     };
     std::memcpy(glb.data(), "glTF", 4);
     put(4, 2);
@@ -133,13 +134,14 @@ std::string make_cursor(std::uint32_t colour, std::uint16_t hot_x, std::uint16_t
         u16(v & 0xFFFF);
         u16(v >> 16);
     };
-    u16(0), u16(2), u16(1);                                   // a cursor file of one image
+    u16(0), u16(2), u16(1);  // a cursor file of one image
     out.push_back(static_cast<char>(side)), out.push_back(static_cast<char>(side)), u16(0);
     u16(hot_x), u16(hot_y), u32(image), u32(22);
     u32(40), u32(side), u32(side * 2), u16(1), u16(32), u32(0), u32(pixels + mask), u32(0), u32(0), u32(0), u32(0);
     // Bottom-up rows: a filled triangle with its point at the top left.
     for (std::uint32_t row = side; row-- > 0;)
-        for (std::uint32_t x = 0; x < side; ++x) u32(x <= row / 2 + row / 4 && row < 28 ? colour : 0);
+        for (std::uint32_t x = 0; x < side; ++x)
+            u32(x <= row / 2 + row / 4 && row < 28 ? colour : 0);
     out.append(mask, '\0');
     return out;
 }
@@ -157,15 +159,10 @@ void seed_default_data(DoubleData& data) {
                          {"totalEarnedPoints", 300},
                          {"totalConsumedPoints", 180},
                          {"platformInfo", {{"points", "120"}}}};
-    data.accounts[7] = {{"subAccountId", 7},
-                        {"nickname", "阿芯"},
-                        {"username", "xin"},
-                        {"email", "xin@example.com"},
-                        {"password", "xin-pass"},
-                        {"role", "user"},
-                        {"points", 30},
-                        {"totalEarnedPoints", 30},
-                        {"totalConsumedPoints", 0}};
+    data.accounts[7] = {
+        {"subAccountId", 7},       {"nickname", "阿芯"}, {"username", "xin"}, {"email", "xin@example.com"},
+        {"password", "xin-pass"},  {"role", "user"},     {"points", 30},      {"totalEarnedPoints", 30},
+        {"totalConsumedPoints", 0}};
     data.login_codes["1234"] = 42;
     data.login_codes["5678"] = 7;
     data.marketing = {{"banner", {{"payload", {{"title", "蕨芯小屋新品上架"}, {"link", ""}}}}},
@@ -174,8 +171,14 @@ void seed_default_data(DoubleData& data) {
 
     data.store_products = json::array({
         {{"productId", "cur_01"}, {"name", "蕨叶光标"}, {"pricePoints", 0}},
-        {{"id", 12}, {"name", "星夜光标"}, {"category", "动态光标"}, {"pricePoints", "120"},
-         {"originalPricePoints", 150}, {"includedCount", "15"}, {"salesCount", 33}, {"rating", 4.8}},
+        {{"id", 12},
+         {"name", "星夜光标"},
+         {"category", "动态光标"},
+         {"pricePoints", "120"},
+         {"originalPricePoints", 150},
+         {"includedCount", "15"},
+         {"salesCount", 33},
+         {"rating", 4.8}},
     });
     // Two cursor products a new user can buy, install and enable.
     data.product_files["cur_01"] = zip_package({{"蕨叶光标/cur/Arrow.cur", make_cursor(0xFF2E7D32, 0, 0)},
@@ -188,22 +191,44 @@ void seed_default_data(DoubleData& data) {
     });
     const std::string version = "0123456789abcdef0123456789ABCDEF";
     const std::string code = "cat.headwear.beret";
-    json config = {{"id", code}, {"model", version + ".glb"},
+    json config = {{"id", code},
+                   {"model", version + ".glb"},
                    {"transform", {{"position", {0, 0.1, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}}}};
     data.accessories = json::array({
-        {{"id", 301}, {"accessoryCode", code}, {"name", "贝雷帽"}, {"pricePoints", 30}, {"owned", true},
-         {"modelVersion", version}, {"configJson", config.dump()}, {"configVersion", 1},
+        {{"id", 301},
+         {"accessoryCode", code},
+         {"name", "贝雷帽"},
+         {"pricePoints", 30},
+         {"owned", true},
+         {"modelVersion", version},
+         {"configJson", config.dump()},
+         {"configVersion", 1},
          {"modelUrl", "/fern-wick/accessories/301/model?version=" + version},
          {"holidayStartTime", "1766000000000"}},
     });
     data.accessory_packages["301"] = zip_package("models/beret.glb", make_glb(256));
     data.works = json::array({{{"id", "501"}, {"name", "雪团"}, {"pricePoints", 0}, {"published", true}}});
     data.tasks = json::array({
-        {{"taskId", "daily-typing"}, {"taskCode", "daily-typing"}, {"taskName", "今日打字 1000 次"},
-         {"taskType", 1}, {"iconType", "stats"}, {"target", 1000}, {"progress", 1000}, {"completed", true},
-         {"claimed", false}, {"rewardIssueMode", "claim"}, {"rewardPoints", 10}},
-        {{"taskId", "promo-share"}, {"taskCode", "promo-share"}, {"taskName", "分享你的桌宠"}, {"taskType", 4},
-         {"iconType", "promotion"}, {"target", 1}, {"progress", 0}, {"rewardPoints", 50}, {"reviewMode", "manual"}},
+        {{"taskId", "daily-typing"},
+         {"taskCode", "daily-typing"},
+         {"taskName", "今日打字 1000 次"},
+         {"taskType", 1},
+         {"iconType", "stats"},
+         {"target", 1000},
+         {"progress", 1000},
+         {"completed", true},
+         {"claimed", false},
+         {"rewardIssueMode", "claim"},
+         {"rewardPoints", 10}},
+        {{"taskId", "promo-share"},
+         {"taskCode", "promo-share"},
+         {"taskName", "分享你的桌宠"},
+         {"taskType", 4},
+         {"iconType", "promotion"},
+         {"target", 1},
+         {"progress", 0},
+         {"rewardPoints", 50},
+         {"reviewMode", "manual"}},
     });
 }
 

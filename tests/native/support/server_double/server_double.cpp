@@ -109,10 +109,9 @@ void send_streamed(httplib::Response& res, const Reply& reply) {
     };
     res.status = reply.status;
     if (reply.declare_length) {
-        res.set_content_provider(reply.declared_length.value_or(real), reply.content_type,
-                                 [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                     return provide(offset, sink);
-                                 });
+        res.set_content_provider(
+            reply.declared_length.value_or(real), reply.content_type,
+            [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) { return provide(offset, sink); });
     } else {
         res.set_chunked_content_provider(reply.content_type, provide);
     }
@@ -146,17 +145,20 @@ std::string ServerDouble::base_url() const {
 }
 
 Status ServerDouble::start() {
-    auto handle = [this](const httplib::Request& req, httplib::Response& res,
-                         std::vector<RecordedPart> parts = {}) {
+    auto handle = [this](const httplib::Request& req, httplib::Response& res, std::vector<RecordedPart> parts = {}) {
         RecordedRequest request;
         request.parts = std::move(parts);
         request.method = req.method;
         request.path = req.target.empty() ? req.path : req.target;
         request.route = req.path;
-        if (request.route.starts_with(options_.prefix)) request.route = request.route.substr(options_.prefix.size());
-        else request.route = "!" + request.route;  // outside the prefix: never matches a route
-        for (const auto& [name, value] : req.params) request.query[name] = value;
-        for (const auto& [name, value] : req.headers) request.headers[lower(name)] = value;
+        if (request.route.starts_with(options_.prefix))
+            request.route = request.route.substr(options_.prefix.size());
+        else
+            request.route = "!" + request.route;  // outside the prefix: never matches a route
+        for (const auto& [name, value] : req.params)
+            request.query[name] = value;
+        for (const auto& [name, value] : req.headers)
+            request.headers[lower(name)] = value;
         request.body = req.body;
         Reply reply = answer(request);
         if (reply.streamed) return send_streamed(res, reply);
@@ -209,7 +211,8 @@ Status ServerDouble::start() {
     }
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
     // stop() only reaches a server that is already running
-    while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!impl_->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return fw::ok();
 }
 
@@ -255,14 +258,12 @@ Reply ServerDouble::answer(RecordedRequest& request) {
             if (releases_[request.route] > 0) --releases_[request.route];
             --holds_waiting_[request.route];
         }
-        if (fault && fault->kind == FaultKind::Stall)
-            changed_.wait_for(lock, fault->delay, [&] { return stopping_; });
+        if (fault && fault->kind == FaultKind::Stall) changed_.wait_for(lock, fault->delay, [&] { return stopping_; });
     }
 
     if (fault) {
         switch (fault->kind) {
-            case FaultKind::HttpError:
-                return {fault->status, envelope(fault->status, fault->message, nullptr).dump()};
+            case FaultKind::HttpError: return {fault->status, envelope(fault->status, fault->message, nullptr).dump()};
             case FaultKind::EmptyBody: return {200, ""};
             case FaultKind::NotJson: return {200, "<html><body>502 Bad Gateway</body></html>", "text/html"};
             case FaultKind::CodeAsText:
@@ -358,12 +359,20 @@ void ServerDouble::add_control_routes() {
                     head += digits[byte & 15];
                 }
                 bool file = !p.filename.empty();
-                parts.push_back({{"name", p.name}, {"filename", p.filename}, {"type", p.content_type},
-                                 {"size", p.content.size()}, {"head", head},
+                parts.push_back({{"name", p.name},
+                                 {"filename", p.filename},
+                                 {"type", p.content_type},
+                                 {"size", p.content.size()},
+                                 {"head", head},
                                  {"text", file ? std::string() : p.content}});
             }
-            out.push_back({{"method", r.method}, {"path", r.path}, {"route", r.route}, {"query", r.query},
-                           {"headers", r.headers}, {"body", r.body}, {"parts", parts}});
+            out.push_back({{"method", r.method},
+                           {"path", r.path},
+                           {"route", r.route},
+                           {"query", r.query},
+                           {"headers", r.headers},
+                           {"body", r.body},
+                           {"parts", parts}});
         }
         res.set_content(out.dump(), "application/json");
     });
@@ -402,7 +411,8 @@ void ServerDouble::add_control_routes() {
             if (!it.is_object()) continue;
             std::int64_t id = 900;
             for (const auto& item : data_.accessories)
-                if (item.contains("id") && item["id"].is_number_integer()) id = std::max(id, item["id"].get<std::int64_t>() + 1);
+                if (item.contains("id") && item["id"].is_number_integer())
+                    id = std::max(id, item["id"].get<std::int64_t>() + 1);
             const std::string code = it.value("code", "");
             const bool owned = it.value("owned", true);  // false: on sale, for the try-on
             char version[33];
@@ -413,16 +423,26 @@ void ServerDouble::add_control_routes() {
                 bytes.assign(std::istreambuf_iterator<char>(in), {});
             }
             if (bytes.empty()) bytes = make_glb(256);
-            json config = {{"id", code}, {"model", std::string(version) + ".glb"},
+            json config = {{"id", code},
+                           {"model", std::string(version) + ".glb"},
                            {"transform", {{"position", {0, 0, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}}}};
             if (it.contains("materials")) config["materials"] = it["materials"];
             const std::string ids = std::to_string(id);
-            data_.accessories.push_back({{"id", id}, {"accessoryCode", code}, {"name", it.value("name", code)},
-                                         {"category", it.value("category", "")}, {"style", it.value("style", "")},
-                                         {"petType", "cat"}, {"onSale", true}, {"owned", owned}, {"purchased", owned},
-                                         {"permanent", owned}, {"modelVersion", version}, {"configJson", config.dump()},
-                                         {"configVersion", 1},
-                                         {"modelUrl", "/fern-wick/accessories/" + ids + "/model?version=" + std::string(version)}});
+            data_.accessories.push_back(
+                {{"id", id},
+                 {"accessoryCode", code},
+                 {"name", it.value("name", code)},
+                 {"category", it.value("category", "")},
+                 {"style", it.value("style", "")},
+                 {"petType", "cat"},
+                 {"onSale", true},
+                 {"owned", owned},
+                 {"purchased", owned},
+                 {"permanent", owned},
+                 {"modelVersion", version},
+                 {"configJson", config.dump()},
+                 {"configVersion", 1},
+                 {"modelUrl", "/fern-wick/accessories/" + ids + "/model?version=" + std::string(version)}});
             if (!owned)
                 data_.accessories.back()["purchasePlans"] = json::array(
                     {{{"key", "permanent"}, {"type", "permanent"}, {"pricePoints", 30}, {"enabled", true}}});
@@ -434,7 +454,10 @@ void ServerDouble::add_control_routes() {
     // {chunkSize, chunkDelayMs}: how the downloads (products, accessory models) are sent
     server.Post("/__double/downloads", [this](const httplib::Request& req, httplib::Response& res) {
         json spec = json::parse(req.body, nullptr, false);
-        if (!spec.is_object()) { res.status = 400; return; }
+        if (!spec.is_object()) {
+            res.status = 400;
+            return;
+        }
         std::lock_guard lock(data_.mutex);
         data_.download_shape.chunk_size = spec.value("chunkSize", std::size_t(0));
         data_.download_shape.chunk_delay = std::chrono::milliseconds(spec.value("chunkDelayMs", 0));
@@ -446,10 +469,11 @@ void ServerDouble::add_control_routes() {
             res.status = 400;
             return;
         }
-        static const std::map<std::string, FaultKind> kinds = {
-            {"codeAsText", FaultKind::CodeAsText}, {"httpError", FaultKind::HttpError},
-            {"emptyBody", FaultKind::EmptyBody},   {"notJson", FaultKind::NotJson},
-            {"stall", FaultKind::Stall}};
+        static const std::map<std::string, FaultKind> kinds = {{"codeAsText", FaultKind::CodeAsText},
+                                                               {"httpError", FaultKind::HttpError},
+                                                               {"emptyBody", FaultKind::EmptyBody},
+                                                               {"notJson", FaultKind::NotJson},
+                                                               {"stall", FaultKind::Stall}};
         std::string kind = spec.value("kind", "");
         if (kind == "none") {
             std::lock_guard lock(mutex_);
@@ -470,29 +494,46 @@ void ServerDouble::add_control_routes() {
     });
     server.Post("/__double/marketing", [this](const httplib::Request& req, httplib::Response& res) {
         json scenes = json::parse(req.body, nullptr, false);
-        if (!scenes.is_object()) { res.status = 400; return; }
+        if (!scenes.is_object()) {
+            res.status = 400;
+            return;
+        }
         std::lock_guard lock(data_.mutex);
-        for (auto& [scene, value] : scenes.items()) data_.marketing[scene] = value;
+        for (auto& [scene, value] : scenes.items())
+            data_.marketing[scene] = value;
         res.set_content("{}", "application/json");
     });
     server.Post("/__double/releases", [this](const httplib::Request& req, httplib::Response& res) {
         json files = json::parse(req.body, nullptr, false);
-        if (!files.is_object()) { res.status = 400; return; }
+        if (!files.is_object()) {
+            res.status = 400;
+            return;
+        }
         for (auto& [name, content] : files.items())
-            if (!content.is_string()) { res.status = 400; return; }
+            if (!content.is_string()) {
+                res.status = 400;
+                return;
+            }
         std::lock_guard lock(data_.mutex);
-        for (auto& [name, content] : files.items()) data_.releases[name] = content.get<std::string>();
+        for (auto& [name, content] : files.items())
+            data_.releases[name] = content.get<std::string>();
         res.set_content("{}", "application/json");
     });
     server.Post("/__double/hold", [this](const httplib::Request& req, httplib::Response& res) {
         json spec = json::parse(req.body, nullptr, false);
-        if (!spec.is_object() || !spec["route"].is_string()) { res.status = 400; return; }
+        if (!spec.is_object() || !spec["route"].is_string()) {
+            res.status = 400;
+            return;
+        }
         hold_next(spec["route"].get<std::string>());
         res.set_content("{}", "application/json");
     });
     server.Post("/__double/release", [this](const httplib::Request& req, httplib::Response& res) {
         json spec = json::parse(req.body, nullptr, false);
-        if (!spec.is_object() || !spec["route"].is_string()) { res.status = 400; return; }
+        if (!spec.is_object() || !spec["route"].is_string()) {
+            res.status = 400;
+            return;
+        }
         release(spec["route"].get<std::string>());
         res.set_content("{}", "application/json");
     });

@@ -35,12 +35,12 @@ struct RecordedPart {
 
 struct RecordedRequest {
     std::string method;
-    std::string path;     // as requested, prefix included
-    std::string route;    // the path after the prefix, without the query
+    std::string path;   // as requested, prefix included
+    std::string route;  // the path after the prefix, without the query
     std::map<std::string, std::string> query;
     std::map<std::string, std::string> headers;  // names in lower case
-    std::string body;                // empty for a multipart request
-    std::vector<RecordedPart> parts;  // a multipart request's parts
+    std::string body;                            // empty for a multipart request
+    std::vector<RecordedPart> parts;             // a multipart request's parts
 
     // The path segment at `index` of the route ("/a/b": 0 is "a"), or empty.
     std::string segment(std::size_t index) const;
@@ -73,8 +73,8 @@ struct Reply {
 Reply bytes_reply(std::string bytes, std::string content_type = "application/octet-stream");
 Reply plain_reply(int status, std::string body, std::string content_type = "text/plain");
 
-Reply ok(const json& body);                                     // {"code": 200, "message": "success", "body"}
-Reply refuse(int code, const std::string& message);             // HTTP 200, envelope code != 200
+Reply ok(const json& body);                          // {"code": 200, "message": "success", "body"}
+Reply refuse(int code, const std::string& message);  // HTTP 200, envelope code != 200
 
 enum class FaultKind {
     CodeAsText,  // the envelope's code 200 is sent as the text "200"
@@ -95,32 +95,32 @@ struct Fault {
 // The double's data, shared by the route handlers (all under one lock).
 struct DoubleData {
     std::mutex mutex;
-    std::map<std::int64_t, json> accounts;             // subAccountId -> account (with "password")
-    std::map<std::string, std::int64_t> login_codes;   // messaging code -> account
-    std::map<std::string, std::int64_t> tokens;        // token -> account
-    std::map<std::string, std::string> email_codes;    // email -> code sent
-    json marketing = json::object();                   // the scenes of /desktop-marketing/active
-    json announcement = nullptr;                       // /announcement/latest
+    std::map<std::int64_t, json> accounts;            // subAccountId -> account (with "password")
+    std::map<std::string, std::int64_t> login_codes;  // messaging code -> account
+    std::map<std::string, std::int64_t> tokens;       // token -> account
+    std::map<std::string, std::string> email_codes;   // email -> code sent
+    json marketing = json::object();                  // the scenes of /desktop-marketing/active
+    json announcement = nullptr;                      // /announcement/latest
     // Release files, served beside the API at <host>/server-api/data/ + key
     // ("1.2.0/latest.json", "1.2.0/FernWick-Setup-1.2.0.exe", ...).
     std::map<std::string, std::string> releases;
 
     // store_routes.cpp: the cursor store, cat templates, accessories, works
-    json store_products = json::array();               // GET /fern-wick/store/products (as sent)
-    std::map<std::string, std::string> product_files;  // product id -> the download (a zip)
-    json cat_templates = json::array();                // records; "owned" marks the owned ones
-    json accessories = json::array();                  // accessory records; "owned" as above
+    json store_products = json::array();                    // GET /fern-wick/store/products (as sent)
+    std::map<std::string, std::string> product_files;       // product id -> the download (a zip)
+    json cat_templates = json::array();                     // records; "owned" marks the owned ones
+    json accessories = json::array();                       // accessory records; "owned" as above
     std::map<std::string, std::string> accessory_packages;  // product id -> model package
     // A folder of generated accessory models ("<code>.glb", else "cat.<category>.glb"
     // for a whole category); empty: every package holds a small blank model.
     std::string models_dir;
-    Reply download_shape;                              // chunking of the downloads (no body)
+    Reply download_shape;  // chunking of the downloads (no body)
     json works = json::array();
-    std::map<std::string, json> purchases;             // requestId -> the answer it got
-    std::map<std::string, std::string> covers;         // shop_routes.cpp: "<name>.svg" -> picture
+    std::map<std::string, json> purchases;      // requestId -> the answer it got
+    std::map<std::string, std::string> covers;  // shop_routes.cpp: "<name>.svg" -> picture
     // task_routes.cpp: the task center and the uploads
     json tasks = json::array();
-    std::map<std::int64_t, bool> signed_in;            // account -> signed in today
+    std::map<std::int64_t, bool> signed_in;  // account -> signed in today
     json submissions = json::array();
     std::uint64_t next_id = 100;
 
@@ -167,7 +167,7 @@ std::string generated_model(const DoubleData& data, const std::string& code, con
 std::string zip_package(const std::vector<std::pair<std::string, std::string>>& entries);
 // A 32x32 32-bit cursor file (.cur) of one colour (0xAARRGGBB) with its hot spot.
 std::string make_cursor(std::uint32_t colour, std::uint16_t hot_x, std::uint16_t hot_y);
-RouteTable default_routes();                    // every area
+RouteTable default_routes();  // every area
 
 // The data the double starts with: an account 42 ("小蕨", code "1234",
 // fern@example.com / fernwick-pass) and an account 7 ("阿芯", code "5678"),
@@ -180,11 +180,11 @@ class ServerDouble {
 public:
     struct Options {
         std::string host = "127.0.0.1";
-        int port = 0;                        // 0: an ephemeral port
+        int port = 0;  // 0: an ephemeral port
         std::string prefix = "/server-api/c";
-        bool control = false;                // serve /__double/... for out-of-process tests
-        bool shop = false;                   // the shop catalogue and its routes (shop_routes.cpp)
-        std::string models_dir;              // generated accessory models (DoubleData::models_dir)
+        bool control = false;    // serve /__double/... for out-of-process tests
+        bool shop = false;       // the shop catalogue and its routes (shop_routes.cpp)
+        std::string models_dir;  // generated accessory models (DoubleData::models_dir)
     };
 
     ServerDouble();

@@ -82,7 +82,8 @@ bool matches(const json& item, const RecordedRequest& request, std::int64_t now)
     if (rights == "free") {
         bool free = false;
         for (const auto& plan : item.value("purchasePlans", json::array()))
-            if (plan.value("enabled", true) && number_of(plan, "pricePoints") == 0 && open_window(plan, "startTime", "endTime", now))
+            if (plan.value("enabled", true) && number_of(plan, "pricePoints") == 0 &&
+                open_window(plan, "startTime", "endTime", now))
                 free = true;
         if (!free) return false;
     }
@@ -153,7 +154,8 @@ Reply buy(DoubleData& data, const RecordedRequest& request, json& list) {
     if (!plan || !plan->value("enabled", true) || !open_window(*plan, "startTime", "endTime", now))
         return refuse(409, "套餐已下架");
     std::int64_t price = number_of(*plan, "pricePoints", 0);
-    if (!body.contains("pricePoints") || body["pricePoints"] != price) return refuse(409, "套餐价格已调整，请刷新后重试");
+    if (!body.contains("pricePoints") || body["pricePoints"] != price)
+        return refuse(409, "套餐价格已调整，请刷新后重试");
     json answer = {{"id", (*item)["id"]}};
     if (item->value("permanent", false)) {
         answer["alreadyPermanent"] = true;
@@ -177,7 +179,8 @@ Reply buy(DoubleData& data, const RecordedRequest& request, json& list) {
 }
 
 json plan(const std::string& key, std::int64_t price, std::int64_t original = -1) {
-    json p = {{"key", key}, {"type", key == "permanent" ? "permanent" : "days"}, {"pricePoints", price}, {"enabled", true}};
+    json p = {
+        {"key", key}, {"type", key == "permanent" ? "permanent" : "days"}, {"pricePoints", price}, {"enabled", true}};
     if (key != "permanent") p["durationDays"] = std::stoll(key.substr(5));
     if (original > price) p["originalPricePoints"] = original;
     return p;
@@ -187,20 +190,24 @@ json plan(const std::string& key, std::int64_t price, std::int64_t original = -1
 std::string cover_svg(const std::string& colour, const std::string& label) {
     return "<svg xmlns='http://www.w3.org/2000/svg' width='280' height='200' viewBox='0 0 280 200'>"
            "<defs><linearGradient id='g' x1='0' y1='0' x2='1' y2='1'><stop offset='0' stop-color='#ffffff'/>"
-           "<stop offset='1' stop-color='" + colour + "'/></linearGradient></defs>"
+           "<stop offset='1' stop-color='" +
+           colour +
+           "'/></linearGradient></defs>"
            "<rect width='280' height='200' rx='18' fill='url(#g)'/>"
-           "<circle cx='140' cy='96' r='52' fill='" + colour + "' opacity='0.85'/>"
+           "<circle cx='140' cy='96' r='52' fill='" +
+           colour +
+           "' opacity='0.85'/>"
            "<text x='140' y='114' font-size='48' text-anchor='middle' fill='#ffffff' font-family='sans-serif'>" +
            label + "</text></svg>";
 }
 
 std::string cat_design(const std::string& template_id, const std::string& name, const std::string& fur,
                        const std::string& paw) {
-    json skin = {{"id", template_id}, {"species", "cat"}, {"name", name}, {"fur", fur}, {"paw", paw},
-                 {"headScale", {1, 1, 1}}, {"bodyScale", {1, 1, 1}}, {"noseScale", {1, 1}}};
+    json skin = {{"id", template_id}, {"species", "cat"},       {"name", name},           {"fur", fur},
+                 {"paw", paw},        {"headScale", {1, 1, 1}}, {"bodyScale", {1, 1, 1}}, {"noseScale", {1, 1}}};
     json appearance = {{"version", 1}, {"baseModel", "cat-v1"}, {"template", template_id}};
-    return json{{"format", "fernwick-cat"}, {"version", 1}, {"name", name}, {"templateId", template_id},
-                {"skin", skin}, {"appearance", appearance}}
+    return json{{"format", "fernwick-cat"},  {"version", 1}, {"name", name},
+                {"templateId", template_id}, {"skin", skin}, {"appearance", appearance}}
         .dump();
 }
 
@@ -219,13 +226,12 @@ void add_shop_routes(RouteTable& routes) {
     routes.push_back({"GET", "/fern-wick/cat-templates/owned", [](DoubleData& data, const RecordedRequest& request) {
                           return owned_list(data, request, data.cat_templates, false);
                       }});
-    routes.push_back({"POST", "/fern-wick/accessories/*/purchase", [](DoubleData& data, const RecordedRequest& request) {
-                          return buy(data, request, data.accessories);
-                      }});
-    routes.push_back({"POST", "/fern-wick/cat-templates/*/purchase",
-                      [](DoubleData& data, const RecordedRequest& request) {
-                          return buy(data, request, data.cat_templates);
-                      }});
+    routes.push_back(
+        {"POST", "/fern-wick/accessories/*/purchase",
+         [](DoubleData& data, const RecordedRequest& request) { return buy(data, request, data.accessories); }});
+    routes.push_back(
+        {"POST", "/fern-wick/cat-templates/*/purchase",
+         [](DoubleData& data, const RecordedRequest& request) { return buy(data, request, data.cat_templates); }});
     routes.push_back({"GET", "/fern-wick/covers/*", [](DoubleData& data, const RecordedRequest& request) {
                           std::lock_guard lock(data.mutex);
                           auto found = data.covers.find(request.segment(2));
@@ -247,9 +253,16 @@ void seed_shop_data(DoubleData& data) {
         json& beret = data.accessories[0];
         if (std::string model = generated_model(data, "cat.headwear.beret", "headwear"); !model.empty())
             data.accessory_packages["301"] = zip_package("models/beret.glb", model);
-        beret.update({{"category", "headwear"}, {"style", "beret"}, {"petType", "cat"}, {"onSale", true},
-                      {"purchased", true}, {"permanent", true}, {"description", "软呢贝雷帽，秋天的味道。"},
-                      {"rating", 4.9}, {"salesCount", 2380}, {"purchasePlans", json::array({plan("permanent", 30)})},
+        beret.update({{"category", "headwear"},
+                      {"style", "beret"},
+                      {"petType", "cat"},
+                      {"onSale", true},
+                      {"purchased", true},
+                      {"permanent", true},
+                      {"description", "软呢贝雷帽，秋天的味道。"},
+                      {"rating", 4.9},
+                      {"salesCount", 2380},
+                      {"purchasePlans", json::array({plan("permanent", 30)})},
                       {"coverPath", cover("301", "#b45309", "帽")}});
     }
     struct Spec {
@@ -260,20 +273,34 @@ void seed_shop_data(DoubleData& data) {
         const char* label;
     };
     const Spec specs[] = {
-        {"headwear", "crown", "小皇冠", "#eab308", "冠"},      {"headwear", "bow", "蝴蝶结发卡", "#ec4899", "结"},
-        {"headwear", "straw", "草编遮阳帽", "#ca8a04", "草"},  {"headwear", "beanie", "毛线帽", "#2563eb", "毛"},
-        {"headwear", "flower", "花环", "#db2777", "花"},       {"headwear", "chef", "厨师帽", "#64748b", "厨"},
-        {"headwear", "witch", "魔法尖帽", "#7c3aed", "魔"},    {"neckwear", "scarf", "格纹围巾", "#dc2626", "巾"},
-        {"neckwear", "bell", "铃铛项圈", "#f59e0b", "铃"},     {"neckwear", "tie", "小领带", "#1d4ed8", "领"},
-        {"neckwear", "bandana", "三角巾", "#16a34a", "角"},    {"neckwear", "pearl", "珍珠项链", "#a855f7", "珠"},
-        {"keyboard", "mint", "薄荷键鼠", "#10b981", "薄"},     {"keyboard", "retro", "复古打字机", "#92400e", "复"},
-        {"keyboard", "neon", "霓虹机械键盘", "#06b6d4", "霓"}, {"keyboard", "sakura", "樱花键鼠", "#f472b6", "樱"},
-        {"toy", "ball", "毛线球", "#ef4444", "球"},            {"toy", "tumbler", "羽毛不倒翁", "#6b7280", "翁"},
-        {"toy", "feather", "逗猫棒", "#0ea5e9", "羽"},         {"toy", "tissue", "纸巾盒", "#f97316", "纸"},
-        {"rug", "cloud", "云朵地毯", "#60a5fa", "云"},         {"rug", "grass", "草地地毯", "#22c55e", "草"},
-        {"rug", "moon", "月亮地毯", "#facc15", "月"},          {"rug", "wave", "海浪地毯", "#0284c7", "浪"},
-        {"rug", "checker", "棋盘地毯", "#334155", "棋"},       {"headwear", "antlers", "驯鹿鹿角", "#a16207", "鹿"},
-        {"neckwear", "ribbon", "红丝带", "#be123c", "丝"},     {"toy", "box", "纸箱", "#d97706", "箱"},
+        {"headwear", "crown", "小皇冠", "#eab308", "冠"},
+        {"headwear", "bow", "蝴蝶结发卡", "#ec4899", "结"},
+        {"headwear", "straw", "草编遮阳帽", "#ca8a04", "草"},
+        {"headwear", "beanie", "毛线帽", "#2563eb", "毛"},
+        {"headwear", "flower", "花环", "#db2777", "花"},
+        {"headwear", "chef", "厨师帽", "#64748b", "厨"},
+        {"headwear", "witch", "魔法尖帽", "#7c3aed", "魔"},
+        {"neckwear", "scarf", "格纹围巾", "#dc2626", "巾"},
+        {"neckwear", "bell", "铃铛项圈", "#f59e0b", "铃"},
+        {"neckwear", "tie", "小领带", "#1d4ed8", "领"},
+        {"neckwear", "bandana", "三角巾", "#16a34a", "角"},
+        {"neckwear", "pearl", "珍珠项链", "#a855f7", "珠"},
+        {"keyboard", "mint", "薄荷键鼠", "#10b981", "薄"},
+        {"keyboard", "retro", "复古打字机", "#92400e", "复"},
+        {"keyboard", "neon", "霓虹机械键盘", "#06b6d4", "霓"},
+        {"keyboard", "sakura", "樱花键鼠", "#f472b6", "樱"},
+        {"toy", "ball", "毛线球", "#ef4444", "球"},
+        {"toy", "tumbler", "羽毛不倒翁", "#6b7280", "翁"},
+        {"toy", "feather", "逗猫棒", "#0ea5e9", "羽"},
+        {"toy", "tissue", "纸巾盒", "#f97316", "纸"},
+        {"rug", "cloud", "云朵地毯", "#60a5fa", "云"},
+        {"rug", "grass", "草地地毯", "#22c55e", "草"},
+        {"rug", "moon", "月亮地毯", "#facc15", "月"},
+        {"rug", "wave", "海浪地毯", "#0284c7", "浪"},
+        {"rug", "checker", "棋盘地毯", "#334155", "棋"},
+        {"headwear", "antlers", "驯鹿鹿角", "#a16207", "鹿"},
+        {"neckwear", "ribbon", "红丝带", "#be123c", "丝"},
+        {"toy", "box", "纸箱", "#d97706", "箱"},
     };
     std::int64_t next = 302;
     for (std::size_t i = 0; i < std::size(specs); ++i) {
@@ -282,13 +309,23 @@ void seed_shop_data(DoubleData& data) {
         std::string code = std::string("cat.") + s.category + "." + s.style;
         char version[33];
         std::snprintf(version, sizeof version, "%032llx", static_cast<unsigned long long>(0xa11ce00 + std::stoll(id)));
-        json config = {{"id", code}, {"model", std::string(version) + ".glb"},
+        json config = {{"id", code},
+                       {"model", std::string(version) + ".glb"},
                        {"transform", {{"position", {0, 0, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}}}};
-        json item = {{"id", std::stoll(id)}, {"accessoryCode", code}, {"name", s.name}, {"category", s.category},
-                     {"style", s.style}, {"petType", "cat"}, {"onSale", true}, {"owned", false},
-                     {"rating", 4.0 + static_cast<double>(i % 10) / 10}, {"salesCount", 120 * (i + 3)},
+        json item = {{"id", std::stoll(id)},
+                     {"accessoryCode", code},
+                     {"name", s.name},
+                     {"category", s.category},
+                     {"style", s.style},
+                     {"petType", "cat"},
+                     {"onSale", true},
+                     {"owned", false},
+                     {"rating", 4.0 + static_cast<double>(i % 10) / 10},
+                     {"salesCount", 120 * (i + 3)},
                      {"description", std::string(s.name) + "，为小猫准备的" + (i % 3 == 0 ? "日常装扮。" : "小惊喜。")},
-                     {"modelVersion", version}, {"configJson", config.dump()}, {"configVersion", 1},
+                     {"modelVersion", version},
+                     {"configJson", config.dump()},
+                     {"configVersion", 1},
                      {"modelUrl", "/fern-wick/accessories/" + id + "/model?version=" + version},
                      {"coverPath", cover(id, s.colour, s.label)}};
         json plans = json::array({plan("permanent", 20 + static_cast<std::int64_t>(i % 5) * 10, i % 4 == 0 ? 80 : -1)});
@@ -299,9 +336,12 @@ void seed_shop_data(DoubleData& data) {
         if (i == 6) item["activityEndTime"] = now + 5 * kDay;
         if (i == 9) item["onSale"] = false;  // off the shelf
         if (i >= 25) {                       // the winter event
-            item.update({{"holidayId", "9001"}, {"holidayName", "冬日限定"}, {"holidayEyebrow", "节日限定"},
+            item.update({{"holidayId", "9001"},
+                         {"holidayName", "冬日限定"},
+                         {"holidayEyebrow", "节日限定"},
                          {"holidayDescription", "雪落下的时候，给小猫添一件冬装。"},
-                         {"holidayStartTime", now - kDay}, {"holidayEndTime", now + 3 * kDay}});
+                         {"holidayStartTime", now - kDay},
+                         {"holidayEndTime", now + 3 * kDay}});
         }
         std::string model = generated_model(data, code, s.category);
         if (!model.empty() && std::string(s.category) != "toy") {
@@ -311,19 +351,29 @@ void seed_shop_data(DoubleData& data) {
             config["materials"] = {{main_material.at(s.category), {{"color", s.colour}}}};
             item["configJson"] = config.dump();
         }
-        data.accessory_packages[id] = zip_package(std::string("models/") + s.style + ".glb",
-                                                  model.empty() ? make_glb(512 + 64 * i) : model);
+        data.accessory_packages[id] =
+            zip_package(std::string("models/") + s.style + ".glb", model.empty() ? make_glb(512 + 64 * i) : model);
         data.accessories.push_back(std::move(item));
     }
     // Server text is shown as text: this name and description are not markup.
-    data.accessories.push_back(
-        {{"id", next}, {"accessoryCode", "cat.headwear.tag"}, {"name", "<b>标签</b>帽"}, {"category", "headwear"},
-         {"style", "tag"}, {"petType", "cat"}, {"onSale", true},
-         {"description", "<img src=x onerror=\"document.title='hacked'\">写着名字的帽子"},
-         {"purchasePlans", json::array({plan("permanent", 60)})}, {"coverPath", cover(std::to_string(next), "#475569", "签")}});
+    data.accessories.push_back({{"id", next},
+                                {"accessoryCode", "cat.headwear.tag"},
+                                {"name", "<b>标签</b>帽"},
+                                {"category", "headwear"},
+                                {"style", "tag"},
+                                {"petType", "cat"},
+                                {"onSale", true},
+                                {"description", "<img src=x onerror=\"document.title='hacked'\">写着名字的帽子"},
+                                {"purchasePlans", json::array({plan("permanent", 60)})},
+                                {"coverPath", cover(std::to_string(next), "#475569", "签")}});
     ++next;
-    data.accessories.push_back({{"id", next}, {"accessoryCode", "dog.headwear.cap"}, {"name", "小狗棒球帽"},
-                                {"category", "headwear"}, {"style", "cap"}, {"petType", "dog"}, {"onSale", true},
+    data.accessories.push_back({{"id", next},
+                                {"accessoryCode", "dog.headwear.cap"},
+                                {"name", "小狗棒球帽"},
+                                {"category", "headwear"},
+                                {"style", "cap"},
+                                {"petType", "dog"},
+                                {"onSale", true},
                                 {"purchasePlans", json::array({plan("permanent", 30)})}});
 
     // Cats: the two first keep their ids and prices; every cat gets a design.
@@ -347,10 +397,16 @@ void seed_shop_data(DoubleData& data) {
         std::string tpl = "shop_cat_" + id;
         json item = i < data.cat_templates.size() ? data.cat_templates[i] : json{{"id", 201 + static_cast<int>(i)}};
         std::int64_t price = i == 0 ? 0 : i == 1 ? 40 : 30 + static_cast<std::int64_t>(i) * 5;
-        item.update({{"name", c.name}, {"templateId", tpl}, {"configJson", cat_design(tpl, c.name, c.fur, c.paw)},
-                     {"onSale", true}, {"petType", "cat"}, {"rating", 4.5 + static_cast<double>(i % 5) / 10},
-                     {"salesCount", 300 + 37 * i}, {"description", std::string("一只") + c.name + "，陪你敲键盘。"},
-                     {"pricePoints", price}, {"coverPath", cover("cat-" + id, c.cover, "猫")}});
+        item.update({{"name", c.name},
+                     {"templateId", tpl},
+                     {"configJson", cat_design(tpl, c.name, c.fur, c.paw)},
+                     {"onSale", true},
+                     {"petType", "cat"},
+                     {"rating", 4.5 + static_cast<double>(i % 5) / 10},
+                     {"salesCount", 300 + 37 * i},
+                     {"description", std::string("一只") + c.name + "，陪你敲键盘。"},
+                     {"pricePoints", price},
+                     {"coverPath", cover("cat-" + id, c.cover, "猫")}});
         json plans = json::array({plan("permanent", price)});
         if (i == 1) plans.push_back(plan("days-30", 12));
         if (i == 0) item["permanent"] = true;

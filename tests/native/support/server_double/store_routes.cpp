@@ -44,8 +44,7 @@ json page_of(const json& list, const RecordedRequest& request) {
 
 // Charges the price once per requestId; the same requestId gets the first answer again.
 // `id_segment` is where the route holds the item's id ("/fern-wick/store/products/{id}/purchase": 3).
-Reply purchase(DoubleData& data, const RecordedRequest& request, json& list, const char* kind,
-               std::size_t id_segment) {
+Reply purchase(DoubleData& data, const RecordedRequest& request, json& list, const char* kind, std::size_t id_segment) {
     std::lock_guard lock(data.mutex);
     json* account = data.account_of(request);
     if (!account) return need_session();
@@ -88,17 +87,17 @@ void add_store(RouteTable& routes) {
                           if (!data.account_of(request)) return need_session();
                           return ok(data.store_products);
                       }});
-    routes.push_back({"POST", "/fern-wick/store/products/*/purchase",
-                      [](DoubleData& data, const RecordedRequest& request) {
-                          return purchase(data, request, data.store_products, "store", 3);
-                      }});
-    routes.push_back({"GET", "/fern-wick/store/products/*/download",
-                      [](DoubleData& data, const RecordedRequest& request) {
-                          std::lock_guard lock(data.mutex);
-                          if (!data.account_of(request)) return plain_reply(401, "");
-                          auto found = data.product_files.find(request.segment(3));
-                          return download(data, found == data.product_files.end() ? nullptr : &found->second);
-                      }});
+    routes.push_back(
+        {"POST", "/fern-wick/store/products/*/purchase", [](DoubleData& data, const RecordedRequest& request) {
+             return purchase(data, request, data.store_products, "store", 3);
+         }});
+    routes.push_back(
+        {"GET", "/fern-wick/store/products/*/download", [](DoubleData& data, const RecordedRequest& request) {
+             std::lock_guard lock(data.mutex);
+             if (!data.account_of(request)) return plain_reply(401, "");
+             auto found = data.product_files.find(request.segment(3));
+             return download(data, found == data.product_files.end() ? nullptr : &found->second);
+         }});
 }
 
 void add_cat_templates(RouteTable& routes) {
@@ -121,10 +120,10 @@ void add_cat_templates(RouteTable& routes) {
                               return item ? ok(*item) : refuse(404, "猫咪模板不存在");
                           }});
     }
-    routes.push_back({"POST", "/fern-wick/cat-templates/*/purchase",
-                      [](DoubleData& data, const RecordedRequest& request) {
-                          return purchase(data, request, data.cat_templates, "cat", 2);
-                      }});
+    routes.push_back(
+        {"POST", "/fern-wick/cat-templates/*/purchase", [](DoubleData& data, const RecordedRequest& request) {
+             return purchase(data, request, data.cat_templates, "cat", 2);
+         }});
 }
 
 void add_accessories(RouteTable& routes) {
@@ -169,14 +168,13 @@ void add_accessories(RouteTable& routes) {
                               std::lock_guard lock(data.mutex);
                               if (!data.account_of(request)) return plain_reply(401, "");
                               auto found = data.accessory_packages.find(request.segment(2));
-                              return download(data,
-                                              found == data.accessory_packages.end() ? nullptr : &found->second);
+                              return download(data, found == data.accessory_packages.end() ? nullptr : &found->second);
                           }});
     }
-    routes.push_back({"POST", "/fern-wick/accessories/*/purchase",
-                      [](DoubleData& data, const RecordedRequest& request) {
-                          return purchase(data, request, data.accessories, "accessory", 2);
-                      }});
+    routes.push_back(
+        {"POST", "/fern-wick/accessories/*/purchase", [](DoubleData& data, const RecordedRequest& request) {
+             return purchase(data, request, data.accessories, "accessory", 2);
+         }});
 }
 
 void add_works(RouteTable& routes) {

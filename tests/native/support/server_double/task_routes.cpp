@@ -14,11 +14,18 @@ std::int64_t account_id(const json& account) { return account.value("subAccountI
 // own section, the account's points.
 json task_center(DoubleData& data, const json& account) {
     bool signed_in = data.signed_in[account_id(account)];
-    json daily = json::array({{{"taskId", "daily_sign"}, {"taskCode", "daily_sign"}, {"taskName", "每日签到"},
-                               {"iconType", "sign"}, {"target", 1}, {"progress", signed_in ? 1 : 0},
-                               {"completed", signed_in}, {"claimed", signed_in}, {"rewardPoints", 5}}});
+    json daily = json::array({{{"taskId", "daily_sign"},
+                               {"taskCode", "daily_sign"},
+                               {"taskName", "每日签到"},
+                               {"iconType", "sign"},
+                               {"target", 1},
+                               {"progress", signed_in ? 1 : 0},
+                               {"completed", signed_in},
+                               {"claimed", signed_in},
+                               {"rewardPoints", 5}}});
     json promotion = json::array();
-    for (const auto& task : data.tasks) (task.value("taskType", 0) == 4 ? promotion : daily).push_back(task);
+    for (const auto& task : data.tasks)
+        (task.value("taskType", 0) == 4 ? promotion : daily).push_back(task);
     return {{"points", {{"current", data.points_of(account)}, {"total", account.value("totalEarnedPoints", 0)}}},
             {"dailyTasks", daily},
             {"weeklyTasks", json::array()},

@@ -9,11 +9,17 @@ import path from 'node:path';
 import * as THREE_MODULE from 'three';
 import { buildModels } from '../../../../tools/accessorygen/generate.mjs';
 import {
-  loadAccessory, accessoryPlaceholder, previewAccessoryConfig, applyAccessoryConfig, readAccessoryConfig,
+  loadAccessory,
+  accessoryPlaceholder,
+  previewAccessoryConfig,
+  applyAccessoryConfig,
+  readAccessoryConfig,
 } from '../../../../web/pages/pets/accessory-model.js';
 
 const THREE = { ...THREE_MODULE };
-new Function('THREE', fs.readFileSync(path.resolve('node_modules/three/examples/js/loaders/GLTFLoader.js'), 'utf8'))(THREE);
+new Function('THREE', fs.readFileSync(path.resolve('node_modules/three/examples/js/loaders/GLTFLoader.js'), 'utf8'))(
+  THREE,
+);
 const MODELS = buildModels();
 
 // The bridge's accessoryResource over the generated files.
@@ -25,7 +31,12 @@ function serve(configs, { version = 1 } = {}) {
       const file = MODELS[`${configs[id]?.file ?? id}.glb`];
       if (!file) throw new Error('未购买该配件');
       const config = { id, model: 'a'.repeat(32) + '.glb', ...(configs[id]?.config ?? {}) };
-      return { config, configVersion: configs[id]?.version ?? version, bytes: new Uint8Array(file), modelVersion: 'a'.repeat(32) };
+      return {
+        config,
+        configVersion: configs[id]?.version ?? version,
+        bytes: new Uint8Array(file),
+        modelVersion: 'a'.repeat(32),
+      };
     },
   };
   return calls;
@@ -33,13 +44,23 @@ function serve(configs, { version = 1 } = {}) {
 
 const colourOf = (root, name) => {
   let out = null;
-  root.traverse((n) => { if (n.material?.name === name) out = `#${n.material.color.getHexString()}`; });
+  root.traverse((n) => {
+    if (n.material?.name === name) out = `#${n.material.color.getHexString()}`;
+  });
   return out;
 };
-const names = (root) => { const out = []; root.traverse((n) => out.push(n.name)); return out; };
+const names = (root) => {
+  const out = [];
+  root.traverse((n) => out.push(n.name));
+  return out;
+};
 
 test('a loaded hat keeps its node names under a root named by the id, with the configured transform', async () => {
-  serve({ 'cat.headwear.tree': { config: { transform: { position: [0, 0.1, 0], rotation: [0, 0, 0], scale: [1.2, 1.2, 1.2] } } } });
+  serve({
+    'cat.headwear.tree': {
+      config: { transform: { position: [0, 0.1, 0], rotation: [0, 0, 0], scale: [1.2, 1.2, 1.2] } },
+    },
+  });
   const model = await loadAccessory(THREE, 'cat.headwear.tree');
   assert.equal(model.root.name, 'cat.headwear.tree');
   assert.equal(model.root.children[0].name, 'hat-root');
@@ -63,7 +84,9 @@ for (const [config, expected] of BAD) {
     const model = await loadAccessory(THREE, 'cat.headwear.tree');
     const before = colourOf(model.root, 'hat_felt');
     const position = model.root.position.toArray();
-    assert.throws(() => applyAccessoryConfig(model.root, { id: 'cat.headwear.tree', ...config }), { message: expected });
+    assert.throws(() => applyAccessoryConfig(model.root, { id: 'cat.headwear.tree', ...config }), {
+      message: expected,
+    });
     assert.equal(colourOf(model.root, 'hat_felt'), before);
     assert.deepEqual(model.root.position.toArray(), position);
     model.dispose();
@@ -89,13 +112,18 @@ test('a draft recolours both live copies; a new configVersion drops it', async (
   const a = await loadAccessory(THREE, 'cat.neckwear.classic');
   const b = await loadAccessory(THREE, 'cat.neckwear.classic');
   assert.notEqual(a.root, b.root);
-  previewAccessoryConfig({ id: 'cat.neckwear.classic', model: 'a'.repeat(32) + '.glb', materials: { scarf_wool: { color: '#ff0000' } } });
+  previewAccessoryConfig({
+    id: 'cat.neckwear.classic',
+    model: 'a'.repeat(32) + '.glb',
+    materials: { scarf_wool: { color: '#ff0000' } },
+  });
   assert.equal(colourOf(a.root, 'scarf_wool'), '#ff0000');
   assert.equal(colourOf(b.root, 'scarf_wool'), '#ff0000');
   assert.equal((await readAccessoryConfig('cat.neckwear.classic')).materials.scarf_wool.color, '#ff0000');
   configs['cat.neckwear.classic'].version = 2;
   assert.equal((await readAccessoryConfig('cat.neckwear.classic')).materials, undefined);
-  a.dispose(); b.dispose();
+  a.dispose();
+  b.dispose();
 });
 
 test('keyboard parts: the own representative colour keeps per-key colours, another paints the part', async () => {
@@ -126,8 +154,13 @@ test('a placeholder holds the model once loaded; a cleared one stays empty; a fa
   await off.userData.ready;
   assert.equal(off.children.length, 0);
   const bad = accessoryPlaceholder(THREE, 'cat.headwear.cut');
-  const warn = console.warn; console.warn = () => {};
-  try { await bad.userData.ready; } finally { console.warn = warn; }
+  const warn = console.warn;
+  console.warn = () => {};
+  try {
+    await bad.userData.ready;
+  } finally {
+    console.warn = warn;
+  }
   assert.ok(bad.userData.loadError.length > 0);
   assert.equal(bad.children.length, 0);
 });

@@ -11,11 +11,19 @@ function harness() {
   const writes = [];
   const queue = createSaveQueue({
     quietMs: 300,
-    setTimer: (fn) => { const id = next++; timers.set(id, fn); return id; },
+    setTimer: (fn) => {
+      const id = next++;
+      timers.set(id, fn);
+      return id;
+    },
     clearTimer: (id) => timers.delete(id),
     write: (...args) => new Promise((resolve, reject) => writes.push({ args, resolve, reject })),
   });
-  const elapse = () => { const fns = [...timers.values()]; timers.clear(); for (const fn of fns) fn(); };
+  const elapse = () => {
+    const fns = [...timers.values()];
+    timers.clear();
+    for (const fn of fns) fn();
+  };
   const settle = () => new Promise((r) => setImmediate(r));
   return { queue, writes, elapse, settle, timers };
 }

@@ -14,7 +14,9 @@ import { createBallPlay } from '../../../../web/pages/pets/cat/toys/toy-ball.js'
 import { createTumblerPlay, tumblerTaps } from '../../../../web/pages/pets/cat/toys/toy-tumbler.js';
 
 const THREE = { ...THREE_MODULE };
-new Function('THREE', fs.readFileSync(path.resolve('node_modules/three/examples/js/loaders/GLTFLoader.js'), 'utf8'))(THREE);
+new Function('THREE', fs.readFileSync(path.resolve('node_modules/three/examples/js/loaders/GLTFLoader.js'), 'utf8'))(
+  THREE,
+);
 globalThis.THREE = THREE;
 const MODELS = buildModels();
 
@@ -22,7 +24,10 @@ function serve(delays = {}) {
   const gates = {};
   globalThis.buddyDesktop = {
     async accessoryResource(id) {
-      if (delays[id]) await new Promise((resolve) => { gates[id] = resolve; });
+      if (delays[id])
+        await new Promise((resolve) => {
+          gates[id] = resolve;
+        });
       const file = MODELS[`${id}.glb`];
       if (!file) throw new Error('未购买该配件');
       return { config: { id, model: 'b'.repeat(32) + '.glb' }, bytes: new Uint8Array(file) };
@@ -35,7 +40,10 @@ const fakeCat = () => ({ THREE, cat: new THREE.Group(), reduceMotion: false, req
 const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
 
 test('the desk clearance: keyboard first, then the mouse, ready at 1.8 s; at once under reduced motion', () => {
-  assert.deepEqual([0, 420, 940, 1600, 1800].map((t) => toyClearance(t).keyboard.toFixed(2)), ['0.00', '0.00', '1.00', '1.00', '1.00']);
+  assert.deepEqual(
+    [0, 420, 940, 1600, 1800].map((t) => toyClearance(t).keyboard.toFixed(2)),
+    ['0.00', '0.00', '1.00', '1.00', '1.00'],
+  );
   assert.equal(toyClearance(1200).mouse < 0.1, true);
   assert.equal(toyClearance(1799).ready, false);
   assert.equal(toyClearance(1800).ready, true);
@@ -68,19 +76,22 @@ test('a toy whose model arrives late plays its whole time from its first visible
 test('a toy whose model fails stops at its next update', async () => {
   serve();
   const play = TOY_ACTIONS['cat.toy.duck'](fakeCat());
-  const warn = console.warn; console.warn = () => {};
+  const warn = console.warn;
+  console.warn = () => {};
   try {
     play.start(0, 6000);
     await settle();
     assert.equal(play.update(100).done, true);
-  } finally { console.warn = warn; }
+  } finally {
+    console.warn = warn;
+  }
 });
 
 test('a 6 s ball play taps its last before 5.2 s; reduced motion never taps', () => {
   const taps = [];
   const model = new THREE.Group();
   let r = 0.37;
-  const ball = createBallPlay(THREE, model, () => (r = (r * 9301 + 49297) % 233280 / 233280));
+  const ball = createBallPlay(THREE, model, () => (r = ((r * 9301 + 49297) % 233280) / 233280));
   let lastX = 0;
   for (let ms = 0; ms < 6000; ms += 16) {
     ball.frame(ms / 1000, false, ms, (6000 - ms) / 1000);
@@ -100,7 +111,10 @@ test('the tumbler rocks with 1.35 and 0.62 under reduced motion', () => {
     const model = new THREE.Group();
     const play = createTumblerPlay(THREE, model);
     let max = 0;
-    for (let ms = 850; ms < 1300; ms += 5) { play.frame(ms / 1000, reduced, ms, 6 - ms / 1000); max = Math.max(max, Math.abs(model.rotation.z)); }
+    for (let ms = 850; ms < 1300; ms += 5) {
+      play.frame(ms / 1000, reduced, ms, 6 - ms / 1000);
+      max = Math.max(max, Math.abs(model.rotation.z));
+    }
     return max;
   };
   assert.ok(Math.abs(peak(false) - 1.35) < 0.05, `peak ${peak(false)}`);

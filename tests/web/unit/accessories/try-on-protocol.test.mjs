@@ -19,7 +19,12 @@ test('only protocol messages of the page origin from an expected window are read
     [{ ...ok, data: { type: 'other:thing' } }, false],
     [null, false],
   ];
-  for (const [event, expected] of cases) assert.equal(acceptable(event, win, [frame]), expected, JSON.stringify(event && { ...event, source: event.source === frame ? 'frame' : 'other' }));
+  for (const [event, expected] of cases)
+    assert.equal(
+      acceptable(event, win, [frame]),
+      expected,
+      JSON.stringify(event && { ...event, source: event.source === frame ? 'frame' : 'other' }),
+    );
   assert.equal(acceptable({ ...ok, source: stranger }, win, [frame, stranger]), true, 'the parent or its opener');
 });
 
@@ -34,7 +39,17 @@ test('category options of a worn accessory', () => {
 });
 
 test('number fields take only finite values in range; empty input changes nothing', () => {
-  for (const [text, value] of [['1000', null], ['', null], ['  ', null], ['abc', null], ['Infinity', null], ['0.005', null], ['2.5', 2.5], ['0.01', 0.01], ['10', 10]]) {
+  for (const [text, value] of [
+    ['1000', null],
+    ['', null],
+    ['  ', null],
+    ['abc', null],
+    ['Infinity', null],
+    ['0.005', null],
+    ['2.5', 2.5],
+    ['0.01', 0.01],
+    ['10', 10],
+  ]) {
     assert.equal(readNumber(text, 0.01, 10), value, text);
   }
 });
@@ -46,7 +61,14 @@ test('three materials of one colour group with different colours make one mixed 
     c: { colorGroup: '帽身', color: '#ff0000' },
     d: { color: '#123456', label: '绒球' },
   });
-  assert.deepEqual(fields.map((f) => [f.kind, f.kind === 'group' ? f.label : f.name]), [['group', '帽身'], ['material', 'b'], ['material', 'd']]);
+  assert.deepEqual(
+    fields.map((f) => [f.kind, f.kind === 'group' ? f.label : f.name]),
+    [
+      ['group', '帽身'],
+      ['material', 'b'],
+      ['material', 'd'],
+    ],
+  );
   assert.equal(fields[0].mixed, true);
   assert.deepEqual(fields[0].members, ['a', 'b', 'c']);
   assert.equal(fields[1].color, false, 'the grouped material keeps only its finishes');

@@ -9,21 +9,37 @@ function rig(behavior, extra = {}) {
   const { c, clock } = makeController({ behavior, idleSequenceManaged: true });
   const pending = [];
   const timers = {
-    setTimeout(fn, ms) { const t = { fn, at: clock.t + ms }; pending.push(t); return t; },
-    clearTimeout(t) { const i = pending.indexOf(t); if (i >= 0) pending.splice(i, 1); },
+    setTimeout(fn, ms) {
+      const t = { fn, at: clock.t + ms };
+      pending.push(t);
+      return t;
+    },
+    clearTimeout(t) {
+      const i = pending.indexOf(t);
+      if (i >= 0) pending.splice(i, 1);
+    },
   };
   const renderer = { bellyBlend: 0, toyBlend: 0, activeToy: null, ...extra.renderer };
   const sent = [];
   const actions = createActionController(renderer, c, (e) => sent.push(e), {
-    now: () => clock.t, random: seededRandom(3), timers, uuid: () => 'token-1', windowHandler: extra.windowHandler,
+    now: () => clock.t,
+    random: seededRandom(3),
+    timers,
+    uuid: () => 'token-1',
+    windowHandler: extra.windowHandler,
   });
   const started = [];
   const frame = () => {
     c.tick(1 / 60, clock.t);
     actions.update(clock.t);
     const s = actions.step;
-    if (s && started[started.length - 1]?.step !== s) started.push({ step: s, key: s.key, at: clock.t, profile: s.profileId });
-    for (const t of [...pending]) if (t.at <= clock.t) { pending.splice(pending.indexOf(t), 1); t.fn(); }
+    if (s && started[started.length - 1]?.step !== s)
+      started.push({ step: s, key: s.key, at: clock.t, profile: s.profileId });
+    for (const t of [...pending])
+      if (t.at <= clock.t) {
+        pending.splice(pending.indexOf(t), 1);
+        t.fn();
+      }
   };
   const runTo = async (until, each) => {
     while (clock.t < until) {
@@ -39,14 +55,35 @@ function rig(behavior, extra = {}) {
 const plan = (profiles, playbackMode) => ({ idle: { playbackMode, profiles } });
 
 test('a "sequence" plan plays its entries in order, each after 4 s without input', async () => {
-  const { started, runTo } = rig(plan([{ id: 'p', head: ['lookL'], tail: ['tailDown'], order: ['lookL', 'tailDown'], durations: { lookL: 2, tailDown: 2 } }], 'sequence'));
+  const { started, runTo } = rig(
+    plan(
+      [
+        {
+          id: 'p',
+          head: ['lookL'],
+          tail: ['tailDown'],
+          order: ['lookL', 'tailDown'],
+          durations: { lookL: 2, tailDown: 2 },
+        },
+      ],
+      'sequence',
+    ),
+  );
   await runTo(20_000);
-  assert.deepEqual(started.slice(0, 3).map((s) => s.key), ['lookL', 'tailDown', 'lookL']);
+  assert.deepEqual(
+    started.slice(0, 3).map((s) => s.key),
+    ['lookL', 'tailDown', 'lookL'],
+  );
   assert.ok(started[0].at >= 4000);
 });
 
 test('a step interrupted by input is retried, not skipped', async () => {
-  const { c, clock, started, runTo } = rig(plan([{ id: 'p', head: ['lookL', 'lookR'], order: ['lookL', 'lookR'], durations: { lookL: 2, lookR: 2 } }], 'sequence'));
+  const { c, clock, started, runTo } = rig(
+    plan(
+      [{ id: 'p', head: ['lookL', 'lookR'], order: ['lookL', 'lookR'], durations: { lookL: 2, lookR: 2 } }],
+      'sequence',
+    ),
+  );
   await runTo(4200);
   assert.equal(started.length, 1);
   c.onPointerMove(10, 10, clock.t);
@@ -54,7 +91,10 @@ test('a step interrupted by input is retried, not skipped', async () => {
   await runTo(4300);
   assert.equal(c.act, null, 'the move stopped the step');
   await runTo(12_000);
-  assert.deepEqual(started.slice(0, 3).map((s) => s.key), ['lookL', 'lookL', 'lookR']);
+  assert.deepEqual(
+    started.slice(0, 3).map((s) => s.key),
+    ['lookL', 'lookL', 'lookR'],
+  );
 });
 
 test('"auto" never plays the same profile twice in a row across bag refills', async () => {
@@ -68,10 +108,16 @@ test('"auto" never plays the same profile twice in a row across bag refills', as
 test('a failed window step shows its error without the shell prefix', async () => {
   const calls = [];
   const windowHandler = {
-    start: async (token, id, seconds) => { calls.push([token, id, seconds]); throw new Error("Error invoking remote method 'table': Error: 窗口上方没有空间"); },
+    start: async (token, id, seconds) => {
+      calls.push([token, id, seconds]);
+      throw new Error("Error invoking remote method 'table': Error: 窗口上方没有空间");
+    },
     cancel: () => {},
   };
-  const { actions, clock, runTo } = rig(plan([{ id: 'w', window: ['window:jump'], order: ['window:jump'] }], 'sequence'), { windowHandler });
+  const { actions, clock, runTo } = rig(
+    plan([{ id: 'w', window: ['window:jump'], order: ['window:jump'] }], 'sequence'),
+    { windowHandler },
+  );
   await runTo(4100);
   await runTo(4200);
   assert.deepEqual(calls[0], ['token-1', 'window:jump', 10]);
@@ -101,11 +147,19 @@ test('with the state loop on, "yawn" repeats every 3,000 ms until switched off',
   let last = c.actStartAt;
   yawns.push(last);
   await runTo(9500, () => {
-    if (c.act === 'yawn' && c.actStartAt !== last) { last = c.actStartAt; yawns.push(last); }
+    if (c.act === 'yawn' && c.actStartAt !== last) {
+      last = c.actStartAt;
+      yawns.push(last);
+    }
   });
-  assert.deepEqual(yawns.map((t) => Math.round(t / 100) * 100), [0, 3000, 6000, 9000]);
+  assert.deepEqual(
+    yawns.map((t) => Math.round(t / 100) * 100),
+    [0, 3000, 6000, 9000],
+  );
   actions.setDemoLoop(false, 'state');
-  await runTo(13_000, () => { if (c.act === 'yawn' && c.actStartAt !== last) yawns.push(clock.t); });
+  await runTo(13_000, () => {
+    if (c.act === 'yawn' && c.actStartAt !== last) yawns.push(clock.t);
+  });
   assert.equal(yawns.length, 4);
 });
 

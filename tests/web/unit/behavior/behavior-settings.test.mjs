@@ -2,7 +2,10 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  DEFAULT_BEHAVIOR, normalizeBehavior, idleSequence, idleProfiles,
+  DEFAULT_BEHAVIOR,
+  normalizeBehavior,
+  idleSequence,
+  idleProfiles,
 } from '../../../../web/pages/pets/cat/behavior/cat-behavior.js';
 import { typingPresetSignature, typingTailSeconds } from '../../../../web/pages/pets/cat/behavior/typing-tail.js';
 import { touchActionSelection } from '../../../../web/pages/pets/cat/behavior/touch-config.js';
@@ -13,9 +16,18 @@ test('normalizeBehavior of null (or garbage) equals the default, with one defaul
   assert.deepEqual(normalizeBehavior(null), DEFAULT_BEHAVIOR);
   assert.deepEqual(normalizeBehavior('x', 42), DEFAULT_BEHAVIOR);
   assert.deepEqual(normalizeBehavior(DEFAULT_BEHAVIOR), DEFAULT_BEHAVIOR);
-  assert.deepEqual(DEFAULT_BEHAVIOR.idle.profiles.map((p) => [p.id, p.name]), [['default', '方案 1']]);
+  assert.deepEqual(
+    DEFAULT_BEHAVIOR.idle.profiles.map((p) => [p.id, p.name]),
+    [['default', '方案 1']],
+  );
   assert.equal(DEFAULT_BEHAVIOR.idle.order[0], 'lookL');
-  assert.deepEqual(DEFAULT_BEHAVIOR.typingAnger, { enabled: true, keyRate: 7, tail: ['slam_key'], repeat: 'whileActive', gapMs: 900 });
+  assert.deepEqual(DEFAULT_BEHAVIOR.typingAnger, {
+    enabled: true,
+    keyRate: 7,
+    tail: ['slam_key'],
+    repeat: 'whileActive',
+    gapMs: 900,
+  });
   assert.deepEqual(DEFAULT_BEHAVIOR.touchPlayback, { repeat: 'whileActive', gapMs: 300 });
 });
 
@@ -28,7 +40,11 @@ const LEGACY = [
       assert.deepEqual(b.idle.head, ['lickL', 'lickR', 'earL', 'earR']);
       assert.equal(b.idle.durations.lickL, 4);
       assert.equal(b.idle.durations.lickR, 4);
-      assert.deepEqual(b.idle.order.slice(0, 4), ['lickL', 'lickR', 'earL', 'earR'], 'the order is rebuilt from the groups');
+      assert.deepEqual(
+        b.idle.order.slice(0, 4),
+        ['lickL', 'lickR', 'earL', 'earR'],
+        'the order is rebuilt from the groups',
+      );
     },
   },
   {
@@ -51,7 +67,18 @@ const LEGACY = [
   },
   {
     name: 'a window walk beside a jump, in a stored profile',
-    input: { idle: { profiles: [{ id: 'p', window: ['window:jump', 'window:walk'], order: ['window:jump', 'window:walk'], durations: { 'window:walk': 9 } }] } },
+    input: {
+      idle: {
+        profiles: [
+          {
+            id: 'p',
+            window: ['window:jump', 'window:walk'],
+            order: ['window:jump', 'window:walk'],
+            durations: { 'window:walk': 9 },
+          },
+        ],
+      },
+    },
     check: (b) => {
       assert.deepEqual(b.idle.profiles[0].order, ['window:jump', 'window:jump~walk']);
       assert.equal(b.idle.profiles[0].durations['window:jump~walk'], 9);
@@ -79,7 +106,8 @@ const LEGACY = [
   {
     name: 'out-of-range typing numbers',
     input: { typingAnger: { keyRate: 0, gapMs: 5000, repeat: 'forever' } },
-    check: (b) => assert.deepEqual([b.typingAnger.keyRate, b.typingAnger.gapMs, b.typingAnger.repeat], [1, 2000, 'whileActive']),
+    check: (b) =>
+      assert.deepEqual([b.typingAnger.keyRate, b.typingAnger.gapMs, b.typingAnger.repeat], [1, 2000, 'whileActive']),
   },
   {
     name: 'a typing order with repeats and a short tap',
@@ -130,7 +158,14 @@ const LEGACY = [
       touchCustomPresets: [{ touch: { belly: 'angry' } }],
     },
     check: (b) => {
-      assert.deepEqual(b.typingCustomPresets.map((p) => [p.id, p.name, p.keyRate]), [['typing-1', '快', 20], ['x', '自定义 2', 7], ['x-copy', '自定义 3', 7]]);
+      assert.deepEqual(
+        b.typingCustomPresets.map((p) => [p.id, p.name, p.keyRate]),
+        [
+          ['typing-1', '快', 20],
+          ['x', '自定义 2', 7],
+          ['x-copy', '自定义 3', 7],
+        ],
+      );
       assert.equal(b.selectedTypingPresetId, 'x');
       assert.equal(b.touchCustomPresets[0].id, 'touch-1');
       assert.equal(b.touchCustomPresets[0].touchRules.belly.click, 'angry');
@@ -138,11 +173,29 @@ const LEGACY = [
   },
   {
     name: 'touch details with a timed list and a tail',
-    input: { touchDetails: { head: { click: { actions: ['lookL', 'lookL', 'bad', 'yawn'], durations: { lookL: 90 }, tail: ['sweep', 'x'], repeat: 'once' } } } },
-    check: (b) => assert.deepEqual(b.touchDetails.head.click, {
-      action: 'lookL', actions: ['lookL', 'yawn'], durations: { lookL: 60, yawn: 3 }, repeat: 'once', gapMs: 0,
-      tail: ['sweep'], tailRepeat: 'once', tailGapMs: 0,
-    }),
+    input: {
+      touchDetails: {
+        head: {
+          click: {
+            actions: ['lookL', 'lookL', 'bad', 'yawn'],
+            durations: { lookL: 90 },
+            tail: ['sweep', 'x'],
+            repeat: 'once',
+          },
+        },
+      },
+    },
+    check: (b) =>
+      assert.deepEqual(b.touchDetails.head.click, {
+        action: 'lookL',
+        actions: ['lookL', 'yawn'],
+        durations: { lookL: 60, yawn: 3 },
+        repeat: 'once',
+        gapMs: 0,
+        tail: ['sweep'],
+        tailRepeat: 'once',
+        tailGapMs: 0,
+      }),
   },
 ];
 
@@ -160,7 +213,9 @@ test('the base fills what the input lacks; saved idle collections are normalised
   assert.equal(next.interactionEnabled, false);
   assert.equal(next.idle.playbackMode, 'sequence');
   assert.equal(next.effects.pet, 'heart');
-  const withPresets = normalizeBehavior({ idle: { customPresets: [{ profiles: [{ head: ['lookL'] }], customPresets: [{}] }] } });
+  const withPresets = normalizeBehavior({
+    idle: { customPresets: [{ profiles: [{ head: ['lookL'] }], customPresets: [{}] }] },
+  });
   const [preset] = withPresets.idle.customPresets;
   assert.deepEqual(Object.keys(preset).sort(), ['id', 'name', 'playbackMode', 'profiles', 'selectedProfileId']);
   assert.equal(preset.id, 'custom-1');
@@ -168,29 +223,53 @@ test('the base fills what the input lacks; saved idle collections are normalised
 });
 
 test('profile selection and the idle sequence', () => {
-  const b = normalizeBehavior({ idle: { profiles: [{ id: 'a', head: ['lookL'], order: ['yawn'] }, { id: 'b', tail: ['sweep'], toy: { mode: 'ball' } }], selectedProfileId: 'b' } });
+  const b = normalizeBehavior({
+    idle: {
+      profiles: [
+        { id: 'a', head: ['lookL'], order: ['yawn'] },
+        { id: 'b', tail: ['sweep'], toy: { mode: 'ball' } },
+      ],
+      selectedProfileId: 'b',
+    },
+  });
   assert.equal(b.idle.selectedProfileId, 'b');
   assert.deepEqual(b.idle.tail, ['sweep'], 'the top-level plan shows the selected profile');
   assert.deepEqual(idleSequence(idleProfiles(b.idle)[0]), ['lookL']);
   assert.deepEqual(idleSequence(idleProfiles(b.idle)[1]), ['sweep', 'toy']);
-  assert.deepEqual(idleSequence({ head: ['lookL', 'lookR'], order: ['lookR~x', 'lookR', 'yawn'] }), ['lookR~x', 'lookR', 'lookL']);
+  assert.deepEqual(idleSequence({ head: ['lookL', 'lookR'], order: ['lookR~x', 'lookR', 'yawn'] }), [
+    'lookR~x',
+    'lookR',
+    'lookL',
+  ]);
 });
 
 test('typing plan helpers', () => {
   assert.equal(typingTailSeconds('tap_key'), 1);
   assert.equal(typingTailSeconds('sweep'), 2.4);
-  assert.equal(typingPresetSignature({ tail: ['sweep'] }), typingPresetSignature({ order: ['sweep'], durations: { sweep: 2.4 } }));
+  assert.equal(
+    typingPresetSignature({ tail: ['sweep'] }),
+    typingPresetSignature({ order: ['sweep'], durations: { sweep: 2.4 } }),
+  );
   assert.notEqual(typingPresetSignature({ tail: ['sweep'] }), typingPresetSignature({ tail: ['flick'] }));
-  assert.deepEqual(touchActionSelection({ action: 'pet', tail: ['slam_key', 'tap_key'] }).map((s) => s.id), ['pet', 'slamKey', 'tapKey']);
+  assert.deepEqual(
+    touchActionSelection({ action: 'pet', tail: ['slam_key', 'tap_key'] }).map((s) => s.id),
+    ['pet', 'slamKey', 'tapKey'],
+  );
 });
 
 test('eye sequences keep lower-case hex suffixes only; the player loops and pauses', () => {
-  const seq = normalizeEyeSequence({ order: ['normal~AB12', 'normal~ab12', 'happy', 'bogus', 'happy'], durations: { happy: 1.26 } });
+  const seq = normalizeEyeSequence({
+    order: ['normal~AB12', 'normal~ab12', 'happy', 'bogus', 'happy'],
+    durations: { happy: 1.26 },
+  });
   assert.deepEqual(seq.order, ['normal~ab12', 'happy']);
   assert.equal(seq.durations.happy, 1.3);
   assert.equal(seq.durations['normal~ab12'], 3);
 
-  const player = createEyePlayer({ eyeState: 'custom', eyeSequence: { order: ['happy', 'angry'], durations: { happy: 1, angry: 2 } } });
+  const player = createEyePlayer({
+    eyeState: 'custom',
+    eyeSequence: { order: ['happy', 'angry'], durations: { happy: 1, angry: 2 } },
+  });
   assert.equal(player.status().next, 'happy');
   assert.equal(player.update(0), 'happy');
   assert.equal(player.update(1500), 'angry');
@@ -205,7 +284,14 @@ test('eye sequences keep lower-case hex suffixes only; the player loops and paus
 });
 
 test('audio settings', () => {
-  assert.deepEqual(normalizeAudio({ keyboard: { volume: 3, sound: 'green' } }, null).keyboard, { enabled: false, sound: 'brown', volume: 1 });
-  const a = normalizeAudio({ actions: { constructor: { enabled: true }, '1x': {}, pet: { enabled: true, sound: 'meow' } } }, { actions: { yawn: { enabled: true } } });
+  assert.deepEqual(normalizeAudio({ keyboard: { volume: 3, sound: 'green' } }, null).keyboard, {
+    enabled: false,
+    sound: 'brown',
+    volume: 1,
+  });
+  const a = normalizeAudio(
+    { actions: { constructor: { enabled: true }, '1x': {}, pet: { enabled: true, sound: 'meow' } } },
+    { actions: { yawn: { enabled: true } } },
+  );
   assert.deepEqual(Object.keys(a.actions).sort(), ['pet', 'yawn']);
 });

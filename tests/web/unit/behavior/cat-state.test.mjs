@@ -2,7 +2,11 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import { makeController } from './support.mjs';
-import { activityFlags, createActivityStats, normalizeActivityStats } from '../../../../web/pages/pets/cat/behavior/activity-stats.js';
+import {
+  activityFlags,
+  createActivityStats,
+  normalizeActivityStats,
+} from '../../../../web/pages/pets/cat/behavior/activity-stats.js';
 import { keyLabel } from '../../../../web/pages/pets/cat/behavior/state-config.js';
 
 function press(c, clock, code, at) {
@@ -71,12 +75,15 @@ test('a key held 1.5 s without its release is released by the sweep with a chip 
   const { c, clock, runTo } = makeController();
   clock.t = 100;
   c.setInput(new Set(['KeyQ']), new Set(), new Map([['KeyQ', 'Q']]), 100);
-  assert.equal(c.down.get('KeyQ'), 'R', 'a left-hand key is the cat\'s right paw');
+  assert.equal(c.down.get('KeyQ'), 'R', "a left-hand key is the cat's right paw");
   runTo(1400);
   assert.ok(c.down.has('KeyQ'));
   runTo(1600);
   assert.equal(c.down.has('KeyQ'), false);
-  assert.deepEqual(c.consumeChipReleases().map((r) => r.code), ['KeyQ']);
+  assert.deepEqual(
+    c.consumeChipReleases().map((r) => r.code),
+    ['KeyQ'],
+  );
   assert.equal(c.paws.R.held, 0);
 });
 
@@ -89,7 +96,10 @@ test('paw timing: landing at 90 ms queues the key with its label; the paw dwells
   assert.deepEqual(c.consumeLandEvents(), []);
   runTo(1095);
   const [landing] = c.consumeLandEvents();
-  assert.deepEqual({ code: landing.code, label: landing.label, side: landing.side, stillHeld: landing.stillHeld }, { code: 'KeyJ', label: 'J', side: 'L', stillHeld: false });
+  assert.deepEqual(
+    { code: landing.code, label: landing.label, side: landing.side, stillHeld: landing.stillHeld },
+    { code: 'KeyJ', label: 'J', side: 'L', stillHeld: false },
+  );
   runTo(1210);
   assert.equal(c.paws.L.mode, 'key');
   runTo(1240);
@@ -126,8 +136,10 @@ test('digits are masked with maskDigits; labels follow the key table', () => {
   c.keyDown('Digit4', '', 0);
   runTo(120);
   assert.equal(c.consumeLandEvents()[0].label, '*');
-  assert.deepEqual(['KeyA', 'Digit7', 'Escape', 'CapsLock', 'ShiftRight', 'MetaLeft', 'Backslash', 'F5'].map(keyLabel),
-    ['A', '7', 'Esc', 'Caps', 'Shift', 'Cmd', '\\', 'F5']);
+  assert.deepEqual(
+    ['KeyA', 'Digit7', 'Escape', 'CapsLock', 'ShiftRight', 'MetaLeft', 'Backslash', 'F5'].map(keyLabel),
+    ['A', '7', 'Esc', 'Caps', 'Shift', 'Cmd', '\\', 'F5'],
+  );
 });
 
 test('a click counts once per press, not again when one of two buttons is released', () => {
@@ -142,7 +154,9 @@ test('a click counts once per press, not again when one of two buttons is releas
 
 test('a "once" typing plan with two entries plays two strokes and then stays still', () => {
   const { c, clock, runTo } = makeController({
-    behavior: { typingAnger: { order: ['sweep', 'flick'], durations: { sweep: 1, flick: 1 }, repeat: 'once', gapMs: 100 } },
+    behavior: {
+      typingAnger: { order: ['sweep', 'flick'], durations: { sweep: 1, flick: 1 }, repeat: 'once', gapMs: 100 },
+    },
   });
   const strokes = [];
   let last = null;
@@ -215,8 +229,18 @@ test('pointer moves inside the dead zone add up until they count', () => {
 });
 
 test('activity statistics add time only across short gaps', () => {
-  assert.deepEqual(activityFlags({ typing: true, angry: true }, {}), { happy: false, angry: true, angryTyping: true, normalTyping: false });
-  assert.deepEqual(activityFlags({ typing: true, happy: true }, {}), { happy: true, angry: false, angryTyping: false, normalTyping: false });
+  assert.deepEqual(activityFlags({ typing: true, angry: true }, {}), {
+    happy: false,
+    angry: true,
+    angryTyping: true,
+    normalTyping: false,
+  });
+  assert.deepEqual(activityFlags({ typing: true, happy: true }, {}), {
+    happy: true,
+    angry: false,
+    angryTyping: false,
+    normalTyping: false,
+  });
   assert.equal(activityFlags({ typing: true }, { windowPerched: true }).normalTyping, false);
   const stats = createActivityStats({ happy: 5, angry: -1, normalTyping: 'x' });
   stats.sample({ happy: true }, 1000);

@@ -10,11 +10,18 @@ function rig(behavior) {
   const { c, clock } = makeController({ behavior, idleSequenceManaged: true });
   const timers = { setTimeout: () => 0, clearTimeout: () => {} };
   const renderer = { windowPose: null, activeToy: null };
-  const actions = createActionController(renderer, c, () => {}, { now: () => clock.t, random: seededRandom(5), timers });
+  const actions = createActionController(renderer, c, () => {}, {
+    now: () => clock.t,
+    random: seededRandom(5),
+    timers,
+  });
   const state = createInteractionState(renderer, c, actions);
   const starts = [];
   const demo = actions.demo;
-  actions.demo = (name, opts) => { starts.push({ name, at: opts.now }); demo(name, opts); };
+  actions.demo = (name, opts) => {
+    starts.push({ name, at: opts.now });
+    demo(name, opts);
+  };
   // Touch every `every` ms until `touchUntil`, frames at 60 per second until `until`.
   const run = (until, { every = 100, touchUntil = until, mood = 'happy', rule = null, each } = {}) => {
     let nextTouch = clock.t;
@@ -36,7 +43,11 @@ function rig(behavior) {
 test('a touch held with "whileActive" replays each reaction when it ends plus the gap, with fish every 350 ms', () => {
   const { c, starts, run } = rig({ touchPlayback: { repeat: 'whileActive', gapMs: 300 } });
   let fish = 0;
-  run(3000, { each: () => { fish += c.consumeParticles().filter((p) => p.kind === 'fish').length; } });
+  run(3000, {
+    each: () => {
+      fish += c.consumeParticles().filter((p) => p.kind === 'fish').length;
+    },
+  });
   const pets = starts.filter((s) => s.name === 'pet').map((s) => s.at);
   assert.equal(pets.length, 2);
   assert.ok(Math.abs(pets[1] - pets[0] - 2700) <= 20, `replayed after ${pets[1] - pets[0]} ms`);
@@ -59,20 +70,35 @@ test('"hold" freezes the reaction at 55 % while touched, then completes it', () 
 });
 
 test('a timed sequence plays its states in order, then stops', () => {
-  const rule = normalizeBehavior({ touchDetails: { head: { click: { actions: ['lookL', 'yawn'], durations: { lookL: 1, yawn: 2 }, repeat: 'once' } } } }).touchDetails.head.click;
+  const rule = normalizeBehavior({
+    touchDetails: { head: { click: { actions: ['lookL', 'yawn'], durations: { lookL: 1, yawn: 2 }, repeat: 'once' } } },
+  }).touchDetails.head.click;
   const { starts, run } = rig({});
   run(6000, { touchUntil: 20, rule });
-  assert.deepEqual(starts.map((s) => [s.name, Math.round(s.at / 100) * 100]), [['lookL', 0], ['yawn', 1000]]);
+  assert.deepEqual(
+    starts.map((s) => [s.name, Math.round(s.at / 100) * 100]),
+    [
+      ['lookL', 0],
+      ['yawn', 1000],
+    ],
+  );
 });
 
 test('an angry touch repeated every 200 ms keeps one anger episode without restarting its tail stroke', () => {
   const { c, starts, run } = rig({ touchPlayback: { repeat: 'whileActive', gapMs: 300 } });
   const strokeStarts = new Set();
-  run(4000, { every: 200, mood: 'angry', each: () => { if (c.tailAct) strokeStarts.add(c.tailActStartAt); } });
+  run(4000, {
+    every: 200,
+    mood: 'angry',
+    each: () => {
+      if (c.tailAct) strokeStarts.add(c.tailActStartAt);
+    },
+  });
   assert.equal(starts.filter((s) => s.name === 'angry').length, 1);
   assert.equal(c.isAngry, true);
   const list = [...strokeStarts];
-  for (let i = 1; i < list.length; i += 1) assert.ok(list[i] - list[i - 1] >= 440 + 900 - 20, 'each stroke plays out before the next');
+  for (let i = 1; i < list.length; i += 1)
+    assert.ok(list[i] - list[i - 1] >= 440 + 900 - 20, 'each stroke plays out before the next');
 });
 
 test('a touch during a window pose plays nothing', () => {

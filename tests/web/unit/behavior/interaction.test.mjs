@@ -59,7 +59,16 @@ test('pointer gaze toward the pointer, and invalid input', () => {
 });
 
 test('desktop petting ends beyond the 2-pixel dead zone or when the happy hover is left', () => {
-  const pet = { pettingActive: true, hoveringHappy: false, pressing: false, stops: 0, stopPetting() { this.stops += 1; return true; } };
+  const pet = {
+    pettingActive: true,
+    hoveringHappy: false,
+    pressing: false,
+    stops: 0,
+    stopPetting() {
+      this.stops += 1;
+      return true;
+    },
+  };
   const cancel = createDesktopPetCancel(pet, () => ({ width: 200, height: 100 }));
   cancel.started({ u: 0.5, v: 0.5 });
   assert.equal(cancel.moved({ u: 0.5 + 1 / 200, v: 0.5 }), false);

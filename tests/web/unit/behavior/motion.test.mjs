@@ -1,7 +1,11 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createRandomRun, sampleDesktopAdventure, sampleBuryPaw } from '../../../../web/pages/pets/cat/behavior/desktop-adventures.js';
+import {
+  createRandomRun,
+  sampleDesktopAdventure,
+  sampleBuryPaw,
+} from '../../../../web/pages/pets/cat/behavior/desktop-adventures.js';
 import { walkGait, runBounce } from '../../../../web/pages/pets/cat/behavior/walk-gait.js';
 import { wakeMotion } from '../../../../web/pages/pets/cat/behavior/wake-motion.js';
 import { angryWarning } from '../../../../web/pages/pets/cat/behavior/angry-motion.js';
@@ -18,7 +22,11 @@ test('the same seed and screen give the same run; the run stays on the screen an
     const sa = a(t);
     assert.deepEqual(sa, b(t));
     assert.ok(sa.travelX >= 0 && sa.travelX <= 1200 && sa.travelY >= 0 && sa.travelY <= 700, `inside at ${t}`);
-    if (prev) assert.ok(Math.hypot(sa.travelX - prev.travelX, sa.travelY - prev.travelY) <= 0.24 * 16 + 1e-6, `no jump at ${t}`);
+    if (prev)
+      assert.ok(
+        Math.hypot(sa.travelX - prev.travelX, sa.travelY - prev.travelY) <= 0.24 * 16 + 1e-6,
+        `no jump at ${t}`,
+      );
     prev = sa;
   }
   assert.notDeepEqual(createRandomRun(0.9, screen)(5000), a(5000));
@@ -49,7 +57,13 @@ test('gait, bounce, wake and the angry warning', () => {
   const rf = walkGait(0.21, 'RF');
   assert.equal(rf.grounded, false);
   assert.ok(Math.abs(rf.phase - 0.71) < 1e-9);
-  assert.deepEqual(walkGait(0.6, 'RF', true), { phase: walkGait(0.6, 'RF').phase, grounded: true, reach: 0, lift: 0, fold: 0 });
+  assert.deepEqual(walkGait(0.6, 'RF', true), {
+    phase: walkGait(0.6, 'RF').phase,
+    grounded: true,
+    reach: 0,
+    lift: 0,
+    fold: 0,
+  });
   assert.equal(runBounce(0.3, true), 0);
   assert.equal(wakeMotion(1300).active, false);
   assert.equal(wakeMotion(600).active, true);
@@ -118,5 +132,8 @@ test('desktop attention glances only on the trips that look at the viewer', asyn
   const { desktopAttention } = await import('../../../../web/pages/pets/cat/behavior/desktop-attention.js');
   assert.equal(desktopAttention({ adventure: 'desktopRoll', elapsed: 1500, speed: 1 }).look, 0);
   assert.ok(desktopAttention({ adventure: 'desktopWander', elapsed: 2200, speed: 1, yaw: 0.5 }).look > 0.9);
-  assert.equal(desktopAttention({ adventure: 'desktopWander', elapsed: 2200, speed: 1, viewerInteraction: false }).look, 0);
+  assert.equal(
+    desktopAttention({ adventure: 'desktopWander', elapsed: 2200, speed: 1, viewerInteraction: false }).look,
+    0,
+  );
 });

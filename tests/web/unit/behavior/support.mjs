@@ -14,8 +14,13 @@ export function manualTimers() {
   const timers = new Map();
   let next = 1;
   return {
-    setInterval(fn, ms) { timers.set(next, { fn, ms }); return next++; },
-    clearInterval(id) { timers.delete(id); },
+    setInterval(fn, ms) {
+      timers.set(next, { fn, ms });
+      return next++;
+    },
+    clearInterval(id) {
+      timers.delete(id);
+    },
     active: () => timers.size,
   };
 }

@@ -7,10 +7,22 @@ function fakeRenderer() {
   const mesh = (x) => ({ position: { x } });
   const keys = [-0.5, 0, 0.5].map((x) => ({ x, mesh: mesh(x) }));
   return {
-    KB: { unit: 0.18 }, DESK_DIR: 1, config: { keyboardLayout: 'compact' },
-    MOUSE_AT: { x: -1.8 }, mouseBase: { x: -1.8 }, mouseGroup: mesh(-1.8),
-    compactBase: mesh(0.2825), fullBase: mesh(0.2825), uniqueKeys: keys,
-    camera: { zoom: 1, updated: 0, updateProjectionMatrix() { this.updated += 1; } },
+    KB: { unit: 0.18 },
+    DESK_DIR: 1,
+    config: { keyboardLayout: 'compact' },
+    MOUSE_AT: { x: -1.8 },
+    mouseBase: { x: -1.8 },
+    mouseGroup: mesh(-1.8),
+    compactBase: mesh(0.2825),
+    fullBase: mesh(0.2825),
+    uniqueKeys: keys,
+    camera: {
+      zoom: 1,
+      updated: 0,
+      updateProjectionMatrix() {
+        this.updated += 1;
+      },
+    },
   };
 }
 

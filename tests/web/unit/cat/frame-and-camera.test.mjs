@@ -3,7 +3,14 @@ import assert from 'node:assert/strict';
 
 import { createFrameClock } from '../../../../web/pages/pets/cat/rendering/frame-clock.js';
 import { frameInterval } from '../../../../web/pages/pets/cat/rendering/frame-rate.js';
-import { cameraPose, orbitAngles, viewportSize, clampPan, CAMERA_PITCH_MIN, CAMERA_PITCH_MAX } from '../../../../web/pages/pets/cat/rendering/cat-scene.js';
+import {
+  cameraPose,
+  orbitAngles,
+  viewportSize,
+  clampPan,
+  CAMERA_PITCH_MIN,
+  CAMERA_PITCH_MAX,
+} from '../../../../web/pages/pets/cat/rendering/cat-scene.js';
 import { seeded } from '../../../../tools/catsounds/generate.mjs';
 
 // Animation-frame stamps of a 60 Hz display, some a fraction short of 1/60 s.
@@ -18,7 +25,10 @@ function paintedPerSecond(cat) {
   let painted = 0;
   for (const t of stamps(3000, 1)) {
     clock.advance(t);
-    if (clock.due(t, frameInterval(cat, {}, t))) { clock.draw(t); painted += 1; }
+    if (clock.due(t, frameInterval(cat, {}, t))) {
+      clock.draw(t);
+      painted += 1;
+    }
   }
   return painted;
 }
@@ -60,7 +70,11 @@ test('orbit pitch is clamped to 0.4 rad and the camera pitch stays in range', ()
     const { yaw, pitch } = orbitAngles(rnd() * 720 - 360, rnd() * 180 - 90);
     const pose = cameraPose({ orbitYaw: yaw, orbitPitch: pitch, sideView: rnd(), approach: rnd(), adventure: rnd() });
     assert.ok(pose.pitch >= CAMERA_PITCH_MIN && pose.pitch <= CAMERA_PITCH_MAX);
-    const d = Math.hypot(pose.position.x - pose.target.x, pose.position.y - pose.target.y, pose.position.z - pose.target.z);
+    const d = Math.hypot(
+      pose.position.x - pose.target.x,
+      pose.position.y - pose.target.y,
+      pose.position.z - pose.target.z,
+    );
     assert.ok(Math.abs(d - pose.radius) < 1e-9);
   }
 });

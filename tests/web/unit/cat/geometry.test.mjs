@@ -2,9 +2,23 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import * as THREE from 'three';
 
-import { writeTube, tubeIndex, ringFrame, sampleRadiusProfile, TUBE_RINGS, TUBE_SIDES, createFlexibleTube, createTubeDeformer } from '../../../../web/pages/pets/cat/rendering/cat-geometry.js';
+import {
+  writeTube,
+  tubeIndex,
+  ringFrame,
+  sampleRadiusProfile,
+  TUBE_RINGS,
+  TUBE_SIDES,
+  createFlexibleTube,
+  createTubeDeformer,
+} from '../../../../web/pages/pets/cat/rendering/cat-geometry.js';
 import { deformTorsoSurface, buildBody } from '../../../../web/pages/pets/cat/rendering/cat-body.js';
-import { rasterizeCoatPatch, createPatchGeometry, PATCH_RINGS, PATCH_SECTORS } from '../../../../web/pages/pets/cat/rendering/cat-face.js';
+import {
+  rasterizeCoatPatch,
+  createPatchGeometry,
+  PATCH_RINGS,
+  PATCH_SECTORS,
+} from '../../../../web/pages/pets/cat/rendering/cat-face.js';
 import { HEAD_R, headFront, headMetric } from '../../../../web/pages/pets/cat/rendering/head-surface.js';
 import { tailRadius, TAIL_RAISED } from '../../../../web/pages/pets/cat/rendering/cat-tail.js';
 import { contactShadowPixels } from '../../../../web/pages/pets/cat/rendering/cat-limbs.js';
@@ -29,7 +43,11 @@ test('the tube has 54 rings of 14 sides and its index wraps around', () => {
 
 test('a tube along its reference direction has no NaN vertex', () => {
   const positions = new Float32Array(TUBE_RINGS * TUBE_SIDES * 3);
-  for (const ref of [[0, 0, 1], [0, 0, -1], [0, 0, 0]]) {
+  for (const ref of [
+    [0, 0, 1],
+    [0, 0, -1],
+    [0, 0, 0],
+  ]) {
     writeTube(positions, line([0, 0, 0], [0, 0, 2]), () => 0.1, ref);
     assert.ok(positions.every(Number.isFinite), `ref ${ref}`);
   }
@@ -65,7 +83,12 @@ test('the deformer writes the tube through the mesh and marks it changed', () =>
   const deform = createTubeDeformer();
   const pts = TAIL_RAISED.map((p) => new THREE.Vector3(...p));
   const curve = new THREE.CatmullRomCurve3(pts);
-  deform(mesh, { point: (t) => curve.getPoint(t), tangent: (t) => curve.getTangent(t) }, (t) => tailRadius(t), [0, 0, 1]);
+  deform(
+    mesh,
+    { point: (t) => curve.getPoint(t), tangent: (t) => curve.getTangent(t) },
+    (t) => tailRadius(t),
+    [0, 0, 1],
+  );
   const attr = mesh.geometry.getAttribute('position');
   assert.ok(attr.version > 0);
   assert.ok(attr.array.every(Number.isFinite));
@@ -73,7 +96,12 @@ test('the deformer writes the tube through the mesh and marks it changed', () =>
 });
 
 test('the radius profile passes through its points and clamps at both ends', () => {
-  const f = sampleRadiusProfile([[0, 0.86], [0.3, 1], [0.95, 0.93], [2.5, 0.37]]);
+  const f = sampleRadiusProfile([
+    [0, 0.86],
+    [0.3, 1],
+    [0.95, 0.93],
+    [2.5, 0.37],
+  ]);
   assert.equal(f(-1), f(0));
   assert.ok(Math.abs(f(0) - 0.86) < 1e-9);
   assert.ok(Math.abs(f(2.5) - 0.37) < 1e-9);
@@ -82,11 +110,23 @@ test('the radius profile passes through its points and clamps at both ends', () 
 });
 
 test('the torso bends without NaN and skips unchanged inputs', () => {
-  const r = { THREE, M: { body: new THREE.MeshBasicMaterial(), line: new THREE.MeshBasicMaterial() }, scene: new THREE.Scene() };
+  const r = {
+    THREE,
+    M: { body: new THREE.MeshBasicMaterial(), line: new THREE.MeshBasicMaterial() },
+    scene: new THREE.Scene(),
+  };
   buildBody.call(r);
   const rnd = seeded(3);
   for (let i = 0; i < 60; i += 1) {
-    deformTorsoSurface.call(r, rnd() * 2 - 0.5, rnd() * 3 - 1.5, rnd() * 1.5, rnd() * 2 - 1, rnd() * 1.2, rnd() * 3 - 1);
+    deformTorsoSurface.call(
+      r,
+      rnd() * 2 - 0.5,
+      rnd() * 3 - 1.5,
+      rnd() * 1.5,
+      rnd() * 2 - 1,
+      rnd() * 1.2,
+      rnd() * 3 - 1,
+    );
     assert.ok(r.bodyMesh.geometry.getAttribute('position').array.every(Number.isFinite));
   }
   deformTorsoSurface.call(r, 0.5, 0, 0, 0, 0, 0);

@@ -26,9 +26,14 @@ test('random states, inputs and frame gaps never put a NaN into the cat', () => 
     const t = now();
     if (x < 0.05) sm.triggerIdleAct(ACTS[Math.floor(rnd() * ACTS.length)], t);
     else if (x < 0.08) sm.triggerTailAct(TAIL_ACTS[Math.floor(rnd() * TAIL_ACTS.length)], t);
-    else if (x < 0.1) { sm.toggleSleep(t); sm.sleepPose = ['upright', 'prone', 'side', 'back'][Math.floor(rnd() * 4)]; }
-    else if (x < 0.12) { const on = !sm.dragging; sm.setDragging(on, t); r.setDragState(on); }
-    else if (x < 0.2) r.updateDragMotion(rnd() * 30 - 15, rnd() * 30 - 15, rnd() * 4 - 2, NaN);
+    else if (x < 0.1) {
+      sm.toggleSleep(t);
+      sm.sleepPose = ['upright', 'prone', 'side', 'back'][Math.floor(rnd() * 4)];
+    } else if (x < 0.12) {
+      const on = !sm.dragging;
+      sm.setDragging(on, t);
+      r.setDragState(on);
+    } else if (x < 0.2) r.updateDragMotion(rnd() * 30 - 15, rnd() * 30 - 15, rnd() * 4 - 2, NaN);
     else if (x < 0.35) sm.keyDown(KEYS[Math.floor(rnd() * KEYS.length)], 'k', t);
     else if (x < 0.5) for (const code of [...sm.down.keys()]) sm.keyUp(code, t);
     else if (x < 0.55) sm.onPointerMove(rnd() * 600 - 100, rnd() * 500 - 100, t);
@@ -81,17 +86,28 @@ test('a lick brings the left paw to the mouth; a yawn opens the mouth; releasing
   const y = makeRig();
   y.sm.triggerIdleAct('yawn', y.now());
   let widest = 0;
-  for (let i = 0; i < 180; i += 1) { y.step(); widest = Math.max(widest, y.r.mouth.opening); }
+  for (let i = 0; i < 180; i += 1) {
+    y.step();
+    widest = Math.max(widest, y.r.mouth.opening);
+  }
   assert.ok(widest > 0.9, `yawn opening ${widest}`);
   assert.ok(y.r.mouth.opening < 0.02, 'closed again after the yawn');
 
   const d = makeRig();
-  d.sm.setDragging(true, d.now()); d.r.setDragState(true);
+  d.sm.setDragging(true, d.now());
+  d.r.setDragState(true);
   for (let i = 0; i < 60; i += 1) d.step();
-  d.sm.setDragging(false, d.now()); d.r.setDragState(false);
+  d.sm.setDragging(false, d.now());
+  d.r.setDragState(false);
   let low = 0;
   let peakAt = 0;
-  for (let i = 1; i <= 30; i += 1) { d.step(); if (d.r.dragBounce < low) { low = d.r.dragBounce; peakAt = i; } }
+  for (let i = 1; i <= 30; i += 1) {
+    d.step();
+    if (d.r.dragBounce < low) {
+      low = d.r.dragBounce;
+      peakAt = i;
+    }
+  }
   assert.ok(low < -0.1 && low > -0.34, `bounce ${low}`);
   assert.ok(peakAt * 16.7 < 200, `peak after ${peakAt} frames`);
   for (let i = 0; i < 30; i += 1) d.step();
@@ -130,17 +146,63 @@ test('typing: the striking paw lands on the key, the key lights, a chip spawns a
 test('head priorities: asleep over dragged over lying on the back over licking over looking', () => {
   const g = { valid: true, dirX: 0.8, dirY: -0.5 };
   const base = {
-    asleep: false, db: 0, swing: 0.3, bellyStage: 0, toyActive: false, happy: false, bellyRub: false, petSide: 1, rubWiggle: 0,
-    tailPoked: false, deskDir: 1, licking: false, lickingSide: null, follow: false, gaze: g, mousing: false, tracking: true,
-    looking: false, lastSide: 'L', act: null, typing: false, idleFollow: true, breath: 0, sleepFloor: 0, dragVy: 0, crouch: 0,
-    stretch: 0, pSpr: 0, angryBlend: 0, enterPulse: 0, mouseFocus: 0, tiltDir: 1, wave740: 0, wave900: 0, wave140: 0,
+    asleep: false,
+    db: 0,
+    swing: 0.3,
+    bellyStage: 0,
+    toyActive: false,
+    happy: false,
+    bellyRub: false,
+    petSide: 1,
+    rubWiggle: 0,
+    tailPoked: false,
+    deskDir: 1,
+    licking: false,
+    lickingSide: null,
+    follow: false,
+    gaze: g,
+    mousing: false,
+    tracking: true,
+    looking: false,
+    lastSide: 'L',
+    act: null,
+    typing: false,
+    idleFollow: true,
+    breath: 0,
+    sleepFloor: 0,
+    dragVy: 0,
+    crouch: 0,
+    stretch: 0,
+    pSpr: 0,
+    angryBlend: 0,
+    enterPulse: 0,
+    mouseFocus: 0,
+    tiltDir: 1,
+    wave740: 0,
+    wave900: 0,
+    wave140: 0,
   };
   const cases = [
-    [{ asleep: true, db: 1, licking: true }, { turn: 0, nod: 0.36, tilt: 0.16 }],
-    [{ db: 0.5, bellyStage: 1 }, { turn: -0.126, tilt: -0.075 }],
-    [{ bellyStage: 0.5, licking: true }, { turn: 0.28, nod: 0.22, tilt: -0.1 }],
-    [{ licking: true, lickingSide: 'L', looking: true }, { turn: -0.12, tilt: 0.12 }],
-    [{ looking: true, act: 'lookR' }, { turn: -0.3, nod: 0.3 }],
+    [
+      { asleep: true, db: 1, licking: true },
+      { turn: 0, nod: 0.36, tilt: 0.16 },
+    ],
+    [
+      { db: 0.5, bellyStage: 1 },
+      { turn: -0.126, tilt: -0.075 },
+    ],
+    [
+      { bellyStage: 0.5, licking: true },
+      { turn: 0.28, nod: 0.22, tilt: -0.1 },
+    ],
+    [
+      { licking: true, lickingSide: 'L', looking: true },
+      { turn: -0.12, tilt: 0.12 },
+    ],
+    [
+      { looking: true, act: 'lookR' },
+      { turn: -0.3, nod: 0.3 },
+    ],
     [{ act: 'lookR' }, { turn: 0.45 }],
     [{ follow: true }, { turn: 0.384 }],
     [{}, { turn: 0.224, nod: -0.11 }],
@@ -148,23 +210,51 @@ test('head priorities: asleep over dragged over lying on the back over licking o
   ];
   for (const [patch, want] of cases) {
     const got = headTargets({ ...base, ...patch });
-    for (const [k, v] of Object.entries(want)) assert.ok(Math.abs(got[k] - v) < 1e-9, `${JSON.stringify(patch)} ${k}: ${got[k]} != ${v}`);
+    for (const [k, v] of Object.entries(want))
+      assert.ok(Math.abs(got[k] - v) < 1e-9, `${JSON.stringify(patch)} ${k}: ${got[k]} != ${v}`);
   }
 });
 
 test('eye states: manual states set the closure and still blink; sleepy is half closed; the drowsy lid rests still under reduced motion', () => {
   const base = {
-    lid: 0, lidDir: 1, angryBlend: 0, eyeAction: null, configured: 'auto', asleep: false, now: 5000, blinkUntil: 0, drowsy: false,
-    interactionHappy: 0, reduced: false, wake: { active: false }, social: { weight: 0 }, happy: false, licking: false, angry: false,
-    happyBlend: 0, bellyRub: false, cozy: false, toyActive: false, typing: false, mousing: false, looking: false, tailPoked: false,
+    lid: 0,
+    lidDir: 1,
+    angryBlend: 0,
+    eyeAction: null,
+    configured: 'auto',
+    asleep: false,
+    now: 5000,
+    blinkUntil: 0,
+    drowsy: false,
+    interactionHappy: 0,
+    reduced: false,
+    wake: { active: false },
+    social: { weight: 0 },
+    happy: false,
+    licking: false,
+    angry: false,
+    happyBlend: 0,
+    bellyRub: false,
+    cozy: false,
+    toyActive: false,
+    typing: false,
+    mousing: false,
+    looking: false,
+    tailPoked: false,
   };
   const cases = [
     [{ configured: 'sleepy' }, { c: 0.58, expressive: false }],
     [{ configured: 'happy' }, { c: 0.92, arc: true, shut: true }],
     [{ configured: 'excited' }, { c: 0, boost: 1.14, expressive: true }],
-    [{ configured: 'normal', lid: 1, blinkUntil: 4950 }, { c: 1, shut: true }],
+    [
+      { configured: 'normal', lid: 1, blinkUntil: 4950 },
+      { c: 1, shut: true },
+    ],
     [{ configured: 'angry', angryBlend: 0 }, { anger: 1 }],
-    [{ configured: 'angry', eyeAction: 'eyes:calm' }, { state: 'normal', anger: 0 }],
+    [
+      { configured: 'angry', eyeAction: 'eyes:calm' },
+      { state: 'normal', anger: 0 },
+    ],
     [{ drowsy: true, reduced: true }, { c: 0.46 }],
     [{ interactionHappy: 1 }, { c: 0.92, arc: true }],
   ];
@@ -175,27 +265,68 @@ test('eye states: manual states set the closure and still blink; sleepy is half 
       else assert.equal(e[k], v, `${JSON.stringify(patch)} ${k}`);
     }
   }
-  const gz = gazeTarget({ gaze: { valid: true, dirX: 1, dirY: 1 }, asleep: false, happy: false, toyActive: false, db: 0, follow: true, eyeAction: 'eyes:calm' });
+  const gz = gazeTarget({
+    gaze: { valid: true, dirX: 1, dirY: 1 },
+    asleep: false,
+    happy: false,
+    toyActive: false,
+    db: 0,
+    follow: true,
+    eyeAction: 'eyes:calm',
+  });
   assert.deepEqual(gz, { x: 0, y: 0 });
 });
 
 test('a custom eye cycle plays its states in turn on the renderer clock', () => {
   const { r, step } = makeRig();
-  r.applyConfig({ eyeState: 'custom', eyeSequence: { order: ['happy', 'excited'], durations: { happy: 1, excited: 1 } } });
+  r.applyConfig({
+    eyeState: 'custom',
+    eyeSequence: { order: ['happy', 'excited'], durations: { happy: 1, excited: 1 } },
+  });
   const seen = new Set();
   for (let i = 0; i < 150; i += 1) seen.add(step().configuredEyes);
   assert.deepEqual([...seen].sort(), ['excited', 'happy']);
 });
 
 test('lean, tail and ears: targets by priority; no tail act and no ear flick under reduced motion', () => {
-  const frame = { windowMotion: { walk: 0 }, bigPoseAmt: 0, toyActive: false, stretchAmt: 0, asleep: false, mousing: true, hover: true, angryPose: 0, deskDir: 1 };
+  const frame = {
+    windowMotion: { walk: 0 },
+    bigPoseAmt: 0,
+    toyActive: false,
+    stretchAmt: 0,
+    asleep: false,
+    mousing: true,
+    hover: true,
+    angryPose: 0,
+    deskDir: 1,
+  };
   const o = { mouseFocus: 1, forwardGoal: 0.3, reach: 0.5, mouseLean: 1, mouseLeanScale: 1 };
   assert.ok(Math.abs(leanTargets(frame, o).forward - 0.29) < 1e-9);
   assert.equal(leanTargets({ ...frame, bigPoseAmt: 0.5 }, o).forward, 0);
   assert.ok(Math.abs(leanTargets({ ...frame, mousing: false }, o).forward - 0.3) < 1e-9);
   assert.equal(tailActProgress({ tailAct: 'sweep', tailActStartAt: 0, tailActUntil: 1000 }, 500, true), null);
   assert.equal(tailActProgress({ tailAct: 'sweep', tailActStartAt: 0, tailActUntil: 1000 }, 500, false), 0.5);
-  const ears = (rm) => earAngles({ folded: false, perk: false, db: 0, shake: 0, rm, now: 1234, angryPose: 0, shock: 0, warning: 0, mouseFocus: 0, sigh: 0, tailPoked: true, act: 'earL', actElapsed: 100, actRem: 300, happyBlend: 0, baseX: 0, baseZ: 0.23 });
+  const ears = (rm) =>
+    earAngles({
+      folded: false,
+      perk: false,
+      db: 0,
+      shake: 0,
+      rm,
+      now: 1234,
+      angryPose: 0,
+      shock: 0,
+      warning: 0,
+      mouseFocus: 0,
+      sigh: 0,
+      tailPoked: true,
+      act: 'earL',
+      actElapsed: 100,
+      actRem: 300,
+      happyBlend: 0,
+      baseX: 0,
+      baseZ: 0.23,
+    });
   assert.deepEqual(ears(true).left, [0, 0, 0.23]);
   assert.notDeepEqual(ears(false).left, [0, 0, 0.23]);
   // Reduced motion: a still rig keeps its tail roll at 0.
@@ -216,7 +347,20 @@ test('tail shapes: 竖尾问号 raises the tail; an unchanged shape is not redon
 });
 
 test('life bubble kinds: drink, meal, bury, effort, strike, drowsy in that order; strikes show after a key and every 14 s', () => {
-  const base = { now: 5000, life: {}, windowPose: null, asleep: false, strikeKeyAt: -Infinity, feeding: false, water: false, eatTime: 0, eating: 0, litter: false, bury: 0, effort: 0 };
+  const base = {
+    now: 5000,
+    life: {},
+    windowPose: null,
+    asleep: false,
+    strikeKeyAt: -Infinity,
+    feeding: false,
+    water: false,
+    eatTime: 0,
+    eating: 0,
+    litter: false,
+    bury: 0,
+    effort: 0,
+  };
   const cases = [
     [{ feeding: true, water: true, eatTime: 2, eating: 1, life: { strike: true } }, 'drink'],
     [{ feeding: true, eatTime: 2, eating: 1 }, 'meal'],
@@ -235,18 +379,36 @@ test('life bubble kinds: drink, meal, bury, effort, strike, drowsy in that order
 });
 
 test('life sounds: the meal from 1.3 s, a late frame joins part-way, a pellet landing plays once from its start', async () => {
-  const { lifeClip, createLifeAudio } = await import('../../../../web/pages/pets/cat/rendering/animation/life-audio.js');
+  const { lifeClip, createLifeAudio } =
+    await import('../../../../web/pages/pets/cat/rendering/animation/life-audio.js');
   assert.equal(lifeClip({ feeding: true, clock: 1.2, eating: 1 }), null);
-  assert.deepEqual(lifeClip({ feeding: true, water: true, clock: 2, eating: 1 }), { kind: 'drink', start: 1.3, drop: null });
-  assert.deepEqual(lifeClip({ litter: true, clock: 2.2 + 0.48 - 0.58 + 0.1 }), { kind: 'poop', start: 2.2 + 0.48 - 0.58, drop: 0 });
+  assert.deepEqual(lifeClip({ feeding: true, water: true, clock: 2, eating: 1 }), {
+    kind: 'drink',
+    start: 1.3,
+    drop: null,
+  });
+  assert.deepEqual(lifeClip({ litter: true, clock: 2.2 + 0.48 - 0.58 + 0.1 }), {
+    kind: 'poop',
+    start: 2.2 + 0.48 - 0.58,
+    drop: 0,
+  });
   assert.equal(lifeClip({ litter: true, clock: 12 }).kind, 'bury');
   // A fake audio context records what starts.
   const started = [];
   const param = () => ({ setValueAtTime() {}, linearRampToValueAtTime() {}, setTargetAtTime() {} });
   const context = {
-    state: 'running', currentTime: 0, destination: {},
+    state: 'running',
+    currentTime: 0,
+    destination: {},
     decodeAudioData: async () => ({ duration: 3 }),
-    createBufferSource: () => ({ connect() {}, disconnect() {}, stop() {}, start(at, offset) { started.push(offset); } }),
+    createBufferSource: () => ({
+      connect() {},
+      disconnect() {},
+      stop() {},
+      start(at, offset) {
+        started.push(offset);
+      },
+    }),
     createGain: () => ({ gain: param(), connect() {}, disconnect() {} }),
     close() {},
   };

@@ -6,13 +6,23 @@ import { buildClip, CLIP_NAMES } from '../../../../tools/catsounds/generate.mjs'
 import { ACTION_SOUNDS, KEYBOARD_SOUNDS } from '../../../../web/pages/pets/cat/audio/catalog.js';
 
 const LENGTHS = {
-  'cat-purr-recorded.wav': 4.8, 'cat-yawn-recorded.wav': 6.5, 'cat-meow-recorded.wav': 1.5, 'cat-lick-recorded.wav': 3.0,
-  'cat-sneeze-recorded.wav': 0.9, 'cat-hiss-recorded.wav': 2.3, 'cat-sleep-recorded.wav': 4.4,
+  'cat-purr-recorded.wav': 4.8,
+  'cat-yawn-recorded.wav': 6.5,
+  'cat-meow-recorded.wav': 1.5,
+  'cat-lick-recorded.wav': 3.0,
+  'cat-sneeze-recorded.wav': 0.9,
+  'cat-hiss-recorded.wav': 2.3,
+  'cat-sleep-recorded.wav': 4.4,
 };
 
 test('every catalogued sound is a distinct, audible mono 16-bit clip', () => {
-  const needed = new Set([...ACTION_SOUNDS.map((s) => s.file), ...KEYBOARD_SOUNDS.flatMap((k) => [k.down, k.up]),
-    'eat-recorded.wav', 'bury-recorded.wav', 'poop.wav']);
+  const needed = new Set([
+    ...ACTION_SOUNDS.map((s) => s.file),
+    ...KEYBOARD_SOUNDS.flatMap((k) => [k.down, k.up]),
+    'eat-recorded.wav',
+    'bury-recorded.wav',
+    'poop.wav',
+  ]);
   for (const name of needed) assert.ok(CLIP_NAMES.includes(name), name);
   const hashes = new Set();
   for (const name of CLIP_NAMES) {

@@ -7,12 +7,23 @@ import assert from 'node:assert/strict';
 import * as THREE from 'three';
 
 import { makeRig, allFinite } from './support/rig.mjs';
-import { extrapolatePacket, nextHeading, packetLead, travelPlacement } from '../../../../web/pages/pets/cat/rendering/animation/travel-math.js';
+import {
+  extrapolatePacket,
+  nextHeading,
+  packetLead,
+  travelPlacement,
+} from '../../../../web/pages/pets/cat/rendering/animation/travel-math.js';
 import { walkBodyPoint, walkBodyOptions } from '../../../../web/pages/pets/cat/rendering/animation/walk-anatomy.js';
 import { sampleDesktopAdventure } from '../../../../web/pages/pets/cat/behavior/adventure-motion.js';
 
 test('a packet is taken at most 100 ms past its arrival', () => {
-  for (const [receivedAt, now, lead] of [[1000, 1000, 0], [1000, 1040, 40], [1000, 1250, 100], [1000, 900, 0], [undefined, 5, 0]]) {
+  for (const [receivedAt, now, lead] of [
+    [1000, 1000, 0],
+    [1000, 1040, 40],
+    [1000, 1250, 100],
+    [1000, 900, 0],
+    [undefined, 5, 0],
+  ]) {
     assert.equal(packetLead(receivedAt, now), lead, `${receivedAt} → ${now}`);
   }
 });
@@ -67,8 +78,20 @@ test('the walking body runs from rump to neck along +z, its neck higher than its
 
 function wander(rig, yaw, progress, received) {
   rig.r.windowPose = {
-    phase: 'walk', desktop: true, adventure: 'desktopWander', nativeTravel: true, speed: 0.55, progress, progressRate: 1.05,
-    routeSeed: 7, yaw, size: 1, travelX: 0, travelY: 0, receivedAt: received, startedAt: received,
+    phase: 'walk',
+    desktop: true,
+    adventure: 'desktopWander',
+    nativeTravel: true,
+    speed: 0.55,
+    progress,
+    progressRate: 1.05,
+    routeSeed: 7,
+    yaw,
+    size: 1,
+    travelX: 0,
+    travelY: 0,
+    receivedAt: received,
+    startedAt: received,
   };
 }
 
@@ -118,7 +141,8 @@ test('walking on an injected clock: the front legs alternate through lift and st
 });
 
 test('footprints: a paw planted when prints are switched on waits for its next stance; each new stance stamps once', async () => {
-  const { newStances, createFootprintContacts } = await import('../../../../web/pages/pets/cat/rendering/animation/footprint-contacts.js');
+  const { newStances, createFootprintContacts } =
+    await import('../../../../web/pages/pets/cat/rendering/animation/footprint-contacts.js');
   const memory = {};
   const packet = (progress, speed = 0.55) => ({ adventure: 'desktopWander', speed, progress });
   assert.deepEqual(newStances(packet(0.1), memory), [], 'the first sighting only seeds the memory');
@@ -151,7 +175,10 @@ test('footprints: a paw planted when prints are switched on waits for its next s
   }
   // Three strides of a trot: two diagonal pairs plant per stride.
   assert.ok(results.length >= 4, String(results.length));
-  assert.ok(results.some((g) => g.marks.length === 2), "a diagonal pair plants together");
+  assert.ok(
+    results.some((g) => g.marks.length === 2),
+    'a diagonal pair plants together',
+  );
   for (const got of results) {
     assert.equal(got.token, 3);
     assert.deepEqual([got.x, got.y], [50, 60]);

@@ -12,33 +12,53 @@ test('role mapping: declared, direct and candidate names, by product kind', () =
   const cases = [
     {
       what: 'a declared file in a role folder, written with a backslash in lower case',
-      product: { custom: false, manifest: { items: [{ registry_name: 'Arrow', cur: 'arrow\\pointer.cur' }] }, files: files('Arrow/Pointer.CUR', 'Help.cur') },
+      product: {
+        custom: false,
+        manifest: { items: [{ registry_name: 'Arrow', cur: 'arrow\\pointer.cur' }] },
+        files: files('Arrow/Pointer.CUR', 'Help.cur'),
+      },
       expect: { Arrow: 'Arrow/Pointer.CUR', Help: 'Help.cur' },
     },
     {
       what: 'a custom product prefers the file named after the role',
-      product: { custom: true, manifest: { type: 'custom', items: [{ registry_name: 'Arrow', cur: 'other.cur' }] }, files: files('Arrow.cur', 'other.cur') },
+      product: {
+        custom: true,
+        manifest: { type: 'custom', items: [{ registry_name: 'Arrow', cur: 'other.cur' }] },
+        files: files('Arrow.cur', 'other.cur'),
+      },
       expect: { Arrow: 'Arrow.cur' },
     },
     {
       what: 'any other product prefers the declared file',
-      product: { custom: false, manifest: { items: [{ registry_name: 'Arrow', cur: 'other.cur' }] }, files: files('Arrow.cur', 'other.cur') },
+      product: {
+        custom: false,
+        manifest: { items: [{ registry_name: 'Arrow', cur: 'other.cur' }] },
+        files: files('Arrow.cur', 'other.cur'),
+      },
       expect: { Arrow: 'other.cur' },
     },
     {
       what: 'the role name before the candidates, candidates in their order',
-      product: { manifest: {}, files: files('01_arrow.cur', 'FERN_ARROW.cur', 'WAIT.ANI', 'pen.cur', 'help.cur', 'Help.ani') },
+      product: {
+        manifest: {},
+        files: files('01_arrow.cur', 'FERN_ARROW.cur', 'WAIT.ANI', 'pen.cur', 'help.cur', 'Help.ani'),
+      },
       expect: { Arrow: 'FERN_ARROW.cur', Wait: 'WAIT.ANI', NWPen: 'pen.cur', Help: 'help.cur' },
     },
     {
       what: 'a declared name that matches nothing falls through to the role name',
-      product: { manifest: { items: [{ registry_name: 'Hand', cur: 'missing.cur' }, 'junk'] }, files: files('hand.ANI') },
+      product: {
+        manifest: { items: [{ registry_name: 'Hand', cur: 'missing.cur' }, 'junk'] },
+        files: files('hand.ANI'),
+      },
       expect: { Hand: 'hand.ANI' },
     },
     { what: 'no files at all', product: { manifest: {} }, expect: {} },
   ];
   for (const { what, product, expect } of cases) {
-    const mapped = Object.fromEntries(Object.entries(mapProductRoles(product)).map(([role, file]) => [role, file.name]));
+    const mapped = Object.fromEntries(
+      Object.entries(mapProductRoles(product)).map(([role, file]) => [role, file.name]),
+    );
     assert.deepEqual(mapped, expect, what);
   }
 });
@@ -50,13 +70,17 @@ function fakeInvoke(answers) {
     calls.push(args);
     const answer = answers[args.action];
     if (answer instanceof Error) throw answer;
-    return typeof answer === 'function' ? answer(args.data) : answer ?? null;
+    return typeof answer === 'function' ? answer(args.data) : (answer ?? null);
   };
   return { calls, invoke };
 }
 
 const product = (enabled) => ({
-  name: 'Blue', displayName: '蓝色', enabled, custom: false, manifest: {},
+  name: 'Blue',
+  displayName: '蓝色',
+  enabled,
+  custom: false,
+  manifest: {},
   files: files('Arrow.cur', 'Help.cur', 'Wait.ani'),
 });
 
@@ -71,7 +95,10 @@ test('productDetail: one item per role, active only where the system uses the fi
   });
   const detail = await createCursors(invoke).productDetail('Blue');
   assert.equal(detail.items.length, 17);
-  assert.deepEqual(detail.items.map((i) => i.registryName), CURSOR_ROLE_NAMES);
+  assert.deepEqual(
+    detail.items.map((i) => i.registryName),
+    CURSOR_ROLE_NAMES,
+  );
   const [arrow, help] = detail.items;
   const wait = detail.items.find((i) => i.registryName === 'Wait');
   assert.deepEqual([arrow.isActive, help.isActive, wait.isActive], [true, false, false]);
@@ -105,19 +132,35 @@ test('switching and single roles send the mapped file names', async () => {
 
   calls.length = 0;
   const detail = await cursors.applyProductCursor('Blue', 'Help');
-  assert.deepEqual(calls.find((c) => c.action === 'applyProductCursor').data, { name: 'Blue', files: { Help: 'Help.cur' } });
+  assert.deepEqual(calls.find((c) => c.action === 'applyProductCursor').data, {
+    name: 'Blue',
+    files: { Help: 'Help.cur' },
+  });
   assert.equal(detail.items.length, 17, 'answers the redrawn detail');
 });
 
 test('system rows follow the role order; choosing and restoring answer the rows again', async () => {
-  const { calls, invoke } = fakeInvoke({ getSystemCursors: { scheme: 'Win', values: { Arrow: 'C:\\a.cur', Hand: null } } });
+  const { calls, invoke } = fakeInvoke({
+    getSystemCursors: { scheme: 'Win', values: { Arrow: 'C:\\a.cur', Hand: null } },
+  });
   const cursors = createCursors(invoke);
   const rows = await cursors.chooseSystemCursor('Wait');
-  assert.deepEqual(calls.map((c) => c.action), ['chooseSystemCursor', 'getSystemCursors']);
+  assert.deepEqual(
+    calls.map((c) => c.action),
+    ['chooseSystemCursor', 'getSystemCursors'],
+  );
   assert.deepEqual(calls[0].data, { role: 'Wait' });
   assert.equal(rows.scheme, 'Win');
-  assert.deepEqual(rows.rows[0], { registryName: 'Arrow', title: '普通选择', description: '默认鼠标指针，用于日常点击、选择和移动。', value: 'C:\\a.cur' });
+  assert.deepEqual(rows.rows[0], {
+    registryName: 'Arrow',
+    title: '普通选择',
+    description: '默认鼠标指针，用于日常点击、选择和移动。',
+    value: 'C:\\a.cur',
+  });
   assert.equal(rows.rows.find((r) => r.registryName === 'Hand').value, '');
   await cursors.restoreSystemCursor('Hand');
-  assert.deepEqual(calls.slice(2).map((c) => c.action), ['restoreSystemCursor', 'getSystemCursors']);
+  assert.deepEqual(
+    calls.slice(2).map((c) => c.action),
+    ['restoreSystemCursor', 'getSystemCursors'],
+  );
 });

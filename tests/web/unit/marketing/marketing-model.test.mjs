@@ -2,48 +2,99 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  elementAction, attributeKept, safeLink, safePicture, heroView, announcementSignature, dueAnnouncement,
-  actionAddress, announcementDialog, RICH_TAGS, ANNOUNCEMENT_TAGS, FOLLOW_FALLBACK,
+  elementAction,
+  attributeKept,
+  safeLink,
+  safePicture,
+  heroView,
+  announcementSignature,
+  dueAnnouncement,
+  actionAddress,
+  announcementDialog,
+  RICH_TAGS,
+  ANNOUNCEMENT_TAGS,
+  FOLLOW_FALLBACK,
 } from '../../../../web/pages/marketing/marketing-model.js';
 
-const lookup = (scenes = {}) => (scene, key, fallback = '') => (scenes[scene] && scenes[scene][key]) || fallback || '';
+const lookup =
+  (scenes = {}) =>
+  (scene, key, fallback = '') =>
+    (scenes[scene] && scenes[scene][key]) || fallback || '';
 
 test('cleaner rules: elements dropped, unwrapped or kept; attributes by element', () => {
   const elements = [
-    ['script', RICH_TAGS, 'drop'], ['STYLE', ANNOUNCEMENT_TAGS, 'drop'], ['svg', RICH_TAGS, 'drop'],
-    ['template', RICH_TAGS, 'drop'], ['iframe', ANNOUNCEMENT_TAGS, 'drop'],
-    ['font', RICH_TAGS, 'unwrap'], ['h1', RICH_TAGS, 'unwrap'], ['img', RICH_TAGS, 'unwrap'],
-    ['h1', ANNOUNCEMENT_TAGS, 'keep'], ['img', ANNOUNCEMENT_TAGS, 'keep'], ['a', RICH_TAGS, 'keep'],
+    ['script', RICH_TAGS, 'drop'],
+    ['STYLE', ANNOUNCEMENT_TAGS, 'drop'],
+    ['svg', RICH_TAGS, 'drop'],
+    ['template', RICH_TAGS, 'drop'],
+    ['iframe', ANNOUNCEMENT_TAGS, 'drop'],
+    ['font', RICH_TAGS, 'unwrap'],
+    ['h1', RICH_TAGS, 'unwrap'],
+    ['img', RICH_TAGS, 'unwrap'],
+    ['h1', ANNOUNCEMENT_TAGS, 'keep'],
+    ['img', ANNOUNCEMENT_TAGS, 'keep'],
+    ['a', RICH_TAGS, 'keep'],
     ['li', RICH_TAGS, 'keep'],
   ];
   for (const [tag, allowed, want] of elements) assert.equal(elementAction(tag, allowed), want, tag);
   const attributes = [
-    ['span', 'style', true], ['p', 'class', false], ['a', 'href', true], ['a', 'title', true], ['a', 'onclick', false],
-    ['a', 'target', false], ['img', 'src', true], ['img', 'width', true], ['img', 'onerror', false],
-    ['span', 'href', false], ['div', 'STYLE', true],
+    ['span', 'style', true],
+    ['p', 'class', false],
+    ['a', 'href', true],
+    ['a', 'title', true],
+    ['a', 'onclick', false],
+    ['a', 'target', false],
+    ['img', 'src', true],
+    ['img', 'width', true],
+    ['img', 'onerror', false],
+    ['span', 'href', false],
+    ['div', 'STYLE', true],
   ];
   for (const [tag, name, want] of attributes) assert.equal(attributeKept(tag, name), want, `${tag} ${name}`);
 });
 
 test('links keep web and mail addresses, pictures only web addresses, both trimmed', () => {
   const links = [
-    [' https://example.com/a ', 'https://example.com/a'], ['HTTP://x.cn', 'HTTP://x.cn'], ['mailto:a@b.cn', 'mailto:a@b.cn'],
-    ['javascript:alert(1)', null], ['data:text/html,x', null], ['/relative', null], ['ftp://x', null], ['', null],
-    [null, null], ['https:/broken', null],
+    [' https://example.com/a ', 'https://example.com/a'],
+    ['HTTP://x.cn', 'HTTP://x.cn'],
+    ['mailto:a@b.cn', 'mailto:a@b.cn'],
+    ['javascript:alert(1)', null],
+    ['data:text/html,x', null],
+    ['/relative', null],
+    ['ftp://x', null],
+    ['', null],
+    [null, null],
+    ['https:/broken', null],
   ];
   for (const [href, want] of links) assert.equal(safeLink(href), want, String(href));
-  for (const [src, want] of [[' https://cdn.example.com/q.png', 'https://cdn.example.com/q.png'],
-    ['data:image/png;base64,AAAA', null], ['mailto:a@b.cn', null], ['//cdn.example.com/x.png', null]]) {
+  for (const [src, want] of [
+    [' https://cdn.example.com/q.png', 'https://cdn.example.com/q.png'],
+    ['data:image/png;base64,AAAA', null],
+    ['mailto:a@b.cn', null],
+    ['//cdn.example.com/x.png', null],
+  ]) {
     assert.equal(safePicture(src), want, src);
   }
 });
 
 test('marketing panel view: operator texts with the built-in follow line', () => {
   assert.deepEqual(heroView(lookup()), { follow: FOLLOW_FALLBACK, title: '', body: '', qrImageUrl: '', qrHint: '' });
-  const scenes = { app_header: { brandTitle: '  ', brandBody: '<b>新品</b>', qrImageUrl: ' https://x.cn/q.png ',
-    qrHint: '扫码关注', followHeadline: '关注我们' } };
-  assert.deepEqual(heroView(lookup(scenes)),
-    { follow: '关注我们', title: '', body: '<b>新品</b>', qrImageUrl: 'https://x.cn/q.png', qrHint: '扫码关注' });
+  const scenes = {
+    app_header: {
+      brandTitle: '  ',
+      brandBody: '<b>新品</b>',
+      qrImageUrl: ' https://x.cn/q.png ',
+      qrHint: '扫码关注',
+      followHeadline: '关注我们',
+    },
+  };
+  assert.deepEqual(heroView(lookup(scenes)), {
+    follow: '关注我们',
+    title: '',
+    body: '<b>新品</b>',
+    qrImageUrl: 'https://x.cn/q.png',
+    qrHint: '扫码关注',
+  });
 });
 
 test('announcement signature and when it is due', () => {
@@ -61,7 +112,8 @@ test('announcement signature and when it is due', () => {
     ['an array', [notice], null, null, null],
     ['content only', { id: 4, versionNo: 1, content: '内容' }, null, null, '4:1'],
   ];
-  for (const [name, answer, shown, dismissed, want] of cases) assert.equal(dueAnnouncement(answer, shown, dismissed), want, name);
+  for (const [name, answer, shown, dismissed, want] of cases)
+    assert.equal(dueAnnouncement(answer, shown, dismissed), want, name);
 });
 
 test('action address: relative to the API server, web addresses only', () => {
@@ -81,9 +133,18 @@ test('action address: relative to the API server, web addresses only', () => {
 test('announcement dialog buttons follow the action address and its text', () => {
   const base = 'https://api.example.com/v1';
   const cases = [
-    [{ title: '', actionUrl: '/n/1', actionText: '' }, { title: '公告', action: 'https://api.example.com/n/1', secondaryText: '查看详情', primaryText: '我知道了' }],
-    [{ title: '更新', actionUrl: '/n/1', actionText: '去看看' }, { title: '更新', action: 'https://api.example.com/n/1', secondaryText: '去看看', primaryText: '我知道了' }],
-    [{ title: '更新', actionUrl: 'mailto:a@b.cn', actionText: '好的' }, { title: '更新', action: null, secondaryText: null, primaryText: '好的' }],
+    [
+      { title: '', actionUrl: '/n/1', actionText: '' },
+      { title: '公告', action: 'https://api.example.com/n/1', secondaryText: '查看详情', primaryText: '我知道了' },
+    ],
+    [
+      { title: '更新', actionUrl: '/n/1', actionText: '去看看' },
+      { title: '更新', action: 'https://api.example.com/n/1', secondaryText: '去看看', primaryText: '我知道了' },
+    ],
+    [
+      { title: '更新', actionUrl: 'mailto:a@b.cn', actionText: '好的' },
+      { title: '更新', action: null, secondaryText: null, primaryText: '好的' },
+    ],
     [{ title: '更新' }, { title: '更新', action: null, secondaryText: null, primaryText: '我知道了' }],
   ];
   for (const [announcement, want] of cases) {

@@ -2,8 +2,20 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  KIBBLE_COUNT, KIBBLE_LAYERS, bowlAnimating, bowlFill, bowlTooltip, createBowlDrag, createLcg,
-  initialBowlState, kibbleLayout, kibbleScale, mergeBowlState, pourOffset, shownKibble, waterLevel,
+  KIBBLE_COUNT,
+  KIBBLE_LAYERS,
+  bowlAnimating,
+  bowlFill,
+  bowlTooltip,
+  createBowlDrag,
+  createLcg,
+  initialBowlState,
+  kibbleLayout,
+  kibbleScale,
+  mergeBowlState,
+  pourOffset,
+  shownKibble,
+  waterLevel,
 } from '../../../../web/pages/pets/cat/desktop/bowl-model.js';
 
 const close = (a, b, eps = 1e-9) => assert.ok(Math.abs(a - b) < eps, `${a} ≈ ${b}`);
@@ -41,7 +53,11 @@ test('messages merge into the bowl state: progress keeps the amount, bad fields 
   s = mergeBowlState(s, { amount: 9 });
   assert.equal(s.amount, 4);
   assert.deepEqual(mergeBowlState(s, null), s);
-  assert.equal(mergeBowlState(initialBowlState('food'), { kind: 'water' }).kind, 'food', 'a message never changes the kind');
+  assert.equal(
+    mergeBowlState(initialBowlState('food'), { kind: 'water' }).kind,
+    'food',
+    'a message never changes the kind',
+  );
 });
 
 test('tooltips name the bowl and its portions', () => {
@@ -72,7 +88,10 @@ test('the kibble layout comes from the seeded sequence: the same 140 pieces in f
     }
   });
   // Bottom layers first, so a lower fill keeps the bottom of the pile.
-  assert.deepEqual(pieces.map((p) => p.layer), [...pieces.map((p) => p.layer)].sort((a, b) => a - b));
+  assert.deepEqual(
+    pieces.map((p) => p.layer),
+    [...pieces.map((p) => p.layer)].sort((a, b) => a - b),
+  );
   for (const p of pieces) assert.equal(p.tone === 3, p.shape === 3, 'freeze-dried tone only for cubes');
   assert.deepEqual(new Set(pieces.map((p) => p.shape)), new Set([0, 1, 2, 3]));
 });
@@ -90,13 +109,18 @@ test('frames run only while a refill pours, ripples or streams, or water is bein
   const food = mergeBowlState(initialBowlState('food'), { amount: 2, refillAt: 10000 });
   const water = mergeBowlState(initialBowlState('water'), { amount: 2, refillAt: 10000 });
   const cases = [
-    [food, 10000, true], [food, 10599, true], [food, 10600, false], [food, 9000, false],
-    [water, 10749, true], [water, 10750, false],
+    [food, 10000, true],
+    [food, 10599, true],
+    [food, 10600, false],
+    [food, 9000, false],
+    [water, 10749, true],
+    [water, 10750, false],
     [mergeBowlState(water, { consuming: true }), 99999, true],
     [mergeBowlState(food, { consuming: true }), 99999, false],
     [initialBowlState('water'), 5, false],
   ];
-  for (const [state, now, expected] of cases) assert.equal(bowlAnimating(state, now), expected, `${state.kind} at ${now}`);
+  for (const [state, now, expected] of cases)
+    assert.equal(bowlAnimating(state, now), expected, `${state.kind} at ${now}`);
 });
 
 test('a refill pours only the portion just added, and only during the pour', () => {
@@ -112,16 +136,32 @@ test('a refill pours only the portion just added, and only during the pour', () 
 
 test('the drag gesture: a primary left press starts it, moves follow, any ending ends it once', () => {
   const cases = [
-    { name: 'press, move, release', steps: [['press', { button: 0 }], ['move', { buttons: 1 }], ['move', { buttons: 1 }], ['end']], calls: ['start', 'move', 'move', 'end'] },
+    {
+      name: 'press, move, release',
+      steps: [['press', { button: 0 }], ['move', { buttons: 1 }], ['move', { buttons: 1 }], ['end']],
+      calls: ['start', 'move', 'move', 'end'],
+    },
     { name: 'right button', steps: [['press', { button: 2 }], ['move', { buttons: 2 }], ['end']], calls: [] },
     { name: 'second touch', steps: [['press', { button: 0, isPrimary: false }]], calls: [] },
-    { name: 'move without the button ends it', steps: [['press', { button: 0 }], ['move', { buttons: 0 }], ['move', { buttons: 1 }], ['end']], calls: ['start', 'end'] },
+    {
+      name: 'move without the button ends it',
+      steps: [['press', { button: 0 }], ['move', { buttons: 0 }], ['move', { buttons: 1 }], ['end']],
+      calls: ['start', 'end'],
+    },
     { name: 'release then blur', steps: [['press', { button: 0 }], ['end'], ['end']], calls: ['start', 'end'] },
-    { name: 'double press', steps: [['press', { button: 0 }], ['press', { button: 0 }], ['end']], calls: ['start', 'end'] },
+    {
+      name: 'double press',
+      steps: [['press', { button: 0 }], ['press', { button: 0 }], ['end']],
+      calls: ['start', 'end'],
+    },
   ];
   for (const { name, steps, calls } of cases) {
     const seen = [];
-    const drag = createBowlDrag({ start: () => seen.push('start'), move: () => seen.push('move'), end: () => seen.push('end') });
+    const drag = createBowlDrag({
+      start: () => seen.push('start'),
+      move: () => seen.push('move'),
+      end: () => seen.push('end'),
+    });
     for (const [step, event] of steps) drag[step](event);
     assert.deepEqual(seen, calls, name);
     assert.equal(drag.dragging, false, name);

@@ -39,13 +39,21 @@ test('at most 120 prints: the oldest go first', () => {
   for (let i = 0; i < 125; i += 1) trail.add(mark(50000, { x: i }));
   assert.equal(trail.size, 120);
   assert.equal(scene.children.length, 120);
-  assert.deepEqual(trail.prints.slice(0, 2).map((p) => p.mark.x), [5, 6]);
+  assert.deepEqual(
+    trail.prints.slice(0, 2).map((p) => p.mark.x),
+    [5, 6],
+  );
 });
 
 test('update fades each print after 0.9 s, removes it at 3 s and places it on its frame', () => {
   const { scene, trail } = trailAt(1000);
   trail.add({ x: 30, y: 20, xx: 2, xy: 0.5, yx: -0.25, yy: 3, at: 1000 });
-  const cases = [[1000, 0.45], [1900, 0.45], [2950, 0.225], [4000, 0]];
+  const cases = [
+    [1000, 0.45],
+    [1900, 0.45],
+    [2950, 0.225],
+    [4000, 0],
+  ];
   for (const [now, opacity] of cases) {
     assert.equal(trail.update(now, 500), true);
     assert.ok(Math.abs(trail.prints[0].opacity - opacity) < 1e-9, `at ${now}`);

@@ -2,7 +2,14 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  FALL_HEIGHT, FALL_MS, PILE_PELLETS, createPileStore, fallHeight, pelletsShown, pilePellets, shadowScale,
+  FALL_HEIGHT,
+  FALL_MS,
+  PILE_PELLETS,
+  createPileStore,
+  fallHeight,
+  pelletsShown,
+  pilePellets,
+  shadowScale,
 } from '../../../../web/pages/pets/cat/desktop/props-model.js';
 
 test('a pile is 22 pellets in rings of 10, 7 and 5, every shape and tone present', () => {
@@ -15,7 +22,15 @@ test('a pile is 22 pellets in rings of 10, 7 and 5, every shape and tone present
 });
 
 test('eating hides pellets from the last one and shrinks the shadow to 35 %', () => {
-  const cases = [[0, 22, 1], [0.5, 11, 0.675], [0.01, 22, 0.9935], [0.99, 1, 0.3565], [1, 0, 0.35], [2, 0, 0.35], [NaN, 22, 1]];
+  const cases = [
+    [0, 22, 1],
+    [0.5, 11, 0.675],
+    [0.01, 22, 0.9935],
+    [0.99, 1, 0.3565],
+    [1, 0, 0.35],
+    [2, 0, 0.35],
+    [NaN, 22, 1],
+  ];
   for (const [progress, shown, shadow] of cases) {
     assert.equal(pelletsShown(progress), shown, `progress ${progress}`);
     assert.ok(Math.abs(shadowScale(progress) - shadow) < 1e-9);
@@ -43,10 +58,16 @@ test('the pile store: a fall starts when first seen, or at a recent stamp; updat
   assert.equal(store.falling(t), true);
   t = 100400;
   store.upsert({ id: 'a', x: 11, y: 20, scale: 'big', progress: 0.25 });
-  assert.deepEqual({ ...store.get('a'), at: undefined }, { id: 'a', x: 11, y: 20, scale: 1, progress: 0.25, at: undefined, since: 100000 });
+  assert.deepEqual(
+    { ...store.get('a'), at: undefined },
+    { id: 'a', x: 11, y: 20, scale: 1, progress: 0.25, at: undefined, since: 100000 },
+  );
   assert.equal(store.falling(100549), true);
   assert.equal(store.falling(100550), false);
   assert.equal(store.upsert({ x: 1 }), null);
   assert.equal(store.remove('b'), true);
-  assert.deepEqual(store.list().map((p) => p.id), ['a', 'c']);
+  assert.deepEqual(
+    store.list().map((p) => p.id),
+    ['a', 'c'],
+  );
 });

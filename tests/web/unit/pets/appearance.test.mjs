@@ -2,8 +2,14 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  createAppearance, normalizeAppearance, resolveAppearance, isPresetAppearance, normalizeWorkshop, CAT_TEMPLATES,
-  resolveCatCoat, createBaseMarkingLayers,
+  createAppearance,
+  normalizeAppearance,
+  resolveAppearance,
+  isPresetAppearance,
+  normalizeWorkshop,
+  CAT_TEMPLATES,
+  resolveCatCoat,
+  createBaseMarkingLayers,
 } from '../../../../web/pages/pets/cat/core/appearance-config.js';
 import { validateDownloadedSkin } from '../../../../web/pages/pets/cat/core/downloaded-skin.js';
 import { downloadedAppearance } from '../../../../web/pages/pets/cat/core/appearance-config.js';
@@ -11,14 +17,25 @@ import { DEFAULT_DESK_THEME } from '../../../../web/pages/pets/cat/core/desk-con
 import { normalizeTailShape, shapeTailPoints } from '../../../../web/pages/pets/cat/behavior/tail-shape.js';
 
 const skin = (over = {}) => ({
-  species: 'cat', id: 'user_0123456789abcdef0123456789abcdef', fur: '#AA8844',
-  headScale: [0.9, 0.9, 0.9], bodyScale: [0.9, 1, 1], noseScale: [0.04, 0.03], ...over,
+  species: 'cat',
+  id: 'user_0123456789abcdef0123456789abcdef',
+  fur: '#AA8844',
+  headScale: [0.9, 0.9, 0.9],
+  bodyScale: [0.9, 1, 1],
+  noseScale: [0.04, 0.03],
+  ...over,
 });
 
 test('the 31 templates in order, each appearance a fixed point of the normaliser', () => {
   assert.equal(CAT_TEMPLATES.length, 31);
-  assert.deepEqual(CAT_TEMPLATES.slice(0, 5).map((c) => c.id), ['midnight_cat', 'silver_fold', 'british_blue', 'cloud_ragdoll', 'maine_coon']);
-  assert.deepEqual(CAT_TEMPLATES.slice(-2).map((c) => c.id), ['cow', 'calico']);
+  assert.deepEqual(
+    CAT_TEMPLATES.slice(0, 5).map((c) => c.id),
+    ['midnight_cat', 'silver_fold', 'british_blue', 'cloud_ragdoll', 'maine_coon'],
+  );
+  assert.deepEqual(
+    CAT_TEMPLATES.slice(-2).map((c) => c.id),
+    ['cow', 'calico'],
+  );
   assert.equal(new Set(CAT_TEMPLATES.map((c) => c.id)).size, 31);
   for (const coat of CAT_TEMPLATES) {
     const a = createAppearance(coat.id);
@@ -27,7 +44,11 @@ test('the 31 templates in order, each appearance a fixed point of the normaliser
   }
   assert.equal(isPresetAppearance({ template: 'cow', colors: { fur: '#000001' } }), false);
   assert.equal(isPresetAppearance({ version: 5 }), false);
-  assert.deepEqual(resolveCatCoat('midnight_cat').deskTheme, DEFAULT_DESK_THEME, 'the default desk theme is the midnight cat\'s');
+  assert.deepEqual(
+    resolveCatCoat('midnight_cat').deskTheme,
+    DEFAULT_DESK_THEME,
+    "the default desk theme is the midnight cat's",
+  );
   assert.equal(resolveCatCoat('nope').id, 'midnight_cat');
 });
 
@@ -41,7 +62,9 @@ test('template data compiles from the palettes and designs', () => {
   assert.equal(fold.earStyle, 'folded');
   const calico = resolveCatCoat('calico');
   assert.equal(calico.fur, '#faf7ef');
-  assert.ok(calico.coatLayers.some((l) => l.color === '#d98a3e') && calico.coatLayers.some((l) => l.color === '#29262b'));
+  assert.ok(
+    calico.coatLayers.some((l) => l.color === '#d98a3e') && calico.coatLayers.some((l) => l.color === '#29262b'),
+  );
   assert.ok(calico.coatLayers.every((l) => l.roughness === 0.22));
   const persian = resolveCatCoat('persian');
   assert.equal(persian.mouthColor, '#51463f');
@@ -88,10 +111,22 @@ test('the generated markings are added exactly once', () => {
 });
 
 test('layers and fields clamp', () => {
-  const layers = Array.from({ length: 100 }, (_, i) => ({ part: i === 0 ? 'ear' : 'head', rx: 5, ry: 0, shape: i % 2 ? 'natural' : 'star', name: 'n'.repeat(50) }));
+  const layers = Array.from({ length: 100 }, (_, i) => ({
+    part: i === 0 ? 'ear' : 'head',
+    rx: 5,
+    ry: 0,
+    shape: i % 2 ? 'natural' : 'star',
+    name: 'n'.repeat(50),
+  }));
   const a = normalizeAppearance({
-    layers, shape: { headSize: 3, noseSize: 'x' }, colors: { fur: '#ABCDEF', eyeLeft: '#00ff00', earLeft: 'blue' },
-    whiskers: { count: 7.6 }, mouthStyle: 'grin', eyeState: 'sleepy', headStyle: 'triangle', heterochromia: 'yes',
+    layers,
+    shape: { headSize: 3, noseSize: 'x' },
+    colors: { fur: '#ABCDEF', eyeLeft: '#00ff00', earLeft: 'blue' },
+    whiskers: { count: 7.6 },
+    mouthStyle: 'grin',
+    eyeState: 'sleepy',
+    headStyle: 'triangle',
+    heterochromia: 'yes',
   });
   assert.equal(a.layers.length, 95, 'cut to 96, then the ear layer dropped');
   assert.equal(a.layers[0].rx, 0.65);
@@ -113,7 +148,12 @@ test('layers and fields clamp', () => {
 
 test('resolveAppearance scales the head by style and size', () => {
   const coat = resolveCatCoat('calico');
-  const r = resolveAppearance({ template: 'calico', headStyle: 'round', noseStyle: 'round', shape: { headSize: 1.1, headHeight: 1.05, bodyWidth: 1.1, noseSize: 1.5 } });
+  const r = resolveAppearance({
+    template: 'calico',
+    headStyle: 'round',
+    noseStyle: 'round',
+    shape: { headSize: 1.1, headHeight: 1.05, bodyWidth: 1.1, noseSize: 1.5 },
+  });
   const close = (a, b) => Math.abs(a - b) < 1e-9;
   assert.ok(close(r.headScale[0], coat.headScale[0] * 0.94 * 1.1));
   assert.ok(close(r.headScale[1], coat.headScale[1] * 1.12 * 1.1 * 1.05));
@@ -145,7 +185,10 @@ test('a workshop with one bad work keeps the rest', () => {
   });
   assert.equal(ws.version, 1);
   assert.deepEqual(ws.draft, createAppearance(), 'an unreadable draft starts from the default cat');
-  assert.deepEqual(ws.works.map((w) => w.id), ['a', 'b']);
+  assert.deepEqual(
+    ws.works.map((w) => w.id),
+    ['a', 'b'],
+  );
   assert.equal(ws.works[0].name, '我的小猫');
   assert.equal(ws.works[1].name.length, 40);
   assert.deepEqual(normalizeWorkshop(ws), ws);
@@ -184,10 +227,13 @@ test('downloaded coats keep only the fields the appearance model knows', () => {
   assert.throws(() => validateDownloadedSkin(skin({ bodyScale: [1, 1, 11] })), { message: '小猫体型配置无效' });
 });
 
-test('a bought cat\'s appearance from its published configuration', () => {
+test("a bought cat's appearance from its published configuration", () => {
   const id = 'user_0123456789abcdef0123456789abcdef';
   const config = {
-    format: 'fernwick-cat', version: 1, name: 'x', templateId: id,
+    format: 'fernwick-cat',
+    version: 1,
+    name: 'x',
+    templateId: id,
     skin: skin({ coatLayers: [{ part: 'head', color: '#FF0000' }] }),
     appearance: { version: 1, baseModel: 'cat-v1', template: id, colors: { fur: '#334455' } },
   };
@@ -211,12 +257,24 @@ test('a bought cat\'s appearance from its published configuration', () => {
 });
 
 test('tail shapes', () => {
-  assert.deepEqual(normalizeTailShape({ preset: 'wavy', length: 2, lift: 0.123, drawing: [[0, 0]], drawMode: 1 }), { preset: 'classic', length: 1.3, lift: 0.55, curl: 1 });
+  assert.deepEqual(normalizeTailShape({ preset: 'wavy', length: 2, lift: 0.123, drawing: [[0, 0]], drawMode: 1 }), {
+    preset: 'classic',
+    length: 1.3,
+    lift: 0.55,
+    curl: 1,
+  });
   const rest = Array.from({ length: 5 }, (_, i) => ({ x: 0, y: i * 0.1, z: 0 }));
   const classic = shapeTailPoints([], rest, { preset: 'classic' });
   assert.deepEqual(classic[0], { x: 0, y: 0, z: 0 }, 'the root stays put');
   assert.ok(Math.abs(classic[4].x - 0.36) < 1e-9, 'clearance sideways at the tip');
-  const drawn = shapeTailPoints([], rest, { preset: 'custom', drawMode: true, drawing: [[0, 0], [0, 1]] });
+  const drawn = shapeTailPoints([], rest, {
+    preset: 'custom',
+    drawMode: true,
+    drawing: [
+      [0, 0],
+      [0, 1],
+    ],
+  });
   assert.ok(Math.abs(drawn[4].y - 0.85) < 1e-9);
   assert.ok(Math.abs(drawn[4].z - 0.43) < 1e-9);
   const lowered = shapeTailPoints([], rest, { preset: 'upright' }, true);

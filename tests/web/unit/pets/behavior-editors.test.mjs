@@ -6,7 +6,15 @@ import assert from 'node:assert/strict';
 
 import { normalizeBehavior, DEFAULT_BEHAVIOR } from '../../../../web/pages/pets/cat/behavior/cat-behavior.js';
 import * as presets from '../../../../web/pages/pets/preset-model.js';
-import { IDLE_ADAPTER, addAction, removeStep, setStepSeconds, planOf, visibleSteps, idleProgressText } from '../../../../web/pages/pets/idle-editor.js';
+import {
+  IDLE_ADAPTER,
+  addAction,
+  removeStep,
+  setStepSeconds,
+  planOf,
+  visibleSteps,
+  idleProgressText,
+} from '../../../../web/pages/pets/idle-editor.js';
 import { TOUCH_ADAPTER, commitDraft, loadDraft } from '../../../../web/pages/pets/touch-editor.js';
 import { countRules } from '../../../../web/pages/pets/touch-presets.js';
 import { TYPING_ADAPTER } from '../../../../web/pages/pets/typing-preset-editor.js';
@@ -48,12 +56,22 @@ test('every system preset still matches itself after the stored round trip', asy
 test('a changed preset is kept as its override; "恢复默认" drops it; another preset loads fresh', () => {
   let b = normalizeBehavior(presets.applySystem(IDLE_ADAPTER, fresh(), 'quiet'));
   const plan = setStepSeconds(planOf(b.idle), 'loaf', 9);
-  b = { ...b, idle: { ...b.idle, ...plan, profiles: b.idle.profiles.map((p) => (p.id === b.idle.selectedProfileId ? { ...p, ...plan } : p)) } };
+  b = {
+    ...b,
+    idle: {
+      ...b.idle,
+      ...plan,
+      profiles: b.idle.profiles.map((p) => (p.id === b.idle.selectedProfileId ? { ...p, ...plan } : p)),
+    },
+  };
   b = normalizeBehavior(presets.reconcile(IDLE_ADAPTER, b));
   assert.equal(presets.systemCards(IDLE_ADAPTER, b).find((c) => c.preset.id === 'quiet').state, 'modified');
   assert.equal(b.idle.systemPresetOverrides.quiet.profiles[0].durations.loaf, 9);
   const other = normalizeBehavior(presets.applySystem(IDLE_ADAPTER, b, 'cozy'));
-  assert.deepEqual(other.idle.profiles.map((p) => p.name), ['准备歇一会', '迷迷糊糊', '慢慢醒神']);
+  assert.deepEqual(
+    other.idle.profiles.map((p) => p.name),
+    ['准备歇一会', '迷迷糊糊', '慢慢醒神'],
+  );
   assert.equal(presets.systemCards(IDLE_ADAPTER, other).find((c) => c.preset.id === 'quiet').state, 'override');
   const back = normalizeBehavior(presets.applySystem(IDLE_ADAPTER, other, 'quiet'));
   assert.equal(back.idle.durations.loaf, 9, 'the stored change comes back');
@@ -62,9 +80,12 @@ test('a changed preset is kept as its override; "恢复默认" drops it; another
   assert.deepEqual(restored.idle.systemPresetOverrides, {});
 });
 
-test('user presets: a blank name is refused, or named by the editor\'s fallback; update and delete', () => {
+test("user presets: a blank name is refused, or named by the editor's fallback; update and delete", () => {
   const b = normalizeBehavior(presets.chooseCustom(IDLE_ADAPTER, fresh()));
-  assert.deepEqual(b.idle.profiles.map((p) => p.name), ['方案 1']);
+  assert.deepEqual(
+    b.idle.profiles.map((p) => p.name),
+    ['方案 1'],
+  );
   assert.deepEqual(presets.saveCustom(IDLE_ADAPTER, b, '   ', 'a'), { error: '请先输入自定义方案名称。' });
   const li = longIdleAdapter(() => DEFAULT_BEHAVIOR.stateControls);
   const saved = presets.saveCustom(li, fresh(), '', 'x', { fallbackName: (i) => `自定义方案 ${i}` });
@@ -97,9 +118,17 @@ test('idle plan edits: a repeated action gets its own step; removing its last st
 test('touch drafts: gaps and durations are bounded; no action plays "idle"; the daily preset has 7 rules', () => {
   const b = fresh();
   const { draft } = loadDraft(b, 'head', 'click');
-  const cases = [[5000, 2000], ['x', 0], [-4, 0], [250, 250]];
+  const cases = [
+    [5000, 2000],
+    ['x', 0],
+    [-4, 0],
+    [250, 250],
+  ];
   for (const [gap, stored] of cases) {
-    assert.equal(commitDraft(b, 'head', 'click', 'happy', { ...draft, gapMs: gap }).touchDetails.head.click.gapMs, stored);
+    assert.equal(
+      commitDraft(b, 'head', 'click', 'happy', { ...draft, gapMs: gap }).touchDetails.head.click.gapMs,
+      stored,
+    );
   }
   const zero = commitDraft(b, 'head', 'click', 'happy', { ...draft, actions: ['yawn'], durations: { yawn: 0 } });
   assert.equal(zero.touchDetails.head.click.durations.yawn, 1);
@@ -110,7 +139,14 @@ test('touch drafts: gaps and durations are bounded; no action plays "idle"; the 
 
 test('eye presets and added expressions', () => {
   const daily = eyePresetSequence(EYE_PRESETS[0]);
-  assert.equal(eyePresetSignature(daily), JSON.stringify([['normal', 3], ['relaxed', 2], ['happy', 2]]));
+  assert.equal(
+    eyePresetSignature(daily),
+    JSON.stringify([
+      ['normal', 3],
+      ['relaxed', 2],
+      ['happy', 2],
+    ]),
+  );
   const added = addExpression(daily, 'normal', null, () => 'ab12');
   assert.deepEqual(added.order, ['normal', 'relaxed', 'happy', 'normal~ab12']);
   assert.equal(added.durations['normal~ab12'], 3);
@@ -124,31 +160,64 @@ test('status lines of the typing, long idle and idle editors', async (t) => {
     [{ enabled: true, pause: '桌面小猫尚未运行', keyRate: 7 }, '桌面小猫 · 桌面小猫尚未运行'],
     [{ enabled: true, keyRate: 4 }, '桌面小猫 · 等待触发（每秒 4 次）'],
     [{ enabled: true, playback: { active: true, key: null }, keyRate: 4 }, '桌面小猫 · 生气中 · 等待下一个尾巴动作…'],
-    [{ enabled: true, playback: { active: true, key: 'sweep', step: 2, total: 2, remainingMs: 1250 } }, '桌面小猫 · 正在执行 2/2：甩尾 · 剩余 1.3 秒'],
+    [
+      { enabled: true, playback: { active: true, key: 'sweep', step: 2, total: 2, remainingMs: 1250 } },
+      '桌面小猫 · 正在执行 2/2：甩尾 · 剩余 1.3 秒',
+    ],
   ];
   for (const [input, now] of typing) {
-    await t.test(now, () => assert.equal(typingStatusText({ order, durations, repeat: 'whileActive', ...input }).now, now));
+    await t.test(now, () =>
+      assert.equal(typingStatusText({ order, durations, repeat: 'whileActive', ...input }).now, now),
+    );
   }
-  assert.equal(typingStatusText({ enabled: true, order, durations, repeat: 'whileActive', playback: { active: true, key: 'sweep', step: 2, total: 2 } }).next, '下一个动作 · 尾巴拍地 · 1.5 秒');
+  assert.equal(
+    typingStatusText({
+      enabled: true,
+      order,
+      durations,
+      repeat: 'whileActive',
+      playback: { active: true, key: 'sweep', step: 2, total: 2 },
+    }).next,
+    '下一个动作 · 尾巴拍地 · 1.5 秒',
+  );
   const long = [
     [{ phase: 'stopped' }, true, '桌面小猫 · 桌面小猫尚未运行'],
     [{ phase: 'playing' }, false, '桌面小猫 · 长时间待机已关闭'],
     [{ phase: 'waiting', remainingMs: 2100 }, true, '桌面小猫 · 等待空闲 · 3 秒后开始'],
     [{ phase: 'blocked', blockReason: '拖动中' }, true, '桌面小猫 · 等待当前互动结束（拖动中）'],
     [{ phase: 'transitioning', action: 'jump', nextAction: 'doze' }, true, '桌面小猫 · 正在收势：跳上窗口 → 窗口打盹'],
-    [{ phase: 'playing', profileName: '巡逻', step: 1, total: 2, action: 'desktopWander', remainingMs: 5000 }, true, '桌面小猫 · 巡逻 · 正在执行 1/2：桌面闲逛 · 剩余 5.0 秒'],
+    [
+      { phase: 'playing', profileName: '巡逻', step: 1, total: 2, action: 'desktopWander', remainingMs: 5000 },
+      true,
+      '桌面小猫 · 巡逻 · 正在执行 1/2：桌面闲逛 · 剩余 5.0 秒',
+    ],
   ];
   for (const [status, enabled, now] of long) {
     await t.test(now, () => assert.equal(longIdleStatusText(status, { enabled, hasSteps: true }).now, now));
   }
   const label = (k) => k;
-  assert.equal(idleProgressText({ source: '桌面小猫', status: { reason: 'waiting', remainingMs: 1200 }, enabled: true, label }).now, '桌面小猫 · 等待空闲 · 2 秒后开始');
-  assert.equal(idleProgressText({ source: '预览小猫', status: null, enabled: false, label }).now, '预览小猫 · 待机行为已关闭');
-  assert.equal(idleProgressText({ source: '桌面小猫', status: { reason: 'strikeTired' }, enabled: true, label }).now, '桌面小猫 · 小猫太累罢工休息中，待机循环暂停');
+  assert.equal(
+    idleProgressText({ source: '桌面小猫', status: { reason: 'waiting', remainingMs: 1200 }, enabled: true, label })
+      .now,
+    '桌面小猫 · 等待空闲 · 2 秒后开始',
+  );
+  assert.equal(
+    idleProgressText({ source: '预览小猫', status: null, enabled: false, label }).now,
+    '预览小猫 · 待机行为已关闭',
+  );
+  assert.equal(
+    idleProgressText({ source: '桌面小猫', status: { reason: 'strikeTired' }, enabled: true, label }).now,
+    '桌面小猫 · 小猫太累罢工休息中，待机循环暂停',
+  );
 });
 
 test('state panel: which settings show and where a state may run', () => {
-  assert.deepEqual(settingsFor('desktopRun', { runMode: 'follow' }), ['runMode', 'footprints', 'actionSeconds', 'viewerInteraction']);
+  assert.deepEqual(settingsFor('desktopRun', { runMode: 'follow' }), [
+    'runMode',
+    'footprints',
+    'actionSeconds',
+    'viewerInteraction',
+  ]);
   assert.deepEqual(settingsFor('jump', { windowRun: true }), ['windowStay', 'windowRun', 'windowSpeed']);
   assert.deepEqual(settingsFor('wash', {}), ['windowStay', 'windowTarget']);
   assert.deepEqual(settingsFor('yawn', {}), []);
@@ -158,7 +227,16 @@ test('state panel: which settings show and where a state may run', () => {
 });
 
 test('the feeding shortcut field reads presses and clicks', () => {
-  const key = (k, code, mods = {}) => ({ key: k, code, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, repeat: false, ...mods });
+  const key = (k, code, mods = {}) => ({
+    key: k,
+    code,
+    ctrlKey: false,
+    altKey: false,
+    shiftKey: false,
+    metaKey: false,
+    repeat: false,
+    ...mods,
+  });
   const cases = [
     [key('K', 'KeyK', { ctrlKey: true, shiftKey: true }), 'Ctrl+Shift+K'],
     [key('K', 'KeyK', { shiftKey: true }), 'Shift+K'],
@@ -177,16 +255,26 @@ test('life view lines and bowl buttons', () => {
   assert.equal(mealLine({ eatingKind: 'water' }), '正在喝水');
   assert.equal(mealLine({ meals: 3, drinks: 1 }), '吃饭 3 顿 · 喝水 1 次');
   const full = bowlButtons({ config: { foodBowlEnabled: true }, bowls: { food: { amount: 4 } } }, 'food');
-  assert.deepEqual([full.addDisabled, full.addTitle, full.removeDisabled, full.text], [true, '猫碗已满', false, '4 / 4 份']);
+  assert.deepEqual(
+    [full.addDisabled, full.addTitle, full.removeDisabled, full.text],
+    [true, '猫碗已满', false, '4 / 4 份'],
+  );
   const off = bowlButtons({ config: {}, bowls: { water: { amount: 2 } } }, 'water');
   assert.deepEqual([off.addDisabled, off.addTitle, off.removeDisabled], [true, '开启水碗后加水', false]);
 });
 
 test('data view time texts and header', () => {
-  const cases = [[59000, '59 秒'], [3725000, '1小时 2分'], [125000, '2分 5秒']];
+  const cases = [
+    [59000, '59 秒'],
+    [3725000, '1小时 2分'],
+    [125000, '2分 5秒'],
+  ];
   for (const [ms, text] of cases) assert.equal(durationText(ms), text);
   assert.deepEqual([minutesText(45), minutesText(60), minutesText(135)], ['45 分钟', '1 小时', '2 小时 15 分钟']);
-  assert.equal(headerStatus({ enabled: false, input: { available: true, recording: true } }), '桌面小猫未开启 · 键鼠输入仍在后台统计');
+  assert.equal(
+    headerStatus({ enabled: false, input: { available: true, recording: true } }),
+    '桌面小猫未开启 · 键鼠输入仍在后台统计',
+  );
   assert.equal(headerStatus({ enabled: true }), '正在记录 · 桌面小猫与键鼠统计同步运行中');
   assert.equal(headerStatus({ enabled: false, input: { recording: false } }), '开启桌面小猫后开始累计情绪与打字时长');
 });

@@ -13,7 +13,9 @@ import { lockHash } from '../../../../web/pages/pets/cat/rendering/coat-lock-has
 import { regionColor } from '../../../../web/pages/pets/cat/rendering/coat-regions.js';
 import { haloFilter } from '../../../../web/pages/pets/cat/rendering/coat-halo.js';
 
-const settle = async () => { for (let i = 0; i < 50; i += 1) await new Promise((r) => setImmediate(r)); };
+const settle = async () => {
+  for (let i = 0; i < 50; i += 1) await new Promise((r) => setImmediate(r));
+};
 
 test('digests of appearance texts are short, stable and tell texts apart', async () => {
   const huge = JSON.stringify({ tattoos: [{ image: 'data:image/png;base64,' + 'A'.repeat(2_000_000) }] });
@@ -34,9 +36,18 @@ test('thumbnails render in batches of six, mark failed batches and stay bounded'
     if (list.some((a) => a.fail)) throw new Error('no engine');
     return list.map((a) => `data:image/png;base64,${a.n}`);
   };
-  const thumbs = createThumbnails(previews, () => { changes += 1; }, { limit: 10 });
+  const thumbs = createThumbnails(
+    previews,
+    () => {
+      changes += 1;
+    },
+    { limit: 10 },
+  );
   const items = Array.from({ length: 8 }, (_, n) => ({ n }));
-  assert.deepEqual(items.map((a) => thumbs.get(a).state), Array(8).fill('pending'));
+  assert.deepEqual(
+    items.map((a) => thumbs.get(a).state),
+    Array(8).fill('pending'),
+  );
   await settle();
   assert.deepEqual(batches, [THUMB_BATCH, 2]);
   assert.equal(changes, 2);
@@ -54,16 +65,28 @@ test('thumbnails render in batches of six, mark failed batches and stay bounded'
 });
 
 test('two overlapping dabs of one gradient stroke give the colour of one dab', () => {
-  const stroke = (points) => [{ part: 'body', rootColor: '#ff0000', tipColor: '#0000ff', strength: 0.6, variation: 0.3, radius: 0.05, points }];
+  const stroke = (points) => [
+    { part: 'body', rootColor: '#ff0000', tipColor: '#0000ff', strength: 0.6, variation: 0.3, radius: 0.05, points },
+  ];
   const one = gradientPaintPixels(stroke([[0.5, 0.5]]), 'body', 64);
-  const two = gradientPaintPixels(stroke([[0.5, 0.5], [0.5, 0.5]]), 'body', 64);
+  const two = gradientPaintPixels(
+    stroke([
+      [0.5, 0.5],
+      [0.5, 0.5],
+    ]),
+    'body',
+    64,
+  );
   assert.deepEqual(two.root, one.root);
   assert.deepEqual(two.tip, one.tip);
   const centre = (32 * 64 + 32) * 4;
   assert.deepEqual([...one.root.slice(centre, centre + 4)], [255, 0, 0, 153]);
   assert.equal(one.tip[centre + 2], 255);
   // Other parts and far texels stay transparent.
-  assert.equal(gradientPaintPixels(stroke([[0.5, 0.5]]), 'head', 64).root.some((x) => x), false);
+  assert.equal(
+    gradientPaintPixels(stroke([[0.5, 0.5]]), 'head', 64).root.some((x) => x),
+    false,
+  );
   assert.equal(one.root[3], 0);
   // A dab at the seam paints both edges.
   const seam = gradientPaintPixels(stroke([[0.995, 0.5]]), 'body', 64);

@@ -11,20 +11,29 @@ function manualClock() {
   let t = 0;
   let timers = [];
   let nextId = 1;
-  const add = (fn, ms, every) => { const id = nextId++; timers.push({ id, at: t + ms, fn, every }); return id; };
+  const add = (fn, ms, every) => {
+    const id = nextId++;
+    timers.push({ id, at: t + ms, fn, every });
+    return id;
+  };
   return {
     now: () => t,
     setTimeout: (fn, ms) => add(fn, ms, 0),
     setInterval: (fn, ms) => add(fn, ms, ms),
-    clearTimeout: (id) => { timers = timers.filter((x) => x.id !== id); },
-    clearInterval: (id) => { timers = timers.filter((x) => x.id !== id); },
+    clearTimeout: (id) => {
+      timers = timers.filter((x) => x.id !== id);
+    },
+    clearInterval: (id) => {
+      timers = timers.filter((x) => x.id !== id);
+    },
     async advance(ms) {
       const end = t + ms;
       for (;;) {
         const due = timers.filter((x) => x.at <= end).sort((a, b) => a.at - b.at)[0];
         if (!due) break;
         t = due.at;
-        if (due.every) due.at += due.every; else timers = timers.filter((x) => x !== due);
+        if (due.every) due.at += due.every;
+        else timers = timers.filter((x) => x !== due);
         due.fn();
         await settle();
       }
@@ -34,7 +43,9 @@ function manualClock() {
   };
 }
 
-const settle = async () => { for (let i = 0; i < 20; i += 1) await Promise.resolve(); };
+const settle = async () => {
+  for (let i = 0; i < 20; i += 1) await Promise.resolve();
+};
 
 function host({ stored = {}, snapshot = {}, failDisplay = () => null } = {}) {
   const calls = [];
@@ -43,8 +54,14 @@ function host({ stored = {}, snapshot = {}, failDisplay = () => null } = {}) {
   let displays = 0;
   const helpers = {
     get: async (section) => (section === 'pet' ? structuredClone(stored) : {}),
-    save: async (section, patch) => { saves.push({ section, patch }); return patch; },
-    listen: (name, fn) => { listeners.set(name, fn); return () => listeners.delete(name); },
+    save: async (section, patch) => {
+      saves.push({ section, patch });
+      return patch;
+    },
+    listen: (name, fn) => {
+      listeners.set(name, fn);
+      return () => listeners.delete(name);
+    },
     invoke: async (name, args) => {
       calls.push({ name, args });
       if (name === 'display') {
@@ -58,8 +75,10 @@ function host({ stored = {}, snapshot = {}, failDisplay = () => null } = {}) {
     },
     files: async () => null,
   };
-  const shown = () => calls.filter((c) => c.name === 'display').map((c) => ({ enabled: c.args.enabled, warm: c.args.warm }));
-  const sent = (action) => calls.filter((c) => c.name === 'pet_control' && c.args.action === action).map((c) => c.args.data);
+  const shown = () =>
+    calls.filter((c) => c.name === 'display').map((c) => ({ enabled: c.args.enabled, warm: c.args.warm }));
+  const sent = (action) =>
+    calls.filter((c) => c.name === 'pet_control' && c.args.action === action).map((c) => c.args.data);
   const emit = (name, payload) => listeners.get(name)?.(payload);
   return { helpers, calls, saves, shown, sent, emit };
 }
@@ -69,10 +88,18 @@ async function controller(options = {}) {
   const clock = manualClock();
   const target = new EventTarget();
   target.CustomEvent = CustomEvent;
-  const c = await createControls(h.helpers, {}, {
-    ...clock, target, isWindows: false, platform: { os: 'linux', supports: () => false }, log: () => {},
-    ...(options.env || {}),
-  });
+  const c = await createControls(
+    h.helpers,
+    {},
+    {
+      ...clock,
+      target,
+      isWindows: false,
+      platform: { os: 'linux', supports: () => false },
+      log: () => {},
+      ...(options.env || {}),
+    },
+  );
   return { c, h, clock, target };
 }
 
@@ -110,9 +137,15 @@ test('changes run one after another in call order; a failed one rejects and leav
   const last = await third;
   assert.equal(last.catMat, 'cloud');
   assert.equal(last.keyboardOffset, 0.25);
-  assert.deepEqual(h.calls.filter((x) => x.name === 'display').map((x) => x.args.options.keyboardOffset), [0, 0, 0.25]);
+  assert.deepEqual(
+    h.calls.filter((x) => x.name === 'display').map((x) => x.args.options.keyboardOffset),
+    [0, 0, 0.25],
+  );
   // Only the changed members are saved; undefined arguments are skipped.
-  assert.deepEqual(h.saves.map((s) => s.patch), [{ overallScale: 1.5 }, { keyboardOffset: 0.25 }]);
+  assert.deepEqual(
+    h.saves.map((s) => s.patch),
+    [{ overallScale: 1.5 }, { keyboardOffset: 0.25 }],
+  );
 });
 
 test('the warm cat is kept 60 s after the last change, then closed; closing the page closes it at once', async () => {
@@ -159,9 +192,16 @@ test('restore starts from autoStart at login and from enabled otherwise, without
   for (const [snapshot, stored, expected] of cases) {
     const { c, h } = await controller({ snapshot, stored });
     const pet = await c.restore();
-    assert.deepEqual(h.shown().map((s) => s.enabled), expected, JSON.stringify([snapshot, stored]));
+    assert.deepEqual(
+      h.shown().map((s) => s.enabled),
+      expected,
+      JSON.stringify([snapshot, stored]),
+    );
     assert.equal(pet.enabled, expected.length > 0);
-    assert.deepEqual(h.saves.filter((s) => s.patch.enabled !== undefined), []);
+    assert.deepEqual(
+      h.saves.filter((s) => s.patch.enabled !== undefined),
+      [],
+    );
   }
 });
 
@@ -170,14 +210,19 @@ test('a failing pet window switches the pet off in memory only; a widget failure
   const repaints = [];
   target.addEventListener('buddy', (e) => repaints.push(e.detail.enabled));
   h.emit('overlay-error', { source: 'widget', message: 'x' });
-  await c.queue; await settle();
+  await c.queue;
+  await settle();
   assert.equal(c.getBuddyV2().enabled, true);
   h.emit('overlay-error', '桌宠外观加载失败：boom');
-  await c.queue; await settle();
+  await c.queue;
+  await settle();
   assert.equal(c.getBuddyV2().enabled, false);
   assert.deepEqual(repaints, [false]);
   // The switch in the file stays; only the paused life is written.
-  assert.deepEqual(h.saves.filter((s) => s.section !== 'pet' || Object.keys(s.patch).some((k) => k !== 'life')), []);
+  assert.deepEqual(
+    h.saves.filter((s) => s.section !== 'pet' || Object.keys(s.patch).some((k) => k !== 'life')),
+    [],
+  );
 });
 
 test('a new pet window gets the current task overlay and life state again with its first report', async () => {
@@ -188,7 +233,10 @@ test('a new pet window gets the current task overlay and life state again with i
     stored: { enabled: false },
     env: {
       createFocusTimer: () => focus,
-      createLife: (o) => { mood = o.onMoodState; return { sync() {}, pause() {} }; },
+      createLife: (o) => {
+        mood = o.onMoodState;
+        return { sync() {}, pause() {} };
+      },
     },
   });
   await c.showBuddyV2(true);
@@ -227,7 +275,13 @@ test('a window-action request while the cat strikes is refused', async () => {
   let mood = null;
   const { h } = await controller({
     stored: { enabled: true },
-    env: { createLife: (o) => { mood = o.onMoodState; return {}; }, createWindowPlay: () => ({ active: false, start() {}, stop() {} }) },
+    env: {
+      createLife: (o) => {
+        mood = o.onMoodState;
+        return {};
+      },
+      createWindowPlay: () => ({ active: false, start() {}, stop() {} }),
+    },
   });
   mood({ strike: true });
   h.emit('pet-idle', { token: 7, id: 'window:jump', seconds: 5 });
@@ -237,12 +291,20 @@ test('a window-action request while the cat strikes is refused', async () => {
 
 test('keys typed into the main window reach the pet as scan-code packets; blur clears', async () => {
   const { h, target } = await controller({ stored: { enabled: true } });
-  const key = (type, code) => { const e = new Event(type); Object.assign(e, { code, repeat: false }); target.dispatchEvent(e); };
+  const key = (type, code) => {
+    const e = new Event(type);
+    Object.assign(e, { code, repeat: false });
+    target.dispatchEvent(e);
+  };
   key('keydown', 'KeyA');
   key('keyup', 'KeyA');
   target.dispatchEvent(new Event('blur'));
   await settle();
-  assert.deepEqual(h.sent('input'), [{ type: 'key', scan: 30, down: true }, { type: 'key', scan: 30, down: false }, { type: 'clear' }]);
+  assert.deepEqual(h.sent('input'), [
+    { type: 'key', scan: 30, down: true },
+    { type: 'key', scan: 30, down: false },
+    { type: 'clear' },
+  ]);
   h.emit('background-count', { keyboard: 1 });
   await settle();
   assert.deepEqual(h.sent('input').at(-1), { type: 'tap' });
@@ -257,7 +319,10 @@ test('the feeding shortcut walks the window to the kibble; grabbing the cat stop
   const tables = () => h.calls.filter((x) => x.name === 'table').map((x) => x.args);
   const moves = () => tables().filter((x) => x.action === 'move').length;
   assert.ok(moves() > 5, 'the window walks');
-  assert.ok(tables().some((x) => x.action === 'props' && x.data.food.length === 1), 'the kibble pile is drawn');
+  assert.ok(
+    tables().some((x) => x.action === 'props' && x.data.food.length === 1),
+    'the kibble pile is drawn',
+  );
   assert.ok(h.sent('window-pose').some((p) => p.adventure === 'desktopFeed'));
   h.emit('pet-grab');
   await settle();
@@ -265,5 +330,10 @@ test('the feeding shortcut walks the window to the kibble; grabbing the cat stop
   await clock.advance(16 * 20);
   assert.equal(moves(), stopped);
   assert.deepEqual(h.sent('window-pose').at(-1), { phase: 'off' });
-  assert.deepEqual(tables().filter((x) => x.action === 'props').at(-1).data.food, []);
+  assert.deepEqual(
+    tables()
+      .filter((x) => x.action === 'props')
+      .at(-1).data.food,
+    [],
+  );
 });

@@ -4,7 +4,10 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createDesktopAdventures, ADVENTURE_MESSAGES as M } from '../../../../web/pages/pets/cat/desktop/desktop-adventures.js';
+import {
+  createDesktopAdventures,
+  ADVENTURE_MESSAGES as M,
+} from '../../../../web/pages/pets/cat/desktop/desktop-adventures.js';
 
 const WORK = { x: 0, y: 0, width: 1920, height: 1040 };
 const DISPLAYS = [{ id: 0, bounds: { x: 0, y: 0, width: 1920, height: 1080 }, workArea: WORK }];
@@ -15,9 +18,17 @@ function scriptedClock() {
   let next = 1;
   return {
     now: () => t,
-    setInterval: (fn, ms) => { const id = next++; timers.push({ id, at: t + ms, ms, fn }); return id; },
-    clearInterval: (id) => { timers = timers.filter((x) => x.id !== id); },
-    get pending() { return timers.length; },
+    setInterval: (fn, ms) => {
+      const id = next++;
+      timers.push({ id, at: t + ms, ms, fn });
+      return id;
+    },
+    clearInterval: (id) => {
+      timers = timers.filter((x) => x.id !== id);
+    },
+    get pending() {
+      return timers.length;
+    },
     advance(ms) {
       const end = t + ms;
       for (;;) {
@@ -35,14 +46,30 @@ function scriptedClock() {
 function fakeFeeding() {
   const calls = [];
   return {
-    calls, remaining: 0, heading: 0.5, poseOffset: { x: 0.1, y: 0 },
+    calls,
+    remaining: 0,
+    heading: 0.5,
+    poseOffset: { x: 0.1, y: 0 },
     tick: (...a) => calls.push(['tick', ...a]),
     clear: (...a) => calls.push(['clear', ...a]),
-    enqueue: (...a) => { calls.push(['enqueue', ...a]); return true; },
-    enqueueBowl: (...a) => { calls.push(['enqueueBowl', ...a]); return true; },
-    status() { return { remaining: this.remaining, eating: false, kind: null, foodBowlRemaining: 0 }; },
-    setPose(yaw, offset) { calls.push(['setPose', yaw, offset]); },
-    resume: () => { calls.push(['resume']); return true; },
+    enqueue: (...a) => {
+      calls.push(['enqueue', ...a]);
+      return true;
+    },
+    enqueueBowl: (...a) => {
+      calls.push(['enqueueBowl', ...a]);
+      return true;
+    },
+    status() {
+      return { remaining: this.remaining, eating: false, kind: null, foodBowlRemaining: 0 };
+    },
+    setPose(yaw, offset) {
+      calls.push(['setPose', yaw, offset]);
+    },
+    resume: () => {
+      calls.push(['resume']);
+      return true;
+    },
   };
 }
 
@@ -62,15 +89,46 @@ function rig({ pet = { x: 800, y: 400, width: 296, height: 260 }, cursor = { x: 
     getDisplayNearestPoint: () => DISPLAYS[0],
     getDisplayMatching: () => DISPLAYS[0],
   };
-  const win = { isDestroyed: () => false, getBounds: () => bounds, setBounds: (r) => { bounds = { ...r }; moves.push({ ...r }); } };
+  const win = {
+    isDestroyed: () => false,
+    getBounds: () => bounds,
+    setBounds: (r) => {
+      bounds = { ...r };
+      moves.push({ ...r });
+    },
+  };
   const adventures = createDesktopAdventures({
-    win, screen, send: (p) => poses.push(p), publish: (m) => notices.push(m), feeding,
-    trail: { stamp: (marks) => stamps.push(marks), clear: () => { clears += 1; } },
-    now: clock.now, random: () => 0.25, setInterval: clock.setInterval, clearInterval: clock.clearInterval,
+    win,
+    screen,
+    send: (p) => poses.push(p),
+    publish: (m) => notices.push(m),
+    feeding,
+    trail: {
+      stamp: (marks) => stamps.push(marks),
+      clear: () => {
+        clears += 1;
+      },
+    },
+    now: clock.now,
+    random: () => 0.25,
+    setInterval: clock.setInterval,
+    clearInterval: clock.clearInterval,
   });
   return {
-    adventures, clock, moves, poses, notices, stamps, feeding, pointer,
-    get bounds() { return bounds; }, get clears() { return clears; },
+    adventures,
+    clock,
+    moves,
+    poses,
+    notices,
+    stamps,
+    feeding,
+    pointer,
+    get bounds() {
+      return bounds;
+    },
+    get clears() {
+      return clears;
+    },
     offs: () => poses.filter((p) => p.phase === 'off').length,
   };
 }
@@ -102,7 +160,10 @@ test('a wander started half over the taskbar walks back into the work area and r
   assert.ok(Math.abs(r.moves[0].y - home.y) <= 3, `no jump at the start: ${r.moves[0].y}`);
   r.clock.advance(9000 - 100);
   assert.ok(r.bounds.y <= WORK.height - home.height, `inside at the middle: ${r.bounds.y}`);
-  assert.ok(r.moves.every((m) => m.y <= home.y && m.x >= 0 && m.x <= WORK.width - home.width + 0), 'never further out');
+  assert.ok(
+    r.moves.every((m) => m.y <= home.y && m.x >= 0 && m.x <= WORK.width - home.width + 0),
+    'never further out',
+  );
   assert.ok(r.poses.every((p) => p.phase === 'off' || (p.footprints === true && p.nativeTravel === true)));
   r.clock.advance(9500);
   assert.deepEqual(r.notices, [M.done]);
@@ -175,7 +236,12 @@ test('following: once the cursor rests, the cat stops beside it, clear of the po
   r.adventures.start('desktopFollow', { speed: 1 });
   r.clock.advance(12000);
   const b = r.bounds;
-  const outline = { left: b.x + 0.2 * b.width, right: b.x + 0.8 * b.width, top: b.y + 0.15 * b.height, bottom: b.y + 0.85 * b.height };
+  const outline = {
+    left: b.x + 0.2 * b.width,
+    right: b.x + 0.8 * b.width,
+    top: b.y + 0.15 * b.height,
+    bottom: b.y + 0.85 * b.height,
+  };
   const dx = Math.max(outline.left - 1200, 0, 1200 - outline.right);
   const dy = Math.max(outline.top - 600, 0, 600 - outline.bottom);
   assert.ok(Math.hypot(dx, dy) >= 11, `the pointer is clear of the cat (${dx}, ${dy})`);

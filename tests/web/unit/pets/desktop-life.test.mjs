@@ -13,9 +13,17 @@ function scriptedClock(start = Date.UTC(2026, 5, 1, 9, 0, 0)) {
   let nextId = 1;
   return {
     now: () => t,
-    setInterval: (fn, ms) => { const id = nextId++; timers.push({ id, at: t + ms, ms, fn }); return id; },
-    clearInterval: (id) => { timers = timers.filter((x) => x.id !== id); },
-    get timers() { return timers.length; },
+    setInterval: (fn, ms) => {
+      const id = nextId++;
+      timers.push({ id, at: t + ms, ms, fn });
+      return id;
+    },
+    clearInterval: (id) => {
+      timers = timers.filter((x) => x.id !== id);
+    },
+    get timers() {
+      return timers.length;
+    },
     advance(ms, each) {
       const end = t + ms;
       for (;;) {
@@ -28,7 +36,12 @@ function scriptedClock(start = Date.UTC(2026, 5, 1, 9, 0, 0)) {
       }
       t = end;
     },
-    jump(ms) { t += ms; timers.forEach((x) => { x.at = Math.max(x.at, t); }); },
+    jump(ms) {
+      t += ms;
+      timers.forEach((x) => {
+        x.at = Math.max(x.at, t);
+      });
+    },
   };
 }
 
@@ -41,11 +54,18 @@ function rig({ life = {}, available = true, register = () => true, saveFails = f
   const moods = [];
   const notices = [];
   const keys = new Map();
-  const world = { available, feeding: { remaining: 0, eating: false, kind: null, foodBowlRemaining: 0 }, pooping: false, moving: false };
-  const record = (name) => (...args) => {
-    calls.push([name, ...args]);
-    if (throws[name]) throw new Error(throws[name]);
+  const world = {
+    available,
+    feeding: { remaining: 0, eating: false, kind: null, foodBowlRemaining: 0 },
+    pooping: false,
+    moving: false,
   };
+  const record =
+    (name) =>
+    (...args) => {
+      calls.push([name, ...args]);
+      if (throws[name]) throw new Error(throws[name]);
+    };
   const options = {
     initial: { config: { enabled: true }, ...life },
     isAvailable: () => world.available,
@@ -53,7 +73,11 @@ function rig({ life = {}, available = true, register = () => true, saveFails = f
     setInterval: clock.setInterval,
     clearInterval: clock.clearInterval,
     globalShortcut: {
-      register: (key, fn) => { if (!register(key)) return false; keys.set(key, fn); return true; },
+      register: (key, fn) => {
+        if (!register(key)) return false;
+        keys.set(key, fn);
+        return true;
+      },
       unregister: (key) => keys.delete(key),
     },
     feeding: () => world.feeding,
@@ -81,16 +105,42 @@ function rig({ life = {}, available = true, register = () => true, saveFails = f
   return { l, clock, calls, named, saves, bowls, moods, notices, keys, world, options };
 }
 
-const near = (actual, expected, label) => assert.ok(Math.abs(actual - expected) < 1e-6, `${label}: ${actual} ≠ ${expected}`);
+const near = (actual, expected, label) =>
+  assert.ok(Math.abs(actual - expected) < 1e-6, `${label}: ${actual} ≠ ${expected}`);
 
 test('one minute of life moves the meters by the rates of rest, sleep, travel and a resting cat', () => {
   const cases = [
-    { name: 'awake at rest', flags: { awake: true }, d: { satiety: -1, hydration: -0.8, energy: -0.7, happiness: -0.35 } },
-    { name: 'asleep', flags: { asleep: true, awake: false }, d: { satiety: -0.5, hydration: -0.4, energy: 5, happiness: -0.1 } },
-    { name: 'travelling', flags: { awake: true }, moving: true, d: { satiety: -2.5, hydration: -2.2, energy: -3.5, happiness: 2.05 } },
-    { name: 'lying still (awake false)', flags: { awake: false }, d: { satiety: -1, hydration: -0.8, energy: 0, happiness: -0.35 } },
-    { name: 'petted', flags: { awake: true, happy: true }, d: { satiety: -1, hydration: -0.8, energy: -0.7, happiness: 0.85 } },
-    { name: 'angry', flags: { awake: true, angry: true, happy: true }, d: { satiety: -1, hydration: -0.8, energy: -0.7, happiness: -2.35 } },
+    {
+      name: 'awake at rest',
+      flags: { awake: true },
+      d: { satiety: -1, hydration: -0.8, energy: -0.7, happiness: -0.35 },
+    },
+    {
+      name: 'asleep',
+      flags: { asleep: true, awake: false },
+      d: { satiety: -0.5, hydration: -0.4, energy: 5, happiness: -0.1 },
+    },
+    {
+      name: 'travelling',
+      flags: { awake: true },
+      moving: true,
+      d: { satiety: -2.5, hydration: -2.2, energy: -3.5, happiness: 2.05 },
+    },
+    {
+      name: 'lying still (awake false)',
+      flags: { awake: false },
+      d: { satiety: -1, hydration: -0.8, energy: 0, happiness: -0.35 },
+    },
+    {
+      name: 'petted',
+      flags: { awake: true, happy: true },
+      d: { satiety: -1, hydration: -0.8, energy: -0.7, happiness: 0.85 },
+    },
+    {
+      name: 'angry',
+      flags: { awake: true, angry: true, happy: true },
+      d: { satiety: -1, hydration: -0.8, energy: -0.7, happiness: -2.35 },
+    },
   ];
   for (const c of cases) {
     const r = rig();
@@ -192,7 +242,10 @@ test('a portion eaten: gains, counters, bowl amount, reward; a full tummy at exa
     assert.equal(saved.drinks, expected.drinks ?? 0);
     assert.deepEqual([saved.bowls.food.amount, saved.bowls.water.amount], [expected.food, expected.water]);
     assert.equal(r.named('poop').length, pooping ? 1 : 0);
-    assert.equal(saved.companionship.history[0].text, portion.kind === 'water' ? '乖乖喝水：亲密度 +3，心意值 +2' : '吃完猫粮：亲密度 +4，心意值 +3');
+    assert.equal(
+      saved.companionship.history[0].text,
+      portion.kind === 'water' ? '乖乖喝水：亲密度 +3，心意值 +2' : '吃完猫粮：亲密度 +4，心意值 +3',
+    );
     assert.equal(r.bowls.at(-1).food.amount, expected.food);
   }
   // Already pooping: no second start.
@@ -212,7 +265,9 @@ test('a portion eaten: gains, counters, bowl amount, reward; a full tummy at exa
 
 test('adding to and taking from the bowls', () => {
   const on = { foodBowlEnabled: true, waterBowlEnabled: true, enabled: true };
-  const r = rig({ life: { config: on, satiety: 50, hydration: 90, bowls: { food: { amount: 3 }, water: { amount: 0 } } } });
+  const r = rig({
+    life: { config: on, satiety: 50, hydration: 90, bowls: { food: { amount: 3 }, water: { amount: 0 } } },
+  });
   r.l.sync();
   let answer = r.l.command('bowl', 'add-food');
   assert.equal(answer.notice, '已加猫粮（4 / 4 份），小猫正走向猫碗。');
@@ -235,7 +290,10 @@ test('adding to and taking from the bowls', () => {
 
   const off = rig({ life: { config: { foodBowlEnabled: true } } });
   off.l.sync();
-  assert.equal(off.l.command('bowl', 'add-food').notice, '已往猫碗加入 1 份猫粮（当前 1 / 4 份），开启生活模式和桌面小猫后会去吃。');
+  assert.equal(
+    off.l.command('bowl', 'add-food').notice,
+    '已往猫碗加入 1 份猫粮（当前 1 / 4 份），开启生活模式和桌面小猫后会去吃。',
+  );
   assert.equal(off.bowls.at(-1).running, false);
   assert.equal(off.bowls.at(-1).food.visible, false);
   assert.throws(() => off.l.command('bowl', 'add-water'), { message: '请先开启水碗开关。' });
@@ -249,7 +307,14 @@ test('adding to and taking from the bowls', () => {
 });
 
 test('the autonomous trip to a filled bowl waits for hunger and for the 8 s cooldown', () => {
-  const r = rig({ life: { config: { foodBowlEnabled: true, waterBowlEnabled: true, enabled: true }, satiety: 66, hydration: 60, bowls: { food: { amount: 1 }, water: { amount: 1 } } } });
+  const r = rig({
+    life: {
+      config: { foodBowlEnabled: true, waterBowlEnabled: true, enabled: true },
+      satiety: 66,
+      hydration: 60,
+      bowls: { food: { amount: 1 }, water: { amount: 1 } },
+    },
+  });
   r.l.sync();
   r.clock.advance(1000, () => r.l.sample({ awake: true }));
   assert.deepEqual(r.named('drinkBowl'), [['drinkBowl', 1]], 'thirsty first: satiety 66 is above 65');
@@ -277,8 +342,18 @@ test('the feeding shortcut: queue limits, single and multiple drops, the bowl ta
   assert.equal(r.notices.at(-1), '还有猫粮没吃完，最多可排队 20 份。');
 
   const errors = [
-    [(w) => { w.pooping = true; }, '小猫正在拉屎，等结束后再投喂。'],
-    [(w) => { w.available = false; }, '请先开启生活模式和桌面小猫。'],
+    [
+      (w) => {
+        w.pooping = true;
+      },
+      '小猫正在拉屎，等结束后再投喂。',
+    ],
+    [
+      (w) => {
+        w.available = false;
+      },
+      '请先开启生活模式和桌面小猫。',
+    ],
   ];
   for (const [setup, text] of errors) {
     const e = rig();
@@ -322,7 +397,9 @@ test('shortcut binding: a mouse shortcut matches clicks, a key shortcut is regis
   assert.throws(() => r.l.configure({ shortcut: 'Alt+F9' }), { message: '投喂快捷键已被占用，请换一个组合。' });
   assert.deepEqual([...r.keys.keys()], ['Ctrl+Alt+K']);
   assert.equal(r.l.snapshot().config.shortcut, 'Ctrl+Alt+K');
-  assert.throws(() => r.l.configure({ shortcut: 'Shift+A' }), { message: '请使用 Ctrl、Alt 或 Win 搭配鼠标左键、字母、数字或 F1～F24。' });
+  assert.throws(() => r.l.configure({ shortcut: 'Shift+A' }), {
+    message: '请使用 Ctrl、Alt 或 Win 搭配鼠标左键、字母、数字或 F1～F24。',
+  });
   assert.throws(() => r.l.configure('on'), { message: '无效的生活模式设置。' });
   // Pausing the life releases it; the native refusal is remembered.
   r.l.configure({ enabled: false });
@@ -349,18 +426,29 @@ test('petting for 3 s in samples 200 ms apart gives one reward and +8 happiness;
   r.l.sync();
   const pet = () => r.l.sample({ awake: true, petting: true });
   pet();
-  for (let i = 0; i < 14; i += 1) { r.clock.jump(200); pet(); }
+  for (let i = 0; i < 14; i += 1) {
+    r.clock.jump(200);
+    pet();
+  }
   assert.equal(r.saves.length, 0, '2.8 s: not yet');
-  r.clock.jump(2100); pet(); // too long a gap
-  for (let i = 0; i < 14; i += 1) { r.clock.jump(200); pet(); }
+  r.clock.jump(2100);
+  pet(); // too long a gap
+  for (let i = 0; i < 14; i += 1) {
+    r.clock.jump(200);
+    pet();
+  }
   assert.equal(r.saves.length, 0);
-  r.clock.jump(200); pet();
+  r.clock.jump(200);
+  pet();
   const saved = r.saves.at(-1);
   assert.ok(saved.happiness > 57.9 && saved.happiness < 58.1, String(saved.happiness));
   assert.deepEqual([saved.companionship.bond, saved.companionship.hearts], [3, 2]);
   assert.equal(saved.companionship.history[0].text, '温柔抚摸：亲密度 +3，心意值 +2');
   // Within the 30 s cooldown a further 3 s only brings happiness.
-  for (let i = 0; i < 15; i += 1) { r.clock.jump(200); pet(); }
+  for (let i = 0; i < 15; i += 1) {
+    r.clock.jump(200);
+    pet();
+  }
   assert.equal(r.saves.at(-1).companionship.bond, 3);
 });
 
@@ -400,8 +488,9 @@ test('the life page actions: debug steps, interactions, items and unknown ids', 
   assert.throws(() => r.l.command('use', 'love-food'), { message: '背包中没有这件物品。' });
   assert.throws(() => r.l.command('use', 'fish'), { message: '未知物品。' });
   r.l.command('redeem', 'love-food');
-  assert.throws(() => rig({ life: { companionship: { hearts: 19 } } }).l.command('redeem', 'love-food'),
-    { message: '心意值不足，陪伴小猫可以获得。' });
+  assert.throws(() => rig({ life: { companionship: { hearts: 19 } } }).l.command('redeem', 'love-food'), {
+    message: '心意值不足，陪伴小猫可以获得。',
+  });
   assert.equal(r.l.command('use', 'love-food').notice, '爱心猫粮已投放，小猫会走过去吃。');
   const c = r.l.snapshot().companionship;
   assert.equal(c.inventory['love-food'], 0);
@@ -409,18 +498,27 @@ test('the life page actions: debug steps, interactions, items and unknown ids', 
 });
 
 test('a callback that fails inside a commit leaves the whole state as it was; a failed drop gives the item back', () => {
-  const r = rig({ life: { companionship: { hearts: 20 } }, throws: { interact: '小猫不在', feed: '请先开启桌面小猫' } });
+  const r = rig({
+    life: { companionship: { hearts: 20 } },
+    throws: { interact: '小猫不在', feed: '请先开启桌面小猫' },
+  });
   r.l.sync();
   const before = r.l.snapshot();
   assert.throws(() => r.l.command('interact', 'pet'), { message: '小猫不在' });
   const after = r.l.snapshot();
-  assert.deepEqual([after.happiness, after.energy, after.companionship], [before.happiness, before.energy, before.companionship]);
+  assert.deepEqual(
+    [after.happiness, after.energy, after.companionship],
+    [before.happiness, before.energy, before.companionship],
+  );
   assert.equal(after.interactionBusy, false);
   r.l.command('redeem', 'love-food');
   assert.throws(() => r.l.command('use', 'love-food'), { message: '请先开启桌面小猫' });
   const c = r.l.snapshot().companionship;
   assert.equal(c.inventory['love-food'], 1);
-  assert.deepEqual(c.history.slice(0, 2).map((h) => h.text), ['猫粮投放失败，已退回背包', '使用了爱心猫粮']);
+  assert.deepEqual(
+    c.history.slice(0, 2).map((h) => h.text),
+    ['猫粮投放失败，已退回背包', '使用了爱心猫粮'],
+  );
 });
 
 test('the stored state carries over a restart; the timer saves once a minute and pausing saves at once', () => {
@@ -440,12 +538,23 @@ test('the stored state carries over a restart; the timer saves once a minute and
 
   const again = rig({ life: stored });
   const s = again.l.snapshot();
-  assert.deepEqual([s.satiety, s.happiness, s.companionship.bond], [Math.round(stored.satiety), Math.round(stored.happiness), 10]);
+  assert.deepEqual(
+    [s.satiety, s.happiness, s.companionship.bond],
+    [Math.round(stored.satiety), Math.round(stored.happiness), 10],
+  );
   near(stored.satiety, 80 - 63 / 60, 'satiety over 63 s');
 });
 
 test('the snapshot: mood words in order, labels, relationship and the daily reset', () => {
-  const r = rig({ life: { satiety: 50, hydration: 50, happiness: 50, energy: 50, companionship: { bond: 100, day: '2020-1-1', daily: { pet: 10 } } } });
+  const r = rig({
+    life: {
+      satiety: 50,
+      hydration: 50,
+      happiness: 50,
+      energy: 50,
+      companionship: { bond: 100, day: '2020-1-1', daily: { pet: 10 } },
+    },
+  });
   const s = r.l.snapshot();
   assert.equal(s.mood, '平静');
   assert.deepEqual([s.hunger, s.thirst, s.happinessLabel, s.energyLabel], ['刚好', '舒适', '一般', '正常']);
@@ -453,10 +562,30 @@ test('the snapshot: mood words in order, labels, relationship and the daily rese
   assert.equal(s.companionship.day, lifeDayKey(r.clock.now()));
   assert.equal(s.companionship.daily.pet, 0);
   const moods = [
-    [() => { r.world.feeding = { remaining: 2, eating: false, kind: 'water', foodBowlRemaining: 0 }; }, '想去喝水'],
-    [() => { r.world.feeding = { remaining: 1, eating: true, kind: 'food', foodBowlRemaining: 0 }; }, '正在吃饭'],
-    [() => { r.world.pooping = true; }, '正在拉屎'],
-    [() => { r.world.available = false; }, '已暂停'],
+    [
+      () => {
+        r.world.feeding = { remaining: 2, eating: false, kind: 'water', foodBowlRemaining: 0 };
+      },
+      '想去喝水',
+    ],
+    [
+      () => {
+        r.world.feeding = { remaining: 1, eating: true, kind: 'food', foodBowlRemaining: 0 };
+      },
+      '正在吃饭',
+    ],
+    [
+      () => {
+        r.world.pooping = true;
+      },
+      '正在拉屎',
+    ],
+    [
+      () => {
+        r.world.available = false;
+      },
+      '已暂停',
+    ],
   ];
   for (const [setup, mood] of moods) {
     setup();

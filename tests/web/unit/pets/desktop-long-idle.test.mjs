@@ -18,9 +18,17 @@ function scriptedClock(start = Date.UTC(2026, 5, 1, 9, 0, 0)) {
   let nextId = 1;
   return {
     now: () => t,
-    setInterval: (fn, ms) => { const id = nextId++; timers.push({ id, at: t + ms, ms, fn }); return id; },
-    clearInterval: (id) => { timers = timers.filter((x) => x.id !== id); },
-    get timers() { return timers.length; },
+    setInterval: (fn, ms) => {
+      const id = nextId++;
+      timers.push({ id, at: t + ms, ms, fn });
+      return id;
+    },
+    clearInterval: (id) => {
+      timers = timers.filter((x) => x.id !== id);
+    },
+    get timers() {
+      return timers.length;
+    },
     async advance(ms) {
       const end = t + ms;
       for (;;) {
@@ -36,7 +44,10 @@ function scriptedClock(start = Date.UTC(2026, 5, 1, 9, 0, 0)) {
   };
 }
 
-const plan = (longIdle, stateControls = {}) => ({ longIdle: { enabled: true, afterValue: 1, afterUnit: 'seconds', ...longIdle }, stateControls });
+const plan = (longIdle, stateControls = {}) => ({
+  longIdle: { enabled: true, afterValue: 1, afterUnit: 'seconds', ...longIdle },
+  stateControls,
+});
 
 // The driver's side: a motion that plays until it is told its step is over.
 function rig(behavior, { prepare = true, random = () => 0 } = {}) {
@@ -44,18 +55,30 @@ function rig(behavior, { prepare = true, random = () => 0 } = {}) {
   const calls = [];
   const statuses = [];
   const published = [];
-  const world = { behavior, playing: false, complete: false, status: null, blocked: false, reason: null, startError: null, prepareError: null, completeOnFinish: false };
+  const world = {
+    behavior,
+    playing: false,
+    complete: false,
+    status: null,
+    blocked: false,
+    reason: null,
+    startError: null,
+    prepareError: null,
+    completeOnFinish: false,
+  };
   const idle = createLongIdle({
     getConfig: () => resolveLongIdle(world.behavior),
     isBlocked: () => world.blocked,
     blockReason: () => world.reason,
     isPlaying: () => world.playing,
     isComplete: () => world.complete,
-    prepareStart: prepare ? async () => {
-      calls.push(['prepare']);
-      if (world.prepareError) throw new Error(world.prepareError);
-      return { pet: { x: 1, y: 2, width: 3, height: 4 } };
-    } : undefined,
+    prepareStart: prepare
+      ? async () => {
+          calls.push(['prepare']);
+          if (world.prepareError) throw new Error(world.prepareError);
+          return { pet: { x: 1, y: 2, width: 3, height: 4 } };
+        }
+      : undefined,
     start: (id, config, seconds, layout) => {
       calls.push(['start', id, seconds, layout ? 'layout' : null]);
       if (world.startError) throw new Error(world.startError);
@@ -63,8 +86,14 @@ function rig(behavior, { prepare = true, random = () => 0 } = {}) {
       world.complete = false;
       world.status = null;
     },
-    stop: (options) => { calls.push(['stop', options]); world.playing = false; },
-    finish: (next) => { calls.push(['finish', next]); if (world.completeOnFinish) world.playing = false; },
+    stop: (options) => {
+      calls.push(['stop', options]);
+      world.playing = false;
+    },
+    finish: (next) => {
+      calls.push(['finish', next]);
+      if (world.completeOnFinish) world.playing = false;
+    },
     getActionStatus: () => world.status,
     publish: (text) => published.push(text),
     onProgress: (status) => statuses.push(status),
@@ -79,7 +108,9 @@ function rig(behavior, { prepare = true, random = () => 0 } = {}) {
 }
 
 test('the first step starts once the delay has passed since the last input; the countdown runs in whole seconds', async () => {
-  const r = rig(plan({ afterValue: 5, afterUnit: 'minutes', profiles: [{ id: 'a', name: 'A', actions: ['desktopRun'] }] }));
+  const r = rig(
+    plan({ afterValue: 5, afterUnit: 'minutes', profiles: [{ id: 'a', name: 'A', actions: ['desktopRun'] }] }),
+  );
   await r.clock.advance(100);
   assert.equal(r.idle.playback().phase, 'waiting');
   assert.equal(r.idle.playback().remainingMs, 300000, '299.9 s left shows as 300 s');
@@ -104,13 +135,16 @@ test('the first step starts once the delay has passed since the last input; the 
 });
 
 test('steps follow each other through the profiles; a finished motion hands over in the same tick', async () => {
-  const r = rig(plan({
-    profiles: [
-      { id: 'a', name: 'A', actions: ['jump', 'wash~2'], durations: { jump: 4, 'wash~2': 3 } },
-      { id: 'empty', name: 'E', actions: [] },
-      { id: 'b', name: 'B', actions: ['desktopRoll'], durations: { desktopRoll: 2 } },
-    ],
-  }), { prepare: false });
+  const r = rig(
+    plan({
+      profiles: [
+        { id: 'a', name: 'A', actions: ['jump', 'wash~2'], durations: { jump: 4, 'wash~2': 3 } },
+        { id: 'empty', name: 'E', actions: [] },
+        { id: 'b', name: 'B', actions: ['desktopRoll'], durations: { desktopRoll: 2 } },
+      ],
+    }),
+    { prepare: false },
+  );
   await r.clock.advance(1000);
   assert.deepEqual(r.named('start'), [['start', 'jump', 4, null]], 'without a prepare hook the step starts directly');
   // The jump's stay is over: the window play says complete and keeps its place for the wash.
@@ -138,7 +172,10 @@ test('steps follow each other through the profiles; a finished motion hands over
 });
 
 test('the next profile: in order, or a random other one; "random" with one profile plays it in sequence', () => {
-  const config = (mode, ...ids) => ({ playbackMode: mode, profiles: ids.map((id) => ({ id, name: id, actions: [`${id}1`, `${id}2`] })) });
+  const config = (mode, ...ids) => ({
+    playbackMode: mode,
+    profiles: ids.map((id) => ({ id, name: id, actions: [`${id}1`, `${id}2`] })),
+  });
   const cases = [
     { config: config('sequence', 'a', 'b', 'c'), position: null, want: ['a', 0] },
     { config: config('sequence', 'a', 'b', 'c'), position: { profileId: 'a', index: 0 }, want: ['a', 1] },
@@ -179,7 +216,10 @@ test('a window action that fails shows the error and the plan goes on 3 s later'
 });
 
 test('a step whose motion never completes is ended 15 s after its deadline; the next starts 1 s later', async () => {
-  const r = rig(plan({ profiles: [{ id: 'a', name: 'A', actions: ['desktopRun', 'desktopRoll'], durations: { desktopRun: 10 } }] }), { prepare: false });
+  const r = rig(
+    plan({ profiles: [{ id: 'a', name: 'A', actions: ['desktopRun', 'desktopRoll'], durations: { desktopRun: 10 } }] }),
+    { prepare: false },
+  );
   await r.clock.advance(1000);
   const started = r.clock.now();
   await r.clock.advance(10000 + 5000); // its length and the 5 s a trip may run over
@@ -208,7 +248,10 @@ test('editing the action properties keeps the queue; editing the profiles restar
   assert.deepEqual(r.named('stop'), []);
   assert.equal(r.idle.active.key, 'desktopRun');
 
-  r.world.behavior = plan({ profiles: [{ id: 'a', name: 'A', actions: ['jump', 'desktopRun'] }] }, { footprints: true });
+  r.world.behavior = plan(
+    { profiles: [{ id: 'a', name: 'A', actions: ['jump', 'desktopRun'] }] },
+    { footprints: true },
+  );
   await r.clock.advance(100);
   assert.deepEqual(r.named('stop'), [['stop', { restore: false }]]);
   assert.equal(r.idle.active, null);
@@ -219,7 +262,9 @@ test('editing the action properties keeps the queue; editing the profiles restar
 });
 
 test('the user coming back cancels the step where the cat is; switching the plan off ends it; dispose puts the cat back', async () => {
-  const r = rig(plan({ profiles: [{ id: 'a', name: 'A', actions: ['desktopRun', 'desktopRoll'] }] }), { prepare: false });
+  const r = rig(plan({ profiles: [{ id: 'a', name: 'A', actions: ['desktopRun', 'desktopRoll'] }] }), {
+    prepare: false,
+  });
   await r.clock.advance(1000);
   r.idle.input();
   assert.deepEqual(r.named('stop'), [['stop', { restore: false }]]);
@@ -232,7 +277,10 @@ test('the user coming back cancels the step where the cat is; switching the plan
   await r.clock.advance(100);
   assert.equal(r.named('stop').length, stops + 1, 'switching the plan off ends the step');
   assert.equal(r.statuses.at(-1).phase, 'disabled');
-  r.world.behavior = { ...r.world.behavior, longIdle: { ...r.world.behavior.longIdle, enabled: true, profiles: [{ id: 'a', actions: [] }] } };
+  r.world.behavior = {
+    ...r.world.behavior,
+    longIdle: { ...r.world.behavior.longIdle, enabled: true, profiles: [{ id: 'a', actions: [] }] },
+  };
   await r.clock.advance(100);
   assert.equal(r.statuses.at(-1).phase, 'empty');
   r.world.behavior = plan({ profiles: [{ id: 'a', name: 'A', actions: ['desktopWander'] }] });
@@ -280,7 +328,9 @@ test('a layout that arrives after the user came back starts nothing', async () =
     getConfig: () => resolveLongIdle(plan({ profiles: [{ id: 'a', name: 'A', actions: ['desktopRun'] }] })),
     prepareStart: () => new Promise((resolve) => gates.push(resolve)),
     start: (id) => starts.push(id),
-    now: clock.now, setInterval: clock.setInterval, clearInterval: clock.clearInterval,
+    now: clock.now,
+    setInterval: clock.setInterval,
+    clearInterval: clock.clearInterval,
   });
   await clock.advance(1000);
   assert.equal(gates.length, 1);
@@ -306,7 +356,13 @@ test('the time a step may run over its length: none for a trip after the cursor,
     { action: 'taskbar', controls: {}, extra: 60000 },
   ];
   for (const c of cases) {
-    const r = rig(plan({ profiles: [{ id: 'a', name: 'A', actions: [c.action, 'doze'], durations: { [c.action]: 10 } }] }, c.controls), { prepare: false });
+    const r = rig(
+      plan(
+        { profiles: [{ id: 'a', name: 'A', actions: [c.action, 'doze'], durations: { [c.action]: 10 } }] },
+        c.controls,
+      ),
+      { prepare: false },
+    );
     await r.clock.advance(1000);
     assert.deepEqual(r.starts(), [c.action], c.action);
     await r.clock.advance(10000 + c.extra - 100);

@@ -2,9 +2,18 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import { FERNWICK_TIMING, CAT_RESPONSE_SETTINGS } from '../../../../web/pages/pets/cat/core/interaction-config.js';
-import { resolveDeskTheme, DEFAULT_DESK_THEME, contrastRatio } from '../../../../web/pages/pets/cat/core/desk-config.js';
+import {
+  resolveDeskTheme,
+  DEFAULT_DESK_THEME,
+  contrastRatio,
+} from '../../../../web/pages/pets/cat/core/desk-config.js';
 import { normalizeWhiskers } from '../../../../web/pages/pets/cat/core/whisker-config.js';
-import { normalizeMouthStyle, normalizeMouthPosition, normalizeMouthColor, MOUTH_STYLES } from '../../../../web/pages/pets/cat/core/mouth-config.js';
+import {
+  normalizeMouthStyle,
+  normalizeMouthPosition,
+  normalizeMouthColor,
+  MOUTH_STYLES,
+} from '../../../../web/pages/pets/cat/core/mouth-config.js';
 import { normalizeRugLayout } from '../../../../web/pages/pets/cat/core/rug-config.js';
 import { smooth } from '../../../../web/pages/pets/cat/core/math.js';
 
@@ -28,7 +37,11 @@ test('normaliser clamps and defaults', async (t) => {
     ['whisker length 9 -> 1.5', () => normalizeWhiskers({ length: 9 }).length, 1.5],
     ['whisker thickness 0.1 -> 0.5', () => normalizeWhiskers({ thickness: 0.1 }).thickness, 0.5],
     ['whisker colour upper case -> lower', () => normalizeWhiskers({ color: '#AABBCC' }).color, '#aabbcc'],
-    ['whisker colour from coat', () => normalizeWhiskers({ color: 'red' }, { whiskerColor: '#123456' }).color, '#123456'],
+    [
+      'whisker colour from coat',
+      () => normalizeWhiskers({ color: 'red' }, { whiskerColor: '#123456' }).color,
+      '#123456',
+    ],
     ['whisker tip default', () => normalizeWhiskers(null).tipColor, '#7d7a74'],
     ['whisker visible false kept', () => normalizeWhiskers({ visible: false }).visible, false],
     ['mouth style unknown -> fallback', () => normalizeMouthStyle('grin'), 'smile'],
@@ -78,13 +91,16 @@ test('desk theme presets derive the modifier keys and mouse lines', () => {
   assert.equal(cream.mouseRim, '#66544d');
 
   // A custom theme whose mouse barely stands out from the chassis gets a contrasting line.
-  const low = resolveDeskTheme({}, {
-    deskThemePreset: 'custom',
-    deskBaseColor: '#202020',
-    deskKeyColor: '#FFFFFF',
-    deskAccentColor: 'orange',
-    deskMouseColor: '#282828',
-  });
+  const low = resolveDeskTheme(
+    {},
+    {
+      deskThemePreset: 'custom',
+      deskBaseColor: '#202020',
+      deskKeyColor: '#FFFFFF',
+      deskAccentColor: 'orange',
+      deskMouseColor: '#282828',
+    },
+  );
   assert.equal(low.keyPlain, '#ffffff');
   assert.equal(low.keyAccent, DEFAULT_DESK_THEME.keyAccent, 'an invalid colour keeps the slot');
   assert.equal(low.mouseLine, '#dce8f5');

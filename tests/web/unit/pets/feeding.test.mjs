@@ -4,20 +4,43 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createFeeding, createFeedingRunner, steerAroundBowls, solvePawClearance, EAT_MS } from '../../../../web/pages/pets/cat/desktop/feeding.js';
+import {
+  createFeeding,
+  createFeedingRunner,
+  steerAroundBowls,
+  solvePawClearance,
+  EAT_MS,
+} from '../../../../web/pages/pets/cat/desktop/feeding.js';
 
 const W = 296;
 const H = 260;
 // A cat seen from the side, facing right: the mouth ahead of the paws.
-const ANCHOR = { u: 0.64, v: 0.6, footCenter: { u: 0.45, v: 0.72 }, paws: [{ u: 0.52, v: 0.7 }, { u: 0.56, v: 0.73 }, { u: 0.32, v: 0.7 }, { u: 0.36, v: 0.73 }] };
+const ANCHOR = {
+  u: 0.64,
+  v: 0.6,
+  footCenter: { u: 0.45, v: 0.72 },
+  paws: [
+    { u: 0.52, v: 0.7 },
+    { u: 0.56, v: 0.73 },
+    { u: 0.32, v: 0.7 },
+    { u: 0.36, v: 0.73 },
+  ],
+};
 
 // A bowl window rectangle turned into the geometry the driver hands over.
 function bowlAt(kind, x, y, w = 104, h = 94) {
   return {
-    x, y, width: w, height: h, kind,
+    x,
+    y,
+    width: w,
+    height: h,
+    kind,
     center: { x: x + 0.5 * w, y: y + 0.58 * h },
     mouth: { x: x + 0.5 * w, y: y + 0.5 * h },
-    rx: 0.43 * w, ry: 0.3 * h, innerRx: 0.28 * w, innerRy: 0.16 * h,
+    rx: 0.43 * w,
+    ry: 0.3 * h,
+    innerRx: 0.28 * w,
+    innerRy: 0.16 * h,
   };
 }
 
@@ -38,21 +61,33 @@ function walker({ at = { x: 200, y: 300 }, anchor = ANCHOR } = {}) {
   const win = {
     isDestroyed: () => pet.gone,
     getBounds: () => ({ ...bounds }),
-    setBounds(r) { moves.push({ ...r, t }); Object.assign(bounds, r); },
+    setBounds(r) {
+      moves.push({ ...r, t });
+      Object.assign(bounds, r);
+    },
   };
   const f = createFeeding({
-    win, size,
+    win,
+    size,
     now: () => t,
     send: (pose) => poses.push({ ...pose, t }),
     props: {
       upsert: (p) => piles.set(p.id, { ...p }),
-      remove: (id) => { removed.push(id); piles.delete(id); },
+      remove: (id) => {
+        removed.push(id);
+        piles.delete(id);
+      },
     },
     getBowlBounds: (kind) => bowls[kind] || null,
     getBowlObstacles: () => ['food', 'water'].map((k) => bowls[k]).filter(Boolean),
     onBowlProgress: (kind, value, consuming) => progress.push({ kind, value, consuming, t }),
-    onConsumed: (portion) => { consumed.push({ ...portion, t }); return poop; },
-    onEmpty: () => { empties += 1; },
+    onConsumed: (portion) => {
+      consumed.push({ ...portion, t });
+      return poop;
+    },
+    onEmpty: () => {
+      empties += 1;
+    },
   });
   const feet = [];
   // Runs the 16 ms loop; the pet page answers each pose with the anchor of its token.
@@ -62,16 +97,36 @@ function walker({ at = { x: 200, y: 300 }, anchor = ANCHOR } = {}) {
       f.tick(t, 1, { footprints: false, footprintToken: 1 });
       const last = poses.at(-1);
       if (anchor && last && last.foodToken !== undefined) f.setAnchor({ ...anchor, token: last.foodToken });
-      feet.push({ x: bounds.x + (anchor ? anchor.footCenter.u : 0.5) * W, y: bounds.y + (anchor ? anchor.footCenter.v : 0.7) * H });
+      feet.push({
+        x: bounds.x + (anchor ? anchor.footCenter.u : 0.5) * W,
+        y: bounds.y + (anchor ? anchor.footCenter.v : 0.7) * H,
+      });
       if (each) each(t);
       t += 16;
     }
   }
   return {
-    f, run, bounds, moves, poses, piles, removed, progress, consumed, bowls, pet, feet,
-    get empties() { return empties; },
-    set poop(v) { poop = v; },
-    get now() { return t; },
+    f,
+    run,
+    bounds,
+    moves,
+    poses,
+    piles,
+    removed,
+    progress,
+    consumed,
+    bowls,
+    pet,
+    feet,
+    get empties() {
+      return empties;
+    },
+    set poop(v) {
+      poop = v;
+    },
+    get now() {
+      return t;
+    },
     mouth: () => ({ x: bounds.x + anchor.u * W, y: bounds.y + anchor.v * H }),
   };
 }
@@ -96,7 +151,11 @@ test('a kibble pile on the desktop: the cat walks over, puts its mouth on it, ea
   assert.ok(eating.length > 0);
   const eatStart = eating[0].t;
   assert.ok(w.moves.length > 10, 'the window walked');
-  assert.deepEqual(w.moves.filter((m) => m.t >= eatStart), [], 'the window stays while eating');
+  assert.deepEqual(
+    w.moves.filter((m) => m.t >= eatStart),
+    [],
+    'the window stays while eating',
+  );
   const lastEat = eating.at(-1);
   assert.ok(lastEat.eatTime * 1000 >= EAT_MS - 16 && lastEat.eatTime * 1000 <= EAT_MS);
   assert.equal(w.consumed[0].t - eatStart, EAT_MS - 16);
@@ -129,10 +188,16 @@ test('the bowl timeline: consuming from 900 to 4,900 ms, progress from 1,300 to 
   // The cat stands beside the bowl with its mouth over the water, paws outside the rim.
   const bowl = w.bowls.water;
   const mouth = w.mouth();
-  assert.ok(((mouth.x - bowl.center.x) / bowl.rx) ** 2 + ((mouth.y - bowl.center.y) / bowl.ry) ** 2 < 1, 'mouth over the bowl');
+  assert.ok(
+    ((mouth.x - bowl.center.x) / bowl.rx) ** 2 + ((mouth.y - bowl.center.y) / bowl.ry) ** 2 < 1,
+    'mouth over the bowl',
+  );
   for (const p of ANCHOR.paws) {
     const paw = { x: w.bounds.x + p.u * W, y: w.bounds.y + p.v * H };
-    assert.ok(((paw.x - bowl.center.x) / (bowl.rx + 5)) ** 2 + ((paw.y - bowl.center.y) / (bowl.ry + 5)) ** 2 >= 0.999, 'paw outside the rim');
+    assert.ok(
+      ((paw.x - bowl.center.x) / (bowl.rx + 5)) ** 2 + ((paw.y - bowl.center.y) / (bowl.ry + 5)) ** 2 >= 0.999,
+      'paw outside the rim',
+    );
   }
   // Coming from the left, it eats from the left, facing right.
   assert.ok(w.mouth().x < bowl.mouth.x + 1 && w.bounds.x + 0.5 * W < bowl.center.x);
@@ -226,7 +291,9 @@ test('the feet never step onto a bowl on the way; a pile inside a bowl footprint
   w.f.enqueue({ x: 1400, y: 860 }, 1);
   w.run(20000);
   assert.equal(w.consumed.length, 1);
-  const inside = w.feet.filter((p) => ((p.x - bowl.center.x) / (bowl.rx + 17)) ** 2 + ((p.y - bowl.center.y) / (bowl.ry + 11)) ** 2 < 1);
+  const inside = w.feet.filter(
+    (p) => ((p.x - bowl.center.x) / (bowl.rx + 17)) ** 2 + ((p.y - bowl.center.y) / (bowl.ry + 11)) ** 2 < 1,
+  );
   assert.deepEqual(inside, []);
 
   const direct = walker({ at: { x: 100, y: 700 } });
@@ -250,7 +317,7 @@ test('steering and paw clearance', () => {
     const p = steerAroundBowls(foot, goal, [bowl], 1);
     if (expect === 'clear') assert.deepEqual(p, goal);
     else {
-      assert.ok(((p.x / 64) ** 2 + (p.y / 35) ** 2) >= 1.26 ** 2 - 1e-9, JSON.stringify(p));
+      assert.ok((p.x / 64) ** 2 + (p.y / 35) ** 2 >= 1.26 ** 2 - 1e-9, JSON.stringify(p));
       assert.ok(Math.abs(p.y) > 35);
     }
   }
@@ -260,7 +327,21 @@ test('steering and paw clearance', () => {
   assert.ok(Math.abs(p.x) < 100, JSON.stringify(p));
 
   assert.equal(solvePawClearance([{ x: 50, y: 0 }], { x: 0, y: 0 }, 40, 20, 1, 0), 0);
-  assert.ok(Math.abs(solvePawClearance([{ x: 10, y: 0 }, { x: 30, y: 0 }], { x: 0, y: 0 }, 40, 20, 1, 0) - 31.5) < 1e-9);
+  assert.ok(
+    Math.abs(
+      solvePawClearance(
+        [
+          { x: 10, y: 0 },
+          { x: 30, y: 0 },
+        ],
+        { x: 0, y: 0 },
+        40,
+        20,
+        1,
+        0,
+      ) - 31.5,
+    ) < 1e-9,
+  );
   assert.equal(solvePawClearance([{ x: 10, y: 0 }], { x: 0, y: 0 }, 40, 20, 0, 0), 0);
 });
 
@@ -278,17 +359,32 @@ test('the feeding-only runner: ticks the walker every 16 ms while feeding, refus
     enqueueBowl: (kind) => kind === 'food',
   };
   const r = createFeedingRunner({
-    feeding, now: () => t, send: (p) => sent.push(p),
-    setInterval: (fn, ms) => { id += 1; timers.set(id, { fn, ms }); return id; },
+    feeding,
+    now: () => t,
+    send: (p) => sent.push(p),
+    setInterval: (fn, ms) => {
+      id += 1;
+      timers.set(id, { fn, ms });
+      return id;
+    },
     clearInterval: (h) => timers.delete(h),
   });
   assert.equal(r.feedPortions({ x: 1, y: 1 }, 1), false, 'not while idle');
   assert.throws(() => r.start('desktopRun', {}), { message: '桌面动作暂不可用' });
-  assert.equal(r.start('desktopFeed', { speed: 5 }).message, '投喂模式已开启：按住 Ctrl + Alt 并点击鼠标左键投下猫粮。');
+  assert.equal(
+    r.start('desktopFeed', { speed: 5 }).message,
+    '投喂模式已开启：按住 Ctrl + Alt 并点击鼠标左键投下猫粮。',
+  );
   assert.deepEqual([r.feeding, r.active, r.current, [...timers.values()][0].ms], [true, true, 'desktopFeed', 16]);
   t = 16;
   [...timers.values()][0].fn();
-  assert.deepEqual(ticks.map((k) => [k.time, k.speed]), [[0, 2], [16, 2]]);
+  assert.deepEqual(
+    ticks.map((k) => [k.time, k.speed]),
+    [
+      [0, 2],
+      [16, 2],
+    ],
+  );
   assert.equal(r.feedBowlPortions('food', 1), true);
   r.stop({ preserveFood: true });
   assert.deepEqual([cleared, sent, timers.size], [[], [], 0]);

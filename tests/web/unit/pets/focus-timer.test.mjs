@@ -6,8 +6,16 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  createFocusTimer, normalizeFocus, parseDailyTime, computeNextDailyAt, computePaydayInfo,
-  computeDailySalaryInfo, formatCountdown, normalizeTaskIcon, normalizeWorkDays, FOCUS_DEFAULTS,
+  createFocusTimer,
+  normalizeFocus,
+  parseDailyTime,
+  computeNextDailyAt,
+  computePaydayInfo,
+  computeDailySalaryInfo,
+  formatCountdown,
+  normalizeTaskIcon,
+  normalizeWorkDays,
+  FOCUS_DEFAULTS,
 } from '../../../../web/pages/pets/focus-timer.js';
 
 const at = (y, mo, d, h = 0, mi = 0, s = 0) => new Date(y, mo - 1, d, h, mi, s).getTime();
@@ -24,16 +32,32 @@ function timer(initial, start = MONDAY(10)) {
     initial,
     now: () => t,
     random: () => ((counter++ % 36) + 0.5) / 36,
-    save: (value) => { saves.push(structuredClone(value)); },
+    save: (value) => {
+      saves.push(structuredClone(value));
+    },
     onComplete: (task, alert) => completions.push({ task: task.id, alert: alert.id }),
-    log: (e) => { throw e; },
+    log: (e) => {
+      throw e;
+    },
   });
   return {
-    ft, saves, completions,
-    get t() { return t; },
+    ft,
+    saves,
+    completions,
+    get t() {
+      return t;
+    },
     // Moves the clock in whole seconds, ticking as the brain does.
-    advance(ms) { const end = t + ms; while (t < end) { t = Math.min(end, t + 1000); ft.tick(); } },
-    set(value) { t = value; },
+    advance(ms) {
+      const end = t + ms;
+      while (t < end) {
+        t = Math.min(end, t + 1000);
+        ft.tick();
+      }
+    },
+    set(value) {
+      t = value;
+    },
   };
 }
 
@@ -42,8 +66,13 @@ const task = (fields) => ({ id: 'a', title: 'A', type: 'interval', intervalMinut
 test('stored values are normalised field by field and never fail', () => {
   assert.deepEqual(normalizeFocus({ tasks: [] }).tasks, []);
   const defaults = normalizeFocus(null);
-  assert.deepEqual(defaults.tasks.map((t) => [t.id, t.type, t.intervalMinutes, t.dailyTime, t.enabled, t.showOnCat]),
-    [['water', 'interval', 45, '18:00', true, true], ['offwork', 'daily', 60, '18:00', true, true]]);
+  assert.deepEqual(
+    defaults.tasks.map((t) => [t.id, t.type, t.intervalMinutes, t.dailyTime, t.enabled, t.showOnCat]),
+    [
+      ['water', 'interval', 45, '18:00', true, true],
+      ['offwork', 'daily', 60, '18:00', true, true],
+    ],
+  );
   assert.deepEqual(defaults.config, { ...FOCUS_DEFAULTS, workDays: [0, 1, 2, 3, 4, 5, 6] });
 
   const cases = [
@@ -52,51 +81,104 @@ test('stored values are normalised field by field and never fail', () => {
     [{ intervalMinutes: 1000 }, { intervalMinutes: 720 }],
     [{ intervalMinutes: '30' }, { intervalMinutes: 45 }],
     [{ intervalMinutes: 12.345 }, { intervalMinutes: 12.3 }],
-    [{ title: '   ', reminderText: '' }, { title: '提醒任务', reminderText: '提醒任务时间到啦！' }],
+    [
+      { title: '   ', reminderText: '' },
+      { title: '提醒任务', reminderText: '提醒任务时间到啦！' },
+    ],
     [{ title: `  ${'长'.repeat(30)} ` }, { title: '长'.repeat(24) }],
-    [{ type: 'weekly', dailyTime: ' 7:5 ' }, { type: 'interval', dailyTime: '07:05' }],
+    [
+      { type: 'weekly', dailyTime: ' 7:5 ' },
+      { type: 'interval', dailyTime: '07:05' },
+    ],
     [{ dailyTime: '25:70' }, { dailyTime: '23:59' }],
     [{ dailyTime: '7.30' }, { dailyTime: '18:00' }],
-    [{ enabled: 0, showOnCat: null, completedCount: -3 }, { enabled: true, showOnCat: true, completedCount: 0 }],
-    [{ enabled: false, completedCount: 4.7, nextAt: 'soon' }, { enabled: false, completedCount: 4, nextAt: 0 }],
+    [
+      { enabled: 0, showOnCat: null, completedCount: -3 },
+      { enabled: true, showOnCat: true, completedCount: 0 },
+    ],
+    [
+      { enabled: false, completedCount: 4.7, nextAt: 'soon' },
+      { enabled: false, completedCount: 4, nextAt: 0 },
+    ],
   ];
   for (const [stored, expected] of cases) {
     const [t] = normalizeFocus({ tasks: [stored] }).tasks;
-    for (const [key, value] of Object.entries(expected)) assert.deepEqual(t[key], value, `${JSON.stringify(stored)} ${key}`);
+    for (const [key, value] of Object.entries(expected))
+      assert.deepEqual(t[key], value, `${JSON.stringify(stored)} ${key}`);
   }
   const [generated] = normalizeFocus({ tasks: [{}] }, 0, () => 0.5).tasks;
   assert.match(generated.id, /^task-[0-9a-z]{8}$/);
 
-  const config = normalizeFocus({ config: {
-    showOverlay: 'yes', paydayDay: 40.4, monthlySalary: -5, dailySalary: 123.456, workStart: 9, workEnd: 'late',
-    workDays: [3, 3, 1, 9, 2.5], catReminder: false,
-  } }).config;
+  const config = normalizeFocus({
+    config: {
+      showOverlay: 'yes',
+      paydayDay: 40.4,
+      monthlySalary: -5,
+      dailySalary: 123.456,
+      workStart: 9,
+      workEnd: 'late',
+      workDays: [3, 3, 1, 9, 2.5],
+      catReminder: false,
+    },
+  }).config;
   assert.deepEqual(
-    [config.showOverlay, config.paydayDay, config.monthlySalary, config.dailySalary, config.workStart, config.workEnd, config.workDays, config.catReminder],
+    [
+      config.showOverlay,
+      config.paydayDay,
+      config.monthlySalary,
+      config.dailySalary,
+      config.workStart,
+      config.workEnd,
+      config.workDays,
+      config.catReminder,
+    ],
     [false, 31, 0, 123.46, '09:00', '18:00', [1, 3], false],
   );
   assert.deepEqual(normalizeWorkDays([]), [0, 1, 2, 3, 4, 5, 6]);
   assert.deepEqual(normalizeWorkDays('1-5'), [0, 1, 2, 3, 4, 5, 6]);
 
-  const history = normalizeFocus({ history: [
-    ...Array.from({ length: 120 }, (_, i) => ({ at: i, taskId: 'w', title: '喝水', icon: '💧', done: i % 2 === 0 })),
-    { at: 'x', title: 'bad' }, { at: 5, title: 7 },
-  ] }).history;
+  const history = normalizeFocus({
+    history: [
+      ...Array.from({ length: 120 }, (_, i) => ({ at: i, taskId: 'w', title: '喝水', icon: '💧', done: i % 2 === 0 })),
+      { at: 'x', title: 'bad' },
+      { at: 5, title: 7 },
+    ],
+  }).history;
   assert.equal(history.length, 100);
   assert.deepEqual(history[0], { at: 20, taskId: 'w', title: '喝水', icon: 'water', done: true });
 });
 
 test('icons, times and countdown texts', () => {
-  const icons = [['water', 'water'], ['💧', 'water'], ['👁️', 'eye'], ['👀看', 'eye'], ['☕', 'coffee'], ['⏰', 'clock'],
-    ['🌇', 'offwork'], ['🧘', 'stretch'], ['💊', 'pill'], ['🔔', 'bell'], ['rocket', 'clock'], [null, 'clock']];
+  const icons = [
+    ['water', 'water'],
+    ['💧', 'water'],
+    ['👁️', 'eye'],
+    ['👀看', 'eye'],
+    ['☕', 'coffee'],
+    ['⏰', 'clock'],
+    ['🌇', 'offwork'],
+    ['🧘', 'stretch'],
+    ['💊', 'pill'],
+    ['🔔', 'bell'],
+    ['rocket', 'clock'],
+    [null, 'clock'],
+  ];
   for (const [value, key] of icons) assert.equal(normalizeTaskIcon(value), key, String(value));
 
   assert.deepEqual(parseDailyTime(' 8:3 '), { hour: 8, minute: 3, text: '08:03' });
   assert.deepEqual(parseDailyTime('123:00', 9, 30), { hour: 9, minute: 30, text: '09:30' });
   assert.deepEqual(parseDailyTime(undefined), { hour: 18, minute: 0, text: '18:00' });
 
-  const countdowns = [[0, '00:00'], [-5, '00:00'], [1, '00:01'], [59001, '01:00'], [3599000, '59:59'],
-    [3600000, '1:00:00'], [36000000 + 61000, '10:01:01'], [NaN, '00:00']];
+  const countdowns = [
+    [0, '00:00'],
+    [-5, '00:00'],
+    [1, '00:01'],
+    [59001, '01:00'],
+    [3599000, '59:59'],
+    [3600000, '1:00:00'],
+    [36000000 + 61000, '10:01:01'],
+    [NaN, '00:00'],
+  ];
   for (const [ms, text] of countdowns) assert.equal(formatCountdown(ms), text, String(ms));
 
   assert.equal(computeNextDailyAt('18:00', MONDAY(17, 59)), MONDAY(18));
@@ -118,7 +200,11 @@ test('payday: the day is limited to the month and rolls over once it has passed'
   ];
   for (const [day, now, daysLeft, targetDate] of cases) {
     const info = computePaydayInfo(day, now);
-    assert.deepEqual([info.daysLeft, info.targetDate, info.isToday], [daysLeft, targetDate, daysLeft === 0], `${day} ${new Date(now)}`);
+    assert.deepEqual(
+      [info.daysLeft, info.targetDate, info.isToday],
+      [daysLeft, targetDate, daysLeft === 0],
+      `${day} ${new Date(now)}`,
+    );
   }
 });
 
@@ -150,7 +236,14 @@ test('salary read-out over day and night shifts', () => {
   }
   const working = computeDailySalaryInfo(day, MONDAY(13, 30));
   assert.deepEqual(
-    [working.earnedText, working.targetText, working.remainingSalaryText, working.progressPercent, working.totalHours, working.perHour],
+    [
+      working.earnedText,
+      working.targetText,
+      working.remainingSalaryText,
+      working.progressPercent,
+      working.totalHours,
+      working.perHour,
+    ],
     ['450.000', '900.000', '450.000', 50, 9, 100],
   );
   assert.equal(computeDailySalaryInfo(night, TUESDAY(2)).totalHours, 8);
@@ -164,16 +257,27 @@ test('salary read-out over day and night shifts', () => {
 
 test('start-up reschedules reminders missed while closed and fires one due within the last minute', () => {
   const start = MONDAY(10);
-  const h = timer({ tasks: [
-    task({ id: 'missed', nextAt: start - 5 * MIN }),
-    task({ id: 'recent', nextAt: start - 30000 }),
-    task({ id: 'unscheduled', nextAt: 0 }),
-    task({ id: 'daily', type: 'daily', dailyTime: '09:00', nextAt: start - 3600000 }),
-    task({ id: 'paused', enabled: false, nextAt: 0 }),
-  ] }, start);
+  const h = timer(
+    {
+      tasks: [
+        task({ id: 'missed', nextAt: start - 5 * MIN }),
+        task({ id: 'recent', nextAt: start - 30000 }),
+        task({ id: 'unscheduled', nextAt: 0 }),
+        task({ id: 'daily', type: 'daily', dailyTime: '09:00', nextAt: start - 3600000 }),
+        task({ id: 'paused', enabled: false, nextAt: 0 }),
+      ],
+    },
+    start,
+  );
   const before = h.ft.snapshot();
   const next = Object.fromEntries(before.tasks.map((t) => [t.id, t.nextAt]));
-  assert.deepEqual(next, { missed: start + MIN, recent: start + MIN, unscheduled: start + MIN, daily: at(2026, 1, 6, 9), paused: 0 });
+  assert.deepEqual(next, {
+    missed: start + MIN,
+    recent: start + MIN,
+    unscheduled: start + MIN,
+    daily: at(2026, 1, 6, 9),
+    paused: 0,
+  });
   // "recent" was due before start-up: it fired at the first tick and is rescheduled from then.
   assert.deepEqual(h.completions, [{ task: 'recent', alert: `alert-${start}-recent` }]);
   assert.equal(before.activeAlert.taskId, 'recent');
@@ -181,16 +285,26 @@ test('start-up reschedules reminders missed while closed and fires one due withi
 });
 
 test('firing: intervals repeat, a one-shot disables itself, a daily time moves to the next day, alerts last 25 s', () => {
-  const h = timer({ tasks: [
-    task({ id: 'int', title: '喝水', icon: '💧', intervalMinutes: 2, reminderText: '喝口水' }),
-    task({ id: 'once', type: 'once', intervalMinutes: 3 }),
-    task({ id: 'day', type: 'daily', dailyTime: '10:05' }),
-  ] }, MONDAY(10));
+  const h = timer(
+    {
+      tasks: [
+        task({ id: 'int', title: '喝水', icon: '💧', intervalMinutes: 2, reminderText: '喝口水' }),
+        task({ id: 'once', type: 'once', intervalMinutes: 3 }),
+        task({ id: 'day', type: 'daily', dailyTime: '10:05' }),
+      ],
+    },
+    MONDAY(10),
+  );
   h.advance(2 * MIN);
   let s = h.ft.snapshot();
   assert.deepEqual(s.activeAlert, {
-    id: `alert-${MONDAY(10, 2)}-int`, taskId: 'int', title: '喝水', icon: 'water', text: '喝口水',
-    triggeredAt: MONDAY(10, 2), expiresAt: MONDAY(10, 2, 25),
+    id: `alert-${MONDAY(10, 2)}-int`,
+    taskId: 'int',
+    title: '喝水',
+    icon: 'water',
+    text: '喝口水',
+    triggeredAt: MONDAY(10, 2),
+    expiresAt: MONDAY(10, 2, 25),
   });
   assert.equal(s.tasks[0].nextAt, MONDAY(10, 4));
   h.advance(MIN);
@@ -211,8 +325,19 @@ test('firing: intervals repeat, a one-shot disables itself, a daily time moves t
 
   s = h.ft.command('resetTask', { id: 'once' });
   assert.deepEqual([s.tasks[1].enabled, s.tasks[1].nextAt], [true, MONDAY(10, 8)]);
-  assert.deepEqual(h.completions.map((c) => c.task), ['int', 'once', 'int', 'day']);
-  assert.deepEqual(s.history.map((e) => [e.taskId, e.done]), [['int', false], ['once', false], ['int', false], ['day', false]]);
+  assert.deepEqual(
+    h.completions.map((c) => c.task),
+    ['int', 'once', 'int', 'day'],
+  );
+  assert.deepEqual(
+    s.history.map((e) => [e.taskId, e.done]),
+    [
+      ['int', false],
+      ['once', false],
+      ['int', false],
+      ['day', false],
+    ],
+  );
   assert.deepEqual([s.todayTriggered, s.todayDone], [4, 0]);
 });
 
@@ -260,17 +385,31 @@ test('commands change tasks and alerts, and fail with their messages', () => {
 });
 
 test('the overlay: items in order, and the sign only while every switch allows it', () => {
-  const h = timer({
-    config: { showOverlay: true, dailySalary: 900, workDays: [1], paydayDay: 5 },
-    tasks: [
-      task({ id: 'far', title: '远', intervalMinutes: 30 }),
-      task({ id: 'near', title: '近', intervalMinutes: 1.5, icon: 'eye' }),
-      task({ id: 'hidden', intervalMinutes: 0.4, showOnCat: false }),
-    ],
-  }, MONDAY(13, 30));
+  const h = timer(
+    {
+      config: { showOverlay: true, dailySalary: 900, workDays: [1], paydayDay: 5 },
+      tasks: [
+        task({ id: 'far', title: '远', intervalMinutes: 30 }),
+        task({ id: 'near', title: '近', intervalMinutes: 1.5, icon: 'eye' }),
+        task({ id: 'hidden', intervalMinutes: 0.4, showOnCat: false }),
+      ],
+    },
+    MONDAY(13, 30),
+  );
   let o = h.ft.overlaySnapshot();
-  assert.deepEqual(o.items.map((i) => i.id), ['near', 'salary', 'payday']);
-  assert.deepEqual(o.items[0], { id: 'near', icon: 'eye', title: '近', remainingMs: 90000, countdown: '01:30', text: '近 01:30', kind: 'interval' });
+  assert.deepEqual(
+    o.items.map((i) => i.id),
+    ['near', 'salary', 'payday'],
+  );
+  assert.deepEqual(o.items[0], {
+    id: 'near',
+    icon: 'eye',
+    title: '近',
+    remainingMs: 90000,
+    countdown: '01:30',
+    text: '近 01:30',
+    kind: 'interval',
+  });
   assert.deepEqual([o.items[1].compactText, o.items[1].status, o.items[1].earned], ['¥450.000', 'working', 450]);
   assert.deepEqual([o.items[2].compactText, o.items[2].text, o.items[2].remainingMs], ['今日发薪', '今天发薪', 0]);
 
@@ -321,6 +460,9 @@ test('every command and firing saves; otherwise the state is saved every 30 s', 
   assert.equal('remainingMs' in saved.tasks[0], false);
   // A saved value is a copy and starts the same timer again.
   const again = timer(saved, h.t);
-  assert.deepEqual(again.ft.snapshot().tasks.map((t) => t.nextAt), [MONDAY(10, 2)]);
+  assert.deepEqual(
+    again.ft.snapshot().tasks.map((t) => t.nextAt),
+    [MONDAY(10, 2)],
+  );
   assert.deepEqual(again.ft.snapshot().config.workDays, [1, 2]);
 });

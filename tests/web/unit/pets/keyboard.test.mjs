@@ -2,17 +2,39 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import * as THREE from 'three';
 
-import { switches, codeForScan, eventKeyCode, createInput, SWITCH_CODES } from '../../../../web/pages/pets/keyboard/input.js';
 import {
-  keyboardLegend, keyboardRole, PHYSICAL_KEY_ROWS, CAT_FACING_KEY_ROWS, displayKeyCode, NUMPAD_TOTAL_U, LEFT_HAND_KEYS,
+  switches,
+  codeForScan,
+  eventKeyCode,
+  createInput,
+  SWITCH_CODES,
+} from '../../../../web/pages/pets/keyboard/input.js';
+import {
+  keyboardLegend,
+  keyboardRole,
+  PHYSICAL_KEY_ROWS,
+  CAT_FACING_KEY_ROWS,
+  displayKeyCode,
+  NUMPAD_TOTAL_U,
+  LEFT_HAND_KEYS,
 } from '../../../../web/pages/pets/keyboard/keyboard-config.js';
 import { buildDeskAssembly, createRoundedDeskMesh } from '../../../../web/pages/pets/keyboard/keyboard-model.js';
 
 test('scan codes map to key codes; unknown scans are ignored', async (t) => {
   const cases = [
-    [57, 'Space'], [3675, 'MetaLeft'], [3640, 'AltRight'], [3613, 'ControlRight'], [3676, 'MetaRight'],
-    [1, 'Escape'], [43, 'Backslash'], [58, 'CapsLock'], [28, 'Enter'], [54, 'ShiftRight'],
-    [59, null], [0, null], [-1, null],
+    [57, 'Space'],
+    [3675, 'MetaLeft'],
+    [3640, 'AltRight'],
+    [3613, 'ControlRight'],
+    [3676, 'MetaRight'],
+    [1, 'Escape'],
+    [43, 'Backslash'],
+    [58, 'CapsLock'],
+    [28, 'Enter'],
+    [54, 'ShiftRight'],
+    [59, null],
+    [0, null],
+    [-1, null],
   ];
   for (const [scan, code] of cases) await t.test(`${scan} -> ${code}`, () => assert.equal(codeForScan(scan), code));
   assert.equal(eventKeyCode({ type: 'key', scan: 59 }), null);
@@ -29,7 +51,11 @@ test('switch positions in the keyboard plane', () => {
   assert.equal(at('Escape').y, -24);
   assert.ok(Math.abs(at('Space').width - (7 * 12 - 2.1)) < 1e-9);
   assert.equal(new Set(switches.map((s) => s.scan)).size, switches.length);
-  assert.deepEqual([...switches.map((s) => s.code)].sort(), [...SWITCH_CODES].sort(), 'every physical key has a switch');
+  assert.deepEqual(
+    [...switches.map((s) => s.code)].sort(),
+    [...SWITCH_CODES].sort(),
+    'every physical key has a switch',
+  );
 });
 
 test('legends, roles and the cat-facing rows', () => {
@@ -46,7 +72,11 @@ test('legends, roles and the cat-facing rows', () => {
   assert.equal(keyboardRole('NumpadAdd', 1), 'mod');
   assert.equal(keyboardRole('Numpad0', 2), 'plain');
   assert.equal(keyboardRole('NumpadDecimal', 1), 'plain');
-  for (const r of PHYSICAL_KEY_ROWS) assert.equal(r.reduce((s, k) => s + k.w, 0), 15);
+  for (const r of PHYSICAL_KEY_ROWS)
+    assert.equal(
+      r.reduce((s, k) => s + k.w, 0),
+      15,
+    );
   assert.equal(CAT_FACING_KEY_ROWS[0][0].code, 'ControlRight');
   assert.equal(CAT_FACING_KEY_ROWS[4][0].code, 'Backspace');
   assert.equal(CAT_FACING_KEY_ROWS[4].at(-1).tone, 'accent');
@@ -68,7 +98,7 @@ test('portrait strike model: lanes, release, temper and grip', () => {
   assert.equal(input.input({ type: 'key', scan: 59, down: true }, 0), false);
   assert.equal(input.input({ type: 'key', code: 'KeyA', down: true }, 0), true);
   let s = input.sample(36);
-  assert.equal(s.right.code, 'KeyA', 'keys on the user\'s left (x >= 0) go to the right lane');
+  assert.equal(s.right.code, 'KeyA', "keys on the user's left (x >= 0) go to the right lane");
   assert.ok(s.right.t > 0 && s.right.t < 1 && !s.right.hit);
   s = input.sample(72);
   assert.equal(s.right.t, 1);
@@ -105,7 +135,13 @@ test('portrait strike model: lanes, release, temper and grip', () => {
 });
 
 test('desk assembly builds every key with unlit materials', () => {
-  const renderer = { THREE, KB: { unit: 0.2, z0: -0.5 }, DESK_DX: 0.1, MOUSE_AT: { x: 2, y: 0, z: 0.3 }, scene: new THREE.Scene() };
+  const renderer = {
+    THREE,
+    KB: { unit: 0.2, z0: -0.5 },
+    DESK_DX: 0.1,
+    MOUSE_AT: { x: 2, y: 0, z: 0.3 },
+    scene: new THREE.Scene(),
+  };
   buildDeskAssembly.call(renderer);
   const keyA = renderer.keyMap.get('KeyA');
   assert.ok(Math.abs(keyA.x - (0.1 + (7.5 - 1.75 - 0.5) * 0.2)) < 1e-9);

@@ -2,7 +2,12 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  validFeedingShortcut, feedingShortcutLabel, matchesFeedingClick, lifeMovementSpeed, lifeStatusLabels, normalizeLife,
+  validFeedingShortcut,
+  feedingShortcutLabel,
+  matchesFeedingClick,
+  lifeMovementSpeed,
+  lifeStatusLabels,
+  normalizeLife,
   DEFAULT_LIFE_CONFIG,
 } from '../../../../web/pages/pets/cat/behavior/life.js';
 import { normalizeCompanionship, relationship } from '../../../../web/pages/pets/cat/behavior/companionship.js';
@@ -41,7 +46,11 @@ test('shortcut labels and the mouse form', () => {
   assert.equal(matchesFeedingClick('Ctrl+MouseLeft', click({ ctrlKey: true, shiftKey: true })), false);
   assert.equal(matchesFeedingClick('Ctrl+MouseLeft', click({})), false);
   assert.equal(matchesFeedingClick('Super+Alt+MouseLeft', click({ metaKey: true, altKey: true })), true);
-  assert.equal(matchesFeedingClick('Ctrl+A', click({ ctrlKey: true })), false, 'keyboard shortcuts are hotkeys, not clicks');
+  assert.equal(
+    matchesFeedingClick('Ctrl+A', click({ ctrlKey: true })),
+    false,
+    'keyboard shortcuts are hotkeys, not clicks',
+  );
 });
 
 test('movement speed and status words', () => {
@@ -49,18 +58,35 @@ test('movement speed and status words', () => {
   assert.equal(lifeMovementSpeed({ satiety: 0, hydration: 0, happiness: 0, energy: 0 }), 0.6);
   assert.ok(lifeMovementSpeed({ satiety: 100, hydration: 100, happiness: 100, energy: 10 }) <= 0.7);
   assert.equal(lifeMovementSpeed(null), lifeMovementSpeed({ satiety: 60, hydration: 70, happiness: 75, energy: 80 }));
-  assert.equal(lifeMovementSpeed({ happiness: 500, energy: 100, satiety: 100, hydration: 100 }), 1.35, 'meters are clamped');
+  assert.equal(
+    lifeMovementSpeed({ happiness: 500, energy: 100, satiety: 100, hydration: 100 }),
+    1.35,
+    'meters are clamped',
+  );
   assert.deepEqual(lifeStatusLabels({ satiety: 20, hydration: 45, happiness: 80, energy: 50 }), {
-    hunger: '很饿', thirst: '口渴', happiness: '超开心', energy: '正常',
+    hunger: '很饿',
+    thirst: '口渴',
+    happiness: '超开心',
+    energy: '正常',
   });
   assert.deepEqual(lifeStatusLabels({ satiety: 80, hydration: 60, happiness: 30, energy: 20 }), {
-    hunger: '饱饱的', thirst: '舒适', happiness: '一般', energy: '犯困',
+    hunger: '饱饱的',
+    thirst: '舒适',
+    happiness: '一般',
+    energy: '犯困',
   });
 });
 
 test('stored life normalises', () => {
   const life = normalizeLife({
-    config: { enabled: 1, soundVolume: 3, shortcut: 'Shift+A', dropMode: 'multiple', dropTarget: 'sky', foodBowlEnabled: true },
+    config: {
+      enabled: 1,
+      soundVolume: 3,
+      shortcut: 'Shift+A',
+      dropMode: 'multiple',
+      dropTarget: 'sky',
+      foodBowlEnabled: true,
+    },
     satiety: -5,
     hydration: 'full',
     energy: 120,
@@ -70,7 +96,12 @@ test('stored life normalises', () => {
     lastFedAt: 0,
     lastDrankAt: 1700000000000,
   });
-  assert.deepEqual(life.config, { ...DEFAULT_LIFE_CONFIG, soundVolume: 1, dropMode: 'multiple', foodBowlEnabled: true });
+  assert.deepEqual(life.config, {
+    ...DEFAULT_LIFE_CONFIG,
+    soundVolume: 1,
+    dropMode: 'multiple',
+    foodBowlEnabled: true,
+  });
   assert.equal(life.satiety, 0);
   assert.equal(life.hydration, 70);
   assert.equal(life.happiness, 75);
@@ -104,7 +135,10 @@ test('companionship counts, inventory and history', () => {
   assert.equal(c.hearts, 0);
   assert.deepEqual(c.inventory, { 'love-food': 99, 'friend-badge': 1, 'trust-badge': 0 });
   assert.equal(c.badge, null, 'a badge that is not held is not shown');
-  assert.equal(normalizeCompanionship({ inventory: { 'friend-badge': 1 }, badge: 'friend-badge' }).badge, 'friend-badge');
+  assert.equal(
+    normalizeCompanionship({ inventory: { 'friend-badge': 1 }, badge: 'friend-badge' }).badge,
+    'friend-badge',
+  );
   assert.equal(normalizeCompanionship({ inventory: { 'love-food': 1 }, badge: 'love-food' }).badge, null);
   assert.equal(c.day, '');
   assert.deepEqual(Object.keys(c.daily), ['pet', 'play', 'meal', 'drink', 'company']);
@@ -117,11 +151,24 @@ test('companionship counts, inventory and history', () => {
 
 test('companionship counts take only non-negative safe integers', async (t) => {
   const cases = [
-    [3, 3], [3.5, 0], [0.2, 0], [-1, 0], [2 ** 53, 0], [2e9, 1e9], ['7', 0], [null, 0], [Number.NaN, 0],
+    [3, 3],
+    [3.5, 0],
+    [0.2, 0],
+    [-1, 0],
+    [2 ** 53, 0],
+    [2e9, 1e9],
+    ['7', 0],
+    [null, 0],
+    [Number.NaN, 0],
   ];
   for (const [value, expected] of cases) {
     await t.test(String(value), () => {
-      const c = normalizeCompanionship({ bond: value, hearts: value, daily: { pet: value }, inventory: { 'love-food': value } });
+      const c = normalizeCompanionship({
+        bond: value,
+        hearts: value,
+        daily: { pet: value },
+        inventory: { 'love-food': value },
+      });
       assert.equal(c.bond, expected);
       assert.equal(c.hearts, expected);
       assert.equal(c.daily.pet, expected);

@@ -2,7 +2,12 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  normalizeLongIdle, longIdleDuration, longIdleDelayMs, resolveLongIdle, DEFAULT_LONG_IDLE, longIdleUsesWalk,
+  normalizeLongIdle,
+  longIdleDuration,
+  longIdleDelayMs,
+  resolveLongIdle,
+  DEFAULT_LONG_IDLE,
+  longIdleUsesWalk,
 } from '../../../../web/pages/pets/cat/behavior/long-idle.js';
 
 test('the default plan has one empty profile and window stays of 20 s', () => {
@@ -10,7 +15,11 @@ test('the default plan has one empty profile and window stays of 20 s', () => {
   assert.deepEqual(DEFAULT_LONG_IDLE.profiles, [{ id: 'default', name: '方案 1', actions: [], durations: {} }]);
   assert.equal(DEFAULT_LONG_IDLE.settings.windowStay, 20);
   assert.deepEqual(normalizeLongIdle(null), DEFAULT_LONG_IDLE);
-  assert.deepEqual(normalizeLongIdle(DEFAULT_LONG_IDLE, DEFAULT_LONG_IDLE), DEFAULT_LONG_IDLE, 'normalising is idempotent');
+  assert.deepEqual(
+    normalizeLongIdle(DEFAULT_LONG_IDLE, DEFAULT_LONG_IDLE),
+    DEFAULT_LONG_IDLE,
+    'normalising is idempotent',
+  );
 });
 
 test('an old plan normalises into the current shape', () => {
@@ -27,20 +36,32 @@ test('an old plan normalises into the current shape', () => {
   assert.equal(plan.afterUnit, 'minutes');
   assert.equal(plan.enabled, true);
   assert.equal(plan.playbackMode, 'sequence');
-  assert.equal(plan.settings.windowStay, 1, 'the plan\'s own window stay is at least a second');
+  assert.equal(plan.settings.windowStay, 1, "the plan's own window stay is at least a second");
   assert.equal(plan.settings.runSpeed, 2);
-  assert.deepEqual(plan.profiles, [{ id: 'default', name: '方案 1', actions: plan.actions, durations: plan.durations }]);
+  assert.deepEqual(plan.profiles, [
+    { id: 'default', name: '方案 1', actions: plan.actions, durations: plan.durations },
+  ]);
   assert.equal(Object.getPrototypeOf(plan.durations), Object.prototype);
   assert.ok(longIdleUsesWalk({ actions: ['walk~x'] }));
 });
 
 test('profiles, selection and custom presets', () => {
-  const profiles = Array.from({ length: 25 }, (_, i) => ({ id: i === 3 ? ' ' : `p${i}`, name: i === 1 ? '' : `  Plan ${i}  `, actions: ['doze'] }));
+  const profiles = Array.from({ length: 25 }, (_, i) => ({
+    id: i === 3 ? ' ' : `p${i}`,
+    name: i === 1 ? '' : `  Plan ${i}  `,
+    actions: ['doze'],
+  }));
   const plan = normalizeLongIdle({
     profiles,
     selectedProfileId: 'p2',
     customPresets: [
-      { name: 'mine', playbackMode: 'random', afterValue: 99999, afterUnit: 'hours', profiles: [{ actions: ['wash'] }] },
+      {
+        name: 'mine',
+        playbackMode: 'random',
+        afterValue: 99999,
+        afterUnit: 'hours',
+        profiles: [{ actions: ['wash'] }],
+      },
       { id: 'empty', profiles: [] },
       'junk',
     ],
@@ -53,16 +74,22 @@ test('profiles, selection and custom presets', () => {
   assert.equal(plan.profiles[0].name, 'Plan 0');
   assert.equal(plan.selectedProfileId, 'p2');
   assert.deepEqual(plan.actions, ['doze']);
-  assert.deepEqual(plan.customPresets, [{
-    id: 'custom-1', name: 'mine', playbackMode: 'random', afterValue: 7200, afterUnit: 'hours',
-    profiles: [{ id: 'cp-1-1', name: '方案 1', actions: ['wash'], durations: {} }],
-  }]);
+  assert.deepEqual(plan.customPresets, [
+    {
+      id: 'custom-1',
+      name: 'mine',
+      playbackMode: 'random',
+      afterValue: 7200,
+      afterUnit: 'hours',
+      profiles: [{ id: 'cp-1-1', name: '方案 1', actions: ['wash'], durations: {} }],
+    },
+  ]);
   assert.deepEqual(plan.systemPresetOverrides, { patrol: { afterValue: 3 } });
   assert.equal(Object.getPrototypeOf(plan.systemPresetOverrides), Object.prototype);
   assert.equal(plan.systemPresetOverrides.polluted, undefined);
   assert.equal(plan.selectedSystemPresetId, null);
   const again = normalizeLongIdle({ selectedProfileId: 'gone' }, plan);
-  assert.equal(again.selectedProfileId, 'p2', 'an unknown selection falls back to the base\'s');
+  assert.equal(again.selectedProfileId, 'p2', "an unknown selection falls back to the base's");
 });
 
 test('delay by unit', async (t) => {
@@ -72,7 +99,8 @@ test('delay by unit', async (t) => {
     [{ afterValue: 2, afterUnit: 'hours' }, 7200000],
     [{ afterValue: 2, afterUnit: 'days' }, 120000],
   ];
-  for (const [config, ms] of cases) await t.test(JSON.stringify(config), () => assert.equal(longIdleDelayMs(config), ms));
+  for (const [config, ms] of cases)
+    await t.test(JSON.stringify(config), () => assert.equal(longIdleDelayMs(config), ms));
 });
 
 test('step durations', async (t) => {
@@ -80,7 +108,7 @@ test('step durations', async (t) => {
   const cases = [
     ['saved value', 'desktopWander', {}, 20],
     ['saved value is capped at 60', 'jump~b', {}, 60],
-    ['saved value of the entry\'s action', 'taskbar~x', {}, 1],
+    ["saved value of the entry's action", 'taskbar~x', {}, 1],
     ['bird at speed 2 without a saved value', 'desktopBird', { birdSpeed: 2 }, 7.5],
     ['run in follow mode uses the action seconds', 'desktopRun', { runMode: 'follow', actionSeconds: 42 }, 42],
     ['run at normal speed', 'desktopRun', { runSpeed: 1 }, 12],
@@ -102,5 +130,9 @@ test('the resolved plan takes the action properties from the state controls', ()
   assert.equal(plan.settings.birdSpeed, 2);
   assert.equal(plan.actionSeconds, 45);
   assert.equal(longIdleDuration('desktopBird', plan, plan.settings), 7.5);
-  assert.equal(longIdleDuration('doze', plan, plan.settings), 20, 'stay-until-returned falls back to the window default');
+  assert.equal(
+    longIdleDuration('doze', plan, plan.settings),
+    20,
+    'stay-until-returned falls back to the window default',
+  );
 });

@@ -17,7 +17,15 @@ function modules(dir) {
 }
 
 const touched = [];
-for (const name of ['document', 'window', 'THREE', 'localStorage', 'sessionStorage', 'navigator', 'requestAnimationFrame']) {
+for (const name of [
+  'document',
+  'window',
+  'THREE',
+  'localStorage',
+  'sessionStorage',
+  'navigator',
+  'requestAnimationFrame',
+]) {
   Object.defineProperty(globalThis, name, {
     configurable: true,
     get() {

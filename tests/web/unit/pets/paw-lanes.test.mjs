@@ -2,8 +2,18 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  LEFT_PAW, RIGHT_PAW, createPawLanes, pressKey, releaseKey, setButton, moveMouse, pawTarget, mouseBlend, packetCode,
-  pawForKey, clearLanes,
+  LEFT_PAW,
+  RIGHT_PAW,
+  createPawLanes,
+  pressKey,
+  releaseKey,
+  setButton,
+  moveMouse,
+  pawTarget,
+  mouseBlend,
+  packetCode,
+  pawForKey,
+  clearLanes,
 } from '../../../../web/pages/pets/keyboard/paw-lanes.js';
 import { normalizePetSelection } from '../../../../web/pages/pets/shared/pet-selection.js';
 import { displayKeyCode } from '../../../../web/pages/pets/keyboard/keyboard-config.js';
@@ -11,20 +21,36 @@ import { cameraDistance, tapBob } from '../../../../web/pages/pets/dog/runtime/m
 
 test('a stored "dog" of any breed is the beagle; anything else the cat', () => {
   const cases = [
-    [{ petType: 'dog', breed: 'poodle' }, { petType: 'dog', breed: 'beagle' }],
+    [
+      { petType: 'dog', breed: 'poodle' },
+      { petType: 'dog', breed: 'beagle' },
+    ],
     [{ petType: 'dog' }, { petType: 'dog', breed: 'beagle' }],
     ['dog', { petType: 'dog', breed: 'beagle' }],
     [{ petType: 'Dog' }, { petType: 'cat', breed: 'cat' }],
-    [{ petType: 'cat', breed: 'beagle' }, { petType: 'cat', breed: 'cat' }],
+    [
+      { petType: 'cat', breed: 'beagle' },
+      { petType: 'cat', breed: 'cat' },
+    ],
     [null, { petType: 'cat', breed: 'cat' }],
     [[], { petType: 'cat', breed: 'cat' }],
   ];
-  for (const [given, expected] of cases) assert.deepEqual(normalizePetSelection(given), expected, JSON.stringify(given));
+  for (const [given, expected] of cases)
+    assert.deepEqual(normalizePetSelection(given), expected, JSON.stringify(given));
 });
 
 test('keys go to the paw of their side; Space to the left paw; with a button down every key to the left', () => {
-  const cases = [['KeyA', LEFT_PAW], ['KeyQ', LEFT_PAW], ['F5', LEFT_PAW], ['Space', LEFT_PAW], ['ShiftLeft', LEFT_PAW],
-    ['KeyL', RIGHT_PAW], ['KeyY', RIGHT_PAW], ['Enter', RIGHT_PAW], ['Numpad7', RIGHT_PAW]];
+  const cases = [
+    ['KeyA', LEFT_PAW],
+    ['KeyQ', LEFT_PAW],
+    ['F5', LEFT_PAW],
+    ['Space', LEFT_PAW],
+    ['ShiftLeft', LEFT_PAW],
+    ['KeyL', RIGHT_PAW],
+    ['KeyY', RIGHT_PAW],
+    ['Enter', RIGHT_PAW],
+    ['Numpad7', RIGHT_PAW],
+  ];
   for (const [code, paw] of cases) assert.equal(pawForKey(code), paw, code);
   const s = createPawLanes();
   setButton(s, 1, true);
@@ -92,8 +118,15 @@ test('the right paw blends onto the mouse while a button is down or the mouse mo
 });
 
 test('packets name their key by code, by the switch table scan code, or by the keypad scans; compact keypads strike the main block', () => {
-  const cases = [[{ code: 'KeyQ' }, 'KeyQ'], [{ scan: 30 }, 'KeyA'], [{ scan: 71 }, 'Numpad7'], [{ scan: 3612 }, 'NumpadEnter'],
-    [{ scan: 3637 }, 'NumpadDivide'], [{ scan: 55 }, 'NumpadMultiply'], [{ scan: 999 }, null]];
+  const cases = [
+    [{ code: 'KeyQ' }, 'KeyQ'],
+    [{ scan: 30 }, 'KeyA'],
+    [{ scan: 71 }, 'Numpad7'],
+    [{ scan: 3612 }, 'NumpadEnter'],
+    [{ scan: 3637 }, 'NumpadDivide'],
+    [{ scan: 55 }, 'NumpadMultiply'],
+    [{ scan: 999 }, null],
+  ];
   for (const [packet, code] of cases) assert.equal(packetCode(packet), code, JSON.stringify(packet));
   assert.equal(displayKeyCode('Numpad7', false), 'Digit7');
   assert.equal(displayKeyCode('NumLock', false), 'Backspace');

@@ -5,34 +5,59 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  offsetLabel, rugPositionLabel, percentLabel, saveCall, controlState, previewOptions,
-  createEpochs, createSaver, createPlaybackPoller, PLAYBACK_POLL_MS,
+  offsetLabel,
+  rugPositionLabel,
+  percentLabel,
+  saveCall,
+  controlState,
+  previewOptions,
+  createEpochs,
+  createSaver,
+  createPlaybackPoller,
+  PLAYBACK_POLL_MS,
 } from '../../../../web/pages/pets/plus-model.js';
 import { normalizePet } from '../../../../web/bridge/controls.js';
 
-const settle = async () => { for (let i = 0; i < 20; i += 1) await Promise.resolve(); };
+const settle = async () => {
+  for (let i = 0; i < 20; i += 1) await Promise.resolve();
+};
 
 function deferred() {
   let resolve;
   let reject;
-  const promise = new Promise((res, rej) => { resolve = res; reject = rej; });
+  const promise = new Promise((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
   return { promise, resolve, reject };
 }
 
 test('slider labels', () => {
   const cases = [
-    [offsetLabel, -0.13, '左 13%'], [offsetLabel, 0, '默认'], [offsetLabel, 0.25, '右 25%'],
-    [offsetLabel, 0.004, '默认'], [offsetLabel, 'x', '默认'],
-    [rugPositionLabel, 0, '默认'], [rugPositionLabel, 0.35, '+0.35'], [rugPositionLabel, -1.5, '-1.50'],
-    [percentLabel, 0.7, '70%'], [percentLabel, 1.234, '123%'],
+    [offsetLabel, -0.13, '左 13%'],
+    [offsetLabel, 0, '默认'],
+    [offsetLabel, 0.25, '右 25%'],
+    [offsetLabel, 0.004, '默认'],
+    [offsetLabel, 'x', '默认'],
+    [rugPositionLabel, 0, '默认'],
+    [rugPositionLabel, 0.35, '+0.35'],
+    [rugPositionLabel, -1.5, '-1.50'],
+    [percentLabel, 0.7, '70%'],
+    [percentLabel, 1.234, '123%'],
   ];
   for (const [fn, value, want] of cases) assert.equal(fn(value), want, `${fn.name}(${value})`);
 });
 
 test('a control value goes to its setter with the arguments the brain expects', () => {
   const cfg = normalizePet({
-    spaceAction: 'foot', spaceSide: 'left', showDesktopBackground: true, desktopBackgroundColor: '#112233',
-    showRug: true, rugStyle: 'cat.rug.round', rugLayout: { scale: 0.8, x: 0.5, z: -0.5 }, tailScale: 1.1,
+    spaceAction: 'foot',
+    spaceSide: 'left',
+    showDesktopBackground: true,
+    desktopBackgroundColor: '#112233',
+    showRug: true,
+    rugStyle: 'cat.rug.round',
+    rugLayout: { scale: 0.8, x: 0.5, z: -0.5 },
+    tailScale: 1.1,
   });
   const cases = [
     ['enabled', true, {}, 'showBuddyV2', [true]],
@@ -84,11 +109,15 @@ test('what the controls show: tail hides the side, a hidden rug disables its con
   const busy = controlState(base, { busy: true, hasPet: true });
   const all = [...Object.values(busy.head), ...Object.values(busy.fields)];
   assert.ok(all.every((c) => c.disabled === true));
-  assert.ok(Object.values(controlState(null).head).every((c) => c.disabled), 'nothing is editable before the configuration');
+  assert.ok(
+    Object.values(controlState(null).head).every((c) => c.disabled),
+    'nothing is editable before the configuration',
+  );
 
   const dog = controlState(normalizePet({ petType: 'dog' }), { hasPet: true });
   assert.equal(dog.title, '比格犬预览');
-  for (const f of ['showKeyChips', 'maskDigits', 'showWhiskers', 'spaceAction', 'showRug']) assert.equal(dog.fields[f].hidden, true, f);
+  for (const f of ['showKeyChips', 'maskDigits', 'showWhiskers', 'spaceAction', 'showRug'])
+    assert.equal(dog.fields[f].hidden, true, f);
 });
 
 test('preview options: defaults of mouth and accessories; the overall scale stays on the desktop', () => {
@@ -99,8 +128,10 @@ test('preview options: defaults of mouth and accessories; the overall scale stay
   assert.equal(options.keyboardLayout, 'compact');
   assert.equal('overallScale' in options, false);
   const bare = previewOptions({});
-  assert.deepEqual([bare.keyboardStyle, bare.neckwearStyle, bare.showWhiskers, bare.showKeyChips, bare.santaHat],
-    ['classic', 'classic', true, true, true]);
+  assert.deepEqual(
+    [bare.keyboardStyle, bare.neckwearStyle, bare.showWhiskers, bare.showKeyChips, bare.santaHat],
+    ['classic', 'classic', true, true, true],
+  );
 });
 
 function saverRig({ read = async () => ({ v: 'stored' }) } = {}) {
@@ -110,12 +141,26 @@ function saverRig({ read = async () => ({ v: 'stored' }) } = {}) {
   const saver = createSaver({
     epochs,
     getCfg: () => cfg,
-    setCfg: (next) => { cfg = next; },
-    read: async () => { events.push('read'); return read(); },
-    lock: () => { events.push('lock'); return () => events.push('unlock'); },
-    ensureResource: async (item) => { events.push(`resource ${item.style}`); if (item.fail) throw new Error('下载中断'); },
+    setCfg: (next) => {
+      cfg = next;
+    },
+    read: async () => {
+      events.push('read');
+      return read();
+    },
+    lock: () => {
+      events.push('lock');
+      return () => events.push('unlock');
+    },
+    ensureResource: async (item) => {
+      events.push(`resource ${item.style}`);
+      if (item.fail) throw new Error('下载中断');
+    },
     afterSave: async (prev, next) => events.push(`after ${prev.v}->${next.v}`),
-    waitNeckwear: async (style) => { events.push(`neck ${style}`); if (style === 'bad') throw new Error('模型损坏'); },
+    waitNeckwear: async (style) => {
+      events.push(`neck ${style}`);
+      if (style === 'bad') throw new Error('模型损坏');
+    },
     refresh: () => events.push('refresh'),
     report: (message, toast) => events.push(`report ${message} ${toast}`),
   });
@@ -154,8 +199,20 @@ test('a save whose answer arrives after the page closed is dropped; the re-opene
 
 test('failures: the message names the step, wardrobe and neckwear saves toast, the stored value is re-read', async () => {
   const cases = [
-    [{ request: async () => { throw new Error('写入失败'); } }, '保存失败：写入失败', false],
-    [{ request: async () => ({ v: 'x' }), options: { item: { productId: 'p1', style: 'bow', fail: true } } }, '配件资源加载失败：下载中断', true],
+    [
+      {
+        request: async () => {
+          throw new Error('写入失败');
+        },
+      },
+      '保存失败：写入失败',
+      false,
+    ],
+    [
+      { request: async () => ({ v: 'x' }), options: { item: { productId: 'p1', style: 'bow', fail: true } } },
+      '配件资源加载失败：下载中断',
+      true,
+    ],
     [{ request: async () => ({ v: 'x' }), options: { neckwear: 'bad' } }, '围饰加载失败：模型损坏', true],
   ];
   for (const [{ request, options }, message, toast] of cases) {
@@ -171,7 +228,11 @@ test('failures: the message names the step, wardrobe and neckwear saves toast, t
   const free = saverRig();
   free.epochs.mount();
   await free.saver.persist(async () => ({ v: 'x' }), { item: { productId: 'p', free: true, style: 'bow' } });
-  assert.equal(free.events.some((e) => e.startsWith('resource')), false, 'a free item needs no model package');
+  assert.equal(
+    free.events.some((e) => e.startsWith('resource')),
+    false,
+    'a free item needs no model package',
+  );
 });
 
 test('the playback poll: every 200 ms, one request in flight, answers of an older mount dropped', async () => {
@@ -181,10 +242,19 @@ test('the playback poll: every 200 ms, one request in flight, answers of an olde
   const seen = [];
   const poller = createPlaybackPoller({
     epochs,
-    fetch: () => { const d = deferred(); answers.push(d); return d.promise; },
+    fetch: () => {
+      const d = deferred();
+      answers.push(d);
+      return d.promise;
+    },
     onResult: (a) => seen.push(a),
-    setInterval: (fn, ms) => { timers.push({ fn, ms }); return timers.length; },
-    clearInterval: (id) => { timers[id - 1].fn = null; },
+    setInterval: (fn, ms) => {
+      timers.push({ fn, ms });
+      return timers.length;
+    },
+    clearInterval: (id) => {
+      timers[id - 1].fn = null;
+    },
   });
   epochs.mount();
   poller.start();
@@ -212,7 +282,11 @@ test('the playback poll: every 200 ms, one request in flight, answers of an olde
 test('choice cards mirror their select: pressed, disabled options and a disabled select; drawings by value', async () => {
   const { cardsFor, drawingFor } = await import('../../../../web/pages/pets/choice-grids.js');
   const option = (value, label, disabled = false) => ({ value, textContent: label, disabled });
-  const select = { value: 'star', disabled: false, options: [option('fish', '小鱼'), option('star', '星星', true), option('x', '')] };
+  const select = {
+    value: 'star',
+    disabled: false,
+    options: [option('fish', '小鱼'), option('star', '星星', true), option('x', '')],
+  };
   assert.deepEqual(cardsFor(select), [
     { value: 'fish', label: '小鱼', disabled: false, pressed: false },
     { value: 'star', label: '星星', disabled: true, pressed: true },
@@ -231,10 +305,22 @@ test('help pop-overs sit under their button, above it near the bottom, and insid
   const view = { width: 800, height: 600 };
   const pop = { width: 200, height: 80 };
   const cases = [
-    [{ left: 300, right: 316, top: 100, bottom: 116 }, { left: 116, top: 122 }],
-    [{ left: 300, right: 316, top: 540, bottom: 556 }, { left: 116, top: 454 }],
-    [{ left: 0, right: 16, top: 100, bottom: 116 }, { left: 8, top: 122 }],
-    [{ left: 780, right: 900, top: 100, bottom: 116 }, { left: 592, top: 122 }],
+    [
+      { left: 300, right: 316, top: 100, bottom: 116 },
+      { left: 116, top: 122 },
+    ],
+    [
+      { left: 300, right: 316, top: 540, bottom: 556 },
+      { left: 116, top: 454 },
+    ],
+    [
+      { left: 0, right: 16, top: 100, bottom: 116 },
+      { left: 8, top: 122 },
+    ],
+    [
+      { left: 780, right: 900, top: 100, bottom: 116 },
+      { left: 592, top: 122 },
+    ],
   ];
   for (const [button, want] of cases) assert.deepEqual(placePopover(button, pop, view), want, JSON.stringify(button));
   assert.equal(describe('在桌面显示'), '显示或隐藏桌面宠物；设置页的预览仍可使用。');
@@ -249,7 +335,11 @@ test('coat cards: the selected built-in card and the marked work', async () => {
   assert.equal(selectedCoatCard(plain), 'midnight_cat');
   assert.equal(selectedCoatCard(edited), 'custom');
   assert.equal(selectedCoatCard({ ...plain, productId: 'coat-7' }), 'coat-7');
-  const works = [{ id: 'a', appearance: plain }, { id: 'b', appearance: plain }, { id: 'c', appearance: edited }];
+  const works = [
+    { id: 'a', appearance: plain },
+    { id: 'b', appearance: plain },
+    { id: 'c', appearance: edited },
+  ];
   assert.equal(currentWork(works, plain), 'a');
   assert.equal(currentWork(works, plain, 'b'), 'b', 'the last clicked work wins when it matches');
   assert.equal(currentWork(works, plain, 'c'), 'a');

@@ -5,7 +5,11 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createWindowPlay, WINDOW_MESSAGES as M, SEARCH_TIMEOUT_MS } from '../../../../web/pages/pets/cat/desktop/window-play.js';
+import {
+  createWindowPlay,
+  WINDOW_MESSAGES as M,
+  SEARCH_TIMEOUT_MS,
+} from '../../../../web/pages/pets/cat/desktop/window-play.js';
 import { createSurfaceWatcher } from '../../../../web/pages/pets/cat/desktop/surface-watcher.js';
 
 const SCREEN = { x: 0, y: 0, width: 1920, height: 1080 };
@@ -21,22 +25,31 @@ function scriptedClock() {
   let t = 1000;
   let timers = [];
   let next = 1;
-  const add = (fn, ms, repeat) => { const id = next++; timers.push({ id, at: t + ms, ms, fn, repeat }); return id; };
-  const remove = (id) => { timers = timers.filter((x) => x.id !== id); };
+  const add = (fn, ms, repeat) => {
+    const id = next++;
+    timers.push({ id, at: t + ms, ms, fn, repeat });
+    return id;
+  };
+  const remove = (id) => {
+    timers = timers.filter((x) => x.id !== id);
+  };
   return {
     now: () => t,
     setInterval: (fn, ms) => add(fn, ms, true),
     clearInterval: remove,
     setTimeout: (fn, ms) => add(fn, ms, false),
     clearTimeout: remove,
-    get pending() { return timers.length; },
+    get pending() {
+      return timers.length;
+    },
     advance(ms) {
       const end = t + ms;
       for (;;) {
         const due = timers.filter((x) => x.at <= end).sort((a, b) => a.at - b.at || a.id - b.id)[0];
         if (!due) break;
         t = due.at;
-        if (due.repeat) due.at += due.ms; else remove(due.id);
+        if (due.repeat) due.at += due.ms;
+        else remove(due.id);
         due.fn();
       }
       t = end;
@@ -54,30 +67,59 @@ function rig({ displays = BOTTOM_BAR, pet = PET, supported = true } = {}) {
   const watcher = { onList: null, onError: null, starts: 0, stops: 0 };
   const screen = {
     getAllDisplays: () => displays,
-    getDisplayMatching: (r) => displays.find((d) => r.x + r.width / 2 >= d.bounds.x && r.x + r.width / 2 <= d.bounds.x + d.bounds.width) || displays[0],
+    getDisplayMatching: (r) =>
+      displays.find((d) => r.x + r.width / 2 >= d.bounds.x && r.x + r.width / 2 <= d.bounds.x + d.bounds.width) ||
+      displays[0],
   };
   const win = {
     isDestroyed: () => false,
     getBounds: () => bounds,
-    setBounds: (r) => { bounds = { ...r }; moves.push({ ...r }); },
+    setBounds: (r) => {
+      bounds = { ...r };
+      moves.push({ ...r });
+    },
   };
   const play = createWindowPlay({
-    win, screen, size: { width: pet.width, height: pet.height },
-    send: (pose) => poses.push(pose), publish: (text) => notices.push(text), onStop: (error) => stops.push(error),
+    win,
+    screen,
+    size: { width: pet.width, height: pet.height },
+    send: (pose) => poses.push(pose),
+    publish: (text) => notices.push(text),
+    onStop: (error) => stops.push(error),
     watch: (onList, onError) => {
       watcher.starts += 1;
       watcher.onList = onList;
       watcher.onError = onError;
-      return () => { watcher.stops += 1; watcher.onList = null; };
+      return () => {
+        watcher.stops += 1;
+        watcher.onList = null;
+      };
     },
-    now: clock.now, setInterval: clock.setInterval, clearInterval: clock.clearInterval,
-    setTimeout: clock.setTimeout, clearTimeout: clock.clearTimeout, supported,
+    now: clock.now,
+    setInterval: clock.setInterval,
+    clearInterval: clock.clearInterval,
+    setTimeout: clock.setTimeout,
+    clearTimeout: clock.clearTimeout,
+    supported,
   });
   return {
-    play, clock, moves, poses, notices, stops, watcher,
-    get bounds() { return bounds; },
-    list(rows) { assert.ok(watcher.onList, 'the watcher runs'); watcher.onList(rows.map((r) => ({ ...r }))); },
-    phases() { return [...new Set(poses.map((p) => p.phase))]; },
+    play,
+    clock,
+    moves,
+    poses,
+    notices,
+    stops,
+    watcher,
+    get bounds() {
+      return bounds;
+    },
+    list(rows) {
+      assert.ok(watcher.onList, 'the watcher runs');
+      watcher.onList(rows.map((r) => ({ ...r })));
+    },
+    phases() {
+      return [...new Set(poses.map((p) => p.phase))];
+    },
   };
 }
 
@@ -155,7 +197,15 @@ test('the window under the cat dragged by 3 px or more makes it fall onto the ne
     ['onto the window below', [{ id: 'b', x: 900, y: 640, width: 900, height: 300 }], 640, M.fellWindow],
     ['onto the taskbar', [], 1040, M.fellTaskbar],
     // A window in front of the lower one covers the paw line at its top: it does not count.
-    ['past a covered ledge', [{ id: 'c', x: 1000, y: 500, width: 300, height: 400 }, { id: 'b', x: 900, y: 640, width: 900, height: 300 }], 500, M.fellWindow],
+    [
+      'past a covered ledge',
+      [
+        { id: 'c', x: 1000, y: 500, width: 300, height: 400 },
+        { id: 'b', x: 900, y: 640, width: 900, height: 300 },
+      ],
+      500,
+      M.fellWindow,
+    ],
   ];
   for (const [name, below, floorY, message] of cases) {
     const r = rig();
@@ -222,9 +272,15 @@ test('taskbar: an auto-hiding bar means the screen bottom; the cat walks to and 
   r.clock.advance(1000);
   assert.ok(Math.abs(pawY(r.bounds) - 1080) <= 1);
   const xs = [];
-  for (let i = 0; i < 60 * 4; i += 1) { r.clock.advance(100); xs.push(r.bounds.x); }
+  for (let i = 0; i < 60 * 4; i += 1) {
+    r.clock.advance(100);
+    xs.push(r.bounds.x);
+  }
   assert.ok(Math.min(...xs) >= 0 && Math.max(...xs) <= 1920 - PET.width);
-  const steps = xs.slice(1).map((x, i) => Math.sign(x - xs[i])).filter(Boolean);
+  const steps = xs
+    .slice(1)
+    .map((x, i) => Math.sign(x - xs[i]))
+    .filter(Boolean);
   const turns = steps.slice(1).filter((d, i) => d !== steps[i]).length;
   assert.ok(turns >= 1, 'it turns around at the end');
   assert.ok(r.poses.some((p) => p.phase === 'walk' && p.taskbar && p.speed > 0));
@@ -249,7 +305,16 @@ test('a long-idle jump completes on the window and a following wash stays there'
   const where = { ...r.bounds };
   r.play.finish('wash');
   assert.deepEqual(r.play.start('wash', { continuous: true, idle: true, windowStay: 2 }), { message: M.switched });
-  assert.deepEqual(r.poses.at(-1), { phase: 'wash', progress: 0, side: 1, speed: 0, sideStand: true, facing: r.poses.at(-1).facing, restart: true, queueToken: 'window:2' });
+  assert.deepEqual(r.poses.at(-1), {
+    phase: 'wash',
+    progress: 0,
+    side: 1,
+    speed: 0,
+    sideStand: true,
+    facing: r.poses.at(-1).facing,
+    restart: true,
+    queueToken: 'window:2',
+  });
   r.clock.advance(1000);
   assert.deepEqual(r.bounds, where);
   // Anything else next: the cat jumps home.
@@ -268,8 +333,11 @@ test('with windowRun the cat walks along the window top inside its insets', () =
   r.list([front]);
   r.clock.advance(1100);
   const paws = [];
-  for (let i = 0; i < 200; i += 1) { r.clock.advance(50); paws.push(pawX(r.bounds)); }
-  const inset = Math.min(0.25, 0.24 * PET.width / front.width) * front.width;
+  for (let i = 0; i < 200; i += 1) {
+    r.clock.advance(50);
+    paws.push(pawX(r.bounds));
+  }
+  const inset = Math.min(0.25, (0.24 * PET.width) / front.width) * front.width;
   assert.ok(Math.min(...paws) >= front.x + inset - 1 && Math.max(...paws) <= front.x + front.width - inset + 1);
   assert.ok(Math.max(...paws) - Math.min(...paws) > 300, 'it covers the edge');
   assert.ok(r.poses.some((p) => p.phase === 'walk' && p.sideStand));
@@ -314,20 +382,23 @@ test('the surface watcher keeps one call in flight and drops answers after it wa
   const lists = [];
   const watch = createSurfaceWatcher({
     list: () => new Promise((resolve) => calls.push(resolve)),
-    setInterval: clock.setInterval, clearInterval: clock.clearInterval,
+    setInterval: clock.setInterval,
+    clearInterval: clock.clearInterval,
   });
   const stop = watch((rows) => lists.push(rows));
   assert.equal(calls.length, 1, 'the first call at once');
   clock.advance(500);
   assert.equal(calls.length, 1, 'no second call while one is in flight');
   calls[0]([{ id: '1' }]);
-  await Promise.resolve(); await Promise.resolve();
+  await Promise.resolve();
+  await Promise.resolve();
   assert.deepEqual(lists, [[{ id: '1' }]]);
   clock.advance(120);
   assert.equal(calls.length, 2);
   stop();
   calls[1]([{ id: '2' }]);
-  await Promise.resolve(); await Promise.resolve();
+  await Promise.resolve();
+  await Promise.resolve();
   assert.deepEqual(lists, [[{ id: '1' }]]);
   assert.equal(clock.pending, 0);
 });

@@ -4,13 +4,19 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import { createRecycle } from '../../../../web/bridge/recycle.js';
-import { deletedAtText, purgeConfirm, recycleCardModel, shownRecycleItems } from '../../../../web/pages/recycle/recycle.js';
+import {
+  deletedAtText,
+  purgeConfirm,
+  recycleCardModel,
+  shownRecycleItems,
+} from '../../../../web/pages/recycle/recycle.js';
 
 function rig(widgets) {
   const calls = [];
   const invoke = async (command, args) => {
     calls.push([command, args]);
-    if (args.action === 'listRecycle') return [{ type: 'cursor', id: 'cursor:Blue', name: 'Blue', deletedAt: 1, restorable: false }];
+    if (args.action === 'listRecycle')
+      return [{ type: 'cursor', id: 'cursor:Blue', name: 'Blue', deletedAt: 1, restorable: false }];
     return null;
   };
   return { calls, recycle: createRecycle({ invoke, widgets }) };
@@ -20,11 +26,19 @@ test('ids that start with "cursor:" go to the cursor command, others to the widg
   const widgetCalls = [];
   const widgets = {
     listRecycle: async () => [{ type: 'widget', id: 'w1', name: '小鱼', deletedAt: 2, restorable: true }],
-    restoreRecycle: async (id) => { widgetCalls.push(['restore', id]); },
-    purgeRecycle: async (id) => { widgetCalls.push(['purge', id]); },
+    restoreRecycle: async (id) => {
+      widgetCalls.push(['restore', id]);
+    },
+    purgeRecycle: async (id) => {
+      widgetCalls.push(['purge', id]);
+    },
   };
   const { calls, recycle } = rig(widgets);
-  assert.deepEqual((await recycle.listRecycle()).map((i) => i.id), ['w1', 'cursor:Blue'], 'widgets first, then cursors');
+  assert.deepEqual(
+    (await recycle.listRecycle()).map((i) => i.id),
+    ['w1', 'cursor:Blue'],
+    'widgets first, then cursors',
+  );
   await recycle.restoreRecycle('cursor:Blue');
   await recycle.purgeRecycle('cursor:cursor:x');
   await recycle.restoreRecycle('w1');
@@ -33,12 +47,18 @@ test('ids that start with "cursor:" go to the cursor command, others to the widg
     ['cursor', { action: 'restoreRecycle', data: { name: 'Blue' } }],
     ['cursor', { action: 'purgeRecycle', data: { name: 'cursor:x' } }],
   ]);
-  assert.deepEqual(widgetCalls, [['restore', 'w1'], ['purge', 'w1']]);
+  assert.deepEqual(widgetCalls, [
+    ['restore', 'w1'],
+    ['purge', 'w1'],
+  ]);
 });
 
 test('without a widget controller the list holds the cursor items and widget ids fail', async () => {
   const { recycle } = rig(null);
-  assert.deepEqual((await recycle.listRecycle()).map((i) => i.id), ['cursor:Blue']);
+  assert.deepEqual(
+    (await recycle.listRecycle()).map((i) => i.id),
+    ['cursor:Blue'],
+  );
   await assert.rejects(recycle.restoreRecycle('w1'), /挂件回收站暂不可用/);
 });
 
@@ -48,8 +68,14 @@ test('filters, card texts and the deletion time', () => {
     { type: 'widget', id: 'w', name: 'W', deletedAt: null, restorable: false },
     null,
   ];
-  assert.deepEqual(shownRecycleItems(items, 'all').map((i) => i.id), ['cursor:A', 'w']);
-  assert.deepEqual(shownRecycleItems(items, 'widget').map((i) => i.id), ['w']);
+  assert.deepEqual(
+    shownRecycleItems(items, 'all').map((i) => i.id),
+    ['cursor:A', 'w'],
+  );
+  assert.deepEqual(
+    shownRecycleItems(items, 'widget').map((i) => i.id),
+    ['w'],
+  );
   assert.deepEqual(shownRecycleItems(undefined, 'cursor'), []);
   const a = recycleCardModel(items[0], 'UTC');
   assert.deepEqual([a.thumb, a.typeText, a.restorable], ['光标', '光标产品', true]);
@@ -58,5 +84,10 @@ test('filters, card texts and the deletion time', () => {
   assert.deepEqual([w.thumb, w.typeText, w.deletedText, w.restorable], ['挂件', '光标挂件', '', false]);
   assert.equal(deletedAtText(Number.NaN), '');
   assert.equal(deletedAtText(8.64e16), '');
-  assert.deepEqual(purgeConfirm('Blue'), { title: '彻底删除', message: '确定彻底删除「Blue」吗？\n此操作无法撤销。', confirmText: '彻底删除', danger: true });
+  assert.deepEqual(purgeConfirm('Blue'), {
+    title: '彻底删除',
+    message: '确定彻底删除「Blue」吗？\n此操作无法撤销。',
+    confirmText: '彻底删除',
+    danger: true,
+  });
 });

@@ -3,8 +3,19 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  accessoryBadge, availablePlans, buyable, catBadge, catHint, eventCountdown, eventGroups, holidayPhase, productSaleWindow,
-  remainingText, saleCountdown, unavailableLabel, phaseSignature,
+  accessoryBadge,
+  availablePlans,
+  buyable,
+  catBadge,
+  catHint,
+  eventCountdown,
+  eventGroups,
+  holidayPhase,
+  productSaleWindow,
+  remainingText,
+  saleCountdown,
+  unavailableLabel,
+  phaseSignature,
 } from '../../../../web/pages/pets/store-sale.js';
 import { listedAccessory, equipCall, isEquipped } from '../../../../web/pages/pets/accessory-shop.js';
 import { listedCat, ownedCatMatches, ownedQuery, shopQuery } from '../../../../web/pages/pets/cat-catalogue.js';
@@ -14,7 +25,13 @@ import { speedText } from '../../../../web/pages/pets/store-cards.js';
 const NOW = 1_800_000_000_000;
 const H = 3_600_000;
 const plan = (key, price, extra = {}) => ({ key, pricePoints: price, enabled: true, ...extra });
-const item = (extra = {}) => ({ id: 'cat.headwear.x', productId: '1', onSale: true, purchasePlans: [plan('permanent', 30)], ...extra });
+const item = (extra = {}) => ({
+  id: 'cat.headwear.x',
+  productId: '1',
+  onSale: true,
+  purchasePlans: [plan('permanent', 30)],
+  ...extra,
+});
 
 test('badges, hints and the unavailable label', () => {
   const cases = [
@@ -29,7 +46,12 @@ test('badges, hints and the unavailable label', () => {
     [item({ activityStartTime: String(NOW + H) }), '即将开售', '等待开售', '未开始'],
     [item({ activityEndTime: NOW - 1 }), '30 积分起', '暂不可购买', '已结束'],
     [item({ purchasePlans: [plan('permanent', 30, { endTime: NOW - 1 })] }), '30 积分起', '暂不可购买', '已结束'],
-    [item({ purchasePlans: [plan('permanent', 30, { enabled: false })] }), '暂无可购套餐', '暂不可购买', '暂无可购套餐'],
+    [
+      item({ purchasePlans: [plan('permanent', 30, { enabled: false })] }),
+      '暂无可购套餐',
+      '暂不可购买',
+      '暂无可购套餐',
+    ],
   ];
   for (const [it, badge, hint, unavailable] of cases) {
     const what = JSON.stringify(it).slice(0, 90);
@@ -38,26 +60,50 @@ test('badges, hints and the unavailable label', () => {
     if (unavailable) assert.equal(unavailableLabel(it, NOW), unavailable, `label ${what}`);
   }
   assert.equal(catBadge(item({ onSale: false, purchasePlans: [] }), NOW), '已下架');
-  assert.equal(catBadge(item({ purchasePlans: [plan('permanent', 30, { startTime: NOW + H, endTime: NOW + 2 * H })] }), NOW), '即将开售');
+  assert.equal(
+    catBadge(item({ purchasePlans: [plan('permanent', 30, { startTime: NOW + H, endTime: NOW + 2 * H })] }), NOW),
+    '即将开售',
+  );
 });
 
 test('holiday phases and what can be bought', () => {
   assert.equal(holidayPhase(item(), NOW), null);
   assert.equal(holidayPhase(item({ holidayId: 1, holidayStatus: 'offline' }), NOW), 'offline');
   assert.equal(holidayPhase(item({ holidayId: 1, holidayStartTime: NOW - H, holidayEndTime: NOW + H }), NOW), 'active');
-  assert.equal(holidayPhase(item({ holidayId: 1, holidayEndTime: NOW }), NOW), 'ended', 'the end time itself has ended');
+  assert.equal(
+    holidayPhase(item({ holidayId: 1, holidayEndTime: NOW }), NOW),
+    'ended',
+    'the end time itself has ended',
+  );
   assert.equal(buyable(item({ holidayId: 1, holidayEndTime: NOW + H }), NOW), true);
   assert.equal(buyable(item({ holidayId: 1, holidayStatus: 'offline' }), NOW), false);
-  assert.equal(availablePlans(item({ purchasePlans: [plan('a', 1, { startTime: NOW }), plan('b', 1, { endTime: NOW })] }), NOW).map((p) => p.key).join(), 'a');
+  assert.equal(
+    availablePlans(item({ purchasePlans: [plan('a', 1, { startTime: NOW }), plan('b', 1, { endTime: NOW })] }), NOW)
+      .map((p) => p.key)
+      .join(),
+    'a',
+  );
 });
 
 test('the sale window a card counts down to', () => {
   const own = item({ activityEndTime: NOW + H, purchasePlans: [plan('p', 1, { endTime: NOW + 2 * H })] });
   assert.deepEqual(productSaleWindow(own, NOW), { start: null, end: NOW + H });
-  const plans = item({ purchasePlans: [plan('a', 1, { endTime: NOW + 3 * H }), plan('b', 1, { endTime: NOW + H }), plan('c', 1, { startTime: NOW + H })] });
+  const plans = item({
+    purchasePlans: [
+      plan('a', 1, { endTime: NOW + 3 * H }),
+      plan('b', 1, { endTime: NOW + H }),
+      plan('c', 1, { startTime: NOW + H }),
+    ],
+  });
   assert.deepEqual(productSaleWindow(plans, NOW), { start: null, end: NOW + H }, 'the active one that ends first');
-  const later = item({ purchasePlans: [plan('a', 1, { startTime: NOW + 5 * H }), plan('b', 1, { startTime: NOW + 2 * H })] });
-  assert.deepEqual(productSaleWindow(later, NOW), { start: NOW + 2 * H, end: null }, 'the upcoming one that starts first');
+  const later = item({
+    purchasePlans: [plan('a', 1, { startTime: NOW + 5 * H }), plan('b', 1, { startTime: NOW + 2 * H })],
+  });
+  assert.deepEqual(
+    productSaleWindow(later, NOW),
+    { start: NOW + 2 * H, end: null },
+    'the upcoming one that starts first',
+  );
   assert.equal(productSaleWindow(item(), NOW), null);
 });
 
@@ -89,12 +135,35 @@ test('countdown texts', () => {
 });
 
 test('event sections: one per event, across categories', () => {
-  const hat = item({ id: 'cat.headwear.a', holidayId: '1', holidayName: '冬日', petType: 'cat', holidayStartTime: 1, holidayEndTime: 2 });
-  const rug = item({ id: 'cat.rug.b', holidayId: '7', holidayName: '冬日', petType: 'cat', holidayStartTime: 1, holidayEndTime: 2 });
-  const other = item({ id: 'cat.rug.c', holidayId: '8', holidayName: '新春', petType: 'cat', holidayStartTime: 1, holidayEndTime: 2 });
+  const hat = item({
+    id: 'cat.headwear.a',
+    holidayId: '1',
+    holidayName: '冬日',
+    petType: 'cat',
+    holidayStartTime: 1,
+    holidayEndTime: 2,
+  });
+  const rug = item({
+    id: 'cat.rug.b',
+    holidayId: '7',
+    holidayName: '冬日',
+    petType: 'cat',
+    holidayStartTime: 1,
+    holidayEndTime: 2,
+  });
+  const other = item({
+    id: 'cat.rug.c',
+    holidayId: '8',
+    holidayName: '新春',
+    petType: 'cat',
+    holidayStartTime: 1,
+    holidayEndTime: 2,
+  });
   const bare = item({ id: 'cat.toy.d', holidayId: '9' });
-  assert.deepEqual(eventGroups([hat, rug, other, bare]).map((g) => g.items.map((i) => i.id)),
-    [['cat.headwear.a', 'cat.rug.b'], ['cat.rug.c'], ['cat.toy.d']]);
+  assert.deepEqual(
+    eventGroups([hat, rug, other, bare]).map((g) => g.items.map((i) => i.id)),
+    [['cat.headwear.a', 'cat.rug.b'], ['cat.rug.c'], ['cat.toy.d']],
+  );
 });
 
 test('which accessories and cats are listed', () => {
@@ -114,28 +183,54 @@ test('which accessories and cats are listed', () => {
     [item({ holidayId: '3' }), { ...view, filter: 'limited' }, true],
     [item({ owned: true }), { ...view, filter: 'unowned' }, false],
   ];
-  for (const [it, v, expected] of cases) assert.equal(listedAccessory(it, v, NOW), expected, JSON.stringify([it, v]).slice(0, 140));
+  for (const [it, v, expected] of cases)
+    assert.equal(listedAccessory(it, v, NOW), expected, JSON.stringify([it, v]).slice(0, 140));
   assert.equal(listedCat(item({ holidayId: 1, holidayStatus: 'offline' }), NOW), false);
   assert.equal(listedCat(item({ onSale: false, holidayId: 1 }), NOW), true);
   const bought = item({ owned: true, holidayId: '5', sourceType: 'user' });
   assert.equal(ownedCatMatches(bought, { source: 'user', rights: 'temporary', event: '5' }), true);
   assert.equal(ownedCatMatches(bought, { source: 'official', rights: 'all', event: 'all' }), false);
   assert.equal(ownedCatMatches(bought, { source: 'all', rights: 'all', event: 'regular' }), false);
-  assert.deepEqual(ownedQuery({ source: 'user', rights: 'temporary', event: 'limited' }), { ownedOnly: true, source: 'user', rights: 'temporary', event: 'limited' });
+  assert.deepEqual(ownedQuery({ source: 'user', rights: 'temporary', event: 'limited' }), {
+    ownedOnly: true,
+    source: 'user',
+    rights: 'temporary',
+    event: 'limited',
+  });
   assert.deepEqual(shopQuery('builtin', 'free'), { event: 'limited' });
   assert.deepEqual(shopQuery('user', 'free'), { source: 'user', rights: 'free' });
 });
 
 test('wearing accessories, refusals before the dialog, success texts, speeds', () => {
-  const cfg = { showSantaHat: true, hatStyle: 'beret', neckwearStyle: 'none', keyboardStyle: 'base', showRug: false, rugStyle: 'cloud', rugLayout: { scale: 1, x: 0, z: 0 } };
-  assert.deepEqual(equipCall({ category: 'rug', style: 'moon' }, cfg), ['setBuddyV2Rug', [true, 'moon', cfg.rugLayout]]);
+  const cfg = {
+    showSantaHat: true,
+    hatStyle: 'beret',
+    neckwearStyle: 'none',
+    keyboardStyle: 'base',
+    showRug: false,
+    rugStyle: 'cloud',
+    rugLayout: { scale: 1, x: 0, z: 0 },
+  };
+  assert.deepEqual(equipCall({ category: 'rug', style: 'moon' }, cfg), [
+    'setBuddyV2Rug',
+    [true, 'moon', cfg.rugLayout],
+  ]);
   assert.deepEqual(equipCall({ category: 'headwear', style: 'crown' }, cfg), ['setBuddyV2ShowSantaHat', ['crown']]);
   assert.equal(isEquipped({ category: 'headwear', style: 'beret' }, cfg), true);
   assert.equal(isEquipped({ category: 'rug', style: 'cloud' }, cfg), false, 'a hidden rug is not worn');
   assert.equal(refusalBefore(item(), NOW, { loggedIn: false }), '请先登录');
-  assert.equal(refusalBefore(item({ holidayId: 1, holidayEndTime: NOW }), NOW, { loggedIn: true }), '活动已结束，该商品已绝版');
-  assert.equal(refusalBefore(item({ holidayId: 1, holidayStartTime: NOW + 1 }), NOW, { loggedIn: true }), '限定活动尚未开始');
-  assert.equal(refusalBefore(item({ purchasePlans: [plan('permanent', 1, { endTime: NOW })] }), NOW, { loggedIn: true }), '商品或套餐不在购买时间内，请刷新商店');
+  assert.equal(
+    refusalBefore(item({ holidayId: 1, holidayEndTime: NOW }), NOW, { loggedIn: true }),
+    '活动已结束，该商品已绝版',
+  );
+  assert.equal(
+    refusalBefore(item({ holidayId: 1, holidayStartTime: NOW + 1 }), NOW, { loggedIn: true }),
+    '限定活动尚未开始',
+  );
+  assert.equal(
+    refusalBefore(item({ purchasePlans: [plan('permanent', 1, { endTime: NOW })] }), NOW, { loggedIn: true }),
+    '商品或套餐不在购买时间内，请刷新商店',
+  );
   assert.equal(refusalBefore(item(), NOW, { loggedIn: true }), null);
   assert.equal(successText({ alreadyPermanent: true, expiresAt: 5 }), '已拥有永久权益');
   assert.equal(successText({}), '购买成功，永久有效');

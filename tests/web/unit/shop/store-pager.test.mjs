@@ -74,5 +74,13 @@ test('an error is kept for a retry; an empty page ends the list', async () => {
 });
 
 test('masonry columns: at least 140 px each with 9 px gaps', () => {
-  for (const [width, columns] of [[100, 1], [288, 1], [289, 2], [437, 2], [438, 3], [880, 5]]) assert.equal(columnCount(width), columns, String(width));
+  for (const [width, columns] of [
+    [100, 1],
+    [288, 1],
+    [289, 2],
+    [437, 2],
+    [438, 3],
+    [880, 5],
+  ])
+    assert.equal(columnCount(width), columns, String(width));
 });

@@ -1,15 +1,39 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 
-import { COLUMNS, createBuddySnow, setBuddySurface, catchOnBuddy, expireBuddySnow, columnCaps } from '../../../../web/pages/desktop-skin/christmas-snow/buddy-snow.js';
-import { createSnow, configureSnow, stepSnow, setBuddy } from '../../../../web/pages/desktop-skin/christmas-snow/snow-model.js';
+import {
+  COLUMNS,
+  createBuddySnow,
+  setBuddySurface,
+  catchOnBuddy,
+  expireBuddySnow,
+  columnCaps,
+} from '../../../../web/pages/desktop-skin/christmas-snow/buddy-snow.js';
+import {
+  createSnow,
+  configureSnow,
+  stepSnow,
+  setBuddy,
+} from '../../../../web/pages/desktop-skin/christmas-snow/snow-model.js';
 import { pointerCall, layerPlan } from '../../../../web/pages/desktop-skin/desktop.js';
 
 // A pet window of 420 × 360 at (300, 200) with a rounded back over columns 20..75.
-const outline = (lift = 0) => Array.from({ length: COLUMNS }, (_, i) =>
-  (i < 20 || i > 75 ? 1 : 0.5 - lift + 0.1 * ((i - 48) / 28) ** 2));
-const surface = (extra = {}) => ({ x: 300, y: 200, width: 420, height: 360, headX: 0.5, headY: 0.3,
-  active: false, typing: false, top: outline(), tail: null, keyboard: null, ...extra });
+const outline = (lift = 0) =>
+  Array.from({ length: COLUMNS }, (_, i) => (i < 20 || i > 75 ? 1 : 0.5 - lift + 0.1 * ((i - 48) / 28) ** 2));
+const surface = (extra = {}) => ({
+  x: 300,
+  y: 200,
+  width: 420,
+  height: 360,
+  headX: 0.5,
+  headY: 0.3,
+  active: false,
+  typing: false,
+  top: outline(),
+  tail: null,
+  keyboard: null,
+  ...extra,
+});
 const pitch = 420 / COLUMNS;
 const colX = (i) => 300 + (i + 0.5) * pitch;
 const topY = (buddy, i) => 200 + buddy.banks.top.outline[i] * 360 - buddy.banks.top.depth[i];
@@ -66,13 +90,19 @@ test('moving, typing, an active pet or a changed outline throws the snow off as 
   }
 });
 
-test('the pet\'s snow goes when the pet stops reporting, and stays out of the preview and when switched off', () => {
+test("the pet's snow goes when the pet stops reporting, and stays out of the preview and when switched off", () => {
   const buddy = snowy();
   assert.equal(expireBuddySnow(buddy, 1.1), false);
   assert.equal(expireBuddySnow(buddy, 1.3), true);
-  assert.equal(buddy.banks.top.depth.reduce((a, b) => a + b, 0), 0);
+  assert.equal(
+    buddy.banks.top.depth.reduce((a, b) => a + b, 0),
+    0,
+  );
   assert.equal(buddy.surface, null);
-  for (const [options, taken] of [[{ preview: true }, false], [{}, true]]) {
+  for (const [options, taken] of [
+    [{ preview: true }, false],
+    [{}, true],
+  ]) {
     for (const buddySnow of [true, false]) {
       const snow = createSnow({ width: 1200, height: 800, ...options });
       configureSnow(snow, { buddySnow });
@@ -84,7 +114,10 @@ test('the pet\'s snow goes when the pet stops reporting, and stays out of the pr
 
 test('in the scene falling snow settles on the pet', () => {
   let s = 21;
-  const random = () => { s = (Math.imul(s, 1664525) + 1013904223) >>> 0; return s / 4294967296; };
+  const random = () => {
+    s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
+    return s / 4294967296;
+  };
   const snow = createSnow({ random, width: 1000, height: 700 });
   configureSnow(snow, { buddySnow: true, density: 240, speed: 2.2, size: 1.8, showTree: false });
   for (let i = 0; i < 300; i += 1) {
@@ -95,7 +128,10 @@ test('in the scene falling snow settles on the pet', () => {
   configureSnow(snow, { accumulation: false });
   assert.ok(snow.buddy.banks.top.depth.reduce((a, b) => a + b, 0) > 10, 'kept when only accumulation goes off');
   configureSnow(snow, { buddySnow: false });
-  assert.equal(snow.buddy.banks.top.depth.reduce((a, b) => a + b, 0), 0);
+  assert.equal(
+    snow.buddy.banks.top.depth.reduce((a, b) => a + b, 0),
+    0,
+  );
 });
 
 test('layer pointer events become scene calls by mode', () => {
@@ -104,7 +140,11 @@ test('layer pointer events become scene calls by mode', () => {
   const cases = [
     ['christmas-snow', { type: 'hover', x: 0.5, y: 0.25, down: true }, ['setPointer', { x: 500, y: 150 }, true]],
     ['christmas-snow', { type: 'leave' }, ['setPointer', null, false]],
-    ['christmas-snow', { type: 'buddy', x: 110, y: 220, width: 420 }, ['setBuddySurface', { type: 'buddy', x: 100, y: 200, width: 420 }]],
+    [
+      'christmas-snow',
+      { type: 'buddy', x: 110, y: 220, width: 420 },
+      ['setBuddySurface', { type: 'buddy', x: 100, y: 200, width: 420 }],
+    ],
     ['christmas-snow', { type: 'game' }, null],
     ['stickers', { type: 'hover', x: 0.5, y: 0.5 }, ['setCursor', { x: 600, y: 300 }]],
     ['stickers', { type: 'game', left: true }, ['gameInput', { type: 'game', left: true }]],
@@ -115,7 +155,11 @@ test('layer pointer events become scene calls by mode', () => {
   const plans = [
     [{ activeSkin: 'christmas-snow' }, 'skin', { mode: 'christmas-snow', scene: false, pollLedges: false }],
     [{ activeSkin: 'christmas-snow' }, 'snow', { mode: 'christmas-snow', scene: true, pollLedges: true }],
-    [{ activeSkin: 'christmas-snow', christmasSnow: { accumulation: false } }, 'snow', { mode: 'christmas-snow', scene: true, pollLedges: false }],
+    [
+      { activeSkin: 'christmas-snow', christmasSnow: { accumulation: false } },
+      'snow',
+      { mode: 'christmas-snow', scene: true, pollLedges: false },
+    ],
     [{ activeSkin: 'stickers' }, 'skin', { mode: 'stickers', scene: true, pollLedges: false }],
   ];
   for (const [options, layer, plan] of plans) assert.deepEqual(layerPlan(options, layer), plan);

@@ -7,13 +7,22 @@ import assert from 'node:assert/strict';
 import { createSkin, APPLY_TIMEOUT_MS } from '../../../../web/bridge/skin.js';
 
 function fakeNative(stored = {}, { renders = true, renderError = null, displayError = null } = {}) {
-  const native = { stored: JSON.parse(JSON.stringify(stored)), displays: [], saves: 0, listeners: new Map(), timers: [] };
+  const native = {
+    stored: JSON.parse(JSON.stringify(stored)),
+    displays: [],
+    saves: 0,
+    listeners: new Map(),
+    timers: [],
+  };
   let uuid = 0;
   native.emit = (name, payload) => {
     for (const fn of Array.from(native.listeners.get(name) || [])) fn(payload);
   };
   native.helpers = {
-    get: async (section) => { assert.equal(section, 'skin'); return JSON.parse(JSON.stringify(native.stored)); },
+    get: async (section) => {
+      assert.equal(section, 'skin');
+      return JSON.parse(JSON.stringify(native.stored));
+    },
     save: async (section, doc) => {
       assert.equal(section, 'skin');
       native.saves += 1;
@@ -26,7 +35,9 @@ function fakeNative(stored = {}, { renders = true, renderError = null, displayEr
       if (displayError) throw new Error(displayError);
       const applyId = args.options.applyId;
       if (applyId && renders) {
-        queueMicrotask(() => native.emit('stickers-rendered', renderError ? { applyId, error: renderError } : { applyId }));
+        queueMicrotask(() =>
+          native.emit('stickers-rendered', renderError ? { applyId, error: renderError } : { applyId }),
+        );
       }
       return null;
     },
@@ -38,8 +49,14 @@ function fakeNative(stored = {}, { renders = true, renderError = null, displayEr
   };
   native.env = {
     randomUUID: () => `00000000-0000-4000-8000-${String(++uuid).padStart(12, '0')}`,
-    setTimeout: (fn, ms) => { const t = { fn, ms, live: true }; native.timers.push(t); return t; },
-    clearTimeout: (t) => { t.live = false; },
+    setTimeout: (fn, ms) => {
+      const t = { fn, ms, live: true };
+      native.timers.push(t);
+      return t;
+    },
+    clearTimeout: (t) => {
+      t.live = false;
+    },
     log: () => {},
     pickFile: async () => native.nextPicture ?? null,
   };
@@ -103,9 +120,14 @@ test('a failed apply puts the previous configuration back on the desktop and sav
 test('turning on a sticker skin without items fails before anything is shown or saved', async () => {
   const native = fakeNative(stickerDoc());
   const skin = await createSkin(native.helpers, {}, native.env);
-  await assert.rejects(skin.enableDesktopSkin(true, { defaultMaterialsVersion: 2, items: [] }), { message: '请先添加贴纸' });
+  await assert.rejects(skin.enableDesktopSkin(true, { defaultMaterialsVersion: 2, items: [] }), {
+    message: '请先添加贴纸',
+  });
   assert.equal(native.saves, 0);
-  assert.ok(native.displays.every((d) => d.enabled === false), 'only the previous, switched-off skin is sent back');
+  assert.ok(
+    native.displays.every((d) => d.enabled === false),
+    'only the previous, switched-off skin is sent back',
+  );
 });
 
 test('a snow skin and plain saves need no confirmation; saves while off show nothing', async () => {
@@ -144,9 +166,13 @@ test('importing stickers and wallpapers, cut-outs and originals', async () => {
   const withWallpaper = await skin.importDesktopSkinWallpaper();
   assert.equal(withWallpaper.customWallpaperSource, 'data:image/jpeg;base64,DDDD');
   assert.deepEqual(
-    [withWallpaper.christmasSnow.showWallpaper, withWallpaper.christmasSnow.wallpaperId,
-      withWallpaper.christmasSnow.customWallpaperRevision],
-    [true, 'custom', 1]);
+    [
+      withWallpaper.christmasSnow.showWallpaper,
+      withWallpaper.christmasSnow.wallpaperId,
+      withWallpaper.christmasSnow.customWallpaperRevision,
+    ],
+    [true, 'custom', 1],
+  );
   assert.equal(native.stored.wallpaper, 'data:image/jpeg;base64,DDDD');
 
   const cut = await skin.saveDesktopSkinCutout(added.id, 'data:image/png;base64,EEEE');
@@ -159,14 +185,20 @@ test('importing stickers and wallpapers, cut-outs and originals', async () => {
 
   await assert.rejects(skin.saveDesktopSkinCutout('nope', 'data:x'), { message: '贴纸已删除' });
   await assert.rejects(skin.getDesktopSkinOriginal('nope'), { message: '找不到贴纸原图' });
-  assert.equal(await skin.getDesktopSkinOriginal('builtin-cat-wow'), '/pages/desktop-skin/stickers/materials/cat-wow.svg');
+  assert.equal(
+    await skin.getDesktopSkinOriginal('builtin-cat-wow'),
+    '/pages/desktop-skin/stickers/materials/cat-wow.svg',
+  );
 });
 
 test('a full sticker list refuses another import without opening the chooser', async () => {
   const items = Array.from({ length: 24 }, (_, i) => ({ id: `s${i}` }));
   const native = fakeNative({ config: { defaultMaterialsVersion: 2, items } });
   let opened = false;
-  native.env.pickFile = async () => { opened = true; return null; };
+  native.env.pickFile = async () => {
+    opened = true;
+    return null;
+  };
   const skin = await createSkin(native.helpers, {}, native.env);
   await assert.rejects(skin.importDesktopSkin(), { message: '最多支持 24 张贴纸' });
   assert.equal(opened, false);

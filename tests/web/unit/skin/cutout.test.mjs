@@ -2,8 +2,17 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  UNDO_LIMIT, fullMask, maskFromCutout, cornerSamples, backgroundPalette, backgroundMask, paintMask,
-  maskedPixels, keepsAll, anyVisible, pushUndo,
+  UNDO_LIMIT,
+  fullMask,
+  maskFromCutout,
+  cornerSamples,
+  backgroundPalette,
+  backgroundMask,
+  paintMask,
+  maskedPixels,
+  keepsAll,
+  anyVisible,
+  pushUndo,
 } from '../../../../web/pages/desktop-skin/stickers/cutout.js';
 
 // A width × height picture painted by colourAt(x, y) → [r, g, b, a].
@@ -22,7 +31,11 @@ test('a subject touching one corner: only the colour the other corners share is 
   const picture = image(30, 30, (x, y) => (x < 12 && y < 12 ? RED : WHITE));
   const samples = cornerSamples(picture);
   assert.equal(samples.length, 4);
-  assert.deepEqual(backgroundPalette(samples, 32), [[255, 255, 255], [255, 255, 255], [255, 255, 255]]);
+  assert.deepEqual(backgroundPalette(samples, 32), [
+    [255, 255, 255],
+    [255, 255, 255],
+    [255, 255, 255],
+  ]);
   const mask = backgroundMask(picture, 32);
   assert.equal(mask[5 * 30 + 5], 255, 'the red corner is kept');
   assert.equal(mask[20 * 30 + 20], 0, 'the white is removed');
@@ -37,7 +50,12 @@ test('a subject touching one corner: only the colour the other corners share is 
 });
 
 test('four different corners: the first sample alone is the background; transparent corners give no sample', () => {
-  const colours = [[10, 10, 10, 255], [250, 10, 10, 255], [10, 250, 10, 255], [10, 10, 250, 255]];
+  const colours = [
+    [10, 10, 10, 255],
+    [250, 10, 10, 255],
+    [10, 250, 10, 255],
+    [10, 10, 250, 255],
+  ];
   const picture = image(20, 20, (x, y) => colours[(y < 10 ? 0 : 2) + (x < 10 ? 0 : 1)]);
   assert.deepEqual(backgroundPalette(cornerSamples(picture), 20), [[10, 10, 10]]);
   const clear = image(20, 20, (x, y) => (x > 5 && x < 14 ? RED : [0, 0, 0, 0]));
@@ -66,7 +84,10 @@ test('a stored cut-out gives back the mask it implies; the masked picture and it
   const cutout = image(4, 1, (x) => [200, 0, 0, [200, 100, 0, 0][x]]);
   assert.deepEqual([...maskFromCutout(original, cutout)], [255, 128, 0, 255]);
   const shown = maskedPixels(original, Uint8Array.from([255, 128, 0, 255]));
-  assert.deepEqual([3, 7, 11, 15].map((i) => shown.data[i]), [200, 100, 0, 0]);
+  assert.deepEqual(
+    [3, 7, 11, 15].map((i) => shown.data[i]),
+    [200, 100, 0, 0],
+  );
   assert.equal(original.data[7], 200, 'the original is untouched');
   assert.equal(keepsAll(fullMask(4, 1)), true);
   assert.equal(anyVisible(maskedPixels(original, new Uint8Array(4))), false);

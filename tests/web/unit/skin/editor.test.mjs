@@ -4,26 +4,59 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  parseHex, rgbToHex, readRecentColors, rememberColor, applyPlan, applyLabel, cardState, canApply, configOf,
-  windLabel, gravityLabel, toggleFlakeShape, restoreSnowDefaults, removeSticker, createSaveScheduler, TEXT,
+  parseHex,
+  rgbToHex,
+  readRecentColors,
+  rememberColor,
+  applyPlan,
+  applyLabel,
+  cardState,
+  canApply,
+  configOf,
+  windLabel,
+  gravityLabel,
+  toggleFlakeShape,
+  restoreSnowDefaults,
+  removeSticker,
+  createSaveScheduler,
+  TEXT,
 } from '../../../../web/pages/desktop-skin/editor-model.js';
 import { normalize } from '../../../../web/pages/desktop-skin/model.js';
 import { readDocument, skinOptions } from '../../../../web/bridge/skin.js';
 
 test('HEX field: three digits double, six pass, anything else is refused', () => {
   for (const [input, want] of [
-    ['#abc', '#aabbcc'], ['FfF', '#ffffff'], ['#A9BCE8', '#a9bce8'], ['  8ddacb ', '#8ddacb'],
-    ['#abcd', null], ['12345', null], ['#ggg', null], ['', null], [null, null], ['##abc', null],
-  ]) assert.equal(parseHex(input), want, String(input));
+    ['#abc', '#aabbcc'],
+    ['FfF', '#ffffff'],
+    ['#A9BCE8', '#a9bce8'],
+    ['  8ddacb ', '#8ddacb'],
+    ['#abcd', null],
+    ['12345', null],
+    ['#ggg', null],
+    ['', null],
+    [null, null],
+    ['##abc', null],
+  ])
+    assert.equal(parseHex(input), want, String(input));
   assert.equal(rgbToHex(255, '0', 16), '#ff0010');
-  for (const bad of [[256, 0, 0], [-1, 0, 0], [1.5, 0, 0], ['', 0, 0], ['x', 0, 0]]) assert.equal(rgbToHex(...bad), null);
+  for (const bad of [
+    [256, 0, 0],
+    [-1, 0, 0],
+    [1.5, 0, 0],
+    ['', 0, 0],
+    ['x', 0, 0],
+  ])
+    assert.equal(rgbToHex(...bad), null);
 });
 
 test('recent colours: five at most, newest first, lower case, no repeats, junk dropped', () => {
   assert.deepEqual(readRecentColors('not json'), []);
   assert.deepEqual(readRecentColors('{"a":1}'), []);
   assert.deepEqual(readRecentColors(null), []);
-  assert.deepEqual(readRecentColors(JSON.stringify(['#ABCDEF', 'red', '#abcdef', 7, '#123', '#000000'])), ['#abcdef', '#000000']);
+  assert.deepEqual(readRecentColors(JSON.stringify(['#ABCDEF', 'red', '#abcdef', 7, '#123', '#000000'])), [
+    '#abcdef',
+    '#000000',
+  ]);
   let list = [];
   for (const c of ['#111111', '#222222', '#333333', '#444444', '#555555', '#666666']) list = rememberColor(list, c);
   assert.deepEqual(list, ['#666666', '#555555', '#444444', '#333333', '#222222']);
@@ -31,7 +64,8 @@ test('recent colours: five at most, newest first, lower case, no repeats, junk d
   assert.deepEqual(rememberColor(list, 'nope'), list);
 });
 
-const optionsOf = (config, enabled) => skinOptions(readDocument({ config, images: { x: { original: 'data:image/png;base64,AA' } } }), enabled);
+const optionsOf = (config, enabled) =>
+  skinOptions(readDocument({ config, images: { x: { original: 'data:image/png;base64,AA' } } }), enabled);
 
 test('apply plans: the running app closes, the other one turns on with its activeSkin', () => {
   const cases = [
@@ -69,15 +103,31 @@ test('the sticker apply needs stickers unless the sticker skin runs', () => {
 });
 
 test('winter labels and the last flake shape', () => {
-  for (const [wind, want] of [[0, '无风'], [0.04, '无风'], [-0.04, '无风'], [0.05, '微风向右'], [-0.59, '微风向左'],
-    [0.6, '和风向右'], [-1.29, '和风向左'], [1.3, '强风向右'], [-2, '强风向左']]) assert.equal(windLabel(wind), want, String(wind));
+  for (const [wind, want] of [
+    [0, '无风'],
+    [0.04, '无风'],
+    [-0.04, '无风'],
+    [0.05, '微风向右'],
+    [-0.59, '微风向左'],
+    [0.6, '和风向右'],
+    [-1.29, '和风向左'],
+    [1.3, '强风向右'],
+    [-2, '强风向左'],
+  ])
+    assert.equal(windLabel(wind), want, String(wind));
   assert.equal(gravityLabel(0), '失重');
   assert.equal(gravityLabel(450), '50%');
   assert.equal(gravityLabel(1800), '200%');
   assert.deepEqual(toggleFlakeShape([0, 3], 3), [0]);
   assert.deepEqual(toggleFlakeShape([0], 0), [0], 'the last shape stays on');
   assert.deepEqual(toggleFlakeShape([4, 1], 2), [1, 2, 4]);
-  const restored = restoreSnowDefaults({ ...normalize({}).christmasSnow, density: 200, flakeShapes: [2], clearNonce: 4, companions: [3, 3, 0, 0, 0, 0] });
+  const restored = restoreSnowDefaults({
+    ...normalize({}).christmasSnow,
+    density: 200,
+    flakeShapes: [2],
+    clearNonce: 4,
+    companions: [3, 3, 0, 0, 0, 0],
+  });
   assert.equal(restored.density, 110);
   assert.deepEqual(restored.flakeShapes, [0, 1, 2, 3, 4, 5]);
   assert.equal(restored.clearNonce, 4, 'counters are kept');
@@ -85,7 +135,11 @@ test('winter labels and the last flake shape', () => {
 });
 
 test('removing the sticker a level shows moves that level to the first remaining sticker', () => {
-  const config = normalize({ defaultMaterialsVersion: 2, items: [{ id: 'a' }, { id: 'b' }, { id: 'c' }], game: { levels: ['a', 'b', 'c', 'c', 'a', 'b'] } });
+  const config = normalize({
+    defaultMaterialsVersion: 2,
+    items: [{ id: 'a' }, { id: 'b' }, { id: 'c' }],
+    game: { levels: ['a', 'b', 'c', 'c', 'a', 'b'] },
+  });
   const { config: after, selected } = removeSticker(config, 'c');
   assert.deepEqual(after.game.levels, ['a', 'b', 'a', 'a', 'a', 'b']);
   assert.equal(selected, 'a');
@@ -98,9 +152,19 @@ function fakeTimers() {
   const timers = new Map();
   let id = 0;
   return {
-    setTimer: (fn, ms) => { id += 1; timers.set(id, { fn, ms }); return id; },
-    clearTimer: (handle) => { timers.delete(handle); },
-    fire() { const all = [...timers.entries()]; timers.clear(); for (const [, t] of all) t.fn(); },
+    setTimer: (fn, ms) => {
+      id += 1;
+      timers.set(id, { fn, ms });
+      return id;
+    },
+    clearTimer: (handle) => {
+      timers.delete(handle);
+    },
+    fire() {
+      const all = [...timers.entries()];
+      timers.clear();
+      for (const [, t] of all) t.fn();
+    },
     count: () => timers.size,
     delays: () => [...timers.values()].map((t) => t.ms),
   };
@@ -111,12 +175,18 @@ test('autosave: changes within the delay are saved once, saves run in order, fai
   const saved = [];
   const results = [];
   let release;
-  const gate = new Promise((resolve) => { release = resolve; });
+  const gate = new Promise((resolve) => {
+    release = resolve;
+  });
   const scheduler = createSaveScheduler({
     delay: 350,
     setTimer: clock.setTimer,
     clearTimer: clock.clearTimer,
-    save: async (config) => { if (config.n === 1) await gate; if (config.n === 3) throw new Error('磁盘已满'); saved.push(config.n); },
+    save: async (config) => {
+      if (config.n === 1) await gate;
+      if (config.n === 3) throw new Error('磁盘已满');
+      saved.push(config.n);
+    },
     onResult: (error) => results.push(error ? error.message : 'ok'),
   });
   scheduler.schedule({ n: 0 });
@@ -146,10 +216,15 @@ test('settings tabs: keys move between the open tabs, the game leaves only 游�
   assert.deepEqual(enabledTabs(false), ['materials', 'mood', 'interaction', 'sticker', 'game']);
   assert.deepEqual(enabledTabs(true), ['game']);
   for (const [current, key, gameOn, want] of [
-    ['materials', 'ArrowRight', false, 'mood'], ['game', 'ArrowRight', false, 'materials'],
-    ['materials', 'ArrowLeft', false, 'game'], ['sticker', 'Home', false, 'materials'],
-    ['mood', 'End', false, 'game'], ['game', 'ArrowLeft', true, 'game'], ['mood', 'a', false, null],
-  ]) assert.equal(tabAfterKey(current, key, gameOn), want, `${current} ${key} ${gameOn}`);
+    ['materials', 'ArrowRight', false, 'mood'],
+    ['game', 'ArrowRight', false, 'materials'],
+    ['materials', 'ArrowLeft', false, 'game'],
+    ['sticker', 'Home', false, 'materials'],
+    ['mood', 'End', false, 'game'],
+    ['game', 'ArrowLeft', true, 'game'],
+    ['mood', 'a', false, null],
+  ])
+    assert.equal(tabAfterKey(current, key, gameOn), want, `${current} ${key} ${gameOn}`);
   assert.equal(shownTab('sticker', true), 'game');
   assert.equal(shownTab('sticker', false), 'sticker', 'turning the game off gives the tabs back');
   assert.equal(shownTab('nope', false), 'materials');

@@ -2,9 +2,24 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  BOUGHS, BOUGH_CAPACITY, createFir, placeFir, catchFlake, addBoughSnow, hitsFir, shakeFir, rockAngle, boughTop,
+  BOUGHS,
+  BOUGH_CAPACITY,
+  createFir,
+  placeFir,
+  catchFlake,
+  addBoughSnow,
+  hitsFir,
+  shakeFir,
+  rockAngle,
+  boughTop,
 } from '../../../../web/pages/desktop-skin/christmas-snow/fir.js';
-import { createSnow, configureSnow, stepSnow, setSnowPointer, clearSnow } from '../../../../web/pages/desktop-skin/christmas-snow/snow-model.js';
+import {
+  createSnow,
+  configureSnow,
+  stepSnow,
+  setSnowPointer,
+  clearSnow,
+} from '../../../../web/pages/desktop-skin/christmas-snow/snow-model.js';
 
 const placed = (width = 1400, height = 700, position = 50, depth = 0) =>
   placeFir(createFir(), width, height, position, () => depth);
@@ -17,7 +32,7 @@ test('the tree stands on the bank within its margins', () => {
     [1400, 700, 50, 0, 700, 713, 1],
     [2000, 1400, 100, 0, 2000 - 124.2, 1400 + 13 * 1.15, 1.15],
     [180, 200, 30, 0, 51.84 + (180 - 103.68) * 0.3, 200 + 13 * 0.48, 0.48],
-    [150, 800, 30, 0, 75, 800 + 13 * 800 / 700, 800 / 700],
+    [150, 800, 30, 0, 75, 800 + (13 * 800) / 700, 800 / 700],
   ];
   for (const [width, height, position, depth, x, foot, scale] of cases) {
     const fir = placed(width, height, position, depth);
@@ -49,27 +64,43 @@ test('pressing the tree shakes it at most every 0.35 s and throws its snow sidew
   const fir = placed();
   fir.snow.fill(2.2);
   const throws = [];
-  assert.equal(shakeFir(fir, 10, (x, y, count, side) => throws.push([count, side])), true);
+  assert.equal(
+    shakeFir(fir, 10, (x, y, count, side) => throws.push([count, side])),
+    true,
+  );
   assert.equal(throws.length, BOUGHS.length);
   assert.deepEqual(throws[0], [4, -1]);
   assert.deepEqual(throws[1], [4, 1]);
   assert.ok(fir.snow.every((s) => s === 0));
-  assert.equal(shakeFir(fir, 10.2, () => {}), false, 'a second shake within 0.35 s');
-  assert.equal(shakeFir(fir, 10.36, () => {}), true);
+  assert.equal(
+    shakeFir(fir, 10.2, () => {}),
+    false,
+    'a second shake within 0.35 s',
+  );
+  assert.equal(
+    shakeFir(fir, 10.36, () => {}),
+    true,
+  );
   fir.rockAge = 0.1;
   assert.ok(Math.abs(rockAngle(fir) - 0.09 * Math.sin(3.3) * (1 - 0.1 / 0.65)) < 1e-12);
   fir.rockAge = 0.7;
   assert.equal(rockAngle(fir), 0);
   const hits = [
-    [fir.x, fir.foot - 10, true], [fir.x + 85, fir.foot - 5, true], [fir.x + 85, fir.foot - 100, false],
-    [fir.x, fir.foot - 216, false], [fir.x, fir.foot + 2, false],
+    [fir.x, fir.foot - 10, true],
+    [fir.x + 85, fir.foot - 5, true],
+    [fir.x + 85, fir.foot - 100, false],
+    [fir.x, fir.foot - 216, false],
+    [fir.x, fir.foot + 2, false],
   ];
   for (const [x, y, expected] of hits) assert.equal(hitsFir(fir, x, y), expected, `${x - fir.x}, ${fir.foot - y}`);
 });
 
 test('in the scene the boughs collect snow, a press shakes it off as powder, clearing empties them', () => {
   let s = 9;
-  const random = () => { s = (Math.imul(s, 1664525) + 1013904223) >>> 0; return s / 4294967296; };
+  const random = () => {
+    s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
+    return s / 4294967296;
+  };
   const snow = createSnow({ random, width: 800, height: 450 });
   configureSnow(snow, { density: 240, speed: 2.2, size: 1.8, treePosition: 50 });
   for (let i = 0; i < 600; i += 1) stepSnow(snow, 1 / 30);
@@ -79,7 +110,11 @@ test('in the scene the boughs collect snow, a press shakes it off as powder, cle
   assert.equal(setSnowPointer(snow, { x: snow.fir.x, y: snow.fir.foot - 40 }, true), true);
   assert.equal(total(), 0);
   assert.ok(snow.particles.length > particles + BOUGHS.length);
-  assert.equal(setSnowPointer(snow, { x: snow.fir.x, y: snow.fir.foot - 40 }, true), false, 'holding is not a new press');
+  assert.equal(
+    setSnowPointer(snow, { x: snow.fir.x, y: snow.fir.foot - 40 }, true),
+    false,
+    'holding is not a new press',
+  );
   for (let i = 0; i < 300; i += 1) stepSnow(snow, 1 / 30);
   assert.ok(total() > 0);
   clearSnow(snow);

@@ -2,7 +2,15 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  LEVEL_RADII, TEXT, createGame, gameArea, applyInput, drop, stepGame, radiusOf, resetGame,
+  LEVEL_RADII,
+  TEXT,
+  createGame,
+  gameArea,
+  applyInput,
+  drop,
+  stepGame,
+  radiusOf,
+  resetGame,
 } from '../../../../web/pages/desktop-skin/stickers/merge-game.js';
 
 const settings = { fullscreen: false, areaWidth: 50, areaHeight: 100, levels: ['a', 'b', 'c', 'd', 'e', 'f'] };
@@ -16,7 +24,17 @@ function run(game, seconds, dt = 1 / 120) {
 }
 
 const piece = (level, px, py, extra = {}) => ({
-  id: Math.random(), level, r: radiusOf(level), px, py, vx: 0, vy: 0, age: 0, overflow: 0, pop: 0, ...extra,
+  id: Math.random(),
+  level,
+  r: radiusOf(level),
+  px,
+  py,
+  vx: 0,
+  vy: 0,
+  age: 0,
+  overflow: 0,
+  pop: 0,
+  ...extra,
 });
 
 test('the play area follows the settings and the scene height', () => {
@@ -28,7 +46,8 @@ test('the play area follows the settings and the scene height', () => {
   ];
   for (const [given, height, expected] of cases) {
     const got = gameArea(given, height);
-    for (const [key, value] of Object.entries(expected)) assert.ok(Math.abs(got[key] - value) < 1e-9, `${key}: ${got[key]} for ${JSON.stringify(given)}`);
+    for (const [key, value] of Object.entries(expected))
+      assert.ok(Math.abs(got[key] - value) < 1e-9, `${key}: ${got[key]} for ${JSON.stringify(given)}`);
   }
 });
 
@@ -69,13 +88,19 @@ test('two equal pieces that touch merge into the next level and score 2^level', 
 
 test('two level-6 pieces never merge, and unequal pieces are parted without merging', () => {
   const game = createGame();
-  game.bodies.push(piece(6, 400, area.bottom - 110), piece(6, 560, area.bottom - 110), piece(2, 760, area.bottom - 34), piece(3, 800, area.bottom - 46));
+  game.bodies.push(
+    piece(6, 400, area.bottom - 110),
+    piece(6, 560, area.bottom - 110),
+    piece(2, 760, area.bottom - 34),
+    piece(3, 800, area.bottom - 46),
+  );
   run(game, 1);
   assert.deepEqual(game.bodies.map((b) => b.level).sort(), [2, 3, 6, 6]);
   assert.equal(game.score, 0);
   for (let i = 0; i < game.bodies.length; i += 1) {
     for (let j = i + 1; j < game.bodies.length; j += 1) {
-      const a = game.bodies[i]; const b = game.bodies[j];
+      const a = game.bodies[i];
+      const b = game.bodies[j];
       assert.ok(Math.hypot(a.px - b.px, a.py - b.py) > a.r + b.r - 2, 'pieces do not sink into each other');
     }
   }
@@ -101,7 +126,8 @@ test('the piece dropped last does not count towards the overflow during its firs
   // Held in place above the top: only its age decides.
   for (let t = 0; t < 1.4; t += 1 / 60) {
     stepGame(game, area, 1 / 60);
-    game.bodies[0].py = area.top - 60; game.bodies[0].vy = 0;
+    game.bodies[0].py = area.top - 60;
+    game.bodies[0].vy = 0;
   }
   assert.equal(game.bodies[0].overflow, 0);
   assert.equal(game.over, false);

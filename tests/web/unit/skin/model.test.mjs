@@ -2,7 +2,11 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  normalize, normalizeItem, normalizeChristmasSnow, builtinOriginal, BUILTIN_STICKERS,
+  normalize,
+  normalizeItem,
+  normalizeChristmasSnow,
+  builtinOriginal,
+  BUILTIN_STICKERS,
 } from '../../../../web/pages/desktop-skin/model.js';
 import { visibleLedges } from '../../../../web/pages/desktop-skin/ledges.js';
 
@@ -28,10 +32,16 @@ test('an empty or broken input gives the defaults with all built-in stickers', (
 
 test('built-ins lie on a six-column grid with their names, sizes and outline 7', () => {
   const { items } = normalize({});
-  assert.deepEqual(items.map((i) => i.id), BUILTIN_STICKERS.map((s) => `builtin-${s.key}`));
+  assert.deepEqual(
+    items.map((i) => i.id),
+    BUILTIN_STICKERS.map((s) => `builtin-${s.key}`),
+  );
   const cases = [
     // index, x, y
-    [0, 0.12, 0.16], [5, 0.87, 0.16], [6, 0.12, 0.38], [17, 0.87, 0.6],
+    [0, 0.12, 0.16],
+    [5, 0.87, 0.16],
+    [6, 0.12, 0.38],
+    [17, 0.87, 0.6],
   ];
   for (const [i, x, y] of cases) {
     assert.ok(Math.abs(items[i].x - x) < 1e-9, `x of ${i}`);
@@ -68,25 +78,48 @@ test('older materials versions get only the built-ins they have not had, up to 2
 });
 
 test('sticker items: ids cleaned, entries without an id or not objects dropped, fields clamped', () => {
-  const config = current([
-    { id: 'ab/c d-1' }, { id: '/// ' }, 'text', null, [1], { id: 42, name: '' },
-  ]);
-  assert.deepEqual(config.items.map((i) => i.id), ['abcd-1', '42']);
+  const config = current([{ id: 'ab/c d-1' }, { id: '/// ' }, 'text', null, [1], { id: 42, name: '' }]);
+  assert.deepEqual(
+    config.items.map((i) => i.id),
+    ['abcd-1', '42'],
+  );
   assert.equal(config.items[1].name, '我的贴纸');
   const item = normalizeItem({
-    id: 'x'.repeat(70), name: '名'.repeat(90), cutoutRevision: 3.7, cutout: 1, x: 2, y: -1, size: 10,
-    removeWhite: true, threshold: 300, trim: 9, outline: -2, outlineColor: '#ABCDEF',
+    id: 'x'.repeat(70),
+    name: '名'.repeat(90),
+    cutoutRevision: 3.7,
+    cutout: 1,
+    x: 2,
+    y: -1,
+    size: 10,
+    removeWhite: true,
+    threshold: 300,
+    trim: 9,
+    outline: -2,
+    outlineColor: '#ABCDEF',
   });
   assert.equal(item.id.length, 64);
   assert.equal(Array.from(item.name).length, 80);
   assert.deepEqual(
-    [item.cutoutRevision, item.cutout, item.x, item.y, item.size, item.removeWhite, item.threshold, item.trim,
-      item.outline, item.outlineColor],
+    [
+      item.cutoutRevision,
+      item.cutout,
+      item.x,
+      item.y,
+      item.size,
+      item.removeWhite,
+      item.threshold,
+      item.trim,
+      item.outline,
+      item.outlineColor,
+    ],
     [3, false, 1, 0, 48, true, 254, 6, 0, '#abcdef'],
   );
   const plain = normalizeItem({ id: 'a', outlineColor: 'red', x: '0.3' });
-  assert.deepEqual([plain.outlineColor, plain.x, plain.y, plain.size, plain.threshold, plain.outline],
-    ['#ffffff', 0.5, 0.2, 150, 235, 5]);
+  assert.deepEqual(
+    [plain.outlineColor, plain.x, plain.y, plain.size, plain.threshold, plain.outline],
+    ['#ffffff', 0.5, 0.2, 150, 235, 5],
+  );
 });
 
 test('the merge game needs items and fills its six levels from them', () => {
@@ -105,8 +138,10 @@ test('the merge game needs items and fills its six levels from them', () => {
   const empty = current([], { game: { enabled: true, areaWidth: 10, areaHeight: 200, showHints: 0 } });
   assert.equal(empty.game.enabled, false);
   assert.deepEqual(empty.game.levels, ['', '', '', '', '', '']);
-  assert.deepEqual([empty.game.areaWidth, empty.game.areaHeight, empty.game.showHints, empty.game.showGuides],
-    [40, 100, true, true]);
+  assert.deepEqual(
+    [empty.game.areaWidth, empty.game.areaHeight, empty.game.showHints, empty.game.showGuides],
+    [40, 100, true, true],
+  );
 });
 
 test('winter scene fields: ranges, steps, companions within their budget', () => {
@@ -140,8 +175,17 @@ test('winter scene fields: ranges, steps, companions within their budget', () =>
   }
   const defaults = normalizeChristmasSnow(null);
   assert.deepEqual(
-    [defaults.density, defaults.speed, defaults.size, defaults.wind, defaults.maxDepth, defaults.treePosition,
-      defaults.sleighSize, defaults.showSleigh, defaults.showWallpaper],
+    [
+      defaults.density,
+      defaults.speed,
+      defaults.size,
+      defaults.wind,
+      defaults.maxDepth,
+      defaults.treePosition,
+      defaults.sleighSize,
+      defaults.showSleigh,
+      defaults.showWallpaper,
+    ],
     [110, 1, 0.6, 0.35, 36, 100, 0.6, true, false],
   );
 });
@@ -160,34 +204,52 @@ test('built-in originals are page paths only for built-in ids', () => {
 test('exposed ledges: windows in front cut the top edges of the ones behind', () => {
   const view = { left: 0, top: 0, width: 1000, height: 800 };
   const cases = [
-    ['one window', [{ id: 1, x: 100, y: 200, width: 400, height: 300 }], 1,
-      [{ id: 1, x1: 100, x2: 500, y: 200 }]],
-    ['clipped to the layer, scaled', [{ id: 1, x: -200, y: 400, width: 2400, height: 200 }], 2,
-      [{ id: 1, x1: 0, x2: 1000, y: 200 }]],
-    ['two windows overlapping a lower edge leave exposed pieces of 40 px or more',
+    ['one window', [{ id: 1, x: 100, y: 200, width: 400, height: 300 }], 1, [{ id: 1, x1: 100, x2: 500, y: 200 }]],
+    [
+      'clipped to the layer, scaled',
+      [{ id: 1, x: -200, y: 400, width: 2400, height: 200 }],
+      2,
+      [{ id: 1, x1: 0, x2: 1000, y: 200 }],
+    ],
+    [
+      'two windows overlapping a lower edge leave exposed pieces of 40 px or more',
       [
         { id: 'a', x: 150, y: 100, width: 200, height: 300 },
         { id: 'b', x: 380, y: 150, width: 300, height: 300 },
         { id: 'c', x: 0, y: 200, width: 900, height: 300 },
-      ], 1,
+      ],
+      1,
       [
         { id: 'a', x1: 150, x2: 350, y: 100 },
         { id: 'b', x1: 380, x2: 680, y: 150 },
         { id: 'c', x1: 0, x2: 150, y: 200 },
         { id: 'c', x1: 680, x2: 900, y: 200 },
-      ]],
-    ['a sliver under 40 px is dropped',
-      [{ id: 'a', x: 30, y: 0, width: 500, height: 500 }, { id: 'b', x: 0, y: 100, width: 560, height: 50 }], 1,
-      [{ id: 'a', x1: 30, x2: 530, y: 0 }]],
-    ['a window outside the layer and broken rows are skipped',
-      [{ id: 'a', x: 1200, y: 10, width: 100, height: 100 }, { id: 'b', x: NaN, y: 0, width: 1, height: 1 }, null], 1,
-      []],
+      ],
+    ],
+    [
+      'a sliver under 40 px is dropped',
+      [
+        { id: 'a', x: 30, y: 0, width: 500, height: 500 },
+        { id: 'b', x: 0, y: 100, width: 560, height: 50 },
+      ],
+      1,
+      [{ id: 'a', x1: 30, x2: 530, y: 0 }],
+    ],
+    [
+      'a window outside the layer and broken rows are skipped',
+      [{ id: 'a', x: 1200, y: 10, width: 100, height: 100 }, { id: 'b', x: NaN, y: 0, width: 1, height: 1 }, null],
+      1,
+      [],
+    ],
   ];
   for (const [name, rows, scale, expected] of cases) {
     assert.deepEqual(visibleLedges(rows, view, scale), expected, name);
   }
   // A window below the edge's height does not cut it; one whose bottom is the edge does not either.
-  const rows = [{ id: 'f', x: 0, y: 0, width: 300, height: 200 }, { id: 'g', x: 0, y: 200, width: 600, height: 10 }];
+  const rows = [
+    { id: 'f', x: 0, y: 0, width: 300, height: 200 },
+    { id: 'g', x: 0, y: 200, width: 600, height: 10 },
+  ];
   assert.deepEqual(visibleLedges(rows, view, 1)[1], { id: 'g', x1: 0, x2: 600, y: 200 });
   assert.deepEqual(visibleLedges(rows, { ...view, left: 100, top: 50 }, 1)[1], { id: 'g', x1: 0, x2: 500, y: 150 });
 });

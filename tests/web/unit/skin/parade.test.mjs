@@ -1,8 +1,20 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 
-import { HolidayParade, MAX_EFFECTS, MAX_SHOTS, figureScale, bodyCentre } from '../../../../web/pages/desktop-skin/christmas-snow/parade.js';
-import { createSnow, configureSnow, setLedges, ledgeDepth, bankSurface } from '../../../../web/pages/desktop-skin/christmas-snow/snow-model.js';
+import {
+  HolidayParade,
+  MAX_EFFECTS,
+  MAX_SHOTS,
+  figureScale,
+  bodyCentre,
+} from '../../../../web/pages/desktop-skin/christmas-snow/parade.js';
+import {
+  createSnow,
+  configureSnow,
+  setLedges,
+  ledgeDepth,
+  bankSurface,
+} from '../../../../web/pages/desktop-skin/christmas-snow/snow-model.js';
 import { normalizeChristmasSnow } from '../../../../web/pages/desktop-skin/model.js';
 
 const W = 1200;
@@ -21,17 +33,32 @@ function world({ companions = [1, 0, 0, 0, 0, 0], windows = [], random = () => 0
   const bursts = [];
   let sleigh = null;
   const view = () => ({
-    width: W, height: H, groundAt: (x) => bankSurface(snow, x),
+    width: W,
+    height: H,
+    groundAt: (x) => bankSurface(snow, x),
     ledges: [...snow.ledges.values()].map((l) => ({ ...l, roofAt: (x) => l.y - ledgeDepth(l, x) })),
-    sleigh, tree: null, snowmen: [], burst: (...args) => bursts.push(args),
+    sleigh,
+    tree: null,
+    snowmen: [],
+    burst: (...args) => bursts.push(args),
   });
   const step = (seconds = 1 / 60, n = 1) => {
-    for (let i = 0; i < n; i += 1) { clock += seconds * 1000; parade.step(seconds, view()); }
+    for (let i = 0; i < n; i += 1) {
+      clock += seconds * 1000;
+      parade.step(seconds, view());
+    }
   };
   return {
-    snow, parade, bursts, step,
-    tick: (ms) => { clock += ms; },
-    setSleigh: (s) => { sleigh = s; },
+    snow,
+    parade,
+    bursts,
+    step,
+    tick: (ms) => {
+      clock += ms;
+    },
+    setSleigh: (s) => {
+      sleigh = s;
+    },
     setWindows: (list) => setLedges(snow, list),
   };
 }
@@ -150,7 +177,11 @@ test('carried over a window side and let go near its end, a companion climbs ont
 });
 
 test('a throw after moving keeps 0.73 of the carried speed, less the longer it was held still', () => {
-  const cases = [{ still: 0, share: 0.73 }, { still: 40, share: 0.73 }, { still: 140, share: 0.73 * Math.exp(-14 * 0.1) }];
+  const cases = [
+    { still: 0, share: 0.73 },
+    { still: 40, share: 0.73 },
+    { still: 140, share: 0.73 * Math.exp(-14 * 0.1) },
+  ];
   for (const { still, share } of cases) {
     const w = world();
     w.step();
@@ -188,7 +219,10 @@ test('taps: the first jumps, the second throws a snowball, the third makes every
   assert.equal(w.parade.shots.length, 1, 'a snowball thrown');
   w.tick(200);
   tapOn();
-  assert.ok(w.parade.companions.every((o) => o.mode === 'air' && o.vy === -248), 'all jump');
+  assert.ok(
+    w.parade.companions.every((o) => o.mode === 'air' && o.vy === -248),
+    'all jump',
+  );
   assert.equal(w.parade.effects.length, Math.min(MAX_EFFECTS, 18 + 3 * 4));
   assert.equal(w.parade.effects.filter((e) => e.heart).length > 0, true);
   // Taps 2 s apart start over.
@@ -196,11 +230,13 @@ test('taps: the first jumps, the second throws a snowball, the third makes every
   d.step();
   const one = d.parade.companions[0];
   let body = bodyCentre(one, figureScale(H));
-  d.parade.press(body.x, body.y); d.parade.release();
+  d.parade.press(body.x, body.y);
+  d.parade.release();
   d.step(1 / 60, 200);
   d.tick(2500);
   body = bodyCentre(one, figureScale(H));
-  d.parade.press(body.x, body.y); d.parade.release();
+  d.parade.press(body.x, body.y);
+  d.parade.release();
   assert.equal(one.taps, 1);
   assert.equal(one.vy, -225);
 });
@@ -248,11 +284,17 @@ test('the sleigh drops parcels in pairs as it crosses; they land, unwrap after 5
   const w = world({ companions: [0, 0, 0, 0, 0, 0] });
   const sleigh = { x: -100, y: 150, dir: 1, scale: 0.8 };
   w.setSleigh(sleigh);
-  for (let x = -100; x <= W + 60; x += 20) { sleigh.x = x; w.step(1 / 60); }
+  for (let x = -100; x <= W + 60; x += 20) {
+    sleigh.x = x;
+    w.step(1 / 60);
+  }
   assert.equal(w.parade.parcels.length, 8, 'four drops of two');
   w.setSleigh(null);
   w.step(1 / 60, 240);
-  assert.ok(w.parade.parcels.every((p) => p.landed && Math.abs(p.y - ground(w, p.x)) < 0.01), 'landed on the bank');
+  assert.ok(
+    w.parade.parcels.every((p) => p.landed && Math.abs(p.y - ground(w, p.x)) < 0.01),
+    'landed on the bank',
+  );
   // A press on a parcel unwraps it.
   const p = w.parade.parcels[0];
   assert.equal(w.parade.press(p.x, p.y - 8), true);

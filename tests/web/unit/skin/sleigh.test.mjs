@@ -1,10 +1,19 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createSleigh, stepSleigh, SleighBells, BELL_NOTES, midiToHz } from '../../../../web/pages/desktop-skin/christmas-snow/sleigh.js';
+import {
+  createSleigh,
+  stepSleigh,
+  SleighBells,
+  BELL_NOTES,
+  midiToHz,
+} from '../../../../web/pages/desktop-skin/christmas-snow/sleigh.js';
 import { createSnow, configureSnow, stepSnow } from '../../../../web/pages/desktop-skin/christmas-snow/snow-model.js';
 
-const fixed = (...values) => { let i = 0; return () => values[Math.min(i++, values.length - 1)]; };
+const fixed = (...values) => {
+  let i = 0;
+  return () => values[Math.min(i++, values.length - 1)];
+};
 const config = { showSleigh: true, sleighSize: 1 };
 
 test('the first sleigh comes after 10..22 s, crosses in 9 s, and the next wait counts only while the sky is empty', () => {
@@ -13,16 +22,30 @@ test('the first sleigh comes after 10..22 s, crosses in 9 s, and the next wait c
   const sleigh = createSleigh(random);
   assert.equal(sleigh.wait, 16);
   let starts = 0;
-  const env = { width: 1520, height: 760, config, random, onStart: () => { starts += 1; } };
+  const env = {
+    width: 1520,
+    height: 760,
+    config,
+    random,
+    onStart: () => {
+      starts += 1;
+    },
+  };
   let t = 0;
-  while (!sleigh.active && t < 30) { stepSleigh(sleigh, 0.05, env); t += 0.05; }
+  while (!sleigh.active && t < 30) {
+    stepSleigh(sleigh, 0.05, env);
+    t += 0.05;
+  }
   assert.ok(Math.abs(t - 16) < 0.06, `started at ${t}`);
   assert.equal(starts, 1);
   assert.equal(sleigh.active.dir, 1);
   assert.equal(sleigh.active.scale, 1);
   assert.ok(sleigh.active.baseY >= 84);
   const startedAt = t;
-  while (sleigh.active && t < 40) { stepSleigh(sleigh, 0.05, env); t += 0.05; }
+  while (sleigh.active && t < 40) {
+    stepSleigh(sleigh, 0.05, env);
+    t += 0.05;
+  }
   const crossing = t - startedAt;
   assert.ok(crossing > 8 && crossing < 9.2, `crossing took ${crossing} s`);
   assert.ok(sleigh.wait > 33 - 0.01 && sleigh.wait <= 33, 'the wait did not run during the crossing');
@@ -34,7 +57,9 @@ test('the first sleigh comes after 10..22 s, crosses in 9 s, and the next wait c
 test('a new sleigh nonce starts a crossing at once; switching the sleigh off removes it', () => {
   const snow = createSnow({ random: fixed(0.5), width: 1200, height: 700 });
   let rings = 0;
-  snow.onSleigh = () => { rings += 1; };
+  snow.onSleigh = () => {
+    rings += 1;
+  };
   configureSnow(snow, {});
   assert.equal(snow.sleigh.active, null);
   configureSnow(snow, { sleighNonce: 1 });
@@ -48,16 +73,32 @@ test('a new sleigh nonce starts a crossing at once; switching the sleigh off rem
 test('the bells ring six notes with two partials each, and a new ring stops the previous one', () => {
   const made = [];
   const context = {
-    currentTime: 1, state: 'running', destination: {},
+    currentTime: 1,
+    state: 'running',
+    destination: {},
     createOscillator() {
-      const osc = { frequency: {}, stopped: 0, connect: (node) => node, start() {}, stop() { this.stopped += 1; } };
+      const osc = {
+        frequency: {},
+        stopped: 0,
+        connect: (node) => node,
+        start() {},
+        stop() {
+          this.stopped += 1;
+        },
+      };
       made.push(osc);
       return osc;
     },
-    createGain: () => ({ gain: { setValueAtTime() {}, linearRampToValueAtTime() {}, exponentialRampToValueAtTime() {} }, connect: (n) => n }),
+    createGain: () => ({
+      gain: { setValueAtTime() {}, linearRampToValueAtTime() {}, exponentialRampToValueAtTime() {} },
+      connect: (n) => n,
+    }),
   };
   let contexts = 0;
-  const bells = new SleighBells(() => { contexts += 1; return context; });
+  const bells = new SleighBells(() => {
+    contexts += 1;
+    return context;
+  });
   bells.ring();
   assert.equal(made.length, BELL_NOTES.length * 3);
   assert.ok(Math.abs(made[0].frequency.value - midiToHz(74)) < 1e-9);
@@ -65,5 +106,8 @@ test('the bells ring six notes with two partials each, and a new ring stops the 
   const first = made.slice();
   bells.ring();
   assert.equal(contexts, 1, 'one shared audio context');
-  assert.ok(first.every((osc) => osc.stopped >= 2), 'the earlier ring is stopped');
+  assert.ok(
+    first.every((osc) => osc.stopped >= 2),
+    'the earlier ring is stopped',
+  );
 });

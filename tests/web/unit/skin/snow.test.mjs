@@ -2,16 +2,31 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  createSnow, configureSnow, stepSnow, setLedges, setSize, snowDepth, pileSnow, ledgeCapacities, ledgeDepth,
-  makeLedge, contactDistance, MAX_LEDGE_DRIFT,
+  createSnow,
+  configureSnow,
+  stepSnow,
+  setLedges,
+  setSize,
+  snowDepth,
+  pileSnow,
+  ledgeCapacities,
+  ledgeDepth,
+  makeLedge,
+  contactDistance,
+  MAX_LEDGE_DRIFT,
 } from '../../../../web/pages/desktop-skin/christmas-snow/snow-model.js';
 
 // A small linear congruential source: the same seed, the same snow.
 function seeded(seed = 7) {
   let s = seed >>> 0;
-  return () => { s = (Math.imul(s, 1664525) + 1013904223) >>> 0; return s / 4294967296; };
+  return () => {
+    s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
+    return s / 4294967296;
+  };
 }
-const run = (snow, seconds, dt = 1 / 30) => { for (let t = 0; t < seconds; t += dt) stepSnow(snow, dt); };
+const run = (snow, seconds, dt = 1 / 30) => {
+  for (let t = 0; t < seconds; t += dt) stepSnow(snow, dt);
+};
 const sum = (a) => Array.from(a).reduce((x, y) => x + y, 0);
 
 test('depth between samples: Catmull-Rom Hermite, edges repeated, clamped to the neighbours', () => {
@@ -125,13 +140,19 @@ test('configuration: density within 20..240, lowering removes flakes, clearNonce
   const snow = createSnow({ random: seeded(5), width: 800, height: 450 });
   configureSnow(snow, { density: 300 });
   assert.equal(snow.flakes.length, 240);
-  assert.ok(snow.flakes.some((f) => f.y > 0), 'the first flakes start on screen');
+  assert.ok(
+    snow.flakes.some((f) => f.y > 0),
+    'the first flakes start on screen',
+  );
   const first = snow.flakes[0];
   configureSnow(snow, { density: 50 });
   assert.equal(snow.flakes.length, 50);
   assert.equal(snow.flakes[0], first, 'the remaining flakes keep falling');
   configureSnow(snow, { density: 60 });
-  assert.ok(snow.flakes.slice(50).every((f) => f.y < 0), 'new flakes start above the top');
+  assert.ok(
+    snow.flakes.slice(50).every((f) => f.y < 0),
+    'new flakes start above the top',
+  );
 
   setLedges(snow, [{ id: 'w', x1: 0, x2: 800, y: 200 }]);
   run(snow, 6);
@@ -151,7 +172,10 @@ test('configuration: density within 20..240, lowering removes flakes, clearNonce
   const positions = crystals.map((f) => f.y);
   configureSnow(snow, { flakeShapes: [4] });
   assert.ok(crystals.every((f) => f.shape === 4));
-  assert.deepEqual(crystals.map((f) => f.y), positions);
+  assert.deepEqual(
+    crystals.map((f) => f.y),
+    positions,
+  );
   assert.ok(crystals.length > 0);
   assert.equal(contactDistance({ radius: 10, shape: 2 }, 1.5), 9.9);
 });

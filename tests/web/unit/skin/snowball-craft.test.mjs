@@ -1,8 +1,19 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 
-import { FrostCraftEngine, bankAccess, MAX_ORBS, MAX_FIGURES, PROFILE } from '../../../../web/pages/desktop-skin/christmas-snow/snowball-craft.js';
-import { createSnow, configureSnow, snowDepth, bankSurface } from '../../../../web/pages/desktop-skin/christmas-snow/snow-model.js';
+import {
+  FrostCraftEngine,
+  bankAccess,
+  MAX_ORBS,
+  MAX_FIGURES,
+  PROFILE,
+} from '../../../../web/pages/desktop-skin/christmas-snow/snowball-craft.js';
+import {
+  createSnow,
+  configureSnow,
+  snowDepth,
+  bankSurface,
+} from '../../../../web/pages/desktop-skin/christmas-snow/snow-model.js';
 
 const W = 1200;
 const H = 675;
@@ -15,9 +26,14 @@ function world(depth = 20, { random = () => 0.5 } = {}) {
   const engine = new FrostCraftEngine({ random, now: () => clock });
   const bank = bankAccess(snow, { snowDepth, bankSurface });
   const step = (seconds = 1 / 60, n = 1) => {
-    for (let i = 0; i < n; i += 1) { clock += seconds * 1000; engine.step(seconds, W, H, bank, true); }
+    for (let i = 0; i < n; i += 1) {
+      clock += seconds * 1000;
+      engine.step(seconds, W, H, bank, true);
+    }
   };
-  const tick = (ms) => { clock += ms; };
+  const tick = (ms) => {
+    clock += ms;
+  };
   return { snow, engine, bank, step, tick };
 }
 
@@ -39,13 +55,19 @@ test('a swipe along a deep enough bank rolls a snowball; a shallow bank rolls no
   }
   assert.ok(made, 'rolled');
   assert.ok(made.radius >= 10 && made.radius <= 16, `radius ${made.radius}`);
-  assert.ok(deep.snow.bank.some((d) => d < 20), 'the bank gave snow');
+  assert.ok(
+    deep.snow.bank.some((d) => d < 20),
+    'the bank gave snow',
+  );
   const shallow = world(3);
   swipe(shallow, H - 5, 6, 30);
   assert.equal(shallow.engine.orbs.length, 0);
   // A vertical stroke rolls nothing either.
   const up = world(20);
-  for (let i = 0; i < 30; i += 1) { up.engine.setPointer(300 + (i % 2), H - 30 - i * 6); up.step(); }
+  for (let i = 0; i < 30; i += 1) {
+    up.engine.setPointer(300 + (i % 2), H - 30 - i * 6);
+    up.step();
+  }
   assert.equal(up.engine.orbs.length, 0);
 });
 
@@ -118,7 +140,10 @@ test('a double click bursts a snowman; two clicks 380 ms or more apart do nothin
   w.tick(200);
   w.engine.grabAt(603, belly);
   assert.equal(w.engine.figures.length, 0, 'burst');
-  assert.ok(w.engine.bursts.some((p) => p.color === '#f77f00'), 'the carrot flies');
+  assert.ok(
+    w.engine.bursts.some((p) => p.color === '#f77f00'),
+    'the carrot flies',
+  );
   assert.equal(w.engine.bursts.filter((p) => p.color).length, 7);
 });
 
@@ -183,7 +208,10 @@ test('a flick is the movement of one step: many small pointer moves in one step 
     let x = 400;
     const y = orb.y - 40;
     for (let s = 0; s < 4 && w.engine.held; s += 1) {
-      for (let k = 0; k < perStep; k += 1) { x += 6; w.engine.setPointer(x, y); }
+      for (let k = 0; k < perStep; k += 1) {
+        x += 6;
+        w.engine.setPointer(x, y);
+      }
       w.step();
     }
     assert.equal(w.engine.held === null, flicked, name);
@@ -203,7 +231,7 @@ test('a snowball picked up while it rolls keeps no speed in the hand', () => {
   assert.equal(Math.abs(orb.x - 400) < 1, true, `dropped where it was held (${orb.x})`);
 });
 
-test('gift snowmen: two at most, the oldest gift makes room, the user\'s snowmen stay', () => {
+test("gift snowmen: two at most, the oldest gift makes room, the user's snowmen stay", () => {
   const w = world(10);
   w.step();
   const user = w.engine.addFigure(100, 24);

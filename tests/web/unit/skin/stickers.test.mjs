@@ -1,7 +1,14 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 
-import { makeBody, repel, integrate, separatePairs, stepStickers, localPoint } from '../../../../web/pages/desktop-skin/stickers/physics.js';
+import {
+  makeBody,
+  repel,
+  integrate,
+  separatePairs,
+  stepStickers,
+  localPoint,
+} from '../../../../web/pages/desktop-skin/stickers/physics.js';
 import { removeOuterWhite, erodeAlpha, alphaBox, fitSide } from '../../../../web/pages/desktop-skin/stickers/image.js';
 
 const config = { gravity: 900, bounce: 0.55, interactive: true };
@@ -24,7 +31,10 @@ test('a sticker resting on the floor lifts off when the pointer first comes clos
 test('walls and floor: reflected with the bounce, slow floor hits stop, speed capped by the pointer', () => {
   const cases = [
     // start, expected after one step of 1/60 s
-    [{ px: 10, vx: -100, vy: 0, py: 300 }, (b) => b.px === b.r && b.vx > 0 && Math.abs(b.vx - 100 * Math.exp(-0.35 / 60) * 0.55) < 1e-6],
+    [
+      { px: 10, vx: -100, vy: 0, py: 300 },
+      (b) => b.px === b.r && b.vx > 0 && Math.abs(b.vx - 100 * Math.exp(-0.35 / 60) * 0.55) < 1e-6,
+    ],
     [{ py: 675, vy: 5 }, (b) => b.vy === 0 && b.py === 675 - b.r],
     [{ py: 675, vy: 400 }, (b) => b.vy < 0 && Math.abs(b.vy + (400 + 15) * 0.55) < 1e-6],
   ];
@@ -72,16 +82,22 @@ test('hit points inside the rotated rectangle only', () => {
 
 // A w × h RGBA buffer from rows of characters: '.' transparent, 'w' white, 'k' black.
 function picture(rows) {
-  const height = rows.length; const width = rows[0].length;
+  const height = rows.length;
+  const width = rows[0].length;
   const data = new Uint8ClampedArray(width * height * 4);
-  rows.join('').split('').forEach((ch, i) => {
-    const [v, a] = ch === 'w' ? [255, 255] : ch === 'k' ? [0, 255] : [0, 0];
-    data.set([v, v, v, a], i * 4);
-  });
+  rows
+    .join('')
+    .split('')
+    .forEach((ch, i) => {
+      const [v, a] = ch === 'w' ? [255, 255] : ch === 'k' ? [0, 255] : [0, 0];
+      data.set([v, v, v, a], i * 4);
+    });
   return { data, width, height };
 }
-const alphaRows = (image) => Array.from({ length: image.height }, (_, y) => Array.from({ length: image.width },
-  (_, x) => (image.data[(y * image.width + x) * 4 + 3] ? '#' : '.')).join(''));
+const alphaRows = (image) =>
+  Array.from({ length: image.height }, (_, y) =>
+    Array.from({ length: image.width }, (_, x) => (image.data[(y * image.width + x) * 4 + 3] ? '#' : '.')).join(''),
+  );
 
 test('outer white is removed, white enclosed by the picture stays; erosion and the crop box', () => {
   const image = removeOuterWhite(picture(['wwwww', 'wkkkw', 'wkwkw', 'wkkkw', 'wwwww']), 235);

@@ -1,9 +1,23 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 
-import { WinterHelpers, chooseSite, plowWorth, plowSize, DELIVERY, GIFT_RADIUS } from '../../../../web/pages/desktop-skin/christmas-snow/winter-helpers.js';
+import {
+  WinterHelpers,
+  chooseSite,
+  plowWorth,
+  plowSize,
+  DELIVERY,
+  GIFT_RADIUS,
+} from '../../../../web/pages/desktop-skin/christmas-snow/winter-helpers.js';
 import { FrostCraftEngine, bankAccess } from '../../../../web/pages/desktop-skin/christmas-snow/snowball-craft.js';
-import { createSnow, configureSnow, setLedges, snowDepth, bankSurface, shedSnow } from '../../../../web/pages/desktop-skin/christmas-snow/snow-model.js';
+import {
+  createSnow,
+  configureSnow,
+  setLedges,
+  snowDepth,
+  bankSurface,
+  shedSnow,
+} from '../../../../web/pages/desktop-skin/christmas-snow/snow-model.js';
 
 const W = 1200;
 const H = 675;
@@ -21,10 +35,21 @@ function world({ config = {}, windows = [], random = () => 0.5 } = {}) {
   let sleigh = null;
   const sheds = [];
   const view = () => ({
-    width: W, height: H, config: snow.config, craft, tree: null, ledges: snow.ledges, sleigh,
+    width: W,
+    height: H,
+    config: snow.config,
+    craft,
+    tree: null,
+    ledges: snow.ledges,
+    sleigh,
     groundAt: (x) => bankSurface(snow, x),
-    shed: (x, y, h, side) => { sheds.push({ x, y, h, side }); shedSnow(snow, x, y, h, side); },
-    revise: () => { snow.revision += 1; },
+    shed: (x, y, h, side) => {
+      sheds.push({ x, y, h, side });
+      shedSnow(snow, x, y, h, side);
+    },
+    revise: () => {
+      snow.revision += 1;
+    },
   });
   const step = (seconds = 1 / 60, n = 1) => {
     for (let i = 0; i < n; i += 1) {
@@ -34,7 +59,16 @@ function world({ config = {}, windows = [], random = () => 0.5 } = {}) {
     }
   };
   craft.step(0, W, H, bank, true);
-  return { snow, craft, helpers, sheds, step, setSleigh: (s) => { sleigh = s; } };
+  return {
+    snow,
+    craft,
+    helpers,
+    sheds,
+    step,
+    setSleigh: (s) => {
+      sleigh = s;
+    },
+  };
 }
 
 // A sleigh crossing to the right, moved on by `fly`.
@@ -42,7 +76,10 @@ function crossing(w) {
   const sleigh = { x: -200, y: 140, dir: 1, scale: 0.8 };
   w.setSleigh(sleigh);
   return (to) => {
-    while (sleigh.x < to) { sleigh.x += 12; w.step(1 / 60); }
+    while (sleigh.x < to) {
+      sleigh.x += 12;
+      w.step(1 / 60);
+    }
   };
 }
 
@@ -52,13 +89,36 @@ test('building sites: the nearest free place towards the middle, away from snowm
   const cases = [
     { name: 'free, left half: 100 towards the middle', x: 300, snowmen: [], tree: null, site: 400 },
     { name: 'free, right half: 100 towards the middle', x: 900, snowmen: [], tree: null, site: 800 },
-    { name: 'a user snowman in the way', x: 300, snowmen: [{ x: 400, radius: 24, gift: false }], tree: null, site: 200 },
+    {
+      name: 'a user snowman in the way',
+      x: 300,
+      snowmen: [{ x: 400, radius: 24, gift: false }],
+      tree: null,
+      site: 200,
+    },
     { name: 'the tree in the way', x: 300, snowmen: [], tree: { x: 420, scale: 1 }, site: 200 },
-    { name: 'kept inside the screen', x: 40, snowmen: [{ x: 150, radius: 30 }, { x: 260, radius: 30 }, { x: 330, radius: 30 }], tree: null, site: 1.7 * r },
+    {
+      name: 'kept inside the screen',
+      x: 40,
+      snowmen: [
+        { x: 150, radius: 30 },
+        { x: 260, radius: 30 },
+        { x: 330, radius: 30 },
+      ],
+      tree: null,
+      site: 1.7 * r,
+    },
     {
       name: 'no place fits: the middle',
       x: 600,
-      snowmen: [{ x: 300, radius: 32 }, { x: 400, radius: 32 }, { x: 500, radius: 32 }, { x: 700, radius: 32 }, { x: 800, radius: 32 }, { x: 900, radius: 32 }],
+      snowmen: [
+        { x: 300, radius: 32 },
+        { x: 400, radius: 32 },
+        { x: 500, radius: 32 },
+        { x: 700, radius: 32 },
+        { x: 800, radius: 32 },
+        { x: 900, radius: 32 },
+      ],
       tree: null,
       site: 600,
     },
@@ -95,7 +155,7 @@ test('the sleigh drops a gift once a crossing; it lands, a helper builds a gift 
   assert.equal(w.helpers.delivery, null);
 });
 
-test('a third gift snowman replaces the oldest gift; the user\'s snowmen stay', () => {
+test("a third gift snowman replaces the oldest gift; the user's snowmen stay", () => {
   const w = world();
   const user = w.craft.addFigure(1000, 26);
   for (let i = 0; i < 3; i += 1) {
@@ -117,7 +177,12 @@ test('without the sleigh switch no gift falls', () => {
 });
 
 test('the plow picks the ledge with the most snow above the threshold and clears it, throwing the snow off to the right', () => {
-  const w = world({ windows: [{ id: 1, x1: 100, x2: 400, y: 300 }, { id: 2, x1: 600, x2: 1000, y: 200 }] });
+  const w = world({
+    windows: [
+      { id: 1, x1: 100, x2: 400, y: 300 },
+      { id: 2, x1: 600, x2: 1000, y: 200 },
+    ],
+  });
   const [a, b] = [...w.snow.ledges.values()];
   a.samples.fill(1.5); // below both thresholds: left alone
   b.samples.fill(0.5);
@@ -129,8 +194,14 @@ test('the plow picks the ledge with the most snow above the threshold and clears
   assert.equal(w.helpers.plow.key, b.key);
   w.step(1 / 60, 60 * 5);
   assert.equal(w.helpers.plow, null, 'done');
-  assert.ok(b.samples.every((d) => d === 0), 'the ledge is bare');
-  assert.ok(a.samples.every((d) => d === 1.5), 'the other ledge keeps its snow');
+  assert.ok(
+    b.samples.every((d) => d === 0),
+    'the ledge is bare',
+  );
+  assert.ok(
+    a.samples.every((d) => d === 1.5),
+    'the other ledge keeps its snow',
+  );
   assert.ok(w.sheds.length >= 1 && w.sheds.every((s) => s.side === 1 && s.h <= 10), 'thrown to the right');
 });
 

@@ -26,7 +26,17 @@ const FILE = {
       shortcuts: 50,
       shortcutMap: { 'Ctrl+S': 30, 'Ctrl+C': 12, 'Ctrl+Shift+=': 4, 'Alt+Tab': 4 },
       keyMap: { A: 900, CtrlLeft: 60 },
-      hourly: { mouse: hours([[9, 700], [10, 800]]), keyboard: hours([[9, 1500], [10, 0], [23, 500]]) },
+      hourly: {
+        mouse: hours([
+          [9, 700],
+          [10, 800],
+        ]),
+        keyboard: hours([
+          [9, 1500],
+          [10, 0],
+          [23, 500],
+        ]),
+      },
       minutes: [540, 541, 600],
     },
     '2026-03-09': { mouse: { left: 3 }, keyboard: 10, hourly: { mouse: hours([]), keyboard: hours([]) } },
@@ -49,10 +59,17 @@ test('a fresh day: hints that say nothing was recorded yet', () => {
   assert.equal(metrics.shortcuts.hint, '还没有快捷键记录');
   assert.deepEqual(m.shortcutRows(state.today), []);
   const tiles = m.mouseTiles(state.today);
-  assert.deepEqual(tiles.map((t) => [t.label, t.width, t.share]), [
-    ['左键', 0, '暂无数据'], ['右键', 0, '暂无数据'], ['中键', 0, '暂无数据'],
-    ['侧键后退', 0, '暂无数据'], ['侧键前进', 0, '暂无数据'], ['滚轮', 0, '暂无数据'],
-  ]);
+  assert.deepEqual(
+    tiles.map((t) => [t.label, t.width, t.share]),
+    [
+      ['左键', 0, '暂无数据'],
+      ['右键', 0, '暂无数据'],
+      ['中键', 0, '暂无数据'],
+      ['侧键后退', 0, '暂无数据'],
+      ['侧键前进', 0, '暂无数据'],
+      ['滚轮', 0, '暂无数据'],
+    ],
+  );
   const timeline = m.timelineModel({ status: 'ready', summary: state.today, label: '今天' });
   assert.equal(timeline.hint, '今天 · 暂无时段记录');
   assert.equal(timeline.message, '还没有操作记录，开始使用后会生成曲线。');
@@ -61,13 +78,16 @@ test('a fresh day: hints that say nothing was recorded yet', () => {
 test('metrics of a known day, with grouped numbers and the shortcut share', () => {
   const { state } = stateAt(NOW);
   const metrics = m.metrics(state.today, true, '今天');
-  assert.deepEqual(metrics.map((x) => [x.label, x.value, x.unit, x.hint]), [
-    ['今日总按次', '3,500', '次', '今天 · 活跃 3 分钟'],
-    ['鼠标按键', '1,500', '次', '左 1,200 · 右 300'],
-    ['键盘按键', '2,000', '次', '3% 的按键是快捷键'],
-    ['快捷键', '50', '次', '最常用 Ctrl+S'],
-    ['滚轮', '500', '格', '滚动格数'],
-  ]);
+  assert.deepEqual(
+    metrics.map((x) => [x.label, x.value, x.unit, x.hint]),
+    [
+      ['今日总按次', '3,500', '次', '今天 · 活跃 3 分钟'],
+      ['鼠标按键', '1,500', '次', '左 1,200 · 右 300'],
+      ['键盘按键', '2,000', '次', '3% 的按键是快捷键'],
+      ['快捷键', '50', '次', '最常用 Ctrl+S'],
+      ['滚轮', '500', '格', '滚动格数'],
+    ],
+  );
   assert.equal(m.metrics(state.week[4], false, '3/9 周一')[0].label, '当日总按次');
 });
 
@@ -90,20 +110,29 @@ test('mouse tiles count the wheel in the shares; small bars keep 4 %; "other" on
   // Left alone plus the wheel make up everything.
   const leftWheel = m.mouseTiles({ mouse: { left: 1, right: 0, middle: 0, back: 0, forward: 0, other: 0, wheel: 1 } });
   const shares = leftWheel.filter((t) => t.value > 0).map((t) => Number(t.share.match(/(\d+)%/)[1]));
-  assert.equal(shares.reduce((a, b) => a + b, 0), 100);
+  assert.equal(
+    shares.reduce((a, b) => a + b, 0),
+    100,
+  );
 });
 
 test('shortcut ranking: top six with key caps, ties by label', () => {
   const { state } = stateAt(NOW);
   const rows = m.shortcutRows(state.today);
-  assert.deepEqual(rows.map((r) => [r.rank, r.keys, r.count, Math.round(r.width)]), [
-    [1, ['Ctrl', 'S'], '30', 100],
-    [2, ['Ctrl', 'C'], '12', 40],
-    [3, ['Alt', 'Tab'], '4', 13],
-    [4, ['Ctrl', 'Shift', '='], '4', 13],
-  ]);
-  for (const [combo, keys] of [['Ctrl++', ['Ctrl', '+']], ['Ctrl+Alt+Delete', ['Ctrl', 'Alt', 'Delete']],
-    ['Win+Shift+S', ['Win', 'Shift', 'S']]]) {
+  assert.deepEqual(
+    rows.map((r) => [r.rank, r.keys, r.count, Math.round(r.width)]),
+    [
+      [1, ['Ctrl', 'S'], '30', 100],
+      [2, ['Ctrl', 'C'], '12', 40],
+      [3, ['Alt', 'Tab'], '4', 13],
+      [4, ['Ctrl', 'Shift', '='], '4', 13],
+    ],
+  );
+  for (const [combo, keys] of [
+    ['Ctrl++', ['Ctrl', '+']],
+    ['Ctrl+Alt+Delete', ['Ctrl', 'Alt', 'Delete']],
+    ['Win+Shift+S', ['Win', 'Shift', 'S']],
+  ]) {
     assert.deepEqual(m.splitCombo(combo), keys, combo);
   }
 });
@@ -113,8 +142,18 @@ test('timeline: scale, hour labels, the peak and the hovered hour', () => {
   const t = m.timelineModel({ status: 'ready', summary: state.today, label: '今天' });
   assert.equal(t.status, 'ready');
   assert.equal(t.max, 1500);
-  assert.deepEqual(t.grid.map((g) => [g.y, g.label, g.axis]), [[138, '0', true], [76, '750', false], [14, '1,500', false]]);
-  assert.deepEqual(t.hours.map((h) => h.text), ['00:00', '04:00', '08:00', '12:00', '16:00', '20:00', '23:00']);
+  assert.deepEqual(
+    t.grid.map((g) => [g.y, g.label, g.axis]),
+    [
+      [138, '0', true],
+      [76, '750', false],
+      [14, '1,500', false],
+    ],
+  );
+  assert.deepEqual(
+    t.hours.map((h) => h.text),
+    ['00:00', '04:00', '08:00', '12:00', '16:00', '20:00', '23:00'],
+  );
   assert.deepEqual([t.hours[0].anchor, t.hours[1].anchor, t.hours[6].anchor], ['start', 'middle', 'end']);
   assert.equal(t.hint, '今天 · 峰值 09:00-10:00（鼠 700 · 键 1,500）');
   assert.equal(t.series.mouse.color, '#6366f1');
@@ -169,16 +208,25 @@ test('day choice: today by default, a stored older day stays selectable and is f
 });
 
 test('labels, week cards, footnote and the recording button', () => {
-  for (const [date, label] of [['2026-03-11', '今天'], ['2026-03-08', '3/8 周日'], ['2025-12-31', '12/31 周三']]) {
+  for (const [date, label] of [
+    ['2026-03-11', '今天'],
+    ['2026-03-08', '3/8 周日'],
+    ['2025-12-31', '12/31 周三'],
+  ]) {
     assert.equal(m.dayLabel(date, '2026-03-11'), label);
   }
   const { state } = stateAt(NOW);
   const week = m.weekCards(state, '2026-03-09');
   assert.equal(week.total, '3,513 次');
-  assert.deepEqual(week.cards.map((c) => c.title), ['周四', '周五', '周六', '周日', '周一', '周二', '今天']);
+  assert.deepEqual(
+    week.cards.map((c) => c.title),
+    ['周四', '周五', '周六', '周日', '周一', '周二', '今天'],
+  );
   const monday = week.cards[4];
-  assert.deepEqual([monday.total, monday.detail, monday.selected, monday.today, monday.tooltip],
-    ['13', '3/9 · 鼠 3', true, false, '查看 3/9 周一 的数据']);
+  assert.deepEqual(
+    [monday.total, monday.detail, monday.selected, monday.today, monday.tooltip],
+    ['13', '3/9 · 鼠 3', true, false, '查看 3/9 周一 的数据'],
+  );
   assert.equal(m.footnote(state), '数据只保存在本机，最多保留 400 天。 快捷键指 Ctrl / Alt / Win 组合键。');
   assert.equal(m.footnote({ ...state, recording: false }).split(' ')[0], '当前已暂停记录，以上为暂停前的数据。');
   assert.deepEqual(m.recordingButton(state), { on: true, text: '暂停记录', title: '暂停键鼠统计记录', paused: false });

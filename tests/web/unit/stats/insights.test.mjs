@@ -4,7 +4,12 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import { InputStatsTracker, summarizeDay, normalizeDay } from '../../../../web/utils/stats.js';
-import { resolveWindow, parseCalendar, buildInsights, dateKeyOf } from '../../../../web/pages/statistics/aggregation.js';
+import {
+  resolveWindow,
+  parseCalendar,
+  buildInsights,
+  dateKeyOf,
+} from '../../../../web/pages/statistics/aggregation.js';
 import { catalog, createKeyboard } from '../../../../web/pages/statistics/keyboard-templates.js';
 import * as m from '../../../../web/pages/statistics/insights-model.js';
 
@@ -26,7 +31,13 @@ test('resolveWindow: periods, offsets and the clamp at today', () => {
     ['2026-03-11T10:00:00', { period: 'day', offset: '7' }, 'day', '2026-03-11', '2026-03-11'],
     ['2026-03-11T10:00:00', { period: 'decade' }, 'week', '2026-03-09', '2026-03-11'],
     ['2026-03-11T10:00:00', { period: 'all' }, 'all', '2026-03-11', '2026-03-11'],
-    ['2026-03-11T10:00:00', { period: 'custom', from: '2026-03-01', until: '2026-04-30' }, 'custom', '2026-03-01', '2026-03-11'],
+    [
+      '2026-03-11T10:00:00',
+      { period: 'custom', from: '2026-03-01', until: '2026-04-30' },
+      'custom',
+      '2026-03-01',
+      '2026-03-11',
+    ],
   ];
   for (const [clock, query, ...expected] of cases) {
     assert.deepEqual(keys(resolveWindow(query, at(clock))), expected, JSON.stringify(query));
@@ -63,8 +74,12 @@ function summaries(days) {
 }
 
 const DAYS = {
-  '2026-03-10': { keyboard: 10, mouse: { left: 2 }, keyMap: { B: 5, A: 5, CtrlLeft: 3 },
-    hourly: { keyboard: hours([[9, 4]]), mouse: hours([[9, 2]]) } },
+  '2026-03-10': {
+    keyboard: 10,
+    mouse: { left: 2 },
+    keyMap: { B: 5, A: 5, CtrlLeft: 3 },
+    hourly: { keyboard: hours([[9, 4]]), mouse: hours([[9, 2]]) },
+  },
   '2026-03-09': { keyboard: 0, mouse: { right: 6 }, keyMap: {}, hourly: { mouse: hours([[22, 6]]) } },
   '2026-02-27': { keyboard: 30, keyMap: { A: 30 }, hourly: { keyboard: hours([[14, 30]]) } },
   '2026-03-20': { keyboard: 99 }, // a date after today is never counted
@@ -75,11 +90,21 @@ test('buildInsights: a week with a day lacking hourly detail', () => {
   assert.deepEqual([report.from, report.until, report.period], ['2026-03-09', '2026-03-11', 'week']);
   assert.deepEqual(report.totals, { keyboard: 10, mouse: 8, combined: 18, activeDays: 2, dailyAverage: 6 });
   assert.equal(report.missingHours, 6, 'keyboard 10 with hourly keyboard 4');
-  assert.deepEqual(report.series.map((s) => [s.label, s.keyboard, s.mouse]),
-    [['2026-03-09', 0, 6], ['2026-03-10', 10, 2], ['2026-03-11', 0, 0]]);
+  assert.deepEqual(
+    report.series.map((s) => [s.label, s.keyboard, s.mouse]),
+    [
+      ['2026-03-09', 0, 6],
+      ['2026-03-10', 10, 2],
+      ['2026-03-11', 0, 0],
+    ],
+  );
   assert.deepEqual(report.rhythm[9], { label: '09:00', keyboard: 4, mouse: 2 });
   assert.deepEqual(report.rhythm[22], { label: '22:00', keyboard: 0, mouse: 6 });
-  assert.deepEqual(report.ranking, [{ code: 'A', presses: 5 }, { code: 'B', presses: 5 }, { code: 'CtrlLeft', presses: 3 }]);
+  assert.deepEqual(report.ranking, [
+    { code: 'A', presses: 5 },
+    { code: 'B', presses: 5 },
+    { code: 'CtrlLeft', presses: 3 },
+  ]);
   assert.match(m.statusText({ ...report, retentionDays: 400 }), /部分旧记录没有小时明细/);
 
   const day = buildInsights(summaries(DAYS), { period: 'day', offset: 1 }, at('2026-03-11T10:00:00'));
@@ -95,13 +120,22 @@ test('buildInsights: "all", years and long ranges', () => {
   assert.deepEqual(all.ranking[0], { code: 'A', presses: 35 });
 
   const nothing = buildInsights([], { period: 'all' }, clock);
-  assert.deepEqual([nothing.from, nothing.until, nothing.activity.length, nothing.totals.dailyAverage],
-    ['2026-03-11', '2026-03-11', 1, 0]);
-  const onlyToday = buildInsights(summaries({ '2026-03-11': { keyboard: 7, mouse: { left: 2 } } }), { period: 'all' }, clock);
+  assert.deepEqual(
+    [nothing.from, nothing.until, nothing.activity.length, nothing.totals.dailyAverage],
+    ['2026-03-11', '2026-03-11', 1, 0],
+  );
+  const onlyToday = buildInsights(
+    summaries({ '2026-03-11': { keyboard: 7, mouse: { left: 2 } } }),
+    { period: 'all' },
+    clock,
+  );
   assert.equal(onlyToday.totals.dailyAverage, 9);
 
   const year = buildInsights(summaries(DAYS), { period: 'year' }, clock);
-  assert.deepEqual(year.series.map((s) => s.label), ['2026-01', '2026-02', '2026-03']);
+  assert.deepEqual(
+    year.series.map((s) => s.label),
+    ['2026-01', '2026-02', '2026-03'],
+  );
   assert.equal(buildInsights([], { period: 'year', offset: 1 }, clock).series.length, 12);
   const long = buildInsights([], { period: 'custom', from: '2025-02-05', until: '2026-03-11' }, clock);
   assert.equal(long.activity.length, 400);
@@ -111,15 +145,29 @@ test('buildInsights: "all", years and long ranges', () => {
 });
 
 test('the tracker answers insights queries through the same report', () => {
-  const tracker = new InputStatsTracker({ now: at('2026-03-11T10:00:00'), setTimer: () => 0, clearTimer: () => {},
-    buildInsights: (t, query) => buildInsights(Object.entries(t.days).map(([k, d]) => summarizeDay(k, d)), query, t.now) });
+  const tracker = new InputStatsTracker({
+    now: at('2026-03-11T10:00:00'),
+    setTimer: () => 0,
+    clearTimer: () => {},
+    buildInsights: (t, query) =>
+      buildInsights(
+        Object.entries(t.days).map(([k, d]) => summarizeDay(k, d)),
+        query,
+        t.now,
+      ),
+  });
   tracker.load({ days: DAYS });
   assert.equal(tracker.getInsights({ period: 'week' }).totals.combined, 18);
-  assert.throws(() => tracker.getInsights({ period: 'custom', from: 'x', until: 'y' }), { message: '请选择有效的起止日期。' });
+  assert.throws(() => tracker.getInsights({ period: 'custom', from: 'x', until: 'y' }), {
+    message: '请选择有效的起止日期。',
+  });
 });
 
 test('keyboard templates: catalogue, rows and clusters per size', () => {
-  assert.deepEqual(catalog.map((t) => t.id), ['108', '104', '100', '98', '87', '84', '68', '61']);
+  assert.deepEqual(
+    catalog.map((t) => t.id),
+    ['108', '104', '100', '98', '87', '84', '68', '61'],
+  );
   const cap = (kb, code) => kb.caps.find((c) => c.code === code);
   const k61 = createKeyboard('61');
   assert.equal(k61.caps[0].code, 'Esc');
@@ -139,8 +187,10 @@ test('keyboard templates: catalogue, rows and clusters per size', () => {
   assert.deepEqual([cap(createKeyboard('84'), 'F1').left, cap(createKeyboard('68'), 'PageDown').upper], [1, 3]);
   assert.equal(createKeyboard('nope').id, '108');
   const captions = Object.fromEntries(createKeyboard('108').caps.map((c) => [c.code, c.caption]));
-  assert.deepEqual([captions.Num7, captions['Num/'], captions.NumLock, captions.MetaLeft, captions.Backspace, captions.A],
-    ['7', '/', 'Num', 'Win', '⌫', 'A']);
+  assert.deepEqual(
+    [captions.Num7, captions['Num/'], captions.NumLock, captions.MetaLeft, captions.Backspace, captions.A],
+    ['7', '/', 'Num', 'Win', '⌫', 'A'],
+  );
   const mac = Object.fromEntries(createKeyboard('87', 'darwin').caps.map((c) => [c.code, c.caption]));
   assert.deepEqual([mac.MetaLeft, mac.AltRight], ['Cmd', 'Option']);
   // No two caps of a layout overlap.
@@ -150,7 +200,11 @@ test('keyboard templates: catalogue, rows and clusters per size', () => {
       for (let j = i + 1; j < caps.length; j += 1) {
         const a = caps[i];
         const b = caps[j];
-        const overlap = a.left < b.left + b.width && b.left < a.left + a.width && a.upper < b.upper + b.height && b.upper < a.upper + a.height;
+        const overlap =
+          a.left < b.left + b.width &&
+          b.left < a.left + a.width &&
+          a.upper < b.upper + b.height &&
+          b.upper < a.upper + a.height;
         assert.ok(!overlap, `${id}: ${a.code} and ${b.code}`);
       }
     }
@@ -158,22 +212,44 @@ test('keyboard templates: catalogue, rows and clusters per size', () => {
 });
 
 test('preferences: stored values, fallbacks and a storage that throws', () => {
-  const store = new Map([['fernwick.insights.source', 'mouse'], ['fernwick.insights.template', '999']]);
+  const store = new Map([
+    ['fernwick.insights.source', 'mouse'],
+    ['fernwick.insights.template', '999'],
+  ]);
   const storage = { getItem: (k) => (store.has(k) ? store.get(k) : null), setItem: (k, v) => store.set(k, v) };
   assert.deepEqual(m.loadPreferences(storage), { source: 'mouse', appearance: 'bars', template: '108' });
   m.savePreference(storage, 'appearance', 'lines');
   assert.equal(store.get('fernwick.insights.appearance'), 'lines');
-  const broken = { getItem: () => { throw new Error('denied'); }, setItem: () => { throw new Error('denied'); } };
+  const broken = {
+    getItem: () => {
+      throw new Error('denied');
+    },
+    setItem: () => {
+      throw new Error('denied');
+    },
+  };
   assert.deepEqual(m.loadPreferences(broken), { source: 'both', appearance: 'bars', template: '108' });
   assert.doesNotThrow(() => m.savePreference(broken, 'source', 'keyboard'));
 });
 
 test('query steps and controls', () => {
   const cases = [
-    [{ period: 'week', offset: 0 }, { previousDisabled: false, nextDisabled: true, customVisible: false }],
-    [{ period: 'month', offset: 100 }, { previousDisabled: true, nextDisabled: false, customVisible: false }],
-    [{ period: 'all', offset: 0 }, { previousDisabled: true, nextDisabled: true, customVisible: false }],
-    [{ period: 'custom', offset: 0 }, { previousDisabled: true, nextDisabled: true, customVisible: true }],
+    [
+      { period: 'week', offset: 0 },
+      { previousDisabled: false, nextDisabled: true, customVisible: false },
+    ],
+    [
+      { period: 'month', offset: 100 },
+      { previousDisabled: true, nextDisabled: false, customVisible: false },
+    ],
+    [
+      { period: 'all', offset: 0 },
+      { previousDisabled: true, nextDisabled: true, customVisible: false },
+    ],
+    [
+      { period: 'custom', offset: 0 },
+      { previousDisabled: true, nextDisabled: true, customVisible: true },
+    ],
   ];
   for (const [query, expected] of cases) {
     const { pressed, ...rest } = m.controlsState(query);
@@ -188,17 +264,36 @@ test('query steps and controls', () => {
 });
 
 test('chart geometry: axis ceiling, stacked bars, lines, captions', () => {
-  const series = Array.from({ length: 10 }, (_, i) => ({ label: `2026-03-${String(i + 1).padStart(2, '0')}`, keyboard: i, mouse: i === 9 ? 5 : 0 }));
+  const series = Array.from({ length: 10 }, (_, i) => ({
+    label: `2026-03-${String(i + 1).padStart(2, '0')}`,
+    keyboard: i,
+    mouse: i === 9 ? 5 : 0,
+  }));
   const report = { series };
   const bars = m.chartModel(report, 'both', 'bars');
   assert.equal(bars.ceiling, 16, 'peak 14 rounds up to a multiple of 4');
-  assert.deepEqual(bars.grid.map((g) => g.label), ['0', '4', '8', '12', '16']);
-  assert.deepEqual(bars.grid.map((g) => g.y), [183, 143, 103, 63, 23]);
+  assert.deepEqual(
+    bars.grid.map((g) => g.label),
+    ['0', '4', '8', '12', '16'],
+  );
+  assert.deepEqual(
+    bars.grid.map((g) => g.y),
+    [183, 143, 103, 63, 23],
+  );
   assert.equal(bars.bars.filter((b) => b.field === 'keyboard').length, 9, 'a zero bar is not drawn');
   const last = bars.bars.filter((b) => b.x === bars.bars.at(-1).x);
-  assert.deepEqual(last.map((b) => [b.field, b.height, b.y]), [['keyboard', 90, 93], ['mouse', 50, 43]]);
+  assert.deepEqual(
+    last.map((b) => [b.field, b.height, b.y]),
+    [
+      ['keyboard', 90, 93],
+      ['mouse', 50, 43],
+    ],
+  );
   assert.equal(bars.bars[0].width, 28);
-  assert.deepEqual(bars.captions.map((c) => c.text), ['03/01', '03/03', '03/05', '03/07', '03/09', '03/10']);
+  assert.deepEqual(
+    bars.captions.map((c) => c.text),
+    ['03/01', '03/03', '03/05', '03/07', '03/09', '03/10'],
+  );
   assert.equal(bars.slots[9].text, '2026-03-10 · 键盘 9 次 · 鼠标 5 次');
 
   const mouseOnly = m.chartModel(report, 'mouse', 'lines');
@@ -207,7 +302,10 @@ test('chart geometry: axis ceiling, stacked bars, lines, captions', () => {
   assert.equal(mouseOnly.lines.length, 1);
   assert.equal(mouseOnly.lines[0].points[0].x, 96.5);
   const single = m.chartModel({ series: [{ label: '09:00', keyboard: 3, mouse: 1 }] }, 'both', 'lines');
-  assert.deepEqual(single.lines.map((l) => l.dot), [true, true]);
+  assert.deepEqual(
+    single.lines.map((l) => l.dot),
+    [true, true],
+  );
   assert.equal(single.captions[0].text, '09:00');
   assert.equal(m.chartModel({ series: [{ label: 'x', keyboard: 0, mouse: 0 }] }).empty, true);
   assert.equal(m.chartModel({ series: [] }).ceiling, 4);
@@ -215,17 +313,42 @@ test('chart geometry: axis ceiling, stacked bars, lines, captions', () => {
 
 test('calendar shades, ranking shares and the key heat map', () => {
   const report = {
-    from: '2026-03-09', until: '2026-03-11',
-    activity: [{ date: '2026-03-09', keyboard: 0, mouse: 0 }, { date: '2026-03-10', keyboard: 25, mouse: 75 }, { date: '2026-03-11', keyboard: 0, mouse: 36 }],
-    ranking: [{ code: 'A', presses: 40 }, { code: 'S', presses: 10 }],
+    from: '2026-03-09',
+    until: '2026-03-11',
+    activity: [
+      { date: '2026-03-09', keyboard: 0, mouse: 0 },
+      { date: '2026-03-10', keyboard: 25, mouse: 75 },
+      { date: '2026-03-11', keyboard: 0, mouse: 36 },
+    ],
+    ranking: [
+      { code: 'A', presses: 40 },
+      { code: 'S', presses: 10 },
+    ],
     keyCounts: { A: 400, S: 100, Fn: 3 },
   };
-  assert.deepEqual(m.calendarCells(report, 'both').map((c) => c.shade), [0, 1, 0.66]);
-  assert.deepEqual(m.calendarCells(report, 'keyboard').map((c) => c.shade), [0, 1, 0]);
+  assert.deepEqual(
+    m.calendarCells(report, 'both').map((c) => c.shade),
+    [0, 1, 0.66],
+  );
+  assert.deepEqual(
+    m.calendarCells(report, 'keyboard').map((c) => c.shade),
+    [0, 1, 0],
+  );
   assert.equal(m.calendarCells(report)[1].tooltip, '2026-03-10 · 100 次');
-  assert.deepEqual(m.rankingRows(report).map((r) => [r.index, r.code, r.share]), [[1, 'A', 100], [2, 'S', 25]]);
+  assert.deepEqual(
+    m.rankingRows(report).map((r) => [r.index, r.code, r.share]),
+    [
+      [1, 'A', 100],
+      [2, 'S', 25],
+    ],
+  );
 
-  for (const [presses, max, heat, hot] of [[0, 400, 0, false], [400, 400, 0.9, true], [100, 400, 0.53, false], [1, 0, 0.9, true]]) {
+  for (const [presses, max, heat, hot] of [
+    [0, 400, 0, false],
+    [400, 400, 0.9, true],
+    [100, 400, 0.53, false],
+    [1, 0, 0.9, true],
+  ]) {
     assert.deepEqual(m.keyHeat(presses, max), { heat, hot }, `${presses}/${max}`);
   }
   assert.equal(m.heatColor(0), 'rgb(244, 244, 247)');
@@ -238,6 +361,8 @@ test('calendar shades, ranking shares and the key heat map', () => {
   assert.equal(m.keyboardHint(report, createKeyboard('61')), '2026-03-09 — 2026-03-11 · 61 键 · 颜色越深按得越多');
   assert.equal(m.keyboardHint(null, createKeyboard('87')), '等待统计数据 · 87 键 · 颜色越深按得越多');
   assert.equal(m.rangeLabel({ from: '2026-03-11', until: '2026-03-11' }), '2026-03-11');
-  assert.deepEqual(m.metricTiles({ totals: { keyboard: 12345, mouse: 2, dailyAverage: 6, activeDays: 2 } }).map((t) => t.value),
-    ['12,345', '2', '6', '2']);
+  assert.deepEqual(
+    m.metricTiles({ totals: { keyboard: 12345, mouse: 2, dailyAverage: 6, activeDays: 2 } }).map((t) => t.value),
+    ['12,345', '2', '6', '2'],
+  );
 });

@@ -2,22 +2,50 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  InputStatsTracker, normalizeDay, createStatsService, statsEventFromDom, dateKey, keyName,
+  InputStatsTracker,
+  normalizeDay,
+  createStatsService,
+  statsEventFromDom,
+  dateKey,
+  keyName,
 } from '../../../../web/utils/stats.js';
 
 function clock(start) {
   let t = new Date(start).getTime();
-  return { now: () => new Date(t), advance: (ms) => { t += ms; }, set: (s) => { t = new Date(s).getTime(); } };
+  return {
+    now: () => new Date(t),
+    advance: (ms) => {
+      t += ms;
+    },
+    set: (s) => {
+      t = new Date(s).getTime();
+    },
+  };
 }
 
 function timers() {
   const queue = [];
   return {
-    setTimer: (fn, ms) => { const h = { fn, ms }; queue.push(h); return h; },
-    get delays() { return queue.map((h) => h.ms); },
-    clearTimer: (h) => { const i = queue.indexOf(h); if (i >= 0) queue.splice(i, 1); },
-    fire: () => { const all = queue.splice(0); all.forEach((h) => h.fn()); return all.length; },
-    get pending() { return queue.length; },
+    setTimer: (fn, ms) => {
+      const h = { fn, ms };
+      queue.push(h);
+      return h;
+    },
+    get delays() {
+      return queue.map((h) => h.ms);
+    },
+    clearTimer: (h) => {
+      const i = queue.indexOf(h);
+      if (i >= 0) queue.splice(i, 1);
+    },
+    fire: () => {
+      const all = queue.splice(0);
+      all.forEach((h) => h.fn());
+      return all.length;
+    },
+    get pending() {
+      return queue.length;
+    },
   };
 }
 
@@ -29,7 +57,14 @@ function tracker(start = '2026-03-10T10:15:00') {
   return { tr, c, t };
 }
 
-const key = (code, mods = {}) => ({ keycode: code, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, ...mods });
+const key = (code, mods = {}) => ({
+  keycode: code,
+  ctrlKey: false,
+  altKey: false,
+  shiftKey: false,
+  metaKey: false,
+  ...mods,
+});
 
 test('normalizeDay keeps only valid values and merges legacy key names', () => {
   const day = normalizeDay({
@@ -55,7 +90,9 @@ test('normalizeDay keeps only valid values and merges legacy key names', () => {
 });
 
 test('normalizeDay lets no prototype keys through', () => {
-  const day = normalizeDay(JSON.parse('{"keyMap": {"__proto__": 5, "constructor": 2}, "shortcutMap": {"__proto__": 1}}'));
+  const day = normalizeDay(
+    JSON.parse('{"keyMap": {"__proto__": 5, "constructor": 2}, "shortcutMap": {"__proto__": 1}}'),
+  );
   assert.equal(day.keyMap.__proto__, 5);
   assert.equal(Object.getPrototypeOf(day.keyMap), null);
   assert.equal({}.polluted, undefined);
@@ -63,16 +100,46 @@ test('normalizeDay lets no prototype keys through', () => {
 
 test('key presses, modifiers and shortcuts', async (t) => {
   const cases = [
-    { name: 'Ctrl+S', events: [key(29, { ctrlKey: true }), key(31, { ctrlKey: true })],
-      keyMap: { CtrlLeft: 1, S: 1 }, keyboard: 1, shortcuts: 1, shortcutMap: { 'Ctrl+S': 1 } },
-    { name: 'Shift+A', events: [key(42, { shiftKey: true }), key(30, { shiftKey: true })],
-      keyMap: { ShiftLeft: 1, A: 1 }, keyboard: 1, shortcuts: 0, shortcutMap: {} },
-    { name: 'Ctrl+Shift+Win+K', events: [key(37, { ctrlKey: true, shiftKey: true, metaKey: true })],
-      keyMap: { K: 1 }, keyboard: 1, shortcuts: 1, shortcutMap: { 'Ctrl+Shift+Win+K': 1 } },
-    { name: 'a lone modifier', events: [key(56, { altKey: true })],
-      keyMap: { AltLeft: 1 }, keyboard: 0, shortcuts: 0, shortcutMap: {} },
-    { name: 'a held key counts once', events: [key(30), key(30), key(30)],
-      keyMap: { A: 1 }, keyboard: 1, shortcuts: 0, shortcutMap: {} },
+    {
+      name: 'Ctrl+S',
+      events: [key(29, { ctrlKey: true }), key(31, { ctrlKey: true })],
+      keyMap: { CtrlLeft: 1, S: 1 },
+      keyboard: 1,
+      shortcuts: 1,
+      shortcutMap: { 'Ctrl+S': 1 },
+    },
+    {
+      name: 'Shift+A',
+      events: [key(42, { shiftKey: true }), key(30, { shiftKey: true })],
+      keyMap: { ShiftLeft: 1, A: 1 },
+      keyboard: 1,
+      shortcuts: 0,
+      shortcutMap: {},
+    },
+    {
+      name: 'Ctrl+Shift+Win+K',
+      events: [key(37, { ctrlKey: true, shiftKey: true, metaKey: true })],
+      keyMap: { K: 1 },
+      keyboard: 1,
+      shortcuts: 1,
+      shortcutMap: { 'Ctrl+Shift+Win+K': 1 },
+    },
+    {
+      name: 'a lone modifier',
+      events: [key(56, { altKey: true })],
+      keyMap: { AltLeft: 1 },
+      keyboard: 0,
+      shortcuts: 0,
+      shortcutMap: {},
+    },
+    {
+      name: 'a held key counts once',
+      events: [key(30), key(30), key(30)],
+      keyMap: { A: 1 },
+      keyboard: 1,
+      shortcuts: 0,
+      shortcutMap: {},
+    },
   ];
   for (const c of cases) {
     await t.test(c.name, () => {
@@ -113,7 +180,10 @@ test('release lets a key count again; wheel and buttons', () => {
 test('saves are debounced to one per 2 s, carrying everything counted', () => {
   const { tr, t } = tracker();
   let flushes = 0;
-  tr.flush = () => { flushes += 1; tr.dirty = false; };
+  tr.flush = () => {
+    flushes += 1;
+    tr.dirty = false;
+  };
   for (let i = 0; i < 20; i += 1) tr.handleEvent('mousedown', { button: 1 });
   assert.deepEqual(t.delays, [2000]);
   t.fire();
@@ -135,7 +205,9 @@ test('a day keeps its 300 most used shortcuts on save', () => {
 
 test('midnight rollover and pruning follow the local calendar', async (t) => {
   const saved = process.env.TZ;
-  t.after(() => { process.env.TZ = saved; });
+  t.after(() => {
+    process.env.TZ = saved;
+  });
   for (const zone of ['Asia/Shanghai', 'America/New_York']) {
     await t.test(zone, () => {
       process.env.TZ = zone;
@@ -150,7 +222,10 @@ test('midnight rollover and pruning follow the local calendar', async (t) => {
       assert.equal(state.week.length, 7);
       assert.equal(state.week[6].date, '2026-03-08');
       assert.equal(state.week[0].date, '2026-03-02');
-      assert.deepEqual(state.availableDays.map((d) => d.date), ['2026-03-08', '2026-03-07']);
+      assert.deepEqual(
+        state.availableDays.map((d) => d.date),
+        ['2026-03-08', '2026-03-07'],
+      );
       // 399 days back is kept, 400 is pruned.
       tr.days['2025-02-02'] = normalizeDay({ keyboard: 1 });
       tr.days['2025-02-01'] = normalizeDay({ keyboard: 1 });
@@ -214,8 +289,14 @@ test('reset "all" writes at once; setStatsRecording switches native counting fir
   let refuse = false;
   const c = clock('2026-03-10T10:00:00');
   const svc = await createStatsService({
-    invoke, now: c.now, ...timers(), isWindows: true,
-    inputOptions: async (on, desktop) => { calls.push([on, desktop]); if (refuse) throw new Error('无法启用桌面操作计数'); },
+    invoke,
+    now: c.now,
+    ...timers(),
+    isWindows: true,
+    inputOptions: async (on, desktop) => {
+      calls.push([on, desktop]);
+      if (refuse) throw new Error('无法启用桌面操作计数');
+    },
   });
   const after = await svc.resetStats('all');
   assert.equal(writes.length, 1);
@@ -252,13 +333,21 @@ test('background counts reach the tracker only with background counting on', asy
 
 test('in-app capture: scan codes from the desk table, private fields skipped', () => {
   const inPassword = { closest: (sel) => (sel.includes('input[type=password]') ? {} : null) };
-  assert.deepEqual(statsEventFromDom('keydown', { code: 'KeyS', ctrlKey: true, target: null }),
-    { keycode: 31, ctrlKey: true, altKey: false, shiftKey: false, metaKey: false });
+  assert.deepEqual(statsEventFromDom('keydown', { code: 'KeyS', ctrlKey: true, target: null }), {
+    keycode: 31,
+    ctrlKey: true,
+    altKey: false,
+    shiftKey: false,
+    metaKey: false,
+  });
   assert.equal(statsEventFromDom('keydown', { code: 'KeyS', target: inPassword }), null);
   assert.equal(statsEventFromDom('keydown', { code: 'KeyS', repeat: true }), null);
   assert.equal(statsEventFromDom('keydown', { code: 'ArrowUp' }), null, 'keys outside the desk table are not counted');
   assert.equal(statsEventFromDom('keydown', { code: 'AltRight' }).keycode, 3640);
-  assert.deepEqual([0, 1, 2, 3, 4].map((b) => statsEventFromDom('mousedown', { button: b }).button), [1, 3, 2, 4, 5]);
+  assert.deepEqual(
+    [0, 1, 2, 3, 4].map((b) => statsEventFromDom('mousedown', { button: b }).button),
+    [1, 3, 2, 4, 5],
+  );
   assert.equal(statsEventFromDom('wheel', { deltaY: -240 }).rotation, -1);
   assert.equal(statsEventFromDom('wheel', { deltaY: 0, deltaX: 50 }).rotation, 0);
   assert.equal(keyName(57), 'Space');

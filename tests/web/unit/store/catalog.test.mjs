@@ -4,12 +4,28 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  categoryOptions, filteredStoreProducts, keptCategory, purchaseConfirm, resolveStoreState, storeActionState,
-  storeCardModel, storeSummaryModel, visibleSelection,
+  categoryOptions,
+  filteredStoreProducts,
+  keptCategory,
+  purchaseConfirm,
+  resolveStoreState,
+  storeActionState,
+  storeCardModel,
+  storeSummaryModel,
+  visibleSelection,
 } from '../../../../web/pages/store/catalog.js';
 import { createStorePurchases } from '../../../../web/bridge/store.js';
 
-const p = (productId, extra) => ({ productId, name: productId, category: '静态光标', rating: 5, salesCount: 0, pricePoints: 100, priceText: '100积分', ...extra });
+const p = (productId, extra) => ({
+  productId,
+  name: productId,
+  category: '静态光标',
+  rating: 5,
+  salesCount: 0,
+  pricePoints: 100,
+  priceText: '100积分',
+  ...extra,
+});
 
 const catalogue = [
   p('a', { name: 'Aurora', category: 'neon', pricePoints: 300, rating: 4.5, salesCount: 10 }),
@@ -30,7 +46,8 @@ test('filters and sorts the catalogue', () => {
     [{ category: '静态光标' }, 'bdc', 'one category'],
     [{ category: '静态光标', sort: '只看已拥有', search: 'dune' }, 'd', 'all filters together'],
   ];
-  for (const [filters, expect, what] of cases) assert.equal(ids(filteredStoreProducts(catalogue, filters)), expect, what);
+  for (const [filters, expect, what] of cases)
+    assert.equal(ids(filteredStoreProducts(catalogue, filters)), expect, what);
 });
 
 test('categories: distinct, sorted after 全部分类; the choice kept while it exists', () => {
@@ -61,18 +78,29 @@ test('actions and badges by ownership and install', () => {
     assert.equal(storeSummaryModel(product).buy.text, buy);
   }
   const none = storeSummaryModel(null);
-  assert.deepEqual([none.badge.text, none.name, none.price, none.coverText, none.buy.disabled, none.previewDisabled],
-    ['未选择', '未选择商品', '0积分', '未选中', true, true]);
+  assert.deepEqual(
+    [none.badge.text, none.name, none.price, none.coverText, none.buy.disabled, none.previewDisabled],
+    ['未选择', '未选择商品', '0积分', '未选中', true, true],
+  );
 });
 
 test('card and summary texts', () => {
-  const card = storeCardModel(p('x', { rating: 4, salesCount: 12, includedCount: 17, description: '说明', originalPriceText: '200积分' }));
-  assert.deepEqual([card.ratingText, card.includedText, card.subtitle, card.originalPriceText],
-    ['4.0 分 · 12 人买过', '17 状态', '说明', '200积分']);
-  const summary = storeSummaryModel(p('x', { includedCount: 9, rating: 4.25, salesCount: 3, coverUrl: 'http://x/c.png' }));
+  const card = storeCardModel(
+    p('x', { rating: 4, salesCount: 12, includedCount: 17, description: '说明', originalPriceText: '200积分' }),
+  );
+  assert.deepEqual(
+    [card.ratingText, card.includedText, card.subtitle, card.originalPriceText],
+    ['4.0 分 · 12 人买过', '17 状态', '说明', '200积分'],
+  );
+  const summary = storeSummaryModel(
+    p('x', { includedCount: 9, rating: 4.25, salesCount: 3, coverUrl: 'http://x/c.png' }),
+  );
   assert.deepEqual(summary.lines, ['静态光标 · 9 个状态', '4.3 分 · 3 人买过']);
   assert.equal(summary.coverText, '加载中...');
-  assert.equal(purchaseConfirm(p('x', { name: '极光' }), 250).message, '确认购买 极光 吗？\n将扣减 100积分，当前积分 250。');
+  assert.equal(
+    purchaseConfirm(p('x', { name: '极光' }), 250).message,
+    '确认购买 极光 吗？\n将扣减 100积分，当前积分 250。',
+  );
 });
 
 function network(script) {
@@ -89,7 +117,11 @@ function network(script) {
 }
 
 test('purchase: buy, refresh, install, one purchase per product at a time', async () => {
-  const net = network({ holdBuy: true, buyStore: { message: '购买成功', afterPoints: 10 }, installStore: { installedDir: '/p/A', selectedName: 'A' } });
+  const net = network({
+    holdBuy: true,
+    buyStore: { message: '购买成功', afterPoints: 10 },
+    installStore: { installedDir: '/p/A', selectedName: 'A' },
+  });
   const { purchaseStore } = createStorePurchases({ request: net.request, log: () => {} });
   const first = purchaseStore('7');
   await assert.rejects(purchaseStore('7'), { message: '正在处理购买请求' });
@@ -97,8 +129,14 @@ test('purchase: buy, refresh, install, one purchase per product at a time', asyn
   net.open();
   assert.deepEqual(await first, { message: '购买成功', afterPoints: 10, installedDir: '/p/A', selectedName: 'A' });
   await other;
-  assert.deepEqual(net.calls.filter(([a]) => a === 'installStore').map(([, d]) => d.id).sort(), ['7', '8'],
-    'another product is bought alongside');
+  assert.deepEqual(
+    net.calls
+      .filter(([a]) => a === 'installStore')
+      .map(([, d]) => d.id)
+      .sort(),
+    ['7', '8'],
+    'another product is bought alongside',
+  );
   const again = purchaseStore('7');
   net.open();
   assert.ok(await again, 'free again once settled');
@@ -106,11 +144,22 @@ test('purchase: buy, refresh, install, one purchase per product at a time', asyn
 
 test('purchase: a failed install still answers the purchase; a failed refresh is only logged', async () => {
   const logged = [];
-  const net = network({ buyStore: { message: '购买成功' }, store: new Error('网络错误'), installStore: new Error("Error invoking remote method 'network': Error: 下载失败") });
+  const net = network({
+    buyStore: { message: '购买成功' },
+    store: new Error('网络错误'),
+    installStore: new Error("Error invoking remote method 'network': Error: 下载失败"),
+  });
   const { purchaseStore } = createStorePurchases({ request: net.request, log: (e) => logged.push(e.message) });
   assert.deepEqual(await purchaseStore('7'), { message: '购买成功，安装失败：下载失败', installError: true });
   assert.deepEqual(logged, ['网络错误']);
-  assert.deepEqual(net.calls.map(([a, d]) => [a, d]), [['buyStore', { id: '7' }], ['store', undefined], ['installStore', { id: '7' }]]);
+  assert.deepEqual(
+    net.calls.map(([a, d]) => [a, d]),
+    [
+      ['buyStore', { id: '7' }],
+      ['store', undefined],
+      ['installStore', { id: '7' }],
+    ],
+  );
 
   const refused = network({ buyStore: new Error('积分不足') });
   await assert.rejects(createStorePurchases({ request: refused.request }).purchaseStore('7'), { message: '积分不足' });

@@ -18,7 +18,7 @@ function stripComments(source) {
     } else if (ch === '/' && next === '*') {
       const end = source.indexOf('*/', i + 2);
       i = end < 0 ? source.length : end + 2;
-    } else if (ch === '\'' || ch === '"' || ch === '`') {
+    } else if (ch === "'" || ch === '"' || ch === '`') {
       let j = i + 1;
       while (j < source.length && source[j] !== ch) j += source[j] === '\\' ? 2 : 1;
       out += ch === '`' ? '``' : source.slice(i, j + 1);
@@ -44,7 +44,8 @@ export function staticSpecifiers(source) {
 // The file a specifier names, relative to web/, or null for a bare name.
 export function resolveSpecifier(from, specifier) {
   if (specifier.startsWith('/')) return path.posix.normalize(specifier.slice(1));
-  if (specifier.startsWith('./') || specifier.startsWith('../')) return path.posix.normalize(path.posix.join(path.posix.dirname(from), specifier));
+  if (specifier.startsWith('./') || specifier.startsWith('../'))
+    return path.posix.normalize(path.posix.join(path.posix.dirname(from), specifier));
   return null;
 }
 

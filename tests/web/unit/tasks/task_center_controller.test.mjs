@@ -8,7 +8,10 @@ import { createTaskCenter } from '../../../../web/pages/tasks/task-center-contro
 function deferred() {
   let resolve;
   let reject;
-  const promise = new Promise((res, rej) => { resolve = res; reject = rej; });
+  const promise = new Promise((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
   return { promise, resolve, reject };
 }
 
@@ -28,11 +31,31 @@ function fakeHost({ session = 'session-1', visible = true } = {}) {
     points: null,
     sessionKey: () => host.session,
     isVisible: () => host.visible,
-    getTaskCenter: () => { const d = deferred(); pending.tasks.push(d); log.push('tasks'); return d.promise; },
-    signIn: () => { const d = deferred(); pending.signIn.push(d); log.push('signIn'); return d.promise; },
-    claim: (code) => { const d = deferred(); pending.claim.push(d); log.push(`claim ${code}`); return d.promise; },
-    refreshSnapshot: async () => { log.push('snapshot'); if (host.snapshotFails) throw new Error('x'); },
-    applyPoints: (points) => { host.points = points; },
+    getTaskCenter: () => {
+      const d = deferred();
+      pending.tasks.push(d);
+      log.push('tasks');
+      return d.promise;
+    },
+    signIn: () => {
+      const d = deferred();
+      pending.signIn.push(d);
+      log.push('signIn');
+      return d.promise;
+    },
+    claim: (code) => {
+      const d = deferred();
+      pending.claim.push(d);
+      log.push(`claim ${code}`);
+      return d.promise;
+    },
+    refreshSnapshot: async () => {
+      log.push('snapshot');
+      if (host.snapshotFails) throw new Error('x');
+    },
+    applyPoints: (points) => {
+      host.points = points;
+    },
     render: () => {},
     toast: (message, kind = '') => log.push(`toast${kind ? `:${kind}` : ''} ${message}`),
     status: (text) => log.push(`status ${text}`),

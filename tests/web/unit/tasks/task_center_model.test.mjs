@@ -4,13 +4,31 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  normalizeTaskCenterData, taskStatusBadge, taskAction, taskProgress, taskCenterSummary, taskIcon,
-  taskCenterView, resolveTaskJump, taskJumpTarget, signInToast, claimToast, taskCard, taskName,
+  normalizeTaskCenterData,
+  taskStatusBadge,
+  taskAction,
+  taskProgress,
+  taskCenterSummary,
+  taskIcon,
+  taskCenterView,
+  resolveTaskJump,
+  taskJumpTarget,
+  signInToast,
+  claimToast,
+  taskCard,
+  taskName,
 } from '../../../../web/pages/tasks/task-center-model.js';
 
 test('the answer is normalised member by member; anything of the wrong type becomes the default', () => {
-  const empty = { points: { current: 0, total: 0 }, dailyTasks: [], weeklyTasks: [], achievementTasks: [], promotionTasks: [] };
-  for (const raw of [null, undefined, 'x', 3, [], {}]) assert.deepEqual(normalizeTaskCenterData(raw), empty, String(raw));
+  const empty = {
+    points: { current: 0, total: 0 },
+    dailyTasks: [],
+    weeklyTasks: [],
+    achievementTasks: [],
+    promotionTasks: [],
+  };
+  for (const raw of [null, undefined, 'x', 3, [], {}])
+    assert.deepEqual(normalizeTaskCenterData(raw), empty, String(raw));
   const data = normalizeTaskCenterData({
     points: { current: 120, total: '900' },
     dailyTasks: [{ taskId: 'a' }, null, 'b', [1]],
@@ -21,7 +39,10 @@ test('the answer is normalised member by member; anything of the wrong type beco
   assert.deepEqual(data.dailyTasks, [{ taskId: 'a' }]);
   assert.deepEqual(data.weeklyTasks, []);
   assert.deepEqual(data.promotionTasks, [{ taskId: 'p' }]);
-  assert.deepEqual(normalizeTaskCenterData({ points: { current: NaN, total: Infinity } }).points, { current: 0, total: 0 });
+  assert.deepEqual(normalizeTaskCenterData({ points: { current: NaN, total: Infinity } }).points, {
+    current: 0,
+    total: 0,
+  });
 });
 
 test('badge and action button for each task state', () => {
@@ -39,12 +60,39 @@ test('badge and action button for each task state', () => {
     ['approved', { submissionStatus: 1, taskType: 4 }, 'daily', '审核通过', 'done', '查看记录', 'promotion', false],
     ['rejected', { submissionStatus: 2 }, 'promotion', '审核驳回', 'pending', '重新提交', 'promotion', false],
     ['withdrawn', { submissionStatus: 3 }, 'promotion', '已撤销', 'pending', '重新提交', 'promotion', false],
-    ['promotion not submitted', { submissionStatus: null }, 'promotion', '进行中', 'progress', '去完成', 'promotion', false],
+    [
+      'promotion not submitted',
+      { submissionStatus: null },
+      'promotion',
+      '进行中',
+      'progress',
+      '去完成',
+      'promotion',
+      false,
+    ],
     ['promotion closed', { canSubmit: false }, 'promotion', '进行中', 'progress', '查看记录', 'promotion', false],
     ['unknown status', { submissionStatus: 7 }, 'promotion', '进行中', 'progress', '去完成', 'promotion', false],
     ['status outside promotion', { submissionStatus: 0 }, 'daily', '进行中', 'progress', '进行中', null, true],
-    ['with a jump target', { extConfig: { linkPath: 'nav:stats' } }, 'achievement', '进行中', 'progress', '去完成', 'go', false],
-    ['blank jump target', { extConfig: { linkPath: '  ', linkUrl: ' ' } }, 'daily', '进行中', 'progress', '进行中', null, true],
+    [
+      'with a jump target',
+      { extConfig: { linkPath: 'nav:stats' } },
+      'achievement',
+      '进行中',
+      'progress',
+      '去完成',
+      'go',
+      false,
+    ],
+    [
+      'blank jump target',
+      { extConfig: { linkPath: '  ', linkUrl: ' ' } },
+      'daily',
+      '进行中',
+      'progress',
+      '进行中',
+      null,
+      true,
+    ],
     ['in progress', { progress: 1, target: 3 }, 'daily', '进行中', 'progress', '进行中', null, true],
   ];
   for (const [what, task, section, badge, tone, label, action, disabled] of cases) {
@@ -66,7 +114,11 @@ test('progress: target at least 1, progress clamped into 0..target, percentage r
     [{}, 0, 1, 0],
   ];
   for (const [task, progress, target, percent] of cases) {
-    assert.deepEqual(taskProgress(task), { progress, target, percent, text: `${progress}/${target}` }, JSON.stringify(task));
+    assert.deepEqual(
+      taskProgress(task),
+      { progress, target, percent, text: `${progress}/${target}` },
+      JSON.stringify(task),
+    );
   }
 });
 
@@ -84,7 +136,10 @@ test('summary line of the points card', () => {
   const cases = [
     [{}, '当前平台还没有配置任务。'],
     [{ dailyTasks: [{ completed: true }, { claimed: true }, {}] }, '今日任务 2/3 已完成 · 共 3 项任务'],
-    [{ dailyTasks: [claimable], weeklyTasks: [claimable, { completed: true }] }, '今日任务 1/1 已完成 · 2 项奖励待领取'],
+    [
+      { dailyTasks: [claimable], weeklyTasks: [claimable, { completed: true }] },
+      '今日任务 1/1 已完成 · 2 项奖励待领取',
+    ],
     [{ weeklyTasks: [{}, { ...claimable, claimed: true }] }, '共 2 项任务'],
     [{ achievementTasks: [claimable] }, '1 项奖励待领取'],
   ];
@@ -93,16 +148,26 @@ test('summary line of the points card', () => {
 
 test('the view by state: signed out, loading, failed first load, sections and the active tab', () => {
   const data = normalizeTaskCenterData({ weeklyTasks: [{ taskId: 'w1' }], promotionTasks: [{ taskId: 'p1' }] });
-  const view = (over, session = true) => taskCenterView({ data, loaded: true, loading: false, error: '', activeTab: null, busyTaskCode: '', ...over }, session);
+  const view = (over, session = true) =>
+    taskCenterView(
+      { data, loaded: true, loading: false, error: '', activeTab: null, busyTaskCode: '', ...over },
+      session,
+    );
 
   assert.equal(view({}, false).mode, 'signed-out');
   assert.equal(view({}, false).summary, '登录后即可签到、做任务和领取积分。');
   assert.equal(view({ loaded: false, loading: true }).mode, 'loading');
-  assert.deepEqual([view({ loaded: false, error: '网络错误' }).mode, view({ loaded: false, error: '网络错误' }).error], ['error', '网络错误']);
+  assert.deepEqual(
+    [view({ loaded: false, error: '网络错误' }).mode, view({ loaded: false, error: '网络错误' }).error],
+    ['error', '网络错误'],
+  );
   assert.equal(view({ error: '网络错误' }).mode, 'list', 'a later failure keeps the list');
 
   const weeklyOnly = taskCenterView({ data: normalizeTaskCenterData({ weeklyTasks: [{}] }), loaded: true }, true);
-  assert.deepEqual(weeklyOnly.sections.map((s) => [s.key, s.label, s.count]), [['weekly', '周常任务', 1]]);
+  assert.deepEqual(
+    weeklyOnly.sections.map((s) => [s.key, s.label, s.count]),
+    [['weekly', '周常任务', 1]],
+  );
   assert.equal(weeklyOnly.activeTab, 'weekly');
 
   assert.equal(view({ activeTab: 'promotion' }).activeTab, 'promotion');
@@ -122,11 +187,19 @@ test('cards carry the task code, falling back to the task id', () => {
 
 test('jump targets', () => {
   const cases = [
-    ['', 'empty'], ['   ', 'empty'],
-    ['https://example.com/post', 'url'], ['HTTP://example.com', 'url'],
-    ['file:///etc/passwd', 'unsupported'], ['javascript://x', 'unsupported'],
-    ['NAV:Stats', 'stats'], ['store', 'store'], ['nav:cursor', 'local'], ['local', 'local'],
-    ['tasks', 'here'], ['nav:task-center', 'here'], ['nav:shop', 'unsupported'],
+    ['', 'empty'],
+    ['   ', 'empty'],
+    ['https://example.com/post', 'url'],
+    ['HTTP://example.com', 'url'],
+    ['file:///etc/passwd', 'unsupported'],
+    ['javascript://x', 'unsupported'],
+    ['NAV:Stats', 'stats'],
+    ['store', 'store'],
+    ['nav:cursor', 'local'],
+    ['local', 'local'],
+    ['tasks', 'here'],
+    ['nav:task-center', 'here'],
+    ['nav:shop', 'unsupported'],
   ];
   for (const [target, kind] of cases) assert.equal(resolveTaskJump(target).kind, kind, target);
   assert.equal(resolveTaskJump('nav:shop').target, 'nav:shop');

@@ -5,9 +5,24 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  taskPromotionConfig, formFields, positiveInt, allowedTypes, fileIds, guideOf, copyAssistantOf, copyDraft,
-  copyBodyText, imageGroupsOf, recordView, submissionState, addFiles, checkSubmission, buildSubmission, isWebAddress,
-  answerList, PICTURE_TYPES,
+  taskPromotionConfig,
+  formFields,
+  positiveInt,
+  allowedTypes,
+  fileIds,
+  guideOf,
+  copyAssistantOf,
+  copyDraft,
+  copyBodyText,
+  imageGroupsOf,
+  recordView,
+  submissionState,
+  addFiles,
+  checkSubmission,
+  buildSubmission,
+  isWebAddress,
+  answerList,
+  PICTURE_TYPES,
 } from '../../../../web/pages/tasks/task-promotion-model.js';
 
 test('configuration: extConfig, marketingConfig and its content merged, later winning; texts parsed', () => {
@@ -21,7 +36,17 @@ test('configuration: extConfig, marketingConfig and its content merged, later wi
 });
 
 test('positive integers and allowed file types', () => {
-  for (const [value, expected] of [[3.9, 3], ['12', 12], [0, 7], [-2, 7], ['x', 7], ['', 7], [null, 7], [true, 7], [2 ** 60, 7]]) {
+  for (const [value, expected] of [
+    [3.9, 3],
+    ['12', 12],
+    [0, 7],
+    [-2, 7],
+    ['x', 7],
+    ['', 7],
+    [null, 7],
+    [true, 7],
+    [2 ** 60, 7],
+  ]) {
     assert.equal(positiveInt(value, 7), expected, String(value));
   }
   assert.deepEqual(allowedTypes(['.PNG', 'pdf']), ['png']);
@@ -42,7 +67,10 @@ test('form fields: keys trimmed, defaults by type, empty keys dropped, sorted by
       ],
     },
   });
-  assert.deepEqual(fields.map((f) => f.key), ['shots', 'note', 'postUrl']);
+  assert.deepEqual(
+    fields.map((f) => f.key),
+    ['shots', 'note', 'postUrl'],
+  );
   const [shots, note, url] = fields;
   assert.deepEqual([url.label, url.type, url.required, url.maxLength, url.sortNo], ['postUrl', 'url', true, 200, 5]);
   assert.deepEqual([shots.minFileCount, shots.maxFileCount, shots.maxFileSizeMb], [2, 2, 3]);
@@ -75,21 +103,42 @@ test('guide: steps of both kinds, lists, reject tips without repeats', () => {
 });
 
 test('copy drafts take titles and bodies in turn and rotate the hashtags', () => {
-  const copy = copyAssistantOf({ copyConfig: { titleTemplates: ['T1', 'T2'], contentTemplates: ['B1'], hashtags: ['#a', '#b', '#c', '#a'], hashtagUseCount: 2 } });
-  assert.deepEqual([0, 1, 2, 3].map((i) => copyDraft(copy, i)), [
-    { title: 'T1', body: 'B1', topics: '#a #b' },
-    { title: 'T2', body: 'B1', topics: '#b #c' },
-    { title: 'T1', body: 'B1', topics: '#c #a' },
-    { title: 'T2', body: 'B1', topics: '#a #b' },
-  ]);
+  const copy = copyAssistantOf({
+    copyConfig: {
+      titleTemplates: ['T1', 'T2'],
+      contentTemplates: ['B1'],
+      hashtags: ['#a', '#b', '#c', '#a'],
+      hashtagUseCount: 2,
+    },
+  });
+  assert.deepEqual(
+    [0, 1, 2, 3].map((i) => copyDraft(copy, i)),
+    [
+      { title: 'T1', body: 'B1', topics: '#a #b' },
+      { title: 'T2', body: 'B1', topics: '#b #c' },
+      { title: 'T1', body: 'B1', topics: '#c #a' },
+      { title: 'T2', body: 'B1', topics: '#a #b' },
+    ],
+  );
   assert.equal(copyBodyText(copyDraft(copy, 0)), 'B1\n\n#a #b');
   assert.equal(copyAssistantOf({ copyConfig: { hashtags: ['#x'] } }).useCount, 3);
   assert.equal(copyAssistantOf({}).enabled, false);
 });
 
 test('image groups keep those with file ids and name the unnamed', () => {
-  const groups = imageGroupsOf({ imageConfig: { groups: [{ name: '', fileIds: ['1'] }, { name: '空', fileIds: [] }, { name: '海报', remark: '任选', fileIds: [2] }] } });
-  assert.deepEqual(groups, [{ name: '素材组 1', remark: '', fileIds: ['1'] }, { name: '海报', remark: '任选', fileIds: ['2'] }]);
+  const groups = imageGroupsOf({
+    imageConfig: {
+      groups: [
+        { name: '', fileIds: ['1'] },
+        { name: '空', fileIds: [] },
+        { name: '海报', remark: '任选', fileIds: [2] },
+      ],
+    },
+  });
+  assert.deepEqual(groups, [
+    { name: '素材组 1', remark: '', fileIds: ['1'] },
+    { name: '海报', remark: '任选', fileIds: ['2'] },
+  ]);
 });
 
 const FIELDS = formFields({
@@ -97,22 +146,62 @@ const FIELDS = formFields({
     fields: [
       { key: 'postUrl', label: '帖子链接', type: 'url', required: true },
       { key: 'nick', label: '昵称' },
-      { key: 'shots', label: '截图', type: 'file', maxFileCount: 2, maxFileSizeMb: 1, allowedFileTypes: ['png', 'jpg'] },
+      {
+        key: 'shots',
+        label: '截图',
+        type: 'file',
+        maxFileCount: 2,
+        maxFileSizeMb: 1,
+        allowedFileTypes: ['png', 'jpg'],
+      },
     ],
   },
 });
 
 test('records: status names, values by field, the post link, withdrawal only when allowed', () => {
   const fmt = (d) => `T${d.getTime()}`;
-  const a = recordView({
-    status: 0, createTime: '1700000000000', canCancel: true, submissionId: 77,
-    submitExt: JSON.stringify({ fieldValues: { postUrl: 'https://bbs.example/p/1', nick: '蕨友' } }), fileIds: ['3'],
-  }, FIELDS, fmt);
-  assert.deepEqual([a.title, a.time, a.lines, a.postUrl, a.openable, a.cancellable, a.id, a.fileIds],
-    ['待审核', 'T1700000000000', ['帖子链接：https://bbs.example/p/1', '昵称：蕨友'], 'https://bbs.example/p/1', true, true, '77', ['3']]);
+  const a = recordView(
+    {
+      status: 0,
+      createTime: '1700000000000',
+      canCancel: true,
+      submissionId: 77,
+      submitExt: JSON.stringify({ fieldValues: { postUrl: 'https://bbs.example/p/1', nick: '蕨友' } }),
+      fileIds: ['3'],
+    },
+    FIELDS,
+    fmt,
+  );
+  assert.deepEqual(
+    [a.title, a.time, a.lines, a.postUrl, a.openable, a.cancellable, a.id, a.fileIds],
+    [
+      '待审核',
+      'T1700000000000',
+      ['帖子链接：https://bbs.example/p/1', '昵称：蕨友'],
+      'https://bbs.example/p/1',
+      true,
+      true,
+      '77',
+      ['3'],
+    ],
+  );
 
-  const b = recordView({ status: 2, statusText: '已驳回', createTime: '昨天', submitContent: '原文', reviewRemark: '截图不清', submitExt: 'bad' }, FIELDS, fmt);
-  assert.deepEqual([b.title, b.time, b.lines, b.content, b.remark, b.cancellable, b.openable], ['已驳回', '昨天', [], '原文', '截图不清', false, false]);
+  const b = recordView(
+    {
+      status: 2,
+      statusText: '已驳回',
+      createTime: '昨天',
+      submitContent: '原文',
+      reviewRemark: '截图不清',
+      submitExt: 'bad',
+    },
+    FIELDS,
+    fmt,
+  );
+  assert.deepEqual(
+    [b.title, b.time, b.lines, b.content, b.remark, b.cancellable, b.openable],
+    ['已驳回', '昨天', [], '原文', '截图不清', false, false],
+  );
   assert.equal(recordView({ status: 0, canCancel: true }, FIELDS).cancellable, false, 'no id, no withdrawal');
   assert.equal(recordView({ status: 9 }, FIELDS).title, '提交记录');
   assert.equal(recordView({ submitExt: { postUrl: 'https://x.example' } }, FIELDS).postUrl, 'https://x.example');
@@ -143,18 +232,39 @@ test('adding files: type and size, unreadable, repeats skipped, the count limit 
   const shots = FIELDS.find((f) => f.key === 'shots');
   const file = (name, size = 100, lastModified = 1) => ({ name, size, lastModified });
   const a = file('a.PNG');
-  const result = addFiles(shots, [], [a, file('b.gif'), file('c.jpg', 0), file('d.jpg', 2 * 1024 * 1024), file('e.jpg', 5, 2), { ...a }, file('f.png', 1, 3), file('g.png', 1, 4)],
-    (f) => (f.name === 'e.jpg' ? null : f));
-  assert.deepEqual(result.added.map((e) => e.file.name), ['a.PNG', 'f.png']);
+  const result = addFiles(
+    shots,
+    [],
+    [
+      a,
+      file('b.gif'),
+      file('c.jpg', 0),
+      file('d.jpg', 2 * 1024 * 1024),
+      file('e.jpg', 5, 2),
+      { ...a },
+      file('f.png', 1, 3),
+      file('g.png', 1, 4),
+    ],
+    (f) => (f.name === 'e.jpg' ? null : f),
+  );
+  assert.deepEqual(
+    result.added.map((e) => e.file.name),
+    ['a.PNG', 'f.png'],
+  );
   assert.deepEqual(result.messages, [
-    'b.gif 的格式或大小不符合要求。', 'c.jpg 的格式或大小不符合要求。', 'd.jpg 的格式或大小不符合要求。',
-    '无法读取 e.jpg，请重新选择。', '截图最多选择 2 张。',
+    'b.gif 的格式或大小不符合要求。',
+    'c.jpg 的格式或大小不符合要求。',
+    'd.jpg 的格式或大小不符合要求。',
+    '无法读取 e.jpg，请重新选择。',
+    '截图最多选择 2 张。',
   ]);
 });
 
 test('checks before a submission', () => {
   const shot = [{ file: {} }];
-  const strict = formFields({ submissionConfig: { fields: [{ key: 'shots', label: '截图', type: 'file', required: true, minFileCount: 2 }] } });
+  const strict = formFields({
+    submissionConfig: { fields: [{ key: 'shots', label: '截图', type: 'file', required: true, minFileCount: 2 }] },
+  });
   const cases = [
     [FIELDS, { postUrl: ' ', nick: '' }, { shots: [] }, '请填写帖子链接。'],
     [FIELDS, { postUrl: 'bbs.example/p', nick: '' }, { shots: [] }, '请填写有效的帖子链接。'],
@@ -163,22 +273,39 @@ test('checks before a submission', () => {
     [formFields({ submissionConfig: { fields: [{ key: 'n' }] } }), { n: '  ' }, {}, '请至少填写一项凭证或上传图片。'],
   ];
   for (const [fields, values, files, error] of cases) assert.equal(checkSubmission(fields, values, files).error, error);
-  assert.deepEqual(checkSubmission(FIELDS, { postUrl: ' https://bbs.example/p/1 ', nick: '' }, { shots: [] }),
-    { values: { postUrl: 'https://bbs.example/p/1', nick: '' } });
+  assert.deepEqual(checkSubmission(FIELDS, { postUrl: ' https://bbs.example/p/1 ', nick: '' }, { shots: [] }), {
+    values: { postUrl: 'https://bbs.example/p/1', nick: '' },
+  });
 });
 
 test('the submission carries the text lines, the field values, the files by field and the post link', () => {
-  const sent = buildSubmission('PROMO', FIELDS, { postUrl: 'https://bbs.example/p/1', nick: '' }, { shots: ['11', '12'] });
+  const sent = buildSubmission(
+    'PROMO',
+    FIELDS,
+    { postUrl: 'https://bbs.example/p/1', nick: '' },
+    { shots: ['11', '12'] },
+  );
   assert.deepEqual(sent, {
     taskCode: 'PROMO',
     submitContent: '帖子链接：https://bbs.example/p/1',
-    submitExt: JSON.stringify({ fieldValues: { postUrl: 'https://bbs.example/p/1' }, fileFieldValues: { shots: ['11', '12'] }, postUrl: 'https://bbs.example/p/1' }),
+    submitExt: JSON.stringify({
+      fieldValues: { postUrl: 'https://bbs.example/p/1' },
+      fileFieldValues: { shots: ['11', '12'] },
+      postUrl: 'https://bbs.example/p/1',
+    }),
     fileIds: ['11', '12'],
   });
 });
 
 test('web addresses and list answers', () => {
-  for (const [value, ok] of [['https://a.example/x', true], ['http://a.example', true], ['ftp://a.example', false], ['https://', false], ['a.example', false], ['https://a b', false]]) {
+  for (const [value, ok] of [
+    ['https://a.example/x', true],
+    ['http://a.example', true],
+    ['ftp://a.example', false],
+    ['https://', false],
+    ['a.example', false],
+    ['https://a b', false],
+  ]) {
     assert.equal(isWebAddress(value), ok, value);
   }
   assert.deepEqual(answerList([{ a: 1 }, 2]), [{ a: 1 }]);

@@ -17,7 +17,10 @@ async function rig(stored = {}, options = {}) {
   const clipboard = [];
   let section = stored;
   const helpers = {
-    get: async (name) => { assert.equal(name, 'widget'); return section; },
+    get: async (name) => {
+      assert.equal(name, 'widget');
+      return section;
+    },
     save: async (name, patch) => {
       if (options.saveFails) throw new Error('无法写入设置');
       saved.push(patch);
@@ -42,12 +45,26 @@ async function rig(stored = {}, options = {}) {
 test('the catalogue loads the five built-ins in order with their poses, preview and follower values', async () => {
   const { widgets } = await rig();
   const snap = await widgets.getWidgets();
-  assert.deepEqual(snap.packages.map((p) => [p.id, p.name]), [
-    ['pond-frog', '小跳蛙'], ['poo-pal', '大便便'], ['honey-bee', '小蜜蜂'], ['sunny-doll', '晴天娃娃'], ['brave-roach', '打不死小强'],
-  ]);
+  assert.deepEqual(
+    snap.packages.map((p) => [p.id, p.name]),
+    [
+      ['pond-frog', '小跳蛙'],
+      ['poo-pal', '大便便'],
+      ['honey-bee', '小蜜蜂'],
+      ['sunny-doll', '晴天娃娃'],
+      ['brave-roach', '打不死小强'],
+    ],
+  );
   const frog = snap.packages[0];
   assert.equal(frog.preview, '/packages/pond-frog/assets/active.png');
-  assert.deepEqual(frog.poses.idle, { file: 'assets/idle.png', width: 256, height: 290, pivotX: 137, pivotY: 67, src: '/packages/pond-frog/assets/idle.png' });
+  assert.deepEqual(frog.poses.idle, {
+    file: 'assets/idle.png',
+    width: 256,
+    height: 290,
+    pivotX: 137,
+    pivotY: 67,
+    src: '/packages/pond-frog/assets/idle.png',
+  });
   assert.deepEqual(frog.behavior, { mode: 'PENDANT', offsetX: 28, offsetY: 36, followSpeed: 0.16 });
   assert.deepEqual(frog.leftClick, { nudge: false, distance: 18, durationMs: 220 });
   assert.deepEqual(snap.status, { running: false });
@@ -57,24 +74,39 @@ test('the catalogue loads the five built-ins in order with their poses, preview 
 
 test('packages with a bad id or picture path are refused and fail the creation', async () => {
   const manifest = await fetchJson('/packages/pond-frog/widget.json');
-  const withPose = (active) => ({ ...manifest, cursor: { ...manifest.cursor, poses: { ...manifest.cursor.poses, active } } });
+  const withPose = (active) => ({
+    ...manifest,
+    cursor: { ...manifest.cursor, poses: { ...manifest.cursor.poses, active } },
+  });
   const cases = [
     ['Pond-Frog', manifest, '挂件 ID 无效'],
     ['pond_frog', manifest, '挂件 ID 无效'],
     ['pond-frog', withPose({ ...manifest.cursor.poses.active, file: '../secret.png' }), '挂件图片路径无效'],
     ['pond-frog', withPose({ ...manifest.cursor.poses.active, file: 'assets/active.gif' }), '挂件图片路径无效'],
     ['pond-frog', withPose(undefined), '挂件图片路径无效'],
-    ['pond-frog', { ...manifest, cursor: { ...manifest.cursor, poses: { active: manifest.cursor.poses.active } } }, '挂件图片路径无效'],
+    [
+      'pond-frog',
+      { ...manifest, cursor: { ...manifest.cursor, poses: { active: manifest.cursor.poses.active } } },
+      '挂件图片路径无效',
+    ],
   ];
   for (const [id, m, message] of cases) assert.throws(() => loadPackage(id, m), { message }, `${id}`);
-  assert.equal(loadPackage('pond-frog', withPose({ ...manifest.cursor.poses.active, file: 'ASSETS/Active.PNG' })).preview,
-    '/packages/pond-frog/ASSETS/Active.PNG');
-  await assert.rejects(rig({}, { fetchJson: async (p) => (p === '/widgets.json' ? ['Bad'] : fetchJson(p)) }), { message: '挂件 ID 无效' });
+  assert.equal(
+    loadPackage('pond-frog', withPose({ ...manifest.cursor.poses.active, file: 'ASSETS/Active.PNG' })).preview,
+    '/packages/pond-frog/ASSETS/Active.PNG',
+  );
+  await assert.rejects(rig({}, { fetchJson: async (p) => (p === '/widgets.json' ? ['Bad'] : fetchJson(p)) }), {
+    message: '挂件 ID 无效',
+  });
 });
 
 test('effective settings: stored overrides, "auto" mode, per-mode offsets and package fallbacks', async () => {
   const pkg = loadPackage('poo-pal', await fetchJson('/packages/poo-pal/widget.json'));
-  const section = readSection({ petId: 'poo-pal', enabled: true, packageSettings: { 'poo-pal': { mode: 'auto', size: 90 } } });
+  const section = readSection({
+    petId: 'poo-pal',
+    enabled: true,
+    packageSettings: { 'poo-pal': { mode: 'auto', size: 90 } },
+  });
   const s = effectiveSettings(pkg, section);
   assert.equal(s.mode, 'PENDANT');
   assert.equal(s.size, 90);
@@ -82,14 +114,25 @@ test('effective settings: stored overrides, "auto" mode, per-mode offsets and pa
   assert.deepEqual(s.leftClick, { nudge: false, distance: 18, durationMs: 220 });
   assert.deepEqual([s.petId, s.enabled, s.hidden, s.autoStart], ['poo-pal', true, false, true]);
   const follower = effectiveSettings(pkg, section, { mode: 'FOLLOWER', clickDistance: 40 });
-  assert.deepEqual(follower.behavior, { mode: 'FOLLOWER', offsetX: 28, offsetY: 36, followSpeed: 0.16 }, 'no FOLLOWER entry: the follower offsets');
+  assert.deepEqual(
+    follower.behavior,
+    { mode: 'FOLLOWER', offsetX: 28, offsetY: 36, followSpeed: 0.16 },
+    'no FOLLOWER entry: the follower offsets',
+  );
   assert.equal(follower.leftClick.distance, 40);
-  const own = effectiveSettings(pkg, section, { mode: 'ASCEND', offsetX: 5, offsets: { ASCEND: { x: 7, y: null } }, offsetY: 9 });
+  const own = effectiveSettings(pkg, section, {
+    mode: 'ASCEND',
+    offsetX: 5,
+    offsets: { ASCEND: { x: 7, y: null } },
+    offsetY: 9,
+  });
   assert.deepEqual([own.behavior.offsetX, own.behavior.offsetY], [7, 9], 'the entry wins; a null counts as missing');
 });
 
 test('using a widget opens the window with its settings and poses and saves the whole section', async () => {
-  const { widgets, saved, displays, stored } = await rig({ recycled: [{ id: 'honey-bee', type: 'widget', name: '小蜜蜂', deletedAt: 1, restorable: true }] });
+  const { widgets, saved, displays, stored } = await rig({
+    recycled: [{ id: 'honey-bee', type: 'widget', name: '小蜜蜂', deletedAt: 1, restorable: true }],
+  });
   const snap = await widgets.useWidget('honey-bee');
   const [display] = displays();
   assert.equal(display.kind, 'widget');
@@ -97,18 +140,35 @@ test('using a widget opens the window with its settings and poses and saves the 
   assert.deepEqual(Object.keys(display.options.assets.poses), ['active', 'idle']);
   assert.equal(display.options.settings.petId, 'honey-bee');
   assert.equal(display.options.settings.size, 140);
-  assert.deepEqual(display.options.settings.behavior, { mode: 'PENDANT', offsetX: -4, offsetY: -21, followSpeed: 0.16 });
+  assert.deepEqual(display.options.settings.behavior, {
+    mode: 'PENDANT',
+    offsetX: -4,
+    offsetY: -21,
+    followSpeed: 0.16,
+  });
   assert.deepEqual(snap.status, { running: true });
   assert.equal(snap.packages.find((p) => p.id === 'honey-bee').installed, true);
   assert.deepEqual(stored().installed, ['honey-bee']);
   assert.deepEqual(stored().recycled, [], 'installing takes it out of the recycle bin');
   assert.equal(saved.length, 1);
-  assert.deepEqual(Object.keys(saved[0]).sort(), ['autoStart', 'enabled', 'hidden', 'installed', 'packageSettings', 'petId', 'recycled']);
+  assert.deepEqual(Object.keys(saved[0]).sort(), [
+    'autoStart',
+    'enabled',
+    'hidden',
+    'installed',
+    'packageSettings',
+    'petId',
+    'recycled',
+  ]);
   await assert.rejects(widgets.useWidget('no-such'), { message: '挂件不存在' });
 });
 
 test('hiding keeps the choice but turns the window off; removing needs the widget stopped first', async () => {
-  const { widgets, displays, stored } = await rig({ petId: 'pond-frog', enabled: true, installed: ['pond-frog', 'poo-pal'] });
+  const { widgets, displays, stored } = await rig({
+    petId: 'pond-frog',
+    enabled: true,
+    installed: ['pond-frog', 'poo-pal'],
+  });
   const hidden = await widgets.updateWidgets({ hidden: true });
   assert.deepEqual(hidden.status, { running: false });
   assert.equal(displays().at(-1).enabled, false);
@@ -118,7 +178,9 @@ test('hiding keeps the choice but turns the window off; removing needs the widge
   await widgets.updateWidgets({ enabled: false });
   const after = await widgets.removeWidget('pond-frog');
   assert.equal(after.packages.find((p) => p.id === 'pond-frog').installed, false);
-  assert.deepEqual(await widgets.listRecycle(), [{ id: 'pond-frog', type: 'widget', name: '小跳蛙', deletedAt: 1700000000000, restorable: true }]);
+  assert.deepEqual(await widgets.listRecycle(), [
+    { id: 'pond-frog', type: 'widget', name: '小跳蛙', deletedAt: 1700000000000, restorable: true },
+  ]);
   await widgets.restoreRecycle('pond-frog');
   assert.deepEqual(stored().installed, ['poo-pal', 'pond-frog']);
   assert.deepEqual(stored().recycled, []);

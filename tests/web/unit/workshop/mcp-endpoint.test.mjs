@@ -16,7 +16,10 @@ import { createCatModel } from '../../../../web/pages/workshop/cat-model.js';
 import { WorkshopTools } from '../../../../web/pages/workshop/tools.js';
 import { harnessBuilt, startHarness } from './harness.mjs';
 
-test('an SDK client designs the cat through the endpoint', { skip: !harnessBuilt && 'harness not built' }, async (t) => {
+test(
+  'an SDK client designs the cat through the endpoint',
+  { skip: !harnessBuilt && 'harness not built' },
+  async (t) => {
     const harness = await startHarness();
     t.after(() => harness.stop());
     const { invoke, event } = harness;
@@ -24,8 +27,8 @@ test('an SDK client designs the cat through the endpoint', { skip: !harnessBuilt
     event('workshop', (section) => workshopEvents.push(section));
 
     const store = createWorkshopStore({
-        settings: (section, patch) => invoke('settings', patch === undefined ? { section } : { section, patch }),
-        files: (action, data) => invoke('files', { action, data: data ?? null }),
+      settings: (section, patch) => invoke('settings', patch === undefined ? { section } : { section, patch }),
+      files: (action, data) => invoke('files', { action, data: data ?? null }),
     });
     const api = { ...store, setBuddyV2Appearance: async () => null };
     const restored = await connect(api, invoke, event, { z, zodToJsonSchema, model: createCatModel(), WorkshopTools });
@@ -43,15 +46,15 @@ test('an SDK client designs the cat through the endpoint', { skip: !harnessBuilt
     const { tools } = await client.listTools();
     assert.equal(tools.length, 15);
     for (const tool of tools) {
-        assert.equal(tool.inputSchema.type, 'object');
-        assert.ok(Object.keys(tool.inputSchema).length > 1, tool.name);
+      assert.equal(tool.inputSchema.type, 'object');
+      assert.ok(Object.keys(tool.inputSchema).length > 1, tool.name);
     }
 
     const draft = await client.callTool({ name: 'cat_get_draft', arguments: {} });
     const { revision } = JSON.parse(draft.content[0].text);
     const edit = await client.callTool({
-        name: 'cat_update_appearance',
-        arguments: { revision, patch: { colors: { fur: '#fff4df', earInner: '#f6a0b0' } } },
+      name: 'cat_update_appearance',
+      arguments: { revision, patch: { colors: { fur: '#fff4df', earInner: '#f6a0b0' } } },
     });
     assert.ok(!edit.isError, edit.content[0].text);
     const edited = JSON.parse(edit.content[0].text);
@@ -69,4 +72,5 @@ test('an SDK client designs the cat through the endpoint', { skip: !harnessBuilt
     const unknown = await client.callTool({ name: 'cat_fly', arguments: {} });
     assert.equal(unknown.isError, true);
     assert.equal(unknown.content[0].text, '未知工坊工具');
-});
+  },
+);

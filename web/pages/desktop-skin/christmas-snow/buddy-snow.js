@@ -16,7 +16,11 @@ const isNumber = (v) => typeof v === 'number' && Number.isFinite(v);
 export function createBuddySnow() {
   const banks = {};
   for (const name of BANKS) {
-    banks[name] = { outline: new Float64Array(COLUMNS).fill(1), depth: new Float64Array(COLUMNS), caps: new Float64Array(COLUMNS) };
+    banks[name] = {
+      outline: new Float64Array(COLUMNS).fill(1),
+      depth: new Float64Array(COLUMNS),
+      caps: new Float64Array(COLUMNS),
+    };
   }
   return { banks, surface: null, seenAt: -Infinity };
 }
@@ -54,23 +58,31 @@ export function columnCaps(outline, surface, bank) {
 // Takes a new surface at scene time t; `shed(x, y, depth, side)` throws the
 // snow of a column off.
 export function setBuddySurface(buddy, input, t, shed) {
-  if (!input || ![input.x, input.y, input.width, input.height].every(isNumber) || input.width <= 0 || input.height <= 0) return;
+  if (!input || ![input.x, input.y, input.width, input.height].every(isNumber) || input.width <= 0 || input.height <= 0)
+    return;
   const surface = {
-    x: input.x, y: input.y, width: input.width, height: input.height,
-    headX: isNumber(input.headX) ? input.headX : 0.5, headY: isNumber(input.headY) ? input.headY : 0.3,
-    active: input.active === true, typing: input.typing === true,
+    x: input.x,
+    y: input.y,
+    width: input.width,
+    height: input.height,
+    headX: isNumber(input.headX) ? input.headX : 0.5,
+    headY: isNumber(input.headY) ? input.headY : 0.3,
+    active: input.active === true,
+    typing: input.typing === true,
   };
   const previous = buddy.surface;
   const pitch = pitchOf(surface);
   const headPx = surface.x + surface.headX * surface.width;
   const moved = previous && (Math.abs(previous.x - surface.x) > 1 || Math.abs(previous.y - surface.y) > 1);
-  const headMoved = previous && Math.hypot(
-    (surface.headX - previous.headX) * surface.width, (surface.headY - previous.headY) * surface.height,
-  ) > Math.max(2.5, 0.009 * surface.height);
+  const headMoved =
+    previous &&
+    Math.hypot((surface.headX - previous.headX) * surface.width, (surface.headY - previous.headY) * surface.height) >
+      Math.max(2.5, 0.009 * surface.height);
   for (const name of BANKS) {
     const bank = buddy.banks[name];
     const outline = columnsOf(input[name]);
-    const all = Boolean(moved) || (name === 'keyboard' && surface.typing) || (name === 'top' && (surface.active || headMoved));
+    const all =
+      Boolean(moved) || (name === 'keyboard' && surface.typing) || (name === 'top' && (surface.active || headMoved));
     let lastShed = -Infinity;
     for (let i = 0; i < COLUMNS; i += 1) {
       const outlineMoved = Math.abs(outline[i] - bank.outline[i]) * surface.height > Math.max(5, 1.3 * pitch);

@@ -3,13 +3,32 @@
 // model's local units (x to the right of the trunk, height up from the foot),
 // placed on the screen by the tree's scale.
 
-export const BOUGHS = Object.freeze([
-  [-6, 182, 9, 0.62], [10, 176, 10, -0.53], [-17, 162, 12, 0.37], [17, 159, 10, -0.44], [-23, 141, 12, 0.29],
-  [5, 145, 12, -0.28], [24, 139, 9, -0.34], [-31, 123, 17, 0.24], [26, 124, 19, -0.27], [-29, 102, 19, 0.28],
-  [11, 105, 11, -0.39], [36, 95, 16, -0.24], [-39, 76, 17, 0.21], [-5, 75, 15, 0.39], [38, 70, 18, -0.18],
-  [-52, 55, 15, 0.19], [19, 52, 22, -0.23], [53, 47, 14, -0.26], [-46, 27, 23, 0.21], [-7, 28, 16, 0.34],
-  [40, 27, 21, -0.21], [70, 17, 15, -0.18],
-].map(([x, h, half, slope]) => Object.freeze({ x, h, half, slope })));
+export const BOUGHS = Object.freeze(
+  [
+    [-6, 182, 9, 0.62],
+    [10, 176, 10, -0.53],
+    [-17, 162, 12, 0.37],
+    [17, 159, 10, -0.44],
+    [-23, 141, 12, 0.29],
+    [5, 145, 12, -0.28],
+    [24, 139, 9, -0.34],
+    [-31, 123, 17, 0.24],
+    [26, 124, 19, -0.27],
+    [-29, 102, 19, 0.28],
+    [11, 105, 11, -0.39],
+    [36, 95, 16, -0.24],
+    [-39, 76, 17, 0.21],
+    [-5, 75, 15, 0.39],
+    [38, 70, 18, -0.18],
+    [-52, 55, 15, 0.19],
+    [19, 52, 22, -0.23],
+    [53, 47, 14, -0.26],
+    [-46, 27, 23, 0.21],
+    [-7, 28, 16, 0.34],
+    [40, 27, 21, -0.21],
+    [70, 17, 15, -0.18],
+  ].map(([x, h, half, slope]) => Object.freeze({ x, h, half, slope })),
+);
 
 export const BOUGH_CAPACITY = 6;
 export const CATCH_REACH = 86;
@@ -57,7 +76,10 @@ export function catchFlake(fir, x, previousY, y, phase) {
     const top = boughTop(fir, i, local.x);
     if (top === null || before < top || local.h > top) continue;
     if (Math.sin(phase + 2.4 * i) < -0.45 || fir.snow[i] >= BOUGH_CAPACITY) continue;
-    if (top > bestTop) { best = i; bestTop = top; }
+    if (top > bestTop) {
+      best = i;
+      bestTop = top;
+    }
   }
   return best;
 }

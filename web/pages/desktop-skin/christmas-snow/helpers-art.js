@@ -48,10 +48,14 @@ export function createHelpersView(THREE, scene, shop) {
       if (pose && pose.visible) {
         helper.visible = true;
         helper.scale.setScalar(0.8 * s);
-        const rise = pose.roll > 0 ? 0 : -18 + 30 * Math.sin(Math.min(1, pose.out) * Math.PI * 0.5) - 12 * Math.max(0, pose.out - 0.6);
+        const rise =
+          pose.roll > 0
+            ? 0
+            : -18 + 30 * Math.sin(Math.min(1, pose.out) * Math.PI * 0.5) - 12 * Math.max(0, pose.out - 0.6);
         let y = d.y - (pose.roll > 0 ? 0 : 16 * s + rise * s);
         if (pose.cheer) y -= Math.abs(Math.sin(t * 9)) * 10 * s;
-        const behind = pose.roll > 0 && pose.lift === 0 ? -d.side * (pose.ball + 12) * s : -d.side * 30 * s * (1 - pose.lift);
+        const behind =
+          pose.roll > 0 && pose.lift === 0 ? -d.side * (pose.ball + 12) * s : -d.side * 30 * s * (1 - pose.lift);
         helper.position.set(pose.x + (pose.roll > 0 ? behind : 0), -y, Z + 6);
         helper.rotation.y = pose.roll > 0 ? d.side * 0.7 : 0;
         if (pose.ball > 0) {

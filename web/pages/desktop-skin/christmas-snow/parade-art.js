@@ -119,7 +119,7 @@ export class ParadeView {
       feet[1].position.y = 1.6 + Math.max(0, -step) * 1.5;
       if (c.mode === 'wall') {
         // Soles on the window's side (or the screen's edge), head up.
-        group.rotation.z = -c.wallSide * Math.PI / 2;
+        group.rotation.z = (-c.wallSide * Math.PI) / 2;
         toy.rotation.y = 0;
         const climb = Math.sin(t * 9);
         feet[0].position.y = 1.6 + 2 * Math.max(0, climb);

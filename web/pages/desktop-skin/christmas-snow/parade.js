@@ -31,16 +31,35 @@ const between = (random, lo, hi) => lo + random() * (hi - lo);
 export const figureScale = (height) => clamp(height / 620, 0.72, 1.12);
 export const paceOf = (id) => 17 + ((7 * id) % 13);
 // Where a companion is gripped: a box around its body (turned on a wall).
-export const bodyCentre = (c, scale) => (c.mode === 'wall'
-  ? { x: c.x + c.wallSide * 17 * scale, y: c.y }
-  : { x: c.x, y: c.y - 17 * scale });
+export const bodyCentre = (c, scale) =>
+  c.mode === 'wall' ? { x: c.x + c.wallSide * 17 * scale, y: c.y } : { x: c.x, y: c.y - 17 * scale };
 
 function makeCompanion(id, kind, x) {
   return {
-    id, kind, x, y: null, mode: 'walk', ledge: null, dir: id % 2 === 0 ? 1 : -1, pace: paceOf(id),
-    stride: 0, wait: 0, wobble: 0, spin: 0, spinning: false, taps: 0, lastTap: null,
-    vx: 0, vy: 0, canopy: false, climbFrom: 0, climbSpeed: 0, climbTime: 0, wallSide: 0,
-    play: 0, thrown: false,
+    id,
+    kind,
+    x,
+    y: null,
+    mode: 'walk',
+    ledge: null,
+    dir: id % 2 === 0 ? 1 : -1,
+    pace: paceOf(id),
+    stride: 0,
+    wait: 0,
+    wobble: 0,
+    spin: 0,
+    spinning: false,
+    taps: 0,
+    lastTap: null,
+    vx: 0,
+    vy: 0,
+    canopy: false,
+    climbFrom: 0,
+    climbSpeed: 0,
+    climbTime: 0,
+    wallSide: 0,
+    play: 0,
+    thrown: false,
   };
 }
 
@@ -65,15 +84,20 @@ export class HolidayParade {
     this.world = null;
   }
 
-  get scale() { return figureScale(this.height); }
+  get scale() {
+    return figureScale(this.height);
+  }
 
-  get held() { return this.grip && this.grip.lifted ? this.grip.companion : null; }
+  get held() {
+    return this.grip && this.grip.lifted ? this.grip.companion : null;
+  }
 
   // The companions the configuration asks for, kind by kind; those that stay
   // keep where they are and what they do.
   configure(config = {}) {
     this.config = { ...this.config, ...config };
-    const counts = this.config.parade === false ? [] : (Array.isArray(this.config.companions) ? this.config.companions : []);
+    const counts =
+      this.config.parade === false ? [] : Array.isArray(this.config.companions) ? this.config.companions : [];
     const existing = new Map(this.companions.map((c) => [c.id, c]));
     const next = [];
     for (let kind = 0; kind < KINDS; kind += 1) {
@@ -196,8 +220,14 @@ export class HolidayParade {
       c.vy = -c.vy * 0.2;
     }
     const side = 17 * s;
-    if (c.x < side) { c.x = side; c.vx *= -0.52; }
-    if (c.x > this.width - side) { c.x = this.width - side; c.vx *= -0.52; }
+    if (c.x < side) {
+      c.x = side;
+      c.vx *= -0.52;
+    }
+    if (c.x > this.width - side) {
+      c.x = this.width - side;
+      c.vx *= -0.52;
+    }
     if (c.vy <= 0) return;
     const floor = this.landing(c.x, y0, c.y);
     if (!floor) return;
@@ -282,7 +312,8 @@ export class HolidayParade {
     const walkers = this.companions.filter((c) => c.mode === 'walk');
     for (let i = 0; i < walkers.length; i += 1) {
       for (let j = i + 1; j < walkers.length; j += 1) {
-        const a = walkers[i]; const b = walkers[j];
+        const a = walkers[i];
+        const b = walkers[j];
         if (a.ledge !== b.ledge || Math.abs(a.x - b.x) >= 36 * s) continue;
         const [left, right] = a.x <= b.x ? [a, b] : [b, a];
         left.dir = -1;
@@ -354,8 +385,14 @@ export class HolidayParade {
     const target = this.targetFor(c);
     const time = clamp(Math.hypot(target.x - x, target.y - y) / 450, 0.48, 1.55);
     const shot = {
-      x, y, vx: (target.x - x) / time, vy: (target.y - y) / time - 0.5 * SHOT_GRAVITY * time,
-      age: 0, time, tx: target.x, ty: target.y,
+      x,
+      y,
+      vx: (target.x - x) / time,
+      vy: (target.y - y) / time - 0.5 * SHOT_GRAVITY * time,
+      age: 0,
+      time,
+      tx: target.x,
+      ty: target.y,
     };
     this.shots.push(shot);
     return shot;
@@ -369,7 +406,10 @@ export class HolidayParade {
       shot.x += shot.vx * dt;
       shot.y += shot.vy * dt;
       shot.age += dt;
-      if (shot.age < shot.time) { kept.push(shot); continue; }
+      if (shot.age < shot.time) {
+        kept.push(shot);
+        continue;
+      }
       if (this.world.burst) this.world.burst(shot.tx, shot.ty, 9, shot.vx, 0.5);
       for (const c of this.companions) {
         if (c.mode !== 'walk' && c.mode !== 'play') continue;
@@ -388,8 +428,14 @@ export class HolidayParade {
       const angle = 2.4 * i;
       const speed = between(this.random, 38, 114);
       this.effects.push({
-        x, y, vx: Math.cos(angle) * speed, vy: Math.sin(angle) * speed - 85,
-        heart: i % 3 === 2, life: EFFECT_LIFE, maxLife: EFFECT_LIFE, spin: angle,
+        x,
+        y,
+        vx: Math.cos(angle) * speed,
+        vy: Math.sin(angle) * speed - 85,
+        heart: i % 3 === 2,
+        life: EFFECT_LIFE,
+        maxLife: EFFECT_LIFE,
+        spin: angle,
       });
     }
   }
@@ -424,9 +470,16 @@ export class HolidayParade {
       for (const side of [-1, 1]) {
         if (this.parcels.length >= MAX_PARCELS) break;
         this.parcels.push({
-          id: (this.serial += 1), x: sleigh.x, y: sleigh.y + 18 * sleigh.scale,
-          vx: side * between(this.random, 30, 74), vy: between(this.random, 32, 86),
-          wrap: Math.floor(this.random() * 4) % 4, ledge: null, landed: false, rest: 0, spin: this.random() * 6.28,
+          id: (this.serial += 1),
+          x: sleigh.x,
+          y: sleigh.y + 18 * sleigh.scale,
+          vx: side * between(this.random, 30, 74),
+          vy: between(this.random, 32, 86),
+          wrap: Math.floor(this.random() * 4) % 4,
+          ledge: null,
+          landed: false,
+          rest: 0,
+          spin: this.random() * 6.28,
         });
       }
     }
@@ -445,7 +498,10 @@ export class HolidayParade {
         } else {
           p.y = ledge ? ledge.roofAt(p.x) : this.world.groundAt(p.x);
           p.rest += dt;
-          if (p.rest >= PARCEL_REST) { this.sparkle(p.x, p.y - 8, 7); continue; }
+          if (p.rest >= PARCEL_REST) {
+            this.sparkle(p.x, p.y - 8, 7);
+            continue;
+          }
           kept.push(p);
           continue;
         }
@@ -484,7 +540,16 @@ export class HolidayParade {
       const again = c.lastTap && t - c.lastTap.t <= REGRIP_MS && Math.hypot(x - c.lastTap.x, y - c.lastTap.y) <= 10;
       if (!onBody && !again) continue;
       this.grip = {
-        companion: c, x, y, t, lifted: false, ox: c.x - x, oy: c.y - y, vx: 0, vy: 0, moved: t,
+        companion: c,
+        x,
+        y,
+        t,
+        lifted: false,
+        ox: c.x - x,
+        oy: c.y - y,
+        vx: 0,
+        vy: 0,
+        moved: t,
       };
       return true;
     }
@@ -563,7 +628,15 @@ export class HolidayParade {
           const bottom = side < 0 ? ledge.leftEnd : ledge.rightEnd;
           if (end < 48 || end > this.width - 48 || Math.abs(c.x - end) > 24) continue;
           if (c.y < ledge.y + 15 || c.y > bottom) continue;
-          Object.assign(c, { mode: 'wall', ledge: ledge.key, wallSide: side, x: end + side, vx: 0, vy: 0, climbTime: 0 });
+          Object.assign(c, {
+            mode: 'wall',
+            ledge: ledge.key,
+            wallSide: side,
+            x: end + side,
+            vx: 0,
+            vy: 0,
+            climbTime: 0,
+          });
           return;
         }
       }
@@ -571,7 +644,13 @@ export class HolidayParade {
     if (c.x < 28 || c.x > this.width - 28) {
       const side = c.x < 28 ? 1 : -1;
       Object.assign(c, {
-        mode: 'wall', ledge: null, wallSide: side, x: side > 0 ? 0 : this.width, vx: 0, vy: 0, climbTime: 0,
+        mode: 'wall',
+        ledge: null,
+        wallSide: side,
+        x: side > 0 ? 0 : this.width,
+        vx: 0,
+        vy: 0,
+        climbTime: 0,
       });
     }
   }
@@ -605,7 +684,10 @@ export class HolidayParade {
     this.world = world;
     if (world.width !== this.width || world.height !== this.height) this.resize(world.width, world.height);
     for (const c of this.companions) {
-      if (c.y === null) { c.y = world.groundAt(c.x); c.ledge = null; }
+      if (c.y === null) {
+        c.y = world.groundAt(c.x);
+        c.ledge = null;
+      }
       c.wobble *= Math.exp(-6 * dt);
       if (this.grip && this.grip.companion === c && this.grip.lifted) continue;
       if (c.mode === 'walk') this.walk(c, dt);

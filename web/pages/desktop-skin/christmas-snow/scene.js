@@ -6,9 +6,23 @@
 
 import * as THREE from '/vendor/three-module/three.module.js';
 import {
-  createSnow, configureSnow, stepSnow, setLedges as placeLedges, setSize, clearSnow, snowDepth, ledgeDepth,
-  MAX_FLAKES, MAX_CHUNKS, SETTLE_TIME, START_SIZE, MIN_SIZE,
-  setSnowPointer, setBuddy, bankSurface, shedSnow,
+  createSnow,
+  configureSnow,
+  stepSnow,
+  setLedges as placeLedges,
+  setSize,
+  clearSnow,
+  snowDepth,
+  ledgeDepth,
+  MAX_FLAKES,
+  MAX_CHUNKS,
+  SETTLE_TIME,
+  START_SIZE,
+  MIN_SIZE,
+  setSnowPointer,
+  setBuddy,
+  bankSurface,
+  shedSnow,
 } from './snow-model.js';
 import { FrostCraftEngine, bankAccess } from './snowball-craft.js';
 import { createSnowballArt } from './snowball-art.js';
@@ -41,7 +55,8 @@ export function previewBackdrop(options) {
   let url;
   if (snow.wallpaperId === 'custom' && custom) url = custom;
   else {
-    const id = typeof snow.wallpaperId === 'string' && snow.wallpaperId !== 'custom' ? snow.wallpaperId : 'christmas-square';
+    const id =
+      typeof snow.wallpaperId === 'string' && snow.wallpaperId !== 'custom' ? snow.wallpaperId : 'christmas-square';
     url = new URL(`./art/${id}.jpg`, import.meta.url).href;
   }
   return `center / cover no-repeat url("${url.replace(/"/g, '%22')}"), ${NIGHT_BACKDROP}`;
@@ -52,15 +67,21 @@ export function previewBackdrop(options) {
 // spheres and the lights on a spiral are the scene's own.
 function buildTree() {
   const group = new THREE.Group();
-  const puffs = new THREE.InstancedMesh(new THREE.SphereGeometry(1, 10, 6),
-    new THREE.MeshBasicMaterial({ color: SNOW_COLOR, toneMapped: false }), BOUGHS.length * PUFFS_PER_BOUGH);
+  const puffs = new THREE.InstancedMesh(
+    new THREE.SphereGeometry(1, 10, 6),
+    new THREE.MeshBasicMaterial({ color: SNOW_COLOR, toneMapped: false }),
+    BOUGHS.length * PUFFS_PER_BOUGH,
+  );
   puffs.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
   puffs.count = 0;
   puffs.visible = false;
   puffs.frustumCulled = false;
   group.add(puffs);
-  const lights = new THREE.InstancedMesh(new THREE.CircleGeometry(3.2, 10),
-    new THREE.MeshBasicMaterial({ color: 0xffffff, toneMapped: false }), LIGHT_COUNT);
+  const lights = new THREE.InstancedMesh(
+    new THREE.CircleGeometry(3.2, 10),
+    new THREE.MeshBasicMaterial({ color: 0xffffff, toneMapped: false }),
+    LIGHT_COUNT,
+  );
   lights.frustumCulled = false;
   const m = new THREE.Matrix4();
   for (let i = 0; i < LIGHT_COUNT; i += 1) {
@@ -137,7 +158,10 @@ function stripGeometry(columns) {
   const positions = new Float32Array(columns * 2 * 3);
   const index = [];
   for (let i = 0; i < columns - 1; i += 1) {
-    const a = i * 2; const b = a + 1; const c = a + 2; const d = a + 3;
+    const a = i * 2;
+    const b = a + 1;
+    const c = a + 2;
+    const d = a + 3;
     index.push(a, b, c, c, b, d);
   }
   geometry.setAttribute('position', new THREE.BufferAttribute(positions, 3).setUsage(THREE.DynamicDrawUsage));
@@ -166,7 +190,12 @@ export class ChristmasSnowScene {
     this.preview = Boolean(options.preview);
     this.random = options.random || Math.random;
     this.now = options.now || (() => performance.now());
-    this.snow = createSnow({ random: this.random, width: START_SIZE.width, height: START_SIZE.height, preview: this.preview });
+    this.snow = createSnow({
+      random: this.random,
+      width: START_SIZE.width,
+      height: START_SIZE.height,
+      preview: this.preview,
+    });
     this.running = false;
     this.frame = 0;
     this.shown = 0;
@@ -176,7 +205,11 @@ export class ChristmasSnowScene {
     this.buddy = null;
 
     this.renderer = new THREE.WebGLRenderer({
-      canvas, alpha: true, antialias: true, premultipliedAlpha: true, powerPreference: 'high-performance',
+      canvas,
+      alpha: true,
+      antialias: true,
+      premultipliedAlpha: true,
+      powerPreference: 'high-performance',
     });
     this.renderer.setClearColor(0x000000, 0);
     this.renderer.toneMapping = THREE.ACESFilmicToneMapping;
@@ -196,20 +229,36 @@ export class ChristmasSnowScene {
       this.art.error = String(error && error.message ? error.message : error);
       console.error(error);
     };
-    this.atlas = loadCrystals(THREE, () => { this.art.crystals = true; }, failed);
+    this.atlas = loadCrystals(
+      THREE,
+      () => {
+        this.art.crystals = true;
+      },
+      failed,
+    );
     this.pointGeometry = new THREE.BufferGeometry();
-    const attr = (size) => new THREE.BufferAttribute(new Float32Array(MAX_FLAKES * size), size)
-      .setUsage(THREE.DynamicDrawUsage);
+    const attr = (size) =>
+      new THREE.BufferAttribute(new Float32Array(MAX_FLAKES * size), size).setUsage(THREE.DynamicDrawUsage);
     this.pointGeometry.setAttribute('position', attr(3));
     this.pointGeometry.setAttribute('aSize', attr(1));
     this.pointGeometry.setAttribute('aAlpha', attr(1));
     this.pointGeometry.setAttribute('aShape', attr(1));
     this.pointGeometry.setAttribute('aRotation', attr(1));
     this.pointMaterial = new THREE.ShaderMaterial({
-      uniforms: { uAtlas: { value: this.atlas }, uRatio: { value: 1 }, uColor: { value: new THREE.Color(0.97, 0.985, 1.0) } },
-      vertexShader: POINT_VERTEX, fragmentShader: POINT_FRAGMENT,
-      transparent: true, depthTest: false, depthWrite: false, premultipliedAlpha: true,
-      blending: THREE.CustomBlending, blendSrc: THREE.OneFactor, blendDst: THREE.OneMinusSrcAlphaFactor,
+      uniforms: {
+        uAtlas: { value: this.atlas },
+        uRatio: { value: 1 },
+        uColor: { value: new THREE.Color(0.97, 0.985, 1.0) },
+      },
+      vertexShader: POINT_VERTEX,
+      fragmentShader: POINT_FRAGMENT,
+      transparent: true,
+      depthTest: false,
+      depthWrite: false,
+      premultipliedAlpha: true,
+      blending: THREE.CustomBlending,
+      blendSrc: THREE.OneFactor,
+      blendDst: THREE.OneMinusSrcAlphaFactor,
     });
     this.points = new THREE.Points(this.pointGeometry, this.pointMaterial);
     this.points.frustumCulled = false;
@@ -239,9 +288,15 @@ export class ChristmasSnowScene {
     });
     this.sleighView = buildSleigh();
     this.sparkGeometry = new THREE.BufferGeometry();
-    const sparkAttr = (size) => new THREE.BufferAttribute(new Float32Array(MAX_SPARKS * size), size)
-      .setUsage(THREE.DynamicDrawUsage);
-    for (const [name, size] of [['position', 3], ['aSize', 1], ['aAlpha', 1], ['aShape', 1], ['aRotation', 1]]) {
+    const sparkAttr = (size) =>
+      new THREE.BufferAttribute(new Float32Array(MAX_SPARKS * size), size).setUsage(THREE.DynamicDrawUsage);
+    for (const [name, size] of [
+      ['position', 3],
+      ['aSize', 1],
+      ['aAlpha', 1],
+      ['aShape', 1],
+      ['aRotation', 1],
+    ]) {
       this.sparkGeometry.setAttribute(name, sparkAttr(size));
     }
     this.sparkMaterial = this.pointMaterial.clone();
@@ -261,7 +316,12 @@ export class ChristmasSnowScene {
     this.craftBank = bankAccess(this.snow, { snowDepth, bankSurface });
     this.snowballArt = createSnowballArt(THREE, this.scene);
     // The toy companions, the gift delivery and the snowplow.
-    this.parade = new HolidayParade({ random: this.random, now: this.now, width: this.snow.width, height: this.snow.height });
+    this.parade = new HolidayParade({
+      random: this.random,
+      now: this.now,
+      width: this.snow.width,
+      height: this.snow.height,
+    });
     this.toyShop = openToyShop(THREE);
     this.paradeView = new ParadeView(THREE, this.scene, this.toyShop);
     this.helpers = new WinterHelpers({ random: this.random, view: createHelpersView(THREE, this.scene, this.toyShop) });
@@ -288,11 +348,17 @@ export class ChristmasSnowScene {
     this.measure();
   }
 
-  get width() { return this.snow.width; }
+  get width() {
+    return this.snow.width;
+  }
 
-  get height() { return this.snow.height; }
+  get height() {
+    return this.snow.height;
+  }
 
-  get config() { return this.snow.config; }
+  get config() {
+    return this.snow.config;
+  }
 
   measure() {
     const rect = this.canvas.getBoundingClientRect();
@@ -316,7 +382,8 @@ export class ChristmasSnowScene {
     this.parade.configure(config);
     if (!config.snowPlow) this.helpers.stopPlow();
     // What clears the snow also clears the figures made of it.
-    if (before && (before.clearNonce !== config.clearNonce || (before.accumulation && !config.accumulation))) this.clearFigures();
+    if (before && (before.clearNonce !== config.clearNonce || (before.accumulation && !config.accumulation)))
+      this.clearFigures();
     // The editor's preview stays quiet while the desktop itself plays the winter skin.
     this.muted = this.preview && options && options.desktopSkinActive === true;
     if (!config.sleighSound || !config.showSleigh || this.muted) this.bells.stop();
@@ -324,7 +391,9 @@ export class ChristmasSnowScene {
     this.drawnRevision = -1;
   }
 
-  setLedges(list) { placeLedges(this.snow, list); }
+  setLedges(list) {
+    placeLedges(this.snow, list);
+  }
 
   // The pointer and its button. A toy the parade holds follows the pointer,
   // else the snowball engine gets it. A press goes to the parade (a toy or a
@@ -363,7 +432,12 @@ export class ChristmasSnowScene {
       let view = this.ledgeViews.get(ledge);
       if (!view) {
         view = {
-          key: ledge.key, x1: ledge.x1, x2: ledge.x2, y: ledge.y, leftEnd: ledge.leftEnd, rightEnd: ledge.rightEnd,
+          key: ledge.key,
+          x1: ledge.x1,
+          x2: ledge.x2,
+          y: ledge.y,
+          leftEnd: ledge.leftEnd,
+          rightEnd: ledge.rightEnd,
           roofAt: (x) => ledge.y - ledgeDepth(ledge, x),
         };
         this.ledgeViews.set(ledge, view);
@@ -372,15 +446,21 @@ export class ChristmasSnowScene {
     }
     const { fir, config } = snow;
     return {
-      width: snow.width, height: snow.height, config, craft: this.craft,
+      width: snow.width,
+      height: snow.height,
+      config,
+      craft: this.craft,
       groundAt: (x) => bankSurface(snow, x),
-      ledges, snowLedges: snow.ledges,
+      ledges,
+      snowLedges: snow.ledges,
       sleigh: config.showSleigh ? snow.sleigh.active : null,
       tree: config.showTree ? { x: fir.x, foot: fir.foot, scale: fir.scale } : null,
       snowmen: this.craft.figures,
       burst: (x, y, radius, vx, energy) => this.craft.scatterSnow(x, y, radius, vx, energy),
       shed: (x, y, h, side) => shedSnow(snow, x, y, h, side),
-      revise: () => { snow.revision += 1; },
+      revise: () => {
+        snow.revision += 1;
+      },
     };
   }
 
@@ -405,7 +485,9 @@ export class ChristmasSnowScene {
     this.helpers.clear();
   }
 
-  setBuddySurface(surface) { setBuddy(this.snow, surface); }
+  setBuddySurface(surface) {
+    setBuddy(this.snow, surface);
+  }
 
   clearSnow() {
     clearSnow(this.snow);
@@ -450,7 +532,8 @@ export class ChristmasSnowScene {
       } finally {
         if (this.running) {
           this.shown = requestAnimationFrame(() => {
-            if (this.running) this.frame = setTimeout(tick, Math.max(0, this.frameSeconds() * 1000 - (this.now() - now)));
+            if (this.running)
+              this.frame = setTimeout(tick, Math.max(0, this.frameSeconds() * 1000 - (this.now() - now)));
           });
         }
       }
@@ -581,7 +664,9 @@ export class ChristmasSnowScene {
       view.group.position.set(s.x, -s.y, 30);
       view.group.scale.set(s.dir * s.scale, s.scale, s.scale);
       view.group.rotation.z = s.dir * s.rock;
-      view.legs.forEach((leg, i) => { leg.rotation.z = 0.55 * Math.sin(12 * sleigh.t + i * 1.7); });
+      view.legs.forEach((leg, i) => {
+        leg.rotation.z = 0.55 * Math.sin(12 * sleigh.t + i * 1.7);
+      });
     }
     const g = this.sparkGeometry.attributes;
     let n = 0;
@@ -623,7 +708,11 @@ export class ChristmasSnowScene {
       if (depth < 0.05) return;
       for (let k = 0; k < PUFFS_PER_BOUGH; k += 1) {
         const dx = ((k / (PUFFS_PER_BOUGH - 1)) * 2 - 1) * b.half * 0.8;
-        m.makeScale(b.half / 3.2, Math.max(0.9, depth * 0.6), 5).setPosition(b.x + dx, b.h + b.slope * dx + depth * 0.4, 100);
+        m.makeScale(b.half / 3.2, Math.max(0.9, depth * 0.6), 5).setPosition(
+          b.x + dx,
+          b.h + b.slope * dx + depth * 0.4,
+          100,
+        );
         this.tree.puffs.setMatrixAt(n, m);
         n += 1;
       }

@@ -15,12 +15,15 @@ export function startSleigh(sleigh, width, height, sizeFactor, random) {
   const dir = random() < 0.7 ? 1 : -1;
   const scale = clamp(height / 760, 0.52, 1.15) * sizeFactor;
   sleigh.active = {
-    dir, scale,
+    dir,
+    scale,
     x: dir > 0 ? -305 * scale : width + 305 * scale,
     baseY: Math.max(84 * scale, height * between(random, 0.14, 0.28)),
     speed: (width + 370 * scale) / CROSSING_SECONDS,
     phase: random() * Math.PI * 2,
-    y: 0, rock: 0, age: 0,
+    y: 0,
+    rock: 0,
+    age: 0,
   };
   sleigh.wait = between(random, 24, 42);
   return sleigh.active;
@@ -53,7 +56,13 @@ export function stepSleigh(sleigh, dt, { width, height, config, random, onStart 
     s.rock = 0.05 * Math.sin(1.7 * sleigh.t + s.phase);
     if (random() < 0.75 && sleigh.sparks.length < MAX_SPARKS) {
       const life = between(random, 0.7, 1.3);
-      sleigh.sparks.push({ x: s.x - s.dir * 40 * s.scale, y: s.y + 18 * s.scale, life, maxLife: life, phase: random() * 6.28 });
+      sleigh.sparks.push({
+        x: s.x - s.dir * 40 * s.scale,
+        y: s.y + 18 * s.scale,
+        life,
+        maxLife: life,
+        phase: random() * 6.28,
+      });
     }
     const gone = s.dir > 0 ? s.x > width + 65 * s.scale : s.x < -65 * s.scale;
     if (gone) sleigh.active = null;
@@ -70,7 +79,14 @@ export function stepSleigh(sleigh, dt, { width, height, config, random, onStart 
 export const sparkSize = (spark) => 7 + 13 * Math.max(0, spark.life / spark.maxLife);
 
 // Six bell notes: MIDI note and start time in seconds.
-export const BELL_NOTES = Object.freeze([[74, 0], [81, 0.18], [78, 0.36], [83, 0.7], [81, 0.88], [86, 1.14]]);
+export const BELL_NOTES = Object.freeze([
+  [74, 0],
+  [81, 0.18],
+  [78, 0.36],
+  [83, 0.7],
+  [81, 0.88],
+  [86, 1.14],
+]);
 export const midiToHz = (note) => 440 * 2 ** ((note - 69) / 12);
 
 // The bells over one shared audio context; a new ring stops the previous one.
@@ -84,14 +100,22 @@ export class SleighBells {
   ring() {
     this.stop();
     if (!this.context) {
-      try { this.context = this.createContext(); } catch (_) { return; }
+      try {
+        this.context = this.createContext();
+      } catch (_) {
+        return;
+      }
     }
     const ctx = this.context;
     if (ctx.state === 'suspended' && typeof ctx.resume === 'function') ctx.resume().catch(() => {});
     const start = ctx.currentTime + 0.02;
     for (const [note, at] of BELL_NOTES) {
       const f = midiToHz(note);
-      for (const [ratio, gain, length] of [[1, 0.046, 0.91], [2.72, 0.012, 0.28], [2.74, 0.01, 0.28]]) {
+      for (const [ratio, gain, length] of [
+        [1, 0.046, 0.91],
+        [2.72, 0.012, 0.28],
+        [2.74, 0.01, 0.28],
+      ]) {
         const osc = ctx.createOscillator();
         const amp = ctx.createGain();
         osc.type = 'sine';
@@ -110,7 +134,11 @@ export class SleighBells {
 
   stop() {
     for (const osc of this.voices) {
-      try { osc.stop(); } catch (_) { /* already stopped */ }
+      try {
+        osc.stop();
+      } catch (_) {
+        /* already stopped */
+      }
     }
     this.voices = [];
   }

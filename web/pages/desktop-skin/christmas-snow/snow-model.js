@@ -5,7 +5,13 @@
 // the same seed gives the same snow.
 
 import { normalizeChristmasSnow, normalizeFlakeShapes } from '../model.js';
-import { createBuddySnow, setBuddySurface as takeBuddySurface, expireBuddySnow, clearBuddySnow, catchOnBuddy } from './buddy-snow.js';
+import {
+  createBuddySnow,
+  setBuddySurface as takeBuddySurface,
+  expireBuddySnow,
+  clearBuddySnow,
+  catchOnBuddy,
+} from './buddy-snow.js';
 import { createSleigh, startSleigh, removeSleigh, stepSleigh } from './sleigh.js';
 import { createFir, placeFir, catchFlake, addBoughSnow, hitsFir, shakeFir } from './fir.js';
 
@@ -35,17 +41,27 @@ export function snowDepth(samples, ratio) {
   const i = Math.min(n - 2, Math.floor(p));
   const f = p - i;
   const at = (k) => samples[clamp(k, 0, n - 1)];
-  const p0 = at(i - 1); const p1 = at(i); const p2 = at(i + 1); const p3 = at(i + 2);
-  const m1 = (p2 - p0) / 2; const m2 = (p3 - p1) / 2;
-  const f2 = f * f; const f3 = f2 * f;
+  const p0 = at(i - 1);
+  const p1 = at(i);
+  const p2 = at(i + 1);
+  const p3 = at(i + 2);
+  const m1 = (p2 - p0) / 2;
+  const m2 = (p3 - p1) / 2;
+  const f2 = f * f;
+  const f3 = f2 * f;
   const h = (2 * f3 - 3 * f2 + 1) * p1 + (f3 - 2 * f2 + f) * m1 + (-2 * f3 + 3 * f2) * p2 + (f3 - f2) * m2;
   return clamp(h, 0, Math.max(p1, p2));
 }
 
 // The natural cap of a sample of a bank without capacities of its own.
 export function bankCap(limit, i) {
-  return limit * (0.84 + 0.09 * Math.sin(0.41 * i + Math.sin(0.28 * i)) + 0.05 * Math.sin(0.97 * i + 0.4)
-    + 0.02 * Math.sin(2.08 * i));
+  return (
+    limit *
+    (0.84 +
+      0.09 * Math.sin(0.41 * i + Math.sin(0.28 * i)) +
+      0.05 * Math.sin(0.97 * i + 0.4) +
+      0.02 * Math.sin(2.08 * i))
+  );
 }
 
 // Adds `amount` of snow around `ratio` (0..1 along the row), each sample
@@ -91,8 +107,13 @@ export function makeLedge(entry, screenHeight) {
   const key = ledgeKey(entry);
   const count = Math.min(360, Math.ceil((entry.x2 - entry.x1) / 12) + 1);
   return {
-    key, id: entry.id, x1: entry.x1, x2: entry.x2, y: entry.y,
-    samples: new Float64Array(count), caps: ledgeCapacities(key, count),
+    key,
+    id: entry.id,
+    x1: entry.x1,
+    x2: entry.x2,
+    y: entry.y,
+    samples: new Float64Array(count),
+    caps: ledgeCapacities(key, count),
     leftEnd: Number.isFinite(entry.leftEnd) ? entry.leftEnd : screenHeight,
     rightEnd: Number.isFinite(entry.rightEnd) ? entry.rightEnd : screenHeight,
   };
@@ -111,13 +132,24 @@ export function ledgeDepth(ledge, x) {
 
 // --- the whole snow -------------------------------------------------------------
 
-export function createSnow({ random = Math.random, width = START_SIZE.width, height = START_SIZE.height, preview = false } = {}) {
+export function createSnow({
+  random = Math.random,
+  width = START_SIZE.width,
+  height = START_SIZE.height,
+  preview = false,
+} = {}) {
   return {
-    random, t: 0, width, height, preview: Boolean(preview),
+    random,
+    t: 0,
+    width,
+    height,
+    preview: Boolean(preview),
     buddy: createBuddySnow(),
     config: normalizeChristmasSnow(null),
     configured: false,
-    flakes: [], particles: [], clumps: [],
+    flakes: [],
+    particles: [],
+    clumps: [],
     bank: new Float64Array(DRIFT_POINTS),
     ledges: new Map(),
     fir: createFir(),
@@ -146,7 +178,9 @@ export function makeFlake(snow, atStart) {
     x: random() * snow.width,
     y: atStart ? random() * snow.height : -between(random, 24, 52),
     z: -220 + 320 * depth,
-    depth, radius, shape,
+    depth,
+    radius,
+    shape,
     fall: (24 + 56 * depth) * between(random, 0.78, 1.2),
     sway: 5 + 18 * depth,
     frequency: between(random, 0.45, 1.35),
@@ -184,20 +218,31 @@ export function shedSnow(snow, x, y, h, side = 0) {
   if (snow.clumps.length < MAX_CHUNKS && h > 1.2) {
     const size = sideways ? clamp(1 + 0.38 * h, 1.5, 5) : clamp(2.6 + 0.42 * h + random() * 2.2, 2.8, 8.5);
     snow.clumps.push({
-      x, y, size,
+      x,
+      y,
+      size,
       vx: side * between(random, 45, 110) + between(random, -26, 26),
       vy: sideways ? between(random, -55, -17) : between(random, -12, 26),
       a: between(random, 520, 740),
-      rotation: random() * Math.PI * 2, spin: between(random, -6, 6),
+      rotation: random() * Math.PI * 2,
+      spin: between(random, -6, 6),
       delay: random() * (sideways ? 0.06 : 0.16),
     });
   }
   const powder = h > 4 ? 3 : 2;
   for (let k = 0; k < powder; k += 1) {
     snow.particles.push({
-      x: x + between(random, -3, 3), y, vx: side * between(random, 20, 60) + between(random, -12, 12),
-      vy: between(random, -20, 10), a: 280, drag: 0.96, delay: random() * 0.12,
-      life: between(random, 0.6, 1.1), maxLife: 1.1, radius: between(random, 1, 2.2), alpha: 0.85,
+      x: x + between(random, -3, 3),
+      y,
+      vx: side * between(random, 20, 60) + between(random, -12, 12),
+      vy: between(random, -20, 10),
+      a: 280,
+      drag: 0.96,
+      delay: random() * 0.12,
+      life: between(random, 0.6, 1.1),
+      maxLife: 1.1,
+      radius: between(random, 1, 2.2),
+      alpha: 0.85,
       phase: random() * Math.PI * 2,
     });
   }
@@ -316,13 +361,17 @@ function stepParticles(snow, dt) {
   const t = snow.t;
   const kept = [];
   for (const p of snow.particles) {
-    if (p.delay > 0) { p.delay -= dt; kept.push(p); continue; }
+    if (p.delay > 0) {
+      p.delay -= dt;
+      kept.push(p);
+      continue;
+    }
     p.vy = Math.min(380, p.vy + (p.a ?? 280) * dt);
     p.vx = p.vx * Math.pow(p.drag ?? 0.96, 60 * dt) + 16 * Math.sin(2.5 * t + p.phase) * dt;
     p.x += p.vx * dt;
     p.y += p.vy * dt;
     p.life -= dt;
-    p.alpha = 0.85 * Math.max(0, p.life) / p.maxLife;
+    p.alpha = (0.85 * Math.max(0, p.life)) / p.maxLife;
     if (p.life <= 0) continue;
     if (snow.config.accumulation && p.y >= bankSurface(snow, p.x)) continue;
     if (p.y > snow.height + 24) continue;
@@ -334,18 +383,37 @@ function stepParticles(snow, dt) {
 function stepClumps(snow, dt) {
   const kept = [];
   for (const c of snow.clumps) {
-    if (c.delay > 0) { c.delay -= dt; kept.push(c); continue; }
+    if (c.delay > 0) {
+      c.delay -= dt;
+      kept.push(c);
+      continue;
+    }
     c.vy += c.a * dt;
     c.vx *= Math.pow(0.985, 60 * dt);
     c.x += c.vx * dt;
     c.y += c.vy * dt;
     c.rotation += c.spin * dt;
     if (snow.random() < 0.22 && snow.particles.length < MAX_FLAKES) {
-      snow.particles.push({ x: c.x, y: c.y, vx: 0, vy: 0, a: 120, drag: 0.9, delay: 0, life: 0.4, maxLife: 0.4,
-        radius: 1.1, alpha: 0.85, phase: snow.random() * 6.28 });
+      snow.particles.push({
+        x: c.x,
+        y: c.y,
+        vx: 0,
+        vy: 0,
+        a: 120,
+        drag: 0.9,
+        delay: 0,
+        life: 0.4,
+        maxLife: 0.4,
+        radius: 1.1,
+        alpha: 0.85,
+        phase: snow.random() * 6.28,
+      });
     }
     const ground = snow.config.accumulation ? bankSurface(snow, c.x) : snow.height + 24;
-    if (c.y + c.size / 2 < ground) { kept.push(c); continue; }
+    if (c.y + c.size / 2 < ground) {
+      kept.push(c);
+      continue;
+    }
     if (snow.config.accumulation && snow.config.maxDepth > 0 && c.x >= 0 && c.x <= snow.width) {
       pileSnow(snow.bank, c.x / snow.width, 0.45 * c.size, snow.config.maxDepth);
       snow.revision += 1;
@@ -383,9 +451,17 @@ export function shakeTree(snow) {
   const shaken = shakeFir(snow.fir, snow.t, (x, y, count, side) => {
     for (let k = 0; k < count; k += 1) {
       snow.particles.push({
-        x: x + between(random, -4, 4) * scale, y, vx: side * between(random, 45, 140) * scale,
-        vy: between(random, -60, -10), a: 280, drag: 0.97, delay: random() * 0.08,
-        life: between(random, 0.7, 1.3), maxLife: 1.3, radius: between(random, 1.1, 2.4), alpha: 0.85,
+        x: x + between(random, -4, 4) * scale,
+        y,
+        vx: side * between(random, 45, 140) * scale,
+        vy: between(random, -60, -10),
+        a: 280,
+        drag: 0.97,
+        delay: random() * 0.08,
+        life: between(random, 0.7, 1.3),
+        maxLife: 1.3,
+        radius: between(random, 1.1, 2.4),
+        alpha: 0.85,
         phase: random() * Math.PI * 2,
       });
     }
@@ -419,8 +495,11 @@ export function stepSnow(snow, dt) {
     if (flake.x < -24) flake.x += snow.width + 48;
     else if (flake.x > snow.width + 24) flake.x -= snow.width + 48;
     const contact = contactDistance(flake, cfg.size);
-    if (cfg.buddySnow && snow.buddy.surface
-      && catchOnBuddy(snow.buddy, flake.x, previousY + contact, flake.y + contact, flake.depth, cfg.size)) {
+    if (
+      cfg.buddySnow &&
+      snow.buddy.surface &&
+      catchOnBuddy(snow.buddy, flake.x, previousY + contact, flake.y + contact, flake.depth, cfg.size)
+    ) {
       reborn(snow, flake);
       snow.revision += 1;
       continue;
@@ -443,8 +522,13 @@ export function stepSnow(snow, dt) {
     if (!hit) continue;
     if (hit.ledge) {
       const { ledge } = hit;
-      pileSnow(ledge.samples, (flake.x - ledge.x1) / (ledge.x2 - ledge.x1), (0.68 + 0.82 * flake.depth) * cfg.size,
-        MAX_LEDGE_DRIFT, ledge.caps);
+      pileSnow(
+        ledge.samples,
+        (flake.x - ledge.x1) / (ledge.x2 - ledge.x1),
+        (0.68 + 0.82 * flake.depth) * cfg.size,
+        MAX_LEDGE_DRIFT,
+        ledge.caps,
+      );
     } else if (cfg.maxDepth > 0 && flake.x >= 0 && flake.x <= snow.width) {
       pileSnow(snow.bank, flake.x / snow.width, (0.45 + 0.78 * flake.depth) * cfg.size, cfg.maxDepth);
     }
@@ -454,6 +538,10 @@ export function stepSnow(snow, dt) {
     flake.ledge = hit.ledge ? hit.ledge.key : null;
   }
   stepSleigh(snow.sleigh, dt, {
-    width: snow.width, height: snow.height, config: cfg, random: snow.random, onStart: snow.onSleigh,
+    width: snow.width,
+    height: snow.height,
+    config: cfg,
+    random: snow.random,
+    onStart: snow.onSleigh,
   });
 }

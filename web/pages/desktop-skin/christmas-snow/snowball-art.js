@@ -14,7 +14,9 @@ function lumpySphere(THREE) {
   const geometry = new THREE.IcosahedronGeometry(1, 2);
   const p = geometry.getAttribute('position');
   for (let i = 0; i < p.count; i += 1) {
-    const x = p.getX(i); const y = p.getY(i); const z = p.getZ(i);
+    const x = p.getX(i);
+    const y = p.getY(i);
+    const z = p.getZ(i);
     const k = 1 + 0.05 * Math.sin(7.1 * x + 3.3 * y) * Math.cos(5.7 * z + 1.9 * x);
     p.setXYZ(i, x * k, y * k, z * k);
   }

@@ -74,7 +74,8 @@ export class FrostCraftEngine {
     const last = this.pointer;
     this.pointer = { x, y };
     if (this.held && last) {
-      const dx = x - last.x; const dy = y - last.y;
+      const dx = x - last.x;
+      const dy = y - last.y;
       this.held.x = x;
       this.held.y = y;
       this.held.vx = 14 * dx;
@@ -160,13 +161,32 @@ export class FrostCraftEngine {
     for (let i = 0; i < count; i += 1) {
       const kind = i % 5 === 0 ? 'mist' : i % 5 === 1 ? 'fine' : 'grain';
       const spread = between(random, -1, 1);
-      const up = kind === 'mist' ? between(random, 22, 66) : kind === 'fine' ? between(random, 46, 82) : between(random, 55, 189);
-      const life = kind === 'mist' ? between(random, 0.26, 0.44) : kind === 'fine' ? between(random, 0.85, 1.1) : between(random, 0.45, 0.8);
+      const up =
+        kind === 'mist'
+          ? between(random, 22, 66)
+          : kind === 'fine'
+            ? between(random, 46, 82)
+            : between(random, 55, 189);
+      const life =
+        kind === 'mist'
+          ? between(random, 0.26, 0.44)
+          : kind === 'fine'
+            ? between(random, 0.85, 1.1)
+            : between(random, 0.45, 0.8);
       this.bursts.push({
-        x: x + spread * radius * 0.7, y: y + between(random, 0, 0.5) * radius,
-        vx: vx * 0.24 + spread * energy * (kind === 'mist' ? 95 : 185), vy: -energy * up,
-        radius: kind === 'mist' ? between(random, 3, 6) : kind === 'fine' ? between(random, 0.8, 1.4) : between(random, 1.4, 2.6),
-        life, maxLife: life, kind,
+        x: x + spread * radius * 0.7,
+        y: y + between(random, 0, 0.5) * radius,
+        vx: vx * 0.24 + spread * energy * (kind === 'mist' ? 95 : 185),
+        vy: -energy * up,
+        radius:
+          kind === 'mist'
+            ? between(random, 3, 6)
+            : kind === 'fine'
+              ? between(random, 0.8, 1.4)
+              : between(random, 1.4, 2.6),
+        life,
+        maxLife: life,
+        kind,
       });
     }
   }
@@ -189,9 +209,17 @@ export class FrostCraftEngine {
       const speed = between(random, 60, 125);
       const life = between(random, 0.75, 1.1);
       this.bursts.push({
-        x: figure.x + between(random, -0.4, 0.4) * r, y: figure.baseY - PROFILE.chest * r,
-        vx: Math.cos(angle) * speed, vy: Math.sin(angle) * speed, radius: piece.radius,
-        life, maxLife: life, color: piece.color, shape: piece.shape, spin: between(random, -9, 9), angle: 0,
+        x: figure.x + between(random, -0.4, 0.4) * r,
+        y: figure.baseY - PROFILE.chest * r,
+        vx: Math.cos(angle) * speed,
+        vy: Math.sin(angle) * speed,
+        radius: piece.radius,
+        life,
+        maxLife: life,
+        color: piece.color,
+        shape: piece.shape,
+        spin: between(random, -9, 9),
+        angle: 0,
       });
     }
     this.figures = this.figures.filter((f) => f !== figure);
@@ -202,8 +230,15 @@ export class FrostCraftEngine {
     const r = clamp(radius, 21, 32);
     const inside = clamp(x, r + 12, Math.max(r + 12, this.width - r - 12));
     const figure = {
-      id: (this.serial += 1), x: inside, baseY: this.groundHeightAt(inside), radius: r,
-      middle: 0.83 * r, head: 0.75 * r, phase: this.random() * Math.PI * 2, gift, bornAt: this.now(),
+      id: (this.serial += 1),
+      x: inside,
+      baseY: this.groundHeightAt(inside),
+      radius: r,
+      middle: 0.83 * r,
+      head: 0.75 * r,
+      phase: this.random() * Math.PI * 2,
+      gift,
+      bornAt: this.now(),
     };
     this.figures.push(figure);
     return figure;
@@ -227,9 +262,13 @@ export class FrostCraftEngine {
     const free = (o) => o !== this.held;
     for (const base of this.orbs) {
       if (!free(base) || !base.grounded || base.base) continue;
-      const above = (lower, upper, reach, rise) => upper !== lower && free(upper)
-        && (upper.base === lower || (Math.abs(upper.x - lower.x) <= reach * (lower.radius + upper.radius)
-          && lower.y - upper.y > 0 && lower.y - upper.y <= rise * (lower.radius + upper.radius)));
+      const above = (lower, upper, reach, rise) =>
+        upper !== lower &&
+        free(upper) &&
+        (upper.base === lower ||
+          (Math.abs(upper.x - lower.x) <= reach * (lower.radius + upper.radius) &&
+            lower.y - upper.y > 0 &&
+            lower.y - upper.y <= rise * (lower.radius + upper.radius)));
       const middle = this.orbs.find((o) => above(base, o, 0.78, 1.25));
       if (!middle) continue;
       const top = this.orbs.find((o) => o !== base && above(middle, o, 0.82, 1.3));
@@ -276,15 +315,29 @@ export class FrostCraftEngine {
   }
 
   hover(dt) {
-    if (this.held || this.cooldown > 0 || !this.pointer || !this.stepPointer) { this.hoverTarget = null; this.hoverTime = 0; return; }
+    if (this.held || this.cooldown > 0 || !this.pointer || !this.stepPointer) {
+      this.hoverTarget = null;
+      this.hoverTime = 0;
+      return;
+    }
     const moved = Math.hypot(this.pointer.x - this.stepPointer.x, this.pointer.y - this.stepPointer.y);
-    if (moved >= 6) { this.hoverTarget = null; this.hoverTime = 0; return; }
+    if (moved >= 6) {
+      this.hoverTarget = null;
+      this.hoverTime = 0;
+      return;
+    }
     let target = null;
     for (let i = this.orbs.length - 1; i >= 0; i -= 1) {
       const orb = this.orbs[i];
-      if (Math.hypot(orb.x - this.pointer.x, orb.y - this.pointer.y) <= orb.radius + 14) { target = orb; break; }
+      if (Math.hypot(orb.x - this.pointer.x, orb.y - this.pointer.y) <= orb.radius + 14) {
+        target = orb;
+        break;
+      }
     }
-    if (target !== this.hoverTarget) { this.hoverTarget = target; this.hoverTime = 0; }
+    if (target !== this.hoverTarget) {
+      this.hoverTarget = target;
+      this.hoverTime = 0;
+    }
     if (!target) return;
     this.hoverTime += dt;
     if (this.hoverTime >= HOVER_PICK_S) this.pick(target);
@@ -302,8 +355,11 @@ export class FrostCraftEngine {
     this.hover(dt);
     // A flick is judged by how far the pointer went since the last step, so
     // a burst of pointer events in one step counts as one movement.
-    const flick = this.held && this.pointer && this.stepPointer
-      && Math.hypot(this.pointer.x - this.stepPointer.x, this.pointer.y - this.stepPointer.y) >= FLICK_PX;
+    const flick =
+      this.held &&
+      this.pointer &&
+      this.stepPointer &&
+      Math.hypot(this.pointer.x - this.stepPointer.x, this.pointer.y - this.stepPointer.y) >= FLICK_PX;
     this.stepPointer = this.pointer ? { ...this.pointer } : null;
     if (flick) this.releaseGrab();
     if (this.held) this.carry();
@@ -313,7 +369,8 @@ export class FrostCraftEngine {
       if (orb.base) {
         orb.x = orb.base.x;
         orb.y = orb.base.y - STACK * (orb.radius + orb.base.radius);
-        orb.vx = 0; orb.vy = 0;
+        orb.vx = 0;
+        orb.vy = 0;
         orb.grounded = false;
         orb.compression *= Math.exp(-13 * dt);
         continue;
@@ -345,18 +402,28 @@ export class FrostCraftEngine {
     orb.vy += GRAVITY * dt;
     orb.x += orb.vx * dt;
     orb.y += orb.vy * dt;
-    if (orb.x < orb.radius) { orb.x = orb.radius; orb.vx = Math.abs(orb.vx) * 0.45; }
-    if (orb.x > this.width - orb.radius) { orb.x = this.width - orb.radius; orb.vx = -Math.abs(orb.vx) * 0.45; }
+    if (orb.x < orb.radius) {
+      orb.x = orb.radius;
+      orb.vx = Math.abs(orb.vx) * 0.45;
+    }
+    if (orb.x > this.width - orb.radius) {
+      orb.x = this.width - orb.radius;
+      orb.vx = -Math.abs(orb.vx) * 0.45;
+    }
     const ground = this.groundHeightAt(orb.x);
     if (orb.y + orb.radius >= ground) {
-      if (orb.vy >= BURST_SPEED) { this.burstOrb(orb, accumulation); return; }
+      if (orb.vy >= BURST_SPEED) {
+        this.burstOrb(orb, accumulation);
+        return;
+      }
       if (orb.vy > 90) orb.compression = Math.max(orb.compression, Math.min(0.16, orb.vy / 2200));
       orb.y = ground - orb.radius;
       orb.vy = 0;
       orb.grounded = true;
       orb.vx *= Math.pow(0.085, dt);
       if (Math.abs(orb.vx) < 4) orb.vx = 0;
-      if (Math.abs(orb.vx) > 28 && accumulation && this.bank) this.grow(orb, this.bank.take(orb.x, Math.abs(orb.vx) * dt * 0.012), 0.22);
+      if (Math.abs(orb.vx) > 28 && accumulation && this.bank)
+        this.grow(orb, this.bank.take(orb.x, Math.abs(orb.vx) * dt * 0.012), 0.22);
     } else {
       orb.grounded = false;
     }
@@ -368,20 +435,27 @@ export class FrostCraftEngine {
     const free = this.orbs.filter((o) => o !== this.held);
     for (let i = 0; i < free.length; i += 1) {
       for (let j = i + 1; j < free.length; j += 1) {
-        const a = free[i]; const b = free[j];
+        const a = free[i];
+        const b = free[j];
         if (a.base === b || b.base === a || a.base || b.base) continue;
-        const dx = b.x - a.x; const dy = b.y - a.y;
+        const dx = b.x - a.x;
+        const dy = b.y - a.y;
         const d = Math.hypot(dx, dy);
         const overlap = a.radius + b.radius - d;
         if (overlap <= 0) continue;
-        const nx = d > 0 ? dx / d : 1; const ny = d > 0 ? dy / d : 0;
-        a.x -= nx * overlap / 2; a.y -= ny * overlap / 2;
-        b.x += nx * overlap / 2; b.y += ny * overlap / 2;
+        const nx = d > 0 ? dx / d : 1;
+        const ny = d > 0 ? dy / d : 0;
+        a.x -= (nx * overlap) / 2;
+        a.y -= (ny * overlap) / 2;
+        b.x += (nx * overlap) / 2;
+        b.y += (ny * overlap) / 2;
         const approach = (a.vx - b.vx) * nx + (a.vy - b.vy) * ny;
         if (approach > 0) {
           const impulse = 0.68 * approach;
-          a.vx -= impulse * nx; a.vy -= impulse * ny;
-          b.vx += impulse * nx; b.vy += impulse * ny;
+          a.vx -= impulse * nx;
+          a.vy -= impulse * ny;
+          b.vx += impulse * nx;
+          b.vy += impulse * ny;
         }
       }
     }

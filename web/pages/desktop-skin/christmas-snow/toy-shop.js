@@ -115,7 +115,12 @@ export const TOY_PARTS = Object.freeze({
 
 // The colour of each kind's feet.
 export const FOOT_COLORS = Object.freeze({
-  puppy: 0x7a4a25, penguin: 0xf39a1d, reindeer: 0x3b2a1c, gingerbread: 0xb86b32, polarBear: 0xe9e4da, elf: 0xd62839,
+  puppy: 0x7a4a25,
+  penguin: 0xf39a1d,
+  reindeer: 0x3b2a1c,
+  gingerbread: 0xb86b32,
+  polarBear: 0xe9e4da,
+  elf: 0xd62839,
 });
 
 const PROP_PARTS = {
@@ -240,9 +245,16 @@ export function openToyShop(THREE) {
   props.heart = new THREE.ExtrudeGeometry(heartShape(THREE), flat);
   const glaze = new THREE.MeshPhongMaterial({ vertexColors: true, shininess: 70, specular: 0x3a3a3a });
   const plain = new THREE.MeshPhongMaterial({ color: 0xffffff, shininess: 70, specular: 0x3a3a3a });
-  const footMaterials = TOY_KINDS.map((kind) => new THREE.MeshPhongMaterial({ color: FOOT_COLORS[kind], shininess: 50 }));
+  const footMaterials = TOY_KINDS.map(
+    (kind) => new THREE.MeshPhongMaterial({ color: FOOT_COLORS[kind], shininess: 50 }),
+  );
   return {
-    toys, props, foot, glaze, plain, footMaterials,
+    toys,
+    props,
+    foot,
+    glaze,
+    plain,
+    footMaterials,
     dispose() {
       for (const g of [...toys, ...Object.values(props), foot]) g.dispose();
       for (const m of [glaze, plain, ...footMaterials]) m.dispose();

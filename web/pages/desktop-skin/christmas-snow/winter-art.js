@@ -50,8 +50,10 @@ export function harnessTeam(THREE, sleigh) {
     }
     reins.push(new THREE.Vector3(40, 26, 1), new THREE.Vector3(83 + 58 * i + 16, DEER_HEIGHTS[i] + 26, 1));
   }
-  const line = new THREE.LineSegments(new THREE.BufferGeometry().setFromPoints(reins),
-    new THREE.LineBasicMaterial({ color: 0xf5c04a }));
+  const line = new THREE.LineSegments(
+    new THREE.BufferGeometry().setFromPoints(reins),
+    new THREE.LineBasicMaterial({ color: 0xf5c04a }),
+  );
   line.name = 'Reins';
   sleigh.add(line);
   return legs;

@@ -10,7 +10,12 @@
 
 export const GIFT_RADIUS = 21;
 export const DELIVERY = Object.freeze({
-  lid: [0.18, 0.62], popOut: [0.4, 1.05], roll: [1.1, 2.8], lift: [3, 4.05], build: 4.2, end: 5.6,
+  lid: [0.18, 0.62],
+  popOut: [0.4, 1.05],
+  roll: [1.1, 2.8],
+  lift: [3, 4.05],
+  build: 4.2,
+  end: 5.6,
 });
 export const PLOW_DEEP = 5;
 export const PLOW_AVERAGE = 1.8;
@@ -53,7 +58,10 @@ export function plowWorth(ledge) {
   if (!samples.length) return 0;
   let sum = 0;
   let deepest = 0;
-  for (const d of samples) { sum += d; deepest = Math.max(deepest, d); }
+  for (const d of samples) {
+    sum += d;
+    deepest = Math.max(deepest, d);
+  }
   if (deepest <= PLOW_DEEP && sum / samples.length <= PLOW_AVERAGE) return 0;
   return sum * ((ledge.x2 - ledge.x1) / Math.max(1, samples.length - 1));
 }
@@ -109,8 +117,17 @@ export class WinterHelpers {
         this.dropped = true;
         const scale = Math.max(0.7, sleigh.scale);
         this.delivery = {
-          x: sleigh.x - sleigh.dir * 27 * scale, y: sleigh.y + 10 * scale, vx: 40 * sleigh.dir, vy: 16,
-          scale, radius: GIFT_RADIUS * scale, age: 0, landed: false, site: null, side: 1, built: false,
+          x: sleigh.x - sleigh.dir * 27 * scale,
+          y: sleigh.y + 10 * scale,
+          vx: 40 * sleigh.dir,
+          vy: 16,
+          scale,
+          radius: GIFT_RADIUS * scale,
+          age: 0,
+          landed: false,
+          site: null,
+          side: 1,
+          built: false,
         };
       }
     }
@@ -151,7 +168,11 @@ export class WinterHelpers {
     const lift = phase(DELIVERY.lift);
     const x = d.x + (d.site - d.x) * roll;
     return {
-      lid, out, roll, lift, x,
+      lid,
+      out,
+      roll,
+      lift,
+      x,
       ball: d.age >= DELIVERY.roll[0] && !d.built ? 6 + 20 * roll : 0,
       cheer: d.age >= DELIVERY.lift[1],
       visible: d.landed && d.age >= DELIVERY.popOut[0],

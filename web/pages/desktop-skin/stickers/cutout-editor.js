@@ -4,7 +4,16 @@
 // everything is kept) to `onSave`.
 
 import {
-  TOLERANCE, BRUSH, fullMask, maskFromCutout, backgroundMask, paintMask, maskedPixels, keepsAll, anyVisible, pushUndo,
+  TOLERANCE,
+  BRUSH,
+  fullMask,
+  maskFromCutout,
+  backgroundMask,
+  paintMask,
+  maskedPixels,
+  keepsAll,
+  anyVisible,
+  pushUndo,
 } from './cutout.js';
 import { elementBuilder } from '../../../utils/dom.js';
 import { errorText as messageOf } from '../../../utils/values.js';
@@ -34,7 +43,7 @@ const el = (doc, tag, props = {}, children = []) => elementBuilder(doc)(tag, pro
 
 function loadPicture(doc, source) {
   return new Promise((resolve, reject) => {
-    const img = new (doc.defaultView.Image)();
+    const img = new doc.defaultView.Image();
     img.onload = () => resolve(img);
     img.onerror = () => reject(new Error(TEXT.unreadable));
     img.src = source;
@@ -63,7 +72,9 @@ export async function openCutoutEditor({ name, originalSource, currentSource, on
     try {
       const cut = await loadPicture(doc, currentSource);
       mask = maskFromCutout(original, pixelsOf(doc, cut, width, height));
-    } catch (_) { /* a cut-out that cannot be read starts from the full picture */ }
+    } catch (_) {
+      /* a cut-out that cannot be read starts from the full picture */
+    }
   }
 
   return new Promise((resolve) => {
@@ -86,28 +97,68 @@ export async function openCutoutEditor({ name, originalSource, currentSource, on
     apply.classList.add('skin-apply');
     const cancel = button(TEXT.cancel, 'cutout-cancel');
     const close = el(doc, 'button', { type: 'button', className: 'modal-close', 'aria-label': '关闭', text: '×' });
-    const tolerance = el(doc, 'input', { type: 'range', id: 'cutout-tolerance', min: TOLERANCE.min, max: TOLERANCE.max, step: 1, value: ui.tolerance, 'aria-label': TEXT.tolerance });
-    const brush = el(doc, 'input', { type: 'range', id: 'cutout-brush', min: BRUSH.min, max: BRUSH.max, step: 1, value: ui.brush, 'aria-label': TEXT.brush });
+    const tolerance = el(doc, 'input', {
+      type: 'range',
+      id: 'cutout-tolerance',
+      min: TOLERANCE.min,
+      max: TOLERANCE.max,
+      step: 1,
+      value: ui.tolerance,
+      'aria-label': TEXT.tolerance,
+    });
+    const brush = el(doc, 'input', {
+      type: 'range',
+      id: 'cutout-brush',
+      min: BRUSH.min,
+      max: BRUSH.max,
+      step: 1,
+      value: ui.brush,
+      'aria-label': TEXT.brush,
+    });
     const showOriginal = el(doc, 'input', { type: 'checkbox', id: 'cutout-original' });
     const controls = [auto, erase, restore, undo, reset, apply, cancel, close, tolerance, brush, showOriginal];
 
-    const panel = el(doc, 'div', { className: 'modal wide cutout-editor', role: 'dialog', 'aria-modal': 'true', 'aria-label': TEXT.title }, [
-      el(doc, 'div', { className: 'modal-head' }, [el(doc, 'div', {}, [el(doc, 'h2', { text: TEXT.title }), el(doc, 'small', { className: 'skin-muted', text: name || '' })]), close]),
-      el(doc, 'div', { className: 'modal-body' }, [
-        el(doc, 'div', { className: 'cutout-stage' }, [canvas]),
-        el(doc, 'div', { className: 'skin-row' }, [auto, el(doc, 'label', { for: 'cutout-tolerance', text: TEXT.tolerance }), tolerance]),
-        el(doc, 'div', { className: 'skin-row' }, [erase, restore, el(doc, 'label', { for: 'cutout-brush', text: TEXT.brush }), brush]),
-        el(doc, 'div', { className: 'skin-row' }, [el(doc, 'label', {}, [showOriginal, el(doc, 'span', { text: TEXT.original })]), undo, reset]),
-        status,
-      ]),
-      el(doc, 'div', { className: 'modal-footer' }, [el(doc, 'span', { className: 'spacer' }), cancel, apply]),
-    ]);
+    const panel = el(
+      doc,
+      'div',
+      { className: 'modal wide cutout-editor', role: 'dialog', 'aria-modal': 'true', 'aria-label': TEXT.title },
+      [
+        el(doc, 'div', { className: 'modal-head' }, [
+          el(doc, 'div', {}, [
+            el(doc, 'h2', { text: TEXT.title }),
+            el(doc, 'small', { className: 'skin-muted', text: name || '' }),
+          ]),
+          close,
+        ]),
+        el(doc, 'div', { className: 'modal-body' }, [
+          el(doc, 'div', { className: 'cutout-stage' }, [canvas]),
+          el(doc, 'div', { className: 'skin-row' }, [
+            auto,
+            el(doc, 'label', { for: 'cutout-tolerance', text: TEXT.tolerance }),
+            tolerance,
+          ]),
+          el(doc, 'div', { className: 'skin-row' }, [
+            erase,
+            restore,
+            el(doc, 'label', { for: 'cutout-brush', text: TEXT.brush }),
+            brush,
+          ]),
+          el(doc, 'div', { className: 'skin-row' }, [
+            el(doc, 'label', {}, [showOriginal, el(doc, 'span', { text: TEXT.original })]),
+            undo,
+            reset,
+          ]),
+          status,
+        ]),
+        el(doc, 'div', { className: 'modal-footer' }, [el(doc, 'span', { className: 'spacer' }), cancel, apply]),
+      ],
+    );
     const backdrop = el(doc, 'div', { className: 'modal-backdrop cutout-backdrop' }, [panel]);
 
     function paint() {
       const shown = ui.showOriginal ? original : maskedPixels(original, mask);
       ctx.clearRect(0, 0, width, height);
-      ctx.putImageData(new (doc.defaultView.ImageData)(shown.data, width, height), 0, 0);
+      ctx.putImageData(new doc.defaultView.ImageData(shown.data, width, height), 0, 0);
       erase.classList.toggle('is-on', ui.mode === 'erase');
       restore.classList.toggle('is-on', ui.mode === 'restore');
       erase.setAttribute('aria-pressed', String(ui.mode === 'erase'));
@@ -115,7 +166,10 @@ export async function openCutoutEditor({ name, originalSource, currentSource, on
       undo.disabled = ui.saving || history.length === 0;
       showOriginal.checked = ui.showOriginal;
     }
-    const say = (text, kind = '') => { status.textContent = text; status.classList.toggle('is-error', kind === 'error'); };
+    const say = (text, kind = '') => {
+      status.textContent = text;
+      status.classList.toggle('is-error', kind === 'error');
+    };
     const remember = () => pushUndo(history, mask);
     const setBusy = (busy) => {
       ui.saving = busy;
@@ -128,9 +182,15 @@ export async function openCutoutEditor({ name, originalSource, currentSource, on
       backdrop.remove();
       resolve(value);
     }
-    const dismiss = () => { if (!ui.saving) finish(undefined); };
+    const dismiss = () => {
+      if (!ui.saving) finish(undefined);
+    };
     function onKey(event) {
-      if (event.key === 'Escape') { event.preventDefault(); event.stopPropagation(); dismiss(); }
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        event.stopPropagation();
+        dismiss();
+      }
     }
 
     const toPicture = (event) => {
@@ -145,15 +205,23 @@ export async function openCutoutEditor({ name, originalSource, currentSource, on
       stroke = point;
       paint();
     };
-    const endStroke = () => { stroke = null; };
+    const endStroke = () => {
+      stroke = null;
+    };
     canvas.addEventListener('pointerdown', (event) => {
       if (event.button !== 0 || ui.showOriginal || ui.saving) return;
       remember();
       stroke = toPicture(event);
-      try { canvas.setPointerCapture(event.pointerId); } catch (_) { /* the pointer is gone already */ }
+      try {
+        canvas.setPointerCapture(event.pointerId);
+      } catch (_) {
+        /* the pointer is gone already */
+      }
       paintTo(stroke);
     });
-    canvas.addEventListener('pointermove', (event) => { if (stroke) paintTo(toPicture(event)); });
+    canvas.addEventListener('pointermove', (event) => {
+      if (stroke) paintTo(toPicture(event));
+    });
     canvas.addEventListener('pointerup', endStroke);
     canvas.addEventListener('pointercancel', endStroke);
     canvas.addEventListener('lostpointercapture', endStroke);
@@ -165,12 +233,23 @@ export async function openCutoutEditor({ name, originalSource, currentSource, on
       paint();
       say(TEXT.autoDone);
     });
-    const chooseMode = (mode) => { ui.mode = mode; ui.showOriginal = false; paint(); };
+    const chooseMode = (mode) => {
+      ui.mode = mode;
+      ui.showOriginal = false;
+      paint();
+    };
     erase.addEventListener('click', () => chooseMode('erase'));
     restore.addEventListener('click', () => chooseMode('restore'));
-    tolerance.addEventListener('input', () => { ui.tolerance = Number(tolerance.value); });
-    brush.addEventListener('input', () => { ui.brush = Number(brush.value); });
-    showOriginal.addEventListener('change', () => { ui.showOriginal = showOriginal.checked; paint(); });
+    tolerance.addEventListener('input', () => {
+      ui.tolerance = Number(tolerance.value);
+    });
+    brush.addEventListener('input', () => {
+      ui.brush = Number(brush.value);
+    });
+    showOriginal.addEventListener('change', () => {
+      ui.showOriginal = showOriginal.checked;
+      paint();
+    });
     undo.addEventListener('click', () => {
       if (!history.length) return;
       mask = history.pop();
@@ -199,7 +278,7 @@ export async function openCutoutEditor({ name, originalSource, currentSource, on
           const out = el(doc, 'canvas');
           out.width = width;
           out.height = height;
-          out.getContext('2d').putImageData(new (doc.defaultView.ImageData)(result.data, width, height), 0, 0);
+          out.getContext('2d').putImageData(new doc.defaultView.ImageData(result.data, width, height), 0, 0);
           picture = out.toDataURL('image/png');
         }
         const answer = await onSave(picture);
@@ -212,7 +291,9 @@ export async function openCutoutEditor({ name, originalSource, currentSource, on
     });
     cancel.addEventListener('click', dismiss);
     close.addEventListener('click', dismiss);
-    backdrop.addEventListener('mousedown', (event) => { if (event.target === backdrop) dismiss(); });
+    backdrop.addEventListener('mousedown', (event) => {
+      if (event.target === backdrop) dismiss();
+    });
     doc.addEventListener('keydown', onKey, true);
 
     (doc.getElementById('modal-root') || doc.body).append(backdrop);

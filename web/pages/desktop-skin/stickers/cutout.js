@@ -34,7 +34,12 @@ export function cornerSamples(image) {
   const { data, width, height } = image;
   const bw = Math.min(SAMPLE_BLOCK, width);
   const bh = Math.min(SAMPLE_BLOCK, height);
-  const corners = [[0, 0], [width - bw, 0], [0, height - bh], [width - bw, height - bh]];
+  const corners = [
+    [0, 0],
+    [width - bw, 0],
+    [0, height - bh],
+    [width - bw, height - bh],
+  ];
   const samples = [];
   for (const [x0, y0] of corners) {
     const channels = [[], [], []];
@@ -42,7 +47,9 @@ export function cornerSamples(image) {
       for (let x = x0; x < x0 + bw; x += 1) {
         const i = (y * width + x) * 4;
         if (data[i + 3] < SAMPLE_ALPHA) continue;
-        channels[0].push(data[i]); channels[1].push(data[i + 1]); channels[2].push(data[i + 2]);
+        channels[0].push(data[i]);
+        channels[1].push(data[i + 1]);
+        channels[2].push(data[i + 2]);
       }
     }
     if (channels[0].length) samples.push(channels.map(median));
@@ -79,12 +86,19 @@ export function backgroundMask(image, tolerance) {
     seen[i] = 1;
     if (open(i)) stack.push(i);
   };
-  for (let x = 0; x < width; x += 1) { push(x, 0); push(x, height - 1); }
-  for (let y = 0; y < height; y += 1) { push(0, y); push(width - 1, y); }
+  for (let x = 0; x < width; x += 1) {
+    push(x, 0);
+    push(x, height - 1);
+  }
+  for (let y = 0; y < height; y += 1) {
+    push(0, y);
+    push(width - 1, y);
+  }
   while (stack.length) {
     const i = stack.pop();
     mask[i] = 0;
-    const x = i % width; const y = (i - x) / width;
+    const x = i % width;
+    const y = (i - x) / width;
     if (x > 0) push(x - 1, y);
     if (x < width - 1) push(x + 1, y);
     if (y > 0) push(x, y - 1);
@@ -102,8 +116,10 @@ export function paintMask(mask, width, height, from, to, radius, target) {
   for (let s = 0; s <= steps; s += 1) {
     const cx = from.x + ((to.x - from.x) * s) / steps;
     const cy = from.y + ((to.y - from.y) * s) / steps;
-    const x0 = Math.max(0, Math.floor(cx - radius)); const x1 = Math.min(width - 1, Math.ceil(cx + radius));
-    const y0 = Math.max(0, Math.floor(cy - radius)); const y1 = Math.min(height - 1, Math.ceil(cy + radius));
+    const x0 = Math.max(0, Math.floor(cx - radius));
+    const x1 = Math.min(width - 1, Math.ceil(cx + radius));
+    const y0 = Math.max(0, Math.floor(cy - radius));
+    const y1 = Math.min(height - 1, Math.ceil(cy + radius));
     for (let y = y0; y <= y1; y += 1) {
       for (let x = x0; x <= x1; x += 1) {
         const distance = Math.hypot(x - cx, y - cy);

@@ -11,8 +11,7 @@ export const OUTLINE_STEPS = 48;
 export function removeOuterWhite(image, threshold) {
   const { data, width, height } = image;
   const seen = new Uint8Array(width * height);
-  const open = (i) => data[i * 4 + 3] === 0
-    || Math.min(data[i * 4], data[i * 4 + 1], data[i * 4 + 2]) >= threshold;
+  const open = (i) => data[i * 4 + 3] === 0 || Math.min(data[i * 4], data[i * 4 + 1], data[i * 4 + 2]) >= threshold;
   const stack = [];
   const push = (x, y) => {
     const i = y * width + x;
@@ -20,12 +19,19 @@ export function removeOuterWhite(image, threshold) {
     seen[i] = 1;
     stack.push(i);
   };
-  for (let x = 0; x < width; x += 1) { push(x, 0); push(x, height - 1); }
-  for (let y = 0; y < height; y += 1) { push(0, y); push(width - 1, y); }
+  for (let x = 0; x < width; x += 1) {
+    push(x, 0);
+    push(x, height - 1);
+  }
+  for (let y = 0; y < height; y += 1) {
+    push(0, y);
+    push(width - 1, y);
+  }
   while (stack.length) {
     const i = stack.pop();
     data[i * 4 + 3] = 0;
-    const x = i % width; const y = (i - x) / width;
+    const x = i % width;
+    const y = (i - x) / width;
     if (x > 0) push(x - 1, y);
     if (x < width - 1) push(x + 1, y);
     if (y > 0) push(x, y - 1);
@@ -44,7 +50,10 @@ export function erodeAlpha(image, passes) {
     for (let y = 0; y < height; y += 1) {
       for (let x = 0; x < width; x += 1) {
         const i = y * width + x;
-        if (x === 0 || y === 0 || x === width - 1 || y === height - 1) { data[i * 4 + 3] = 0; continue; }
+        if (x === 0 || y === 0 || x === width - 1 || y === height - 1) {
+          data[i * 4 + 3] = 0;
+          continue;
+        }
         data[i * 4 + 3] = Math.min(alpha[i], alpha[i - 1], alpha[i + 1], alpha[i - width], alpha[i + width]);
       }
     }
@@ -55,12 +64,17 @@ export function erodeAlpha(image, passes) {
 // The box of pixels with alpha ≥ 20, or null when there are none.
 export function alphaBox(image) {
   const { data, width, height } = image;
-  let x0 = width; let y0 = height; let x1 = -1; let y1 = -1;
+  let x0 = width;
+  let y0 = height;
+  let x1 = -1;
+  let y1 = -1;
   for (let y = 0; y < height; y += 1) {
     for (let x = 0; x < width; x += 1) {
       if (data[(y * width + x) * 4 + 3] < CROP_ALPHA) continue;
-      if (x < x0) x0 = x; if (x > x1) x1 = x;
-      if (y < y0) y0 = y; if (y > y1) y1 = y;
+      if (x < x0) x0 = x;
+      if (x > x1) x1 = x;
+      if (y < y0) y0 = y;
+      if (y > y1) y1 = y;
     }
   }
   return x1 < 0 ? null : { x: x0, y: y0, width: x1 - x0 + 1, height: y1 - y0 + 1 };
@@ -109,8 +123,17 @@ export async function prepareSticker(item) {
   if (item.outline > 0) {
     for (let k = 0; k < OUTLINE_STEPS; k += 1) {
       const a = (k * Math.PI * 2) / OUTLINE_STEPS;
-      octx.drawImage(canvas, box.x, box.y, box.width, box.height,
-        pad + Math.cos(a) * item.outline, pad + Math.sin(a) * item.outline, box.width, box.height);
+      octx.drawImage(
+        canvas,
+        box.x,
+        box.y,
+        box.width,
+        box.height,
+        pad + Math.cos(a) * item.outline,
+        pad + Math.sin(a) * item.outline,
+        box.width,
+        box.height,
+      );
     }
     octx.globalCompositeOperation = 'source-in';
     octx.fillStyle = item.outlineColor;

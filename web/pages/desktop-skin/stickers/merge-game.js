@@ -33,8 +33,16 @@ export const radiusOf = (level) => LEVEL_RADII[Math.min(MAX_LEVEL, Math.max(1, l
 
 export function createGame() {
   return {
-    bodies: [], effects: [], score: 0, highest: 0, dropper: DROPPER_START, nextLevel: 1,
-    cooldown: 0, over: false, keys: { left: false, right: false }, serial: 0,
+    bodies: [],
+    effects: [],
+    score: 0,
+    highest: 0,
+    dropper: DROPPER_START,
+    nextLevel: 1,
+    cooldown: 0,
+    over: false,
+    keys: { left: false, right: false },
+    serial: 0,
   };
 }
 
@@ -56,7 +64,8 @@ export function gameArea(settings, height) {
 }
 
 // What restarts the game when it changes.
-export const layoutKey = (settings) => JSON.stringify([settings.levels, settings.fullscreen, settings.areaWidth, settings.areaHeight]);
+export const layoutKey = (settings) =>
+  JSON.stringify([settings.levels, settings.fullscreen, settings.areaWidth, settings.areaHeight]);
 
 const clampInside = (x, r, area) => Math.min(area.right - r, Math.max(area.left + r, x));
 
@@ -79,8 +88,16 @@ export function drop(game, area, random) {
   const r = radiusOf(level);
   game.serial += 1;
   game.bodies.push({
-    id: game.serial, level, r, px: clampInside(game.dropper, r, area), py: area.top + r + 1,
-    vx: 0, vy: 0, age: 0, overflow: 0, pop: 0,
+    id: game.serial,
+    level,
+    r,
+    px: clampInside(game.dropper, r, area),
+    py: area.top + r + 1,
+    vx: 0,
+    vy: 0,
+    age: 0,
+    overflow: 0,
+    pop: 0,
   });
   game.highest = Math.max(game.highest, level);
   game.nextLevel = random() < 0.75 ? 1 : 2;
@@ -92,10 +109,16 @@ export function drop(game, area, random) {
 function mergePair(game, a, b) {
   const level = a.level + 1;
   const piece = {
-    id: (game.serial += 1), level, r: radiusOf(level),
-    px: (a.px + b.px) / 2, py: (a.py + b.py) / 2,
-    vx: (a.vx + b.vx) / 2, vy: Math.min(-90, (a.vy + b.vy) / 2),
-    age: Math.max(a.age, b.age), overflow: 0, pop: POP_TIME,
+    id: (game.serial += 1),
+    level,
+    r: radiusOf(level),
+    px: (a.px + b.px) / 2,
+    py: (a.py + b.py) / 2,
+    vx: (a.vx + b.vx) / 2,
+    vy: Math.min(-90, (a.vy + b.vy) / 2),
+    age: Math.max(a.age, b.age),
+    overflow: 0,
+    pop: POP_TIME,
   };
   game.bodies = game.bodies.filter((body) => body !== a && body !== b);
   game.bodies.push(piece);
@@ -111,8 +134,10 @@ function contactPass(game) {
   const bodies = game.bodies;
   for (let i = 0; i < bodies.length; i += 1) {
     for (let j = i + 1; j < bodies.length; j += 1) {
-      const a = bodies[i]; const b = bodies[j];
-      const dx = b.px - a.px; const dy = b.py - a.py;
+      const a = bodies[i];
+      const b = bodies[j];
+      const dx = b.px - a.px;
+      const dy = b.py - a.py;
       const distance = Math.hypot(dx, dy);
       const overlap = a.r + b.r - distance;
       if (overlap <= 0) continue;
@@ -120,17 +145,26 @@ function contactPass(game) {
         mergePair(game, a, b);
         return;
       }
-      let nx = 1; let ny = 0;
-      if (distance > 0) { nx = dx / distance; ny = dy / distance; }
-      const wa = 1 / (a.r * a.r); const wb = 1 / (b.r * b.r);
+      let nx = 1;
+      let ny = 0;
+      if (distance > 0) {
+        nx = dx / distance;
+        ny = dy / distance;
+      }
+      const wa = 1 / (a.r * a.r);
+      const wb = 1 / (b.r * b.r);
       const share = overlap / (wa + wb);
-      a.px -= nx * share * wa; a.py -= ny * share * wa;
-      b.px += nx * share * wb; b.py += ny * share * wb;
+      a.px -= nx * share * wa;
+      a.py -= ny * share * wa;
+      b.px += nx * share * wb;
+      b.py += ny * share * wb;
       const approach = (a.vx - b.vx) * nx + (a.vy - b.vy) * ny;
       if (approach > 0) {
         const impulse = (1.12 * approach) / (wa + wb);
-        a.vx -= impulse * wa * nx; a.vy -= impulse * wa * ny;
-        b.vx += impulse * wb * nx; b.vy += impulse * wb * ny;
+        a.vx -= impulse * wa * nx;
+        a.vy -= impulse * wa * ny;
+        b.vx += impulse * wb * nx;
+        b.vy += impulse * wb * ny;
       }
     }
   }
@@ -138,8 +172,14 @@ function contactPass(game) {
 
 function walls(game, area) {
   for (const body of game.bodies) {
-    if (body.px < area.left + body.r) { body.px = area.left + body.r; if (body.vx < 0) body.vx = -body.vx * 0.15; }
-    if (body.px > area.right - body.r) { body.px = area.right - body.r; if (body.vx > 0) body.vx = -body.vx * 0.15; }
+    if (body.px < area.left + body.r) {
+      body.px = area.left + body.r;
+      if (body.vx < 0) body.vx = -body.vx * 0.15;
+    }
+    if (body.px > area.right - body.r) {
+      body.px = area.right - body.r;
+      if (body.vx > 0) body.vx = -body.vx * 0.15;
+    }
     if (body.py > area.bottom - body.r) {
       body.py = area.bottom - body.r;
       if (body.vy > 0) body.vy = body.vy < 40 ? 0 : -body.vy * 0.12;
@@ -195,7 +235,8 @@ function drawPiece(ctx, piece, picture, scale = 1) {
   if (!picture) return;
   const side = r * 1.6;
   const fit = side / Math.max(picture.width, picture.height, 1);
-  const w = picture.width * fit; const h = picture.height * fit;
+  const w = picture.width * fit;
+  const h = picture.height * fit;
   ctx.drawImage(picture, piece.px - w / 2, piece.py - h / 2, w, h);
 }
 

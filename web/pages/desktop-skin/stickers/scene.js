@@ -7,14 +7,30 @@
 import { prepareSticker } from './image.js';
 import { SCENE_WIDTH, DEFAULT_HEIGHT, makeBody, stepStickers, localPoint } from './physics.js';
 import {
-  MAX_LEVEL, createGame, resetGame, gameArea, layoutKey, applyInput, releaseKeys, stepGame, drawGame,
+  MAX_LEVEL,
+  createGame,
+  resetGame,
+  gameArea,
+  layoutKey,
+  applyInput,
+  releaseKeys,
+  stepGame,
+  drawGame,
 } from './merge-game.js';
 
 export const MAX_DT = 0.032;
 const CACHE_LIMIT = 100;
 
-const spriteKey = (item) => JSON.stringify([item.id, item.cutoutRevision, item.removeWhite, item.threshold,
-  item.trim, item.outline, item.outlineColor]);
+const spriteKey = (item) =>
+  JSON.stringify([
+    item.id,
+    item.cutoutRevision,
+    item.removeWhite,
+    item.threshold,
+    item.trim,
+    item.outline,
+    item.outlineColor,
+  ]);
 
 export class SkinScene {
   constructor(canvas, options = {}) {
@@ -79,8 +95,14 @@ export class SkinScene {
       const sprite = sprites[i];
       if (!sprite) return;
       const scale = item.size / Math.max(sprite.width, sprite.height, 1);
-      const body = makeBody(item, sprite.width * scale, sprite.height * scale, this.height,
-        previous.get(item.id), this.random);
+      const body = makeBody(
+        item,
+        sprite.width * scale,
+        sprite.height * scale,
+        this.height,
+        previous.get(item.id),
+        this.random,
+      );
       body.sprite = sprite;
       bodies.push(body);
     });
@@ -151,7 +173,9 @@ export class SkinScene {
     stepStickers(this.bodies, this.config, this.cursor, this.height, dt);
   }
 
-  setCursor(point) { this.cursor = point && Number.isFinite(point.x) && Number.isFinite(point.y) ? point : null; }
+  setCursor(point) {
+    this.cursor = point && Number.isFinite(point.x) && Number.isFinite(point.y) ? point : null;
+  }
 
   // Held left/right and the drop and restart edges; ignored unless the game
   // can play and the scene runs.
@@ -164,7 +188,9 @@ export class SkinScene {
     resetGame(this.game);
   }
 
-  setSelection(id) { this.selection = id || null; }
+  setSelection(id) {
+    this.selection = id || null;
+  }
 
   hitTest(point) {
     for (let i = this.bodies.length - 1; i >= 0; i -= 1) {
@@ -246,7 +272,10 @@ export class SkinScene {
     const leave = () => this.setCursor(null);
     const down = (event) => {
       if (event.button !== 0) return;
-      if (this.gameOn) { canvas.focus(); return; }
+      if (this.gameOn) {
+        canvas.focus();
+        return;
+      }
       const id = this.hitTest(toScene(event));
       if (id && this.onSelect) this.onSelect(id);
     };
@@ -273,8 +302,15 @@ export class SkinScene {
       held.right = false;
       releaseKeys(this.game);
     };
-    const listeners = [['pointermove', move], ['pointerleave', leave], ['pointercancel', leave], ['pointerdown', down],
-      ['keydown', keydown], ['keyup', keyup], ['blur', blur]];
+    const listeners = [
+      ['pointermove', move],
+      ['pointerleave', leave],
+      ['pointercancel', leave],
+      ['pointerdown', down],
+      ['keydown', keydown],
+      ['keyup', keyup],
+      ['blur', blur],
+    ];
     for (const [name, fn] of listeners) canvas.addEventListener(name, fn);
     return () => {
       for (const [name, fn] of listeners) canvas.removeEventListener(name, fn);

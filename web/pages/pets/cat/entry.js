@@ -44,7 +44,9 @@ async function load() {
 export function loadCatSource() {
   if (!memo) {
     memo = load();
-    memo.catch(() => { memo = null; });
+    memo.catch(() => {
+      memo = null;
+    });
   }
   return memo;
 }

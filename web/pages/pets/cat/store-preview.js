@@ -11,10 +11,20 @@ export async function mountStorePreview(host, appearance, signal) {
   signal?.addEventListener('abort', onAbort, { once: true });
   try {
     pet.setOptions({
-      appearance, overallScale: 1, santaHat: false, hatStyle: 'none', neckwearStyle: 'none', keyboardStyle: 'base',
-      showRug: false, showKeyChips: false, showWhiskers: appearance?.whiskers?.visible !== false,
-      eyeState: appearance?.eyeState ?? 'auto', tailShape: appearance?.tailShape, mouthStyle: appearance?.mouthStyle,
-      mouthPosition: appearance?.mouthPosition, mouthColor: null,
+      appearance,
+      overallScale: 1,
+      santaHat: false,
+      hatStyle: 'none',
+      neckwearStyle: 'none',
+      keyboardStyle: 'base',
+      showRug: false,
+      showKeyChips: false,
+      showWhiskers: appearance?.whiskers?.visible !== false,
+      eyeState: appearance?.eyeState ?? 'auto',
+      tailShape: appearance?.tailShape,
+      mouthStyle: appearance?.mouthStyle,
+      mouthPosition: appearance?.mouthPosition,
+      mouthColor: null,
       behavior: { interactionEnabled: false, idle: { enabled: false, eyes: { follow: true, blink: true } } },
     });
     pet.setPreviewDeskVisible(true);

@@ -9,7 +9,9 @@ let memo = null;
 function loadThree() {
   const doc = globalThis.document;
   if (globalThis.THREE) {
-    return globalThis.THREE.REVISION === '128' ? Promise.resolve(globalThis.THREE) : Promise.reject(new Error('需要 Three.js r128'));
+    return globalThis.THREE.REVISION === '128'
+      ? Promise.resolve(globalThis.THREE)
+      : Promise.reject(new Error('需要 Three.js r128'));
   }
   return new Promise((resolve, reject) => {
     const script = doc.createElement('script');
@@ -36,7 +38,9 @@ async function load() {
 export function loadDogSource() {
   if (!memo) {
     memo = load();
-    memo.catch(() => { memo = null; });
+    memo.catch(() => {
+      memo = null;
+    });
   }
   return memo;
 }

@@ -19,16 +19,76 @@ const PITCH = 12;
 const GAP = 2.1;
 
 const SWITCH_ROWS = [
-  [['Escape', 1], ['Digit1', 2], ['Digit2', 3], ['Digit3', 4], ['Digit4', 5], ['Digit5', 6], ['Digit6', 7],
-    ['Digit7', 8], ['Digit8', 9], ['Digit9', 10], ['Digit0', 11], ['Minus', 12], ['Equal', 13], ['Backspace', 14, 2]],
-  [['Tab', 15, 1.5], ['KeyQ', 16], ['KeyW', 17], ['KeyE', 18], ['KeyR', 19], ['KeyT', 20], ['KeyY', 21],
-    ['KeyU', 22], ['KeyI', 23], ['KeyO', 24], ['KeyP', 25], ['BracketLeft', 26], ['BracketRight', 27], ['Backslash', 43, 1.5]],
-  [['CapsLock', 58, 1.75], ['KeyA', 30], ['KeyS', 31], ['KeyD', 32], ['KeyF', 33], ['KeyG', 34], ['KeyH', 35],
-    ['KeyJ', 36], ['KeyK', 37], ['KeyL', 38], ['Semicolon', 39], ['Quote', 40], ['Enter', 28, 2.25]],
-  [['ShiftLeft', 42, 2.25], ['KeyZ', 44], ['KeyX', 45], ['KeyC', 46], ['KeyV', 47], ['KeyB', 48], ['KeyN', 49],
-    ['KeyM', 50], ['Comma', 51], ['Period', 52], ['Slash', 53], ['ShiftRight', 54, 2.75]],
-  [['ControlLeft', 29, 1.5], ['MetaLeft', EXTENDED + 0x5b, 1.25], ['AltLeft', 56, 1.25], ['Space', 57, 7],
-    ['AltRight', EXTENDED + 0x38, 1.25], ['MetaRight', EXTENDED + 0x5c, 1.25], ['ControlRight', EXTENDED + 0x1d, 1.5]],
+  [
+    ['Escape', 1],
+    ['Digit1', 2],
+    ['Digit2', 3],
+    ['Digit3', 4],
+    ['Digit4', 5],
+    ['Digit5', 6],
+    ['Digit6', 7],
+    ['Digit7', 8],
+    ['Digit8', 9],
+    ['Digit9', 10],
+    ['Digit0', 11],
+    ['Minus', 12],
+    ['Equal', 13],
+    ['Backspace', 14, 2],
+  ],
+  [
+    ['Tab', 15, 1.5],
+    ['KeyQ', 16],
+    ['KeyW', 17],
+    ['KeyE', 18],
+    ['KeyR', 19],
+    ['KeyT', 20],
+    ['KeyY', 21],
+    ['KeyU', 22],
+    ['KeyI', 23],
+    ['KeyO', 24],
+    ['KeyP', 25],
+    ['BracketLeft', 26],
+    ['BracketRight', 27],
+    ['Backslash', 43, 1.5],
+  ],
+  [
+    ['CapsLock', 58, 1.75],
+    ['KeyA', 30],
+    ['KeyS', 31],
+    ['KeyD', 32],
+    ['KeyF', 33],
+    ['KeyG', 34],
+    ['KeyH', 35],
+    ['KeyJ', 36],
+    ['KeyK', 37],
+    ['KeyL', 38],
+    ['Semicolon', 39],
+    ['Quote', 40],
+    ['Enter', 28, 2.25],
+  ],
+  [
+    ['ShiftLeft', 42, 2.25],
+    ['KeyZ', 44],
+    ['KeyX', 45],
+    ['KeyC', 46],
+    ['KeyV', 47],
+    ['KeyB', 48],
+    ['KeyN', 49],
+    ['KeyM', 50],
+    ['Comma', 51],
+    ['Period', 52],
+    ['Slash', 53],
+    ['ShiftRight', 54, 2.75],
+  ],
+  [
+    ['ControlLeft', 29, 1.5],
+    ['MetaLeft', EXTENDED + 0x5b, 1.25],
+    ['AltLeft', 56, 1.25],
+    ['Space', 57, 7],
+    ['AltRight', EXTENDED + 0x38, 1.25],
+    ['MetaRight', EXTENDED + 0x5c, 1.25],
+    ['ControlRight', EXTENDED + 0x1d, 1.5],
+  ],
 ];
 
 export const switches = Object.freeze(
@@ -156,7 +216,8 @@ export function createInput() {
           strike(now);
           const sw = switches[index];
           let side;
-          if (sw.code === 'Space' && (event.spaceSide === 'left' || event.spaceSide === 'right')) side = event.spaceSide;
+          if (sw.code === 'Space' && (event.spaceSide === 'left' || event.spaceSide === 'right'))
+            side = event.spaceSide;
           else side = buttons.size > 0 || now < gripUntil || sw.x >= 0 ? 'right' : 'left';
           lanes[side] = { index, start: now, end: null };
         } else {

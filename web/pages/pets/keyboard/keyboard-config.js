@@ -43,7 +43,8 @@ const MODIFIER_LEGENDS = [
 export function keyboardLegend(code) {
   if (typeof code !== 'string') return '';
   if (Object.hasOwn(SYMBOL_LEGENDS, code)) return SYMBOL_LEGENDS[code];
-  for (const [prefix, legend] of MODIFIER_LEGENDS) if (code === prefix + 'Left' || code === prefix + 'Right') return legend;
+  for (const [prefix, legend] of MODIFIER_LEGENDS)
+    if (code === prefix + 'Left' || code === prefix + 'Right') return legend;
   const m = /^(?:Key|Digit|Numpad)(.+)$/.exec(code);
   return m ? m[1] : code;
 }
@@ -69,8 +70,13 @@ export const PHYSICAL_KEY_ROWS = Object.freeze([
   row(['CapsLock', 1.75], ...letters('ASDFGHJKL'), ['Semicolon'], ['Quote'], ['Enter', 2.25]),
   row(['ShiftLeft', 2.25], ...letters('ZXCVBNM'), ['Comma'], ['Period'], ['Slash'], ['ShiftRight', 2.75]),
   row(
-    ['ControlLeft', 1.25], ['AltLeft', 1.25], ['MetaLeft', 1.25], ['Space', 7.5],
-    ['MetaRight', 1.25], ['AltRight', 1.25], ['ControlRight', 1.25],
+    ['ControlLeft', 1.25],
+    ['AltLeft', 1.25],
+    ['MetaLeft', 1.25],
+    ['Space', 7.5],
+    ['MetaRight', 1.25],
+    ['AltRight', 1.25],
+    ['ControlRight', 1.25],
   ),
 ]);
 
@@ -89,10 +95,39 @@ export const CAT_FACING_KEY_ROWS = Object.freeze(
 // Keys the cat strikes with its right paw (the user's left hand side).
 export const LEFT_HAND_KEYS = Object.freeze(
   new Set([
-    'KeyQ', 'KeyW', 'KeyE', 'KeyR', 'KeyT', 'KeyA', 'KeyS', 'KeyD', 'KeyF', 'KeyG',
-    'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB',
-    'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'F1', 'F2', 'F3', 'F4', 'F5',
-    'Escape', 'Backquote', 'Tab', 'CapsLock', 'ShiftLeft', 'ControlLeft', 'AltLeft', 'MetaLeft',
+    'KeyQ',
+    'KeyW',
+    'KeyE',
+    'KeyR',
+    'KeyT',
+    'KeyA',
+    'KeyS',
+    'KeyD',
+    'KeyF',
+    'KeyG',
+    'KeyZ',
+    'KeyX',
+    'KeyC',
+    'KeyV',
+    'KeyB',
+    'Digit1',
+    'Digit2',
+    'Digit3',
+    'Digit4',
+    'Digit5',
+    'F1',
+    'F2',
+    'F3',
+    'F4',
+    'F5',
+    'Escape',
+    'Backquote',
+    'Tab',
+    'CapsLock',
+    'ShiftLeft',
+    'ControlLeft',
+    'AltLeft',
+    'MetaLeft',
   ]),
 );
 
@@ -106,11 +141,23 @@ function pad(code, col, rowIndex, w = 1, h = 1) {
 
 // Keypad keys with their column and row inside the keypad (0-based, from the top left).
 export const NUMPAD_KEYS = Object.freeze([
-  pad('NumLock', 0, 0), pad('NumpadDivide', 1, 0), pad('NumpadMultiply', 2, 0), pad('NumpadSubtract', 3, 0),
-  pad('Numpad7', 0, 1), pad('Numpad8', 1, 1), pad('Numpad9', 2, 1), pad('NumpadAdd', 3, 1, 1, 2),
-  pad('Numpad4', 0, 2), pad('Numpad5', 1, 2), pad('Numpad6', 2, 2),
-  pad('Numpad1', 0, 3), pad('Numpad2', 1, 3), pad('Numpad3', 2, 3), pad('NumpadEnter', 3, 3, 1, 2),
-  pad('Numpad0', 0, 4, 2), pad('NumpadDecimal', 2, 4),
+  pad('NumLock', 0, 0),
+  pad('NumpadDivide', 1, 0),
+  pad('NumpadMultiply', 2, 0),
+  pad('NumpadSubtract', 3, 0),
+  pad('Numpad7', 0, 1),
+  pad('Numpad8', 1, 1),
+  pad('Numpad9', 2, 1),
+  pad('NumpadAdd', 3, 1, 1, 2),
+  pad('Numpad4', 0, 2),
+  pad('Numpad5', 1, 2),
+  pad('Numpad6', 2, 2),
+  pad('Numpad1', 0, 3),
+  pad('Numpad2', 1, 3),
+  pad('Numpad3', 2, 3),
+  pad('NumpadEnter', 3, 3, 1, 2),
+  pad('Numpad0', 0, 4, 2),
+  pad('NumpadDecimal', 2, 4),
 ]);
 
 export const NUMPAD_ROWS = Object.freeze(

@@ -10,7 +10,14 @@
 // uniqueKeys (every desk key once), keyMeshes (main block), numpadKeyMeshes,
 // mouseGroup and mouseParts {rim, body, line, wheel}.
 
-import { PHYSICAL_KEY_ROWS, NUMPAD_KEYS, NUMPAD_GAP_U, NUMPAD_TOTAL_U, KEYBOARD_UNITS, keyboardRole } from './keyboard-config.js';
+import {
+  PHYSICAL_KEY_ROWS,
+  NUMPAD_KEYS,
+  NUMPAD_GAP_U,
+  NUMPAD_TOTAL_U,
+  KEYBOARD_UNITS,
+  keyboardRole,
+} from './keyboard-config.js';
 
 export const CHASSIS_COLOR = '#617082';
 export const KEY_CAP_COLORS = Object.freeze({ plain: '#e7edf5', mod: '#bccbdf', accent: '#85b4d6' });
@@ -69,7 +76,8 @@ export function buildDeskAssembly() {
   padChassis.visible = false;
 
   const capMaterials = {};
-  for (const [role, color] of Object.entries(KEY_CAP_COLORS)) capMaterials[role] = new THREE.MeshBasicMaterial({ color });
+  for (const [role, color] of Object.entries(KEY_CAP_COLORS))
+    capMaterials[role] = new THREE.MeshBasicMaterial({ color });
 
   const keyMap = this.keyMap instanceof Map ? this.keyMap : new Map();
   const uniqueKeys = Array.isArray(this.uniqueKeys) ? this.uniqueKeys : [];
@@ -79,7 +87,14 @@ export function buildDeskAssembly() {
     const role = keyboardRole(code, w);
     const baseColor = KEY_CAP_COLORS[role];
     // Each cap gets its own material so that it can glow on its own.
-    const mesh = createRoundedDeskMesh.call(this, w * u - CAP_INSET, h * u - CAP_INSET, CAP_RADIUS, CAP_HEIGHT, capMaterials[role].clone());
+    const mesh = createRoundedDeskMesh.call(
+      this,
+      w * u - CAP_INSET,
+      h * u - CAP_INSET,
+      CAP_RADIUS,
+      CAP_HEIGHT,
+      capMaterials[role].clone(),
+    );
     mesh.geometry.translate(0, -CAP_SINK, 0);
     const xOffset = (7.5 - column - w / 2) * u;
     const x = deskX + xOffset;
@@ -120,7 +135,12 @@ export function buildDeskAssembly() {
   };
   const rim = part(sphere, MOUSE_COLORS.rim, [0.25, 0.14, 0.39], [0, 0.1, 0]);
   const body = part(sphere, MOUSE_COLORS.body, [0.232, 0.125, 0.365], [0, 0.11, 0]);
-  const line = part(new THREE.BoxGeometry(1, 1, 1), MOUSE_COLORS.line, [0.008 * 2, 0.012 * 2, 0.08 * 2], [0, 0.229, 0.23]);
+  const line = part(
+    new THREE.BoxGeometry(1, 1, 1),
+    MOUSE_COLORS.line,
+    [0.008 * 2, 0.012 * 2, 0.08 * 2],
+    [0, 0.229, 0.23],
+  );
   const wheel = part(sphere, MOUSE_COLORS.wheel, [0.028, 0.025, 0.065], [0, 0.239, 0.1]);
   this.scene.add(mouse);
 

@@ -7,8 +7,17 @@ import { buildDeskAssembly } from './keyboard-model.js';
 import { displayKeyCode, NUMPAD_GAP_U, NUMPAD_WIDTH_U } from './keyboard-config.js';
 import { clamp } from './input.js';
 import {
-  LEFT_PAW, RIGHT_PAW, createPawLanes, clearLanes, pressKey, releaseKey, moveMouse, setButton, packetCode,
-  pawTarget, mouseBlend,
+  LEFT_PAW,
+  RIGHT_PAW,
+  createPawLanes,
+  clearLanes,
+  pressKey,
+  releaseKey,
+  moveMouse,
+  setButton,
+  packetCode,
+  pawTarget,
+  mouseBlend,
 } from './paw-lanes.js';
 
 export const KEY_DROP = 0.045;
@@ -23,7 +32,13 @@ const MOUSE_Z = 1.08;
 const MOUSE_PRESS = 0.03;
 
 export function createKeyboard(THREE, scene, { reducedMotion = () => false } = {}) {
-  const desk = { THREE, scene, KB: { unit: UNIT, z0: Z0, x0: 0 }, DESK_DX, MOUSE_AT: { x: MOUSE_X.compact, y: 0, z: MOUSE_Z } };
+  const desk = {
+    THREE,
+    scene,
+    KB: { unit: UNIT, z0: Z0, x0: 0 },
+    DESK_DX,
+    MOUSE_AT: { x: MOUSE_X.compact, y: 0, z: MOUSE_Z },
+  };
   const board = buildDeskAssembly.call(desk);
   const mouse = desk.mouseGroup;
   const keys = desk.uniqueKeys;
@@ -56,8 +71,12 @@ export function createKeyboard(THREE, scene, { reducedMotion = () => false } = {
 
   function setOptions(next = {}) {
     const full = next.showNumpad === true || next.keyboardLayout === 'full';
-    const keyboardOffset = Number.isFinite(next.keyboardOffset) ? clamp(next.keyboardOffset, -OFFSET_LIMIT, OFFSET_LIMIT) : options.keyboardOffset;
-    const mouseOffset = Number.isFinite(next.mouseOffset) ? clamp(next.mouseOffset, -OFFSET_LIMIT, OFFSET_LIMIT) : options.mouseOffset;
+    const keyboardOffset = Number.isFinite(next.keyboardOffset)
+      ? clamp(next.keyboardOffset, -OFFSET_LIMIT, OFFSET_LIMIT)
+      : options.keyboardOffset;
+    const mouseOffset = Number.isFinite(next.mouseOffset)
+      ? clamp(next.mouseOffset, -OFFSET_LIMIT, OFFSET_LIMIT)
+      : options.mouseOffset;
     if (full !== options.full) clear();
     Object.assign(options, { full, keyboardOffset, mouseOffset });
     layout();
@@ -66,8 +85,14 @@ export function createKeyboard(THREE, scene, { reducedMotion = () => false } = {
   // An activity packet; answers whether it was a press (for the tap bob).
   function activity(event, now) {
     if (!event || typeof event !== 'object') return false;
-    if (event.type === 'clear') { clear(); return false; }
-    if (event.type === 'move') { moveMouse(lanes, event.x, event.y, now); return false; }
+    if (event.type === 'clear') {
+      clear();
+      return false;
+    }
+    if (event.type === 'move') {
+      moveMouse(lanes, event.x, event.y, now);
+      return false;
+    }
     if (event.type === 'button') {
       const button = event.button === 2 ? 2 : 1;
       const was = lanes.buttons.has(button);
@@ -117,7 +142,11 @@ export function createKeyboard(THREE, scene, { reducedMotion = () => false } = {
     mouse.position.y = lanes.buttons.size ? -MOUSE_PRESS : 0;
     const targets = [RIGHT_PAW, LEFT_PAW].map((paw) => {
       const t = pawTarget(lanes, paw, now, calm);
-      return { point: t.lane && t.lane.key ? keyPoint(t.lane.key) : null, weight: t.lane && t.lane.key ? t.weight : 0, arc: t.arc };
+      return {
+        point: t.lane && t.lane.key ? keyPoint(t.lane.key) : null,
+        weight: t.lane && t.lane.key ? t.weight : 0,
+        arc: t.arc,
+      };
     });
     const grip = mouseBlend(lanes, now, dt, calm);
     if (grip.blend > targets[RIGHT_PAW].weight) {
@@ -130,10 +159,17 @@ export function createKeyboard(THREE, scene, { reducedMotion = () => false } = {
 
   function dispose() {
     const seen = new Set();
-    const release = (object) => object.traverse((child) => {
-      if (child.geometry && !seen.has(child.geometry)) { seen.add(child.geometry); child.geometry.dispose(); }
-      if (child.material && !seen.has(child.material)) { seen.add(child.material); child.material.dispose(); }
-    });
+    const release = (object) =>
+      object.traverse((child) => {
+        if (child.geometry && !seen.has(child.geometry)) {
+          seen.add(child.geometry);
+          child.geometry.dispose();
+        }
+        if (child.material && !seen.has(child.material)) {
+          seen.add(child.material);
+          child.material.dispose();
+        }
+      });
     release(board);
     release(mouse);
     scene.remove(board);

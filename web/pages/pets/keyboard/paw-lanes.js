@@ -21,9 +21,23 @@ export const MOUSE_REACH = Object.freeze({ x: 0.08, z: 0.12 });
 
 // The keypad switches, which the desk key table lacks.
 export const KEYPAD_SCANS = Object.freeze({
-  55: 'NumpadMultiply', 69: 'NumLock', 71: 'Numpad7', 72: 'Numpad8', 73: 'Numpad9', 74: 'NumpadSubtract',
-  75: 'Numpad4', 76: 'Numpad5', 77: 'Numpad6', 78: 'NumpadAdd', 79: 'Numpad1', 80: 'Numpad2', 81: 'Numpad3',
-  82: 'Numpad0', 83: 'NumpadDecimal', 3612: 'NumpadEnter', 3637: 'NumpadDivide',
+  55: 'NumpadMultiply',
+  69: 'NumLock',
+  71: 'Numpad7',
+  72: 'Numpad8',
+  73: 'Numpad9',
+  74: 'NumpadSubtract',
+  75: 'Numpad4',
+  76: 'Numpad5',
+  77: 'Numpad6',
+  78: 'NumpadAdd',
+  79: 'Numpad1',
+  80: 'Numpad2',
+  81: 'Numpad3',
+  82: 'Numpad0',
+  83: 'NumpadDecimal',
+  3612: 'NumpadEnter',
+  3637: 'NumpadDivide',
 });
 
 // The key code of an activity packet: its code, else its scan code.

@@ -12,9 +12,42 @@ function smooth(a, b, v) {
   return t * t * (3 - 2 * t);
 }
 
-const HALF_WIDTH = sampleRadiusProfile([[0, 0.86], [0.07, 0.9], [0.3, 1], [0.62, 1.03], [0.95, 0.93], [1.3, 0.75], [1.6, 0.58], [1.85, 0.47], [2.02, 0.41], [2.5, 0.37]]);
-const FRONT = sampleRadiusProfile([[0, 0.4], [0.07, 0.43], [0.3, 0.5], [0.6, 0.54], [0.95, 0.52], [1.3, 0.48], [1.6, 0.46], [1.9, 0.42], [2.02, 0.4], [2.5, 0.36]]);
-const BACK = sampleRadiusProfile([[0, -0.64], [0.07, -0.72], [0.3, -0.88], [0.6, -0.94], [0.95, -0.90], [1.3, -0.79], [1.6, -0.67], [1.9, -0.55], [2.02, -0.5], [2.5, -0.44]]);
+const HALF_WIDTH = sampleRadiusProfile([
+  [0, 0.86],
+  [0.07, 0.9],
+  [0.3, 1],
+  [0.62, 1.03],
+  [0.95, 0.93],
+  [1.3, 0.75],
+  [1.6, 0.58],
+  [1.85, 0.47],
+  [2.02, 0.41],
+  [2.5, 0.37],
+]);
+const FRONT = sampleRadiusProfile([
+  [0, 0.4],
+  [0.07, 0.43],
+  [0.3, 0.5],
+  [0.6, 0.54],
+  [0.95, 0.52],
+  [1.3, 0.48],
+  [1.6, 0.46],
+  [1.9, 0.42],
+  [2.02, 0.4],
+  [2.5, 0.36],
+]);
+const BACK = sampleRadiusProfile([
+  [0, -0.64],
+  [0.07, -0.72],
+  [0.3, -0.88],
+  [0.6, -0.94],
+  [0.95, -0.9],
+  [1.3, -0.79],
+  [1.6, -0.67],
+  [1.9, -0.55],
+  [2.02, -0.5],
+  [2.5, -0.44],
+]);
 
 // Rounds the base over the given height.
 const closing = (y, over) => Math.sqrt(Math.max(0, 1 - (1 - Math.min(1, y / over)) ** 2));
@@ -26,7 +59,8 @@ export function seatedBodyPoint(u, v) {
   const c = Math.cos(a);
   const s = Math.sin(a);
   const shoulders = 1 + 0.34 * smooth(1.72, 2.2, y);
-  const f = (1 + 0.24 * smooth(1.15, 1.95, y)) * (1 + 0.12 * smooth(0.55, 1.4, y) * (1 - smooth(1.6, 2.25, y))) * shoulders;
+  const f =
+    (1 + 0.24 * smooth(1.15, 1.95, y)) * (1 + 0.12 * smooth(0.55, 1.4, y) * (1 - smooth(1.6, 2.25, y))) * shoulders;
   const g = 1 + 0.3 * (f / shoulders - 1);
   const top = 1 - 0.8 * smooth(2.17, 2.46, y);
   const close = closing(y, 0.12);

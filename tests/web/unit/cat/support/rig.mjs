@@ -20,18 +20,48 @@ import { updateOverlay } from '../../../../../web/pages/pets/cat/rendering/anima
 import { createCatMouth } from '../../../../../web/pages/pets/cat/rendering/cat-mouth.js';
 import { installFloorTailSlam } from '../../../../../web/pages/pets/cat/interaction/tail-slam.js';
 
-export const PASSES = [preparePose, consumeKeyEffects, updateDesk, updateBody, updateTail, updateHead, updateEyes, updateLimbs];
+export const PASSES = [
+  preparePose,
+  consumeKeyEffects,
+  updateDesk,
+  updateBody,
+  updateTail,
+  updateHead,
+  updateEyes,
+  updateLimbs,
+];
 
 // A page element stand-in for the chip layer: enough for chips and particles.
 function element(doc) {
   return {
-    ownerDocument: doc, className: '', textContent: '', dataset: {}, innerHTML: '', hidden: false, style: {}, children: [], offsetWidth: 40, offsetHeight: 20,
+    ownerDocument: doc,
+    className: '',
+    textContent: '',
+    dataset: {},
+    innerHTML: '',
+    hidden: false,
+    style: {},
+    children: [],
+    offsetWidth: 40,
+    offsetHeight: 20,
     classList: { toggle() {}, add() {} },
     setAttribute() {},
-    appendChild(child) { this.children.push(child); child.parentNode = this; return child; },
-    append(...nodes) { for (const n of nodes) this.appendChild(n); },
-    replaceChildren(...nodes) { this.children = []; this.append(...nodes); },
-    remove() { if (this.parentNode) this.parentNode.children = this.parentNode.children.filter((c) => c !== this); this.parentNode = null; },
+    appendChild(child) {
+      this.children.push(child);
+      child.parentNode = this;
+      return child;
+    },
+    append(...nodes) {
+      for (const n of nodes) this.appendChild(n);
+    },
+    replaceChildren(...nodes) {
+      this.children = [];
+      this.append(...nodes);
+    },
+    remove() {
+      if (this.parentNode) this.parentNode.children = this.parentNode.children.filter((c) => c !== this);
+      this.parentNode = null;
+    },
   };
 }
 
@@ -39,34 +69,117 @@ export function makeRig({ seed = 1, random } = {}) {
   let clock = 10000;
   const rnd = random ?? Math.random;
   const config = mountConfig();
-  const sm = new CatBehaviorController(config, { now: () => clock, random: rnd, timers: { setInterval: () => null, clearInterval() {} } });
-  const r = Object.create(FernWickCatRenderer.prototype);
-  const doc = { createElement: () => element(doc), createElementNS: () => element(doc), getElementById: () => null, head: null };
-  const materials = new Map();
-  const M = new Proxy({}, {
-    get(_, key) {
-      if (!materials.has(key)) materials.set(key, new THREE.MeshBasicMaterial({ color: '#111111' }));
-      return materials.get(key);
-    },
+  const sm = new CatBehaviorController(config, {
+    now: () => clock,
+    random: rnd,
+    timers: { setInterval: () => null, clearInterval() {} },
   });
+  const r = Object.create(FernWickCatRenderer.prototype);
+  const doc = {
+    createElement: () => element(doc),
+    createElementNS: () => element(doc),
+    getElementById: () => null,
+    head: null,
+  };
+  const materials = new Map();
+  const M = new Proxy(
+    {},
+    {
+      get(_, key) {
+        if (!materials.has(key)) materials.set(key, new THREE.MeshBasicMaterial({ color: '#111111' }));
+        return materials.get(key);
+      },
+    },
+  );
   Object.assign(r, {
-    THREE, sm, config: { ...config }, handlers: {}, disposed: false, paused: true, reduceMotion: false, M,
-    scene: new THREE.Scene(), camera: new THREE.PerspectiveCamera(36, 420 / 360, 0.1, 100),
+    THREE,
+    sm,
+    config: { ...config },
+    handlers: {},
+    disposed: false,
+    paused: true,
+    reduceMotion: false,
+    M,
+    scene: new THREE.Scene(),
+    camera: new THREE.PerspectiveCamera(36, 420 / 360, 0.1, 100),
     host: { getBoundingClientRect: () => ({ left: 0, top: 0, width: 420, height: 360 }) },
-    chipLayer: element(doc), zzzEl: element(doc), keyHitColor: new THREE.Color('#85b4d6'), updateTubeSurface: createTubeDeformer(),
-    cameraTarget: new THREE.Vector3(0, 1.81, 0.45), CAM: new THREE.Vector3(0, 5.46, 10.2), LOOK: new THREE.Vector3(0, 1.81, 0.45),
-    orbitYaw: 0, orbitPitch: 0, sideView: 0, approachViewBlend: 0, adventureViewBlend: 0, previewPan: { x: 0, y: 0 },
-    phase: 0, turn: 0, nod: 0, tilt: 0, lid: 0, lidDir: 1, gazeX: 0, gazeY: 0, mouseLean: 0, sx: 0, fwd: 0, fwdGoal: 0.16,
-    tailDown: 0, happyBlend: 0, interactionHappyBlend: 0, angryBlend: 0, mouseFocusBlend: 0, tailFluffBlend: 0,
-    isDragging: false, dragBlend: 0, dragVx: 0, dragVy: 0, dragOffsetX: 0, dragOffsetY: 0, dragSwing: 0, dragSwingVel: 0,
-    dragStretch: 0, dragBounce: 0, dragBounceVel: 0, dragShakeIntensity: 0, tailDragLag: 0,
-    bellyBlend: 0, stretchBlend: 0, bellyRubBlend: 0, petSpringPos: 0, petSpringVel: 0, petSideSmooth: 0, petRubImpulse: 0,
-    toyBlend: 0, toyCrouch: 0, toyShift: 0, toyRequestedAt: -Infinity, toys: new Map(), activeToy: null,
-    tailTapFlash: new Map(), particles: [], chips: [], pointerPressedKeys: new Map(),
-    windowPose: null, taskOverlay: null, lifeState: null, lifeStrikeKeyAt: -Infinity, previewDeskVisible: true,
-    activeSkin: null, earBaseRotation: { z: 0.23, x: 0 },
-    KB: { unit: 0.18, z0: 0.92, x0: 0 }, KEY_TOP: 0.2, DESK_DX: 0.2825, DESK_DIR: 1, MOUSE_AT: { x: -1.5125, y: 0, z: 1.08 },
-    keyMap: new Map(), uniqueKeys: [], keyMeshes: [], numpadKeyMeshes: [],
+    chipLayer: element(doc),
+    zzzEl: element(doc),
+    keyHitColor: new THREE.Color('#85b4d6'),
+    updateTubeSurface: createTubeDeformer(),
+    cameraTarget: new THREE.Vector3(0, 1.81, 0.45),
+    CAM: new THREE.Vector3(0, 5.46, 10.2),
+    LOOK: new THREE.Vector3(0, 1.81, 0.45),
+    orbitYaw: 0,
+    orbitPitch: 0,
+    sideView: 0,
+    approachViewBlend: 0,
+    adventureViewBlend: 0,
+    previewPan: { x: 0, y: 0 },
+    phase: 0,
+    turn: 0,
+    nod: 0,
+    tilt: 0,
+    lid: 0,
+    lidDir: 1,
+    gazeX: 0,
+    gazeY: 0,
+    mouseLean: 0,
+    sx: 0,
+    fwd: 0,
+    fwdGoal: 0.16,
+    tailDown: 0,
+    happyBlend: 0,
+    interactionHappyBlend: 0,
+    angryBlend: 0,
+    mouseFocusBlend: 0,
+    tailFluffBlend: 0,
+    isDragging: false,
+    dragBlend: 0,
+    dragVx: 0,
+    dragVy: 0,
+    dragOffsetX: 0,
+    dragOffsetY: 0,
+    dragSwing: 0,
+    dragSwingVel: 0,
+    dragStretch: 0,
+    dragBounce: 0,
+    dragBounceVel: 0,
+    dragShakeIntensity: 0,
+    tailDragLag: 0,
+    bellyBlend: 0,
+    stretchBlend: 0,
+    bellyRubBlend: 0,
+    petSpringPos: 0,
+    petSpringVel: 0,
+    petSideSmooth: 0,
+    petRubImpulse: 0,
+    toyBlend: 0,
+    toyCrouch: 0,
+    toyShift: 0,
+    toyRequestedAt: -Infinity,
+    toys: new Map(),
+    activeToy: null,
+    tailTapFlash: new Map(),
+    particles: [],
+    chips: [],
+    pointerPressedKeys: new Map(),
+    windowPose: null,
+    taskOverlay: null,
+    lifeState: null,
+    lifeStrikeKeyAt: -Infinity,
+    previewDeskVisible: true,
+    activeSkin: null,
+    earBaseRotation: { z: 0.23, x: 0 },
+    KB: { unit: 0.18, z0: 0.92, x0: 0 },
+    KEY_TOP: 0.2,
+    DESK_DX: 0.2825,
+    DESK_DIR: 1,
+    MOUSE_AT: { x: -1.5125, y: 0, z: 1.08 },
+    keyMap: new Map(),
+    uniqueKeys: [],
+    keyMeshes: [],
+    numpadKeyMeshes: [],
   });
   r.camera.position.set(0, 5.46, 10.2);
   r.camera.lookAt(0, 1.81, 0.45);
@@ -75,9 +188,15 @@ export function makeRig({ seed = 1, random } = {}) {
   r.keyboard = r.keyboardGroup;
   r.mouseBase = { x: r.MOUSE_AT.x, z: r.MOUSE_AT.z };
   r.mousePos = { ...r.mouseBase };
-  r.buildBody(); r.buildHindFeet(); r.buildHead(); r.buildFace(); r.buildWhiskers();
+  r.buildBody();
+  r.buildHindFeet();
+  r.buildHead();
+  r.buildFace();
+  r.buildWhiskers();
   r.mouth = createCatMouth(r);
-  r.buildTail(); r.buildFrontPawRig(); r.buildContactShadow();
+  r.buildTail();
+  r.buildFrontPawRig();
+  r.buildContactShadow();
   r.applyConfig(r.config);
   installFloorTailSlam(r);
   r.frameClock = createFrameClock(clock);
@@ -95,7 +214,15 @@ export function makeRig({ seed = 1, random } = {}) {
     updateOverlay.call(r, frame);
     return frame;
   };
-  return { r, sm, step, now: () => clock, setNow: (t) => { clock = t; } };
+  return {
+    r,
+    sm,
+    step,
+    now: () => clock,
+    setNow: (t) => {
+      clock = t;
+    },
+  };
 }
 
 // Every number of every moving vertex buffer and transform of the cat is finite.
@@ -104,9 +231,12 @@ export function allFinite(r) {
   r.scene.traverse((node) => {
     const pos = node.geometry?.getAttribute?.('position');
     if (pos && !pos.array.every(Number.isFinite)) bad.push(`${node.name || node.type} vertices`);
-    for (const v of [node.position, node.scale]) if (![v.x, v.y, v.z].every(Number.isFinite)) bad.push(`${node.name || node.type} transform`);
-    if (![node.rotation.x, node.rotation.y, node.rotation.z].every(Number.isFinite)) bad.push(`${node.name || node.type} rotation`);
-    if (node.matrixAutoUpdate === false && !node.matrix.elements.every(Number.isFinite)) bad.push(`${node.name || node.type} matrix`);
+    for (const v of [node.position, node.scale])
+      if (![v.x, v.y, v.z].every(Number.isFinite)) bad.push(`${node.name || node.type} transform`);
+    if (![node.rotation.x, node.rotation.y, node.rotation.z].every(Number.isFinite))
+      bad.push(`${node.name || node.type} rotation`);
+    if (node.matrixAutoUpdate === false && !node.matrix.elements.every(Number.isFinite))
+      bad.push(`${node.name || node.type} matrix`);
   });
   for (const side of ['L', 'R']) if (!r.vPaws[side].pos.every(Number.isFinite)) bad.push(`paw ${side}`);
   return bad;

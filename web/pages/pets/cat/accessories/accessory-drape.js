@@ -9,7 +9,12 @@ const ease = (rate, dt) => 1 - Math.exp(-rate * dt);
 export function createAccessoryDrape(T, root, { neck = false } = {}) {
   const named = (name) => root.getObjectByName(name) ?? null;
   const parts = neck
-    ? { drape: named('scarf-drape'), left: named('scarf-tail-left'), right: named('scarf-tail-right'), swing: named('scarf-tree-swing') }
+    ? {
+        drape: named('scarf-drape'),
+        left: named('scarf-tail-left'),
+        right: named('scarf-tail-right'),
+        swing: named('scarf-tree-swing'),
+      }
     : { bow: named('Hanging_bow') };
   const bow = { roll: 0, pitch: 0 };
   let last = null;

@@ -3,14 +3,55 @@
 import { NEW_YEAR_STYLES } from '../../new-year-styles.js';
 import { releaseAccessory } from '../../accessory-model.js';
 
-export const BUILTIN_HATS = Object.freeze(['tree', 'slouch', 'snowStar', 'lamb', 'earhole', 'yellowFish', 'christmasKnit', 'santaBib']);
-export const FESTIVE_HATS = Object.freeze(['treeStar', 'ruffleAntler', 'reindeerHood', 'earSanta', 'limeEarHood', 'counterVisor',
-  'luckyCoinHat', 'pomTree', 'sharkHood', 'witchKnit', ...NEW_YEAR_STYLES]);
+export const BUILTIN_HATS = Object.freeze([
+  'tree',
+  'slouch',
+  'snowStar',
+  'lamb',
+  'earhole',
+  'yellowFish',
+  'christmasKnit',
+  'santaBib',
+]);
+export const FESTIVE_HATS = Object.freeze([
+  'treeStar',
+  'ruffleAntler',
+  'reindeerHood',
+  'earSanta',
+  'limeEarHood',
+  'counterVisor',
+  'luckyCoinHat',
+  'pomTree',
+  'sharkHood',
+  'witchKnit',
+  ...NEW_YEAR_STYLES,
+]);
 export const BUILTIN_NECKWEAR = Object.freeze(['classic', 'christmasKnit', 'santaBib', 'candyTree']);
-export const REFERENCE_NECKWEAR = Object.freeze(['counterBib', 'luckyRuffle', 'hollyBell', 'houndstooth', 'treePom', 'redPetals',
-  'peachLace', 'citrusLace', 'starLace', 'pinkBlossom', 'daisyNet', 'witchPumpkin', ...NEW_YEAR_STYLES]);
+export const REFERENCE_NECKWEAR = Object.freeze([
+  'counterBib',
+  'luckyRuffle',
+  'hollyBell',
+  'houndstooth',
+  'treePom',
+  'redPetals',
+  'peachLace',
+  'citrusLace',
+  'starLace',
+  'pinkBlossom',
+  'daisyNet',
+  'witchPumpkin',
+  ...NEW_YEAR_STYLES,
+]);
 // Hats that leave both ears out (ear caps and open hats); "slouch" shows the left one.
-const EAR_CAPS = new Set(['snowStar', 'earSanta', 'counterVisor', 'luckyCoinHat', 'pomTree', 'witchKnit', ...NEW_YEAR_STYLES]);
+const EAR_CAPS = new Set([
+  'snowStar',
+  'earSanta',
+  'counterVisor',
+  'luckyCoinHat',
+  'pomTree',
+  'witchKnit',
+  ...NEW_YEAR_STYLES,
+]);
 const BOTH_EARS = new Set([...EAR_CAPS, 'earhole', 'santaBib', 'yellowFish']);
 
 // A catalogue style: the shop sells hats and neckwear beyond the built-in tables.

@@ -11,8 +11,12 @@ export async function waitForAccessories(r, id, { visibleOnly = false } = {}) {
   await Promise.all([...slots.map((slot) => slot.userData.ready), keyboard?.ready]);
   if (keyboard?.loadError) throw new Error(keyboard.loadError);
   for (const slot of slots) if (slot.userData.loadError) throw new Error(slot.userData.loadError);
-  if (typeof id === 'string' && id && !id.startsWith('cat.keyboard.')
-    && !slots.some((slot) => slot.userData.accessoryId === id && slot.children.length > 0)) {
+  if (
+    typeof id === 'string' &&
+    id &&
+    !id.startsWith('cat.keyboard.') &&
+    !slots.some((slot) => slot.userData.accessoryId === id && slot.children.length > 0)
+  ) {
     throw new Error(NOT_PREVIEWABLE);
   }
   return slots.map((slot) => slot.userData.accessoryId);
@@ -33,7 +37,14 @@ export function accessoryStatus(r) {
   // the placement of the worn hat's model, as its fitting set it
   const fit = (table, style) => {
     const root = style ? table?.get(style)?.children[0] : null;
-    return root ? { id: root.name, position: root.position.toArray(), rotation: root.rotation.toArray().slice(0, 3), scale: root.scale.toArray() } : null;
+    return root
+      ? {
+          id: root.name,
+          position: root.position.toArray(),
+          rotation: root.rotation.toArray().slice(0, 3),
+          scale: root.scale.toArray(),
+        }
+      : null;
   };
   const rug = r.deskRug;
   const toy = r.activeToy;
@@ -41,8 +52,14 @@ export function accessoryStatus(r) {
     hat: worn(r.hatSlots),
     hatFit: fit(r.hatSlots, worn(r.hatSlots)),
     neckwear: worn(r.neckSlots),
-    rug: rug ? { visible: rug.group.visible, scale: rug.group.scale.x, model: Boolean(rug.modelSlot?.children.length) } : null,
-    keyboard: { set: r.keyboardStyleModel?.style ?? 'base', away: Number(r.keyboardAway ?? 0) || 0, error: r.keyboardStyleModel?.loadError || '' },
+    rug: rug
+      ? { visible: rug.group.visible, scale: rug.group.scale.x, model: Boolean(rug.modelSlot?.children.length) }
+      : null,
+    keyboard: {
+      set: r.keyboardStyleModel?.style ?? 'base',
+      away: Number(r.keyboardAway ?? 0) || 0,
+      error: r.keyboardStyleModel?.loadError || '',
+    },
     toy: toy ? { id: toy.id, playing: Boolean(toy.playing), visible: Boolean(toy.slot?.visible) } : null,
   };
 }

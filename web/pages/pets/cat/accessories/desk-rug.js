@@ -10,14 +10,26 @@ import { disposeFestiveAccessory } from './accessory-runtime.js';
 
 const RUG_STYLE = /^\w{1,64}$/;
 const HOME = Object.freeze({ x: -0.15, z: 0.56 });
-const SLABS = [[0, -0.09, '#af9982'], [0.068, -0.066, '#c5af94'], [0.115, -0.043, '#e6d6bd']];
+const SLABS = [
+  [0, -0.09, '#af9982'],
+  [0.068, -0.066, '#c5af94'],
+  [0.115, -0.043, '#e6d6bd'],
+];
 
 function roundedSlab(T, width, depth, radius, height, color) {
   const s = new T.Shape();
-  const w = width / 2; const d = depth / 2; const r = radius;
-  s.moveTo(-w + r, -d); s.lineTo(w - r, -d); s.quadraticCurveTo(w, -d, w, -d + r);
-  s.lineTo(w, d - r); s.quadraticCurveTo(w, d, w - r, d); s.lineTo(-w + r, d);
-  s.quadraticCurveTo(-w, d, -w, d - r); s.lineTo(-w, -d + r); s.quadraticCurveTo(-w, -d, -w + r, -d);
+  const w = width / 2;
+  const d = depth / 2;
+  const r = radius;
+  s.moveTo(-w + r, -d);
+  s.lineTo(w - r, -d);
+  s.quadraticCurveTo(w, -d, w, -d + r);
+  s.lineTo(w, d - r);
+  s.quadraticCurveTo(w, d, w - r, d);
+  s.lineTo(-w + r, d);
+  s.quadraticCurveTo(-w, d, -w, d - r);
+  s.lineTo(-w, -d + r);
+  s.quadraticCurveTo(-w, -d, -w + r, -d);
   const geometry = new T.ExtrudeGeometry(s, { depth: height, bevelEnabled: false, curveSegments: 8 });
   geometry.rotateX(-Math.PI / 2);
   return new T.Mesh(geometry, new T.MeshBasicMaterial({ color }));
@@ -51,17 +63,30 @@ export function createDeskRug(T, scene) {
 
   return {
     group,
-    get modelSlot() { return model; },
+    get modelSlot() {
+      return model;
+    },
     set(visible, style) {
       on = Boolean(visible);
       const id = typeof style === 'string' && style !== 'base' && RUG_STYLE.test(style) ? `cat.rug.${style}` : null;
       if (id === modelId) return;
-      if (model) { disposeFestiveAccessory(model); group.remove(model); model = null; }
+      if (model) {
+        disposeFestiveAccessory(model);
+        group.remove(model);
+        model = null;
+      }
       modelId = id;
-      if (id) { model = accessoryPlaceholder(T, id); group.add(model); }
+      if (id) {
+        model = accessoryPlaceholder(T, id);
+        group.add(model);
+      }
     },
-    setLayout(value) { layout = normalizeRugLayout(value, layout); },
-    get layout() { return { ...layout }; },
+    setLayout(value) {
+      layout = normalizeRugLayout(value, layout);
+    },
+    get layout() {
+      return { ...layout };
+    },
     sync(restingAmount) {
       const show = on || restingAmount > 0.01;
       group.visible = show;

@@ -26,12 +26,17 @@ function showChosen(table, chosen) {
 function slotFor(cat, table, parent, id, category, style) {
   let slot = table.get(style);
   if (slot) return slot;
-  slot = accessoryPlaceholder(cat.THREE, id, (root) => {
-    slot.userData.drape = createAccessoryDrape(cat.THREE, root, { neck: category === 'neckwear', style });
-    // the arrived model takes over from the one worn before it
-    if (category === 'neckwear') cat.setNeckwearStyle(cat.config.neckwearStyle);
-    else cat.setSantaHat(cat.config.santaHat, cat.config.hatStyle);
-  }, false);
+  slot = accessoryPlaceholder(
+    cat.THREE,
+    id,
+    (root) => {
+      slot.userData.drape = createAccessoryDrape(cat.THREE, root, { neck: category === 'neckwear', style });
+      // the arrived model takes over from the one worn before it
+      if (category === 'neckwear') cat.setNeckwearStyle(cat.config.neckwearStyle);
+      else cat.setSantaHat(cat.config.santaHat, cat.config.hatStyle);
+    },
+    false,
+  );
   slot.userData.wearable = { category, style };
   slot.visible = false;
   parent.add(slot);
@@ -63,7 +68,12 @@ export function buildHeadphones() {
   group.name = 'headphones';
   group.visible = false;
   this.head.add(group);
-  const classic = accessoryPlaceholder(this.THREE, 'cat.headwear.headphones', () => (this.loop && this.requestFrame?.()), false);
+  const classic = accessoryPlaceholder(
+    this.THREE,
+    'cat.headwear.headphones',
+    () => this.loop && this.requestFrame?.(),
+    false,
+  );
   classic.userData.wearable = { category: 'headwear', style: 'headphones' };
   group.add(classic);
   Object.assign(this, { headphonesGroup: group, headphoneClassic: classic });
@@ -80,7 +90,7 @@ export function setSantaHat(on, style = this.config.hatStyle) {
   const ears = earsUnderHat(Boolean(on), chosen);
   for (const ear of this.ears ?? []) ear.group.visible = ear.side < 0 ? ears.left : ears.right;
   this.setNeckwearStyle(this.config.neckwearStyle ?? 'none');
-  (this.loop && this.requestFrame?.());
+  this.loop && this.requestFrame?.();
 }
 
 export function setNeckwearStyle(style = 'none') {
@@ -89,7 +99,7 @@ export function setNeckwearStyle(style = 'none') {
   this.config.neckwearStyle = chosen;
   if (chosen !== 'none') slotFor(this, this.neckSlots, this.neckGroup, `cat.neckwear.${chosen}`, 'neckwear', chosen);
   showChosen(this.neckSlots, chosen === 'none' ? null : chosen);
-  (this.loop && this.requestFrame?.());
+  this.loop && this.requestFrame?.();
 }
 
 export async function waitForNeckwear(style = this.config.neckwearStyle) {
@@ -111,7 +121,7 @@ export function setHeadphoneConfig(style, color, mode) {
     ...(mode === 'always' || mode === 'off' ? { mode } : {}),
     ...(typeof color === 'string' ? { color } : {}),
   };
-  (this.loop && this.requestFrame?.());
+  this.loop && this.requestFrame?.();
 }
 
 // Headphones show while switched on, awake and without a hat (glasses go with hats).
@@ -119,8 +129,11 @@ export function syncHeadphones(asleep) {
   const group = this.headphonesGroup;
   if (!group) return;
   const hp = this.headphones ?? { style: 'classic', mode: 'always' };
-  const show = this.config.showHeadphones === true && hp.mode === 'always' && !asleep
-    && (!this.config.santaHat || hp.style === 'glasses');
+  const show =
+    this.config.showHeadphones === true &&
+    hp.mode === 'always' &&
+    !asleep &&
+    (!this.config.santaHat || hp.style === 'glasses');
   group.visible = show;
   if (show && hp.style === 'classic') this.headphoneClassic.userData.setAccessoryEnabled(true);
 }
@@ -129,10 +142,14 @@ export function syncHeadphones(asleep) {
 // hang on; their drapes swing the named cloth nodes.
 export function _updateHeadwearDrape(frame) {
   const ctx = {
-    now: frame?.now ?? 0, reduced: Boolean(this.reduceMotion),
-    lean: Number(this.bodyLean ?? 0) || 0, sway: Number(this.bodySway ?? 0) || 0,
-    tilt: this.head ? this.head.rotation.z : 0, nod: this.head ? this.head.rotation.x : 0,
-    asleep: Boolean(frame?.asleep), lying: Number(frame?.sleepLayout ?? 0) || 0,
+    now: frame?.now ?? 0,
+    reduced: Boolean(this.reduceMotion),
+    lean: Number(this.bodyLean ?? 0) || 0,
+    sway: Number(this.bodySway ?? 0) || 0,
+    tilt: this.head ? this.head.rotation.z : 0,
+    nod: this.head ? this.head.rotation.x : 0,
+    asleep: Boolean(frame?.asleep),
+    lying: Number(frame?.sleepLayout ?? 0) || 0,
   };
   for (const table of [this.hatSlots, this.neckSlots]) {
     if (!table) continue;
@@ -156,7 +173,8 @@ export function accessorySlots(visibleOnly = false) {
 }
 
 export function disposeEquipment() {
-  for (const table of [this.hatSlots, this.neckSlots]) for (const slot of table?.values() ?? []) disposeFestiveAccessory(slot);
+  for (const table of [this.hatSlots, this.neckSlots])
+    for (const slot of table?.values() ?? []) disposeFestiveAccessory(slot);
   if (this.headphoneClassic) disposeFestiveAccessory(this.headphoneClassic);
   this.deskRug?.dispose();
 }

@@ -33,7 +33,10 @@ export function createKeyboardStyle(cat) {
 
   function uninstall() {
     if (!installed) return;
-    for (const s of installed.swaps) { s.target.geometry = s.geometry; s.target.material = s.material; }
+    for (const s of installed.swaps) {
+      s.target.geometry = s.geometry;
+      s.target.material = s.material;
+    }
     for (const node of installed.extras) node.parent?.remove(node);
     for (const node of installed.hidden) node.visible = true;
     for (const key of cat.uniqueKeys ?? []) delete key.accessoryColor;
@@ -43,7 +46,9 @@ export function createKeyboardStyle(cat) {
 
   function install(style, model) {
     const root = model.root;
-    const swaps = []; const extras = []; const hidden = [];
+    const swaps = [];
+    const extras = [];
+    const hidden = [];
     const swap = (target, source) => {
       if (!target || !source) return;
       if (target.isMesh && source.isMesh) {
@@ -52,7 +57,10 @@ export function createKeyboardStyle(cat) {
         target.material = source.material.clone();
         target.material.userData.accessoryColor = `#${target.material.color.getHexString()}`;
       }
-      for (const child of [...source.children]) { target.add(child); extras.push(child); }
+      for (const child of [...source.children]) {
+        target.add(child);
+        extras.push(child);
+      }
     };
     uninstall();
     swap(cat.compactBase, root.getObjectByName('board-main'));
@@ -64,38 +72,66 @@ export function createKeyboardStyle(cat) {
     }
     const mouse = cat.mouseGroup;
     if (mouse) {
-      for (const child of mouse.children) if (child.isMesh) { child.visible = false; hidden.push(child); }
+      for (const child of mouse.children)
+        if (child.isMesh) {
+          child.visible = false;
+          hidden.push(child);
+        }
       const source = root.getObjectByName('desk-mouse');
-      for (const child of [...(source?.children ?? [])]) { mouse.add(child); extras.push(child); }
+      for (const child of [...(source?.children ?? [])]) {
+        mouse.add(child);
+        extras.push(child);
+      }
     }
     installed = { style, model, swaps, extras, hidden };
   }
 
   return {
-    get ready() { return state.ready; },
-    get loadError() { return state.loadError; },
-    get style() { return installed?.style ?? 'base'; },
+    get ready() {
+      return state.ready;
+    },
+    get loadError() {
+      return state.loadError;
+    },
+    get style() {
+      return installed?.style ?? 'base';
+    },
     apply(value) {
       const style = keyboardSetStyle(value);
       if (disposed || style === requested) return state.ready;
       requested = style;
       state.loadError = '';
       const mine = ++generation;
-      if (style === 'base') { uninstall(); state.ready = Promise.resolve(); return state.ready; }
-      if (installed?.style === style) { state.ready = Promise.resolve(); return state.ready; }
-      state.ready = loadAccessory(cat.THREE, `cat.keyboard.${style}`).then((model) => {
-        if (mine !== generation || disposed) { model.dispose(); return; }
-        configureKeyboardLegends(model.root, cat.renderer);
-        const missing = missingKeyboardPart(model.root, cat.uniqueKeys ?? []);
-        if (missing) { model.dispose(); throw new Error(MISSING_PART + missing); }
-        install(style, model);
-        (cat.loop && cat.requestFrame?.());
-      }).catch((error) => {
-        if (mine !== generation) return;
-        requested = null; // a later apply retries
-        state.loadError = error instanceof Error ? error.message : String(error);
-        console.warn(`键鼠配件未加载：${state.loadError}`);
-      });
+      if (style === 'base') {
+        uninstall();
+        state.ready = Promise.resolve();
+        return state.ready;
+      }
+      if (installed?.style === style) {
+        state.ready = Promise.resolve();
+        return state.ready;
+      }
+      state.ready = loadAccessory(cat.THREE, `cat.keyboard.${style}`)
+        .then((model) => {
+          if (mine !== generation || disposed) {
+            model.dispose();
+            return;
+          }
+          configureKeyboardLegends(model.root, cat.renderer);
+          const missing = missingKeyboardPart(model.root, cat.uniqueKeys ?? []);
+          if (missing) {
+            model.dispose();
+            throw new Error(MISSING_PART + missing);
+          }
+          install(style, model);
+          cat.loop && cat.requestFrame?.();
+        })
+        .catch((error) => {
+          if (mine !== generation) return;
+          requested = null; // a later apply retries
+          state.loadError = error instanceof Error ? error.message : String(error);
+          console.warn(`键鼠配件未加载：${state.loadError}`);
+        });
       return state.ready;
     },
     update() {
@@ -106,6 +142,10 @@ export function createKeyboardStyle(cat) {
         if (button === 0 || button === 1) node.visible = Boolean(down?.[button] ?? (button === 0 && cat.sm?.mouseDown));
       }
     },
-    dispose() { disposed = true; generation += 1; uninstall(); },
+    dispose() {
+      disposed = true;
+      generation += 1;
+      uninstall();
+    },
   };
 }

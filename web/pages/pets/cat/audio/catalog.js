@@ -5,22 +5,26 @@ import { clamp } from '../core/math.js';
 
 const sound = ([id, label, file, loop]) => Object.freeze({ id, label, file, loop: Boolean(loop) });
 
-export const ACTION_SOUNDS = Object.freeze([
-  ['purr', '真实猫咪呼噜', 'cat-purr-recorded.wav', true],
-  ['yawnRecorded', '猫咪哈欠实录（含喵叫）', 'cat-yawn-recorded.wav'],
-  ['meow', '真实猫叫', 'cat-meow-recorded.wav'],
-  ['rustle', '真实舔毛', 'cat-lick-recorded.wav'],
-  ['sneeze', '真实猫咪喷嚏', 'cat-sneeze-recorded.wav'],
-  ['hiss', '真实猫咪哈气', 'cat-hiss-recorded.wav'],
-  ['sleep', '睡猫呼噜（实录）', 'cat-sleep-recorded.wav', true],
-  ['tap', '按键实录（尾巴敲键）', 'keyboard-brown-down.wav'],
-].map(sound));
+export const ACTION_SOUNDS = Object.freeze(
+  [
+    ['purr', '真实猫咪呼噜', 'cat-purr-recorded.wav', true],
+    ['yawnRecorded', '猫咪哈欠实录（含喵叫）', 'cat-yawn-recorded.wav'],
+    ['meow', '真实猫叫', 'cat-meow-recorded.wav'],
+    ['rustle', '真实舔毛', 'cat-lick-recorded.wav'],
+    ['sneeze', '真实猫咪喷嚏', 'cat-sneeze-recorded.wav'],
+    ['hiss', '真实猫咪哈气', 'cat-hiss-recorded.wav'],
+    ['sleep', '睡猫呼噜（实录）', 'cat-sleep-recorded.wav', true],
+    ['tap', '按键实录（尾巴敲键）', 'keyboard-brown-down.wav'],
+  ].map(sound),
+);
 
-export const KEYBOARD_SOUNDS = Object.freeze([
-  ['blue', '青轴 · 清脆段落'],
-  ['brown', '茶轴 · 柔和段落'],
-  ['red', '红轴 · 低沉线性'],
-].map(([id, label]) => Object.freeze({ id, label, down: `keyboard-${id}-down.wav`, up: `keyboard-${id}-up.wav` })));
+export const KEYBOARD_SOUNDS = Object.freeze(
+  [
+    ['blue', '青轴 · 清脆段落'],
+    ['brown', '茶轴 · 柔和段落'],
+    ['red', '红轴 · 低沉线性'],
+  ].map(([id, label]) => Object.freeze({ id, label, down: `keyboard-${id}-down.wav`, up: `keyboard-${id}-up.wav` })),
+);
 
 export const DEFAULT_AUDIO = Object.freeze({
   actions: Object.freeze({}),
@@ -74,9 +78,23 @@ export function normalizeAudio(input, base) {
 }
 
 const DEFAULT_SOUND_BY_ID = {
-  tapKey: 'tap', sneakKey: 'tap', angry: 'hiss', sneeze: 'sneeze', yawn: 'yawnRecorded',
-  pet: 'purr', knead: 'purr', headBump: 'purr', cheekRub: 'purr', welcome: 'meow', reachBack: 'meow',
-  lickL: 'rustle', lickR: 'rustle', lick: 'rustle', washFace: 'rustle', noseLick: 'rustle', chestLick: 'rustle',
+  tapKey: 'tap',
+  sneakKey: 'tap',
+  angry: 'hiss',
+  sneeze: 'sneeze',
+  yawn: 'yawnRecorded',
+  pet: 'purr',
+  knead: 'purr',
+  headBump: 'purr',
+  cheekRub: 'purr',
+  welcome: 'meow',
+  reachBack: 'meow',
+  lickL: 'rustle',
+  lickR: 'rustle',
+  lick: 'rustle',
+  washFace: 'rustle',
+  noseLick: 'rustle',
+  chestLick: 'rustle',
 };
 
 // The sound a state plays when its setting says "auto" (null: silent).

@@ -43,7 +43,9 @@ export function createAudioPlayer({ contextFactory = defaultContext, fetchAudio 
         return ctx().decodeAudioData(bytes);
       })();
       cache.set(file, pending);
-      pending.catch(() => { if (cache.get(file) === pending) cache.delete(file); });
+      pending.catch(() => {
+        if (cache.get(file) === pending) cache.delete(file);
+      });
     }
     return pending;
   }
@@ -51,8 +53,17 @@ export function createAudioPlayer({ contextFactory = defaultContext, fetchAudio 
   function stopVoice(voice) {
     const i = voices.indexOf(voice);
     if (i >= 0) voices.splice(i, 1);
-    try { voice.source.stop(); } catch { /* already ended */ }
-    try { voice.source.disconnect(); voice.gain.disconnect(); } catch { /* detached */ }
+    try {
+      voice.source.stop();
+    } catch {
+      /* already ended */
+    }
+    try {
+      voice.source.disconnect();
+      voice.gain.disconnect();
+    } catch {
+      /* detached */
+    }
   }
 
   return {
@@ -97,7 +108,11 @@ export function createAudioPlayer({ contextFactory = defaultContext, fetchAudio 
       disposed = true;
       for (const voice of [...voices]) stopVoice(voice);
       cache.clear();
-      try { context?.close?.(); } catch { /* already closed */ }
+      try {
+        context?.close?.();
+      } catch {
+        /* already closed */
+      }
     },
   };
 }

@@ -65,7 +65,10 @@ export function createPetAudio(getConfig, { player } = {}) {
       const sw = keyboardSwitch(s);
       const rate = code === 'Space' ? 0.86 : code === 'Enter' ? 0.93 : 1;
       play(event.down ? sw.down : sw.up, {
-        channel: 'keyboard', volume: s.keyboard.volume * (event.down ? 1 : 0.65), rate, maxDelay: 180,
+        channel: 'keyboard',
+        volume: s.keyboard.volume * (event.down ? 1 : 0.65),
+        rate,
+        maxDelay: 180,
       });
     },
     sync() {
@@ -93,7 +96,10 @@ export function createPetAudio(getConfig, { player } = {}) {
       disposed = true;
       held.clear();
       if (!player) p.dispose();
-      else { p.stop('action'); p.stop('keyboard'); }
+      else {
+        p.stop('action');
+        p.stop('keyboard');
+      }
     },
   };
 }

@@ -28,14 +28,53 @@ const WINDOW_ERROR = '窗口动作未能执行。';
 
 const companionMs = Object.fromEntries(COMPANION_ACTIONS.map((a) => [a.id, Math.round(a.seconds * 1000)]));
 export const DEMO_DELAY = Object.freeze({
-  lookL: 1800, lookR: 1800, tiltL: 1800, tiltR: 1800, ear: 800, earL: 800, earR: 800,
-  lick: 3400, lickL: 3400, lickR: 3400, belly: 7400, pet: 2400, sweep: 2600, flick: 1300,
-  tapKey: 600, slamKey: 700, poke: 1200, tailDown: 2600, floorSweep: 3600, angry: 2800, blink: 2800,
-  yawn: 3000, washFace: 5000, knead: 4000, scratchEar: 3600, lookAway: 3000, ...companionMs,
+  lookL: 1800,
+  lookR: 1800,
+  tiltL: 1800,
+  tiltR: 1800,
+  ear: 800,
+  earL: 800,
+  earR: 800,
+  lick: 3400,
+  lickL: 3400,
+  lickR: 3400,
+  belly: 7400,
+  pet: 2400,
+  sweep: 2600,
+  flick: 1300,
+  tapKey: 600,
+  slamKey: 700,
+  poke: 1200,
+  tailDown: 2600,
+  floorSweep: 3600,
+  angry: 2800,
+  blink: 2800,
+  yawn: 3000,
+  washFace: 5000,
+  knead: 4000,
+  scratchEar: 3600,
+  lookAway: 3000,
+  ...companionMs,
 });
 
 const IDLE_ACTS = Object.freeze({
-  ...Object.fromEntries(['lookL', 'lookR', 'ear', 'earL', 'earR', 'lickL', 'lickR', 'yawn', 'washFace', 'knead', 'scratchEar', 'lookAway', ...COMPANION_ACTIONS.map((a) => a.id)].map((id) => [id, id])),
+  ...Object.fromEntries(
+    [
+      'lookL',
+      'lookR',
+      'ear',
+      'earL',
+      'earR',
+      'lickL',
+      'lickR',
+      'yawn',
+      'washFace',
+      'knead',
+      'scratchEar',
+      'lookAway',
+      ...COMPANION_ACTIONS.map((a) => a.id),
+    ].map((id) => [id, id]),
+  ),
   lick: 'lickR',
   belly: 'belly_up',
 });
@@ -45,7 +84,12 @@ const PREFIX = /^Error invoking remote method '[^']*'[:\s]*/;
 
 // The message of a failed window action without the shell's invoke prefix.
 export function windowErrorText(error) {
-  let text = typeof error?.message === 'string' && error.message ? error.message : typeof error === 'string' && error ? error : WINDOW_ERROR;
+  let text =
+    typeof error?.message === 'string' && error.message
+      ? error.message
+      : typeof error === 'string' && error
+        ? error
+        : WINDOW_ERROR;
   text = text.replace(PREFIX, '').replace(/^Error:\s*/, '');
   return text || WINDOW_ERROR;
 }
@@ -110,8 +154,20 @@ export function createActionController(renderer, controller, activity, options =
   const behavior = () => c.config.behavior;
   const idle = () => behavior().idle ?? {};
   const audio = () => r.actionAudio ?? null;
-  const playSound = (id) => { try { audio()?.playAction?.(id); } catch { /* sound is best effort */ } };
-  const stopSound = () => { try { audio()?.stopAction?.(); } catch { /* sound is best effort */ } };
+  const playSound = (id) => {
+    try {
+      audio()?.playAction?.(id);
+    } catch {
+      /* sound is best effort */
+    }
+  };
+  const stopSound = () => {
+    try {
+      audio()?.stopAction?.();
+    } catch {
+      /* sound is best effort */
+    }
+  };
   const perched = () => Boolean(c.windowPerched);
   const strike = () => Boolean(c.lifeStrike);
   const activeToy = () => r.activeToy ?? null;
@@ -208,7 +264,11 @@ export function createActionController(renderer, controller, activity, options =
     }
     if (s.windowTask && !s.windowTask.done) {
       s.windowTask.done = true;
-      try { windowHandler?.cancel?.(s.windowTask.token); } catch { /* the host cleans up on its side */ }
+      try {
+        windowHandler?.cancel?.(s.windowTask.token);
+      } catch {
+        /* the host cleans up on its side */
+      }
     }
     if (s.toy && activeToy() === s.toy) r.stopToy?.();
     if (tailDemo && tailDemo.auto && tailDemo.step === s) beginTailReturn(now);
@@ -234,7 +294,18 @@ export function createActionController(renderer, controller, activity, options =
     const id = idleActionId(entry);
     const seconds = idleDuration(entry, profile.durations?.[entry] ?? profile.durations?.[id]);
     const duration = seconds * 1000;
-    const s = { id, key: entry, start: now, end: now + duration, duration, playStart: null, toy: null, windowTask: null, profileId: profile.id, index };
+    const s = {
+      id,
+      key: entry,
+      start: now,
+      end: now + duration,
+      duration,
+      playStart: null,
+      toy: null,
+      windowTask: null,
+      profileId: profile.id,
+      index,
+    };
     step = s;
     playSound(id);
     if (id.startsWith('window:')) {
@@ -248,10 +319,18 @@ export function createActionController(renderer, controller, activity, options =
         } catch (error) {
           result = Promise.reject(error);
         }
-        result.then(
-          () => { windowError = null; },
-          (error) => { windowError = windowErrorText(error); },
-        ).finally(() => { task.done = true; });
+        result
+          .then(
+            () => {
+              windowError = null;
+            },
+            (error) => {
+              windowError = windowErrorText(error);
+            },
+          )
+          .finally(() => {
+            task.done = true;
+          });
       });
     } else if (id.startsWith('eyes:')) {
       c.idleEyeAction = { id, until: s.end, nextBlink: now };
@@ -265,7 +344,18 @@ export function createActionController(renderer, controller, activity, options =
       r.startToy?.(`cat.toy.${kind}`, now, duration);
       s.toy = activeToy();
     } else if (id === 'floorSweep' || id === 'tailDown') {
-      tailDemo = { kind: id, start: now, auto: true, dur: seconds, variant: 0.28, speed: 2.5, k: 0, sweep: 0, clock: 0, step: s };
+      tailDemo = {
+        kind: id,
+        start: now,
+        auto: true,
+        dur: seconds,
+        variant: 0.28,
+        speed: 2.5,
+        k: 0,
+        sweep: 0,
+        clock: 0,
+        step: s,
+      };
       tailReturn = null;
     } else if (id === 'sweep' || id === 'flick') {
       c.triggerTailAct(id, now, duration);
@@ -320,11 +410,21 @@ export function createActionController(renderer, controller, activity, options =
   }
 
   function canStart(now, enabled, isQuiet) {
-    return enabled && isQuiet
-      && now - c.lastInput >= QUIET_BEFORE_STEP_MS
-      && now >= manualUntil && now >= (c.interactionActionUntil || 0)
-      && !loopState && !c.act && !c.tailAct && !activeToy() && !tailDemo && !tailReturn
-      && (r.bellyBlend ?? 0) <= 0.02 && (r.toyBlend ?? 0) <= 0.04;
+    return (
+      enabled &&
+      isQuiet &&
+      now - c.lastInput >= QUIET_BEFORE_STEP_MS &&
+      now >= manualUntil &&
+      now >= (c.interactionActionUntil || 0) &&
+      !loopState &&
+      !c.act &&
+      !c.tailAct &&
+      !activeToy() &&
+      !tailDemo &&
+      !tailReturn &&
+      (r.bellyBlend ?? 0) <= 0.02 &&
+      (r.toyBlend ?? 0) <= 0.04
+    );
   }
 
   function beginTailReturn(now) {
@@ -335,7 +435,16 @@ export function createActionController(renderer, controller, activity, options =
     if (c.dragging || c.tailAct || c.mode === 'sleepy' || c.reduceMotion) return;
     const dur = tailReturnDuration(k);
     if (dur <= 0) return;
-    tailReturn = { start: now, dur, k, sweep: demo.sweep, clock: demo.clock, kind: demo.kind, variant: demo.variant, speed: demo.speed };
+    tailReturn = {
+      start: now,
+      dur,
+      k,
+      sweep: demo.sweep,
+      clock: demo.clock,
+      kind: demo.kind,
+      variant: demo.variant,
+      speed: demo.speed,
+    };
     c.nextTailAct = Math.max(c.nextTailAct, now + dur * 1000 + 1500);
   }
 
@@ -357,12 +466,25 @@ export function createActionController(renderer, controller, activity, options =
     }
     let published = null;
     if (tailDemo) {
-      published = { kind: tailDemo.kind, k: tailDemo.k, sweep: tailDemo.sweep, clock: tailDemo.clock, amplitude: tailDemo.auto ? tailDemo.variant : 0.32, speed: tailDemo.auto ? tailDemo.speed : 3.2, direction: 1 };
+      published = {
+        kind: tailDemo.kind,
+        k: tailDemo.k,
+        sweep: tailDemo.sweep,
+        clock: tailDemo.clock,
+        amplitude: tailDemo.auto ? tailDemo.variant : 0.32,
+        speed: tailDemo.auto ? tailDemo.speed : 3.2,
+        direction: 1,
+      };
     } else if (tailReturn) {
       const t = Math.min(1, (now - tailReturn.start) / 1000 / tailReturn.dur);
       published = {
-        kind: tailReturn.kind, k: tailReturn.k * (1 - smooth(0, 1, t)), sweep: tailReturn.sweep * (1 - t) ** 2,
-        clock: tailReturn.clock + (now - tailReturn.start) / 1000, amplitude: tailReturn.variant ?? 0.32, speed: tailReturn.speed ?? 3.2, direction: 1,
+        kind: tailReturn.kind,
+        k: tailReturn.k * (1 - smooth(0, 1, t)),
+        sweep: tailReturn.sweep * (1 - t) ** 2,
+        clock: tailReturn.clock + (now - tailReturn.start) / 1000,
+        amplitude: tailReturn.variant ?? 0.32,
+        speed: tailReturn.speed ?? 3.2,
+        direction: 1,
       };
     }
     r.tailDemo = published;
@@ -374,7 +496,16 @@ export function createActionController(renderer, controller, activity, options =
       const wasReady = welcomeReady;
       welcomeReady = false;
       seenInput = c.lastInput;
-      if (wasReady && behavior().interactionEnabled !== false && !perched() && !strike() && !c.dragging && !c.pet && !c.isAngry && !activeToy()) {
+      if (
+        wasReady &&
+        behavior().interactionEnabled !== false &&
+        !perched() &&
+        !strike() &&
+        !c.dragging &&
+        !c.pet &&
+        !c.isAngry &&
+        !activeToy()
+      ) {
         const lastKey = c.lastKey;
         const lastMouse = c.lastMouse;
         stopStep(now, false);
@@ -421,7 +552,7 @@ export function createActionController(renderer, controller, activity, options =
     const kind = isTailState(name) ? 'tail' : 'state';
     if (!loops[kind]) return;
     const toy = toyIdOf(name);
-    const period = toy ? TOY_LOOP_MS : demoDelay(name) ?? 1000;
+    const period = toy ? TOY_LOOP_MS : (demoDelay(name) ?? 1000);
     loopState = { name, kind };
     const replay = () => {
       loopTimer = null;
@@ -448,10 +579,21 @@ export function createActionController(renderer, controller, activity, options =
     else tailReturn = null;
     if (activeToy()) r.stopToy?.();
 
-    manualUntil = now + (toy ? TOY_PLAY_MS : name === 'wake' ? WAKE_MS : demoDelay(name) ?? 1000);
+    manualUntil = now + (toy ? TOY_PLAY_MS : name === 'wake' ? WAKE_MS : (demoDelay(name) ?? 1000));
     bellyDemoStart = name === 'belly' ? now : null;
     if (name === 'floorSweep' || name === 'tailDown') {
-      tailDemo = { kind: name, start: now, auto: false, dur: TAIL_DEMO_DUR[name], variant: 0.32, speed: 3.2, k: 0, sweep: 0, clock: 0, step: null };
+      tailDemo = {
+        kind: name,
+        start: now,
+        auto: false,
+        dur: TAIL_DEMO_DUR[name],
+        variant: 0.32,
+        speed: 3.2,
+        k: 0,
+        sweep: 0,
+        clock: 0,
+        step: null,
+      };
     } else if (name !== 'idle') {
       tailDemo = null;
     }
@@ -492,10 +634,11 @@ export function createActionController(renderer, controller, activity, options =
     } else if (name === 'pet') {
       c.setPetting(true, 1, now);
       if (reaction) reactionPetUntil = now + 1600;
-      else demoTimer = timers.setTimeout(() => {
-        demoTimer = null;
-        if (!disposed) c.setPetting(false, 1, clock());
-      }, 1600);
+      else
+        demoTimer = timers.setTimeout(() => {
+          demoTimer = null;
+          if (!disposed) c.setPetting(false, 1, clock());
+        }, 1600);
     } else if (Object.hasOwn(TAIL_ACT_OF, name)) {
       c.triggerTailAct(TAIL_ACT_OF[name], now);
     } else if (name === 'poke') {
@@ -537,7 +680,9 @@ export function createActionController(renderer, controller, activity, options =
     if (!enabled) reason = 'disabled';
     else if (c.reduceMotion) reason = 'reduced';
     else if (!has && !step) reason = 'empty';
-    else if (strike()) reason = strikeReason === 'hungry' ? 'strikeHungry' : strikeReason === 'thirsty' ? 'strikeThirsty' : 'strikeTired';
+    else if (strike())
+      reason =
+        strikeReason === 'hungry' ? 'strikeHungry' : strikeReason === 'thirsty' ? 'strikeThirsty' : 'strikeTired';
     else if (step) reason = 'playing';
     else if (flags.asleep) reason = 'sleep';
     else if (c.dragging) reason = 'drag';
@@ -549,7 +694,21 @@ export function createActionController(renderer, controller, activity, options =
     else if (now - c.lastInput < QUIET_BEFORE_STEP_MS) reason = 'waiting';
     else reason = 'transition';
 
-    const out = { reason, current: null, next: null, profileId: null, profileName: null, nextProfileId: null, nextProfileName: null, nextDuration: null, preparing: false, windowError, remainingMs: 0, step: 0, total: 0 };
+    const out = {
+      reason,
+      current: null,
+      next: null,
+      profileId: null,
+      profileName: null,
+      nextProfileId: null,
+      nextProfileName: null,
+      nextDuration: null,
+      preparing: false,
+      windowError,
+      remainingMs: 0,
+      step: 0,
+      total: 0,
+    };
     const upcoming = enabled && has ? nextEntry() : null;
     if (step) {
       const profile = profileById(step.profileId);
@@ -558,7 +717,8 @@ export function createActionController(renderer, controller, activity, options =
       out.profileName = profile?.name ?? null;
       out.step = step.index + 1;
       out.total = profile ? availableEntries(profile).length : 0;
-      out.preparing = (step.id === 'toy' && !toyPlaying(step.toy)) || (step.windowTask !== null && step.playStart === null);
+      out.preparing =
+        (step.id === 'toy' && !toyPlaying(step.toy)) || (step.windowTask !== null && step.playStart === null);
       if (out.preparing) out.remainingMs = step.duration;
       else out.remainingMs = Math.max(0, (step.playStart !== null ? step.playStart + step.duration : step.end) - now);
     } else if (playingProfileId) {
@@ -575,7 +735,10 @@ export function createActionController(renderer, controller, activity, options =
       out.nextProfileId = upcoming.profile.id;
       out.nextProfileName = upcoming.profile.name;
       const id = idleActionId(upcoming.entry);
-      out.nextDuration = idleDuration(upcoming.entry, upcoming.profile.durations?.[upcoming.entry] ?? upcoming.profile.durations?.[id]);
+      out.nextDuration = idleDuration(
+        upcoming.entry,
+        upcoming.profile.durations?.[upcoming.entry] ?? upcoming.profile.durations?.[id],
+      );
     }
     if (c.isAngry && c.angerSource === 'typing') {
       const choices = c.getAngryTailChoices();

@@ -7,8 +7,14 @@ import { createRandomRun, desktopTravelYaw } from './random-run.js';
 import { sampleRollPose } from './roll-pose.js';
 
 const SECONDS = Object.freeze({
-  desktopWander: 18, desktopRun: 12, desktopRoll: 9, desktopBird: 15, desktopApproach: 8, desktopPoop: 16,
-  desktopFollow: 12, desktopFeed: 12,
+  desktopWander: 18,
+  desktopRun: 12,
+  desktopRoll: 9,
+  desktopBird: 15,
+  desktopApproach: 8,
+  desktopPoop: 16,
+  desktopFollow: 12,
+  desktopFeed: 12,
 });
 
 const ease = (t) => smooth(0, 1, t);
@@ -27,10 +33,45 @@ export function sampleTrack(p, keys) {
   return keys[keys.length - 1][1];
 }
 
-const ROLL_KEYS = [[0, 0], [0.1, 0.06], [0.25, 1.42], [0.32, 1.7], [0.46, 3.65], [0.61, 2.02], [0.73, 3.46], [0.83, 1.48], [0.91, 0.32], [0.97, 0]];
-const ROLL_CURL = [[0, 0], [0.12, 0.35], [0.25, 0.8], [0.46, 1], [0.73, 0.9], [0.88, 0.4], [0.97, 0]];
-const ROLL_CROUCH = [[0, 0], [0.06, 0.4], [0.14, 0.85], [0.22, 0.5], [0.88, 0.5], [0.95, 0.2], [1, 0]];
-const APPROACH_EXTRA = [[0, 0], [0.48, 0], [0.58, 2.8], [0.615, 3.6], [0.64, 3.45], [0.73, 0.8], [0.83, 0.6]];
+const ROLL_KEYS = [
+  [0, 0],
+  [0.1, 0.06],
+  [0.25, 1.42],
+  [0.32, 1.7],
+  [0.46, 3.65],
+  [0.61, 2.02],
+  [0.73, 3.46],
+  [0.83, 1.48],
+  [0.91, 0.32],
+  [0.97, 0],
+];
+const ROLL_CURL = [
+  [0, 0],
+  [0.12, 0.35],
+  [0.25, 0.8],
+  [0.46, 1],
+  [0.73, 0.9],
+  [0.88, 0.4],
+  [0.97, 0],
+];
+const ROLL_CROUCH = [
+  [0, 0],
+  [0.06, 0.4],
+  [0.14, 0.85],
+  [0.22, 0.5],
+  [0.88, 0.5],
+  [0.95, 0.2],
+  [1, 0],
+];
+const APPROACH_EXTRA = [
+  [0, 0],
+  [0.48, 0],
+  [0.58, 2.8],
+  [0.615, 3.6],
+  [0.64, 3.45],
+  [0.73, 0.8],
+  [0.83, 0.6],
+];
 const POOP_PUSHES = [2.2, 3.2, 4.2, 5.2];
 const BURY_START = 11;
 const BURY_STROKES = 8;
@@ -90,12 +131,45 @@ export function sampleDesktopAdventure(id, elapsedMs, reduced = false, routeSeed
   const travel = ease(t);
   const moving = ease(t / 0.07) * ease((1 - t) / 0.08);
   const out = {
-    phase: 'walk', desktop: true, adventure: id, done: t >= 1, elapsed, progress: 0, speed: 0, yaw: 0,
-    routeSeed, travelX: 0, travelY: 0, size: 1, settle: ease(t / 0.06) * ease((1 - t) / 0.06),
-    depth: 0, pounce: 0, pounceCrouch: 0, pouncePitch: 0, impact: 0, dizzy: 0, dizzyPhase: 0,
-    rollPose: null, rollCurl: 0, rollCrouch: 0, rollRub: 0, roll: 0, leap: 0, bird: 0, birdFlap: 0,
-    poopSit: 0, poopEffort: 0, poopBreath: 0, poopSway: 0, poopBury: 0, poopTurn: 0, poopApproach: 0,
-    poopInspect: 0, poopSniff: 0, poopAmount: 0, poopOpacity: 0,
+    phase: 'walk',
+    desktop: true,
+    adventure: id,
+    done: t >= 1,
+    elapsed,
+    progress: 0,
+    speed: 0,
+    yaw: 0,
+    routeSeed,
+    travelX: 0,
+    travelY: 0,
+    size: 1,
+    settle: ease(t / 0.06) * ease((1 - t) / 0.06),
+    depth: 0,
+    pounce: 0,
+    pounceCrouch: 0,
+    pouncePitch: 0,
+    impact: 0,
+    dizzy: 0,
+    dizzyPhase: 0,
+    rollPose: null,
+    rollCurl: 0,
+    rollCrouch: 0,
+    rollRub: 0,
+    roll: 0,
+    leap: 0,
+    bird: 0,
+    birdFlap: 0,
+    poopSit: 0,
+    poopEffort: 0,
+    poopBreath: 0,
+    poopSway: 0,
+    poopBury: 0,
+    poopTurn: 0,
+    poopApproach: 0,
+    poopInspect: 0,
+    poopSniff: 0,
+    poopAmount: 0,
+    poopOpacity: 0,
   };
   const seconds = elapsed / 1000;
   if (id === 'desktopRun' && Number.isFinite(routeSeed)) {

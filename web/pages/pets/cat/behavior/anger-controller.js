@@ -97,7 +97,11 @@ export function angryTailChoices(c) {
 
 function playback(c) {
   const plan = typingPlan(c);
-  if (plan) return { repeat: plan.repeat === 'once' ? 'once' : 'whileActive', gapMs: Number.isFinite(plan.gapMs) ? plan.gapMs : 900 };
+  if (plan)
+    return {
+      repeat: plan.repeat === 'once' ? 'once' : 'whileActive',
+      gapMs: Number.isFinite(plan.gapMs) ? plan.gapMs : 900,
+    };
   return { repeat: 'whileActive', gapMs: 900 };
 }
 
@@ -114,16 +118,22 @@ export function triggerAngryTail(c, now) {
   const id = idleActionId(entry);
   const plan = typingPlan(c);
   let duration;
-  if (plan && Array.isArray(plan.order) && plan.order.length && !(Array.isArray(c.interactionTailChoices) && c.interactionTailChoices.length)) {
+  if (
+    plan &&
+    Array.isArray(plan.order) &&
+    plan.order.length &&
+    !(Array.isArray(c.interactionTailChoices) && c.interactionTailChoices.length)
+  ) {
     const seconds = plan.durations?.[entry] ?? plan.durations?.[id];
-    duration = Number.isFinite(seconds) ? seconds * 1000 : TAIL_ACT_DURATION[id] ?? 440;
+    duration = Number.isFinite(seconds) ? seconds * 1000 : (TAIL_ACT_DURATION[id] ?? 440);
   } else {
     duration = TAIL_ACT_DURATION[id] ?? 440;
   }
   c.tailAct = id;
   c.tailActStartAt = now;
   c.tailActUntil = now + duration;
-  c.tailTapKey = id === 'tap_key' ? TAIL_TAP_KEYS[Math.floor(c.random() * TAIL_TAP_KEYS.length) % TAIL_TAP_KEYS.length] : null;
+  c.tailTapKey =
+    id === 'tap_key' ? TAIL_TAP_KEYS[Math.floor(c.random() * TAIL_TAP_KEYS.length) % TAIL_TAP_KEYS.length] : null;
   c.tailTapFired = id === 'tap_key' || id === 'slam_key';
   c.angryTailKey = entry;
   c.angryTailIndex = index + 1;

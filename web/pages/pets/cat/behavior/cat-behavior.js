@@ -3,16 +3,36 @@
 // that earlier versions stored. Also re-exports the idle action catalogue.
 
 export * from './idle-catalog.js';
-export { idleActionId, normalizeActionDuration, idleDuration, IDLE_DURATION_DEFAULTS, IDLE_DURATION_MIN, IDLE_DURATION_MAX } from './idle-duration.js';
+export {
+  idleActionId,
+  normalizeActionDuration,
+  idleDuration,
+  IDLE_DURATION_DEFAULTS,
+  IDLE_DURATION_MIN,
+  IDLE_DURATION_MAX,
+} from './idle-duration.js';
 
 import {
-  IDLE_HEAD_ACTIONS, IDLE_BODY_ACTIONS, IDLE_TAIL_ACTIONS, IDLE_EYE_ACTIONS, IDLE_WINDOW_ACTIONS,
-  IDLE_ACTION_IDS, TOY_MODES, TOY_FREQUENCIES, PET_EFFECTS, ANGRY_EFFECTS,
+  IDLE_HEAD_ACTIONS,
+  IDLE_BODY_ACTIONS,
+  IDLE_TAIL_ACTIONS,
+  IDLE_EYE_ACTIONS,
+  IDLE_WINDOW_ACTIONS,
+  IDLE_ACTION_IDS,
+  TOY_MODES,
+  TOY_FREQUENCIES,
+  PET_EFFECTS,
+  ANGRY_EFFECTS,
 } from './idle-catalog.js';
 import { idleActionId, IDLE_DURATION_DEFAULTS, normalizeActionDuration } from './idle-duration.js';
 import { ANGRY_TAIL_IDS, typingTailPlan, typingPresetSnapshot } from './typing-tail.js';
 import {
-  TOUCH_REACTIONS, TOUCH_PARTS, normalizeTouchRules, normalizeTouchDetails, normalizeTouchPlayback, touchPresetSnapshot,
+  TOUCH_REACTIONS,
+  TOUCH_PARTS,
+  normalizeTouchRules,
+  normalizeTouchDetails,
+  normalizeTouchPlayback,
+  touchPresetSnapshot,
 } from './touch-config.js';
 import { REACTION_STATE_IDS, isReactionStateId } from './demo-catalog.js';
 import { normalizeStateControls } from './state-controls.js';
@@ -84,9 +104,11 @@ function savedSeconds(map, key) {
 
 function lookupDuration(map, entry) {
   const id = idleActionId(entry);
-  return savedSeconds(map, entry)
-    ?? (entry !== id ? savedSeconds(map, id) : undefined)
-    ?? (Object.hasOwn(OLD_PAIR_KEY, id) ? savedSeconds(map, OLD_PAIR_KEY[id]) : undefined);
+  return (
+    savedSeconds(map, entry) ??
+    (entry !== id ? savedSeconds(map, id) : undefined) ??
+    (Object.hasOwn(OLD_PAIR_KEY, id) ? savedSeconds(map, OLD_PAIR_KEY[id]) : undefined)
+  );
 }
 
 function planDurations(value, base, order) {
@@ -94,8 +116,10 @@ function planDurations(value, base, order) {
   for (const key of [...IDLE_ACTION_IDS, ...order]) {
     if (Object.hasOwn(out, key)) continue;
     const id = idleActionId(key);
-    out[key] = lookupDuration(value, key) ?? lookupDuration(base, key)
-      ?? normalizeActionDuration(IDLE_DURATION_DEFAULTS[id] ?? 3, 3);
+    out[key] =
+      lookupDuration(value, key) ??
+      lookupDuration(base, key) ??
+      normalizeActionDuration(IDLE_DURATION_DEFAULTS[id] ?? 3, 3);
   }
   return out;
 }
@@ -105,13 +129,18 @@ function toyOf(value, base) {
   const b = obj(base);
   return {
     mode: TOY_MODES.includes(v.mode) ? v.mode : TOY_MODES.includes(b.mode) ? b.mode : 'off',
-    frequency: TOY_FREQUENCIES.includes(v.frequency) ? v.frequency : TOY_FREQUENCIES.includes(b.frequency) ? b.frequency : 'normal',
+    frequency: TOY_FREQUENCIES.includes(v.frequency)
+      ? v.frequency
+      : TOY_FREQUENCIES.includes(b.frequency)
+        ? b.frequency
+        : 'normal',
   };
 }
 
 // Plans stored before running became a property of jumping played "window:walk".
 function migrateWindowWalk(plan) {
-  if (!isPlainObject(plan) || !Array.isArray(plan.window) || !plan.window.includes(WALK)) return { plan, usedWalk: false };
+  if (!isPlainObject(plan) || !Array.isArray(plan.window) || !plan.window.includes(WALK))
+    return { plan, usedWalk: false };
   const hadJump = plan.window.includes(JUMP);
   const durations = { ...obj(plan.durations) };
   const walkSeconds = isFiniteNumber(durations[WALK]) ? durations[WALK] : 15;
@@ -156,7 +185,9 @@ function normalizeProfile(raw, i, used) {
     window: groupList(p.window, 'window', []),
     eyeActions: Array.isArray(p.eyeActions)
       ? groupList(p.eyeActions, 'eyeActions', [])
-      : isPlainObject(p.eyes) ? migratedEyeSteps(p.eyes) : [],
+      : isPlainObject(p.eyes)
+        ? migratedEyeSteps(p.eyes)
+        : [],
     order,
     durations: planDurations(p.durations, null, order),
     toy: toyOf(p.toy, null),
@@ -174,7 +205,8 @@ function normalizeIdle(input, base, nested) {
   const out = {};
   out.enabled = typeof v.enabled === 'boolean' ? v.enabled : typeof b.enabled === 'boolean' ? b.enabled : true;
   const modes = ['auto', 'random', 'sequence'];
-  for (const group of ['head', 'body', 'tail']) out[group] = groupList(v[group], group, groupList(b[group], group, [...GROUPS[group]]));
+  for (const group of ['head', 'body', 'tail'])
+    out[group] = groupList(v[group], group, groupList(b[group], group, [...GROUPS[group]]));
   if (Array.isArray(v.eyeActions)) out.eyeActions = groupList(v.eyeActions, 'eyeActions', []);
   else if (isPlainObject(v.eyes)) out.eyeActions = migratedEyeSteps(v.eyes);
   else out.eyeActions = groupList(b.eyeActions, 'eyeActions', []);
@@ -187,7 +219,8 @@ function normalizeIdle(input, base, nested) {
   out.window = groupList(v.window, 'window', groupList(b.window, 'window', []));
   const givesGroups = ['head', 'body', 'tail'].some((g) => Array.isArray(v[g]));
   if (Array.isArray(v.order)) out.order = orderList(v.order);
-  else if (givesGroups && (base === null || !Array.isArray(b.order) || b.__default)) out.order = [...out.head, ...out.body, ...out.tail];
+  else if (givesGroups && (base === null || !Array.isArray(b.order) || b.__default))
+    out.order = [...out.head, ...out.body, ...out.tail];
   else if (Array.isArray(b.order)) out.order = orderList(b.order);
   else out.order = [...DEFAULT_IDLE_ORDER];
   out.toy = toyOf(v.toy, b.toy);
@@ -198,20 +231,34 @@ function normalizeIdle(input, base, nested) {
   let profiles = stored.filter(isPlainObject).map((p, i) => normalizeProfile(p, i, used));
   const noneStored = !(Array.isArray(v.profiles) && v.profiles.some(isPlainObject));
   if (profiles.length === 0) profiles = [{ id: 'default', name: '方案 1', ...copyPlan(out) }];
-  const selected = profiles.find((p) => p.id === v.selectedProfileId)
-    ?? profiles.find((p) => p.id === b.selectedProfileId) ?? profiles[0];
+  const selected =
+    profiles.find((p) => p.id === v.selectedProfileId) ??
+    profiles.find((p) => p.id === b.selectedProfileId) ??
+    profiles[0];
   if (PLAN_FIELDS.some((k) => own(v, k)) || noneStored) Object.assign(selected, copyPlan(out));
   else Object.assign(out, copyPlan(selected));
   out.profiles = profiles;
   out.selectedProfileId = selected.id;
-  out.playbackMode = modes.includes(v.playbackMode) ? v.playbackMode : modes.includes(b.playbackMode) ? b.playbackMode : 'auto';
+  out.playbackMode = modes.includes(v.playbackMode)
+    ? v.playbackMode
+    : modes.includes(b.playbackMode)
+      ? b.playbackMode
+      : 'auto';
 
   if (nested) return out;
 
-  const presetSource = Array.isArray(v.customPresets) ? v.customPresets : Array.isArray(b.customPresets) ? b.customPresets : [];
+  const presetSource = Array.isArray(v.customPresets)
+    ? v.customPresets
+    : Array.isArray(b.customPresets)
+      ? b.customPresets
+      : [];
   const presetIds = new Set();
   out.customPresets = presetSource.filter(isPlainObject).map((p, i) => {
-    const content = normalizeIdle({ profiles: p.profiles, selectedProfileId: p.selectedProfileId, playbackMode: p.playbackMode }, null, true);
+    const content = normalizeIdle(
+      { profiles: p.profiles, selectedProfileId: p.selectedProfileId, playbackMode: p.playbackMode },
+      null,
+      true,
+    );
     return {
       id: uniqueId(text(p.id, 64) || `custom-${i + 1}`, presetIds, '-copy'),
       name: text(p.name, 40) || `自定义 ${i + 1}`,
@@ -241,9 +288,11 @@ function normalizeTypingAnger(input, base, legacyTail, baseIsDefault, baseLegacy
     for (const id of list) if (ANGRY_TAIL_IDS.includes(id) && !out.includes(id)) out.push(id);
     return out.length ? out : null;
   };
-  const tail = distinctAngry(v.tail)
-    ?? (baseIsDefault ? distinctAngry(legacyTail) : null)
-    ?? distinctAngry(b.tail) ?? distinctAngry(legacyTail) ?? distinctAngry(baseLegacy) ?? ['slam_key'];
+  const tail = distinctAngry(v.tail) ??
+    (baseIsDefault ? distinctAngry(legacyTail) : null) ??
+    distinctAngry(b.tail) ??
+    distinctAngry(legacyTail) ??
+    distinctAngry(baseLegacy) ?? ['slam_key'];
   const rate = isFiniteNumber(v.keyRate) ? v.keyRate : isFiniteNumber(b.keyRate) ? b.keyRate : 7;
   const plan = typingTailPlan({ ...v, tail }, b);
   const out = {
@@ -285,35 +334,58 @@ function savedPresets(list, prefix, namePrefix, content) {
   }));
 }
 
-const TOUCH_SNAPSHOT_KEYS = ['touchRules', 'touchDetails', 'touchPlayback', 'happyState', 'angryState', 'angryTail', 'effects', 'touch'];
+const TOUCH_SNAPSHOT_KEYS = [
+  'touchRules',
+  'touchDetails',
+  'touchPlayback',
+  'happyState',
+  'angryState',
+  'angryTail',
+  'effects',
+  'touch',
+];
 let defaultJson = null;
 
 export function normalizeBehavior(input, base = DEFAULT_BEHAVIOR) {
   const v = obj(input);
   const b = isPlainObject(base) ? base : {};
-  const baseIsDefault = !isPlainObject(base) || base === DEFAULT_BEHAVIOR || (defaultJson !== null && JSON.stringify(base) === defaultJson);
+  const baseIsDefault =
+    !isPlainObject(base) || base === DEFAULT_BEHAVIOR || (defaultJson !== null && JSON.stringify(base) === defaultJson);
   const out = {};
 
   out.audio = normalizeAudio(v.audio, b.audio);
   out.stateControls = normalizeStateControls(v.stateControls, b.stateControls);
   out.longIdle = normalizeLongIdle(v.longIdle, b.longIdle);
   const vIdle = obj(v.idle);
-  const walked = usesWalk(vIdle) || longIdleUsesWalk(v.longIdle)
-    || (Array.isArray(vIdle.profiles) && vIdle.profiles.some(usesWalk));
+  const walked =
+    usesWalk(vIdle) || longIdleUsesWalk(v.longIdle) || (Array.isArray(vIdle.profiles) && vIdle.profiles.some(usesWalk));
   if (walked && typeof obj(v.stateControls).windowRun !== 'boolean') out.stateControls.windowRun = true;
 
-  out.interactionEnabled = typeof v.interactionEnabled === 'boolean' ? v.interactionEnabled
-    : typeof b.interactionEnabled === 'boolean' ? b.interactionEnabled : true;
+  out.interactionEnabled =
+    typeof v.interactionEnabled === 'boolean'
+      ? v.interactionEnabled
+      : typeof b.interactionEnabled === 'boolean'
+        ? b.interactionEnabled
+        : true;
   out.typingAnger = normalizeTypingAnger(v.typingAnger, b.typingAnger, v.angryTail, baseIsDefault, b.angryTail);
-  out.angryState = isReactionStateId(v.angryState) ? v.angryState : isReactionStateId(b.angryState) ? b.angryState : 'angry';
-  out.happyState = isReactionStateId(v.happyState) ? v.happyState : isReactionStateId(b.happyState) ? b.happyState : 'pet';
+  out.angryState = isReactionStateId(v.angryState)
+    ? v.angryState
+    : isReactionStateId(b.angryState)
+      ? b.angryState
+      : 'angry';
+  out.happyState = isReactionStateId(v.happyState)
+    ? v.happyState
+    : isReactionStateId(b.happyState)
+      ? b.happyState
+      : 'pet';
   out.touchRules = normalizeTouchRules(v.touchRules, b.touchRules, v.touch);
   out.touchDetails = normalizeTouchDetails(v.touchDetails, b.touchDetails, REACTION_STATE_IDS, ANGRY_TAIL_IDS);
   out.touchPlayback = normalizeTouchPlayback(v.touchPlayback, b.touchPlayback);
   out.touch = normalizeLegacyTouch(v.touch, b.touch, baseIsDefault);
   const idleBase = isPlainObject(base) ? { ...obj(b.idle), __default: baseIsDefault } : null;
   out.idle = normalizeIdle(v.idle, idleBase, false);
-  const angry = (list) => (Array.isArray(list) ? list.filter((id, i) => ANGRY_TAIL_IDS.includes(id) && list.indexOf(id) === i) : null);
+  const angry = (list) =>
+    Array.isArray(list) ? list.filter((id, i) => ANGRY_TAIL_IDS.includes(id) && list.indexOf(id) === i) : null;
   out.angryTail = angry(v.angryTail) ?? angry(b.angryTail) ?? ['slam_key'];
   const ve = obj(v.effects);
   const be = obj(b.effects);
@@ -335,13 +407,22 @@ export function normalizeBehavior(input, base = DEFAULT_BEHAVIOR) {
   };
   out.typingCustomPresets = savedPresets(
     Array.isArray(v.typingCustomPresets) ? v.typingCustomPresets : b.typingCustomPresets,
-    'typing-', '自定义 ', (p) => typingPresetSnapshot(p),
+    'typing-',
+    '自定义 ',
+    (p) => typingPresetSnapshot(p),
   );
   selections('typing', out.typingCustomPresets);
   out.touchCustomPresets = savedPresets(
     Array.isArray(v.touchCustomPresets) ? v.touchCustomPresets : b.touchCustomPresets,
-    'touch-', '互动方案 ',
-    (p) => touchPresetSnapshot(normalizeBehavior(Object.fromEntries(TOUCH_SNAPSHOT_KEYS.filter((k) => own(p, k)).map((k) => [k, p[k]])), DEFAULT_BEHAVIOR)),
+    'touch-',
+    '互动方案 ',
+    (p) =>
+      touchPresetSnapshot(
+        normalizeBehavior(
+          Object.fromEntries(TOUCH_SNAPSHOT_KEYS.filter((k) => own(p, k)).map((k) => [k, p[k]])),
+          DEFAULT_BEHAVIOR,
+        ),
+      ),
   );
   selections('touch', out.touchCustomPresets);
   return out;
@@ -370,7 +451,11 @@ export function idleSequence(plan) {
   const set = new Set(enabled);
   const out = list('order').filter((e) => typeof e === 'string' && set.has(idleActionId(e)));
   const mentioned = new Set(out.map(idleActionId));
-  for (const id of enabled) if (!mentioned.has(id)) { out.push(id); mentioned.add(id); }
+  for (const id of enabled)
+    if (!mentioned.has(id)) {
+      out.push(id);
+      mentioned.add(id);
+    }
   return out;
 }
 

@@ -7,7 +7,12 @@ import { NEVER, HOLD_SWEEP_MS, idleActDuration } from './state-config.js';
 import { createPaw, pawFor, strike, land, updatePaws } from './paw-controller.js';
 import { keyDown, keyUp, setInput, sweepHeld, clearInputs } from './keyboard-controller.js';
 import {
-  resetAnger, updateAnger, triggerAngryTail, triggerAngryDemo, angryTailChoices, queueFrustrationParticle,
+  resetAnger,
+  updateAnger,
+  triggerAngryTail,
+  triggerAngryDemo,
+  angryTailChoices,
+  queueFrustrationParticle,
 } from './anger-controller.js';
 import { updateIdle, triggerIdleAct, triggerTailAct, triggerTailPoke, clearTailAct } from './idle-controller.js';
 import { wake, toggleSleep, updateSleep } from './sleep-controller.js';
@@ -16,7 +21,14 @@ import { onPointerMove, onPointerLeaveWindow, setPetting } from './pointer-contr
 export { registerTypingPressure } from './anger-controller.js';
 export { NEVER, HOLD_SWEEP_MS } from './state-config.js';
 
-const HALF_LIVES = [['wigX', 0.13], ['wigY', 0.13], ['rate', 0.6], ['thump', 0.05], ['keyboardShock', 0.045], ['clickRate', 0.44]];
+const HALF_LIVES = [
+  ['wigX', 0.13],
+  ['wigY', 0.13],
+  ['rate', 0.6],
+  ['thump', 0.05],
+  ['keyboardShock', 0.045],
+  ['clickRate', 0.44],
+];
 
 function defaultNow() {
   return globalThis.performance?.now?.() ?? Date.now();
@@ -47,26 +59,89 @@ export class CatBehaviorController {
 
   reset(now) {
     Object.assign(this, {
-      mode: 'awake', sleepPose: 'upright',
-      lastInput: now, lastKey: NEVER, lastMouse: NEVER, joltAt: NEVER, wokeAt: NEVER, bounceAt: NEVER,
-      pet: false, petSide: -1, petStartAt: 0, happyUntil: 0,
-      dragging: false, dragStartedAt: NEVER, dragEndedAt: NEVER, bellyRubUntil: 0, calmSince: now,
-      blinkAt: now + 2500, blinkUntil: 0,
-      act: null, actStartAt: 0, actUntil: 0, actSustained: false, tiltDir: 1, nextAct: now + 6000, lastBellyUpAt: NEVER,
-      tailAct: null, tailActStartAt: 0, tailActUntil: 0, nextTailAct: now + 5200, tailTapKey: null, tailTapFired: false,
-      tailTapCursor: -1, tailPokeUntil: 0, lastTailAssistAt: NEVER,
-      anger: 0, isAngry: false, angerSource: null, angryUntil: 0, angryTailIndex: 0, nextAngryTailAt: 0, angryTailKey: null,
-      typingPressTimes: [], lastAngerParticleAt: NEVER, keyboardShock: 0,
-      enterNodAt: NEVER, clickRate: 0, burstPeakRate: 0, postBurstSighAt: NEVER,
-      thump: 0, thumpSide: 0, rate: 0, lastSide: 'L', todayKeystrokes: 0, todayClicks: 0,
-      down: new Map(), downAt: new Map(), shownKeys: new Set(), shownButtons: new Set(),
-      buttonsDown: 0, buttonsAt: 0, mouseDown: false, mouseLeftDown: false, mouseRightDown: false, mouseClickTime: NEVER,
-      pointerClient: null, pointerNorm: null, lastPointerClient: null, wigX: 0, wigY: 0,
+      mode: 'awake',
+      sleepPose: 'upright',
+      lastInput: now,
+      lastKey: NEVER,
+      lastMouse: NEVER,
+      joltAt: NEVER,
+      wokeAt: NEVER,
+      bounceAt: NEVER,
+      pet: false,
+      petSide: -1,
+      petStartAt: 0,
+      happyUntil: 0,
+      dragging: false,
+      dragStartedAt: NEVER,
+      dragEndedAt: NEVER,
+      bellyRubUntil: 0,
+      calmSince: now,
+      blinkAt: now + 2500,
+      blinkUntil: 0,
+      act: null,
+      actStartAt: 0,
+      actUntil: 0,
+      actSustained: false,
+      tiltDir: 1,
+      nextAct: now + 6000,
+      lastBellyUpAt: NEVER,
+      tailAct: null,
+      tailActStartAt: 0,
+      tailActUntil: 0,
+      nextTailAct: now + 5200,
+      tailTapKey: null,
+      tailTapFired: false,
+      tailTapCursor: -1,
+      tailPokeUntil: 0,
+      lastTailAssistAt: NEVER,
+      anger: 0,
+      isAngry: false,
+      angerSource: null,
+      angryUntil: 0,
+      angryTailIndex: 0,
+      nextAngryTailAt: 0,
+      angryTailKey: null,
+      typingPressTimes: [],
+      lastAngerParticleAt: NEVER,
+      keyboardShock: 0,
+      enterNodAt: NEVER,
+      clickRate: 0,
+      burstPeakRate: 0,
+      postBurstSighAt: NEVER,
+      thump: 0,
+      thumpSide: 0,
+      rate: 0,
+      lastSide: 'L',
+      todayKeystrokes: 0,
+      todayClicks: 0,
+      down: new Map(),
+      downAt: new Map(),
+      shownKeys: new Set(),
+      shownButtons: new Set(),
+      buttonsDown: 0,
+      buttonsAt: 0,
+      mouseDown: false,
+      mouseLeftDown: false,
+      mouseRightDown: false,
+      mouseClickTime: NEVER,
+      pointerClient: null,
+      pointerNorm: null,
+      lastPointerClient: null,
+      wigX: 0,
+      wigY: 0,
       paws: { L: createPaw('L', now), R: createPaw('R', now) },
-      pendingLandEvents: [], pendingChipReleases: [], pendingParticles: [],
-      lifeStrike: false, windowPerched: false, idleEyeAction: null, companionAfterPet: false,
-      interactionMood: null, interactionEffectUntil: 0, interactionActionUntil: 0,
-      interactionTailChoices: null, interactionTailManaged: false,
+      pendingLandEvents: [],
+      pendingChipReleases: [],
+      pendingParticles: [],
+      lifeStrike: false,
+      windowPerched: false,
+      idleEyeAction: null,
+      companionAfterPet: false,
+      interactionMood: null,
+      interactionEffectUntil: 0,
+      interactionActionUntil: 0,
+      interactionTailChoices: null,
+      interactionTailManaged: false,
       reduceMotion: this.reduceMotion ?? false,
     });
   }
@@ -127,7 +202,9 @@ export class CatBehaviorController {
   updateConfig(patch, now = this.clock()) {
     if (!patch || typeof patch !== 'object') return;
     const prev = this.config;
-    const behavior = Object.hasOwn(patch, 'behavior') ? normalizeBehavior(patch.behavior, prev.behavior) : prev.behavior;
+    const behavior = Object.hasOwn(patch, 'behavior')
+      ? normalizeBehavior(patch.behavior, prev.behavior)
+      : prev.behavior;
     this.config = { ...prev, ...patch, behavior };
     const before = prev.behavior.typingAnger;
     const after = behavior.typingAnger;
@@ -230,14 +307,30 @@ export class CatBehaviorController {
   }
 
   // ---- input ----
-  setInput(keySet, buttonSet, labelMap, now) { setInput(this, keySet, buttonSet, labelMap, now); }
-  keyDown(code, label, now) { return keyDown(this, code, label, now); }
-  keyUp(code, now) { return keyUp(this, code, now); }
-  sweepHeld(now) { sweepHeld(this, now); }
-  clearInputs(now) { clearInputs(this, now); }
-  onPointerMove(x, y, now, meta) { onPointerMove(this, x, y, now, meta); }
-  onPointerLeaveWindow() { onPointerLeaveWindow(this); }
-  setPetting(active, side, now) { setPetting(this, active, side, now); }
+  setInput(keySet, buttonSet, labelMap, now) {
+    setInput(this, keySet, buttonSet, labelMap, now);
+  }
+  keyDown(code, label, now) {
+    return keyDown(this, code, label, now);
+  }
+  keyUp(code, now) {
+    return keyUp(this, code, now);
+  }
+  sweepHeld(now) {
+    sweepHeld(this, now);
+  }
+  clearInputs(now) {
+    clearInputs(this, now);
+  }
+  onPointerMove(x, y, now, meta) {
+    onPointerMove(this, x, y, now, meta);
+  }
+  onPointerLeaveWindow() {
+    onPointerLeaveWindow(this);
+  }
+  setPetting(active, side, now) {
+    setPetting(this, active, side, now);
+  }
 
   // ---- paws ----
   // Space goes to the paw of the space-bar side (the space action sets it).
@@ -245,19 +338,45 @@ export class CatBehaviorController {
     if (code === 'Space') return this.spaceSide === 'left' ? 'L' : 'R';
     return pawFor(code);
   }
-  strike(side, target, now, pending) { strike(this, side, target, now, pending); }
-  land(paw, now) { land(this, typeof paw === 'string' ? this.paws[paw] : paw, now); }
+  strike(side, target, now, pending) {
+    strike(this, side, target, now, pending);
+  }
+  land(paw, now) {
+    land(this, typeof paw === 'string' ? this.paws[paw] : paw, now);
+  }
 
   // ---- triggers ----
-  wake(now) { wake(this, now); }
-  toggleSleep(now) { toggleSleep(this, now); }
-  triggerIdleAct(id, now, duration, sustained) { return triggerIdleAct(this, id, now, duration, sustained); }
-  triggerTailAct(id, now, duration) { return triggerTailAct(this, id, now, duration); }
-  triggerTailPoke(now) { return triggerTailPoke(this, now); }
-  triggerAngryDemo(now) { triggerAngryDemo(this, now); }
-  triggerAngryTail(now) { return triggerAngryTail(this, now); }
-  getAngryTailChoices() { return angryTailChoices(this); }
-  queueFrustrationParticle(now, force) { return queueFrustrationParticle(this, now, force); }
-  getIdleActDuration(id) { return idleActDuration(id); }
-  resetAnger() { resetAnger(this); }
+  wake(now) {
+    wake(this, now);
+  }
+  toggleSleep(now) {
+    toggleSleep(this, now);
+  }
+  triggerIdleAct(id, now, duration, sustained) {
+    return triggerIdleAct(this, id, now, duration, sustained);
+  }
+  triggerTailAct(id, now, duration) {
+    return triggerTailAct(this, id, now, duration);
+  }
+  triggerTailPoke(now) {
+    return triggerTailPoke(this, now);
+  }
+  triggerAngryDemo(now) {
+    triggerAngryDemo(this, now);
+  }
+  triggerAngryTail(now) {
+    return triggerAngryTail(this, now);
+  }
+  getAngryTailChoices() {
+    return angryTailChoices(this);
+  }
+  queueFrustrationParticle(now, force) {
+    return queueFrustrationParticle(this, now, force);
+  }
+  getIdleActDuration(id) {
+    return idleActDuration(id);
+  }
+  resetAnger() {
+    resetAnger(this);
+  }
 }

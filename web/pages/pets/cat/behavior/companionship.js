@@ -4,27 +4,37 @@
 import { clamp } from '../core/math.js';
 import { isPlainObject, isFiniteNumber, cutText } from '../core/values.js';
 
-export const RELATIONSHIPS = Object.freeze([
-  ['初次相识', 0],
-  ['渐渐熟悉', 50],
-  ['亲密伙伴', 150],
-  ['彼此信赖', 400],
-  ['形影不离', 900],
-].map(([name, bond]) => Object.freeze({ name, bond })));
+export const RELATIONSHIPS = Object.freeze(
+  [
+    ['初次相识', 0],
+    ['渐渐熟悉', 50],
+    ['亲密伙伴', 150],
+    ['彼此信赖', 400],
+    ['形影不离', 900],
+  ].map(([name, bond]) => Object.freeze({ name, bond })),
+);
 
-export const LIFE_REWARDS = Object.freeze([
-  ['pet', '温柔抚摸', 3, 2, 10, 30000],
-  ['play', '一起玩耍', 5, 3, 6, 60000],
-  ['meal', '吃完猫粮', 4, 3, 5, 0],
-  ['drink', '乖乖喝水', 3, 2, 5, 0],
-  ['company', '陪伴十分钟', 2, 2, 6, 0],
-].map(([id, label, bond, hearts, perDay, cooldownMs]) => Object.freeze({ id, label, bond, hearts, perDay, cooldownMs })));
+export const LIFE_REWARDS = Object.freeze(
+  [
+    ['pet', '温柔抚摸', 3, 2, 10, 30000],
+    ['play', '一起玩耍', 5, 3, 6, 60000],
+    ['meal', '吃完猫粮', 4, 3, 5, 0],
+    ['drink', '乖乖喝水', 3, 2, 5, 0],
+    ['company', '陪伴十分钟', 2, 2, 6, 0],
+  ].map(([id, label, bond, hearts, perDay, cooldownMs]) =>
+    Object.freeze({ id, label, bond, hearts, perDay, cooldownMs }),
+  ),
+);
 
-export const LIFE_ITEMS = Object.freeze([
-  ['love-food', '爱心猫粮', '一份猫粮，按当前投喂位置投放到桌面或猫碗中，小猫会走过去吃。', 20, 0, 'food', '♡'],
-  ['friend-badge', '好朋友徽章', '永久收藏，可展示在生活页的关系卡上。', 60, 50, 'badge', '✿'],
-  ['trust-badge', '心有灵犀徽章', '属于彼此信赖的你们，可展示在关系卡上。', 150, 400, 'badge', '✧'],
-].map(([id, name, description, price, bond, kind, icon]) => Object.freeze({ id, name, description, price, bond, kind, icon })));
+export const LIFE_ITEMS = Object.freeze(
+  [
+    ['love-food', '爱心猫粮', '一份猫粮，按当前投喂位置投放到桌面或猫碗中，小猫会走过去吃。', 20, 0, 'food', '♡'],
+    ['friend-badge', '好朋友徽章', '永久收藏，可展示在生活页的关系卡上。', 60, 50, 'badge', '✿'],
+    ['trust-badge', '心有灵犀徽章', '属于彼此信赖的你们，可展示在关系卡上。', 150, 400, 'badge', '✧'],
+  ].map(([id, name, description, price, bond, kind, icon]) =>
+    Object.freeze({ id, name, description, price, bond, kind, icon }),
+  ),
+);
 
 export const COMPANION_COUNT_MAX = 1_000_000_000;
 export const COMPANY_REWARD_MS = 600_000;
@@ -42,8 +52,10 @@ export function normalizeCompanionship(value) {
   const v = isPlainObject(value) ? value : {};
   const inv = isPlainObject(v.inventory) ? v.inventory : {};
   const inventory = {};
-  for (const it of LIFE_ITEMS) inventory[it.id] = count(Object.hasOwn(inv, it.id) ? inv[it.id] : 0, ITEM_LIMITS[it.kind]);
-  const badge = LIFE_ITEMS.some((it) => it.kind === 'badge' && it.id === v.badge) && inventory[v.badge] > 0 ? v.badge : null;
+  for (const it of LIFE_ITEMS)
+    inventory[it.id] = count(Object.hasOwn(inv, it.id) ? inv[it.id] : 0, ITEM_LIMITS[it.kind]);
+  const badge =
+    LIFE_ITEMS.some((it) => it.kind === 'badge' && it.id === v.badge) && inventory[v.badge] > 0 ? v.badge : null;
   const dailyIn = isPlainObject(v.daily) ? v.daily : {};
   const awardedIn = isPlainObject(v.awardedAt) ? v.awardedAt : {};
   const daily = {};

@@ -54,9 +54,15 @@ export const tailStates = Object.freeze(
 );
 
 export const REACTION_STATE_GROUPS = Object.freeze([
-  Object.freeze({ label: '状态演示', states: Object.freeze([...catStates, ...DESKTOP_ADVENTURES.map((a) => item([a.id, a.label]))]) }),
+  Object.freeze({
+    label: '状态演示',
+    states: Object.freeze([...catStates, ...DESKTOP_ADVENTURES.map((a) => item([a.id, a.label]))]),
+  }),
   Object.freeze({ label: '尾巴演示', states: tailStates }),
-  Object.freeze({ label: '睡觉演示', states: Object.freeze([...SLEEP_POSES.map((p) => item([p.id, p.label])), WAKE_STATE]) }),
+  Object.freeze({
+    label: '睡觉演示',
+    states: Object.freeze([...SLEEP_POSES.map((p) => item([p.id, p.label])), WAKE_STATE]),
+  }),
 ]);
 
 // Every id a touch reaction may play, plus the old paired "ear".

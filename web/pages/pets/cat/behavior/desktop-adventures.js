@@ -1,13 +1,15 @@
 // Desktop adventures: trips of the pet window across the desktop.
 
-export const DESKTOP_ADVENTURES = Object.freeze([
-  ['desktopWander', '桌面闲逛', 18],
-  ['desktopRun', '桌面奔跑', 12],
-  ['desktopRoll', '桌面打滚', 9],
-  ['desktopBird', '追逐小鸟', 15],
-  ['desktopApproach', '从远处走来', 8],
-  ['desktopPoop', '拉屎', 16],
-].map(([id, label, seconds]) => Object.freeze({ id, label, seconds })));
+export const DESKTOP_ADVENTURES = Object.freeze(
+  [
+    ['desktopWander', '桌面闲逛', 18],
+    ['desktopRun', '桌面奔跑', 12],
+    ['desktopRoll', '桌面打滚', 9],
+    ['desktopBird', '追逐小鸟', 15],
+    ['desktopApproach', '从远处走来', 8],
+    ['desktopPoop', '拉屎', 16],
+  ].map(([id, label, seconds]) => Object.freeze({ id, label, seconds })),
+);
 
 // Adventures that the desktop life planner drives itself (following the
 // pointer, walking to the food); they are not in the catalogue's list.

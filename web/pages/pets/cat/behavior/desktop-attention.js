@@ -28,7 +28,11 @@ export function desktopAttention(state, reduced = false) {
   const bird = s.adventure === 'desktopBird' ? smooth(7, 7.4, seconds) * (1 - smooth(11.6, 12, seconds)) : 0;
   const blink = [2.8, 8.15].some((b) => Math.abs(t - b) < 0.08) ? 1 : 0;
   return {
-    look, lookEyes: eyes, turn, tilt: -0.07 * look, nod: -0.09 * look,
+    look,
+    lookEyes: eyes,
+    turn,
+    tilt: -0.07 * look,
+    nod: -0.09 * look,
     smile: (s.adventure === 'desktopRun' ? 0.48 : 0.32) * look,
     blink: reduced ? 0 : blink,
     curious: (s.adventure === 'desktopBird' ? 0.7 : 0.25) * look,

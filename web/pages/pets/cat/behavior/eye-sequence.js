@@ -4,10 +4,20 @@
 import { clamp, roundTo } from '../core/math.js';
 import { isPlainObject, isFiniteNumber } from '../core/values.js';
 
-export const EYE_EXPRESSIONS = Object.freeze([
-  ['normal', '正常'], ['relaxed', '放松'], ['happy', '开心'], ['curious', '好奇'], ['excited', '兴奋'],
-  ['alert', '警觉'], ['fearful', '害怕'], ['sleepy', '困倦'], ['hunting', '狩猎'], ['angry', '生气'],
-].map(([id, label]) => Object.freeze({ id, label })));
+export const EYE_EXPRESSIONS = Object.freeze(
+  [
+    ['normal', '正常'],
+    ['relaxed', '放松'],
+    ['happy', '开心'],
+    ['curious', '好奇'],
+    ['excited', '兴奋'],
+    ['alert', '警觉'],
+    ['fearful', '害怕'],
+    ['sleepy', '困倦'],
+    ['hunting', '狩猎'],
+    ['angry', '生气'],
+  ].map(([id, label]) => Object.freeze({ id, label })),
+);
 
 const EXPRESSION_IDS = EYE_EXPRESSIONS.map((e) => e.id);
 export const EYE_MODES = Object.freeze(['auto', ...EXPRESSION_IDS, 'custom']);
@@ -109,7 +119,7 @@ export function createEyePlayer(options) {
       const at = last.paused && pausedAt !== null ? pausedAt : last.now;
       const index = stepIndex(at);
       const step = steps[index];
-      const elapsed = ((at - startAt) % total + total) % total;
+      const elapsed = (((at - startAt) % total) + total) % total;
       const stepStart = index === 0 ? 0 : steps[index - 1].end;
       const durationMs = step.end - stepStart;
       const remainingMs = step.end - elapsed;
@@ -127,7 +137,7 @@ export function createEyePlayer(options) {
   };
 
   function stepIndex(now) {
-    const elapsed = ((now - startAt) % total + total) % total;
+    const elapsed = (((now - startAt) % total) + total) % total;
     const i = steps.findIndex((s) => elapsed < s.end);
     return i < 0 ? steps.length - 1 : i;
   }

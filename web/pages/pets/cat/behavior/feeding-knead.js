@@ -15,5 +15,11 @@ export function sampleFeedingKnead(state, side, reduced = false) {
   const sine = Math.sin(phase);
   const lift = sine > 0 ? sine * sine : 0;
   const press = sine < 0 ? sine * sine : 0;
-  return { weight, lift: 0.13 * lift * weight, reach: 0.055 * lift * weight, press: press * weight, fold: 0.32 * lift * weight };
+  return {
+    weight,
+    lift: 0.13 * lift * weight,
+    reach: 0.055 * lift * weight,
+    press: press * weight,
+    fold: 0.32 * lift * weight,
+  };
 }

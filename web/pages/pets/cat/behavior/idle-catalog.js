@@ -52,7 +52,9 @@ export const IDLE_EYE_ACTIONS = Object.freeze(
 );
 
 export const IDLE_WINDOW_ACTIONS = Object.freeze(
-  WINDOW_ACTIONS.filter((a) => a.id !== 'return').map((a) => Object.freeze({ id: WINDOW_ACTION_PREFIX + a.id, label: a.label })),
+  WINDOW_ACTIONS.filter((a) => a.id !== 'return').map((a) =>
+    Object.freeze({ id: WINDOW_ACTION_PREFIX + a.id, label: a.label }),
+  ),
 );
 
 export const IDLE_TOY_ACTION = Object.freeze({ id: 'toy', label: '小猫玩具' });
@@ -81,7 +83,16 @@ export const ANGRY_TAIL_ACTIONS = Object.freeze(
   ].map(item),
 );
 
-export const TOY_KINDS = Object.freeze(['ball', 'tumbler', 'tissue', 'carrot', 'crinkle', 'duck', 'ropeBall', ...NEW_YEAR_STYLES]);
+export const TOY_KINDS = Object.freeze([
+  'ball',
+  'tumbler',
+  'tissue',
+  'carrot',
+  'crinkle',
+  'duck',
+  'ropeBall',
+  ...NEW_YEAR_STYLES,
+]);
 export const TOY_MODES = Object.freeze(['off', 'random', ...TOY_KINDS]);
 export const TOY_FREQUENCIES = Object.freeze(['rare', 'normal', 'often']);
 

@@ -60,7 +60,15 @@ export function updateIdle(c, flags, now) {
   if (c.tailAct && (flags.asleep || c.dragging || c.reduceMotion || blocksTail(c.act))) clearTailAct(c);
 
   // Angry tail combo.
-  if (c.isAngry && !flags.asleep && !c.dragging && !c.reduceMotion && !blocksTail(c.act) && !c.tailAct && now >= c.nextAngryTailAt) {
+  if (
+    c.isAngry &&
+    !flags.asleep &&
+    !c.dragging &&
+    !c.reduceMotion &&
+    !blocksTail(c.act) &&
+    !c.tailAct &&
+    now >= c.nextAngryTailAt
+  ) {
     triggerAngryTail(c, now);
   }
 

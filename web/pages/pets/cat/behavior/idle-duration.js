@@ -9,11 +9,28 @@ export const IDLE_DURATION_MIN = 1;
 export const IDLE_DURATION_MAX = 60;
 
 export const IDLE_DURATION_DEFAULTS = Object.freeze({
-  lookL: 2, lookR: 2, tilt: 2, earL: 1, earR: 1, lickL: 3.5, lickR: 3.5, belly_up: 7.5,
-  floorSweep: 8, tailDown: 6, sweep: 2.5, flick: 1.5, toy: 6, yawn: 3, washFace: 5, knead: 4,
-  scratchEar: 3.6, lookAway: 3,
+  lookL: 2,
+  lookR: 2,
+  tilt: 2,
+  earL: 1,
+  earR: 1,
+  lickL: 3.5,
+  lickR: 3.5,
+  belly_up: 7.5,
+  floorSweep: 8,
+  tailDown: 6,
+  sweep: 2.5,
+  flick: 1.5,
+  toy: 6,
+  yawn: 3,
+  washFace: 5,
+  knead: 4,
+  scratchEar: 3.6,
+  lookAway: 3,
   ...Object.fromEntries(Object.entries(WINDOW_DURATION_DEFAULTS).map(([id, s]) => [WINDOW_ACTION_PREFIX + id, s])),
-  'eyes:follow': 5, 'eyes:calm': 5, 'eyes:blink': 3,
+  'eyes:follow': 5,
+  'eyes:calm': 5,
+  'eyes:blink': 3,
   ...Object.fromEntries(COMPANION_ACTIONS.map((a) => [a.id, a.seconds])),
 });
 

@@ -17,7 +17,8 @@ const behavior = (x) => x.c.config.behavior;
 const windowBusy = (x) => isWindowInteraction(x.r.windowPose);
 const playbackOf = (x, rule) => rule ?? behavior(x).touchPlayback ?? { repeat: 'whileActive', gapMs: 300 };
 const gapOf = (p) => (Number.isFinite(p.gapMs) ? p.gapMs : 0);
-const requestActive = (x, now) => Boolean(x.request && x.current && now - x.request.at < RENEW_MS && x.request.signature === x.current.signature);
+const requestActive = (x, now) =>
+  Boolean(x.request && x.current && now - x.request.at < RENEW_MS && x.request.signature === x.current.signature);
 
 function clearDesktopDemo(x) {
   const { r } = x;
@@ -25,7 +26,9 @@ function clearDesktopDemo(x) {
   else r.desktopDemo = null;
 }
 
-const dropParticles = (x, kind) => { x.c.pendingParticles = x.c.pendingParticles.filter((p) => p.kind !== kind); };
+const dropParticles = (x, kind) => {
+  x.c.pendingParticles = x.c.pendingParticles.filter((p) => p.kind !== kind);
+};
 
 function releaseTail(x) {
   const { c } = x;
@@ -38,9 +41,19 @@ function start(x, id, now, keepTail, timedSeconds = null) {
   const rule = x.request.rule;
   const saved = keepTail ? tail.snapshot() : null;
   x.current = {
-    id, mood: x.request.mood, rule, signature: x.request.signature, until: now, holdStart: now,
-    lastFrame: now, holding: false, holdDone: false, stepIndex: x.current?.timed && keepTail ? x.current.stepIndex : 0,
-    sequenceDone: false, nextEffectAt: now + EFFECT_MS, timed: timedSeconds !== null,
+    id,
+    mood: x.request.mood,
+    rule,
+    signature: x.request.signature,
+    until: now,
+    holdStart: now,
+    lastFrame: now,
+    holding: false,
+    holdDone: false,
+    stepIndex: x.current?.timed && keepTail ? x.current.stepIndex : 0,
+    sequenceDone: false,
+    nextEffectAt: now + EFFECT_MS,
+    timed: timedSeconds !== null,
   };
   c.interactionTailChoices = rule && Array.isArray(rule.tail) && rule.tail.length ? [...rule.tail] : null;
   c.interactionTailManaged = Boolean(rule);
@@ -106,7 +119,8 @@ function startSequenceStep(x, index, now, keepTail) {
 // The hold: time stands still for the reaction while the touch continues.
 function shiftClocks(x, delta, withTail) {
   const { r, c, actions } = x;
-  for (const k of ['actStartAt', 'actUntil', 'angryUntil', 'happyUntil', 'wokeAt', 'blinkUntil', 'nextAct']) c[k] += delta;
+  for (const k of ['actStartAt', 'actUntil', 'angryUntil', 'happyUntil', 'wokeAt', 'blinkUntil', 'nextAct'])
+    c[k] += delta;
   if (withTail) for (const k of ['tailActStartAt', 'tailActUntil', 'tailPokeUntil', 'nextTailAct']) c[k] += delta;
   if (r.desktopDemo && Number.isFinite(r.desktopDemo.start)) r.desktopDemo.start += delta;
   actions.shiftReactionClock?.(delta);
@@ -141,17 +155,27 @@ export function play(x, now, mood, rule) {
   const playing = x.current && now < x.current.until;
 
   if (rule && Array.isArray(rule.actions)) {
-    if (!x.current || x.current.signature !== signature || (x.current.sequenceDone && fresh)) startSequenceStep(x, 0, now, false);
+    if (!x.current || x.current.signature !== signature || (x.current.sequenceDone && fresh))
+      startSequenceStep(x, 0, now, false);
     return true;
   }
   const playback = playbackOf(x, rule);
   if (x.current && x.current.signature !== signature && playing) {
     start(x, id, now, false);
-  } else if (playing && x.current.id === 'angry' && mood === 'angry' && c.isAngry && playback.repeat === 'whileActive') {
+  } else if (
+    playing &&
+    x.current.id === 'angry' &&
+    mood === 'angry' &&
+    c.isAngry &&
+    playback.repeat === 'whileActive'
+  ) {
     c.triggerAngryDemo(now);
     x.current.until = Math.max(x.current.until, c.angryUntil, c.tailAct ? c.tailActUntil : 0);
     c.interactionActionUntil = x.current.until;
-  } else if (!x.current || (!playing && now >= x.current.until + gapOf(playback) && (fresh || playback.repeat === 'whileActive'))) {
+  } else if (
+    !x.current ||
+    (!playing && now >= x.current.until + gapOf(playback) && (fresh || playback.repeat === 'whileActive'))
+  ) {
     const keepTail = Boolean(x.current) && !fresh && x.current.signature === signature;
     start(x, id, now, keepTail);
   }
@@ -213,7 +237,13 @@ export function update(x, now) {
   }
   if (now >= x.current.until && !active && !tail.active) releaseTail(x);
 
-  if (!x.current.timed && playback.repeat === 'whileActive' && now >= x.current.until + gap && x.request && now - x.request.at < RENEW_MS) {
+  if (
+    !x.current.timed &&
+    playback.repeat === 'whileActive' &&
+    now >= x.current.until + gap &&
+    x.request &&
+    now - x.request.at < RENEW_MS
+  ) {
     start(x, x.current.id, now, true);
   }
   x.current.lastFrame = now;

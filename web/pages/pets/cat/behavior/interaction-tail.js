@@ -37,7 +37,11 @@ export function createInteractionTail(controller) {
     snapshot() {
       return {
         fields: Object.fromEntries(TAIL_FIELDS.map((k) => [k, c[k]])),
-        rule, index, strokeEnd, holdStart, done,
+        rule,
+        index,
+        strokeEnd,
+        holdStart,
+        done,
       };
     },
     restore(state) {

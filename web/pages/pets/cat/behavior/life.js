@@ -59,7 +59,10 @@ export function validFeedingShortcut(value) {
 
 export function feedingShortcutLabel(value) {
   if (typeof value !== 'string') return '';
-  return value.split('+').map((p) => (p === 'MouseLeft' ? '鼠标左键' : p)).join(' + ');
+  return value
+    .split('+')
+    .map((p) => (p === 'MouseLeft' ? '鼠标左键' : p))
+    .join(' + ');
 }
 
 // Whether a desktop click with its modifier flags is the mouse form of the shortcut.
@@ -72,7 +75,8 @@ export function matchesFeedingClick(shortcut, event) {
 function meters(value) {
   const v = isPlainObject(value) ? value : {};
   const out = {};
-  for (const [key, def] of Object.entries(DEFAULT_METERS)) out[key] = isFiniteNumber(v[key]) ? clamp(v[key], 0, 100) : def;
+  for (const [key, def] of Object.entries(DEFAULT_METERS))
+    out[key] = isFiniteNumber(v[key]) ? clamp(v[key], 0, 100) : def;
   return out;
 }
 

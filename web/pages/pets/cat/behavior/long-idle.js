@@ -11,7 +11,11 @@ const item = (a) => Object.freeze({ id: a.id, label: a.label });
 
 export const LONG_IDLE_GROUPS = Object.freeze([
   Object.freeze({ id: 'desktop', label: '桌面活动', actions: Object.freeze(DESKTOP_ADVENTURES.map(item)) }),
-  Object.freeze({ id: 'window', label: '窗口互动', actions: Object.freeze(WINDOW_ACTIONS.filter((a) => a.id !== 'return').map(item)) }),
+  Object.freeze({
+    id: 'window',
+    label: '窗口互动',
+    actions: Object.freeze(WINDOW_ACTIONS.filter((a) => a.id !== 'return').map(item)),
+  }),
 ]);
 
 export const LONG_IDLE_ACTION_IDS = Object.freeze(LONG_IDLE_GROUPS.flatMap((g) => g.actions.map((a) => a.id)));
@@ -143,17 +147,28 @@ export function normalizeLongIdle(input, base) {
   if (Array.isArray(v.profiles) && v.profiles.some(isPlainObject)) sourceProfiles = v.profiles;
   else if (Array.isArray(b.profiles) && b.profiles.some(isPlainObject)) sourceProfiles = b.profiles;
   const profiles = sourceProfiles
-    ? normalizeProfiles(sourceProfiles, topDurations, (n) => `long-profile-${n}`, (n) => `方案 ${n}`)
+    ? normalizeProfiles(
+        sourceProfiles,
+        topDurations,
+        (n) => `long-profile-${n}`,
+        (n) => `方案 ${n}`,
+      )
     : [{ id: 'default', name: '方案 1', actions: topActions, durations: topDurations }];
 
   const selected =
-    profiles.find((p) => p.id === v.selectedProfileId) ?? profiles.find((p) => p.id === b.selectedProfileId) ?? profiles[0];
+    profiles.find((p) => p.id === v.selectedProfileId) ??
+    profiles.find((p) => p.id === b.selectedProfileId) ??
+    profiles[0];
 
   const baseSettings = isPlainObject(b.settings) ? b.settings : RAW_DEFAULT.settings;
   const settings = normalizeStateControls(v.settings, baseSettings);
   settings.windowStay = Math.max(1, settings.windowStay);
 
-  const presetSource = Array.isArray(v.customPresets) ? v.customPresets : Array.isArray(b.customPresets) ? b.customPresets : [];
+  const presetSource = Array.isArray(v.customPresets)
+    ? v.customPresets
+    : Array.isArray(b.customPresets)
+      ? b.customPresets
+      : [];
   const presetIds = new Set();
   const customPresets = [];
   presetSource
@@ -162,7 +177,12 @@ export function normalizeLongIdle(input, base) {
     .forEach((p, i) => {
       const n = i + 1;
       const list = Array.isArray(p.profiles) ? p.profiles : [];
-      const presetProfiles = normalizeProfiles(list, {}, (k) => `cp-${n}-${k}`, (k) => `方案 ${k}`);
+      const presetProfiles = normalizeProfiles(
+        list,
+        {},
+        (k) => `cp-${n}-${k}`,
+        (k) => `方案 ${k}`,
+      );
       if (!presetProfiles.length) return;
       const after = afterValueOf(p);
       customPresets.push({

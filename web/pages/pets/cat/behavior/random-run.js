@@ -42,7 +42,10 @@ function addPoint(route) {
   let bestScore = -1;
   for (let i = 0; i < 12; i += 1) {
     const p = { x: route.rand() * route.W, y: route.rand() * route.H };
-    const d = Math.min(Math.hypot(p.x - from.x, p.y - from.y), prevStart ? Math.hypot(p.x - prevStart.x, p.y - prevStart.y) : Infinity);
+    const d = Math.min(
+      Math.hypot(p.x - from.x, p.y - from.y),
+      prevStart ? Math.hypot(p.x - prevStart.x, p.y - prevStart.y) : Infinity,
+    );
     if (d > bestScore) {
       best = p;
       bestScore = d;
@@ -71,8 +74,18 @@ function pushLine(route, a, b, v0, v1, lead) {
   }
   const dir = length > 0 ? { x: (b.x - a.x) / length, y: (b.y - a.y) / length } : { x: 0, y: 1 };
   route.segments.push({
-    kind: 'line', a, dir, length, times, speedAt, t0: route.built.time, t1: route.built.time + times[n], d0: route.built.distance,
-    lead, trail: route.built.trail, leadDist: Math.min(0.45 * length, 55 * Math.max(1, route.play)),
+    kind: 'line',
+    a,
+    dir,
+    length,
+    times,
+    speedAt,
+    t0: route.built.time,
+    t1: route.built.time + times[n],
+    d0: route.built.distance,
+    lead,
+    trail: route.built.trail,
+    leadDist: Math.min(0.45 * length, 55 * Math.max(1, route.play)),
   });
   route.built.time += times[n];
   route.built.distance += length;
@@ -99,7 +112,16 @@ function buildLeg(route) {
     pushLine(route, route.built.cursor, p1, route.built.speed, pivot ? 0 : 1, lead);
     if (pivot) {
       const duration = (280 + 230 * turn) * (0.25 + 0.75 * route.play);
-      route.segments.push({ kind: 'pivot', at: p1, from: desktopTravelYaw(d1.x, d1.y), turn: yawTurn, t0: route.built.time, t1: route.built.time + duration, d0: route.built.distance, lead });
+      route.segments.push({
+        kind: 'pivot',
+        at: p1,
+        from: desktopTravelYaw(d1.x, d1.y),
+        turn: yawTurn,
+        t0: route.built.time,
+        t1: route.built.time + duration,
+        d0: route.built.distance,
+        lead,
+      });
       route.built.time += duration;
     }
     route.built.cursor = p1;
@@ -113,7 +135,19 @@ function buildLeg(route) {
     const centre = { x: A.x + n.x * radius, y: A.y + n.y * radius };
     const length = radius * turn;
     const duration = length / (PACE * Math.max(MIN_SPEED, exit));
-    route.segments.push({ kind: 'arc', centre, from: { x: A.x - centre.x, y: A.y - centre.y }, d1, a, length, speed: exit, t0: route.built.time, t1: route.built.time + duration, d0: route.built.distance, lead });
+    route.segments.push({
+      kind: 'arc',
+      centre,
+      from: { x: A.x - centre.x, y: A.y - centre.y },
+      d1,
+      a,
+      length,
+      speed: exit,
+      t0: route.built.time,
+      t1: route.built.time + duration,
+      d0: route.built.distance,
+      lead,
+    });
     route.built.time += duration;
     route.built.distance += length;
     route.built.cursor = { x: p1.x + d2.x * cut, y: p1.y + d2.y * cut };
@@ -142,8 +176,15 @@ function positionOn(seg, t) {
   if (seg.kind === 'pivot') {
     const p = clamp(local / (seg.t1 - seg.t0), 0, 1);
     return {
-      x: seg.at.x, y: seg.at.y, yaw: seg.from + seg.turn * ease(p), speed: 0, distance: seg.d0,
-      lead: seg.lead * (1 - ease(p)), trail: seg.lead * ease(p), bank: 0, pivot: { turn: seg.turn, t: p },
+      x: seg.at.x,
+      y: seg.at.y,
+      yaw: seg.from + seg.turn * ease(p),
+      speed: 0,
+      distance: seg.d0,
+      lead: seg.lead * (1 - ease(p)),
+      trail: seg.lead * ease(p),
+      bank: 0,
+      pivot: { turn: seg.turn, t: p },
     };
   }
   if (seg.kind === 'arc') {
@@ -152,8 +193,15 @@ function positionOn(seg, t) {
     const dir = rotate(seg.d1, seg.a * f);
     const bank = clamp(-seg.a / 1.6, -1, 1) * ease(f / 0.22) * ease((1 - f) / 0.22);
     return {
-      x: seg.centre.x + v.x, y: seg.centre.y + v.y, yaw: desktopTravelYaw(dir.x, dir.y), speed: seg.speed,
-      distance: seg.d0 + seg.length * f, lead: seg.lead, trail: 0, bank, pivot: null,
+      x: seg.centre.x + v.x,
+      y: seg.centre.y + v.y,
+      yaw: desktopTravelYaw(dir.x, dir.y),
+      speed: seg.speed,
+      distance: seg.d0 + seg.length * f,
+      lead: seg.lead,
+      trail: 0,
+      bank,
+      pivot: null,
     };
   }
   const { times } = seg;
@@ -166,8 +214,15 @@ function positionOn(seg, t) {
   const lead = seg.leadDist > 0 ? seg.lead * ease((d - leadStart) / seg.leadDist) : 0;
   const trail = seg.leadDist > 0 ? seg.trail * (1 - ease(d / seg.leadDist)) : 0;
   return {
-    x: seg.a.x + seg.dir.x * d, y: seg.a.y + seg.dir.y * d, yaw: desktopTravelYaw(seg.dir.x, seg.dir.y),
-    speed: clamp(seg.speedAt(d), 0, 1), distance: seg.d0 + d, lead, trail, bank: 0, pivot: null,
+    x: seg.a.x + seg.dir.x * d,
+    y: seg.a.y + seg.dir.y * d,
+    yaw: desktopTravelYaw(seg.dir.x, seg.dir.y),
+    speed: clamp(seg.speedAt(d), 0, 1),
+    distance: seg.d0 + d,
+    lead,
+    trail,
+    bank: 0,
+    pivot: null,
   };
 }
 
@@ -185,7 +240,10 @@ export function createRandomRun(seed, screen, playback = 1, base = null) {
   // The route so far: its corner points, the built segments and where the
   // building stands; legs are added as the samples reach them.
   const route = {
-    rand: routeRandom(seed), W, H, play,
+    rand: routeRandom(seed),
+    W,
+    H,
+    play,
     minLeg: Math.min(320, 0.23 * Math.hypot(W, H)),
     points: [{ x: s.x, y: s.y }],
     segments: [],

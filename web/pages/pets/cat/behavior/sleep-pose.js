@@ -3,12 +3,14 @@
 import { smooth } from '../core/math.js';
 import { WAKE_DURATION_MS, wakeMotion } from './wake-motion.js';
 
-export const SLEEP_POSES = Object.freeze([
-  ['sleep', '直立打盹', 'upright'],
-  ['sleepProne', '趴着睡', 'prone'],
-  ['sleepSide', '侧躺睡', 'side'],
-  ['sleepBack', '仰躺睡', 'back'],
-].map(([id, label, pose]) => Object.freeze({ id, label, pose })));
+export const SLEEP_POSES = Object.freeze(
+  [
+    ['sleep', '直立打盹', 'upright'],
+    ['sleepProne', '趴着睡', 'prone'],
+    ['sleepSide', '侧躺睡', 'side'],
+    ['sleepBack', '仰躺睡', 'back'],
+  ].map(([id, label, pose]) => Object.freeze({ id, label, pose })),
+);
 
 export const WAKE_STATE = Object.freeze({ id: 'wake', label: '醒来' });
 
@@ -17,7 +19,6 @@ export function sleepPose(id) {
 }
 
 // ---- the sleep pose blend ----
-
 
 const FLOOR_POSES = new Set(['prone', 'side', 'back']);
 
@@ -56,7 +57,8 @@ export class SleepPose {
     if (want !== this.pose && this.amount <= 0.25) this.pose = want;
     const waking = !asleep && Number.isFinite(wake) && wake >= 0 && wake < WAKE_DURATION_MS && this.wakeFrom;
     if (asleep) this.wakeFrom = null;
-    else if (!this.wakeFrom && this.amount > 0.001 && Number.isFinite(wake) && wake < WAKE_DURATION_MS) this.wakeFrom = { amount: this.amount };
+    else if (!this.wakeFrom && this.amount > 0.001 && Number.isFinite(wake) && wake < WAKE_DURATION_MS)
+      this.wakeFrom = { amount: this.amount };
     if (waking) {
       const m = wakeMotion(wake, reduced);
       this.amount = this.wakeFrom.amount * (1 - m.rise);
@@ -68,7 +70,10 @@ export class SleepPose {
     if (this.amount < 0.0005) this.amount = 0;
     this.weight = smooth(0.25, 1, this.amount);
     const m = Number.isFinite(wake) && wake >= 0 ? wakeMotion(wake, reduced) : null;
-    const keepAway = (asleep && this.pose !== 'upright') || this.weight > 0.001 || (m && m.active && (m.rise < 1 || m.stretch > 0.05) && this.wakeFrom);
+    const keepAway =
+      (asleep && this.pose !== 'upright') ||
+      this.weight > 0.001 ||
+      (m && m.active && (m.rise < 1 || m.stretch > 0.05) && this.wakeFrom);
     const layoutTarget = keepAway ? 1 : 0;
     this.layout = reduced ? layoutTarget : this.layout + (layoutTarget - this.layout) * (1 - Math.exp(-10 * step));
     return this;

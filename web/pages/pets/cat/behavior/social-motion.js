@@ -32,7 +32,7 @@ export function socialMotion(id, elapsed, duration, reduced = false, sustained =
     const hold = HOLD[id] ?? 0.5;
     const enter = natural * hold;
     const leave = natural * (1 - hold);
-    if (e < enter) p = (e / natural);
+    if (e < enter) p = e / natural;
     else if (e > total - leave) p = hold + (e - (total - leave)) / natural;
     else p = hold;
     weight = smooth(0, 0.14 * natural, e) * (1 - smooth(total - 0.16 * natural, total, e));
@@ -43,16 +43,25 @@ export function socialMotion(id, elapsed, duration, reduced = false, sustained =
   const clock = e / natural; // repetitive motions keep their natural speed
   let value = 0;
   switch (id) {
-    case 'yawn': value = smooth(0.12, 0.4, p) * (1 - smooth(0.65, 0.88, p)); break;
-    case 'knead': value = reduced ? 0 : Math.sin(clock * 4 * 2 * Math.PI); break;
-    case 'scratchEar': value = reduced ? 0 : Math.sin(clock * 9 * 2 * Math.PI); break;
-    case 'lookAway': value = smooth(0.05, 0.28, p) * (1 - smooth(0.75, 0.98, p)); break;
+    case 'yawn':
+      value = smooth(0.12, 0.4, p) * (1 - smooth(0.65, 0.88, p));
+      break;
+    case 'knead':
+      value = reduced ? 0 : Math.sin(clock * 4 * 2 * Math.PI);
+      break;
+    case 'scratchEar':
+      value = reduced ? 0 : Math.sin(clock * 9 * 2 * Math.PI);
+      break;
+    case 'lookAway':
+      value = smooth(0.05, 0.28, p) * (1 - smooth(0.75, 0.98, p));
+      break;
     case 'washFace': {
       const wash = sustained && total > natural ? Math.min(p, 0.82) : p;
       value = washFaceMotion(wash, reduced).wipe;
       break;
     }
-    default: value = Math.sin(Math.PI * clamp(p, 0, 1));
+    default:
+      value = Math.sin(Math.PI * clamp(p, 0, 1));
   }
   return { weight, p: clamp(p, 0, 1), clock, value };
 }

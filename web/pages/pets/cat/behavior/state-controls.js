@@ -15,7 +15,12 @@ const byIds = (ids) => Object.freeze(ids.map((id) => item(catStates.find((s) => 
 const BASIC_STATES = Object.freeze(catStates.filter((s) => !TOY_DEMO_STATES.includes(s.id)).map(item));
 
 export const STATE_GROUPS = Object.freeze([
-  Object.freeze({ id: 'basic', label: '基础动作', hint: '看向、清洁、伸展与情绪动作，点击执行后播放一次。', actions: BASIC_STATES }),
+  Object.freeze({
+    id: 'basic',
+    label: '基础动作',
+    hint: '看向、清洁、伸展与情绪动作，点击执行后播放一次。',
+    actions: BASIC_STATES,
+  }),
   Object.freeze({
     id: 'desktop',
     label: '桌面互动',
@@ -28,13 +33,33 @@ export const STATE_GROUPS = Object.freeze([
     hint: '选择睡姿让小猫休息，点击“醒来”结束睡眠。',
     actions: Object.freeze([...SLEEP_POSES.map(item), item(WAKE_STATE)]),
   }),
-  Object.freeze({ id: 'tail', label: '尾巴动作', hint: '单独控制尾巴动作，执行后播放一次。', actions: Object.freeze(tailStates.map(item)) }),
+  Object.freeze({
+    id: 'tail',
+    label: '尾巴动作',
+    hint: '单独控制尾巴动作，执行后播放一次。',
+    actions: Object.freeze(tailStates.map(item)),
+  }),
 ]);
 
-const HEAD_IDS = ['lookL', 'lookR', 'tiltL', 'tiltR', 'earL', 'earR', 'lickL', 'lickR', 'yawn', 'washFace', 'lookAway', ...HEAD_COMPANION_ACTIONS.map((a) => a.id)];
+const HEAD_IDS = [
+  'lookL',
+  'lookR',
+  'tiltL',
+  'tiltR',
+  'earL',
+  'earR',
+  'lickL',
+  'lickR',
+  'yawn',
+  'washFace',
+  'lookAway',
+  ...HEAD_COMPANION_ACTIONS.map((a) => a.id),
+];
 const BODY_IDS = ['belly', 'knead', 'scratchEar', ...BODY_COMPANION_ACTIONS.map((a) => a.id)];
 const EYE_IDS = ['blink'];
-const MOOD_IDS = BASIC_STATES.map((s) => s.id).filter((id) => id !== 'idle' && ![...HEAD_IDS, ...BODY_IDS, ...EYE_IDS].includes(id));
+const MOOD_IDS = BASIC_STATES.map((s) => s.id).filter(
+  (id) => id !== 'idle' && ![...HEAD_IDS, ...BODY_IDS, ...EYE_IDS].includes(id),
+);
 
 export const BASIC_STATE_GROUPS = Object.freeze([
   Object.freeze({ id: 'head', label: '头部动作', actions: byIds(HEAD_IDS) }),

@@ -5,13 +5,15 @@ import { clamp, roundTo, smooth } from '../core/math.js';
 import { isPlainObject, isFiniteNumber } from '../core/values.js';
 import { normalizeDrawing } from '../core/hand-drawing.js';
 
-export const TAIL_PRESETS = Object.freeze([
-  ['classic', '经典弯钩', 1, 1, 1],
-  ['relaxed', '松弛垂尾', 1.08, 0.58, 0.25],
-  ['upright', '竖尾问号', 1.04, 1.38, 1.1],
-  ['curled', '卷卷尾', 0.88, 0.92, 1.45],
-  ['long', '修长弧尾', 1.25, 1.03, 0.62],
-].map(([id, label, length, lift, curl]) => Object.freeze({ id, label, length, lift, curl })));
+export const TAIL_PRESETS = Object.freeze(
+  [
+    ['classic', '经典弯钩', 1, 1, 1],
+    ['relaxed', '松弛垂尾', 1.08, 0.58, 0.25],
+    ['upright', '竖尾问号', 1.04, 1.38, 1.1],
+    ['curled', '卷卷尾', 0.88, 0.92, 1.45],
+    ['long', '修长弧尾', 1.25, 1.03, 0.62],
+  ].map(([id, label, length, lift, curl]) => Object.freeze({ id, label, length, lift, curl })),
+);
 
 export const TAIL_CUSTOM = 'custom';
 
@@ -41,12 +43,15 @@ export function normalizeTailShape(value) {
 export function tailShapeNumbers(shape) {
   const s = normalizeTailShape(shape);
   const preset = s.preset === TAIL_CUSTOM ? null : tailPreset(s.preset);
-  return preset ? { length: preset.length, lift: preset.lift, curl: preset.curl } : { length: s.length, lift: s.lift, curl: s.curl };
+  return preset
+    ? { length: preset.length, lift: preset.lift, curl: preset.curl }
+    : { length: s.length, lift: s.lift, curl: s.curl };
 }
 
 function pathLength(points) {
   let total = 0;
-  for (let i = 1; i < points.length; i += 1) total += Math.hypot(points[i][0] - points[i - 1][0], points[i][1] - points[i - 1][1]);
+  for (let i = 1; i < points.length; i += 1)
+    total += Math.hypot(points[i][0] - points[i - 1][0], points[i][1] - points[i - 1][1]);
   return total;
 }
 
@@ -57,7 +62,10 @@ function alongPath(points, total, t) {
     const seg = Math.hypot(points[i][0] - points[i - 1][0], points[i][1] - points[i - 1][1]);
     if (want <= seg || i === points.length - 1) {
       const f = seg > 0 ? clamp(want / seg, 0, 1) : 0;
-      return [points[i - 1][0] + (points[i][0] - points[i - 1][0]) * f, points[i - 1][1] + (points[i][1] - points[i - 1][1]) * f];
+      return [
+        points[i - 1][0] + (points[i][0] - points[i - 1][0]) * f,
+        points[i - 1][1] + (points[i][1] - points[i - 1][1]) * f,
+      ];
     }
     want -= seg;
   }
@@ -88,7 +96,8 @@ export function shapeTailPoints(target, rest, shape, lowered = false) {
       const t = n > 1 ? i / (n - 1) : 0;
       const [px, py] = alongPath(s.drawing, total, t);
       write(
-        target, i,
+        target,
+        i,
         root.x + (px - x0) * 0.85 * length - c * 0.35 * t * t,
         root.y + (py - y0) * 0.85 * lift * length,
         root.z + 0.43 * t,

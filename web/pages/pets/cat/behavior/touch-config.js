@@ -10,16 +10,18 @@ export const TOUCH_REACTIONS = Object.freeze(['happy', 'angry', 'none']);
 // Parts of the legacy per-part moods.
 export const TOUCH_PARTS = Object.freeze(['head', 'headHover', 'belly', 'tail']);
 
-export const INTERACTION_PARTS = Object.freeze([
-  ['head', '头部'],
-  ['leftEar', '左耳'],
-  ['rightEar', '右耳'],
-  ['leftHand', '左手'],
-  ['rightHand', '右手'],
-  ['belly', '腹部'],
-  ['crotch', '裆部'],
-  ['tail', '尾巴'],
-].map(([id, label]) => Object.freeze({ id, label })));
+export const INTERACTION_PARTS = Object.freeze(
+  [
+    ['head', '头部'],
+    ['leftEar', '左耳'],
+    ['rightEar', '右耳'],
+    ['leftHand', '左手'],
+    ['rightHand', '右手'],
+    ['belly', '腹部'],
+    ['crotch', '裆部'],
+    ['tail', '尾巴'],
+  ].map(([id, label]) => Object.freeze({ id, label })),
+);
 
 export const TOUCH_MODES = Object.freeze(['hover', 'click']);
 
@@ -29,9 +31,24 @@ export const TOUCH_REPEATS = Object.freeze(['once', 'whileActive', 'hold']);
 export const TOUCH_PLAYBACK_DEFAULT = Object.freeze({ repeat: 'whileActive', gapMs: 300 });
 
 const TOUCH_DURATIONS = Object.freeze({
-  lookL: 2, lookR: 2, tiltL: 2, tiltR: 2, earL: 1, earR: 1, lickL: 3.5, lickR: 3.5, belly: 7.5,
-  yawn: 3, washFace: 5, knead: 4, scratchEar: 3.6, lookAway: 3, sweep: 2.5, flick: 1.5,
-  tailDown: 6, floorSweep: 8,
+  lookL: 2,
+  lookR: 2,
+  tiltL: 2,
+  tiltR: 2,
+  earL: 1,
+  earR: 1,
+  lickL: 3.5,
+  lickR: 3.5,
+  belly: 7.5,
+  yawn: 3,
+  washFace: 5,
+  knead: 4,
+  scratchEar: 3.6,
+  lookAway: 3,
+  sweep: 2.5,
+  flick: 1.5,
+  tailDown: 6,
+  floorSweep: 8,
   ...Object.fromEntries(COMPANION_ACTIONS.map((a) => [a.id, a.seconds])),
 });
 
@@ -82,14 +99,20 @@ function normalizeDetail(rule, stateIds, tailIds) {
   out.action = actions?.length ? actions[0] : stateIds.includes(rule.action) ? rule.action : 'pet';
   if (actions) {
     out.actions = actions;
-    out.durations = Object.fromEntries(actions.map((id) => [id, touchDuration(id, isPlainObject(rule.durations) ? rule.durations[id] : undefined)]));
+    out.durations = Object.fromEntries(
+      actions.map((id) => [id, touchDuration(id, isPlainObject(rule.durations) ? rule.durations[id] : undefined)]),
+    );
   }
   out.repeat = TOUCH_REPEATS.includes(rule.repeat) ? rule.repeat : 'hold';
   out.gapMs = gapOf(rule.gapMs) ?? 0;
   out.tail = distinct(rule.tail, tailIds);
   out.tailRepeat = TOUCH_REPEATS.includes(rule.tailRepeat)
     ? rule.tailRepeat
-    : out.repeat === 'hold' ? 'hold' : out.repeat === 'once' ? 'once' : 'whileActive';
+    : out.repeat === 'hold'
+      ? 'hold'
+      : out.repeat === 'once'
+        ? 'once'
+        : 'whileActive';
   out.tailGapMs = gapOf(rule.tailGapMs) ?? out.gapMs;
   return out;
 }
@@ -99,8 +122,10 @@ export function normalizeTouchDetails(input, base, stateIds, tailIds) {
   const out = {};
   for (const part of PART_IDS) {
     for (const mode of TOUCH_MODES) {
-      const v = own(input, part) && isPlainObject(input[part]) && isPlainObject(input[part][mode]) ? input[part][mode] : null;
-      const b = own(base, part) && isPlainObject(base[part]) && isPlainObject(base[part][mode]) ? base[part][mode] : null;
+      const v =
+        own(input, part) && isPlainObject(input[part]) && isPlainObject(input[part][mode]) ? input[part][mode] : null;
+      const b =
+        own(base, part) && isPlainObject(base[part]) && isPlainObject(base[part][mode]) ? base[part][mode] : null;
       if (!v && !b) continue;
       out[part] ??= {};
       out[part][mode] = normalizeDetail({ ...(b ?? {}), ...(v ?? {}) }, stateIds, tailIds);
@@ -112,7 +137,11 @@ export function normalizeTouchDetails(input, base, stateIds, tailIds) {
 export function normalizeTouchPlayback(input, base) {
   const v = isPlainObject(input) ? input : {};
   const b = isPlainObject(base) ? base : {};
-  const repeat = TOUCH_REPEATS.includes(v.repeat) ? v.repeat : TOUCH_REPEATS.includes(b.repeat) ? b.repeat : 'whileActive';
+  const repeat = TOUCH_REPEATS.includes(v.repeat)
+    ? v.repeat
+    : TOUCH_REPEATS.includes(b.repeat)
+      ? b.repeat
+      : 'whileActive';
   const gap = isFiniteNumber(v.gapMs) ? v.gapMs : isFiniteNumber(b.gapMs) ? b.gapMs : 300;
   return { repeat, gapMs: clamp(Math.round(gap), 0, 2000) };
 }
@@ -124,7 +153,8 @@ const OLD_TAIL_STATES = Object.freeze({ slam_key: 'slamKey', tap_key: 'tapKey', 
 export function touchActionSelection(rule) {
   const r = isPlainObject(rule) ? rule : {};
   const ids = [];
-  const list = Array.isArray(r.actions) && r.actions.length ? r.actions : [typeof r.action === 'string' ? r.action : 'pet'];
+  const list =
+    Array.isArray(r.actions) && r.actions.length ? r.actions : [typeof r.action === 'string' ? r.action : 'pet'];
   for (const id of list) if (typeof id === 'string' && !ids.includes(id)) ids.push(id);
   if (Array.isArray(r.tail)) {
     for (const t of r.tail) {
@@ -132,10 +162,21 @@ export function touchActionSelection(rule) {
       if (id && !ids.includes(id)) ids.push(id);
     }
   }
-  return ids.map((id) => ({ id, seconds: touchDuration(id, isPlainObject(r.durations) ? r.durations[id] : undefined) }));
+  return ids.map((id) => ({
+    id,
+    seconds: touchDuration(id, isPlainObject(r.durations) ? r.durations[id] : undefined),
+  }));
 }
 
-const SNAPSHOT_KEYS = ['touchRules', 'touchDetails', 'touchPlayback', 'happyState', 'angryState', 'angryTail', 'effects'];
+const SNAPSHOT_KEYS = [
+  'touchRules',
+  'touchDetails',
+  'touchPlayback',
+  'happyState',
+  'angryState',
+  'angryTail',
+  'effects',
+];
 
 export function touchPresetSnapshot(behavior) {
   const out = {};

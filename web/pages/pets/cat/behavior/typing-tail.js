@@ -20,7 +20,11 @@ export function typingTailId(entry) {
 export function typingTailPlayback(value, previous) {
   const v = isPlainObject(value) ? value : {};
   const b = isPlainObject(previous) ? previous : {};
-  const repeat = TYPING_REPEATS.includes(v.repeat) ? v.repeat : TYPING_REPEATS.includes(b.repeat) ? b.repeat : 'whileActive';
+  const repeat = TYPING_REPEATS.includes(v.repeat)
+    ? v.repeat
+    : TYPING_REPEATS.includes(b.repeat)
+      ? b.repeat
+      : 'whileActive';
   const gap = isFiniteNumber(v.gapMs) ? v.gapMs : isFiniteNumber(b.gapMs) ? b.gapMs : null;
   return { repeat, gapMs: gap === null ? TYPING_GAP_DEFAULT : clamp(gap, 0, 2000) };
 }
@@ -76,8 +80,11 @@ export function typingTailPlan(value, previous, allowed = ANGRY_TAIL_IDS) {
     for (const key of [...allowed, ...order]) {
       if (Object.hasOwn(durations, key)) continue;
       const id = typingTailId(key);
-      const seconds = savedSeconds(v.durations, key) ?? savedSeconds(b.durations, key)
-        ?? savedSeconds(v.durations, id) ?? savedSeconds(b.durations, id);
+      const seconds =
+        savedSeconds(v.durations, key) ??
+        savedSeconds(b.durations, key) ??
+        savedSeconds(v.durations, id) ??
+        savedSeconds(b.durations, id);
       durations[key] = typingTailSeconds(id, seconds);
     }
     out.durations = durations;
@@ -92,7 +99,14 @@ export function typingPresetSnapshot(value) {
   const orderSource = Array.isArray(v.order) ? v.order : Array.isArray(v.tail) ? v.tail : ['slam_key'];
   const plan = typingTailPlan({ ...v, order: orderSource }, null, SNAPSHOT_IDS);
   const keyRate = clamp(Math.round(isFiniteNumber(v.keyRate) ? v.keyRate : 7), 1, 20);
-  return { keyRate, tail: plan.tail, order: plan.order, durations: plan.durations, repeat: plan.repeat, gapMs: plan.gapMs };
+  return {
+    keyRate,
+    tail: plan.tail,
+    order: plan.order,
+    durations: plan.durations,
+    repeat: plan.repeat,
+    gapMs: plan.gapMs,
+  };
 }
 
 // Two plans that play the same have the same signature.

@@ -35,8 +35,10 @@ export function walkGait(distance, leg, reduced = false, amble = false) {
 export function runBounce(distance, reduced = false) {
   if (reduced || !Number.isFinite(distance)) return 0;
   const beat = fract(distance / 0.5) * 0.5;
-  return -0.035 * Math.sin(Math.PI * Math.min(1, beat / 0.24))
-    + 0.09 * Math.sin(Math.PI * Math.max(0, (beat - 0.24) / 0.26)) ** 2;
+  return (
+    -0.035 * Math.sin(Math.PI * Math.min(1, beat / 0.24)) +
+    0.09 * Math.sin(Math.PI * Math.max(0, (beat - 0.24) / 0.26)) ** 2
+  );
 }
 
 const PIVOT_PAW = Object.freeze({ LF: [-0.3, 0.82], RF: [0.3, 0.82], LH: [-0.3, -0.57], RH: [0.3, -0.57] });
@@ -77,7 +79,7 @@ export function stridePose(state, leg, reduced = false) {
   if (bank !== 0) {
     const front = leg === 'LF' || leg === 'RF';
     const left = leg === 'LF' || leg === 'LH';
-    const outer = (bank > 0) === left ? 0 : 1;
+    const outer = bank > 0 === left ? 0 : 1;
     side = reach * bank * (front ? 0.32 : -0.22);
     reach *= 1 - 0.23 * (1 - outer) * Math.abs(bank);
   }

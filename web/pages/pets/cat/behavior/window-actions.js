@@ -2,13 +2,15 @@
 
 import { isDesktopAdventureId } from './desktop-adventures.js';
 
-export const WINDOW_ACTIONS = Object.freeze([
-  ['jump', '跳上窗口'],
-  ['taskbar', '沿任务栏行走'],
-  ['wash', '窗口洗脸'],
-  ['doze', '窗口打盹'],
-  ['return', '跳回桌面'],
-].map(([id, label]) => Object.freeze({ id, label })));
+export const WINDOW_ACTIONS = Object.freeze(
+  [
+    ['jump', '跳上窗口'],
+    ['taskbar', '沿任务栏行走'],
+    ['wash', '窗口洗脸'],
+    ['doze', '窗口打盹'],
+    ['return', '跳回桌面'],
+  ].map(([id, label]) => Object.freeze({ id, label })),
+);
 
 // Default stay of each window action, in seconds.
 export const WINDOW_DURATION_DEFAULTS = Object.freeze({ jump: 10, taskbar: 20, wash: 8, doze: 20 });

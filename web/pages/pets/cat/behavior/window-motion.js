@@ -9,11 +9,40 @@ const GLANCE_PERIOD_S = 11.7;
 
 function blank() {
   return {
-    active: false, crouch: 0, lean: 0, turn: 0, pitch: 0, tuck: 0, grip: 0, stride: 0, pull: 0,
-    head: 0, headTurn: 0, headTilt: 0, headLift: 0, headFwd: 0, walk: 0, walkCrouch: 0, leapAir: 0,
-    bob: 0, climbPose: 0, climbStretch: 0, reach: 0, heave: 0, activeSide: 0, tailClimb: 0, tailSway: 0,
-    tailTwitch: 0, look: 0, lookEyes: 0, lookTilt: 0, lookNod: 0,
-    paws: { LF: null, RF: null, LH: null, RH: null }, attention: 0, tailTurn: 0, groundOffset: 0,
+    active: false,
+    crouch: 0,
+    lean: 0,
+    turn: 0,
+    pitch: 0,
+    tuck: 0,
+    grip: 0,
+    stride: 0,
+    pull: 0,
+    head: 0,
+    headTurn: 0,
+    headTilt: 0,
+    headLift: 0,
+    headFwd: 0,
+    walk: 0,
+    walkCrouch: 0,
+    leapAir: 0,
+    bob: 0,
+    climbPose: 0,
+    climbStretch: 0,
+    reach: 0,
+    heave: 0,
+    activeSide: 0,
+    tailClimb: 0,
+    tailSway: 0,
+    tailTwitch: 0,
+    look: 0,
+    lookEyes: 0,
+    lookTilt: 0,
+    lookNod: 0,
+    paws: { LF: null, RF: null, LH: null, RH: null },
+    attention: 0,
+    tailTurn: 0,
+    groundOffset: 0,
   };
 }
 
@@ -21,8 +50,15 @@ function blank() {
 // the progress the window play sends under the phase's own name.
 export function windowPhaseProgress(pose) {
   const s = pose ?? {};
-  const value = Number.isFinite(s.p) ? s.p
-    : s.phase === 'crouch' ? s.crouchProgress : s.phase === 'jump' ? s.flightProgress : s.phase === 'land' ? s.landingProgress : 0;
+  const value = Number.isFinite(s.p)
+    ? s.p
+    : s.phase === 'crouch'
+      ? s.crouchProgress
+      : s.phase === 'jump'
+        ? s.flightProgress
+        : s.phase === 'land'
+          ? s.landingProgress
+          : 0;
   return clamp(Number.isFinite(value) ? value : 0, 0, 1);
 }
 
@@ -48,8 +84,11 @@ export function windowMotion(state, reduced = false, now = 0) {
     out.walk = 1;
     const facing = Number.isFinite(s.facing) ? s.facing : 0;
     const speed = clamp(Number.isFinite(s.speed) ? s.speed : 0, 0, 1);
-    out.turn = desktop ? (Number.isFinite(s.renderYaw) ? s.renderYaw : s.yaw ?? 0) + Math.PI * (s.poopTurn ?? 0) : facing * Math.PI / 2;
-    for (const leg of LEGS) out.paws[leg] = stridePose({ ...s, speed, adventure: s.adventure ?? 'desktopWander' }, leg, reduced);
+    out.turn = desktop
+      ? (Number.isFinite(s.renderYaw) ? s.renderYaw : (s.yaw ?? 0)) + Math.PI * (s.poopTurn ?? 0)
+      : (facing * Math.PI) / 2;
+    for (const leg of LEGS)
+      out.paws[leg] = stridePose({ ...s, speed, adventure: s.adventure ?? 'desktopWander' }, leg, reduced);
     if (!s.taskbar) {
       out.stride = Math.sin(2 * Math.PI * p) * speed;
       out.bob = runBounce(s.progress ?? 0, reduced) * speed;
@@ -57,7 +96,7 @@ export function windowMotion(state, reduced = false, now = 0) {
       out.bob = -0.045 * Math.sin(Math.PI * clamp(s.landing ?? 0, 0, 1));
     }
     if (!desktop && !s.taskbar && !reduced) {
-      const t = (((Number.isFinite(s.elapsed) ? s.elapsed : now) / 1000) % GLANCE_PERIOD_S);
+      const t = ((Number.isFinite(s.elapsed) ? s.elapsed : now) / 1000) % GLANCE_PERIOD_S;
       const weight = smooth(0.15, 0.75, speed) * (s.sideStand ? 0.78 : smooth(0.6, 1, Math.abs(facing)));
       const toward = facing > 0 ? -1 : 1;
       out.look = windowGlance(t) * weight * toward;

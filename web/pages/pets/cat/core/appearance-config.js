@@ -14,7 +14,14 @@ import { normalizeMouthStyle, normalizeMouthPosition } from './mouth-config.js';
 import { normalizeWhiskers } from './whisker-config.js';
 import { normalizeTailShape } from '../behavior/tail-shape.js';
 import { validateDownloadedSkin, isProductId, CAT_CONFIG_FORMAT } from './downloaded-skin.js';
-import { EAR_STYLES, EYE_STYLES, HEAD_STYLES, NOSE_STYLES, EYE_STATES, HEAD_STYLE_SCALES } from './appearance-styles.js';
+import {
+  EAR_STYLES,
+  EYE_STYLES,
+  HEAD_STYLES,
+  NOSE_STYLES,
+  EYE_STATES,
+  HEAD_STYLE_SCALES,
+} from './appearance-styles.js';
 
 export { BUILTIN_CAT_COATS, CAT_TEMPLATES, resolveCatCoat, resolveCoatSpecies } from './cat-coat-catalog.js';
 export { hasBaseMarkings, createBaseMarkingLayers } from './base-marking-layers.js';
@@ -30,43 +37,50 @@ export const DEFAULT_WORK_NAME = '我的小猫';
 const control = ([key, label, min, max]) => Object.freeze({ key, label, min, max });
 const label = ([key, text]) => Object.freeze({ key, label: text });
 
-export const SHAPE_CONTROLS = Object.freeze([
-  ['headSize', '头部大小', 0.85, 1.15],
-  ['headWidth', '头部宽度', 0.92, 1.08],
-  ['headHeight', '头部高度', 0.92, 1.08],
-  ['bodyWidth', '身体胖瘦', 0.9, 1.12],
-  ['earSize', '耳朵大小', 0.9, 1.1],
-  ['noseSize', '鼻子大小', 0.5, 1.8],
-].map(control));
+export const SHAPE_CONTROLS = Object.freeze(
+  [
+    ['headSize', '头部大小', 0.85, 1.15],
+    ['headWidth', '头部宽度', 0.92, 1.08],
+    ['headHeight', '头部高度', 0.92, 1.08],
+    ['bodyWidth', '身体胖瘦', 0.9, 1.12],
+    ['earSize', '耳朵大小', 0.9, 1.1],
+    ['noseSize', '鼻子大小', 0.5, 1.8],
+  ].map(control),
+);
 
-export const COLOR_CONTROLS = Object.freeze([
-  ['fur', '底色'],
-  ['paw', '爪子'],
-  ['earInner', '耳朵内侧'],
-  ['eyeColor', '眼睛颜色'],
-  ['pupilColor', '瞳孔颜色'],
-  ['shutColor', '闭眼线条'],
-  ['noseColor', '鼻子'],
-  ['mouthColor', '嘴巴'],
-].map(label));
+export const COLOR_CONTROLS = Object.freeze(
+  [
+    ['fur', '底色'],
+    ['paw', '爪子'],
+    ['earInner', '耳朵内侧'],
+    ['eyeColor', '眼睛颜色'],
+    ['pupilColor', '瞳孔颜色'],
+    ['shutColor', '闭眼线条'],
+    ['noseColor', '鼻子'],
+    ['mouthColor', '嘴巴'],
+  ].map(label),
+);
 
 // Left and right as seen in the front preview, matching the model's paws.
-export const REGION_COLOR_CONTROLS = Object.freeze([
-  ['earLeft', '左耳外侧'],
-  ['earRight', '右耳外侧'],
-  ['earInnerLeft', '左耳内侧'],
-  ['earInnerRight', '右耳内侧'],
-  ['pawFrontLeft', '左前爪'],
-  ['pawFrontRight', '右前爪'],
-  ['pawBackLeft', '左后爪'],
-  ['pawBackRight', '右后爪'],
-].map(label));
+export const REGION_COLOR_CONTROLS = Object.freeze(
+  [
+    ['earLeft', '左耳外侧'],
+    ['earRight', '右耳外侧'],
+    ['earInnerLeft', '左耳内侧'],
+    ['earInnerRight', '右耳内侧'],
+    ['pawFrontLeft', '左前爪'],
+    ['pawFrontRight', '右前爪'],
+    ['pawBackLeft', '左后爪'],
+    ['pawBackRight', '右后爪'],
+  ].map(label),
+);
 
 const CUSTOM_PARTS = ['nose', 'mouth', 'head'];
 
 function coatColors(coat) {
   const colors = {};
-  for (const { key } of COLOR_CONTROLS) colors[key] = hexColor(coat[key]) ?? (key === 'mouthColor' ? '#ffffff' : hexColor(coat.fur));
+  for (const { key } of COLOR_CONTROLS)
+    colors[key] = hexColor(coat[key]) ?? (key === 'mouthColor' ? '#ffffff' : hexColor(coat.fur));
   for (const { key } of REGION_COLOR_CONTROLS) if (hexColor(coat[key])) colors[key] = hexColor(coat[key]);
   return colors;
 }
@@ -79,7 +93,8 @@ export function createAppearance(template = DEFAULT_TEMPLATE, downloadedCoat = n
   const coat = downloadedCoat ? validateDownloadedSkin(downloadedCoat) : resolveCatCoat(template);
   const marked = hasBaseMarkings(coat);
   const ownLayers = Array.isArray(coat.coatLayers) ? coat.coatLayers : [];
-  const layers = marked && coat.baseMarkingsVersion !== 1 ? [...createBaseMarkingLayers(coat), ...ownLayers] : ownLayers;
+  const layers =
+    marked && coat.baseMarkingsVersion !== 1 ? [...createBaseMarkingLayers(coat), ...ownLayers] : ownLayers;
   const ears = isPlainObject(coat.earDrawings) ? coat.earDrawings : {};
   const out = {
     version: APPEARANCE_VERSION,
@@ -145,7 +160,9 @@ export function normalizeAppearance(value) {
   out.heterochromia = v.heterochromia === true;
 
   const shapeIn = isPlainObject(v.shape) ? v.shape : {};
-  out.shape = Object.fromEntries(SHAPE_CONTROLS.map(({ key, min, max }) => [key, isFiniteNumber(shapeIn[key]) ? clamp(shapeIn[key], min, max) : 1]));
+  out.shape = Object.fromEntries(
+    SHAPE_CONTROLS.map(({ key, min, max }) => [key, isFiniteNumber(shapeIn[key]) ? clamp(shapeIn[key], min, max) : 1]),
+  );
 
   if (Array.isArray(v.layers)) {
     const prefix = hasBaseMarkings(coat) && v.baseMarkingsVersion !== 1 ? createBaseMarkingLayers(coat) : [];
@@ -211,8 +228,8 @@ export function resolveAppearance(value) {
     coatPaint: a.paint,
     coatTattoos: a.tattoos,
     baseMarkingsVersion: a.baseMarkingsVersion,
-    eyeLeft: a.heterochromia ? a.colors.eyeLeft ?? eye : eye,
-    eyeRight: a.heterochromia ? a.colors.eyeRight ?? eye : eye,
+    eyeLeft: a.heterochromia ? (a.colors.eyeLeft ?? eye) : eye,
+    eyeRight: a.heterochromia ? (a.colors.eyeRight ?? eye) : eye,
     headProfile: a.customParts.head ? drawingProfile(a.customDrawings.head) : null,
     noseProfile: a.customParts.nose ? drawingProfile(a.customDrawings.nose) : null,
     noseScale: noseBase.map((x) => x * shape.noseSize),
@@ -271,7 +288,8 @@ export function downloadedAppearance(config, productId) {
   const templateId = config.templateId;
   if (typeof templateId !== 'string' || templateId !== appearance.template) throw mismatch();
   if (!isPlainObject(config.skin) || config.skin.id !== templateId) throw mismatch();
-  const product = typeof productId === 'number' && Number.isSafeInteger(productId) && productId >= 0 ? String(productId) : productId;
+  const product =
+    typeof productId === 'number' && Number.isSafeInteger(productId) && productId >= 0 ? String(productId) : productId;
   if (!isProductId(product)) throw mismatch();
   const baseSkin = validateDownloadedSkin(config.skin);
   return normalizeAppearance({ ...appearance, baseSkin, productId: product });

@@ -124,7 +124,17 @@ function plushMarkings() {
   return [
     markingLayer('body', ellipseOutline(0.25, 0.52, 0.18, 0.3), '#797d85', '胸腹浅灰'),
     markingLayer('head', ellipseOutline(0.25, 0.62, 0.19, 0.16), '#787c84', '嘴边浅灰'),
-    markingLayer('tail', [[0, 0.86], [1, 0.86], [1, 1], [0, 1]], '#5c6067', '尾尖深灰'),
+    markingLayer(
+      'tail',
+      [
+        [0, 0.86],
+        [1, 0.86],
+        [1, 1],
+        [0, 1],
+      ],
+      '#5c6067',
+      '尾尖深灰',
+    ),
   ];
 }
 
@@ -220,14 +230,47 @@ function tabbyMarkings(coat) {
   const stripe = hexColor(coat.stripe) ?? '#585652';
   const white = hexColor(coat.patch) ?? '#f7f5ef';
   const layers = [];
-  const sides = [[1, '右'], [-1, '左']];
-  for (const [part, count, name] of [['body', 5, '身体条纹'], ['head', 3, '头部条纹']]) {
+  const sides = [
+    [1, '右'],
+    [-1, '左'],
+  ];
+  for (const [part, count, name] of [
+    ['body', 5, '身体条纹'],
+    ['head', 3, '头部条纹'],
+  ]) {
     for (const [side, label] of sides) {
-      for (let i = 0; i < count; i += 1) layers.push(markingLayer(part, stripeOutline(i, side), stripe, `${name} ${label}${i + 1}`));
+      for (let i = 0; i < count; i += 1)
+        layers.push(markingLayer(part, stripeOutline(i, side), stripe, `${name} ${label}${i + 1}`));
     }
   }
-  layers.push(markingLayer('body', traceUnion([[0.25, 0.56, 0.175, 0.36], [0.25, 0.28, 0.12, 0.15]], [0.25, 0.41]), white, '胸腹白毛'));
-  layers.push(markingLayer('head', traceUnion([[0.25, 0.72, 0.175, 0.155], [0.25, 0.84, 0.24, 0.13]], [0.25, 0.79]), white, '嘴边白毛'));
+  layers.push(
+    markingLayer(
+      'body',
+      traceUnion(
+        [
+          [0.25, 0.56, 0.175, 0.36],
+          [0.25, 0.28, 0.12, 0.15],
+        ],
+        [0.25, 0.41],
+      ),
+      white,
+      '胸腹白毛',
+    ),
+  );
+  layers.push(
+    markingLayer(
+      'head',
+      traceUnion(
+        [
+          [0.25, 0.72, 0.175, 0.155],
+          [0.25, 0.84, 0.24, 0.13],
+        ],
+        [0.25, 0.79],
+      ),
+      white,
+      '嘴边白毛',
+    ),
+  );
   for (const [side, label] of sides) {
     for (const [name, x, y, rx, ry, turn] of FACE_MARKS) {
       layers.push(markingLayer('head', faceMark(side * x, y, rx, ry, side * turn), stripe, `${label}${name}`));

@@ -29,7 +29,12 @@ const PATTERN_DEFAULTS = Object.freeze({
 // Roughness of natural spots by design group; shaped spots are always smooth.
 export const SPOT_ROUGHNESS = Object.freeze({ patterned: 0.22, long: 0.16, winter: 0.12 });
 
-const copy = (v) => (Array.isArray(v) ? v.map(copy) : v && typeof v === 'object' ? Object.fromEntries(Object.entries(v).map(([k, x]) => [k, copy(x)])) : v);
+const copy = (v) =>
+  Array.isArray(v)
+    ? v.map(copy)
+    : v && typeof v === 'object'
+      ? Object.fromEntries(Object.entries(v).map(([k, x]) => [k, copy(x)]))
+      : v;
 
 export function compilePatternedCoat(design, group = 'patterned', groupDefaults = {}) {
   const { id, name, colors, spots = [], ...details } = design;

@@ -17,7 +17,10 @@ export const WINTER_COAT_DEFAULTS = Object.freeze({
 
 const DESIGNS = [
   {
-    id: 'christmas_snowball', name: '圣诞雪团', colors: ['#fbfbf8', '#dfe8ef', '#c8393b'], eyeColor: '#6aa6e0',
+    id: 'christmas_snowball',
+    name: '圣诞雪团',
+    colors: ['#fbfbf8', '#dfe8ef', '#c8393b'],
+    eyeColor: '#6aa6e0',
     spots: [
       ['head', 0.25, 0.74, 0.045, 0.045, 0, 2, 'star'],
       ['body', 0.75, 0.6, 0.2, 0.2, 0, 1],
@@ -25,8 +28,12 @@ const DESIGNS = [
     ],
   },
   {
-    id: 'christmas_gingerbread', name: '姜饼小猫', colors: ['#b9753f', '#f7efe3', '#8a4f27'],
-    eyeColor: '#3b2a1e', noseColor: '#7a4425', paw: '#f7efe3',
+    id: 'christmas_gingerbread',
+    name: '姜饼小猫',
+    colors: ['#b9753f', '#f7efe3', '#8a4f27'],
+    eyeColor: '#3b2a1e',
+    noseColor: '#7a4425',
+    paw: '#f7efe3',
     spots: [
       ['body', 0.25, 0.6, 0.06, 0.06, 0, 1, 'heart'],
       ['body', 0.25, 0.45, 0.03, 0.03, 0, 1, 'round'],
@@ -37,7 +44,10 @@ const DESIGNS = [
     ],
   },
   {
-    id: 'christmas_candy_cane', name: '拐杖糖布偶', colors: ['#fbf6f1', '#c8393b', '#f3d9d9'], eyeColor: '#5f93d8',
+    id: 'christmas_candy_cane',
+    name: '拐杖糖布偶',
+    colors: ['#fbf6f1', '#c8393b', '#f3d9d9'],
+    eyeColor: '#5f93d8',
     spots: [
       ['head', 0.25, 0.55, 0.13, 0.15, 0, 2],
       ['body', 0.75, 0.5, 0.05, 0.3, 0.5, 1],
@@ -48,8 +58,11 @@ const DESIGNS = [
     ],
   },
   {
-    id: 'christmas_reindeer', name: '圣诞小麋鹿', colors: ['#9a6a45', '#f2e4cf', '#c8393b'],
-    noseColor: '#d8343a', noseScale: [0.06, 0.05],
+    id: 'christmas_reindeer',
+    name: '圣诞小麋鹿',
+    colors: ['#9a6a45', '#f2e4cf', '#c8393b'],
+    noseColor: '#d8343a',
+    noseScale: [0.06, 0.05],
     spots: [
       ['body', 0.25, 0.52, 0.16, 0.28, 0, 1],
       ['head', 0.25, 0.42, 0.13, 0.09, 0, 1],
@@ -59,7 +72,10 @@ const DESIGNS = [
     ],
   },
   {
-    id: 'christmas_holly', name: '冬青森林猫', colors: ['#8d7a62', '#e9e0cf', '#2f6b3a', '#c8393b'], eyeColor: '#7fae5a',
+    id: 'christmas_holly',
+    name: '冬青森林猫',
+    colors: ['#8d7a62', '#e9e0cf', '#2f6b3a', '#c8393b'],
+    eyeColor: '#7fae5a',
     spots: [
       ['body', 0.25, 0.52, 0.16, 0.28, 0, 1],
       ['head', 0.2, 0.8, 0.045, 0.025, 0.5, 2, 'diamond'],
@@ -69,8 +85,12 @@ const DESIGNS = [
     ],
   },
   {
-    id: 'christmas_starry_night', name: '平安夜星星猫', colors: ['#1f2a44', '#f3d27a', '#3a4a70'],
-    eyeColor: '#f3d27a', earInner: '#8c7f9c', noseColor: '#8c7f9c',
+    id: 'christmas_starry_night',
+    name: '平安夜星星猫',
+    colors: ['#1f2a44', '#f3d27a', '#3a4a70'],
+    eyeColor: '#f3d27a',
+    earInner: '#8c7f9c',
+    noseColor: '#8c7f9c',
     spots: [
       ['body', 0.75, 0.5, 0.2, 0.3, 0, 2],
       ['head', 0.25, 0.74, 0.04, 0.04, 0, 1, 'star'],

@@ -8,21 +8,23 @@ import { isPlainObject, isFiniteNumber, hexColor } from './values.js';
 
 const region = ([id, label]) => Object.freeze({ id, label });
 
-export const COAT_EDIT_REGIONS = Object.freeze([
-  ['head', '头部'],
-  ['body', '身体'],
-  ['tail', '尾巴'],
-  ['earLeft', '左耳外侧'],
-  ['earRight', '右耳外侧'],
-  ['earInnerLeft', '左耳内侧'],
-  ['earInnerRight', '右耳内侧'],
-  ['armLeft', '左前臂'],
-  ['armRight', '右前臂'],
-  ['pawFrontLeft', '左前爪'],
-  ['pawFrontRight', '右前爪'],
-  ['pawBackLeft', '左后爪'],
-  ['pawBackRight', '右后爪'],
-].map(region));
+export const COAT_EDIT_REGIONS = Object.freeze(
+  [
+    ['head', '头部'],
+    ['body', '身体'],
+    ['tail', '尾巴'],
+    ['earLeft', '左耳外侧'],
+    ['earRight', '右耳外侧'],
+    ['earInnerLeft', '左耳内侧'],
+    ['earInnerRight', '右耳内侧'],
+    ['armLeft', '左前臂'],
+    ['armRight', '右前臂'],
+    ['pawFrontLeft', '左前爪'],
+    ['pawFrontRight', '右前爪'],
+    ['pawBackLeft', '左后爪'],
+    ['pawBackRight', '右后爪'],
+  ].map(region),
+);
 
 export const COAT_EDIT_REGION_IDS = Object.freeze(COAT_EDIT_REGIONS.map((r) => r.id));
 
@@ -37,25 +39,29 @@ const LOCK_IDS = ['fluffy', 'flat'];
 
 const field = ([key, label, min, max, def]) => Object.freeze({ key, label, min, max, default: def });
 
-export const COAT_SHAPE_FIELDS = Object.freeze([
-  ['length', '整体毛长', 0.15, 1.5, 0.85],
-  ['fullness', '蓬松程度', 0, 1, 0.72],
-  ['softness', '柔顺程度', 0, 1, 0.65],
-  ['curl', '卷曲程度', 0, 1, 0],
-  ['cheeks', '脸颊长毛', 0, 1.5, 1],
-  ['chest', '胸前围脖', 0, 1.5, 1.2],
-  ['tail', '尾巴蓬松', 0, 1.5, 1.25],
-].map(field));
+export const COAT_SHAPE_FIELDS = Object.freeze(
+  [
+    ['length', '整体毛长', 0.15, 1.5, 0.85],
+    ['fullness', '蓬松程度', 0, 1, 0.72],
+    ['softness', '柔顺程度', 0, 1, 0.65],
+    ['curl', '卷曲程度', 0, 1, 0],
+    ['cheeks', '脸颊长毛', 0, 1.5, 1],
+    ['chest', '胸前围脖', 0, 1.5, 1.2],
+    ['tail', '尾巴蓬松', 0, 1.5, 1.25],
+  ].map(field),
+);
 
-export const SHORT_COAT_SHAPE_FIELDS = Object.freeze([
-  ['length', '短毛长度', 0.15, 2, 1.5],
-  ['fullness', '底绒厚度', 0, 1, 0.65],
-  ['softness', '贴伏程度', 0, 1, 0.55],
-  ['curl', '毛流起伏', 0, 1, 0.12],
-  ['cheeks', '脸颊厚度', 0, 2, 1],
-  ['chest', '胸前厚度', 0, 2, 1],
-  ['tail', '尾巴厚度', 0, 2, 1],
-].map(field));
+export const SHORT_COAT_SHAPE_FIELDS = Object.freeze(
+  [
+    ['length', '短毛长度', 0.15, 2, 1.5],
+    ['fullness', '底绒厚度', 0, 1, 0.65],
+    ['softness', '贴伏程度', 0, 1, 0.55],
+    ['curl', '毛流起伏', 0, 1, 0.12],
+    ['cheeks', '脸颊厚度', 0, 2, 1],
+    ['chest', '胸前厚度', 0, 2, 1],
+    ['tail', '尾巴厚度', 0, 2, 1],
+  ].map(field),
+);
 
 export const COAT_GRADIENT_FIELDS = Object.freeze([
   Object.freeze({ key: 'mode', options: Object.freeze(['natural', 'custom']), default: 'natural' }),
@@ -98,7 +104,12 @@ export function normalizeGradient(value, fallback) {
   const f = isPlainObject(fallback) ? fallback : {};
   const out = {};
   for (const fd of COAT_GRADIENT_FIELDS) {
-    if (fd.options) out[fd.key] = fd.options.includes(v[fd.key]) ? v[fd.key] : fd.options.includes(f[fd.key]) ? f[fd.key] : fd.default;
+    if (fd.options)
+      out[fd.key] = fd.options.includes(v[fd.key])
+        ? v[fd.key]
+        : fd.options.includes(f[fd.key])
+          ? f[fd.key]
+          : fd.default;
     else if (fd.color) out[fd.key] = hexColor(v[fd.key]) ?? hexColor(f[fd.key]) ?? fd.default;
     else out[fd.key] = num(v[fd.key], fd.min, fd.max, num(f[fd.key], fd.min, fd.max, fd.default));
   }
@@ -110,7 +121,8 @@ function points(value) {
   const out = [];
   for (const p of value) {
     if (out.length >= PAINT_POINT_LIMIT) break;
-    if (Array.isArray(p) && isFiniteNumber(p[0]) && isFiniteNumber(p[1])) out.push([clamp(p[0], 0, 1), clamp(p[1], 0, 1)]);
+    if (Array.isArray(p) && isFiniteNumber(p[0]) && isFiniteNumber(p[1]))
+      out.push([clamp(p[0], 0, 1), clamp(p[1], 0, 1)]);
   }
   return out;
 }
@@ -133,7 +145,14 @@ export function normalizeGradientPaint(value) {
   const out = [];
   for (const s of value) {
     if (out.length >= GRADIENT_PAINT_LIMIT) break;
-    if (!isPlainObject(s) || !isCoatEditRegion(s.part) || !hexColor(s.rootColor) || !hexColor(s.tipColor) || !Array.isArray(s.points)) continue;
+    if (
+      !isPlainObject(s) ||
+      !isCoatEditRegion(s.part) ||
+      !hexColor(s.rootColor) ||
+      !hexColor(s.tipColor) ||
+      !Array.isArray(s.points)
+    )
+      continue;
     const pts = points(s.points);
     if (!pts.length) continue;
     out.push({
@@ -202,7 +221,8 @@ function normalizeProfile(value, fallback, style) {
   const v = isPlainObject(value) ? value : {};
   const f = isPlainObject(fallback) && styleOf(fallback) === style ? fallback : {};
   const out = {};
-  for (const fd of coatShapeFields(style)) out[fd.key] = num(v[fd.key], fd.min, fd.max, num(f[fd.key], fd.min, fd.max, fd.default));
+  for (const fd of coatShapeFields(style))
+    out[fd.key] = num(v[fd.key], fd.min, fd.max, num(f[fd.key], fd.min, fd.max, fd.default));
   out.gradient = normalizeGradient(v.gradient, isPlainObject(fallback) ? fallback.gradient : undefined);
   const gp = normalizeGradientPaint(Array.isArray(v.gradientPaint) ? v.gradientPaint : f.gradientPaint);
   if (gp.length) out.gradientPaint = gp;
@@ -260,7 +280,8 @@ export function resetFurStyle(value, defaults) {
 // short way across the texture seam of the part.
 export function brushSegment(from, to, spacing) {
   if (!isPlainObject(to)) return [];
-  if (!isPlainObject(from) || from.part !== to.part || !isFiniteNumber(from.u) || !isFiniteNumber(from.v)) return [{ ...to }];
+  if (!isPlainObject(from) || from.part !== to.part || !isFiniteNumber(from.u) || !isFiniteNumber(from.v))
+    return [{ ...to }];
   let du = to.u - from.u;
   du -= Math.round(du);
   const dv = to.v - from.v;
@@ -281,7 +302,9 @@ export function groomGesture(dx, dy, previous) {
 }
 
 function furDabs(fur) {
-  return isPlainObject(fur) && Array.isArray(fur.groom) ? fur.groom.filter((d) => isPlainObject(d) && isCoatEditRegion(d.part)) : [];
+  return isPlainObject(fur) && Array.isArray(fur.groom)
+    ? fur.groom.filter((d) => isPlainObject(d) && isCoatEditRegion(d.part))
+    : [];
 }
 
 function baseMap(fur, kind, part) {

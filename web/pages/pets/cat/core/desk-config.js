@@ -17,14 +17,16 @@ export const DEFAULT_DESK_THEME = Object.freeze({
 
 export const DESK_THEME_AUTO = 'auto';
 
-export const DESK_THEME_PRESETS = Object.freeze([
-  { id: 'auto', label: '跟随皮肤' },
-  { id: 'cream_retro', label: '奶油复古', base: '#66544d', keyPlain: '#f5ead6', keyAccent: '#c88758' },
-  { id: 'noir_stealth', label: '极夜暗黑', base: '#1c2532', keyPlain: '#435167', keyAccent: '#8caed7' },
-  { id: 'matcha_latte', label: '抹茶拿铁', base: '#526557', keyPlain: '#e8e8d7', keyAccent: '#9aaf73' },
-  { id: 'sakura_milk', label: '樱花奶白', base: '#755f75', keyPlain: '#f4e5ee', keyAccent: '#ca8eab' },
-  { id: 'mist_nordic', label: '雾霾蓝灰', base: '#46586f', keyPlain: '#e4edf3', keyAccent: '#81b8c7' },
-].map(Object.freeze));
+export const DESK_THEME_PRESETS = Object.freeze(
+  [
+    { id: 'auto', label: '跟随皮肤' },
+    { id: 'cream_retro', label: '奶油复古', base: '#66544d', keyPlain: '#f5ead6', keyAccent: '#c88758' },
+    { id: 'noir_stealth', label: '极夜暗黑', base: '#1c2532', keyPlain: '#435167', keyAccent: '#8caed7' },
+    { id: 'matcha_latte', label: '抹茶拿铁', base: '#526557', keyPlain: '#e8e8d7', keyAccent: '#9aaf73' },
+    { id: 'sakura_milk', label: '樱花奶白', base: '#755f75', keyPlain: '#f4e5ee', keyAccent: '#ca8eab' },
+    { id: 'mist_nordic', label: '雾霾蓝灰', base: '#46586f', keyPlain: '#e4edf3', keyAccent: '#81b8c7' },
+  ].map(Object.freeze),
+);
 
 function rgb(hex) {
   const n = parseInt(hex.slice(1), 16);

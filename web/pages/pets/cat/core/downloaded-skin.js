@@ -13,9 +13,32 @@ const MODEL_ID = /^[A-Za-z0-9_-]{1,64}$/;
 const PRODUCT_ID = /^[0-9]{1,19}$/;
 
 const COLOR_FIELDS = [
-  'paw', 'stripe', 'patch', 'swatch', 'swatchRing', 'line', 'halo', 'hitColor', 'eyeColor', 'pupilColor',
-  'shutColor', 'noseColor', 'earInner', 'earLeft', 'earRight', 'earInnerLeft', 'earInnerRight', 'armLeft', 'armRight',
-  'pawFrontLeft', 'pawFrontRight', 'pawBackLeft', 'pawBackRight', 'whiskerColor', 'whiskerOut', 'mouthColor',
+  'paw',
+  'stripe',
+  'patch',
+  'swatch',
+  'swatchRing',
+  'line',
+  'halo',
+  'hitColor',
+  'eyeColor',
+  'pupilColor',
+  'shutColor',
+  'noseColor',
+  'earInner',
+  'earLeft',
+  'earRight',
+  'earInnerLeft',
+  'earInnerRight',
+  'armLeft',
+  'armRight',
+  'pawFrontLeft',
+  'pawFrontRight',
+  'pawBackLeft',
+  'pawBackRight',
+  'whiskerColor',
+  'whiskerOut',
+  'mouthColor',
 ];
 
 function scale(value, n) {
@@ -39,12 +62,19 @@ const OPTIONAL_FIELDS = {
     for (const key of Object.keys(DEFAULT_DESK_THEME)) if (hexColor(v[key])) out[key] = hexColor(v[key]);
     return Object.keys(out).length ? out : undefined;
   },
-  earDrawings: (v) => (isPlainObject(v) ? { left: normalizeDrawing(v.left), right: normalizeDrawing(v.right) } : undefined),
+  earDrawings: (v) =>
+    isPlainObject(v) ? { left: normalizeDrawing(v.left), right: normalizeDrawing(v.right) } : undefined,
 };
 for (const key of COLOR_FIELDS) OPTIONAL_FIELDS[key] = (v) => hexColor(v) ?? undefined;
 
 export function validateDownloadedSkin(model) {
-  if (!isPlainObject(model) || model.species !== 'cat' || typeof model.id !== 'string' || !MODEL_ID.test(model.id) || !hexColor(model.fur)) {
+  if (
+    !isPlainObject(model) ||
+    model.species !== 'cat' ||
+    typeof model.id !== 'string' ||
+    !MODEL_ID.test(model.id) ||
+    !hexColor(model.fur)
+  ) {
     throw new TypeError('小猫模型配置无效');
   }
   if (!scale(model.headScale, 3) || !scale(model.bodyScale, 3) || !scale(model.noseScale, 2)) {

@@ -21,12 +21,20 @@ export function normalizeDrawing(points) {
   if (!Array.isArray(points)) return [];
   let list = points
     .filter(isPair)
-    .map(([x, y]) => [roundTo(clamp(x, -DRAWING_LIMIT, DRAWING_LIMIT), 4), roundTo(clamp(y, -DRAWING_LIMIT, DRAWING_LIMIT), 4)]);
+    .map(([x, y]) => [
+      roundTo(clamp(x, -DRAWING_LIMIT, DRAWING_LIMIT), 4),
+      roundTo(clamp(y, -DRAWING_LIMIT, DRAWING_LIMIT), 4),
+    ]);
   if (list.length > DRAWING_MAX_POINTS) {
     const n = list.length;
-    list = Array.from({ length: DRAWING_MAX_POINTS }, (_, i) => list[Math.round((i * (n - 1)) / (DRAWING_MAX_POINTS - 1))]);
+    list = Array.from(
+      { length: DRAWING_MAX_POINTS },
+      (_, i) => list[Math.round((i * (n - 1)) / (DRAWING_MAX_POINTS - 1))],
+    );
   }
-  return list.filter((p, i) => i === 0 || Math.hypot(p[0] - list[i - 1][0], p[1] - list[i - 1][1]) >= MIN_STEP).map((p) => [p[0], p[1]]);
+  return list
+    .filter((p, i) => i === 0 || Math.hypot(p[0] - list[i - 1][0], p[1] - list[i - 1][1]) >= MIN_STEP)
+    .map((p) => [p[0], p[1]]);
 }
 
 // The strokes of a line drawing (lists of raw entries, split at null).

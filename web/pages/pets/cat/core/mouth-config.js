@@ -10,26 +10,50 @@ function ring(cx, cy, rx, ry, n) {
   });
 }
 
-export const MOUTH_STYLES = Object.freeze([
-  {
-    id: 'smile',
-    label: '猫咪微笑',
-    closed: false,
-    points: [
-      [-0.12, -0.06], [-0.09, -0.095], [-0.055, -0.11], [-0.02, -0.1], [0, -0.08],
-      [0.02, -0.1], [0.055, -0.11], [0.09, -0.095], [0.12, -0.06],
-    ],
-  },
-  {
-    id: 'happy',
-    label: '弯弯笑嘴',
-    closed: false,
-    points: [[-0.1, -0.07], [-0.05, -0.11], [0, -0.12], [0.05, -0.11], [0.1, -0.07]],
-  },
-  { id: 'neutral', label: '一字小嘴', closed: false, points: [[-0.09, -0.09], [0, -0.09], [0.09, -0.09]] },
-  { id: 'surprised', label: '惊讶圆嘴', closed: true, points: ring(0, -0.1, 0.035, 0.045, 7) },
-  { id: 'none', label: '不显示嘴巴', closed: false, points: [] },
-].map(Object.freeze));
+export const MOUTH_STYLES = Object.freeze(
+  [
+    {
+      id: 'smile',
+      label: '猫咪微笑',
+      closed: false,
+      points: [
+        [-0.12, -0.06],
+        [-0.09, -0.095],
+        [-0.055, -0.11],
+        [-0.02, -0.1],
+        [0, -0.08],
+        [0.02, -0.1],
+        [0.055, -0.11],
+        [0.09, -0.095],
+        [0.12, -0.06],
+      ],
+    },
+    {
+      id: 'happy',
+      label: '弯弯笑嘴',
+      closed: false,
+      points: [
+        [-0.1, -0.07],
+        [-0.05, -0.11],
+        [0, -0.12],
+        [0.05, -0.11],
+        [0.1, -0.07],
+      ],
+    },
+    {
+      id: 'neutral',
+      label: '一字小嘴',
+      closed: false,
+      points: [
+        [-0.09, -0.09],
+        [0, -0.09],
+        [0.09, -0.09],
+      ],
+    },
+    { id: 'surprised', label: '惊讶圆嘴', closed: true, points: ring(0, -0.1, 0.035, 0.045, 7) },
+    { id: 'none', label: '不显示嘴巴', closed: false, points: [] },
+  ].map(Object.freeze),
+);
 
 export const DEFAULT_MOUTH_POSITION = Object.freeze({ x: 0, y: -0.1 });
 export const MOUTH_POSITION_LIMITS = Object.freeze({ x: [-0.12, 0.12], y: [-0.2, 0.04] });

@@ -11,7 +11,11 @@ export function normalizeRugLayout(value, base) {
   const fallback = isPlainObject(base) ? base : {};
   const out = {};
   for (const key of ['scale', 'x', 'z']) {
-    const v = isFiniteNumber(src[key]) ? src[key] : isFiniteNumber(fallback[key]) ? fallback[key] : DEFAULT_RUG_LAYOUT[key];
+    const v = isFiniteNumber(src[key])
+      ? src[key]
+      : isFiniteNumber(fallback[key])
+        ? fallback[key]
+        : DEFAULT_RUG_LAYOUT[key];
     out[key] = clamp(v, RUG_LIMITS[key][0], RUG_LIMITS[key][1]);
   }
   return out;

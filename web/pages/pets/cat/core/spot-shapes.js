@@ -20,7 +20,12 @@ function unitOutline(shape, roughness, drawing) {
       if (Array.isArray(drawing) && drawing.length >= 3) return drawing.map(([x, y]) => [x, y]);
       break;
     case 'diamond':
-      return [[0, 1], [1, 0], [0, -1], [-1, 0]];
+      return [
+        [0, 1],
+        [1, 0],
+        [0, -1],
+        [-1, 0],
+      ];
     case 'star':
       return Array.from({ length: 10 }, (_, i) => {
         const a = Math.PI / 2 + (i * Math.PI) / 5;

@@ -44,10 +44,11 @@ export function safeKeys(value) {
 // non-finite numbers are dropped the way JSON would drop them.
 export function jsonCopy(value) {
   if (value === null) return null;
-  if (Array.isArray(value)) return value.map((v) => {
-    const c = jsonCopy(v);
-    return c === undefined ? null : c;
-  });
+  if (Array.isArray(value))
+    return value.map((v) => {
+      const c = jsonCopy(v);
+      return c === undefined ? null : c;
+    });
   switch (typeof value) {
     case 'string':
     case 'boolean':

@@ -9,7 +9,7 @@ export const CAPACITY = 4;
 export const KIBBLE_LAYERS = [
   { count: 34, radius: 0.64, height: 0.23 },
   { count: 38, radius: 0.69, height: 0.34 },
-  { count: 40, radius: 0.70, height: 0.45 },
+  { count: 40, radius: 0.7, height: 0.45 },
   { count: 28, radius: 0.55, height: 0.55 },
 ];
 export const KIBBLE_COUNT = KIBBLE_LAYERS.reduce((sum, layer) => sum + layer.count, 0);
@@ -157,7 +157,9 @@ export function createBowlDrag(api) {
     return true;
   };
   return {
-    get dragging() { return dragging; },
+    get dragging() {
+      return dragging;
+    },
     press(event) {
       if (dragging || event.button !== 0 || event.isPrimary === false) return false;
       dragging = true;

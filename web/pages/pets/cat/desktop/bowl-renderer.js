@@ -28,11 +28,24 @@ const THEMES = {
 const WATER_BASE = 0.13;
 const SURFACE_RADIUS = 0.86;
 const PROFILE_INNER = [
-  [0, 0.13], [0.46, 0.13], [0.58, 0.14], [0.636, 0.165], [SURFACE_RADIUS * 0.76, 0.19],
-  [SURFACE_RADIUS * 0.88, 0.385], [SURFACE_RADIUS, 0.58], [0.9, 0.615],
+  [0, 0.13],
+  [0.46, 0.13],
+  [0.58, 0.14],
+  [0.636, 0.165],
+  [SURFACE_RADIUS * 0.76, 0.19],
+  [SURFACE_RADIUS * 0.88, 0.385],
+  [SURFACE_RADIUS, 0.58],
+  [0.9, 0.615],
 ];
 const PROFILE_OUTER = [
-  [0.95, 0.64], [0.995, 0.62], [1.0, 0.56], [0.95, 0.38], [0.88, 0.2], [0.8, 0.045], [0.77, 0.005], [0, 0],
+  [0.95, 0.64],
+  [0.995, 0.62],
+  [1.0, 0.56],
+  [0.95, 0.38],
+  [0.88, 0.2],
+  [0.8, 0.045],
+  [0.77, 0.005],
+  [0, 0],
 ];
 
 function profileRadius(y) {
@@ -63,7 +76,12 @@ function buildBowl(T, theme, kind) {
   }
   lathe.setAttribute('color', new T.BufferAttribute(colors, 3));
   lathe.computeVertexNormals();
-  const ceramic = new T.MeshPhongMaterial({ vertexColors: true, shininess: 70, specular: 0x4a4a4a, side: T.DoubleSide });
+  const ceramic = new T.MeshPhongMaterial({
+    vertexColors: true,
+    shininess: 70,
+    specular: 0x4a4a4a,
+    side: T.DoubleSide,
+  });
   group.add(new T.Mesh(lathe, ceramic));
 
   const accent = new T.MeshPhongMaterial({ color: theme.accent, shininess: 60, specular: 0x3a3a3a });
@@ -95,7 +113,12 @@ function buildBowl(T, theme, kind) {
   const main = new T.Mesh(pad, emblemMaterial);
   main.scale.set(0.085, 0.07, 1);
   emblem.add(main);
-  for (const [x, y] of [[-0.09, 0.08], [-0.035, 0.118], [0.035, 0.118], [0.09, 0.08]]) {
+  for (const [x, y] of [
+    [-0.09, 0.08],
+    [-0.035, 0.118],
+    [0.035, 0.118],
+    [0.09, 0.08],
+  ]) {
     const toe = new T.Mesh(pad, emblemMaterial);
     toe.scale.set(0.03, 0.036, 1);
     toe.position.set(x, y, 0);
@@ -105,7 +128,10 @@ function buildBowl(T, theme, kind) {
   emblem.rotation.x = -0.36;
   group.add(emblem);
 
-  const parts = { group, disposables: [lathe, ceramic, accent, band.geometry, foot.geometry, earGeometry, emblemMaterial, pad] };
+  const parts = {
+    group,
+    disposables: [lathe, ceramic, accent, band.geometry, foot.geometry, earGeometry, emblemMaterial, pad],
+  };
   if (kind === 'water') {
     // The fish on the bottom, seen through the water.
     const fish = new T.Shape();
@@ -144,10 +170,20 @@ function buildKibble(T, kit, group) {
 
 function buildWater(T, group) {
   const waterMaterial = new T.MeshPhongMaterial({
-    color: 0x6fb8de, transparent: true, opacity: 0.5, shininess: 90, specular: 0xffffff, depthWrite: false,
+    color: 0x6fb8de,
+    transparent: true,
+    opacity: 0.5,
+    shininess: 90,
+    specular: 0xffffff,
+    depthWrite: false,
   });
   const surfaceMaterial = new T.MeshPhongMaterial({
-    color: 0x9fd6f0, transparent: true, opacity: 0.62, shininess: 120, specular: 0xffffff, depthWrite: false,
+    color: 0x9fd6f0,
+    transparent: true,
+    opacity: 0.62,
+    shininess: 120,
+    specular: 0xffffff,
+    depthWrite: false,
     side: T.DoubleSide,
   });
   const surfaceGeometry = new T.CircleGeometry(1, 56);
@@ -156,7 +192,13 @@ function buildWater(T, group) {
   surface.rotation.x = -Math.PI / 2;
   surface.visible = false;
   group.add(surface);
-  const streamMaterial = new T.MeshPhongMaterial({ color: 0x8fd0ef, transparent: true, opacity: 0.7, shininess: 100, depthWrite: false });
+  const streamMaterial = new T.MeshPhongMaterial({
+    color: 0x8fd0ef,
+    transparent: true,
+    opacity: 0.7,
+    shininess: 100,
+    depthWrite: false,
+  });
   const stream = new T.Mesh(new T.CylinderGeometry(0.045, 0.06, 1, 12, 1, true), streamMaterial);
   stream.visible = false;
   group.add(stream);
@@ -229,7 +271,11 @@ function buildWater(T, group) {
         if (!d.visible) continue;
         const p = ((k - 0.15) / 0.85 + d.userData.angle * 0.05) % 1;
         const r = 0.08 + 0.28 * p;
-        d.position.set(Math.cos(d.userData.angle) * r, top + 0.22 * Math.sin(Math.PI * p), Math.sin(d.userData.angle) * r);
+        d.position.set(
+          Math.cos(d.userData.angle) * r,
+          top + 0.22 * Math.sin(Math.PI * p),
+          Math.sin(d.userData.angle) * r,
+        );
       }
     },
     dispose() {
@@ -329,29 +375,51 @@ export function createBowlPage(env) {
   }
 
   const drag = createBowlDrag({
-    start: () => { canvas.style.cursor = 'grabbing'; report(api.dragStart()); },
+    start: () => {
+      canvas.style.cursor = 'grabbing';
+      report(api.dragStart());
+    },
     move: () => moveLater(),
-    end: () => { canvas.style.cursor = 'grab'; report(api.dragEnd()); },
+    end: () => {
+      canvas.style.cursor = 'grab';
+      report(api.dragEnd());
+    },
   });
   // One move request at a time; the latest pointer position wins.
   let moving = false;
   let moveAgain = false;
   function moveLater() {
-    if (moving) { moveAgain = true; return; }
+    if (moving) {
+      moveAgain = true;
+      return;
+    }
     moving = true;
-    Promise.resolve(api.dragMove()).catch(() => {}).then(() => {
-      moving = false;
-      if (moveAgain && drag.dragging) { moveAgain = false; moveLater(); } else moveAgain = false;
-    });
+    Promise.resolve(api.dragMove())
+      .catch(() => {})
+      .then(() => {
+        moving = false;
+        if (moveAgain && drag.dragging) {
+          moveAgain = false;
+          moveLater();
+        } else moveAgain = false;
+      });
   }
-  function report(promise) { if (promise && promise.catch) promise.catch((e) => console.warn(e)); }
+  function report(promise) {
+    if (promise && promise.catch) promise.catch((e) => console.warn(e));
+  }
 
   const listeners = [];
-  const on = (target, name, fn, opts) => { target.addEventListener(name, fn, opts); listeners.push([target, name, fn, opts]); };
+  const on = (target, name, fn, opts) => {
+    target.addEventListener(name, fn, opts);
+    listeners.push([target, name, fn, opts]);
+  };
 
   function start() {
     canvas.title = bowlTooltip(state);
-    on(canvas, 'webglcontextlost', (event) => { event.preventDefault(); stop(); });
+    on(canvas, 'webglcontextlost', (event) => {
+      event.preventDefault();
+      stop();
+    });
     try {
       setup();
     } catch (error) {
@@ -360,13 +428,20 @@ export function createBowlPage(env) {
     }
     on(canvas, 'pointerdown', (event) => {
       if (!drag.press(event)) return;
-      try { canvas.setPointerCapture(event.pointerId); } catch (_) { /* not capturable */ }
+      try {
+        canvas.setPointerCapture(event.pointerId);
+      } catch (_) {
+        /* not capturable */
+      }
     });
     on(canvas, 'pointermove', (event) => drag.move(event));
     for (const name of ['pointerup', 'pointercancel', 'lostpointercapture']) on(canvas, name, () => drag.end());
     on(win, 'blur', () => drag.end());
     on(canvas, 'dblclick', () => report(api.refill()));
-    on(win, 'resize', () => { resize(); request(); });
+    on(win, 'resize', () => {
+      resize();
+      request();
+    });
     on(win, 'pagehide', () => dispose());
     request();
     return Promise.resolve(api.listen(onMessage)).catch((error) => console.warn(error));
@@ -392,14 +467,20 @@ export function createBowlPage(env) {
   return {
     start,
     dispose,
-    get state() { return { ...state }; },
+    get state() {
+      return { ...state };
+    },
     // Paints a frame now (the scheduled one, if any, is dropped).
     paintNow() {
       if (frame) win.cancelAnimationFrame(frame);
       paint();
     },
-    get painted() { return painted; },
-    get shownKibble() { return kibble ? kibble.meshes.filter((m) => m.visible).length : 0; },
+    get painted() {
+      return painted;
+    },
+    get shownKibble() {
+      return kibble ? kibble.meshes.filter((m) => m.visible).length : 0;
+    },
   };
 }
 
@@ -408,7 +489,14 @@ export function startBowlPage(win) {
   const query = params.get('kind');
   const label = win.__FERNWICK__ ? win.__FERNWICK__.label : '';
   const kind = query === 'food' || query === 'water' ? query : label;
-  const page = createBowlPage({ win, doc: win.document, THREE: win.THREE, kit: win.CatKibble3D, api: win.catBowl, kind });
+  const page = createBowlPage({
+    win,
+    doc: win.document,
+    THREE: win.THREE,
+    kit: win.CatKibble3D,
+    api: win.catBowl,
+    kind,
+  });
   win.__bowlPage = page;
   page.start();
   return page;

@@ -40,21 +40,51 @@ export function createPetHost(env) {
   // The pet host context: the page's parts, the plain state and what start
   // mounts; the steps in pet-host-input.js and pet-host-show.js work on it.
   const h = {
-    s, win, doc, api, env, now, later, every, stopEvery, isDog, host,
-    pet: null, audio: null, cancel: null, reportTimer: null, disposed: false, unsubscribe: [],
+    s,
+    win,
+    doc,
+    api,
+    env,
+    now,
+    later,
+    every,
+    stopEvery,
+    isDog,
+    host,
+    pet: null,
+    audio: null,
+    cancel: null,
+    reportTimer: null,
+    disposed: false,
+    unsubscribe: [],
   };
 
   async function start() {
     try {
-      if (!h.isDog) h.unsubscribe.push(h.api.onSnowEnabled((on) => { s.snowEnabled = on === true; }));
+      if (!h.isDog)
+        h.unsubscribe.push(
+          h.api.onSnowEnabled((on) => {
+            s.snowEnabled = on === true;
+          }),
+        );
       const onVisibility = () => syncReportsToVisibility(h);
       h.doc.addEventListener?.('visibilitychange', onVisibility);
       h.unsubscribe.push(() => h.doc.removeEventListener?.('visibilitychange', onVisibility));
       const [mount, options, audioModule, cancelModule] = await Promise.all([
         env.loadEngine(h.isDog),
         h.api.getStartupOptions(),
-        env.loadAudio ? env.loadAudio().catch((e) => { console.error(e); return null; }) : null,
-        env.loadCancel ? env.loadCancel().catch((e) => { console.error(e); return null; }) : null,
+        env.loadAudio
+          ? env.loadAudio().catch((e) => {
+              console.error(e);
+              return null;
+            })
+          : null,
+        env.loadCancel
+          ? env.loadCancel().catch((e) => {
+              console.error(e);
+              return null;
+            })
+          : null,
       ]);
       if (h.disposed) return;
       const startup = isObject(options) ? options : {};
@@ -63,7 +93,9 @@ export function createPetHost(env) {
         try {
           let current = startup;
           h.audio = audioModule.createPetAudio(() => current);
-          h.audio.options = (next) => { current = next; };
+          h.audio.options = (next) => {
+            current = next;
+          };
         } catch (error) {
           console.error(error);
         }
@@ -71,19 +103,28 @@ export function createPetHost(env) {
       const name = h.isDog ? '比格犬' : '小猫';
       h.doc.title = '键盘蕨友 · ' + name;
       h.host.setAttribute('aria-label', name);
-      h.unsubscribe.push(h.api.onAccessoryPreview((configs) => {
-        for (const config of Array.isArray(configs) ? configs : [configs]) {
-          try {
-            if (h.pet && h.pet.applyAccessoryPreview) h.pet.applyAccessoryPreview(config);
-          } catch (error) {
-            console.error('桌面配件同步失败：' + errorText(error));
+      h.unsubscribe.push(
+        h.api.onAccessoryPreview((configs) => {
+          for (const config of Array.isArray(configs) ? configs : [configs]) {
+            try {
+              if (h.pet && h.pet.applyAccessoryPreview) h.pet.applyAccessoryPreview(config);
+            } catch (error) {
+              console.error('桌面配件同步失败：' + errorText(error));
+            }
           }
-        }
-      }));
-      h.pet = mount(h.host, () => report(h.api.failed(undefined, s.revision)), () => afterFrame(h),
-        { ...startup, overallScale: 1, externalKeyboardAudio: true, antialias: false });
+        }),
+      );
+      h.pet = mount(
+        h.host,
+        () => report(h.api.failed(undefined, s.revision)),
+        () => afterFrame(h),
+        { ...startup, overallScale: 1, externalKeyboardAudio: true, antialias: false },
+      );
       if (cancelModule && cancelModule.createDesktopPetCancel) {
-        h.cancel = cancelModule.createDesktopPetCancel(h.pet, () => ({ width: h.pet.canvas.clientWidth, height: h.pet.canvas.clientHeight }));
+        h.cancel = cancelModule.createDesktopPetCancel(h.pet, () => ({
+          width: h.pet.canvas.clientWidth,
+          height: h.pet.canvas.clientHeight,
+        }));
       }
       if (h.api.idleWindowSupported && h.pet.setIdleWindowHandler) {
         h.pet.setIdleWindowHandler({ start: h.api.startIdleWindow, cancel: h.api.cancelIdleWindow });
@@ -122,12 +163,33 @@ export function createPetHost(env) {
     stopReports(h);
     endDrag(h);
     h.disposed = true;
-    for (const off of h.unsubscribe.splice(0)) { try { off(); } catch (_) { /* gone */ } }
-    try { if (h.audio && h.audio.dispose) h.audio.dispose(); } catch (_) { /* gone */ }
-    try { if (h.pet) h.pet.dispose(); } catch (_) { /* gone */ }
+    for (const off of h.unsubscribe.splice(0)) {
+      try {
+        off();
+      } catch (_) {
+        /* gone */
+      }
+    }
+    try {
+      if (h.audio && h.audio.dispose) h.audio.dispose();
+    } catch (_) {
+      /* gone */
+    }
+    try {
+      if (h.pet) h.pet.dispose();
+    } catch (_) {
+      /* gone */
+    }
   }
 
-  return { start, dispose, state: s, get pet() { return h.pet; } };
+  return {
+    start,
+    dispose,
+    state: s,
+    get pet() {
+      return h.pet;
+    },
+  };
 }
 
 // The page itself: started only inside the pet window, whose bridge object exists.

@@ -8,7 +8,16 @@ import { desktopAdventure } from '../behavior/desktop-adventures.js';
 import { sampleDesktopAdventure } from '../behavior/adventure-motion.js';
 import { desktopTravelYaw } from '../behavior/random-run.js';
 import {
-  RANDOM_LEAD_MS, FOLLOW_GAP_PX, FOLLOW_STILL_MS, FOLLOW_PACE, STRIDE_PX, ADVENTURE_MESSAGES, IN_PLACE, ALONG_ROUTE, wrapAngle, distanceToRect,
+  RANDOM_LEAD_MS,
+  FOLLOW_GAP_PX,
+  FOLLOW_STILL_MS,
+  FOLLOW_PACE,
+  STRIDE_PX,
+  ADVENTURE_MESSAGES,
+  IN_PLACE,
+  ALONG_ROUTE,
+  wrapAngle,
+  distanceToRect,
 } from './desktop-adventure-rules.js';
 
 export const workArea = (display) => (display && (display.workArea || display.bounds)) || null;
@@ -16,8 +25,13 @@ export const seconds = (id) => (desktopAdventure(id)?.seconds ?? 10) * 1000;
 
 export function emit(a, pose) {
   const { s } = a;
-  const packet = { ...pose, viewerInteraction: s.viewerInteraction, playbackSpeed: s.speed,
-    footprints: s.footprints, footprintToken: s.footprintToken };
+  const packet = {
+    ...pose,
+    viewerInteraction: s.viewerInteraction,
+    playbackSpeed: s.speed,
+    footprints: s.footprints,
+    footprintToken: s.footprintToken,
+  };
   if (s.continuous) packet.queueToken = `desktop:${s.queueToken}`;
   s.lastPose = packet;
   a.send(packet);
@@ -85,7 +99,10 @@ export function routeTick(a, t) {
       s.complete = true;
       return;
     }
-    if (id === 'desktopPoop') { endPoop(a); return; }
+    if (id === 'desktopPoop') {
+      endPoop(a);
+      return;
+    }
     a.stop({ restore: true });
     a.publish(ADVENTURE_MESSAGES.done);
     return;
@@ -128,8 +145,12 @@ export function randomTick(a, t) {
   if (complete) s.complete = true;
   s.heading = sample.yaw;
   emit(a, {
-    ...sample, nativeTravel: true, travelX: 0, travelY: 0,
-    speed: complete ? 0 : sample.speed * s.speed, progressRate: complete ? 0 : (sample.progressRate || 0) * s.speed,
+    ...sample,
+    nativeTravel: true,
+    travelX: 0,
+    travelY: 0,
+    speed: complete ? 0 : sample.speed * s.speed,
+    progressRate: complete ? 0 : (sample.progressRate || 0) * s.speed,
   });
 }
 
@@ -137,9 +158,13 @@ export function randomTick(a, t) {
 export function followStop(a, pos, cursor, work, w, h) {
   const { s } = a;
   const body = s.followBody || { left: 0.2 * w, right: 0.8 * w, top: 0.15 * h, bottom: 0.85 * h };
-  const clearance = (p) => distanceToRect(cursor, {
-    left: p.x + body.left, right: p.x + body.right, top: p.y + body.top, bottom: p.y + body.bottom,
-  });
+  const clearance = (p) =>
+    distanceToRect(cursor, {
+      left: p.x + body.left,
+      right: p.x + body.right,
+      top: p.y + body.top,
+      bottom: p.y + body.bottom,
+    });
   if (s.followSide && clearance(pos) >= FOLLOW_GAP_PX - 2) return { x: pos.x, y: pos.y };
   const fit = (p) => {
     const x = clamp(p.x, work.x, Math.max(work.x, work.x + work.width - w));
@@ -182,7 +207,8 @@ export function followTick(a, t) {
     y: clamp(cursor.y - 0.6 * h, work.y, Math.max(work.y, work.y + work.height - h)),
   };
   const still = t - s.cursorChangedAt >= FOLLOW_STILL_MS;
-  const stopping = still && (Math.hypot(chase.x - pos.x, chase.y - pos.y) <= 0.55 * Math.max(w, h) || s.followSide !== null);
+  const stopping =
+    still && (Math.hypot(chase.x - pos.x, chase.y - pos.y) <= 0.55 * Math.max(w, h) || s.followSide !== null);
   const goal = stopping ? followStop(a, pos, cursor, work, w, h) : chase;
   const tolerance = stopping ? 1 : 8;
   const distance = Math.hypot(goal.x - pos.x, goal.y - pos.y);
@@ -202,9 +228,19 @@ export function followTick(a, t) {
   }
   moveWindow(a, pos.x, pos.y);
   emit(a, {
-    phase: 'walk', desktop: true, adventure: 'desktopFollow', nativeTravel: true,
+    phase: 'walk',
+    desktop: true,
+    adventure: 'desktopFollow',
+    nativeTravel: true,
     cursor: { x: (cursor.x - pos.x) / w, y: (cursor.y - pos.y) / h },
-    elapsed: t - s.started, progress: s.followProgress, progressRate: velocity / STRIDE_PX,
-    speed: velocity / FOLLOW_PACE, yaw: s.heading, size: 1, travelX: 0, travelY: 0, settle: 1,
+    elapsed: t - s.started,
+    progress: s.followProgress,
+    progressRate: velocity / STRIDE_PX,
+    speed: velocity / FOLLOW_PACE,
+    yaw: s.heading,
+    size: 1,
+    travelX: 0,
+    travelY: 0,
+    settle: 1,
   });
 }

@@ -11,7 +11,10 @@ import { workArea, moveWindow, routeYaw, routeTick, randomTick, followTick } fro
 export function tick(a) {
   const { s } = a;
   if (!s.action) return;
-  if (a.win.isDestroyed()) { stop(a, { restore: false }); return; }
+  if (a.win.isDestroyed()) {
+    stop(a, { restore: false });
+    return;
+  }
   if (s.complete) return;
   const t = a.now();
   if (s.settling) {
@@ -22,7 +25,8 @@ export function tick(a) {
     return;
   }
   if (s.action === 'desktopFollow') followTick(a, t);
-  else if (s.action === 'desktopFeed') a.feeding.tick(t, s.speed, { footprints: s.footprints, footprintToken: s.footprintToken });
+  else if (s.action === 'desktopFeed')
+    a.feeding.tick(t, s.speed, { footprints: s.footprints, footprintToken: s.footprintToken });
   else if (s.randomRun) randomTick(a, t);
   else routeTick(a, t);
 }
@@ -45,7 +49,11 @@ export function start(a, id, opts = {}) {
   }
   const continuous = Boolean(opts.continuous);
   if (s.timer !== null) {
-    stop(a, { restore: !(continuous || opts.preserveFood), preserveFood: Boolean(opts.preserveFood), keepPose: continuous });
+    stop(a, {
+      restore: !(continuous || opts.preserveFood),
+      preserveFood: Boolean(opts.preserveFood),
+      keepPose: continuous,
+    });
   }
   s.continuous = continuous;
   s.durationMs = continuous && finite(opts.durationMs) && opts.durationMs > 0 ? opts.durationMs : 0;
@@ -69,8 +77,10 @@ export function start(a, id, opts = {}) {
   let message = known ? `小猫正在${known.label}，拖动小猫可中断。` : '';
   if ((id === 'desktopRun' || id === 'desktopWander') && opts.runMode === 'random') {
     s.randomRun = createRandomRun(a.random(), {
-      x: s.home.x - s.area.x, y: s.home.y - s.area.y,
-      width: Math.max(0, s.area.width - s.home.width), height: Math.max(0, s.area.height - s.home.height),
+      x: s.home.x - s.area.x,
+      y: s.home.y - s.area.y,
+      width: Math.max(0, s.area.width - s.home.width),
+      height: Math.max(0, s.area.height - s.home.height),
     });
     message = ADVENTURE_MESSAGES.random;
   } else if (id === 'desktopFeed') {

@@ -17,7 +17,14 @@ import { MAX_MARKS, MAX_MARK_MATRIX, finite } from './desktop-adventure-rules.js
 import { finish, start, stop } from './desktop-adventure-run.js';
 
 export {
-  ADVENTURE_TICK_MS, SETTLE_MS, RANDOM_LEAD_MS, FOLLOW_GAP_PX, FOLLOW_STILL_MS, FOLLOW_PACE, MAX_MARKS, MAX_MARK_MATRIX,
+  ADVENTURE_TICK_MS,
+  SETTLE_MS,
+  RANDOM_LEAD_MS,
+  FOLLOW_GAP_PX,
+  FOLLOW_STILL_MS,
+  FOLLOW_PACE,
+  MAX_MARKS,
+  MAX_MARK_MATRIX,
   ADVENTURE_MESSAGES,
 } from './desktop-adventure-rules.js';
 
@@ -32,11 +39,35 @@ export function createDesktopAdventures(options) {
   const clearTicker = options.clearInterval || ((h) => clearInterval(h));
 
   const s = {
-    action: null, home: null, area: null, started: 0, speed: 1, heading: 0, randomRun: null,
-    viewerInteraction: true, followPosition: null, followProgress: 0, followSide: null, followBody: null,
-    followCursor: null, cursorChangedAt: 0, followLast: 0, footprints: false, footprintToken: 0,
-    resumeFeeding: false, poopHeading: null, poopOffset: null, poopRunId: 0, continuous: false,
-    complete: false, settling: null, lastPose: null, queueToken: 0, durationMs: 0, cycle: 0, timer: null,
+    action: null,
+    home: null,
+    area: null,
+    started: 0,
+    speed: 1,
+    heading: 0,
+    randomRun: null,
+    viewerInteraction: true,
+    followPosition: null,
+    followProgress: 0,
+    followSide: null,
+    followBody: null,
+    followCursor: null,
+    cursorChangedAt: 0,
+    followLast: 0,
+    footprints: false,
+    footprintToken: 0,
+    resumeFeeding: false,
+    poopHeading: null,
+    poopOffset: null,
+    poopRunId: 0,
+    continuous: false,
+    complete: false,
+    settling: null,
+    lastPose: null,
+    queueToken: 0,
+    durationMs: 0,
+    cycle: 0,
+    timer: null,
   };
 
   const a = { s, win, screen, send, publish, feeding, trail, now, random, setTicker, clearTicker };
@@ -56,11 +87,22 @@ export function createDesktopAdventures(options) {
     },
     stampFootprints(packet) {
       if (!s.footprints || !packet || packet.token !== s.footprintToken) return;
-      if (!finite(packet.x) || !finite(packet.y) || !Array.isArray(packet.marks) || packet.marks.length > MAX_MARKS) return;
+      if (!finite(packet.x) || !finite(packet.y) || !Array.isArray(packet.marks) || packet.marks.length > MAX_MARKS)
+        return;
       const w = s.home ? s.home.width : 0;
       const h = s.home ? s.home.height : 0;
-      const marks = packet.marks.filter((m) => m && finite(m.x) && finite(m.y) && m.x >= 0 && m.x <= w && m.y >= 0 && m.y <= h
-        && ['xx', 'xy', 'yx', 'yy'].every((k) => finite(m[k]) && Math.abs(m[k]) <= MAX_MARK_MATRIX))
+      const marks = packet.marks
+        .filter(
+          (m) =>
+            m &&
+            finite(m.x) &&
+            finite(m.y) &&
+            m.x >= 0 &&
+            m.x <= w &&
+            m.y >= 0 &&
+            m.y <= h &&
+            ['xx', 'xy', 'yx', 'yy'].every((k) => finite(m[k]) && Math.abs(m[k]) <= MAX_MARK_MATRIX),
+        )
         .map((m) => ({ ...m, x: m.x + packet.x, y: m.y + packet.y }));
       if (marks.length) trail.stamp(marks);
     },
@@ -76,12 +118,26 @@ export function createDesktopAdventures(options) {
     feedBowlPortions(kind, count) {
       return s.action === 'desktopFeed' ? feeding.enqueueBowl(kind, count) : false;
     },
-    get complete() { return s.complete; },
-    get feeding() { return s.action === 'desktopFeed'; },
-    get pooping() { return s.action === 'desktopPoop'; },
-    get active() { return s.timer !== null; },
-    get following() { return s.action === 'desktopFollow'; },
-    get current() { return s.action; },
-    get poopRunId() { return s.poopRunId; },
+    get complete() {
+      return s.complete;
+    },
+    get feeding() {
+      return s.action === 'desktopFeed';
+    },
+    get pooping() {
+      return s.action === 'desktopPoop';
+    },
+    get active() {
+      return s.timer !== null;
+    },
+    get following() {
+      return s.action === 'desktopFollow';
+    },
+    get current() {
+      return s.action;
+    },
+    get poopRunId() {
+      return s.poopRunId;
+    },
   };
 }

@@ -10,18 +10,36 @@ export function createPropsPage(env) {
   const { win, doc, THREE: T, api } = env;
   const now = env.now || (() => Date.now());
   const p = {
-    win, doc, T, api, env, now,
+    win,
+    doc,
+    T,
+    api,
+    env,
+    now,
     canvas: doc.getElementById('props-canvas'),
     store: createPileStore(now),
     layout: pilePellets(),
     visuals: new Map(), // id → { root, fall, pellets, shadow }
-    renderer: null, scene: null, camera: null, kit: null, trail: null, shadowGeometry: null, shadowShader: null,
-    frame: 0, stopped: false, painted: 0, width: 1, height: 1,
+    renderer: null,
+    scene: null,
+    camera: null,
+    kit: null,
+    trail: null,
+    shadowGeometry: null,
+    shadowShader: null,
+    frame: 0,
+    stopped: false,
+    painted: 0,
+    width: 1,
+    height: 1,
   };
   const { canvas, store, visuals } = p;
 
   const listeners = [];
-  const on = (target, name, fn) => { target.addEventListener(name, fn); listeners.push([target, name, fn]); };
+  const on = (target, name, fn) => {
+    target.addEventListener(name, fn);
+    listeners.push([target, name, fn]);
+  };
 
   // The WebGL context (a full-screen drawing buffer) is made when the first
   // pile or print arrives, not for an empty layer.
@@ -37,7 +55,10 @@ export function createPropsPage(env) {
   }
 
   function start() {
-    on(canvas, 'webglcontextlost', (event) => { event.preventDefault(); stop(); });
+    on(canvas, 'webglcontextlost', (event) => {
+      event.preventDefault();
+      stop();
+    });
     on(win, 'resize', () => {
       resize(p);
       for (const entry of store.list()) {
@@ -48,12 +69,22 @@ export function createPropsPage(env) {
     });
     on(win, 'pagehide', () => dispose());
     request(p);
-    return Promise.resolve(api.listen({
-      onFoodUpsert: (pile) => { ensureScene(); upsert(p, pile); },
-      onFoodRemove: (id) => remove(p, id),
-      onClearFootprints: () => { if (p.trail) p.trail.clear(); request(p); },
-      onFootprint: (mark) => { if (ensureScene() && p.trail.add(mark)) request(p); },
-    })).catch((error) => console.warn(error));
+    return Promise.resolve(
+      api.listen({
+        onFoodUpsert: (pile) => {
+          ensureScene();
+          upsert(p, pile);
+        },
+        onFoodRemove: (id) => remove(p, id),
+        onClearFootprints: () => {
+          if (p.trail) p.trail.clear();
+          request(p);
+        },
+        onFootprint: (mark) => {
+          if (ensureScene() && p.trail.add(mark)) request(p);
+        },
+      }),
+    ).catch((error) => console.warn(error));
   }
 
   function stop() {
@@ -85,8 +116,12 @@ export function createPropsPage(env) {
       if (p.frame) win.cancelAnimationFrame(p.frame);
       paint(p);
     },
-    get painted() { return p.painted; },
-    get hasScene() { return Boolean(p.renderer); },
+    get painted() {
+      return p.painted;
+    },
+    get hasScene() {
+      return Boolean(p.renderer);
+    },
     get piles() {
       return store.list().map((entry) => ({
         id: entry.id,
@@ -94,9 +129,13 @@ export function createPropsPage(env) {
         shown: visuals.has(entry.id) ? visuals.get(entry.id).pellets.filter((m) => m.visible).length : 0,
       }));
     },
-    get prints() { return p.trail ? p.trail.size : 0; },
+    get prints() {
+      return p.trail ? p.trail.size : 0;
+    },
     // The opacity of each print drawn, oldest first.
-    get printOpacities() { return p.trail ? p.trail.prints.map((print) => print.opacity) : []; },
+    get printOpacities() {
+      return p.trail ? p.trail.prints.map((print) => print.opacity) : [];
+    },
   };
 }
 

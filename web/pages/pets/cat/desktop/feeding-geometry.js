@@ -31,7 +31,8 @@ export const smoothstep = (t) => {
   const x = clamp(t, 0, 1);
   return x * x * (3 - 2 * x);
 };
-export const fraction = (p) => isPlainObject(p) && isFiniteNumber(p.u) && isFiniteNumber(p.v) && Math.abs(p.u) < 3 && Math.abs(p.v) < 3;
+export const fraction = (p) =>
+  isPlainObject(p) && isFiniteNumber(p.u) && isFiniteNumber(p.v) && Math.abs(p.u) < 3 && Math.abs(p.v) < 3;
 
 export const foodScale = (width) => Math.max(0.1, (isFiniteNumber(width) ? width : 0) / 296);
 
@@ -68,10 +69,14 @@ export function steerAroundBowls(foot, goal, obstacles, scale = 1) {
   for (const side of [1, -1]) {
     let q = { x: closest.x + n.x * 1.25 * side, y: closest.y + n.y * 1.25 * side };
     const r = hypot(q.x, q.y);
-    if (r < 1.26) q = r > 1e-9 ? { x: (q.x / r) * 1.26, y: (q.y / r) * 1.26 } : { x: n.x * 1.26 * side, y: n.y * 1.26 * side };
+    if (r < 1.26)
+      q = r > 1e-9 ? { x: (q.x / r) * 1.26, y: (q.y / r) * 1.26 } : { x: n.x * 1.26 * side, y: n.y * 1.26 * side };
     const screen = { x: bowl.center.x + q.x * a, y: bowl.center.y + q.y * b };
     const path = distance(foot, screen) + distance(screen, goal);
-    if (path < shortest) { shortest = path; chosen = screen; }
+    if (path < shortest) {
+      shortest = path;
+      chosen = screen;
+    }
   }
   return chosen;
 }
@@ -87,7 +92,7 @@ export function solvePawClearance(paws, center, rx, ry, dirX, dirY) {
     const py = (paw.y - center.y) / ry;
     const C = px * px + py * py - 1;
     if (!(C < 0)) continue;
-    const B = 2 * (px * dirX / rx + py * dirY / ry);
+    const B = 2 * ((px * dirX) / rx + (py * dirY) / ry);
     const t = (-B + Math.sqrt(B * B - 4 * A * C)) / (2 * A) + 1.5;
     if (t > most) most = t;
   }

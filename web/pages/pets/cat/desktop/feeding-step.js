@@ -5,8 +5,17 @@
 import { clamp } from '../core/math.js';
 import { isPlainObject, isFiniteNumber } from '../core/values.js';
 import {
-  EAT_MS, BOWL_CONSUME_FROM_MS, BOWL_CONSUME_UNTIL_MS, EAT_PROGRESS_FROM_MS, EAT_PROGRESS_SPAN_MS, BOWL_REPLAN_PX, MAX_DT_S,
-  WALK_MAX, GAIT_PX, distance, smoothstep,
+  EAT_MS,
+  BOWL_CONSUME_FROM_MS,
+  BOWL_CONSUME_UNTIL_MS,
+  EAT_PROGRESS_FROM_MS,
+  EAT_PROGRESS_SPAN_MS,
+  BOWL_REPLAN_PX,
+  MAX_DT_S,
+  WALK_MAX,
+  GAIT_PX,
+  distance,
+  smoothstep,
 } from './feeding-geometry.js';
 import { width, height, gone, pile, makePlan, startNext, clear } from './feeding-queue.js';
 import { approachBowl, approachKibble } from './feeding-walk.js';
@@ -42,7 +51,8 @@ export function tick(f, time = f.now(), speed = 1, extra = {}) {
     const elapsed = time - s.eatAt;
     weight = smoothstep((elapsed - 650) / 500) * (1 - smoothstep((elapsed - 4850) / 600));
     const progress = clamp((elapsed - EAT_PROGRESS_FROM_MS) / EAT_PROGRESS_SPAN_MS, 0, 1);
-    if (bowl) f.onBowlProgress(portion.kind, progress, elapsed >= BOWL_CONSUME_FROM_MS && elapsed < BOWL_CONSUME_UNTIL_MS);
+    if (bowl)
+      f.onBowlProgress(portion.kind, progress, elapsed >= BOWL_CONSUME_FROM_MS && elapsed < BOWL_CONSUME_UNTIL_MS);
     else pile(f, portion, progress);
     finished = elapsed >= EAT_MS;
   }

@@ -3,8 +3,22 @@
 // (see feeding.js).
 
 import {
-  ALIGN_SETTLE_MS, WALK_MAX, WALK_MIN, DOCK_MAX, GAIT_PX, FACING, ALIGNED_TURN, ALIGNED_PX, DEFAULT_FOOT, DEFAULT_ANCHOR,
-  distance, wrapAngle, fraction, ellipseDistance, steerAroundBowls, solvePawClearance,
+  ALIGN_SETTLE_MS,
+  WALK_MAX,
+  WALK_MIN,
+  DOCK_MAX,
+  GAIT_PX,
+  FACING,
+  ALIGNED_TURN,
+  ALIGNED_PX,
+  DEFAULT_FOOT,
+  DEFAULT_ANCHOR,
+  distance,
+  wrapAngle,
+  fraction,
+  ellipseDistance,
+  steerAroundBowls,
+  solvePawClearance,
 } from './feeding-geometry.js';
 import { width, height, scale } from './feeding-queue.js';
 
@@ -79,7 +93,10 @@ export function approachBowl(f, bowl, time, speed, dt) {
   const obstacles = f.getBowlObstacles();
   const bowls = obstacles.length ? obstacles : [bowl];
   if (plan.stage === 'transit') {
-    const stagePoint = { x: bowl.center.x + plan.dirX * (rimX + 22 * sc), y: bowl.center.y + plan.dirY * (rimY + 12 * sc) };
+    const stagePoint = {
+      x: bowl.center.x + plan.dirX * (rimX + 22 * sc),
+      y: bowl.center.y + plan.dirY * (rimY + 12 * sc),
+    };
     const foot = footPoint(f);
     const steered = steerAroundBowls(foot, stagePoint, bowls, sc);
     const detouring = distance(steered, stagePoint) > 4;
@@ -93,13 +110,17 @@ export function approachBowl(f, bowl, time, speed, dt) {
   }
   const turn = turnToward(f, plan.eatHeading, dt);
   const anchor = s.anchor || DEFAULT_ANCHOR;
-  const mouthGoal = { x: bowl.mouth.x + plan.dirX * 0.68 * bowl.innerRx, y: bowl.mouth.y + plan.dirY * 0.36 * bowl.innerRy };
+  const mouthGoal = {
+    x: bowl.mouth.x + plan.dirX * 0.68 * bowl.innerRx,
+    y: bowl.mouth.y + plan.dirY * 0.36 * bowl.innerRy,
+  };
   const goal = { x: mouthGoal.x - anchor.u * w, y: mouthGoal.y - anchor.v * h };
   if (Math.abs(turn) < FACING && anchor.paws.length) {
     const paws = anchor.paws.map((p) => ({ x: goal.x + p.u * w, y: goal.y + p.v * h }));
     const rims = bowls.some((b) => b.kind === bowl.kind) ? bowls : [bowl, ...bowls];
     let push = 0;
-    for (const k of rims) push = Math.max(push, solvePawClearance(paws, k.center, k.rx + pad, k.ry + pad, plan.dirX, plan.dirY));
+    for (const k of rims)
+      push = Math.max(push, solvePawClearance(paws, k.center, k.rx + pad, k.ry + pad, plan.dirX, plan.dirY));
     goal.x += plan.dirX * push;
     goal.y += plan.dirY * push;
   }
@@ -117,7 +138,9 @@ export function approachKibble(f, time, speed, dt) {
   const w = width(f);
   const h = height(f);
   const kibble = { x: s.current.x, y: s.current.y };
-  const bowls = f.getBowlObstacles().filter((b) => ellipseDistance(kibble, b.center, b.rx + 12 * sc, b.ry + 8 * sc) > 1.05);
+  const bowls = f
+    .getBowlObstacles()
+    .filter((b) => ellipseDistance(kibble, b.center, b.rx + 12 * sc, b.ry + 8 * sc) > 1.05);
   const foot = footPoint(f);
   const anchor = s.anchor || DEFAULT_ANCHOR;
   const footGoal = { x: kibble.x + (foot.fc.u - anchor.u) * w, y: kibble.y + (foot.fc.v - anchor.v) * h };

@@ -14,8 +14,16 @@ import { clear, enqueue, enqueueBowl, startNext } from './feeding-queue.js';
 import { tick } from './feeding-step.js';
 
 export {
-  EAT_MS, BOWL_CONSUME_FROM_MS, BOWL_CONSUME_UNTIL_MS, EAT_PROGRESS_FROM_MS, EAT_PROGRESS_SPAN_MS, ALIGN_SETTLE_MS,
-  BOWL_REPLAN_PX, foodScale, steerAroundBowls, solvePawClearance,
+  EAT_MS,
+  BOWL_CONSUME_FROM_MS,
+  BOWL_CONSUME_UNTIL_MS,
+  EAT_PROGRESS_FROM_MS,
+  EAT_PROGRESS_SPAN_MS,
+  ALIGN_SETTLE_MS,
+  BOWL_REPLAN_PX,
+  foodScale,
+  steerAroundBowls,
+  solvePawClearance,
 } from './feeding-geometry.js';
 
 // The feeding context: the caller's parts and the plain state the steps in
@@ -68,8 +76,12 @@ export function createFeeding(options = {}) {
       if (isFiniteNumber(yaw)) s.heading = wrapAngle(yaw);
       if (offset !== undefined) s.poseOffset = offset;
     },
-    get heading() { return s.heading; },
-    get poseOffset() { return s.poseOffset; },
+    get heading() {
+      return s.heading;
+    },
+    get poseOffset() {
+      return s.poseOffset;
+    },
     resume() {
       if (s.current) return true;
       return startNext(f);
@@ -94,7 +106,14 @@ export const FEED_TICK_MS = 16;
 // the adventure "desktopFeed" with the same members the driver uses (start,
 // stop, finish, feedPortions, feedBowlPortions and the state getters); other
 // adventures are refused.
-export function createFeedingRunner({ feeding, send = () => {}, isGone = () => false, now = () => Date.now(), setInterval: every, clearInterval: cancel } = {}) {
+export function createFeedingRunner({
+  feeding,
+  send = () => {},
+  isGone = () => false,
+  now = () => Date.now(),
+  setInterval: every,
+  clearInterval: cancel,
+} = {}) {
   const startTimer = every || ((fn, ms) => setInterval(fn, ms));
   const stopTimer = cancel || ((handle) => clearInterval(handle));
   const s = { timer: null, speed: 1, token: 0 };
@@ -108,7 +127,10 @@ export function createFeedingRunner({ feeding, send = () => {}, isGone = () => f
   }
 
   function step() {
-    if (isGone()) { stop({ restore: false }); return; }
+    if (isGone()) {
+      stop({ restore: false });
+      return;
+    }
     feeding.tick(now(), s.speed, { footprints: false, footprintToken: s.token });
   }
 
@@ -123,15 +145,29 @@ export function createFeedingRunner({ feeding, send = () => {}, isGone = () => f
       return { message: '投喂模式已开启：按住 Ctrl + Alt 并点击鼠标左键投下猫粮。' };
     },
     stop,
-    finish() { stop({ keepPose: true }); },
+    finish() {
+      stop({ keepPose: true });
+    },
     setFootprints() {},
     feedPortions: (point, count) => (s.timer !== null ? feeding.enqueue(point, count) : false),
     feedBowlPortions: (kind, count) => (s.timer !== null ? feeding.enqueueBowl(kind, count) : false),
-    get feeding() { return s.timer !== null; },
-    get active() { return s.timer !== null; },
-    get current() { return s.timer !== null ? 'desktopFeed' : null; },
-    get pooping() { return false; },
-    get complete() { return false; },
-    get following() { return false; },
+    get feeding() {
+      return s.timer !== null;
+    },
+    get active() {
+      return s.timer !== null;
+    },
+    get current() {
+      return s.timer !== null ? 'desktopFeed' : null;
+    },
+    get pooping() {
+      return false;
+    },
+    get complete() {
+      return false;
+    },
+    get following() {
+      return false;
+    },
   };
 }

@@ -6,8 +6,25 @@
 import { isPlainObject, isFiniteNumber } from '../core/values.js';
 import { LIFE_ENERGY_KEYPRESS_COST, LIFE_FOOD_GAIN, LIFE_WATER_GAIN, LIFE_ITEMS } from '../behavior/life.js';
 import {
-  AUTO_SLEEP_COOLDOWN_MS, CAP, DRAG_GRACE_MS, LIFE_QUEUE_LIMIT, LIFE_RECENT_MS, LIFE_WANT_BELOW, PET_REWARD_MS, SLEEP_POSE,
-  asleepNow, bowlEnabled, busy, commit, fail, feedingStatus, interacting, meter, persist, running, strikeReason,
+  AUTO_SLEEP_COOLDOWN_MS,
+  CAP,
+  DRAG_GRACE_MS,
+  LIFE_QUEUE_LIMIT,
+  LIFE_RECENT_MS,
+  LIFE_WANT_BELOW,
+  PET_REWARD_MS,
+  SLEEP_POSE,
+  asleepNow,
+  bowlEnabled,
+  busy,
+  commit,
+  fail,
+  feedingStatus,
+  interacting,
+  meter,
+  persist,
+  running,
+  strikeReason,
 } from './life-state.js';
 import { addHistory, advance, reward } from './life-meters.js';
 import { emitBowls, emitMood, snapshot } from './life-view.js';
@@ -57,7 +74,8 @@ export function dropFood(s, t) {
       s.life.bowls.food.amount += 1;
     });
     emitBowls(s, t, 'food');
-    if ((f.remaining === 0 || dropMode === 'multiple') && f.foodBowlRemaining < s.life.bowls.food.amount) host.feedBowl(1);
+    if ((f.remaining === 0 || dropMode === 'multiple') && f.foodBowlRemaining < s.life.bowls.food.amount)
+      host.feedBowl(1);
   } else {
     if (f.remaining + 1 > LIFE_QUEUE_LIMIT) fail(`还有猫粮没吃完，最多可排队 ${LIFE_QUEUE_LIMIT} 份。`);
     host.feed(1);
@@ -127,7 +145,9 @@ function debug(s, t, id) {
   const match = typeof id === 'string' ? /^(satiety|hydration|happiness|energy):([+-]\d+)$/.exec(id) : null;
   if (!match) fail('未知调试操作。');
   const [, key, step] = match;
-  commit(s, t, () => { s.life[key] = meter(s.life[key] + Number(step)); });
+  commit(s, t, () => {
+    s.life[key] = meter(s.life[key] + Number(step));
+  });
   emitMood(s, t, true);
   return `已调整${METER_NAMES[key]}（当前 ${Math.round(s.life[key])} / 100）。`;
 }
@@ -184,7 +204,9 @@ function useItem(s, t, id) {
   if (!(s.life.companionship.inventory[id] > 0)) fail('背包中没有这件物品。');
   if (item.kind === 'badge') {
     const shown = s.life.companionship.badge === id;
-    commit(s, t, () => { s.life.companionship.badge = shown ? null : id; });
+    commit(s, t, () => {
+      s.life.companionship.badge = shown ? null : id;
+    });
     return shown ? '已收起关系徽章。' : '已展示关系徽章。';
   }
   if (!running(s) || busy(s, t)) fail('请在生活模式和桌面小猫开启、且小猫空闲时使用猫粮。');
@@ -228,11 +250,20 @@ export function command(s, t, action, id) {
       else if (id === 'remove-water') notice = takeFromBowl(s, t, 'water');
       else fail('未知碗操作。');
       break;
-    case 'debug': notice = debug(s, t, id); break;
-    case 'interact': notice = interactWith(s, t, id); break;
-    case 'redeem': notice = redeem(s, t, id); break;
-    case 'use': notice = useItem(s, t, id); break;
-    default: fail('未知生活操作。');
+    case 'debug':
+      notice = debug(s, t, id);
+      break;
+    case 'interact':
+      notice = interactWith(s, t, id);
+      break;
+    case 'redeem':
+      notice = redeem(s, t, id);
+      break;
+    case 'use':
+      notice = useItem(s, t, id);
+      break;
+    default:
+      fail('未知生活操作。');
   }
   return { ...snapshot(s, t), notice };
 }

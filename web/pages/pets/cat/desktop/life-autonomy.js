@@ -3,8 +3,17 @@
 
 import { LIFE_AUTO_BOWL_THRESHOLD, LIFE_AUTO_SLEEP_THRESHOLD, LIFE_DROWSY_THRESHOLD } from '../behavior/life.js';
 import {
-  AUTO_SLEEP_COOLDOWN_MS, BOWL_COOLDOWN_MS, LIFE_EXHAUSTED_ENERGY, LIFE_WAKE_ENERGY, SLEEP_POSE, YAWN_EVERY_MS,
-  bowlEnabled, feedingStatus, interacting, recent, strikeReason,
+  AUTO_SLEEP_COOLDOWN_MS,
+  BOWL_COOLDOWN_MS,
+  LIFE_EXHAUSTED_ENERGY,
+  LIFE_WAKE_ENERGY,
+  SLEEP_POSE,
+  YAWN_EVERY_MS,
+  bowlEnabled,
+  feedingStatus,
+  interacting,
+  recent,
+  strikeReason,
 } from './life-state.js';
 import { emitMood } from './life-view.js';
 
@@ -17,7 +26,8 @@ export const STRIKE_WORDS = {
 // The cat walks to a filled bowl by itself when it wants it.
 export function autoBowl(s, t) {
   if (t < s.bowlAutoCooldownUntil) return;
-  const wants = (kind, level) => bowlEnabled(s, kind) && s.life.bowls[kind].amount > 0 && level <= LIFE_AUTO_BOWL_THRESHOLD;
+  const wants = (kind, level) =>
+    bowlEnabled(s, kind) && s.life.bowls[kind].amount > 0 && level <= LIFE_AUTO_BOWL_THRESHOLD;
   if (wants('food', s.life.satiety)) {
     s.bowlAutoCooldownUntil = t + BOWL_COOLDOWN_MS;
     s.host.feedBowl(1);
@@ -31,7 +41,14 @@ export function autonomy(s, t) {
   const { host } = s;
   emitMood(s, t, false);
   const r = recent(s, t);
-  if (host.isPooping() || interacting(s, t) || (r && r.dragging) || t < s.dragGraceUntil || feedingStatus(s).remaining > 0) return;
+  if (
+    host.isPooping() ||
+    interacting(s, t) ||
+    (r && r.dragging) ||
+    t < s.dragGraceUntil ||
+    feedingStatus(s).remaining > 0
+  )
+    return;
   const reason = strikeReason(s);
   if (s.life.energy <= LIFE_EXHAUSTED_ENERGY && host.isMoving()) {
     s.strikeSlept = true;

@@ -5,7 +5,12 @@
 
 import { clamp } from '../core/math.js';
 import { isPlainObject } from '../core/values.js';
-import { LIFE_BOWL_CAPACITY, LIFE_STRIKE_THRESHOLD, LIFE_STRIKE_RECOVER_ENERGY, normalizeLife } from '../behavior/life.js';
+import {
+  LIFE_BOWL_CAPACITY,
+  LIFE_STRIKE_THRESHOLD,
+  LIFE_STRIKE_RECOVER_ENERGY,
+  normalizeLife,
+} from '../behavior/life.js';
 import { errorText } from '../../../../utils/values.js';
 
 export const LIFE_TICK_MS = 1000;
@@ -25,7 +30,9 @@ export const SLEEP_POSE = 'sleepProne';
 export const CAP = LIFE_BOWL_CAPACITY;
 export const IDLE_FEEDING = Object.freeze({ remaining: 0, eating: false, kind: null, foodBowlRemaining: 0 });
 
-export const fail = (text) => { throw new Error(text); };
+export const fail = (text) => {
+  throw new Error(text);
+};
 export const copy = (value) => JSON.parse(JSON.stringify(value));
 export const meter = (value) => clamp(value, 0, 100);
 
@@ -43,11 +50,21 @@ export function lifeHost(options) {
   const host = {
     isAvailable: () => true,
     feeding: () => IDLE_FEEDING,
-    feed: noop, feedBowl: noop, drinkBowl: noop,
-    poop: noop, isPooping: () => false, isMoving: () => false,
-    interact: noop, sleep: noop, wake: noop, yawn: noop,
-    onBowlsChange: noop, onMoodState: noop, stopFeeding: noop,
-    save: noop, publish: noop,
+    feed: noop,
+    feedBowl: noop,
+    drinkBowl: noop,
+    poop: noop,
+    isPooping: () => false,
+    isMoving: () => false,
+    interact: noop,
+    sleep: noop,
+    wake: noop,
+    yawn: noop,
+    onBowlsChange: noop,
+    onMoodState: noop,
+    stopFeeding: noop,
+    save: noop,
+    publish: noop,
   };
   for (const key of Object.keys(host)) if (options[key] !== undefined) host[key] = options[key];
   return host;
@@ -107,7 +124,8 @@ export function feedingStatus(s) {
   const f = s.host.feeding();
   return isPlainObject(f) ? { ...IDLE_FEEDING, ...f } : IDLE_FEEDING;
 }
-export const bowlEnabled = (s, kind) => (kind === 'food' ? s.life.config.foodBowlEnabled : s.life.config.waterBowlEnabled);
+export const bowlEnabled = (s, kind) =>
+  kind === 'food' ? s.life.config.foodBowlEnabled : s.life.config.waterBowlEnabled;
 export const busy = (s, t) => s.host.isPooping() || interacting(s, t) || feedingStatus(s).remaining > 0;
 
 export function strikeReason(s) {

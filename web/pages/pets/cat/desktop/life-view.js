@@ -2,7 +2,17 @@
 // flags and the page's snapshot, read from the life state at a given time.
 
 import { LIFE_DROWSY_THRESHOLD, lifeStatusLabels, relationship } from '../behavior/life.js';
-import { CAP, asleepNow, copy, feedingStatus, interacting, recent, running, strikeReason, bowlEnabled } from './life-state.js';
+import {
+  CAP,
+  asleepNow,
+  copy,
+  feedingStatus,
+  interacting,
+  recent,
+  running,
+  strikeReason,
+  bowlEnabled,
+} from './life-state.js';
 import { advance, resetDay } from './life-meters.js';
 
 const STRIKE_MOODS = { hungry: '饿坏罢工', thirsty: '渴坏罢工', tired: '累瘫罢工' };
@@ -60,7 +70,8 @@ export function moodText(s, t, reason, f) {
   if (state.satiety <= 25) return '饿坏了';
   if (state.hydration <= 25) return '口渴了';
   const recentMeal = (at) => at !== null && t - at <= 60000;
-  if ((r && r.happy) || state.happiness >= 80 || recentMeal(state.lastFedAt) || recentMeal(state.lastDrankAt)) return '开心';
+  if ((r && r.happy) || state.happiness >= 80 || recentMeal(state.lastFedAt) || recentMeal(state.lastDrankAt))
+    return '开心';
   if (state.happiness <= 30) return '有点低落';
   if (state.energy <= 40) return '有点累';
   return '平静';

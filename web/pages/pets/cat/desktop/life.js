@@ -11,11 +11,23 @@
 
 import { isPlainObject } from '../core/values.js';
 import {
-  FEEDING_SHORTCUT_HINT, normalizeLife, validFeedingShortcut, matchesFeedingClick, lifeMovementSpeed,
+  FEEDING_SHORTCUT_HINT,
+  normalizeLife,
+  validFeedingShortcut,
+  matchesFeedingClick,
+  lifeMovementSpeed,
 } from '../behavior/life.js';
 import { errorText } from '../../../../utils/values.js';
 import {
-  LIFE_TICK_MS, LIFE_SAVE_MS, copy, createLifeState, fail, lifeHost, persist, running, shortcutBinding,
+  LIFE_TICK_MS,
+  LIFE_SAVE_MS,
+  copy,
+  createLifeState,
+  fail,
+  lifeHost,
+  persist,
+  running,
+  shortcutBinding,
 } from './life-state.js';
 import { advance } from './life-meters.js';
 import { autonomy } from './life-autonomy.js';
@@ -23,8 +35,16 @@ import { command, dropFood, eaten, keyPress, moveBowl, refillBowl, sample } from
 import { bowlsState, emitBowls, emitMood, snapshot } from './life-view.js';
 
 export {
-  LIFE_TICK_MS, LIFE_SAVE_MS, LIFE_MAX_STEP_MS, LIFE_RECENT_MS, LIFE_QUEUE_LIMIT, LIFE_EXHAUSTED_ENERGY, LIFE_WAKE_ENERGY,
-  LIFE_WANT_BELOW, PET_REWARD_MS, lifeDayKey,
+  LIFE_TICK_MS,
+  LIFE_SAVE_MS,
+  LIFE_MAX_STEP_MS,
+  LIFE_RECENT_MS,
+  LIFE_QUEUE_LIMIT,
+  LIFE_EXHAUSTED_ENERGY,
+  LIFE_WAKE_ENERGY,
+  LIFE_WANT_BELOW,
+  PET_REWARD_MS,
+  lifeDayKey,
 } from './life-state.js';
 
 // The shell of the life mode: owns the tick timer and the feeding shortcut's

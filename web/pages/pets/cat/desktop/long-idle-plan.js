@@ -46,8 +46,13 @@ export function nextStep(config, position, random = Math.random) {
 function stepOf(profile, index) {
   const key = profile.actions[index];
   return {
-    id: longIdleActionId(key), key, index, profileId: profile.id, profileName: profile.name,
-    total: profile.actions.length, durations: profile.durations || {},
+    id: longIdleActionId(key),
+    key,
+    index,
+    profileId: profile.id,
+    profileName: profile.name,
+    total: profile.actions.length,
+    durations: profile.durations || {},
   };
 }
 

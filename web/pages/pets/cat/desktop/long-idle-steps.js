@@ -5,7 +5,14 @@
 import { errorText } from '../../../../utils/values.js';
 import { longIdleDelayMs } from '../behavior/long-idle.js';
 import {
-  ERROR_RETRY_MS, FAILURE_RETRY_MS, FINISH_GRACE_MS, extraMs, nextStep, runnableProfiles, scheduleSignature, stepSeconds,
+  ERROR_RETRY_MS,
+  FAILURE_RETRY_MS,
+  FINISH_GRACE_MS,
+  extraMs,
+  nextStep,
+  runnableProfiles,
+  scheduleSignature,
+  stepSeconds,
 } from './long-idle-plan.js';
 
 // The driver's hooks with their defaults, and the player's plain state.
@@ -44,7 +51,8 @@ export function longIdleContext(hooks = {}) {
   return l;
 }
 
-const position = (l) => (l.s.playingProfileId === null ? null : { profileId: l.s.playingProfileId, index: l.s.stepIndex });
+const position = (l) =>
+  l.s.playingProfileId === null ? null : { profileId: l.s.playingProfileId, index: l.s.stepIndex };
 // The step that comes next, chosen once until the position moves.
 const upcoming = (l, config) => l.s.pending || l.s.preview || (l.s.preview = nextStep(config, position(l), l.random));
 
@@ -53,7 +61,11 @@ export function cancel(l, restore) {
   s.preparing = null;
   if (!s.active) return;
   s.active = null;
-  try { l.stop({ restore }); } catch (_) { /* the motion is gone either way */ }
+  try {
+    l.stop({ restore });
+  } catch (_) {
+    /* the motion is gone either way */
+  }
 }
 
 function launch(l, step, layout) {
@@ -69,9 +81,16 @@ function launch(l, step, layout) {
   const seconds = stepSeconds(chosen, config);
   const durationMs = seconds * 1000;
   s.active = {
-    id: chosen.id, key: chosen.key, profileId: chosen.profileId, profileName: chosen.profileName,
-    step: chosen.index + 1, total: chosen.total, startedAt: t, durationMs,
-    deadline: t + durationMs + extraMs(chosen.id, config.settings), finishing: false,
+    id: chosen.id,
+    key: chosen.key,
+    profileId: chosen.profileId,
+    profileName: chosen.profileName,
+    step: chosen.index + 1,
+    total: chosen.total,
+    startedAt: t,
+    durationMs,
+    deadline: t + durationMs + extraMs(chosen.id, config.settings),
+    finishing: false,
   };
   try {
     l.start(chosen.id, config, seconds, layout);
@@ -112,15 +131,22 @@ export function tick(l) {
     s.preview = null;
     s.failure = null;
   }
-  if (!config.enabled || !runnableProfiles(config).length) { cancel(l, true); return; }
-  if (l.idleSeconds() < 1) { countInput(l); return; }
+  if (!config.enabled || !runnableProfiles(config).length) {
+    cancel(l, true);
+    return;
+  }
+  if (l.idleSeconds() < 1) {
+    countInput(l);
+    return;
+  }
 
   const a = s.active;
   if (a) {
     const status = l.getActionStatus(a);
     if (status && status.phase === 'error') {
       cancel(l, false);
-      s.failure = status.message !== undefined && status.message !== null ? String(status.message) : '长时间待机动作失败';
+      s.failure =
+        status.message !== undefined && status.message !== null ? String(status.message) : '长时间待机动作失败';
       s.pending = null;
       s.nextAt = t + ERROR_RETRY_MS;
       return;
@@ -132,7 +158,11 @@ export function tick(l) {
       a.finishing = true;
       a.deadline = t + FINISH_GRACE_MS;
       if (playing) {
-        try { l.finish(s.pending ? s.pending.id : null); } catch (_) { /* ended below by its deadline */ }
+        try {
+          l.finish(s.pending ? s.pending.id : null);
+        } catch (_) {
+          /* ended below by its deadline */
+        }
       }
     }
     if (a.finishing && t > a.deadline) {
@@ -151,19 +181,24 @@ export function tick(l) {
     const token = {};
     const inputAt = s.lastInput;
     s.preparing = token;
-    Promise.resolve().then(() => l.prepareStart()).then((layout) => {
-      if (s.preparing !== token || s.disposed) return;
-      s.preparing = null;
-      if (scheduleSignature(l.getConfig()) !== s.signature || l.isBlocked() || s.lastInput !== inputAt) return;
-      launch(l, null, layout);
-      report(l);
-    }, (error) => {
-      if (s.preparing !== token || s.disposed) return;
-      s.preparing = null;
-      s.failure = errorText(error);
-      s.nextAt = l.now() + FAILURE_RETRY_MS;
-      report(l);
-    });
+    Promise.resolve()
+      .then(() => l.prepareStart())
+      .then(
+        (layout) => {
+          if (s.preparing !== token || s.disposed) return;
+          s.preparing = null;
+          if (scheduleSignature(l.getConfig()) !== s.signature || l.isBlocked() || s.lastInput !== inputAt) return;
+          launch(l, null, layout);
+          report(l);
+        },
+        (error) => {
+          if (s.preparing !== token || s.disposed) return;
+          s.preparing = null;
+          s.failure = errorText(error);
+          s.nextAt = l.now() + FAILURE_RETRY_MS;
+          report(l);
+        },
+      );
     return;
   }
   launch(l, s.pending, undefined);
@@ -175,8 +210,18 @@ export function playback(l) {
   const config = l.getConfig() || {};
   const t = l.now();
   const out = {
-    phase: 'waiting', action: null, nextAction: null, nextProfileName: null, nextDuration: null,
-    profileId: null, profileName: null, step: 0, total: 0, remainingMs: 0, message: null, blockReason: null,
+    phase: 'waiting',
+    action: null,
+    nextAction: null,
+    nextProfileName: null,
+    nextDuration: null,
+    profileId: null,
+    profileName: null,
+    step: 0,
+    total: 0,
+    remainingMs: 0,
+    message: null,
+    blockReason: null,
   };
   if (!config.enabled) return { ...out, phase: 'disabled' };
   if (!runnableProfiles(config).length) return { ...out, phase: 'empty' };
@@ -188,7 +233,13 @@ export function playback(l) {
   }
   const a = s.active;
   if (a) {
-    Object.assign(out, { action: a.key, profileId: a.profileId, profileName: a.profileName, step: a.step, total: a.total });
+    Object.assign(out, {
+      action: a.key,
+      profileId: a.profileId,
+      profileName: a.profileName,
+      step: a.step,
+      total: a.total,
+    });
   }
   if (s.failure) return { ...out, phase: 'error', message: s.failure };
   if (a) {

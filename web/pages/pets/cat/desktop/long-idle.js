@@ -18,8 +18,17 @@ import { LONG_IDLE_TICK_MS } from './long-idle-plan.js';
 import { cancel, countInput, longIdleContext, playback, report, tick } from './long-idle-steps.js';
 
 export {
-  LONG_IDLE_TICK_MS, FINISH_GRACE_MS, ERROR_RETRY_MS, FAILURE_RETRY_MS, ADVENTURE_EXTRA_MS, WINDOW_EXTRA_MS,
-  runnableProfiles, scheduleSignature, nextStep, stepSeconds, extraMs,
+  LONG_IDLE_TICK_MS,
+  FINISH_GRACE_MS,
+  ERROR_RETRY_MS,
+  FAILURE_RETRY_MS,
+  ADVENTURE_EXTRA_MS,
+  WINDOW_EXTRA_MS,
+  runnableProfiles,
+  scheduleSignature,
+  nextStep,
+  stepSeconds,
+  extraMs,
 } from './long-idle-plan.js';
 
 // The shell of the player: its context, the tick timer and the driver's calls.
@@ -30,7 +39,11 @@ export function createLongIdle(hooks = {}) {
   const { s } = l;
 
   const timer = every(() => {
-    try { tick(l); } finally { report(l); }
+    try {
+      tick(l);
+    } finally {
+      report(l);
+    }
   }, LONG_IDLE_TICK_MS);
 
   return {
@@ -44,7 +57,9 @@ export function createLongIdle(hooks = {}) {
       report(l);
     },
     playback: () => playback(l),
-    get active() { return s.active ? { ...s.active } : null; },
+    get active() {
+      return s.active ? { ...s.active } : null;
+    },
     dispose() {
       if (s.disposed) return;
       s.disposed = true;

@@ -7,10 +7,24 @@ import { isObject } from '../../../../utils/values.js';
 const TAP_RELEASE_MS = 65;
 const TAP_KEYS = ['KeyF', 'KeyJ'];
 
-export const audioInput = (h, event) => { try { h.audio && h.audio.input && h.audio.input(event); } catch (e) { console.error(e); } };
+export const audioInput = (h, event) => {
+  try {
+    h.audio && h.audio.input && h.audio.input(event);
+  } catch (e) {
+    console.error(e);
+  }
+};
 export const clearAudio = (h) => audioInput(h, { type: 'clear' });
-export const syncAudio = (h) => { try { h.audio && h.audio.sync && h.audio.sync(); } catch (e) { console.error(e); } };
-export const report = (promise) => { if (promise && promise.catch) promise.catch(() => {}); };
+export const syncAudio = (h) => {
+  try {
+    h.audio && h.audio.sync && h.audio.sync();
+  } catch (e) {
+    console.error(e);
+  }
+};
+export const report = (promise) => {
+  if (promise && promise.catch) promise.catch(() => {});
+};
 
 // --- click-through: the page's hit state and the window's input state move together
 export function setHit(h, next) {
@@ -29,7 +43,8 @@ export function updateHover(h) {
     return;
   }
   const p = s.point;
-  const over = Boolean(p) && Boolean(h.isDog ? h.pet.hitDog && h.pet.hitDog(p.u, p.v) : h.pet.hitCat && h.pet.hitCat(p.u, p.v));
+  const over =
+    Boolean(p) && Boolean(h.isDog ? h.pet.hitDog && h.pet.hitDog(p.u, p.v) : h.pet.hitCat && h.pet.hitCat(p.u, p.v));
   setHit(h, over);
 }
 
@@ -37,7 +52,11 @@ export function updateHover(h) {
 export function startDrag(h, pointerId) {
   const { s } = h;
   s.pointer = pointerId ?? 1;
-  try { h.pet.canvas.setPointerCapture(s.pointer); } catch (_) { /* a synthetic pointer */ }
+  try {
+    h.pet.canvas.setPointerCapture(s.pointer);
+  } catch (_) {
+    /* a synthetic pointer */
+  }
   report(h.api.grab());
   h.pet.setDrag(true);
 }
@@ -49,7 +68,11 @@ export function endDrag(h) {
   s.pointer = null;
   report(h.api.release());
   if (h.pet) h.pet.setDrag(false);
-  try { if (h.pet && h.pet.canvas.hasPointerCapture(id)) h.pet.canvas.releasePointerCapture(id); } catch (_) { /* gone */ }
+  try {
+    if (h.pet && h.pet.canvas.hasPointerCapture(id)) h.pet.canvas.releasePointerCapture(id);
+  } catch (_) {
+    /* gone */
+  }
   updateHover(h);
 }
 
@@ -99,7 +122,10 @@ export function onInput(h, event) {
     endDrag(h);
     return;
   }
-  if ((event.type === 'button' || event.type === 'move') && (h.pet.interacting || (s.hit && h.pet.interactionEnabled))) {
+  if (
+    (event.type === 'button' || event.type === 'move') &&
+    (h.pet.interacting || (s.hit && h.pet.interactionEnabled))
+  ) {
     if (leftUp && h.pet.endInteraction) h.pet.endInteraction();
     return;
   }
@@ -109,7 +135,10 @@ export function onInput(h, event) {
 export function wireCanvas(h) {
   const { s } = h;
   const canvas = h.pet.canvas;
-  if (h.pet.setDragHandler) h.pet.setDragHandler((event) => { if (s.shown && s.pointer === null) startDrag(h, event.pointerId); });
+  if (h.pet.setDragHandler)
+    h.pet.setDragHandler((event) => {
+      if (s.shown && s.pointer === null) startDrag(h, event.pointerId);
+    });
   canvas.addEventListener('pointermove', (event) => {
     if (s.pointer !== null && event.pointerId === s.pointer) {
       if (!(event.buttons & 1)) endDrag(h);
@@ -127,7 +156,9 @@ export function wireCanvas(h) {
   canvas.addEventListener('pointerdown', (event) => {
     if (event.button !== 0 || !event.isPrimary || !s.shown || s.pointer !== null) return;
     const point = canvasPoint(h, event);
-    const over = point && (h.isDog ? h.pet.hitDog && h.pet.hitDog(point.u, point.v) : h.pet.hitCat && h.pet.hitCat(point.u, point.v));
+    const over =
+      point &&
+      (h.isDog ? h.pet.hitDog && h.pet.hitDog(point.u, point.v) : h.pet.hitCat && h.pet.hitCat(point.u, point.v));
     if (!over) return;
     if (event.ctrlKey && event.altKey && h.pet.feeding) return;
     // A press on one of the cat's parts belongs to the petting surface
@@ -136,37 +167,48 @@ export function wireCanvas(h) {
     startDrag(h, event.pointerId);
   });
   for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
-    canvas.addEventListener(type, (event) => { if (event.pointerId === s.pointer) endDrag(h); });
+    canvas.addEventListener(type, (event) => {
+      if (event.pointerId === s.pointer) endDrag(h);
+    });
   }
   h.win.addEventListener('blur', () => endDrag(h));
 }
 
 export function wireControls(h) {
   const { s } = h;
-  const add = (off) => { if (typeof off === 'function') h.unsubscribe.push(off); };
-  add(h.api.onCursor((value) => {
-    if (!s.active || !isObject(value)) return;
-    const point = Number.isFinite(value.u) && Number.isFinite(value.v) ? { u: value.u, v: value.v } : null;
-    pointAt(h, point);
-  }));
+  const add = (off) => {
+    if (typeof off === 'function') h.unsubscribe.push(off);
+  };
+  add(
+    h.api.onCursor((value) => {
+      if (!s.active || !isObject(value)) return;
+      const point = Number.isFinite(value.u) && Number.isFinite(value.v) ? { u: value.u, v: value.v } : null;
+      pointAt(h, point);
+    }),
+  );
   add(h.api.listen((event) => onInput(h, event)));
   // The beagle has no window poses, life states, task overlay or demos.
   add(h.api.onWindowPose((pose) => h.pet.setWindowPose && h.pet.setWindowPose(pose)));
   add(h.api.onLifeState((value) => h.pet.setLifeState && h.pet.setLifeState(value)));
-  add(h.api.onTaskOverlay((value) => {
-    const alert = isObject(value) && isObject(value.alert) && typeof value.alert.text === 'string' && value.alert.text;
-    if (!h.isDog && alert && !h.pet.holdingSign) clearAudio(h);
-    if (h.pet.setTaskOverlay) h.pet.setTaskOverlay(value);
-  }));
-  add(h.api.onStateAction((id) => {
-    if (h.pet.setDemoLoop) {
-      h.pet.setDemoLoop(false, 'tail');
-      h.pet.setDemoLoop(false, 'idle');
-    }
-    if (h.pet.demo) h.pet.demo(id);
-    if (h.cancel) {
-      if (id === 'pet') h.cancel.started(s.point);
-      else h.cancel.sync(s.point);
-    }
-  }));
+  add(
+    h.api.onTaskOverlay((value) => {
+      const alert =
+        isObject(value) && isObject(value.alert) && typeof value.alert.text === 'string' && value.alert.text;
+      if (!h.isDog && alert && !h.pet.holdingSign) clearAudio(h);
+      if (h.pet.setTaskOverlay) h.pet.setTaskOverlay(value);
+    }),
+  );
+  add(
+    h.api.onStateAction((id) => {
+      if (h.pet.setDemoLoop) {
+        h.pet.setDemoLoop(false, 'tail');
+        h.pet.setDemoLoop(false, 'idle');
+      }
+      if (h.pet.demo) h.pet.demo(id);
+      if (h.cancel) {
+        if (id === 'pet') h.cancel.started(s.point);
+        else h.cancel.sync(s.point);
+      }
+    }),
+  );
 }

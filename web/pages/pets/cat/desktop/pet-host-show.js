@@ -24,7 +24,9 @@ export function startReports(h) {
     if (!s.shown || !h.pet) return;
     try {
       const status = h.pet.idleActionStatus ? h.pet.idleActionStatus() : {};
-      report(h.api.playback({ ...(status || {}), eyes: h.pet.eyeActionStatus ? h.pet.eyeActionStatus() ?? null : null }));
+      report(
+        h.api.playback({ ...(status || {}), eyes: h.pet.eyeActionStatus ? (h.pet.eyeActionStatus() ?? null) : null }),
+      );
       // The foot changes only with the view; it is sent when it does.
       const foot = h.pet.footAnchor ? h.pet.footAnchor() : null;
       const footText = foot ? `${foot.u.toFixed(4)},${foot.v.toFixed(4)},${foot.stridePixels.toFixed(1)}` : null;
@@ -121,8 +123,10 @@ export function syncOptions(h, options) {
     s.outfitReady = null;
     if (h.isDog || revision !== s.startupRevision) h.pet.setOptions({ ...options, overallScale: 1 });
   }
-  h.doc.body.style.background = options.showDesktopBackground && typeof options.desktopBackgroundColor === 'string'
-    ? options.desktopBackgroundColor : 'transparent';
+  h.doc.body.style.background =
+    options.showDesktopBackground && typeof options.desktopBackgroundColor === 'string'
+      ? options.desktopBackgroundColor
+      : 'transparent';
   if (!s.active) {
     s.shown = false;
     stopReports(h);

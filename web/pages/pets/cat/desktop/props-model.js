@@ -62,7 +62,7 @@ export function fallHeight(elapsed) {
   if (elapsed >= FALL_MS) return 0;
   const t = elapsed / FALL_MS;
   const drop = FALL_HEIGHT * (1 - t) * (1 - t);
-  const bounce = t > 0.78 ? 4 * Math.sin(Math.PI * (t - 0.78) / 0.22) : 0;
+  const bounce = t > 0.78 ? 4 * Math.sin((Math.PI * (t - 0.78)) / 0.22) : 0;
   return drop + bounce;
 }
 
@@ -91,10 +91,18 @@ export function createPileStore(now = () => Date.now()) {
       piles.set(id, entry);
       return entry;
     },
-    remove(id) { return piles.delete(String(id)); },
-    get(id) { return piles.get(String(id)) || null; },
-    list() { return Array.from(piles.values()); },
-    clear() { piles.clear(); },
+    remove(id) {
+      return piles.delete(String(id));
+    },
+    get(id) {
+      return piles.get(String(id)) || null;
+    },
+    list() {
+      return Array.from(piles.values());
+    },
+    clear() {
+      piles.clear();
+    },
     // Whether a pile is still falling at `t`.
     falling(t) {
       for (const pile of piles.values()) if (t - pile.since < FALL_MS) return true;

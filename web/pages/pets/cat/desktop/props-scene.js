@@ -12,10 +12,12 @@ function shadowMaterial(T) {
     transparent: true,
     depthWrite: false,
     uniforms: { strength: { value: 0.32 } },
-    vertexShader: 'varying vec2 vUv; void main() { vUv = uv; gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0); }',
-    fragmentShader: 'uniform float strength; varying vec2 vUv; void main() {'
-      + ' float d = length((vUv - 0.5) * 2.0); float a = strength * (1.0 - smoothstep(0.35, 1.0, d));'
-      + ' gl_FragColor = vec4(0.22, 0.16, 0.1, a); }',
+    vertexShader:
+      'varying vec2 vUv; void main() { vUv = uv; gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0); }',
+    fragmentShader:
+      'uniform float strength; varying vec2 vUv; void main() {' +
+      ' float d = length((vUv - 0.5) * 2.0); float a = strength * (1.0 - smoothstep(0.35, 1.0, d));' +
+      ' gl_FragColor = vec4(0.22, 0.16, 0.1, a); }',
   });
 }
 
@@ -78,7 +80,9 @@ export function place(p, entry, visual) {
   visual.root.position.set(entry.x, p.height - entry.y, 0);
   visual.root.scale.setScalar(entry.scale);
   const shown = pelletsShown(entry.progress);
-  visual.pellets.forEach((mesh, i) => { mesh.visible = i < shown; });
+  visual.pellets.forEach((mesh, i) => {
+    mesh.visible = i < shown;
+  });
   const s = shadowScale(entry.progress);
   visual.shadow.scale.set(SHADOW.width * s, SHADOW.height * s, 1);
 }

@@ -26,8 +26,14 @@ export function createSurfaceWatcher(options) {
         call = Promise.reject(error);
       }
       call.then(
-        (rows) => { inFlight = false; if (!stopped) onList(Array.isArray(rows) ? rows : []); },
-        (error) => { inFlight = false; if (!stopped) onError(error); },
+        (rows) => {
+          inFlight = false;
+          if (!stopped) onList(Array.isArray(rows) ? rows : []);
+        },
+        (error) => {
+          inFlight = false;
+          if (!stopped) onError(error);
+        },
       );
     };
     const timer = setTicker(poll, intervalMs);

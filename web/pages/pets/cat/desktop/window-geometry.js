@@ -23,7 +23,10 @@ export function displayNearest(displays, point) {
     const dx = Math.max(b.x - point.x, 0, point.x - right(b));
     const dy = Math.max(b.y - point.y, 0, point.y - bottom(b));
     const distance = Math.hypot(dx, dy);
-    if (distance < bestDistance) { best = display; bestDistance = distance; }
+    if (distance < bestDistance) {
+      best = display;
+      bestDistance = distance;
+    }
   }
   return best;
 }
@@ -33,9 +36,12 @@ export const displayOfRect = (displays, rect) =>
 
 const overlaps = (a, b) => a.x < right(b) && right(a) > b.x && a.y < bottom(b) && bottom(a) > b.y;
 
-const sameRect = (a, b, tolerance = EDGE_TOLERANCE_PX) => Boolean(a && b)
-  && Math.abs(a.x - b.x) <= tolerance && Math.abs(a.y - b.y) <= tolerance
-  && Math.abs(right(a) - right(b)) <= tolerance && Math.abs(bottom(a) - bottom(b)) <= tolerance;
+const sameRect = (a, b, tolerance = EDGE_TOLERANCE_PX) =>
+  Boolean(a && b) &&
+  Math.abs(a.x - b.x) <= tolerance &&
+  Math.abs(a.y - b.y) <= tolerance &&
+  Math.abs(right(a) - right(b)) <= tolerance &&
+  Math.abs(bottom(a) - bottom(b)) <= tolerance;
 
 // A row that covers its display's work area or its whole screen.
 export function isFullScreen(row, displays) {
@@ -73,7 +79,10 @@ export function exposedSpans(rows, index, displays, catHeight) {
     if (!(front.y < bandBottom && bottom(front) > bandTop)) continue;
     const next = [];
     for (const span of spans) {
-      if (front.x >= span.to || right(front) <= span.from) { next.push(span); continue; }
+      if (front.x >= span.to || right(front) <= span.from) {
+        next.push(span);
+        continue;
+      }
       if (front.x > span.from) next.push({ from: span.from, to: front.x });
       if (right(front) < span.to) next.push({ from: right(front), to: span.to });
     }
@@ -112,8 +121,10 @@ export function taskbarSurface(display) {
   const w = display.workArea;
   const base = { id: `taskbar:${display.id}`, displayId: display.id, x: w.x, width: w.width, height: 1 };
   if (bottom(b) - bottom(w) > EDGE_TOLERANCE_PX) return { ...base, y: bottom(w) };
-  const otherEdge = Math.abs(w.x - b.x) > EDGE_TOLERANCE_PX || Math.abs(w.y - b.y) > EDGE_TOLERANCE_PX
-    || Math.abs(right(b) - right(w)) > EDGE_TOLERANCE_PX;
+  const otherEdge =
+    Math.abs(w.x - b.x) > EDGE_TOLERANCE_PX ||
+    Math.abs(w.y - b.y) > EDGE_TOLERANCE_PX ||
+    Math.abs(right(b) - right(w)) > EDGE_TOLERANCE_PX;
   if (otherEdge) return null;
   return { ...base, y: bottom(b) };
 }
@@ -124,7 +135,15 @@ export function floorSurface(display) {
   if (bar) return { ...bar, floor: true };
   const w = workAreaOf(display);
   if (!w) return null;
-  return { id: `floor:${display.id}`, displayId: display.id, x: w.x, y: bottom(w), width: w.width, height: 1, floor: true };
+  return {
+    id: `floor:${display.id}`,
+    displayId: display.id,
+    x: w.x,
+    y: bottom(w),
+    width: w.width,
+    height: 1,
+    floor: true,
+  };
 }
 
 // The highest window top below `fromY` under the paw line x that no window in

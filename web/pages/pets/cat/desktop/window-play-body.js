@@ -58,7 +58,8 @@ export function pose(p, phase, extra = {}) {
   p.send(packet);
 }
 
-export const onTaskbar = (p) => Boolean(p.s.target && typeof p.s.target.id === 'string' && p.s.target.id.startsWith('taskbar:'));
+export const onTaskbar = (p) =>
+  Boolean(p.s.target && typeof p.s.target.id === 'string' && p.s.target.id.startsWith('taskbar:'));
 
 export const walks = (p) => {
   const { s } = p;

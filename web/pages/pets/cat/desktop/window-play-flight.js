@@ -5,8 +5,28 @@
 
 import { clamp, smooth } from '../core/math.js';
 import { displayNearest, floorSurface, ledgeBelow, workAreaOf } from './window-geometry.js';
-import { CROUCH_MS, DIRECT_JUMP_MS, FALL_GRAVITY, LANDING_MS, PLAIN_JUMP_MS, TURN_MS, WINDOW_MESSAGES } from './window-play-rules.js';
-import { bounds, destination, dims, displays, moveTo, onTaskbar, paw, pose, sign, standPose, walks } from './window-play-body.js';
+import {
+  CROUCH_MS,
+  DIRECT_JUMP_MS,
+  FALL_GRAVITY,
+  LANDING_MS,
+  PLAIN_JUMP_MS,
+  TURN_MS,
+  WINDOW_MESSAGES,
+} from './window-play-rules.js';
+import {
+  bounds,
+  destination,
+  dims,
+  displays,
+  moveTo,
+  onTaskbar,
+  paw,
+  pose,
+  sign,
+  standPose,
+  walks,
+} from './window-play-body.js';
 
 export function settle(p, t) {
   const { s } = p;
@@ -57,12 +77,18 @@ export function stepFlight(p, t) {
   const age = t - f.start;
   if (f.landing) {
     const k = clamp(age / LANDING_MS, 0, 1);
-    if (k >= 1) { settle(p, t); return; }
+    if (k >= 1) {
+      settle(p, t);
+      return;
+    }
     moveTo(p, destination(p, s.target, s.anchor));
     pose(p, 'land', { landingProgress: k, facing: f.facing, taskbar: onTaskbar(p) || undefined });
     return;
   }
-  if (f.falling) { stepFall(p, t); return; }
+  if (f.falling) {
+    stepFall(p, t);
+    return;
+  }
   if (f.direct) {
     if (age < CROUCH_MS) {
       moveTo(p, f.from);
@@ -70,7 +96,10 @@ export function stepFlight(p, t) {
       return;
     }
     const k = clamp((age - CROUCH_MS) / (DIRECT_JUMP_MS - CROUCH_MS), 0, 1);
-    if (k >= 1) { land(p, t, f.facing); return; }
+    if (k >= 1) {
+      land(p, t, f.facing);
+      return;
+    }
     const peak = Math.min(f.from.y, f.to.y) - 58;
     const a = Math.sqrt(f.from.y - peak);
     const b = Math.sqrt(f.to.y - peak);
@@ -82,8 +111,14 @@ export function stepFlight(p, t) {
   const k = clamp(age / PLAIN_JUMP_MS, 0, 1);
   if (k >= 1) {
     moveTo(p, f.to);
-    if (f.returning) { p.endReturn(); return; }
-    if (s.mode === 'taskbar') { land(p, t, f.facing); return; }
+    if (f.returning) {
+      p.endReturn();
+      return;
+    }
+    if (s.mode === 'taskbar') {
+      land(p, t, f.facing);
+      return;
+    }
     settle(p, t);
     return;
   }
@@ -101,8 +136,15 @@ export function fall(p, excluded, t) {
   const display = displayNearest(displays(p), at);
   s.walking = null;
   s.flight = {
-    falling: true, start: t, from: bounds(p), y0: at.y, x: at.x, lastY: at.y, excluded,
-    floor: floorSurface(display), facing: s.standFacing,
+    falling: true,
+    start: t,
+    from: bounds(p),
+    y0: at.y,
+    x: at.x,
+    lastY: at.y,
+    excluded,
+    floor: floorSurface(display),
+    facing: s.standFacing,
   };
 }
 
@@ -114,11 +156,17 @@ function stepFall(p, t) {
   const ledge = ledgeBelow(s.rows, f.x, f.lastY, f.excluded);
   let stop = f.floor ? f.floor.y : Infinity;
   let surface = f.floor;
-  if (ledge && ledge.y <= stop) { stop = ledge.y; surface = ledge; }
+  if (ledge && ledge.y <= stop) {
+    stop = ledge.y;
+    surface = ledge;
+  }
   const d = dims(p);
   if (y >= stop) {
     f.lastY = stop;
-    if (!surface) { p.stopPlay(); return; }
+    if (!surface) {
+      p.stopPlay();
+      return;
+    }
     const dropped = { ...surface, dropped: true, floor: Boolean(surface.floor), row: surface.floor ? null : surface };
     s.target = dropped;
     s.anchor = clamp((f.x - dropped.x) / dropped.width, 0, 1);
@@ -158,7 +206,12 @@ export function stepWalk(p, t) {
   if (k.turnAt !== null) {
     const q = clamp((t - k.turnAt) / TURN_MS, 0, 1);
     s.standFacing = k.direction * (1 - 2 * smooth(0, 1, q));
-    if (q >= 1) { k.direction = -k.direction; s.standFacing = k.direction; k.turnAt = null; k.start = t; }
+    if (q >= 1) {
+      k.direction = -k.direction;
+      s.standFacing = k.direction;
+      k.turnAt = null;
+      k.start = t;
+    }
   } else {
     const end = k.direction > 0 ? hi : lo;
     const remaining = Math.max(0, (end - s.anchor) * k.direction * w);

@@ -14,7 +14,10 @@ import { plainJump, stepFlight, stepWalk } from './window-play-flight.js';
 // One tick of a running play at time t.
 export function step(p, t) {
   const { s, publish } = p;
-  if (s.flight) { stepFlight(p, t); return; }
+  if (s.flight) {
+    stepFlight(p, t);
+    return;
+  }
   if (!s.target) return;
   if (onTaskbar(p)) {
     const display = displays(p).find((item) => item.id === s.target.displayId);
@@ -30,7 +33,11 @@ export function step(p, t) {
     if (s.continuous) {
       s.complete = true;
       if (s.walking) {
-        pose(p, 'walk', { taskbar: onTaskbar(p) || undefined, sideStand: onTaskbar(p) ? undefined : true, facing: s.standFacing });
+        pose(p, 'walk', {
+          taskbar: onTaskbar(p) || undefined,
+          sideStand: onTaskbar(p) ? undefined : true,
+          facing: s.standFacing,
+        });
         s.walking = null;
       } else {
         standPose(p);
@@ -62,8 +69,13 @@ export function start(p, action, opts = {}) {
     if (!bar) throw new Error(WINDOW_MESSAGES.noTaskbar);
   }
   const fell = s.flight && s.flight.falling;
-  if (s.mode === 'taskbar' || fell || (s.target && s.target.floor) || (action === 'jump' && s.target && s.target.dropped)
-    || s.mode === 'return') {
+  if (
+    s.mode === 'taskbar' ||
+    fell ||
+    (s.target && s.target.floor) ||
+    (action === 'jump' && s.target && s.target.dropped) ||
+    s.mode === 'return'
+  ) {
     s.target = null;
     s.flight = null;
     s.walking = null;

@@ -19,8 +19,16 @@ function frontCandidate(p, rows) {
     const display = s.jumpDisplay || p.screen.getDisplayMatching(bounds(p));
     const row = frontRowOn(rows, display);
     if (!row) return null;
-    return { id: row.id, x: row.x, y: row.y, width: row.width, height: row.height, partial: false, row,
-      fullScreen: isFullScreen(row, list) };
+    return {
+      id: row.id,
+      x: row.x,
+      y: row.y,
+      width: row.width,
+      height: row.height,
+      partial: false,
+      row,
+      fullScreen: isFullScreen(row, list),
+    };
   }
   const only = s.rules.windowTarget === 'fixed' && s.target && !s.target.dropped ? s.target.id : null;
   return chooseLedge(rows, list, { width: d.width, catHeight: catHeight(p) }, paw(p).x, only);
@@ -40,8 +48,15 @@ export function onList(p, list, t) {
   const { s } = p;
   if (!s.mode || s.mode === 'return' || !Array.isArray(list)) return;
   if (s.target && s.target.floor && !s.flight) return;
-  s.rows = list.filter((row) => row && typeof row === 'object' && Number.isFinite(row.x) && Number.isFinite(row.y)
-    && row.width > 0 && row.height > 0);
+  s.rows = list.filter(
+    (row) =>
+      row &&
+      typeof row === 'object' &&
+      Number.isFinite(row.x) &&
+      Number.isFinite(row.y) &&
+      row.width > 0 &&
+      row.height > 0,
+  );
   const rows = s.rows;
   if (s.flight && s.flight.falling) return;
   const standing = s.target && (!s.flight || s.flight.landing) && !onTaskbar(p) && !s.target.floor;
@@ -49,18 +64,30 @@ export function onList(p, list, t) {
     const row = rows.find((r) => r.id === s.target.id);
     const seen = s.target.row;
     const pawX = paw(p).x;
-    if (row && seen && (Math.abs(row.x - seen.x) >= MOVED_PX || Math.abs(row.y - seen.y) >= MOVED_PX
-      || pawX < row.x || pawX > row.x + row.width)) {
+    if (
+      row &&
+      seen &&
+      (Math.abs(row.x - seen.x) >= MOVED_PX ||
+        Math.abs(row.y - seen.y) >= MOVED_PX ||
+        pawX < row.x ||
+        pawX > row.x + row.width)
+    ) {
       fall(p, row.id, t);
       return;
     }
-    if (!row && s.target.dropped) { fall(p, s.target.id, t); return; }
-    if (row && s.target.dropped) { keepPaw(p, { ...s.target, x: row.x, y: row.y, width: row.width, row }); return; }
+    if (!row && s.target.dropped) {
+      fall(p, s.target.id, t);
+      return;
+    }
+    if (row && s.target.dropped) {
+      keepPaw(p, { ...s.target, x: row.x, y: row.y, width: row.width, row });
+      return;
+    }
   }
   const wasOn = Boolean(s.target);
   const candidate = frontCandidate(p, rows);
-  const unusable = !candidate || (s.mode === 'jump' ? candidate.fullScreen
-    : !isUsable(candidate.row, displays(p), dims(p).width));
+  const unusable =
+    !candidate || (s.mode === 'jump' ? candidate.fullScreen : !isUsable(candidate.row, displays(p), dims(p).width));
   if (unusable) {
     if (wasOn) {
       p.publish(s.mode === 'jump' && candidate ? WINDOW_MESSAGES.fullScreenBack : WINDOW_MESSAGES.targetLost);

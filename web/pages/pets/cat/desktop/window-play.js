@@ -22,8 +22,18 @@ import { onList, onWatchError, searchFailure } from './window-play-surfaces.js';
 import { errorText } from '../../../../utils/values.js';
 
 export {
-  WINDOW_TICK_MS, SEARCH_TIMEOUT_MS, CROUCH_MS, DIRECT_JUMP_MS, PLAIN_JUMP_MS, LANDING_MS, TURN_MS, FALL_GRAVITY, MOVED_PX,
-  DEFAULT_FOOT, DEFAULT_STRIDE_PX, WINDOW_MESSAGES,
+  WINDOW_TICK_MS,
+  SEARCH_TIMEOUT_MS,
+  CROUCH_MS,
+  DIRECT_JUMP_MS,
+  PLAIN_JUMP_MS,
+  LANDING_MS,
+  TURN_MS,
+  FALL_GRAVITY,
+  MOVED_PX,
+  DEFAULT_FOOT,
+  DEFAULT_STRIDE_PX,
+  WINDOW_MESSAGES,
 } from './window-play-rules.js';
 
 const STAYING_AFTER = new Set(['jump', 'wash', 'doze']);
@@ -41,15 +51,44 @@ export function createWindowPlay(options) {
   const clearTimer = options.clearTimeout || ((h) => clearTimeout(h));
 
   const s = {
-    mode: null, rules: normalizeStateControls({}), idle: false, continuous: false, complete: false,
-    counter: 0, queueToken: null, lastError: null, edgeSide: 1, standFacing: 1, jumpDisplay: null,
-    rows: [], target: null, anchor: 0.5, foot: { ...DEFAULT_FOOT }, stride: DEFAULT_STRIDE_PX,
-    home: null, flight: null, walking: null, stoodAt: 0, settled: null,
-    timer: null, timeout: null, unwatch: null, searching: false,
+    mode: null,
+    rules: normalizeStateControls({}),
+    idle: false,
+    continuous: false,
+    complete: false,
+    counter: 0,
+    queueToken: null,
+    lastError: null,
+    edgeSide: 1,
+    standFacing: 1,
+    jumpDisplay: null,
+    rows: [],
+    target: null,
+    anchor: 0.5,
+    foot: { ...DEFAULT_FOOT },
+    stride: DEFAULT_STRIDE_PX,
+    home: null,
+    flight: null,
+    walking: null,
+    stoodAt: 0,
+    settled: null,
+    timer: null,
+    timeout: null,
+    unwatch: null,
+    searching: false,
   };
   const p = {
-    s, win, screen, send, publish, size,
-    stopWatching, ensureTimer, goBack, stop, clearSearch,
+    s,
+    win,
+    screen,
+    send,
+    publish,
+    size,
+    stopWatching,
+    ensureTimer,
+    goBack,
+    stop,
+    clearSearch,
     stopPlay: () => stopPlay(),
     endReturn,
     supported,
@@ -74,15 +113,28 @@ export function createWindowPlay(options) {
     s.searching = false;
     if (s.timeout !== null) clearTimer(s.timeout);
     s.timeout = null;
-    if (s.unwatch) { const off = s.unwatch; s.unwatch = null; off(); }
+    if (s.unwatch) {
+      const off = s.unwatch;
+      s.unwatch = null;
+      off();
+    }
   }
   function startWatching() {
     if (s.unwatch || typeof watch !== 'function') return;
     const token = {};
     s.watchToken = token;
-    const stopList = watch((list) => { if (s.watchToken === token) onList(p, list, now()); },
-      (error) => { if (s.watchToken === token) onWatchError(p, error); });
-    s.unwatch = () => { s.watchToken = null; if (typeof stopList === 'function') stopList(); };
+    const stopList = watch(
+      (list) => {
+        if (s.watchToken === token) onList(p, list, now());
+      },
+      (error) => {
+        if (s.watchToken === token) onWatchError(p, error);
+      },
+    );
+    s.unwatch = () => {
+      s.watchToken = null;
+      if (typeof stopList === 'function') stopList();
+    };
   }
 
   function endReturn() {
@@ -96,7 +148,10 @@ export function createWindowPlay(options) {
     stopWatching();
     s.mode = 'return';
     s.complete = false;
-    if (!s.home) { stopPlay(); return; }
+    if (!s.home) {
+      stopPlay();
+      return;
+    }
     const d = dims(p);
     const area = workAreaOf(screen.getDisplayMatching(s.home));
     let to = { x: s.home.x, y: s.home.y };
@@ -145,7 +200,10 @@ export function createWindowPlay(options) {
   // --- the tick ------------------------------------------------------------------------
   function tick() {
     if (!s.mode) return;
-    if (win.isDestroyed()) { stopPlay(); return; }
+    if (win.isDestroyed()) {
+      stopPlay();
+      return;
+    }
     step(p, now());
   }
 
@@ -168,16 +226,26 @@ export function createWindowPlay(options) {
     stop,
     finish,
     setFoot,
-    get active() { return s.timer !== null; },
-    get complete() { return s.complete; },
-    get searching() { return s.searching; },
+    get active() {
+      return s.timer !== null;
+    },
+    get complete() {
+      return s.complete;
+    },
+    get searching() {
+      return s.searching;
+    },
     status() {
       if (s.lastError) return { phase: 'error', message: s.lastError };
       if (s.searching) return { phase: 'searching' };
       return { phase: 'playing' };
     },
     // For the tests and the settings page: where the cat plays now.
-    get target() { return s.target ? { ...s.target } : null; },
-    get mode() { return s.mode; },
+    get target() {
+      return s.target ? { ...s.target } : null;
+    },
+    get mode() {
+      return s.mode;
+    },
   };
 }

@@ -6,7 +6,16 @@ import { clamp } from '../core/math.js';
 const INVALID = Object.freeze({ valid: false, dirX: 0, dirY: 0, vecX: 0, vecY: 0 });
 
 export function resolvePointerLook(pointer, stageRect, headX, headY, { depth } = {}) {
-  const nums = [pointer?.x, pointer?.y, stageRect?.left, stageRect?.top, stageRect?.width, stageRect?.height, headX, headY];
+  const nums = [
+    pointer?.x,
+    pointer?.y,
+    stageRect?.left,
+    stageRect?.top,
+    stageRect?.width,
+    stageRect?.height,
+    headX,
+    headY,
+  ];
   if (!nums.every(Number.isFinite) || stageRect.width <= 0 || stageRect.height <= 0) return { ...INVALID };
   const vecX = pointer.x - (stageRect.left + (stageRect.width * (headX + 1)) / 2);
   const vecY = pointer.y - (stageRect.top + (stageRect.height * (1 - headY)) / 2);

@@ -11,14 +11,20 @@ export function hitTestInteractionPart(renderer, x, y) {
   const canvas = renderer?.renderer?.domElement ?? renderer?.canvas;
   if (!THREE || !renderer?.camera || !canvas || !Number.isFinite(x) || !Number.isFinite(y)) return null;
   const rect = canvas.getBoundingClientRect();
-  if (rect.width <= 0 || rect.height <= 0 || x < rect.left || y < rect.top || x > rect.right || y > rect.bottom) return null;
+  if (rect.width <= 0 || rect.height <= 0 || x < rect.left || y < rect.top || x > rect.right || y > rect.bottom)
+    return null;
   const ndc = new THREE.Vector2(((x - rect.left) / rect.width) * 2 - 1, -(((y - rect.top) / rect.height) * 2 - 1));
   const ray = renderer.raycaster ?? new THREE.Raycaster();
   ray.setFromCamera(ndc, renderer.camera);
   const candidates = [];
   // An ear is a record of its meshes; its group holds them all.
-  (renderer.ears ?? []).forEach((ear, i) => candidates.push([ear?.isObject3D ? ear : ear?.group, i === 0 ? 'leftEar' : 'rightEar']));
-  for (const [side, part] of [['L', 'leftHand'], ['R', 'rightHand']]) {
+  (renderer.ears ?? []).forEach((ear, i) =>
+    candidates.push([ear?.isObject3D ? ear : ear?.group, i === 0 ? 'leftEar' : 'rightEar']),
+  );
+  for (const [side, part] of [
+    ['L', 'leftHand'],
+    ['R', 'rightHand'],
+  ]) {
     const paw = renderer.vPaws?.[side];
     for (const key of ['foot', 'core', 'root']) if (paw?.[key]) candidates.push([paw[key], part]);
   }

@@ -30,13 +30,24 @@ export function footLean(side, t) {
   const press = ease((t - 0.72) / 0.28);
   const shift = ease(t / 0.22);
   return {
-    sign, press, shift,
-    shearXY: -sign * 0.035 * shift, shearZY: -0.025 * press, shearYX: 0.065 * shift, height: -0.03 * press,
-    headPitch: 0.045 * shift + 0.025 * press, headDrop: 0.025 * press,
+    sign,
+    press,
+    shift,
+    shearXY: -sign * 0.035 * shift,
+    shearZY: -0.025 * press,
+    shearYX: 0.065 * shift,
+    height: -0.03 * press,
+    headPitch: 0.045 * shift + 0.025 * press,
+    headDrop: 0.025 * press,
   };
 }
 
-export function installSpaceAction(renderer, controller, delegate, clock = () => globalThis.performance?.now?.() ?? Date.now()) {
+export function installSpaceAction(
+  renderer,
+  controller,
+  delegate,
+  clock = () => globalThis.performance?.now?.() ?? Date.now(),
+) {
   const c = controller;
   const action = createSpaceAction(delegate, (now) => {
     c.wake(now);

@@ -52,7 +52,8 @@ export function createDesktopPetCancel(pet, getSize) {
     },
     sync(point) {
       const now = current();
-      if ((now.petting && !was.petting) || now.pressing || was.pressing) anchor = point ? { u: point.u, v: point.v } : anchor;
+      if ((now.petting && !was.petting) || now.pressing || was.pressing)
+        anchor = point ? { u: point.u, v: point.v } : anchor;
       if (!now.petting) anchor = null;
       was = now;
     },

@@ -32,8 +32,10 @@ export function installPetting(renderer, controller, canvas, options = {}) {
   let lastHover = null;
 
   const behavior = () => c.config.behavior ?? {};
-  const enabled = () => (options.isEnabled ? options.isEnabled() !== false : true) && behavior().interactionEnabled !== false;
-  const busy = () => isWindowInteraction(r.windowPose) || Boolean(options.isDesktopFeeding?.()) || Boolean(c.lifeStrike);
+  const enabled = () =>
+    (options.isEnabled ? options.isEnabled() !== false : true) && behavior().interactionEnabled !== false;
+  const busy = () =>
+    isWindowInteraction(r.windowPose) || Boolean(options.isDesktopFeeding?.()) || Boolean(c.lifeStrike);
   const moodOf = (part, mode) => behavior().touchRules?.[part]?.[mode] ?? 'none';
 
   function setCursor(value) {
@@ -49,7 +51,11 @@ export function installPetting(renderer, controller, canvas, options = {}) {
 
   function end(release = true) {
     if (pressedId !== null && release) {
-      try { canvas?.releasePointerCapture?.(pressedId); } catch { /* capture already gone */ }
+      try {
+        canvas?.releasePointerCapture?.(pressedId);
+      } catch {
+        /* capture already gone */
+      }
     }
     pressedId = null;
     origin = null;
@@ -79,76 +85,130 @@ export function installPetting(renderer, controller, canvas, options = {}) {
     setCursor(hoverMood ? 'grab' : '');
   }
 
-  on(canvas, 'pointerdown', (e) => {
-    if (!e.isPrimary || e.button !== 0 || !enabled() || pressedId !== null) return;
-    const part = hit(e.clientX, e.clientY);
-    if (!part) return;
-    // During desktop feeding the configured shortcut belongs to the feeding.
-    if (options.isDesktopFeeding?.()) {
-      const shortcut = options.feedingShortcut?.() ?? DEFAULT_FEEDING_SHORTCUT;
-      if (matchesFeedingClick(shortcut, { ctrlKey: e.ctrlKey, altKey: e.altKey, shiftKey: e.shiftKey, metaKey: e.metaKey })) return;
-    }
-    e.stopPropagation();
-    e.preventDefault();
-    pressedId = e.pointerId;
-    origin = { x: e.clientX, y: e.clientY };
-    try { canvas.setPointerCapture?.(e.pointerId); } catch { /* not capturable */ }
-    if (busy()) return;
-    blockedPart = part;
-    respond(part, 'click', clock());
-  }, listeners);
+  on(
+    canvas,
+    'pointerdown',
+    (e) => {
+      if (!e.isPrimary || e.button !== 0 || !enabled() || pressedId !== null) return;
+      const part = hit(e.clientX, e.clientY);
+      if (!part) return;
+      // During desktop feeding the configured shortcut belongs to the feeding.
+      if (options.isDesktopFeeding?.()) {
+        const shortcut = options.feedingShortcut?.() ?? DEFAULT_FEEDING_SHORTCUT;
+        if (
+          matchesFeedingClick(shortcut, {
+            ctrlKey: e.ctrlKey,
+            altKey: e.altKey,
+            shiftKey: e.shiftKey,
+            metaKey: e.metaKey,
+          })
+        )
+          return;
+      }
+      e.stopPropagation();
+      e.preventDefault();
+      pressedId = e.pointerId;
+      origin = { x: e.clientX, y: e.clientY };
+      try {
+        canvas.setPointerCapture?.(e.pointerId);
+      } catch {
+        /* not capturable */
+      }
+      if (busy()) return;
+      blockedPart = part;
+      respond(part, 'click', clock());
+    },
+    listeners,
+  );
 
-  on(canvas, 'pointermove', (e) => {
-    if (e.pointerId !== pressedId) return;
-    if (!(e.buttons & 1)) {
-      end(true);
-      return;
-    }
-    if (dragHandler && origin && Math.hypot(e.clientX - origin.x, e.clientY - origin.y) >= DRAG_THRESHOLD_PX) {
-      const from = origin;
-      end(false);
-      dragHandler(e, from);
-    }
-  }, listeners);
+  on(
+    canvas,
+    'pointermove',
+    (e) => {
+      if (e.pointerId !== pressedId) return;
+      if (!(e.buttons & 1)) {
+        end(true);
+        return;
+      }
+      if (dragHandler && origin && Math.hypot(e.clientX - origin.x, e.clientY - origin.y) >= DRAG_THRESHOLD_PX) {
+        const from = origin;
+        end(false);
+        dragHandler(e, from);
+      }
+    },
+    listeners,
+  );
 
-  on(canvas, 'pointerleave', () => {
-    if (pressedId !== null) return;
-    hoverPart = null;
-    hoverMood = null;
-    blockedPart = null;
-    lastHover = null;
-    setCursor('');
-  }, listeners);
+  on(
+    canvas,
+    'pointerleave',
+    () => {
+      if (pressedId !== null) return;
+      hoverPart = null;
+      hoverMood = null;
+      blockedPart = null;
+      lastHover = null;
+      setCursor('');
+    },
+    listeners,
+  );
   for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
-    on(canvas, type, (e) => { if (e.pointerId === pressedId) end(true); }, listeners);
+    on(
+      canvas,
+      type,
+      (e) => {
+        if (e.pointerId === pressedId) end(true);
+      },
+      listeners,
+    );
   }
-  on(view, 'blur', () => {
-    end(true);
-    blockedPart = null;
-  }, listeners);
+  on(
+    view,
+    'blur',
+    () => {
+      end(true);
+      blockedPart = null;
+    },
+    listeners,
+  );
 
   // The rub: while petted, each move sets the petted side and feeds the impulse.
   let lastRub = null;
-  on(canvas, 'pointermove', (e) => {
-    if (!c.pet) {
-      lastRub = null;
-      return;
-    }
-    const headX = options.headCenterX?.() ?? (() => {
-      const rect = canvas.getBoundingClientRect?.();
-      return rect ? rect.left + rect.width / 2 : 0;
-    })();
-    c.petSide = e.clientX < headX ? 1 : -1;
-    const moved = lastRub ? Math.hypot(e.clientX - lastRub.x, e.clientY - lastRub.y) : 0;
-    lastRub = { x: e.clientX, y: e.clientY };
-    r.petRubImpulse = clamp((r.petRubImpulse ?? 0) + Math.min(0.015 * moved, 0.3), 0, 1);
-  }, listeners);
+  on(
+    canvas,
+    'pointermove',
+    (e) => {
+      if (!c.pet) {
+        lastRub = null;
+        return;
+      }
+      const headX =
+        options.headCenterX?.() ??
+        (() => {
+          const rect = canvas.getBoundingClientRect?.();
+          return rect ? rect.left + rect.width / 2 : 0;
+        })();
+      c.petSide = e.clientX < headX ? 1 : -1;
+      const moved = lastRub ? Math.hypot(e.clientX - lastRub.x, e.clientY - lastRub.y) : 0;
+      lastRub = { x: e.clientX, y: e.clientY };
+      r.petRubImpulse = clamp((r.petRubImpulse ?? 0) + Math.min(0.015 * moved, 0.3), 0, 1);
+    },
+    listeners,
+  );
 
   return {
-    get active() { return pressedId !== null || (hoverPart !== null && hoverMood !== null); },
-    get hoveringHappy() { return hoverMood === 'happy'; },
-    get pressing() { return pressedId !== null; },
-    get hoveredPart() { return hoverPart; },
+    get active() {
+      return pressedId !== null || (hoverPart !== null && hoverMood !== null);
+    },
+    get hoveringHappy() {
+      return hoverMood === 'happy';
+    },
+    get pressing() {
+      return pressedId !== null;
+    },
+    get hoveredPart() {
+      return hoverPart;
+    },
     hover,
     update() {
       if (lastHover && pressedId === null) hover(lastHover.x, lastHover.y);

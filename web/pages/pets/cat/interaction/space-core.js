@@ -9,7 +9,12 @@ const RELEASE_MIN = { foot: 340, tail: 140 };
 const RETURN_MS = { foot: 300, tail: 180 };
 
 function isSpace(event) {
-  return event && event.type === 'key' && (event.code === 'Space' || ((event.code === undefined || event.code === null || event.code === '') && event.scan === 57));
+  return (
+    event &&
+    event.type === 'key' &&
+    (event.code === 'Space' ||
+      ((event.code === undefined || event.code === null || event.code === '') && event.scan === 57))
+  );
 }
 
 export function createSpaceAction(delegate, onStrike) {
@@ -23,9 +28,15 @@ export function createSpaceAction(delegate, onStrike) {
   }
 
   return {
-    get mode() { return s.mode; },
-    get side() { return s.side; },
-    get state() { return { ...s }; },
+    get mode() {
+      return s.mode;
+    },
+    get side() {
+      return s.side;
+    },
+    get state() {
+      return { ...s };
+    },
     input(event, now) {
       if (!event) return false;
       if (event.type === 'clear') {
@@ -89,7 +100,8 @@ export function createSpaceAction(delegate, onStrike) {
       const back = s.end !== null && now > s.end;
       let t;
       if (calm) t = 1;
-      else if (mode === 'foot') t = back ? 1 - (now - s.end) / RETURN_MS.foot : clamp((now - s.start) / FOOT_PRESS_MS, 0, 1);
+      else if (mode === 'foot')
+        t = back ? 1 - (now - s.end) / RETURN_MS.foot : clamp((now - s.start) / FOOT_PRESS_MS, 0, 1);
       else t = back ? 1 - smooth(0, 1, (now - s.end) / RETURN_MS.tail) : smooth(0, 1, (now - s.start) / 100);
       t = clamp(t, 0, 1);
       lastT = t;

@@ -33,5 +33,7 @@ export function installFloorTailSlam(renderer) {
     pokePose: (p) => 0.35 * p,
     slamSwayDamp: (windUp, tap) => Math.max(windUp, tap),
   };
-  return () => { renderer.tailShapes = previous; };
+  return () => {
+    renderer.tailShapes = previous;
+  };
 }

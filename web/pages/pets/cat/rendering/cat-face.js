@@ -12,7 +12,7 @@ const STRIPES = [
   [0.12, 0.47, 0.025, 0.12, -0.13],
   [0.29, 0.41, 0.03, 0.09, -0.42],
   [0.62, 0.02, 0.09, 0.022, 0.22],
-  [0.60, -0.08, 0.07, 0.018, 0.32],
+  [0.6, -0.08, 0.07, 0.018, 0.32],
 ];
 
 export function buildHead() {
@@ -80,14 +80,29 @@ export function createPatchGeometry(THREE) {
 }
 
 function outline(shape, angle) {
-  const c = Math.cos(angle); const s = Math.sin(angle);
+  const c = Math.cos(angle);
+  const s = Math.sin(angle);
   if (shape === 'triangle' || shape === 'diamond') {
-    const pts = shape === 'triangle' ? [[-1, 0.7], [0, -1], [1, 0.7]] : [[0, 1], [-1, 0], [0, -1], [1, 0]];
+    const pts =
+      shape === 'triangle'
+        ? [
+            [-1, 0.7],
+            [0, -1],
+            [1, 0.7],
+          ]
+        : [
+            [0, 1],
+            [-1, 0],
+            [0, -1],
+            [1, 0],
+          ];
     // The polygon's boundary point along the ray at `angle`.
     let best = 1;
     for (let i = 0; i < pts.length; i += 1) {
-      const [ax, ay] = pts[i]; const [bx, by] = pts[(i + 1) % pts.length];
-      const ex = bx - ax; const ey = by - ay;
+      const [ax, ay] = pts[i];
+      const [bx, by] = pts[(i + 1) % pts.length];
+      const ex = bx - ax;
+      const ey = by - ay;
       const den = c * ey - s * ex;
       if (Math.abs(den) < 1e-9) continue;
       const t = (ax * ey - ay * ex) / den;
@@ -112,22 +127,35 @@ export function rasterizeCoatPatch(mesh, cx, cy, rx, ry, turn = 0, lift = 0.004)
   const ay = normalize([0, 1, -n[1] / nz]);
   const shape = mesh.userData.patchShape ?? 'circle';
   const out = mesh.geometry.getAttribute('position').array;
-  const ct = Math.cos(turn); const st = Math.sin(turn);
+  const ct = Math.cos(turn);
+  const st = Math.sin(turn);
   const put = (i, px, py, pz) => {
     const m = Math.sqrt(headMetric(px / R.x, py / R.y, power) + (pz / R.z) ** 2) || 1;
-    let x = px / m; let y = py / m; let z = pz / m;
+    let x = px / m;
+    let y = py / m;
+    let z = pz / m;
     const nn = headNormal(R, x, y, Math.max(0.001, z), power);
-    x += nn[0] * lift; y += nn[1] * lift; z += nn[2] * lift;
-    out[i * 3] = x; out[i * 3 + 1] = y; out[i * 3 + 2] = z;
+    x += nn[0] * lift;
+    y += nn[1] * lift;
+    z += nn[2] * lift;
+    out[i * 3] = x;
+    out[i * 3 + 1] = y;
+    out[i * 3 + 2] = z;
   };
   put(0, x0, y0, z0);
   for (let r = 1; r <= PATCH_RINGS; r += 1) {
     for (let k = 0; k < PATCH_SECTORS; k += 1) {
       const [ux, uy] = outline(shape, (2 * Math.PI * k) / PATCH_SECTORS);
-      const lx = ux * rx * r / PATCH_RINGS; const ly = uy * ry * r / PATCH_RINGS;
-      const tx = lx * ct - ly * st; const ty = lx * st + ly * ct;
-      put(1 + (r - 1) * PATCH_SECTORS + k,
-        x0 + ax[0] * tx + ay[0] * ty, y0 + ax[1] * tx + ay[1] * ty, z0 + ax[2] * tx + ay[2] * ty);
+      const lx = (ux * rx * r) / PATCH_RINGS;
+      const ly = (uy * ry * r) / PATCH_RINGS;
+      const tx = lx * ct - ly * st;
+      const ty = lx * st + ly * ct;
+      put(
+        1 + (r - 1) * PATCH_SECTORS + k,
+        x0 + ax[0] * tx + ay[0] * ty,
+        y0 + ax[1] * tx + ay[1] * ty,
+        z0 + ax[2] * tx + ay[2] * ty,
+      );
     }
   }
   mesh.geometry.getAttribute('position').needsUpdate = true;
@@ -155,11 +183,16 @@ export function buildFace() {
   for (const s of [-1, 1]) {
     const iris = this.M.eyeRing.clone();
     const eye = {
-      side: s, iris,
-      ring: patch(iris, 3), hole: patch(this.M.eyeHole, 4),
+      side: s,
+      iris,
+      ring: patch(iris, 3),
+      hole: patch(this.M.eyeHole, 4),
       sparks: [patch(this.M.eyeSpark, 5), patch(this.M.eyeSpark, 5)],
-      lid: patch(this.M.lid, 6), angryLid: patch(this.M.lid, 6), blush: patch(this.M.blush, 4),
-      cx: s * 0.36, cy: 0.06,
+      lid: patch(this.M.lid, 6),
+      angryLid: patch(this.M.lid, 6),
+      blush: patch(this.M.blush, 4),
+      cx: s * 0.36,
+      cy: 0.06,
     };
     eye.lid.visible = false;
     eye.angryLid.visible = false;
@@ -187,8 +220,24 @@ export function layoutFace(lid = 0) {
     const ry = 0.15 * Math.max(0.08, open);
     this.rasterizeCoatPatch(eye.ring, eye.cx, eye.cy, 0.14, ry, 0, 0.004);
     this.rasterizeCoatPatch(eye.hole, eye.cx, eye.cy, 0.085, ry * 0.6, 0, 0.006);
-    this.rasterizeCoatPatch(eye.sparks[0], eye.cx + 0.04, eye.cy + ry * 0.35, 0.03, 0.03 * Math.max(0.2, open), 0, 0.009);
-    this.rasterizeCoatPatch(eye.sparks[1], eye.cx - 0.035, eye.cy - ry * 0.3, 0.014, 0.014 * Math.max(0.2, open), 0, 0.009);
+    this.rasterizeCoatPatch(
+      eye.sparks[0],
+      eye.cx + 0.04,
+      eye.cy + ry * 0.35,
+      0.03,
+      0.03 * Math.max(0.2, open),
+      0,
+      0.009,
+    );
+    this.rasterizeCoatPatch(
+      eye.sparks[1],
+      eye.cx - 0.035,
+      eye.cy - ry * 0.3,
+      0.014,
+      0.014 * Math.max(0.2, open),
+      0,
+      0.009,
+    );
     for (const m of [eye.hole, ...eye.sparks]) m.visible = open > 0.2;
   }
   if (this.nose) {

@@ -51,19 +51,40 @@ export function createFlexibleTube(THREE, material, order = 0) {
 const AXES = [null, [0, 0, 1], [1, 0, 0], [0, 1, 0]];
 export function ringFrame(tangent, ref, out = null) {
   const f = out ?? { tangent: [0, 0, 0], normal: [0, 0, 0], binormal: [0, 0, 0] };
-  const t = f.tangent; const n = f.normal; const b = f.binormal;
+  const t = f.tangent;
+  const n = f.normal;
+  const b = f.binormal;
   const tl = Math.hypot(tangent[0], tangent[1], tangent[2]);
-  if (tl > 1e-9) { t[0] = tangent[0] / tl; t[1] = tangent[1] / tl; t[2] = tangent[2] / tl; } else { t[0] = 0; t[1] = 1; t[2] = 0; }
+  if (tl > 1e-9) {
+    t[0] = tangent[0] / tl;
+    t[1] = tangent[1] / tl;
+    t[2] = tangent[2] / tl;
+  } else {
+    t[0] = 0;
+    t[1] = 1;
+    t[2] = 0;
+  }
   let found = false;
   for (let i = 0; i < AXES.length && !found; i += 1) {
     const axis = i === 0 ? ref : AXES[i];
     if (!axis) continue;
     const dot = axis[0] * t[0] + axis[1] * t[1] + axis[2] * t[2];
-    const x = axis[0] - dot * t[0]; const y = axis[1] - dot * t[1]; const z = axis[2] - dot * t[2];
+    const x = axis[0] - dot * t[0];
+    const y = axis[1] - dot * t[1];
+    const z = axis[2] - dot * t[2];
     const l = Math.hypot(x, y, z);
-    if (l > 1e-9 && Math.abs(dot) < 0.999) { n[0] = x / l; n[1] = y / l; n[2] = z / l; found = true; }
+    if (l > 1e-9 && Math.abs(dot) < 0.999) {
+      n[0] = x / l;
+      n[1] = y / l;
+      n[2] = z / l;
+      found = true;
+    }
   }
-  if (!found) { n[0] = 1; n[1] = 0; n[2] = 0; }
+  if (!found) {
+    n[0] = 1;
+    n[1] = 0;
+    n[2] = 0;
+  }
   b[0] = t[1] * n[2] - t[2] * n[1];
   b[1] = t[2] * n[0] - t[0] * n[2];
   b[2] = t[0] * n[1] - t[1] * n[0];
@@ -77,7 +98,15 @@ const scratchEnd = [0, 0, 0];
 const scratchEndTangent = [0, 1, 0];
 const scratchVec = [0, 0, 0];
 const read = (v, out) => {
-  if (Array.isArray(v) || ArrayBuffer.isView(v)) { out[0] = v[0]; out[1] = v[1]; out[2] = v[2]; } else { out[0] = v.x; out[1] = v.y; out[2] = v.z; }
+  if (Array.isArray(v) || ArrayBuffer.isView(v)) {
+    out[0] = v[0];
+    out[1] = v[1];
+    out[2] = v[2];
+  } else {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+  }
   return out;
 };
 
@@ -98,23 +127,40 @@ export function writeTube(positions, path, radiusFn, ref, clearance) {
       ringFrame(read(path.tangent(t), scratchVec), refA, frame);
       radius = Math.max(0, Number(radiusFn(t)) || 0);
       if (r === TUBE_SEGMENTS) {
-        end[0] = centre[0]; end[1] = centre[1]; end[2] = centre[2];
-        endTangent[0] = frame.tangent[0]; endTangent[1] = frame.tangent[1]; endTangent[2] = frame.tangent[2];
+        end[0] = centre[0];
+        end[1] = centre[1];
+        end[2] = centre[2];
+        endTangent[0] = frame.tangent[0];
+        endTangent[1] = frame.tangent[1];
+        endTangent[2] = frame.tangent[2];
         endRadius = radius;
       }
     } else {
-      const angle = ((r - TUBE_SEGMENTS) / TUBE_CAP_RINGS) * Math.PI / 2;
+      const angle = (((r - TUBE_SEGMENTS) / TUBE_CAP_RINGS) * Math.PI) / 2;
       const lift = endRadius * Math.sin(angle);
-      centre[0] = end[0] + endTangent[0] * lift; centre[1] = end[1] + endTangent[1] * lift; centre[2] = end[2] + endTangent[2] * lift;
+      centre[0] = end[0] + endTangent[0] * lift;
+      centre[1] = end[1] + endTangent[1] * lift;
+      centre[2] = end[2] + endTangent[2] * lift;
       radius = r === TUBE_RINGS - 1 ? 0 : endRadius * Math.cos(angle);
     }
-    let c0 = centre[0]; let c1 = centre[1]; let c2 = centre[2];
+    let c0 = centre[0];
+    let c1 = centre[1];
+    let c2 = centre[2];
     if (clearance) {
       const moved = clearance(centre);
-      if (moved && moved !== centre) { const m = read(moved, scratchVec); c0 = m[0]; c1 = m[1]; c2 = m[2]; }
-      else { c0 = centre[0]; c1 = centre[1]; c2 = centre[2]; }
+      if (moved && moved !== centre) {
+        const m = read(moved, scratchVec);
+        c0 = m[0];
+        c1 = m[1];
+        c2 = m[2];
+      } else {
+        c0 = centre[0];
+        c1 = centre[1];
+        c2 = centre[2];
+      }
     }
-    const n = frame.normal; const b = frame.binormal;
+    const n = frame.normal;
+    const b = frame.binormal;
     for (let k = 0; k < TUBE_SIDES; k += 1) {
       const c = COS[k] * radius;
       const s = SIN[k] * radius;
@@ -143,8 +189,14 @@ export function createTubeDeformer() {
 // functions.
 export function curvePath(curve) {
   return {
-    point: (t) => { const p = curve.getPoint(t); return [p.x, p.y, p.z]; },
-    tangent: (t) => { const p = curve.getTangent(t); return [p.x, p.y, p.z]; },
+    point: (t) => {
+      const p = curve.getPoint(t);
+      return [p.x, p.y, p.z];
+    },
+    tangent: (t) => {
+      const p = curve.getTangent(t);
+      return [p.x, p.y, p.z];
+    },
   };
 }
 
@@ -159,8 +211,12 @@ export function sampleRadiusProfile(points) {
     const u = (s / 120) * (n - 1);
     const i = Math.min(n - 2, Math.floor(u));
     const t = u - i;
-    const p0 = at(i - 1); const p1 = at(i); const p2 = at(i + 1); const p3 = at(i + 2);
-    const cr = (a, b, c, d) => 0.5 * ((2 * b) + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t * t + (-a + 3 * b - 3 * c + d) * t * t * t);
+    const p0 = at(i - 1);
+    const p1 = at(i);
+    const p2 = at(i + 1);
+    const p3 = at(i + 2);
+    const cr = (a, b, c, d) =>
+      0.5 * (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t * t + (-a + 3 * b - 3 * c + d) * t * t * t);
     samples.push([cr(p0[0], p1[0], p2[0], p3[0]), cr(p0[1], p1[1], p2[1], p3[1])]);
   }
   return (y) => {

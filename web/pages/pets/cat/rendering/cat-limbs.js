@@ -19,7 +19,18 @@ export function buildFrontPawRig() {
     addEllipsoid(THREE, foot, this.M.paw, [0.2, 0.11, 0.31], [0, 0, 0]).renderOrder = 3;
     foot.scale.setScalar(0.92);
     this.scene.add(rim, core, foot);
-    paws[side] = { side, rim, core, root, foot, pos: [...REST[side]], from: [...REST[side]], lastStrikeSeq: 0, curve: null, path: null };
+    paws[side] = {
+      side,
+      rim,
+      core,
+      root,
+      foot,
+      pos: [...REST[side]],
+      from: [...REST[side]],
+      lastStrikeSeq: 0,
+      curve: null,
+      path: null,
+    };
   }
   this.vPaws = paws;
   this.poseFrontPawRig();
@@ -37,7 +48,7 @@ const spread = (v) => (Number.isFinite(v) ? (((v % 97) + 97) % 97) / 97 : 0.5);
 export function resolvePawDestination(target, side) {
   const rest = REST[side] ?? REST.R;
   if (!target) return { x: rest[0], z: rest[2] };
-  const key = target.code ? this.findDeskKey?.(target.code) ?? this.keyMap?.get(target.code) : null;
+  const key = target.code ? (this.findDeskKey?.(target.code) ?? this.keyMap?.get(target.code)) : null;
   if (key) return { x: key.x + 0.3 * (Number.isFinite(target.spaceOffsetDir) ? target.spaceOffsetDir : 0), z: key.z };
   const s = Math.sign(rest[0]) || 1;
   return { x: s * (0.48 + 0.5 * spread(target.privX)), z: this.KB.z0 + 0.32 + 0.4 * spread(target.privY) };
@@ -53,14 +64,23 @@ export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washi
     return;
   }
   const THREE = this.THREE;
-  const scratch = this.legScratch ??= {
-    q: new THREE.Quaternion(), q0: new THREE.Quaternion(), e: new THREE.Euler(), v: new THREE.Vector3(),
-    a: [0, 0, 0], b: [0, 0, 0], c: [0, 0, 0], pt: [0, 0, 0], tan: [0, 0, 0],
-  };
+  const scratch = (this.legScratch ??= {
+    q: new THREE.Quaternion(),
+    q0: new THREE.Quaternion(),
+    e: new THREE.Euler(),
+    v: new THREE.Vector3(),
+    a: [0, 0, 0],
+    b: [0, 0, 0],
+    c: [0, 0, 0],
+    pt: [0, 0, 0],
+    tan: [0, 0, 0],
+  });
   const s = paw.side === 'L' ? -1 : 1;
   const b = paw.pos;
   const a = scratch.a;
-  a[0] = shoulder[0]; a[1] = shoulder[1]; a[2] = shoulder[2];
+  a[0] = shoulder[0];
+  a[1] = shoulder[1];
+  a[2] = shoulder[2];
   // 3. the foot: neutral, turned with the cat by the pose blend
   const foot = paw.foot;
   foot.position.set(b[0], b[1], b[2]);
@@ -72,8 +92,11 @@ export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washi
     foot.quaternion.identity();
   }
   if (washing > 0.001) foot.rotateX(-1.1 * washing);
-  if (gripping) { foot.rotation.x -= 1.1; }
-  if (this.sleepPoseSolver?.sideWeight > 0) foot.rotateX((paw.side === 'L' ? -0.23 : 0.3) * this.sleepPoseSolver.sideWeight);
+  if (gripping) {
+    foot.rotation.x -= 1.1;
+  }
+  if (this.sleepPoseSolver?.sideWeight > 0)
+    foot.rotateX((paw.side === 'L' ? -0.23 : 0.3) * this.sleepPoseSolver.sideWeight);
   // 4. rim shell of the foot
   const lifted = Math.max(smoothstep(0.25, 0.7, b[1]), blend);
   const rim = foot.children[0];
@@ -83,10 +106,14 @@ export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washi
   }
   // 5. the leg ends at the back of the paw
   const tip = scratch.b;
-  tip[0] = b[0]; tip[1] = b[1] + 0.046 * (1 - 0.6 * blend); tip[2] = b[2] - 0.092 * (1 - 0.5 * blend);
+  tip[0] = b[0];
+  tip[1] = b[1] + 0.046 * (1 - 0.6 * blend);
+  tip[2] = b[2] - 0.092 * (1 - 0.5 * blend);
   if (licking) tip[1] -= 0.03;
   // 6. bend
-  const dx = tip[0] - a[0]; const dy = tip[1] - a[1]; const dz = tip[2] - a[2];
+  const dx = tip[0] - a[0];
+  const dy = tip[1] - a[1];
+  const dz = tip[2] - a[2];
   const chord = Math.hypot(dx, dy, dz);
   const bend = 0.22 * Math.sqrt(Math.max(0, LEG_LENGTH * LEG_LENGTH - chord * chord));
   const dir = scratch.v.set(0.3 * s, -0.25, 0.9).normalize();
@@ -98,20 +125,25 @@ export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washi
   if (paw.side === 'R' && this.sleepPoseSolver) c[1] -= 0.2 * this.sleepPoseSolver.sideWeight;
   const out = smoothstep(0.6, 1, Math.hypot(dx, dz));
   if (blend < 0.5) c[2] = Math.max(c[2], tip[2] + 0.32 * (1 - out) * (1 - lifted));
-  const pt = scratch.pt; const tan = scratch.tan;
-  const path = paw.path ??= {
+  const pt = scratch.pt;
+  const tan = scratch.tan;
+  const path = (paw.path ??= {
     point: (t) => {
       const u = 1 - t;
-      const A = paw.curve.a; const C = paw.curve.c; const B = paw.curve.b;
+      const A = paw.curve.a;
+      const C = paw.curve.c;
+      const B = paw.curve.b;
       for (let i = 0; i < 3; i += 1) pt[i] = u * u * A[i] + 2 * u * t * C[i] + t * t * B[i];
       return pt;
     },
     tangent: (t) => {
-      const A = paw.curve.a; const C = paw.curve.c; const B = paw.curve.b;
+      const A = paw.curve.a;
+      const C = paw.curve.c;
+      const B = paw.curve.b;
       for (let i = 0; i < 3; i += 1) tan[i] = 2 * (1 - t) * (C[i] - A[i]) + 2 * t * (B[i] - C[i]);
       return tan;
     },
-  };
+  });
   paw.curve = { a, b: tip, c };
   paw.typingCurve = paw.curve;
   // 8. radii
@@ -130,7 +162,9 @@ function smoothstep(a, b, v) {
   return t * t * (3 - 2 * t);
 }
 
-function mix(a, b, t) { return a + (b - a) * t; }
+function mix(a, b, t) {
+  return a + (b - a) * t;
+}
 
 export function buildHindFeet() {
   const THREE = this.THREE;
@@ -157,7 +191,9 @@ export function contactShadowPixels(size = 96) {
     for (let x = 0; x < size; x += 1) {
       const r = Math.hypot(x + 0.5 - half, y + 0.5 - half) / half;
       const i = (y * size + x) * 4;
-      data[i] = 30; data[i + 1] = 37; data[i + 2] = 49;
+      data[i] = 30;
+      data[i + 1] = 37;
+      data[i + 2] = 49;
       data[i + 3] = Math.round(72 * Math.max(0, 1 - r * r) ** 2);
     }
   }

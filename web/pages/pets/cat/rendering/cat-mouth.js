@@ -9,7 +9,10 @@ export function createCatMouth(cat) {
   const tubes = new Map();
   for (const style of MOUTH_STYLES) {
     if (!style.points?.length) continue;
-    const curve = new THREE.CatmullRomCurve3(style.points.map(([x, y]) => new THREE.Vector3(x, y, 0)), Boolean(style.closed));
+    const curve = new THREE.CatmullRomCurve3(
+      style.points.map(([x, y]) => new THREE.Vector3(x, y, 0)),
+      Boolean(style.closed),
+    );
     const mesh = new THREE.Mesh(new THREE.TubeGeometry(curve, 36, 0.012, 8, Boolean(style.closed)), material);
     mesh.visible = false;
     mesh.renderOrder = 6;
@@ -48,9 +51,17 @@ export function createCatMouth(cat) {
   };
   const api = {
     group,
-    set(style) { cat.config.mouthStyle = normalizeMouthStyle(style); show(); },
-    setPosition(value) { cat.config.mouthPosition = normalizeMouthPosition(value); place(); },
-    setColor(color) { material.color.set(typeof color === 'string' ? color : '#ffffff'); },
+    set(style) {
+      cat.config.mouthStyle = normalizeMouthStyle(style);
+      show();
+    },
+    setPosition(value) {
+      cat.config.mouthPosition = normalizeMouthPosition(value);
+      place();
+    },
+    setColor(color) {
+      material.color.set(typeof color === 'string' ? color : '#ffffff');
+    },
     setDrawing() {},
     // frame: the painted frame; its social pose's yawn opens the mouth.
     update(frame) {
@@ -59,7 +70,9 @@ export function createCatMouth(cat) {
       place();
       show();
     },
-    get opening() { return opening; },
+    get opening() {
+      return opening;
+    },
     cavity,
     dispose() {
       for (const mesh of tubes.values()) mesh.geometry.dispose();

@@ -9,7 +9,13 @@ import { createTubeDeformer, createFlexibleTube, sampleRadiusProfile } from './c
 import { buildBody, deformTorsoSurface } from './cat-body.js';
 import { buildHead, buildFace, rasterizeCoatPatch, layoutFace } from './cat-face.js';
 import { buildTail, updateTailSurface, setTailShape } from './cat-tail.js';
-import { buildFrontPawRig, poseFrontPawRig, resolvePawDestination, buildHindFeet, buildContactShadow } from './cat-limbs.js';
+import {
+  buildFrontPawRig,
+  poseFrontPawRig,
+  resolvePawDestination,
+  buildHindFeet,
+  buildContactShadow,
+} from './cat-limbs.js';
 import { buildWhiskers, applyWhiskers } from './cat-whiskers.js';
 import { createCatMouth } from './cat-mouth.js';
 import { disposeEarDrawings } from './ear-shape.js';
@@ -38,14 +44,32 @@ import { createDeskRug } from '../accessories/desk-rug.js';
 import { createKeyboardStyle } from '../accessories/keyboard-style.js';
 import { TOY_ACTIONS } from '../toys/toy-actions.js';
 
-const FACE_LAYERS = { earInner: 1, eyeRing: 1, eyeShut: 1, eyeHole: 2, eyeSpark: 4, lid: 3, nose: 2, stripe: 1, blush: 1 };
+const FACE_LAYERS = {
+  earInner: 1,
+  eyeRing: 1,
+  eyeShut: 1,
+  eyeHole: 2,
+  eyeSpark: 4,
+  lid: 3,
+  nose: 2,
+  stripe: 1,
+  blush: 1,
+};
 
 function createPalette(THREE, tex) {
   const basic = (color, side = THREE.FrontSide, extra = {}) => new THREE.MeshBasicMaterial({ color, side, ...extra });
-  const layer = (color, n) => basic(color, THREE.FrontSide, { polygonOffset: true, polygonOffsetFactor: -3 * n, polygonOffsetUnits: -3 * n });
+  const layer = (color, n) =>
+    basic(color, THREE.FrontSide, { polygonOffset: true, polygonOffsetFactor: -3 * n, polygonOffsetUnits: -3 * n });
   const colors = {
-    earInner: '#9e959a', eyeRing: '#ffffff', eyeShut: '#ffffff', eyeHole: '#111111', eyeSpark: '#ffffff',
-    lid: '#111111', nose: '#ffffff', stripe: '#585652', blush: '#f08f9c',
+    earInner: '#9e959a',
+    eyeRing: '#ffffff',
+    eyeShut: '#ffffff',
+    eyeHole: '#111111',
+    eyeSpark: '#ffffff',
+    lid: '#111111',
+    nose: '#ffffff',
+    stripe: '#585652',
+    blush: '#f08f9c',
   };
   const M = {
     body: basic('#ffffff', THREE.DoubleSide, { map: tex.body.texture }),
@@ -59,7 +83,10 @@ function createPalette(THREE, tex) {
     whisker: basic('#f7f5ef'),
     whiskerOut: basic('#7d7a74'),
     tongue: basic('#f08a98'),
-    hpMain: basic('#6fa382'), hpAccent: basic('#b6dfc5'), hpCushion: basic('#2a2927'), hpMetal: basic('#c9cdd3'),
+    hpMain: basic('#6fa382'),
+    hpAccent: basic('#b6dfc5'),
+    hpCushion: basic('#2a2927'),
+    hpMetal: basic('#c9cdd3'),
     hpRim: basic('#1b1a18', THREE.BackSide),
   };
   for (const [key, n] of Object.entries(FACE_LAYERS)) {
@@ -125,7 +152,14 @@ export class FernWickCatRenderer {
     this.CAM = new THREE.Vector3(CAM.x, CAM.y, CAM.z);
     this.LOOK = new THREE.Vector3(LOOK.x, LOOK.y, LOOK.z);
     this.cameraTarget = this.LOOK.clone();
-    Object.assign(this, { orbitYaw: 0, orbitPitch: 0, sideView: 0, approachViewBlend: 0, adventureViewBlend: 0, previewPan: { x: 0, y: 0 } });
+    Object.assign(this, {
+      orbitYaw: 0,
+      orbitPitch: 0,
+      sideView: 0,
+      approachViewBlend: 0,
+      adventureViewBlend: 0,
+      previewPan: { x: 0, y: 0 },
+    });
     this.raycaster = new THREE.Raycaster();
     this.bodyTex = coatCanvas(THREE, doc);
     this.headTex = coatCanvas(THREE, doc);
@@ -135,15 +169,64 @@ export class FernWickCatRenderer {
 
     // animation state
     Object.assign(this, {
-      phase: 0, turn: 0, nod: 0, tilt: 0, lid: 0, lidDir: 1, gazeX: 0, gazeY: 0, mouseLean: 0, sx: 0, fwd: 0, fwdGoal: 0.16,
-      tailDown: 0, happyBlend: 0, interactionHappyBlend: 0, angryBlend: 0, mouseFocusBlend: 0, tailFluffBlend: 0,
-      isDragging: false, dragBlend: 0, dragVx: 0, dragVy: 0, dragOffsetX: 0, dragOffsetY: 0, dragSwing: 0, dragSwingVel: 0,
-      dragStretch: 0, dragBounce: 0, dragBounceVel: 0, dragShakeIntensity: 0, tailDragLag: 0,
-      bellyBlend: 0, stretchBlend: 0, bellyRubBlend: 0, petSpringPos: 0, petSpringVel: 0, petSideSmooth: 0, petRubImpulse: 0,
-      toyBlend: 0, toyCrouch: 0, toyShift: 0, toyRequestedAt: -Infinity, toys: new Map(), activeToy: null,
-      tailTapFlash: new Map(), particles: [], chips: [], pointerPressedKeys: new Map(),
-      windowPose: null, desktopDemo: null, taskOverlay: null, lifeState: null, lifeStrikeKeyAt: -Infinity,
-      previewDeskVisible: true, restingRugAmount: 0, feedingContact: null, lastSize: null, raf: 0,
+      phase: 0,
+      turn: 0,
+      nod: 0,
+      tilt: 0,
+      lid: 0,
+      lidDir: 1,
+      gazeX: 0,
+      gazeY: 0,
+      mouseLean: 0,
+      sx: 0,
+      fwd: 0,
+      fwdGoal: 0.16,
+      tailDown: 0,
+      happyBlend: 0,
+      interactionHappyBlend: 0,
+      angryBlend: 0,
+      mouseFocusBlend: 0,
+      tailFluffBlend: 0,
+      isDragging: false,
+      dragBlend: 0,
+      dragVx: 0,
+      dragVy: 0,
+      dragOffsetX: 0,
+      dragOffsetY: 0,
+      dragSwing: 0,
+      dragSwingVel: 0,
+      dragStretch: 0,
+      dragBounce: 0,
+      dragBounceVel: 0,
+      dragShakeIntensity: 0,
+      tailDragLag: 0,
+      bellyBlend: 0,
+      stretchBlend: 0,
+      bellyRubBlend: 0,
+      petSpringPos: 0,
+      petSpringVel: 0,
+      petSideSmooth: 0,
+      petRubImpulse: 0,
+      toyBlend: 0,
+      toyCrouch: 0,
+      toyShift: 0,
+      toyRequestedAt: -Infinity,
+      toys: new Map(),
+      activeToy: null,
+      tailTapFlash: new Map(),
+      particles: [],
+      chips: [],
+      pointerPressedKeys: new Map(),
+      windowPose: null,
+      desktopDemo: null,
+      taskOverlay: null,
+      lifeState: null,
+      lifeStrikeKeyAt: -Infinity,
+      previewDeskVisible: true,
+      restingRugAmount: 0,
+      feedingContact: null,
+      lastSize: null,
+      raf: 0,
     });
 
     // 4. coat and ear base rotation
@@ -219,14 +302,19 @@ export class FernWickCatRenderer {
     Object.assign(this.config, patch);
     const c = this.config;
     if ('keyboardLayout' in patch || c.keyboardLayout) c.showNumpad = c.keyboardLayout === 'full';
-    if (typeof patch.skin === 'string' && patch.skin && this.activeSkin && patch !== this.config) this.setSkin(patch.skin);
+    if (typeof patch.skin === 'string' && patch.skin && this.activeSkin && patch !== this.config)
+      this.setSkin(patch.skin);
     if ('eyeState' in patch || 'eyeSequence' in patch) this.eyePlayer?.setOptions(patch);
     if (['headphoneStyle', 'headphoneColor', 'headphoneMode'].some((k) => k in patch)) {
       this.setHeadphoneConfig(c.headphoneStyle || 'classic', c.headphoneColor || '#6fa382', c.headphoneMode || 'off');
     }
-    if (['deskThemePreset', 'deskBaseColor', 'deskKeyColor', 'deskAccentColor', 'deskMouseColor'].some((k) => k in patch)) this.applyDeskPalette();
+    if (
+      ['deskThemePreset', 'deskBaseColor', 'deskKeyColor', 'deskAccentColor', 'deskMouseColor'].some((k) => k in patch)
+    )
+      this.applyDeskPalette();
     if (c.privacyMode && !prev.privacyMode) this.clearVisualKeysAndChips();
-    if ('showRug' in patch || 'rugStyle' in patch || patch === this.config) this.deskRug?.set(c.showRug === true, c.rugStyle ?? 'base');
+    if ('showRug' in patch || 'rugStyle' in patch || patch === this.config)
+      this.deskRug?.set(c.showRug === true, c.rugStyle ?? 'base');
     if ('rugLayout' in patch || patch === this.config) this.deskRug?.setLayout(c.rugLayout);
     if (patch.showKeyChips === false) this.clearChipsOnly();
     const dir = c.leftHandedMouse ? -1 : 1;
@@ -248,7 +336,10 @@ export class FernWickCatRenderer {
     const half = (KEYBOARD_UNITS * this.KB.unit + ext + 0.2) / 2;
     this.MOUSE_AT.x = centre - dir * (half + 0.42);
     if (this.tailGroup) this.tailGroup.scale.x = dir;
-    const changed = prev.leftHandedMouse !== c.leftHandedMouse || Boolean(prev.showNumpad) !== Boolean(c.showNumpad) || patch === this.config;
+    const changed =
+      prev.leftHandedMouse !== c.leftHandedMouse ||
+      Boolean(prev.showNumpad) !== Boolean(c.showNumpad) ||
+      patch === this.config;
     if (changed && this.mouseGroup) {
       this.mouseGroup.position.set(this.MOUSE_AT.x, this.MOUSE_AT.y, this.MOUSE_AT.z);
       this.mouseBase = { x: this.MOUSE_AT.x, z: this.MOUSE_AT.z };
@@ -280,8 +371,11 @@ export class FernWickCatRenderer {
 
   updateCamera(sideView = this.sideView) {
     const pose = cameraPose({
-      orbitYaw: this.orbitYaw, orbitPitch: this.orbitPitch, sideView,
-      approach: this.approachViewBlend, adventure: this.adventureViewBlend,
+      orbitYaw: this.orbitYaw,
+      orbitPitch: this.orbitPitch,
+      sideView,
+      approach: this.approachViewBlend,
+      adventure: this.adventureViewBlend,
     });
     this.camera.position.set(pose.position.x, pose.position.y, pose.position.z);
     this.cameraTarget.set(pose.target.x, pose.target.y, pose.target.z);
@@ -295,8 +389,15 @@ export class FernWickCatRenderer {
     const ratio = Math.min(2, globalThis.devicePixelRatio || 1);
     const canvas = this.renderer.domElement;
     const last = this.lastSize;
-    if (last && last.width === size.width && last.height === size.height && last.ratio === ratio
-      && canvas.width === Math.floor(size.width * ratio) && canvas.height === Math.floor(size.height * ratio)) return false;
+    if (
+      last &&
+      last.width === size.width &&
+      last.height === size.height &&
+      last.ratio === ratio &&
+      canvas.width === Math.floor(size.width * ratio) &&
+      canvas.height === Math.floor(size.height * ratio)
+    )
+      return false;
     this.renderer.setPixelRatio(ratio);
     this.renderer.setSize(size.width, size.height, false);
     this.lastSize = { ...size, ratio };
@@ -321,9 +422,13 @@ export class FernWickCatRenderer {
     }
   }
 
-  setReduceMotion(value) { this.reduceMotion = Boolean(value); }
+  setReduceMotion(value) {
+    this.reduceMotion = Boolean(value);
+  }
 
-  needsFullFrameRate(flags, now) { return needsFullFrameRate(this, flags, now); }
+  needsFullFrameRate(flags, now) {
+    return needsFullFrameRate(this, flags, now);
+  }
 
   renderFrame(now, force = false) {
     if (this.disposed) return false;
@@ -389,8 +494,10 @@ export class FernWickCatRenderer {
   updateDragMotion(vx, vy, offsetX, offsetY) {
     const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
     const c = (v, m) => Math.max(-m, Math.min(m, num(v)));
-    this.dragVx = c(vx, 8); this.dragVy = c(vy, 8);
-    this.dragOffsetX = c(offsetX, 1); this.dragOffsetY = c(offsetY, 1);
+    this.dragVx = c(vx, 8);
+    this.dragVy = c(vy, 8);
+    this.dragOffsetX = c(offsetX, 1);
+    this.dragOffsetY = c(offsetY, 1);
   }
 
   // ---- toys: the toy catalogue decides which ids exist ----
@@ -400,7 +507,10 @@ export class FernWickCatRenderer {
     if (typeof make !== 'function') return false;
     this.stopToy();
     let toy = this.toys.get(id);
-    if (!toy) { toy = make(this); this.toys.set(id, toy); }
+    if (!toy) {
+      toy = make(this);
+      this.toys.set(id, toy);
+    }
     this.activeToy = toy;
     this.toyRequestedAt = now;
     this.toyClearanceAt = now;
@@ -408,9 +518,13 @@ export class FernWickCatRenderer {
     return true;
   }
 
-  startTumbler(now) { return this.startToy('cat.toy.tumbler', now); }
+  startTumbler(now) {
+    return this.startToy('cat.toy.tumbler', now);
+  }
 
-  startBall(now) { return this.startToy('cat.toy.ball', now); }
+  startBall(now) {
+    return this.startToy('cat.toy.ball', now);
+  }
 
   stopToy() {
     this.activeToy?.stop?.();
@@ -424,13 +538,21 @@ export class FernWickCatRenderer {
     applyLongFur(this, this.activeSkin);
   }
 
-  updateLongFur(now) { updateLongFur(this, now); }
+  updateLongFur(now) {
+    updateLongFur(this, now);
+  }
 
-  createProfileSampler(points) { return sampleRadiusProfile(points); }
+  createProfileSampler(points) {
+    return sampleRadiusProfile(points);
+  }
 
-  createTubeSurface(material, order) { return createFlexibleTube(this.THREE, material, order); }
+  createTubeSurface(material, order) {
+    return createFlexibleTube(this.THREE, material, order);
+  }
 
-  applyWhiskers(value, visible) { return applyWhiskers(this, value, visible); }
+  applyWhiskers(value, visible) {
+    return applyWhiskers(this, value, visible);
+  }
 
   // ---- hit tests used by the mount ----
   hitTestCatBody(u, v) {
@@ -475,13 +597,39 @@ export class FernWickCatRenderer {
 }
 
 Object.assign(FernWickCatRenderer.prototype, {
-  createRoundedDeskMesh, buildDeskAssembly,
-  buildBody, deformTorsoSurface, buildHead, buildFace, rasterizeCoatPatch, layoutFace,
-  buildTail, updateTailSurface, setTailShape, buildFrontPawRig, poseFrontPawRig, resolvePawDestination,
-  buildHindFeet, buildContactShadow, buildWhiskers, setSkin, paintCoatSurfaces, prepareDesktopAdventure, finishDesktopAdventure,
-  ...keyEffects, applyDeskPalette, setKeyboardStyle, bindDeskPointerInput, hitTestKey,
-  buildHat: equipment.buildHat, buildHeadphones: equipment.buildHeadphones, setSantaHat: equipment.setSantaHat,
-  setNeckwearStyle: equipment.setNeckwearStyle, waitForNeckwear: equipment.waitForNeckwear,
-  setHeadphoneConfig: equipment.setHeadphoneConfig, syncHeadphones: equipment.syncHeadphones,
-  _updateHeadwearDrape: equipment._updateHeadwearDrape, accessorySlots: equipment.accessorySlots,
+  createRoundedDeskMesh,
+  buildDeskAssembly,
+  buildBody,
+  deformTorsoSurface,
+  buildHead,
+  buildFace,
+  rasterizeCoatPatch,
+  layoutFace,
+  buildTail,
+  updateTailSurface,
+  setTailShape,
+  buildFrontPawRig,
+  poseFrontPawRig,
+  resolvePawDestination,
+  buildHindFeet,
+  buildContactShadow,
+  buildWhiskers,
+  setSkin,
+  paintCoatSurfaces,
+  prepareDesktopAdventure,
+  finishDesktopAdventure,
+  ...keyEffects,
+  applyDeskPalette,
+  setKeyboardStyle,
+  bindDeskPointerInput,
+  hitTestKey,
+  buildHat: equipment.buildHat,
+  buildHeadphones: equipment.buildHeadphones,
+  setSantaHat: equipment.setSantaHat,
+  setNeckwearStyle: equipment.setNeckwearStyle,
+  waitForNeckwear: equipment.waitForNeckwear,
+  setHeadphoneConfig: equipment.setHeadphoneConfig,
+  syncHeadphones: equipment.syncHeadphones,
+  _updateHeadwearDrape: equipment._updateHeadwearDrape,
+  accessorySlots: equipment.accessorySlots,
 });

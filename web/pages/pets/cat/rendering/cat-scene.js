@@ -10,8 +10,8 @@ export const CAMERA_PITCH_MIN = 0.12;
 export const CAMERA_PITCH_MAX = 1.15;
 
 export function orbitAngles(yawDeg = 0, pitchDeg = 0) {
-  const yaw = (Number(yawDeg) || 0) * Math.PI / 180;
-  const pitch = clamp((Number(pitchDeg) || 0) * Math.PI / 180, ORBIT_PITCH_MIN, ORBIT_PITCH_MAX);
+  const yaw = ((Number(yawDeg) || 0) * Math.PI) / 180;
+  const pitch = clamp(((Number(pitchDeg) || 0) * Math.PI) / 180, ORBIT_PITCH_MIN, ORBIT_PITCH_MAX);
   return { yaw, pitch };
 }
 
@@ -40,8 +40,11 @@ export function cameraPose(view = {}) {
   const d = view.adventure ?? 0;
   const side = view.sideView ?? 0;
   const yaw = (view.orbitYaw ?? 0) * (1 - a);
-  const pitch = clamp(basePitch + (0.16 - basePitch) * d + ((view.orbitPitch ?? 0) + 0.46 * side) * (1 - a),
-    CAMERA_PITCH_MIN, CAMERA_PITCH_MAX);
+  const pitch = clamp(
+    basePitch + (0.16 - basePitch) * d + ((view.orbitPitch ?? 0) + 0.46 * side) * (1 - a),
+    CAMERA_PITCH_MIN,
+    CAMERA_PITCH_MAX,
+  );
   const target = { x: LOOK.x, y: LOOK.y - (0.71 * side * (1 - a) + 0.5 * d), z: LOOK.z };
   const position = {
     x: target.x + radius * Math.cos(pitch) * Math.sin(yaw),

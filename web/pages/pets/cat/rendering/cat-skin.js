@@ -21,7 +21,6 @@ const EAR_STYLES = {
   other: { z: 0.23, x: 0, at: [0.44, 0.28, -0.04], scale: [1.06, 1.06, 1.06], inner: true },
 };
 
-
 // The coat a renderer draws for a skin id and an optional appearance: one
 // resolution for every place the cat is drawn.
 export function resolveSkin(skinId, appearance) {
@@ -32,7 +31,11 @@ export function resolveSkin(skinId, appearance) {
 export function paintCoatSurfaces(skin = this.activeSkin) {
   const s = skin ?? {};
   const highlight = Number.isInteger(this.workshopLayerHighlight) ? this.workshopLayerHighlight : -1;
-  for (const [tex, part] of [[this.bodyTex, 'body'], [this.headTex, 'head'], [this.tailTex, 'tail']]) {
+  for (const [tex, part] of [
+    [this.bodyTex, 'body'],
+    [this.headTex, 'head'],
+    [this.tailTex, 'tail'],
+  ]) {
     if (!tex?.ctx) continue;
     const ctx = tex.ctx;
     paintCoatBase(ctx, s, part);
@@ -61,7 +64,9 @@ function mapMuzzleToHead(cat) {
     const p = new cat.THREE.Vector3();
     for (let i = 0; i < pos.count; i += 1) {
       p.fromBufferAttribute(pos, i).applyMatrix4(mesh.matrix).applyMatrix4(cat.muzzle.matrix);
-      const x = p.x / HEAD_R.x; const y = p.y / HEAD_R.y; const z = p.z / HEAD_R.z;
+      const x = p.x / HEAD_R.x;
+      const y = p.y / HEAD_R.y;
+      const z = p.z / HEAD_R.z;
       const l = Math.hypot(x, y, z) || 1;
       const u = Math.atan2(z / l, -x / l) / (2 * Math.PI);
       uv.setXY(i, ((u % 1) + 1) % 1, 1 - Math.acos(Math.max(-1, Math.min(1, y / l))) / Math.PI);
@@ -106,7 +111,8 @@ export function setSkin(skinId, appearance = null) {
   // 4. face and key colours
   M.line.color.set(c.line ?? '#6d6b65');
   M.eyeRing.color.set(c.eyeColor ?? '#ffffff');
-  for (const eye of this.eyes ?? []) eye.iris.color.set((eye.side < 0 ? c.eyeLeft : c.eyeRight) ?? c.eyeColor ?? '#ffffff');
+  for (const eye of this.eyes ?? [])
+    eye.iris.color.set((eye.side < 0 ? c.eyeLeft : c.eyeRight) ?? c.eyeColor ?? '#ffffff');
   M.eyeShut.color.set(c.shutColor ?? '#ffffff');
   M.eyeHole.color.set(c.pupilColor ?? '#111111');
   M.lid.color.set(c.fur ?? '#111111');
@@ -125,7 +131,8 @@ export function setSkin(skinId, appearance = null) {
   applyEars(this, c);
   // 9. muzzle, whiskers, forehead stripes
   if (this.muzzle) this.muzzle.visible = Boolean(c.hasMuzzle) && c.baseMarkingsVersion !== 1;
-  if (this.whiskerGroup) applyWhiskers(this, c.whiskers, isPlainObject(appearance) ? undefined : this.config.showWhiskers);
+  if (this.whiskerGroup)
+    applyWhiskers(this, c.whiskers, isPlainObject(appearance) ? undefined : this.config.showWhiskers);
   for (const s of this.stripes ?? []) s.visible = c.pattern === 'silver_tabby_bi' && c.baseMarkingsVersion !== 1;
   this.layoutFace?.(this.lid ?? 0);
   // 10. hat and shell fur (the region textures were painted with the coat)
@@ -133,12 +140,15 @@ export function setSkin(skinId, appearance = null) {
   applyLongFur(this, c);
   // Tattoo pictures that are still loading show with the next paint.
   if (tattoosPending(c.coatTattoos)) {
-    prepareTattoos(c.coatTattoos).then(() => {
-      if (!this.disposed && this.activeSkin === c) {
-        this.paintCoatSurfaces(c);
-        if (this.paused) this.renderFrame?.(globalThis.performance?.now?.() ?? Date.now(), true);
-      }
-    }, () => {});
+    prepareTattoos(c.coatTattoos).then(
+      () => {
+        if (!this.disposed && this.activeSkin === c) {
+          this.paintCoatSurfaces(c);
+          if (this.paused) this.renderFrame?.(globalThis.performance?.now?.() ?? Date.now(), true);
+        }
+      },
+      () => {},
+    );
   }
   return c;
 }

@@ -7,26 +7,80 @@ import { clamp, mix, smooth } from '../core/math.js';
 import { normalizeTailShape, shapeTailPoints, tailPreset, tailShapeNumbers } from '../behavior/tail-shape.js';
 import { floorTailPoint } from '../behavior/floor-tail-motion.js';
 
-export const TAIL_RAISED = Object.freeze([[0.32, 0.34, -0.68], [0.84, 0.24, -0.58], [1.16, 0.42, -0.45], [1.32, 0.92, -0.34], [1.22, 1.48, -0.28], [0.92, 1.56, -0.26], [0.82, 1.30, -0.25]]);
-export const TAIL_LOWERED = Object.freeze([[0.32, 0.34, -0.68], [0.78, 0.15, -0.60], [1.06, 0.12, -0.42], [1.20, 0.12, -0.10], [1.22, 0.12, 0.22], [1.14, 0.12, 0.44], [1.04, 0.12, 0.56]]);
-export const TAIL_HANGING = Object.freeze([[0.28, 0.30, -0.66], [0.56, 0.08, -0.72], [0.68, -0.22, -0.68], [0.60, -0.52, -0.60], [0.42, -0.76, -0.50], [0.20, -0.90, -0.40], [0.06, -0.94, -0.32]]);
+export const TAIL_RAISED = Object.freeze([
+  [0.32, 0.34, -0.68],
+  [0.84, 0.24, -0.58],
+  [1.16, 0.42, -0.45],
+  [1.32, 0.92, -0.34],
+  [1.22, 1.48, -0.28],
+  [0.92, 1.56, -0.26],
+  [0.82, 1.3, -0.25],
+]);
+export const TAIL_LOWERED = Object.freeze([
+  [0.32, 0.34, -0.68],
+  [0.78, 0.15, -0.6],
+  [1.06, 0.12, -0.42],
+  [1.2, 0.12, -0.1],
+  [1.22, 0.12, 0.22],
+  [1.14, 0.12, 0.44],
+  [1.04, 0.12, 0.56],
+]);
+export const TAIL_HANGING = Object.freeze([
+  [0.28, 0.3, -0.66],
+  [0.56, 0.08, -0.72],
+  [0.68, -0.22, -0.68],
+  [0.6, -0.52, -0.6],
+  [0.42, -0.76, -0.5],
+  [0.2, -0.9, -0.4],
+  [0.06, -0.94, -0.32],
+]);
 
 export function tailRadius(t, scale = 0.8, fluff = 0, squash = 0) {
   const puff = 1 + 0.26 * clamp(fluff, 0, 1);
-  return 0.145 * scale * (1 + (puff - 1) * smooth(0.15, 0.85, t))
-    * (1 + 0.55 * (1 - smooth(0, 0.2, t)) ** 2 + 0.18 * smooth(0.75, 1, t))
-    * (1 - squash * smooth(0.55, 1, t));
+  return (
+    0.145 *
+    scale *
+    (1 + (puff - 1) * smooth(0.15, 0.85, t)) *
+    (1 + 0.55 * (1 - smooth(0, 0.2, t)) ** 2 + 0.18 * smooth(0.75, 1, t)) *
+    (1 - squash * smooth(0.55, 1, t))
+  );
 }
 
 // The dynamic inputs of one tail frame; one record per renderer, rewritten
 // in place by the tail pass.
 export function createTailDynamics() {
   return {
-    any: false, drag: 0, dragLag: 0, climb: 0, climbSway: 0, stretch: 0, flop: 0, fluff: 0,
-    sweep: 0, sweepPhase: 0, flick: 0, flickPhase: 0, poke: 0, pokePhase: 0,
-    tap: 0, slam: false, slamHeavy: 0, windUp: 0, tx: 0, ty: 0, tz: 0,
-    wagZ: 0, tapLift: 0, slamWind: 0, squash: 0, sleepFloor: 0, floor: 0, sleepBack: false,
-    hug: 0, demo: null, spaceTap: 0,
+    any: false,
+    drag: 0,
+    dragLag: 0,
+    climb: 0,
+    climbSway: 0,
+    stretch: 0,
+    flop: 0,
+    fluff: 0,
+    sweep: 0,
+    sweepPhase: 0,
+    flick: 0,
+    flickPhase: 0,
+    poke: 0,
+    pokePhase: 0,
+    tap: 0,
+    slam: false,
+    slamHeavy: 0,
+    windUp: 0,
+    tx: 0,
+    ty: 0,
+    tz: 0,
+    wagZ: 0,
+    tapLift: 0,
+    slamWind: 0,
+    squash: 0,
+    sleepFloor: 0,
+    floor: 0,
+    sleepBack: false,
+    hug: 0,
+    demo: null,
+    spaceTap: 0,
   };
 }
 
@@ -56,7 +110,9 @@ export function buildTail() {
   this.tailScratch = { v: new THREE.Vector3(), inv: new THREE.Matrix4(), root: new THREE.Vector3() };
   this.tailSurfaceState = { k: -1, wag: 0, dyn: true };
   Object.assign(this, { tailGroup, tailMesh, tailLine, cachedTailDrop: null });
-  const radius = (t) => tailRadius(t, this.tailRadiusScale ?? 0.8, this.tailRadiusFluff ?? 0, this.tailRadiusSquash ?? 0) * tailPokeScale.call(this, t);
+  const radius = (t) =>
+    tailRadius(t, this.tailRadiusScale ?? 0.8, this.tailRadiusFluff ?? 0, this.tailRadiusSquash ?? 0) *
+    tailPokeScale.call(this, t);
   this.tailRadiusFn = radius;
   this.tailRimFn = (t) => radius(t) + 0.022;
   this.updateTailSurface(0, 0, null);
@@ -74,8 +130,17 @@ function tailPokeScale(t) {
 export function updateTailSurface(k = 0, wag = 0, dyn = null) {
   const state = this.tailSurfaceState;
   const hasDyn = Boolean(dyn && dyn.any);
-  if (!hasDyn && !state.dyn && Math.abs(k - state.k) < 0.002 && Math.abs(wag - state.wag) < 0.002 && this.cachedTailDrop) return false;
-  state.k = k; state.wag = wag; state.dyn = hasDyn;
+  if (
+    !hasDyn &&
+    !state.dyn &&
+    Math.abs(k - state.k) < 0.002 &&
+    Math.abs(wag - state.wag) < 0.002 &&
+    this.cachedTailDrop
+  )
+    return false;
+  state.k = k;
+  state.wag = wag;
+  state.dyn = hasDyn;
   const d = hasDyn ? dyn : null;
   const scale = Number.isFinite(this.config?.tailScale) ? this.config.tailScale : 0.8;
   const shapes = this.tailShapes;
@@ -96,23 +161,38 @@ export function updateTailSurface(k = 0, wag = 0, dyn = null) {
     const f = i / 6;
     const a = this.tailRaised[i];
     const b = this.tailLowered[i];
-    let x = mix(a[0], b[0], sk); let y = mix(a[1], b[1], sk); let z = mix(a[2], b[2], sk);
+    let x = mix(a[0], b[0], sk);
+    let y = mix(a[1], b[1], sk);
+    let z = mix(a[2], b[2], sk);
     const tip = smooth(0.5, 1, f);
     x += 0.2 * wag * tip * tip;
     y += 0.05 * Math.abs(wag) * tip;
     if (d) {
       if (d.demo) {
-        const p = floorTailPoint({ x, y, z }, { x: b[0], y: b[1], z: b[2] }, f, d.demo.k, d.demo.sweep, d.demo.clock, d.demo);
-        x = p.x; y = p.y; z = p.z;
+        const p = floorTailPoint(
+          { x, y, z },
+          { x: b[0], y: b[1], z: b[2] },
+          f,
+          d.demo.k,
+          d.demo.sweep,
+          d.demo.clock,
+          d.demo,
+        );
+        x = p.x;
+        y = p.y;
+        z = p.z;
       }
       // stretch, sweep, flick, poke
       y += 0.36 * d.stretch * f * f;
       x -= 0.22 * d.stretch * f;
       const outer = smooth(0.45, 1, f);
-      const angle = 0.42 * d.sweep * f * Math.sin(d.sweepPhase - 1.8 * f) + 0.35 * d.flick * outer * Math.sin(d.flickPhase);
+      const angle =
+        0.42 * d.sweep * f * Math.sin(d.sweepPhase - 1.8 * f) + 0.35 * d.flick * outer * Math.sin(d.flickPhase);
       if (angle !== 0) {
-        const dx = x - root[0]; const dz = z - root[2];
-        const c = Math.cos(angle); const s = Math.sin(angle);
+        const dx = x - root[0];
+        const dz = z - root[2];
+        const c = Math.cos(angle);
+        const s = Math.sin(angle);
         x = root[0] + dx * c - dz * s;
         z = root[2] + dx * s + dz * c;
       }
@@ -132,25 +212,34 @@ export function updateTailSurface(k = 0, wag = 0, dyn = null) {
         const tx = mix(x, d.tx, f ** 1.28) + 0.48 * arc * heavy;
         const ty = mix(y, d.ty - 0.04 * heavy * (d.slam ? 1 : 0), f ** 1.18) + arc * (0.36 + 0.34 * d.slamHeavy);
         const tz = mix(z, d.tz, f ** 1.05) + arc * (0.18 + 0.16 * d.slamHeavy);
-        x = mix(x, tx, d.tap); y = mix(y, ty, d.tap); z = mix(z, tz, d.tap);
+        x = mix(x, tx, d.tap);
+        y = mix(y, ty, d.tap);
+        z = mix(z, tz, d.tap);
       }
       if (d.slam && shapes?.slamTailPoint && (d.windUp > 0 || d.tap > 0)) {
         const p = shapes.slamTailPoint({ x, y, z }, { x: root[0], y: root[1], z: root[2] }, f, d.windUp * 0.35, 0);
-        x = p.x; y = p.y; z = p.z;
+        x = p.x;
+        y = p.y;
+        z = p.z;
       }
       // dragged: hanging, swung by the lag
       if (d.drag > 0) {
         const h = TAIL_HANGING[i];
         const swing = d.dragLag * 0.6 * f;
-        const hx = h[0] + Math.sin(swing) * f; const hy = h[1] + f * (1 - Math.cos(swing));
-        x = mix(x, hx, d.drag); y = mix(y, hy, d.drag); z = mix(z, h[2], d.drag);
+        const hx = h[0] + Math.sin(swing) * f;
+        const hy = h[1] + f * (1 - Math.cos(swing));
+        x = mix(x, hx, d.drag);
+        y = mix(y, hy, d.drag);
+        z = mix(z, h[2], d.drag);
       }
       if (d.climb > 0) {
         const h = TAIL_HANGING[i];
         const cx = h[0] + 0.52 * d.climbSway * Math.sin(1.15 * Math.PI * f) + 0.25 * d.climbSway * f * f;
         const cy = h[1] + 0.14 * f - 0.18 * f * f;
         const cz = h[2] - (0.36 * f + 0.12 * Math.sin(Math.PI * f));
-        x = mix(x, cx, d.climb); y = mix(y, cy, d.climb); z = mix(z, cz, d.climb);
+        x = mix(x, cx, d.climb);
+        y = mix(y, cy, d.climb);
+        z = mix(z, cz, d.climb);
       }
       if (d.hug > 0) {
         x = mix(x, mix(root[0], 0, f) + 0.92 * Math.sin(Math.PI * f), d.hug);
@@ -162,9 +251,21 @@ export function updateTailSurface(k = 0, wag = 0, dyn = null) {
         v.set(x, y, z).applyMatrix4(this.tailGroup.matrixWorld);
         if (d.flop > 0.005) {
           const r = 0.145 + 0.145 * scale * 1.18;
-          const wx = worldRoot.x + 1.7 * f - 0.3 * Math.sin(Math.PI * f) - 0.1 * Math.sin(0.85 * Math.PI * f) - 0.14 * d.slamWind;
-          const wy = Math.max(r, mix(worldRoot.y, r, smooth(0, 0.4, f)) + 0.16 * Math.sin(2 * Math.PI * f) + d.tapLift * f ** 1.35 + 0.08 * d.slamWind * f);
-          const wz = worldRoot.z + 0.28 * f + 0.18 * Math.sin(1.2 * Math.PI * f) + d.wagZ * f * f + 0.1 * d.slamWind * f;
+          const wx =
+            worldRoot.x +
+            1.7 * f -
+            0.3 * Math.sin(Math.PI * f) -
+            0.1 * Math.sin(0.85 * Math.PI * f) -
+            0.14 * d.slamWind;
+          const wy = Math.max(
+            r,
+            mix(worldRoot.y, r, smooth(0, 0.4, f)) +
+              0.16 * Math.sin(2 * Math.PI * f) +
+              d.tapLift * f ** 1.35 +
+              0.08 * d.slamWind * f,
+          );
+          const wz =
+            worldRoot.z + 0.28 * f + 0.18 * Math.sin(1.2 * Math.PI * f) + d.wagZ * f * f + 0.1 * d.slamWind * f;
           v.set(mix(v.x, wx, d.flop), mix(v.y, wy, d.flop), mix(v.z, wz, d.flop));
         }
         if (d.sleepFloor > 0.001) {
@@ -173,10 +274,16 @@ export function updateTailSurface(k = 0, wag = 0, dyn = null) {
           const wx = worldRoot.x + dir * (1.42 * f - 0.55 * (curl - 1) * f ** 4) * length;
           const wy = mix(worldRoot.y, clearance, smooth(0, 0.55, f));
           const wz = worldRoot.z + (0.45 * f - 0.17 * Math.sin(Math.PI * f)) * length;
-          v.set(mix(v.x, wx, d.sleepFloor), Math.max(mix(v.y, wy, d.sleepFloor), d.floor + 0.03), mix(v.z, wz, d.sleepFloor));
+          v.set(
+            mix(v.x, wx, d.sleepFloor),
+            Math.max(mix(v.y, wy, d.sleepFloor), d.floor + 0.03),
+            mix(v.z, wz, d.sleepFloor),
+          );
         }
         v.applyMatrix4(inv);
-        x = v.x; y = v.y; z = v.z;
+        x = v.x;
+        y = v.y;
+        z = v.z;
       }
     }
     pts[i].set(x, y, z);
@@ -187,7 +294,7 @@ export function updateTailSurface(k = 0, wag = 0, dyn = null) {
   this.tailRadiusSquash = d ? d.squash : 0;
   this.tailPokeAmount = d ? d.poke : 0;
   // The curve is sampled once at the tube's rings and shared by the tail and its outline.
-  const path = this.tailPath ??= sampledPath(curvePath(this.tailCurve));
+  const path = (this.tailPath ??= sampledPath(curvePath(this.tailCurve)));
   path.resample();
   this.updateTubeSurface(this.tailMesh, path, this.tailRadiusFn, [0, 0, 1]);
   this.updateTubeSurface(this.tailLine, path, this.tailRimFn, [0, 0, 1]);
@@ -202,19 +309,38 @@ function sampledPath(source) {
   const points = new Float64Array(n * 3);
   const tangents = new Float64Array(n * 3);
   const out = [0, 0, 0];
-  const copy = (from, i) => { out[0] = from[i * 3]; out[1] = from[i * 3 + 1]; out[2] = from[i * 3 + 2]; return out; };
-  const index = (t) => { const i = t * TUBE_SEGMENTS; const r = Math.round(i); return Math.abs(i - r) < 1e-9 ? r : -1; };
+  const copy = (from, i) => {
+    out[0] = from[i * 3];
+    out[1] = from[i * 3 + 1];
+    out[2] = from[i * 3 + 2];
+    return out;
+  };
+  const index = (t) => {
+    const i = t * TUBE_SEGMENTS;
+    const r = Math.round(i);
+    return Math.abs(i - r) < 1e-9 ? r : -1;
+  };
   return {
     resample() {
       for (let i = 0; i < n; i += 1) {
         const p = source.point(i / TUBE_SEGMENTS);
-        points[i * 3] = p[0]; points[i * 3 + 1] = p[1]; points[i * 3 + 2] = p[2];
+        points[i * 3] = p[0];
+        points[i * 3 + 1] = p[1];
+        points[i * 3 + 2] = p[2];
         const d = source.tangent(i / TUBE_SEGMENTS);
-        tangents[i * 3] = d[0]; tangents[i * 3 + 1] = d[1]; tangents[i * 3 + 2] = d[2];
+        tangents[i * 3] = d[0];
+        tangents[i * 3 + 1] = d[1];
+        tangents[i * 3 + 2] = d[2];
       }
     },
-    point: (t) => { const i = index(t); return i < 0 ? source.point(t) : copy(points, i); },
-    tangent: (t) => { const i = index(t); return i < 0 ? source.tangent(t) : copy(tangents, i); },
+    point: (t) => {
+      const i = index(t);
+      return i < 0 ? source.point(t) : copy(points, i);
+    },
+    tangent: (t) => {
+      const i = index(t);
+      return i < 0 ? source.tangent(t) : copy(tangents, i);
+    },
   };
 }
 
@@ -231,4 +357,3 @@ export function setTailShape(value) {
   this.cachedTailDrop = null;
   return true;
 }
-

@@ -26,8 +26,14 @@ export function loadTattooImage(source) {
   if (hit) return hit.promise;
   const entry = { promise: null, image: null };
   entry.promise = decode(source).then(
-    (image) => { entry.image = image; return image; },
-    (error) => { if (cache.get(source) === entry) cache.delete(source); throw error; },
+    (image) => {
+      entry.image = image;
+      return image;
+    },
+    (error) => {
+      if (cache.get(source) === entry) cache.delete(source);
+      throw error;
+    },
   );
   cache.set(source, entry);
   while (cache.size > TATTOO_CACHE_LIMIT) cache.delete(cache.keys().next().value);
@@ -36,7 +42,9 @@ export function loadTattooImage(source) {
 
 // Waits for every picture of the list (rejects when one cannot load).
 export function prepareTattoos(list) {
-  const sources = [...new Set((Array.isArray(list) ? list : []).map((t) => t?.image).filter((s) => typeof s === 'string'))];
+  const sources = [
+    ...new Set((Array.isArray(list) ? list : []).map((t) => t?.image).filter((s) => typeof s === 'string')),
+  ];
   return Promise.all(sources.map(loadTattooImage));
 }
 

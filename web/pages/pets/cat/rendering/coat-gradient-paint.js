@@ -5,7 +5,10 @@
 
 import { rgbOf } from './coat-texture-compositor.js';
 
-const smoothstep = (e) => { const t = Math.min(1, Math.max(0, e)); return t * t * (3 - 2 * t); };
+const smoothstep = (e) => {
+  const t = Math.min(1, Math.max(0, e));
+  return t * t * (3 - 2 * t);
+};
 
 export function gradientPaintPixels(strokes, part, size = 256) {
   const root = new Float32Array(size * size * 4);

@@ -4,5 +4,12 @@
 export const DEFAULT_HALO = '#efe9dc';
 
 export function haloFilter(color = DEFAULT_HALO) {
-  return [[1, 0], [-1, 0], [0, 1], [0, -1]].map(([x, y]) => `drop-shadow(${x}px ${y}px 0 ${color})`).join(' ');
+  return [
+    [1, 0],
+    [-1, 0],
+    [0, 1],
+    [0, -1],
+  ]
+    .map(([x, y]) => `drop-shadow(${x}px ${y}px 0 ${color})`)
+    .join(' ');
 }

@@ -33,9 +33,17 @@ function previewOptions(appearance) {
   const a = appearance ?? {};
   return {
     appearance: a,
-    santaHat: false, hatStyle: 'none', neckwearStyle: 'none', showRug: false, showKeyChips: false,
+    santaHat: false,
+    hatStyle: 'none',
+    neckwearStyle: 'none',
+    showRug: false,
+    showKeyChips: false,
     showWhiskers: a.whiskers?.visible !== false,
-    eyeState: 'normal', tailShape: a.tailShape, mouthStyle: a.mouthStyle, mouthPosition: a.mouthPosition, mouthColor: null,
+    eyeState: 'normal',
+    tailShape: a.tailShape,
+    mouthStyle: a.mouthStyle,
+    mouthPosition: a.mouthPosition,
+    mouthColor: null,
     behavior: { interactionEnabled: false, idle: { enabled: false, eyes: { follow: false, blink: false } } },
   };
 }
@@ -53,8 +61,14 @@ async function renderBatch(appearances) {
   try {
     pet = mount(host, null, null);
     pet.setOptions({
-      santaHat: false, hatStyle: 'none', neckwearStyle: 'none', showRug: false, showKeyChips: false, showWhiskers: false,
-      eyeState: 'normal', behavior: { interactionEnabled: false, idle: { enabled: false, eyes: { follow: false, blink: false } } },
+      santaHat: false,
+      hatStyle: 'none',
+      neckwearStyle: 'none',
+      showRug: false,
+      showKeyChips: false,
+      showWhiskers: false,
+      eyeState: 'normal',
+      behavior: { interactionEnabled: false, idle: { enabled: false, eyes: { follow: false, blink: false } } },
     });
     pet.setPreviewDeskVisible?.(false);
     pet.setPreviewInteractionEnabled?.(false);
@@ -87,17 +101,25 @@ export async function createCoatPreviewImages(appearances) {
       return hit;
     }
     let settle;
-    const promise = new Promise((resolve, reject) => { settle = { resolve, reject }; });
-    promise.catch(() => { if (cache.get(key) === promise) cache.delete(key); });
+    const promise = new Promise((resolve, reject) => {
+      settle = { resolve, reject };
+    });
+    promise.catch(() => {
+      if (cache.get(key) === promise) cache.delete(key);
+    });
     cache.set(key, promise);
     missing.push({ appearance: list[i], settle });
     return promise;
   });
   if (missing.length) {
-    const run = () => renderBatch(missing.map((m) => m.appearance)).then(
-      (urls) => missing.forEach((m, i) => (typeof urls[i] === 'string' ? m.settle.resolve(urls[i]) : m.settle.reject(new Error('预览生成失败')))),
-      (error) => missing.forEach((m) => m.settle.reject(error)),
-    );
+    const run = () =>
+      renderBatch(missing.map((m) => m.appearance)).then(
+        (urls) =>
+          missing.forEach((m, i) =>
+            typeof urls[i] === 'string' ? m.settle.resolve(urls[i]) : m.settle.reject(new Error('预览生成失败')),
+          ),
+        (error) => missing.forEach((m) => m.settle.reject(error)),
+      );
     queue = queue.then(run, run);
   }
   try {

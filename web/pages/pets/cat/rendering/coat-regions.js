@@ -57,7 +57,9 @@ function regionSurfaces(cat) {
 export function applyCoatRegions(cat, skin) {
   for (const surface of regionSurfaces(cat)) {
     const entry = ensureRegion(cat, surface);
-    entry.material.color.set(entry.painted ? '#ffffff' : regionColor(skin, surface.region === REGION.walkLeg ? 'fur' : surface.part));
+    entry.material.color.set(
+      entry.painted ? '#ffffff' : regionColor(skin, surface.region === REGION.walkLeg ? 'fur' : surface.part),
+    );
   }
 }
 

@@ -34,7 +34,10 @@ function dataTexture(THREE, data, size, { repeat = true, mipmaps = false } = {})
 // renderer of the page.
 export function lockTexture(THREE, style, part) {
   let map = lockTextures.get(THREE);
-  if (!map) { map = new Map(); lockTextures.set(THREE, map); }
+  if (!map) {
+    map = new Map();
+    lockTextures.set(THREE, map);
+  }
   const kind = lockClass(part);
   const key = `${style}:${kind}`;
   if (!map.has(key)) {
@@ -58,7 +61,7 @@ function outwardSign(geometry) {
   const nor = geometry.getAttribute('normal');
   if (!pos || !nor) return 1;
   geometry.computeBoundingBox();
-  const c = geometry.boundingBox.getCenter(new (geometry.boundingBox.min.constructor)());
+  const c = geometry.boundingBox.getCenter(new geometry.boundingBox.min.constructor());
   let sum = 0;
   const step = Math.max(1, Math.floor(pos.count / 400));
   for (let i = 0; i < pos.count; i += step) {
@@ -90,20 +93,46 @@ function createFurSurface(cat, surface) {
   geometry.instanceCount = count;
   const blank = dataTexture(THREE, new Uint8Array(4), 1);
   const uniforms = {
-    groomMap: { value: null }, groomDirMap: { value: null }, lockMap: { value: null }, colorMap: { value: blank },
-    rootPaint: { value: blank }, tipPaint: { value: blank },
-    region: { value: surface.region }, flipNormal: { value: 1 }, shortCoat: { value: 0 }, furLength: { value: 0.25 },
-    groomingScale: { value: 1.5 }, fullness: { value: 0.72 }, softness: { value: 0.65 }, curl: { value: 0 },
-    cheeks: { value: 1 }, chest: { value: 1.2 }, plume: { value: 1.25 }, clock: { value: 0 }, motion: { value: 0 },
-    worldScale: { value: 1 }, solidColor: { value: new THREE.Color('#ffffff') }, mapped: { value: 1 },
-    gradientStrength: { value: 0 }, rootShade: { value: -0.18 }, tipShade: { value: 0.28 }, colorVariation: { value: 0.3 },
-    customGradient: { value: 0 }, rootColor: { value: new THREE.Color('#625b55') }, tipColor: { value: new THREE.Color('#e4ded4') },
+    groomMap: { value: null },
+    groomDirMap: { value: null },
+    lockMap: { value: null },
+    colorMap: { value: blank },
+    rootPaint: { value: blank },
+    tipPaint: { value: blank },
+    region: { value: surface.region },
+    flipNormal: { value: 1 },
+    shortCoat: { value: 0 },
+    furLength: { value: 0.25 },
+    groomingScale: { value: 1.5 },
+    fullness: { value: 0.72 },
+    softness: { value: 0.65 },
+    curl: { value: 0 },
+    cheeks: { value: 1 },
+    chest: { value: 1.2 },
+    plume: { value: 1.25 },
+    clock: { value: 0 },
+    motion: { value: 0 },
+    worldScale: { value: 1 },
+    solidColor: { value: new THREE.Color('#ffffff') },
+    mapped: { value: 1 },
+    gradientStrength: { value: 0 },
+    rootShade: { value: -0.18 },
+    tipShade: { value: 0.28 },
+    colorVariation: { value: 0.3 },
+    customGradient: { value: 0 },
+    rootColor: { value: new THREE.Color('#625b55') },
+    tipColor: { value: new THREE.Color('#e4ded4') },
     pickIndex: { value: surface.index ?? 0 },
-    mouthOn: { value: 0 }, mouthInverse: { value: new THREE.Matrix4() },
+    mouthOn: { value: 0 },
+    mouthInverse: { value: new THREE.Matrix4() },
   };
   const material = new THREE.ShaderMaterial({
-    uniforms, vertexShader: furVertexShader, fragmentShader: furFragmentShader,
-    transparent: true, depthWrite: false, extensions: { derivatives: true },
+    uniforms,
+    vertexShader: furVertexShader,
+    fragmentShader: furFragmentShader,
+    transparent: true,
+    depthWrite: false,
+    extensions: { derivatives: true },
   });
   const mesh = new THREE.Mesh(geometry, material);
   mesh.frustumCulled = false;
@@ -118,9 +147,24 @@ function createFurSurface(cat, surface) {
   uniforms.groomMap.value = grooming;
   uniforms.groomDirMap.value = direction;
   const fur = {
-    THREE, source: surface.mesh, part: surface.part, region: surface.region, index: surface.index,
-    geometry, material, uniforms, mesh, grooming, direction, blank,
-    painted: null, paintKey: null, groomKey: null, style: null, sourceGeometry: null, positionVersion: -1,
+    THREE,
+    source: surface.mesh,
+    part: surface.part,
+    region: surface.region,
+    index: surface.index,
+    geometry,
+    material,
+    uniforms,
+    mesh,
+    grooming,
+    direction,
+    blank,
+    painted: null,
+    paintKey: null,
+    groomKey: null,
+    style: null,
+    sourceGeometry: null,
+    positionVersion: -1,
   };
   bindSource(fur);
   return fur;
@@ -228,7 +272,8 @@ export function updateLongFur(cat, now) {
     if (pos.version !== fur.positionVersion) {
       fur.positionVersion = pos.version;
       src.computeVertexNormals();
-      if (fur.geometry.getAttribute('normal') !== src.getAttribute('normal')) fur.geometry.setAttribute('normal', src.getAttribute('normal'));
+      if (fur.geometry.getAttribute('normal') !== src.getAttribute('normal'))
+        fur.geometry.setAttribute('normal', src.getAttribute('normal'));
     }
     fur.uniforms.clock.value = now / 1000;
     fur.uniforms.motion.value = motion;
@@ -248,4 +293,3 @@ export function disposeLongFur(cat) {
   }
   cat.furSurfaces = null;
 }
-

@@ -23,7 +23,8 @@ export function buildShortCoatPixels(kind = 'body', size = 512) {
       const gx = u * cols + flow;
       const gy = v * rows;
       const cj = Math.floor(gy);
-      let strand = 0; let rise = 0;
+      let strand = 0;
+      let rise = 0;
       for (let di = -1; di <= 1; di += 1) {
         const i = Math.floor(gx) + di;
         const ir = ((i % cols) + cols) % cols;
@@ -37,11 +38,15 @@ export function buildShortCoatPixels(kind = 'body', size = 512) {
         const taper = Math.sqrt(1 - dy * dy);
         const width = (0.15 + 0.14 * seed) * taper;
         const s = Math.max(0, 1 - Math.abs(gx - cx) / Math.max(1e-3, width));
-        if (s > strand) { strand = s; rise = 0.4 + 0.24 * r; }
+        if (s > strand) {
+          strand = s;
+          rise = 0.4 + 0.24 * r;
+        }
       }
       const o = (py * size + px) * 4;
       data[o] = Math.round((0.36 + strand * rise) * 255);
-      const clump = 0.5 + 0.25 * Math.sin(14 * TAU * u + Math.sin(6 * TAU * v)) + 0.15 * Math.sin(12 * TAU * v + 4 * TAU * u);
+      const clump =
+        0.5 + 0.25 * Math.sin(14 * TAU * u + Math.sin(6 * TAU * v)) + 0.15 * Math.sin(12 * TAU * v + 4 * TAU * u);
       data[o + 1] = Math.round(Math.min(1, Math.max(0, clump)) * 255);
       data[o + 2] = Math.round(strand * 255);
       data[o + 3] = 255;

@@ -23,8 +23,14 @@ function picker(cat) {
   const THREE = cat.THREE;
   if (!cat.furPicker) {
     cat.furPicker = {
-      target: new THREE.WebGLRenderTarget(1, 1, { minFilter: THREE.NearestFilter, magFilter: THREE.NearestFilter, depthBuffer: true }),
-      skin: new Map(), fur: new Map(), blockers: new Map(),
+      target: new THREE.WebGLRenderTarget(1, 1, {
+        minFilter: THREE.NearestFilter,
+        magFilter: THREE.NearestFilter,
+        depthBuffer: true,
+      }),
+      skin: new Map(),
+      fur: new Map(),
+      blockers: new Map(),
       size: new THREE.Vector2(),
     };
   }
@@ -40,7 +46,12 @@ function picker(cat) {
 function skinMaterial(cat, p, surface) {
   let m = p.skin.get(surface.index);
   if (!m) {
-    m = new cat.THREE.ShaderMaterial({ uniforms: { pickIndex: { value: surface.index } }, vertexShader: skinVertex, fragmentShader: skinFragment, side: surface.mesh.material?.side ?? cat.THREE.FrontSide });
+    m = new cat.THREE.ShaderMaterial({
+      uniforms: { pickIndex: { value: surface.index } },
+      vertexShader: skinVertex,
+      fragmentShader: skinFragment,
+      side: surface.mesh.material?.side ?? cat.THREE.FrontSide,
+    });
     p.skin.set(surface.index, m);
   }
   return m;
@@ -50,8 +61,12 @@ function furMaterial(cat, p, fur) {
   let m = p.fur.get(fur.index);
   if (!m) {
     m = new cat.THREE.ShaderMaterial({
-      uniforms: fur.uniforms, vertexShader: furVertexShader, fragmentShader: furFragmentShader,
-      defines: { PICKING: 1 }, side: fur.material.side, extensions: { derivatives: true },
+      uniforms: fur.uniforms,
+      vertexShader: furVertexShader,
+      fragmentShader: furFragmentShader,
+      defines: { PICKING: 1 },
+      side: fur.material.side,
+      extensions: { derivatives: true },
     });
     p.fur.set(fur.index, m);
   }
@@ -79,9 +94,14 @@ export function pickFurSurface(cat, u, v) {
   const swapped = [];
   const r = cat.renderer;
   const previous = {
-    target: r.getRenderTarget(), color: r.getClearColor(new THREE.Color()), alpha: r.getClearAlpha(),
-    autoClear: r.autoClear, scissorTest: r.getScissorTest(), scissor: r.getScissor(new THREE.Vector4()),
-    after: cat.scene.onAfterRender, background: cat.scene.background,
+    target: r.getRenderTarget(),
+    color: r.getClearColor(new THREE.Color()),
+    alpha: r.getClearAlpha(),
+    autoClear: r.autoClear,
+    scissorTest: r.getScissorTest(),
+    scissor: r.getScissor(new THREE.Vector4()),
+    after: cat.scene.onAfterRender,
+    background: cat.scene.background,
   };
   try {
     cat.scene.traverseVisible((node) => {

@@ -4,7 +4,16 @@
 // leg and its shoulder root, front paw pad, hind paw pad, and last the
 // hidden walking hind legs.
 
-export const REGION = Object.freeze({ head: 0, body: 1, tail: 2, earOuter: 3, arm: 4, earInner: 5, paw: 6, walkLeg: 7 });
+export const REGION = Object.freeze({
+  head: 0,
+  body: 1,
+  tail: 2,
+  earOuter: 3,
+  arm: 4,
+  earInner: 5,
+  paw: 6,
+  walkLeg: 7,
+});
 
 // The pad of a foot group: the child drawn in the paw material.
 function padOf(group, pawMaterial) {
@@ -16,7 +25,9 @@ function padOf(group, pawMaterial) {
 export function brushSurfaces(cat) {
   if (cat.brushSurfaceList) return cat.brushSurfaceList;
   const out = [];
-  const add = (mesh, part, region) => { if (mesh?.isMesh) out.push({ mesh, part, region }); };
+  const add = (mesh, part, region) => {
+    if (mesh?.isMesh) out.push({ mesh, part, region });
+  };
   add(cat.headMesh, 'head', REGION.head);
   add(cat.bodyMesh, 'body', REGION.body);
   add(cat.tailMesh, 'tail', REGION.tail);
@@ -24,7 +35,10 @@ export function brushSurfaces(cat) {
   const paws = cat.vPaws ?? {};
   const hind = [...(cat.hindFeet ?? [])].sort((a, b) => a.side - b.side);
   const pawMaterial = cat.M?.paw;
-  [['Left', -1, 'L'], ['Right', 1, 'R']].forEach(([name, side, key], i) => {
+  [
+    ['Left', -1, 'L'],
+    ['Right', 1, 'R'],
+  ].forEach(([name, side, key], i) => {
     const ear = ears.find((e) => e.side === side) ?? ears[i];
     add(ear?.outer, `ear${name}`, REGION.earOuter);
     add(ear?.inner, `earInner${name}`, REGION.earInner);
@@ -35,7 +49,9 @@ export function brushSurfaces(cat) {
     add(foot?.pad ?? padOf(foot?.group, pawMaterial), `pawBack${name}`, REGION.paw);
   });
   for (const foot of hind) add(foot.walkLeg, 'body', REGION.walkLeg);
-  out.forEach((s, index) => { s.index = index; });
+  out.forEach((s, index) => {
+    s.index = index;
+  });
   if (cat.headMesh && cat.bodyMesh && cat.tailMesh) cat.brushSurfaceList = out;
   return out;
 }

@@ -59,11 +59,17 @@ export function rgbOf(color) {
 }
 
 const TABBY_MASKS = {
-  body: [[0.25, 0.56, 0.175, 0.36], [0.25, 0.28, 0.12, 0.15]],
-  head: [[0.25, 0.72, 0.175, 0.155], [0.25, 0.84, 0.24, 0.13]],
+  body: [
+    [0.25, 0.56, 0.175, 0.36],
+    [0.25, 0.28, 0.12, 0.15],
+  ],
+  head: [
+    [0.25, 0.72, 0.175, 0.155],
+    [0.25, 0.84, 0.24, 0.13],
+  ],
 };
 const PLUSH_MASKS = {
-  body: { color: '#797d85', masks: [[0.25, 0.52, 0.18, 0.30]] },
+  body: { color: '#797d85', masks: [[0.25, 0.52, 0.18, 0.3]] },
   head: { color: '#787c84', masks: [[0.25, 0.62, 0.19, 0.16]] },
 };
 
@@ -132,14 +138,23 @@ export function paintCoatLayers(ctx, layers, part, highlight = -1) {
   for (const layer of layers) {
     if (layer?.part !== part) continue;
     ctx.fillStyle = layer.color;
-    eachWrap(ctx, () => { layerPath(ctx, layer); ctx.fill(); });
+    eachWrap(ctx, () => {
+      layerPath(ctx, layer);
+      ctx.fill();
+    });
   }
   const marked = Number.isInteger(highlight) ? layers[highlight] : null;
   if (marked?.part === part) {
-    for (const [color, width] of [['#083344', 0.012], ['#67e8f9', 0.006]]) {
+    for (const [color, width] of [
+      ['#083344', 0.012],
+      ['#67e8f9', 0.006],
+    ]) {
       ctx.strokeStyle = color;
       ctx.lineWidth = width * size;
-      eachWrap(ctx, () => { layerPath(ctx, marked); ctx.stroke(); });
+      eachWrap(ctx, () => {
+        layerPath(ctx, marked);
+        ctx.stroke();
+      });
     }
   }
 }

@@ -34,8 +34,11 @@ export function buildTuftHeightPixels(kind = 'body', size = 256) {
     const gy = ((py + 0.5) / size) * rows;
     for (let px = 0; px < size; px += 1) {
       const gx = ((px + 0.5) / size) * cols;
-      let best = 0; let ridge = 0.62; let grain = 0.5;
-      const ci = Math.floor(gx); const cj = Math.floor(gy);
+      let best = 0;
+      let ridge = 0.62;
+      let grain = 0.5;
+      const ci = Math.floor(gx);
+      const cj = Math.floor(gy);
       for (let dj = -2; dj <= 2; dj += 1) {
         const j = cj + dj;
         const jr = ((j % rows) + rows) % rows;
@@ -48,7 +51,7 @@ export function buildTuftHeightPixels(kind = 'body', size = 256) {
           const cy = j + 0.5 + lock.voff;
           const dy = (gy - cy) / lock.reach;
           if (dy <= -1 || dy >= 1) continue;
-          const cross = ((gx - cx) - lock.lean * dy) / (lock.width * (0.76 + 0.24 * dy));
+          const cross = (gx - cx - lock.lean * dy) / (lock.width * (0.76 + 0.24 * dy));
           const q = 1 - cross * cross - dy * dy;
           if (q <= 0) continue;
           const dome = q ** 0.48 * lock.height;

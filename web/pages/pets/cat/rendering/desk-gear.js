@@ -30,7 +30,8 @@ export function applyDeskPalette() {
 
 export function setKeyboardStyle(style) {
   // catalogue sets are named by a word style; their model brings the colours
-  const ok = typeof style === 'string' && (KEYBOARD_STYLES.has(style) || isNewYearStyle(style) || /^\w{1,64}$/.test(style));
+  const ok =
+    typeof style === 'string' && (KEYBOARD_STYLES.has(style) || isNewYearStyle(style) || /^\w{1,64}$/.test(style));
   this.config.keyboardStyle = ok ? style : 'classic';
   this.applyDeskPalette();
 }

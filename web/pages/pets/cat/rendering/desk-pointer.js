@@ -25,7 +25,9 @@ export function bindDeskPointerInput() {
   const now = () => globalThis.performance?.now?.() ?? Date.now();
   const point = (e) => {
     const rect = canvas.getBoundingClientRect();
-    return rect.width > 0 && rect.height > 0 ? { u: (e.clientX - rect.left) / rect.width, v: (e.clientY - rect.top) / rect.height } : null;
+    return rect.width > 0 && rect.height > 0
+      ? { u: (e.clientX - rect.left) / rect.width, v: (e.clientY - rect.top) / rect.height }
+      : null;
   };
   const release = (e) => {
     const code = this.pointerPressedKeys.get(e.pointerId);
@@ -42,7 +44,11 @@ export function bindDeskPointerInput() {
     this.sm.keyDown(key.code, keyLabel(key.code), now());
     canvas.setPointerCapture?.(e.pointerId);
   };
-  const listeners = [['pointerdown', down], ['pointerup', release], ['pointercancel', release]];
+  const listeners = [
+    ['pointerdown', down],
+    ['pointerup', release],
+    ['pointercancel', release],
+  ];
   for (const [type, fn] of listeners) canvas.addEventListener(type, fn);
   const removeCursor = this.handlers.externalCursor ? null : installGrabCursor(canvas, view);
   this.unbindDeskPointerInput = () => {

@@ -108,12 +108,7 @@
         }
         const m = print.mark;
         print.material.opacity = footprintOpacity(Math.max(0, age));
-        print.group.matrix.set(
-          m.xx, -m.yx, 0, m.x,
-          -m.xy, m.yy, 0, viewHeight - m.y,
-          0, 0, 1, 0,
-          0, 0, 0, 1,
-        );
+        print.group.matrix.set(m.xx, -m.yx, 0, m.x, -m.xy, m.yy, 0, viewHeight - m.y, 0, 0, 1, 0, 0, 0, 0, 1);
         print.group.matrixWorldNeedsUpdate = true;
       }
       return prints.length > 0;
@@ -133,8 +128,16 @@
       update,
       clear,
       dispose,
-      get size() { return prints.length; },
-      get prints() { return prints.map((p) => ({ mark: { ...p.mark }, opacity: p.material.opacity, matrix: p.group.matrix.elements.slice() })); },
+      get size() {
+        return prints.length;
+      },
+      get prints() {
+        return prints.map((p) => ({
+          mark: { ...p.mark },
+          opacity: p.material.opacity,
+          matrix: p.group.matrix.elements.slice(),
+        }));
+      },
     };
   }
 

@@ -3,12 +3,23 @@
 
 import { FERNWICK_TIMING } from '../core/interaction-config.js';
 
-const BLENDS = ['dragBlend', 'dragSwing', 'dragBounce', 'bellyBlend', 'stretchBlend', 'angryBlend',
-  'happyBlend', 'interactionHappyBlend', 'mouseFocusBlend', 'tailFluffBlend'];
+const BLENDS = [
+  'dragBlend',
+  'dragSwing',
+  'dragBounce',
+  'bellyBlend',
+  'stretchBlend',
+  'angryBlend',
+  'happyBlend',
+  'interactionHappyBlend',
+  'mouseFocusBlend',
+  'tailFluffBlend',
+];
 
 export function needsFullFrameRate(cat, flags = {}, now = 0) {
   const sm = cat.sm ?? {};
-  if (cat.windowPose || cat.poseTransition || sm.dragging || sm.act || sm.tailAct || cat.activeToy || sm.pet) return true;
+  if (cat.windowPose || cat.poseTransition || sm.dragging || sm.act || sm.tailAct || cat.activeToy || sm.pet)
+    return true;
   if (now < (sm.happyUntil ?? 0)) return true;
   if (cat.tailTapFlash?.size > 0 || cat.chips?.length > 0) return true;
   if (!flags.asleep && cat.particles?.length > 0) return true;

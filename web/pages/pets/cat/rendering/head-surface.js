@@ -37,8 +37,8 @@ export function headNormal(radii, x, y, z, power) {
     const p = power;
     const s = Math.abs(nx0) ** p + Math.abs(ny0) ** p;
     const k = s > 0 ? (2 / p) * s ** (2 / p - 1) * p : 0;
-    gx = k * Math.sign(nx0) * Math.abs(nx0) ** (p - 1) / radii.x;
-    gy = k * Math.sign(ny0) * Math.abs(ny0) ** (p - 1) / radii.y;
+    gx = (k * Math.sign(nx0) * Math.abs(nx0) ** (p - 1)) / radii.x;
+    gy = (k * Math.sign(ny0) * Math.abs(ny0) ** (p - 1)) / radii.y;
   } else {
     const h = 0.0001;
     gx = (headMetric(nx0 + h, ny0, power) - headMetric(nx0 - h, ny0, power)) / (2 * h) / radii.x;
@@ -59,11 +59,14 @@ export function applyHeadShape(cat, power) {
   const base = mesh.userData.baseHead;
   const out = attr.array;
   for (let i = 0; i < base.length; i += 3) {
-    const x = base[i]; const y = base[i + 1];
+    const x = base[i];
+    const y = base[i + 1];
     const r = Math.hypot(x, y);
     const m = Math.sqrt(headMetric(x, y, power));
     const f = r > 1e-6 && m > 1e-6 ? r / m : 1;
-    out[i] = x * f; out[i + 1] = y * f; out[i + 2] = base[i + 2];
+    out[i] = x * f;
+    out[i + 1] = y * f;
+    out[i + 2] = base[i + 2];
   }
   attr.needsUpdate = true;
   mesh.geometry.computeVertexNormals();

@@ -73,7 +73,10 @@ export function spawnKeyChip(code, label, now = nowMs()) {
   this.chipLayer.appendChild(el);
   this.chips.push(chip);
   if (!stillHeld(this, chip)) {
-    chip.tapTimer = globalThis.setTimeout(() => { chip.tapTimer = null; retire(chip, nowMs()); }, T.CHIP_MIN_TAP_MS);
+    chip.tapTimer = globalThis.setTimeout(() => {
+      chip.tapTimer = null;
+      retire(chip, nowMs());
+    }, T.CHIP_MIN_TAP_MS);
   }
   return chip;
 }
@@ -84,8 +87,13 @@ export function releaseKeyChips(code, at) {
     if (chip.gone || chip.code !== code) continue;
     if (at - chip.born >= T.CHIP_MIN_TAP_MS) retire(chip, at);
     else if (!chip.tapTimer) {
-      chip.tapTimer = globalThis.setTimeout(() => { chip.tapTimer = null; retire(chip, nowMs()); },
-        Math.max(16, chip.born + T.CHIP_MIN_TAP_MS - at));
+      chip.tapTimer = globalThis.setTimeout(
+        () => {
+          chip.tapTimer = null;
+          retire(chip, nowMs());
+        },
+        Math.max(16, chip.born + T.CHIP_MIN_TAP_MS - at),
+      );
     }
   }
 }
@@ -103,7 +111,8 @@ export function spawnParticle(kind) {
   const el = doc.createElement('div');
   el.className = spec.className;
   if (kind === 'mouseClick') {
-    if (this.config.privacyMode || this.config.showKeyChips === false || this.mouseGroup?.visible === false) return null;
+    if (this.config.privacyMode || this.config.showKeyChips === false || this.mouseGroup?.visible === false)
+      return null;
     el.textContent = '哒';
   } else {
     const svg = interactionEffectSvg(this.config, kind);

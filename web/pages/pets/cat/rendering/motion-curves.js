@@ -14,7 +14,7 @@ export function springStep(position, velocity, target, frequency, damping, secon
   const c = Math.cos(osc * t);
   const s = Math.sin(osc * t);
   const x = e * (x0 * c + b * s);
-  const v = e * ((-decay) * (x0 * c + b * s) + (-x0 * osc * s + b * osc * c));
+  const v = e * (-decay * (x0 * c + b * s) + (-x0 * osc * s + b * osc * c));
   return { position: target + x, velocity: v };
 }
 

@@ -10,15 +10,32 @@ export const SHOULDER = Object.freeze({ x: 13.5, y: 49, z: 14 });
 export const KEYBOARD_AT = Object.freeze({ x: 16, y: 20, z: 25 });
 export const MOUSE_AT = Object.freeze({ x: -92, y: 29, z: 26 });
 export const EYE_SCALES = Object.freeze({
-  normal: [1, 1], relaxed: [1, 0.55], happy: [1.04, 0.32], curious: [1.06, 1.08], excited: [1.1, 1.14],
-  alert: [1.04, 1.06], fearful: [1.12, 1.16], sleepy: [1, 0.14], hunting: [0.96, 0.42], angry: [1, 1],
+  normal: [1, 1],
+  relaxed: [1, 0.55],
+  happy: [1.04, 0.32],
+  curious: [1.06, 1.08],
+  excited: [1.1, 1.14],
+  alert: [1.04, 1.06],
+  fearful: [1.12, 1.16],
+  sleepy: [1, 0.14],
+  hunting: [0.96, 0.42],
+  angry: [1, 1],
 });
 
 export const follow = (a, b, tau, dt, calm) => (calm ? b : b + (a - b) * Math.exp(-dt / Math.max(1e-6, tau)));
 
 export function createPoseState() {
   return {
-    reach: 0, lean: 0, mouseStep: 0, trail: 0, gazeX: 0, gazeY: 0, bow: 0, turn: 0, press: 0, buttonSide: 0,
+    reach: 0,
+    lean: 0,
+    mouseStep: 0,
+    trail: 0,
+    gazeX: 0,
+    gazeY: 0,
+    bow: 0,
+    turn: 0,
+    press: 0,
+    buttonSide: 0,
   };
 }
 
@@ -57,7 +74,8 @@ export function stepPose(s, { input, space, now, dt, calm, contactX, eyeState = 
   s.turn = follow(s.turn, lookX, 112, dt, calm);
   const breath = calm ? 0 : 0.65 * Math.sin(now / 890);
 
-  const pressed = (input.buttons[1] || input.buttons[2]) && gripAmount > 0.85 && !(first && !first.returning && first.t < 1) ? 1 : 0;
+  const pressed =
+    (input.buttons[1] || input.buttons[2]) && gripAmount > 0.85 && !(first && !first.returning && first.t < 1) ? 1 : 0;
   s.press = follow(s.press, pressed, 18, dt, calm);
   s.buttonSide = follow(s.buttonSide, (input.buttons[2] ? 1 : 0) - (input.buttons[1] ? 1 : 0), 28, dt, calm);
 
@@ -77,9 +95,22 @@ export function stepPose(s, { input, space, now, dt, calm, contactX, eyeState = 
       roll: -0.46 * s.lean - 0.025 * support,
       pitch: 0.09 * gripAmount + 0.045 * footLean,
     },
-    head: { y: 85 - 5.4 * s.bow, z: 4 + 3 * s.bow, rx: 0.42 * s.bow + 0.055 * s.gazeY, ry: 0.22 * s.turn, rz: 0.35 * s.lean },
+    head: {
+      y: 85 - 5.4 * s.bow,
+      z: 4 + 3 * s.bow,
+      rx: 0.42 * s.bow + 0.055 * s.gazeY,
+      ry: 0.22 * s.turn,
+      rz: 0.35 * s.lean,
+    },
     tailRoll: -0.21 * s.trail + 0.025 * breath,
-    eyes: { scaleX: eye[0], scaleY: eye[1], angry: angry || eyeState === 'angry', tremble, gazeX: s.gazeX, gazeY: s.gazeY },
+    eyes: {
+      scaleX: eye[0],
+      scaleY: eye[1],
+      angry: angry || eyeState === 'angry',
+      tremble,
+      gazeX: s.gazeX,
+      gazeY: s.gazeY,
+    },
     temper: input.temper,
     grip: gripAmount,
     press: s.press,

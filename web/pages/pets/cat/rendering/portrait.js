@@ -18,8 +18,17 @@ export async function loadPortraitThree() {
 }
 
 export const COLORS = Object.freeze({
-  ink: '#141414', key: '#d6e4f4', deepKey: '#c0d4ea', accent: '#5f8fd6', base: '#2c3a50', earPink: '#e7a6b7',
-  eyeWhite: '#fffaf3', nose: '#fff5ed', temper: '#e98a84', pressed: '#8fb6ea', chalk: [101, 96, 92],
+  ink: '#141414',
+  key: '#d6e4f4',
+  deepKey: '#c0d4ea',
+  accent: '#5f8fd6',
+  base: '#2c3a50',
+  earPink: '#e7a6b7',
+  eyeWhite: '#fffaf3',
+  nose: '#fff5ed',
+  temper: '#e98a84',
+  pressed: '#8fb6ea',
+  chalk: [101, 96, 92],
 });
 export const AWAKE_ON_ACTIVITY_MS = 950;
 export const AWAKE_ON_OPTIONS_MS = 400;
@@ -35,12 +44,17 @@ export const visibleHeight = (w, h) => Math.max(232, (295 * h) / Math.max(1, w))
 
 function roundedRect(w, h, r) {
   const shape = new THREE.Shape();
-  const x = -w / 2; const y = -h / 2;
+  const x = -w / 2;
+  const y = -h / 2;
   shape.moveTo(x + r, y);
-  shape.lineTo(x + w - r, y); shape.quadraticCurveTo(x + w, y, x + w, y + r);
-  shape.lineTo(x + w, y + h - r); shape.quadraticCurveTo(x + w, y + h, x + w - r, y + h);
-  shape.lineTo(x + r, y + h); shape.quadraticCurveTo(x, y + h, x, y + h - r);
-  shape.lineTo(x, y + r); shape.quadraticCurveTo(x, y, x + r, y);
+  shape.lineTo(x + w - r, y);
+  shape.quadraticCurveTo(x + w, y, x + w, y + r);
+  shape.lineTo(x + w, y + h - r);
+  shape.quadraticCurveTo(x + w, y + h, x + w - r, y + h);
+  shape.lineTo(x + r, y + h);
+  shape.quadraticCurveTo(x, y + h, x, y + h - r);
+  shape.lineTo(x, y + r);
+  shape.quadraticCurveTo(x, y, x + r, y);
   return shape;
 }
 
@@ -56,8 +70,10 @@ function legCoat() {
     for (let i = 0; i < size; i += 1) {
       const u = i / (size - 1);
       let k = 0;
-      if (v >= 0.24 && v <= 0.97 && Math.abs(u - (0.105 + 0.036 * Math.sin(Math.PI * v))) < 0.049) k = band(v, 0.24, 0.97);
-      if (v >= 0.34 && v <= 0.93 && Math.abs(u - (0.915 - 0.024 * v)) < 0.036) k = Math.max(k, 0.69 * band(v, 0.34, 0.93));
+      if (v >= 0.24 && v <= 0.97 && Math.abs(u - (0.105 + 0.036 * Math.sin(Math.PI * v))) < 0.049)
+        k = band(v, 0.24, 0.97);
+      if (v >= 0.34 && v <= 0.93 && Math.abs(u - (0.915 - 0.024 * v)) < 0.036)
+        k = Math.max(k, 0.69 * band(v, 0.34, 0.93));
       const o = (j * size + i) * 4;
       for (let c = 0; c < 3; c += 1) data[o + c] = Math.round(ink[c] + (COLORS.chalk[c] - ink[c]) * k);
       data[o + 3] = 255;
@@ -72,7 +88,8 @@ function legCoat() {
 // A sleeve from a to b (world points): a quadratic bend whose cross-section
 // lies in the screen plane, thicker in the middle, buried at both ends.
 function sleevePositions(a, b, side, rear, out = 0) {
-  const steps = 18; const sides = 12;
+  const steps = 18;
+  const sides = 12;
   const mid = new THREE.Vector3().addVectors(a, b).multiplyScalar(0.5);
   const control = new THREE.Vector2(mid.x + 6 * side + out, rear ? Math.max(a.y, b.y) + 4 : mid.y - 5);
   const positions = [];
@@ -85,12 +102,17 @@ function sleevePositions(a, b, side, rear, out = 0) {
     const dx = 2 * q * (control.x - a.x) + 2 * t * (b.x - control.x);
     const dy = 2 * q * (control.y - a.y) + 2 * t * (b.y - control.y);
     const len = Math.hypot(dx, dy) || 1;
-    const nx = -dy / len; const ny = dx / len;
+    const nx = -dy / len;
+    const ny = dx / len;
     const radius = (rear ? 4.8 : 6.2) + (rear ? 2.6 : 3.7) * Math.sin(Math.PI * t) ** 0.85 + 1.4 * (1 - t);
     const depth = a.z + (b.z - a.z) * t;
     for (let k = 0; k <= sides; k += 1) {
       const phi = (k / sides) * Math.PI * 2;
-      positions.push(px + nx * radius * Math.cos(phi), py + ny * radius * Math.cos(phi), depth + radius * Math.sin(phi));
+      positions.push(
+        px + nx * radius * Math.cos(phi),
+        py + ny * radius * Math.cos(phi),
+        depth + radius * Math.sin(phi),
+      );
       uvs.push(k / sides, t);
     }
   }
@@ -103,7 +125,8 @@ function sleeveGeometry() {
   const index = [];
   for (let i = 0; i < steps; i += 1) {
     for (let k = 0; k < sides; k += 1) {
-      const a = i * (sides + 1) + k; const b = a + sides + 1;
+      const a = i * (sides + 1) + k;
+      const b = a + sides + 1;
       index.push(a, b, a + 1, b, b + 1, a + 1);
     }
   }
@@ -166,9 +189,20 @@ function sculpt(scene, dispose) {
 
   const tail = new THREE.Group();
   tail.position.set(37, 77, -22);
-  const tailPoints = [[0, 0, 0], [17, 0, -1], [33, 10, -2], [36, 33, 0], [31, 51, 2], [19, 54, 3], [12, 42, 4]].map((p) => new THREE.Vector3(...p));
+  const tailPoints = [
+    [0, 0, 0],
+    [17, 0, -1],
+    [33, 10, -2],
+    [36, 33, 0],
+    [31, 51, 2],
+    [19, 54, 3],
+    [12, 42, 4],
+  ].map((p) => new THREE.Vector3(...p));
   model.tailPoints = tailPoints;
-  model.tailTube = new THREE.Mesh(new THREE.TubeGeometry(new THREE.CatmullRomCurve3(tailPoints), 40, 7.4, 10), material(COLORS.ink));
+  model.tailTube = new THREE.Mesh(
+    new THREE.TubeGeometry(new THREE.CatmullRomCurve3(tailPoints), 40, 7.4, 10),
+    material(COLORS.ink),
+  );
   model.tailKey = 'rest';
   tail.add(model.tailTube);
   model.tailCap = ellipsoid(tail, [7.4, 7.4, 7.4], tailPoints[6].toArray(), COLORS.ink);
@@ -183,7 +217,18 @@ function sculpt(scene, dispose) {
   pear.bezierCurveTo(22, 38, 16, 50, 0, 56);
   pear.bezierCurveTo(-16, 50, -22, 38, -26, 24);
   pear.bezierCurveTo(-30, 10, -22, -2, 0, -2);
-  const chest = new THREE.Mesh(dispose(new THREE.ExtrudeGeometry(pear, { depth: 17, bevelEnabled: true, bevelThickness: 1.8, bevelSize: 1.8, bevelSegments: 2 })), material(COLORS.ink));
+  const chest = new THREE.Mesh(
+    dispose(
+      new THREE.ExtrudeGeometry(pear, {
+        depth: 17,
+        bevelEnabled: true,
+        bevelThickness: 1.8,
+        bevelSize: 1.8,
+        bevelSegments: 2,
+      }),
+    ),
+    material(COLORS.ink),
+  );
   chest.position.z = -12;
   spine.add(chest);
   scene.add(spine);
@@ -194,10 +239,24 @@ function sculpt(scene, dispose) {
   head.scale.setScalar(1.05);
   ellipsoid(head, [37, 37, 32], [0, 0, 0], COLORS.ink);
   const earShape = new THREE.Shape();
-  earShape.moveTo(-13, 0); earShape.lineTo(0, 24); earShape.lineTo(11, 0); earShape.lineTo(-13, 0);
+  earShape.moveTo(-13, 0);
+  earShape.lineTo(0, 24);
+  earShape.lineTo(11, 0);
+  earShape.lineTo(-13, 0);
   const innerShape = new THREE.Shape();
-  innerShape.moveTo(-7, 3); innerShape.lineTo(-0.5, 16); innerShape.lineTo(5.5, 3); innerShape.lineTo(-7, 3);
-  const earGeometry = dispose(new THREE.ExtrudeGeometry(earShape, { depth: 8, bevelEnabled: true, bevelThickness: 1, bevelSize: 1, bevelSegments: 1 }));
+  innerShape.moveTo(-7, 3);
+  innerShape.lineTo(-0.5, 16);
+  innerShape.lineTo(5.5, 3);
+  innerShape.lineTo(-7, 3);
+  const earGeometry = dispose(
+    new THREE.ExtrudeGeometry(earShape, {
+      depth: 8,
+      bevelEnabled: true,
+      bevelThickness: 1,
+      bevelSize: 1,
+      bevelSegments: 1,
+    }),
+  );
   const innerGeometry = dispose(new THREE.ShapeGeometry(innerShape));
   for (const s of [-1, 1]) {
     const ear = new THREE.Group();
@@ -232,7 +291,7 @@ function sculpt(scene, dispose) {
   for (let k = 0; k < 4; k += 1) {
     const mark = new THREE.Mesh(arc, material(COLORS.temper));
     mark.rotation.z = k * (Math.PI / 2);
-    mark.position.set(Math.cos(k * Math.PI / 2) * 4, Math.sin(k * Math.PI / 2) * 4, 0);
+    mark.position.set(Math.cos((k * Math.PI) / 2) * 4, Math.sin((k * Math.PI) / 2) * 4, 0);
     temper.add(mark);
   }
   temper.visible = false;
@@ -244,11 +303,18 @@ function sculpt(scene, dispose) {
   const keyboard = new THREE.Group();
   keyboard.position.set(KEYBOARD_AT.x, KEYBOARD_AT.y, KEYBOARD_AT.z);
   keyboard.rotation.x = -0.99;
-  const plate = new THREE.Mesh(dispose(new THREE.ExtrudeGeometry(roundedRect(191, 67, 5), { depth: 4, bevelEnabled: false })), material(COLORS.base));
+  const plate = new THREE.Mesh(
+    dispose(new THREE.ExtrudeGeometry(roundedRect(191, 67, 5), { depth: 4, bevelEnabled: false })),
+    material(COLORS.base),
+  );
   keyboard.add(plate);
   const capCache = new Map();
   for (const sw of switches) {
-    if (!capCache.has(sw.width)) capCache.set(sw.width, dispose(new THREE.ExtrudeGeometry(roundedRect(sw.width, 10.1, 1.6), { depth: 3.2, bevelEnabled: false })));
+    if (!capCache.has(sw.width))
+      capCache.set(
+        sw.width,
+        dispose(new THREE.ExtrudeGeometry(roundedRect(sw.width, 10.1, 1.6), { depth: 3.2, bevelEnabled: false })),
+      );
     const color = sw.code === 'Escape' ? COLORS.accent : sw.width > 11 ? COLORS.deepKey : COLORS.key;
     const cap = new THREE.Mesh(capCache.get(sw.width), material(color));
     cap.position.set(sw.x, sw.y, 4);
@@ -286,7 +352,10 @@ export function mountPortrait(canvas, onLoss, afterFrame) {
   const win = canvas.ownerDocument.defaultView || globalThis;
   const doc = canvas.ownerDocument;
   const disposables = [];
-  const dispose = (thing) => { disposables.push(thing); return thing; };
+  const dispose = (thing) => {
+    disposables.push(thing);
+    return thing;
+  };
   const renderer = new THREE.WebGLRenderer({ canvas, alpha: true, antialias: true, powerPreference: 'low-power' });
   renderer.setClearColor(0x000000, 0);
   const scene = new THREE.Scene();
@@ -301,7 +370,17 @@ export function mountPortrait(canvas, onLoss, afterFrame) {
   const motion = typeof win.matchMedia === 'function' ? win.matchMedia('(prefers-reduced-motion: reduce)') : null;
   const calm = () => Boolean(motion && motion.matches);
   const raycaster = new THREE.Raycaster();
-  const s = { alive: true, painted: false, frame: 0, timer: 0, awakeUntil: 0, last: null, size: null, zoom: 1, keyboardX: KEYBOARD_AT.x };
+  const s = {
+    alive: true,
+    painted: false,
+    frame: 0,
+    timer: 0,
+    awakeUntil: 0,
+    last: null,
+    size: null,
+    zoom: 1,
+    keyboardX: KEYBOARD_AT.x,
+  };
   let contacts = [];
 
   function computeContacts() {
@@ -313,8 +392,14 @@ export function mountPortrait(canvas, onLoss, afterFrame) {
 
   function schedule() {
     if (!s.alive || s.frame || doc.visibilityState === 'hidden') return;
-    if (s.timer) { win.clearTimeout(s.timer); s.timer = 0; }
-    s.frame = win.requestAnimationFrame((now) => { s.frame = 0; draw(now); });
+    if (s.timer) {
+      win.clearTimeout(s.timer);
+      s.timer = 0;
+    }
+    s.frame = win.requestAnimationFrame((now) => {
+      s.frame = 0;
+      draw(now);
+    });
   }
 
   function resize() {
@@ -326,8 +411,10 @@ export function mountPortrait(canvas, onLoss, afterFrame) {
     s.size = key;
     const height = visibleHeight(w, h);
     const width = (height * w) / h;
-    camera.left = -width / 2; camera.right = width / 2;
-    camera.top = height / 2; camera.bottom = -height / 2;
+    camera.left = -width / 2;
+    camera.right = width / 2;
+    camera.top = height / 2;
+    camera.bottom = -height / 2;
     camera.updateProjectionMatrix();
     renderer.setPixelRatio(ratio);
     renderer.setSize(w, h, false);
@@ -353,7 +440,11 @@ export function mountPortrait(canvas, onLoss, afterFrame) {
     }
     model.temper.visible = sample.temper > 0.12;
     model.temper.scale.setScalar(0.6 + 0.4 * sample.temper);
-    model.mouse.position.set(MOUSE_AT.x + (s.mouseOffset || 0) * 120 + 6 * p.eyes.gazeX, 29 - 3.8 * p.eyes.gazeY, MOUSE_AT.z);
+    model.mouse.position.set(
+      MOUSE_AT.x + (s.mouseOffset || 0) * 120 + 6 * p.eyes.gazeX,
+      29 - 3.8 * p.eyes.gazeY,
+      MOUSE_AT.z,
+    );
     model.mouseShell.scale.y = 15.6 * (1 - 0.09 * p.press);
     model.wheel.position.y = 6 - p.press;
     const down = new Set();
@@ -373,10 +464,15 @@ export function mountPortrait(canvas, onLoss, afterFrame) {
       if (leg.side === -1 && p.grip > 0) {
         const m = model.mouse.position;
         const lift = quiet ? 0 : 14 * Math.sin(Math.PI * p.grip);
-        tip = base.clone().lerp(new THREE.Vector3(m.x + 3 * p.buttonSide, m.y + 5 - 2 * p.press + lift, m.z + 16), p.grip);
+        tip = base
+          .clone()
+          .lerp(new THREE.Vector3(m.x + 3 * p.buttonSide, m.y + 5 - 2 * p.press + lift, m.z + 16), p.grip);
       }
       if (lane) {
-        if (lane.index !== leg.id) { leg.id = lane.index; leg.from = leg.tip.clone(); }
+        if (lane.index !== leg.id) {
+          leg.id = lane.index;
+          leg.from = leg.tip.clone();
+        }
         const contact = contacts[lane.index] || base;
         tip = (lane.returning ? tip : leg.from).clone().lerp(contact, lane.t);
         tip.y += lane.arc;
@@ -399,7 +495,10 @@ export function mountPortrait(canvas, onLoss, afterFrame) {
       const side = action.side === 'left' ? -1 : 1;
       const pad = side < 0 ? model.padRight : model.padLeft;
       const foot = bar.clone();
-      foot.x = side > 0 ? bar.x + switches[spaceIndex].width / 3 : Math.max(bar.x - switches[spaceIndex].width / 3, bar.x - switches[spaceIndex].width / 2 + 8.4);
+      foot.x =
+        side > 0
+          ? bar.x + switches[spaceIndex].width / 3
+          : Math.max(bar.x - switches[spaceIndex].width / 3, bar.x - switches[spaceIndex].width / 2 + 8.4);
       const rest = new THREE.Vector3(16 + side * 24, 45, 0);
       const at = rest.clone().lerp(foot, action.t);
       at.y += 9 * Math.sin(Math.PI * action.t);
@@ -412,7 +511,10 @@ export function mountPortrait(canvas, onLoss, afterFrame) {
     }
     if (!action || action.mode !== 'tail') bendTail(model, null, 0);
     if (!action || action.mode !== 'foot') {
-      for (const [pad, side] of [[model.padRight, -1], [model.padLeft, 1]]) {
+      for (const [pad, side] of [
+        [model.padRight, -1],
+        [model.padLeft, 1],
+      ]) {
         pad.position.set(16 + side * 24, 45, 0);
         pad.rotation.x = 0;
         pad.scale.set(8.4, 6.1, 9);
@@ -434,20 +536,36 @@ export function mountPortrait(canvas, onLoss, afterFrame) {
     renderer.render(scene, camera);
     s.painted = true;
     if (typeof afterFrame === 'function') {
-      try { afterFrame(); } catch (error) { console.error(error); }
+      try {
+        afterFrame();
+      } catch (error) {
+        console.error(error);
+      }
     }
-    if (now < s.awakeUntil) { schedule(); return; }
+    if (now < s.awakeUntil) {
+      schedule();
+      return;
+    }
     const pending = sample.temper > 0 || s.customEyes;
     if (quiet && !pending) return;
-    s.timer = win.setTimeout(() => { s.timer = 0; schedule(); }, REST_FRAME_MS);
+    s.timer = win.setTimeout(() => {
+      s.timer = 0;
+      schedule();
+    }, REST_FRAME_MS);
   }
 
   const wake = (ms) => {
     s.awakeUntil = Math.max(s.awakeUntil, win.performance.now() + ms);
     schedule();
   };
-  const onVisibility = () => { input.clear(); schedule(); };
-  const lost = (event) => { event.preventDefault(); if (typeof onLoss === 'function') onLoss(); };
+  const onVisibility = () => {
+    input.clear();
+    schedule();
+  };
+  const lost = (event) => {
+    event.preventDefault();
+    if (typeof onLoss === 'function') onLoss();
+  };
   const observer = typeof win.ResizeObserver === 'function' ? new win.ResizeObserver(() => schedule()) : null;
   if (observer) observer.observe(canvas);
   doc.addEventListener('visibilitychange', onVisibility);
@@ -491,11 +609,15 @@ export function mountPortrait(canvas, onLoss, afterFrame) {
       schedule();
     },
     hitCat(u, v) {
-      if (!s.alive || !s.painted || !Number.isFinite(u) || !Number.isFinite(v) || u < 0 || u > 1 || v < 0 || v > 1) return false;
+      if (!s.alive || !s.painted || !Number.isFinite(u) || !Number.isFinite(v) || u < 0 || u > 1 || v < 0 || v > 1)
+        return false;
       raycaster.setFromCamera(new THREE.Vector2(u * 2 - 1, 1 - v * 2), camera);
       const first = raycaster.intersectObjects(scene.children, true).find((hit) => {
         let node = hit.object;
-        while (node) { if (!node.visible) return false; node = node.parent; }
+        while (node) {
+          if (!node.visible) return false;
+          node = node.parent;
+        }
         return true;
       });
       if (!first) return false;
@@ -518,9 +640,15 @@ export function mountPortrait(canvas, onLoss, afterFrame) {
       for (const thing of disposables) thing.dispose();
       model.tailTube.geometry.dispose();
       renderer.dispose();
-      try { renderer.forceContextLoss(); } catch (_) { /* already gone */ }
+      try {
+        renderer.forceContextLoss();
+      } catch (_) {
+        /* already gone */
+      }
     },
-    get state() { return s; },
+    get state() {
+      return s;
+    },
   };
   schedule();
   return portrait;

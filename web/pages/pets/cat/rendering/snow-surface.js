@@ -30,13 +30,25 @@ export function projectSnowSurface(cat, active, typing) {
   const top = new Array(COLUMNS).fill(1);
   const tail = new Array(COLUMNS).fill(1);
   const keyboard = new Array(COLUMNS).fill(1);
-  for (const mesh of [cat.headMesh, cat.bodyMesh, ...(cat.ears ?? []).map((e) => e.outer)]) sampleMesh(THREE, mesh, cat.camera, top);
+  for (const mesh of [cat.headMesh, cat.bodyMesh, ...(cat.ears ?? []).map((e) => e.outer)])
+    sampleMesh(THREE, mesh, cat.camera, top);
   const coat = top.slice();
   sampleMesh(THREE, cat.tailMesh, cat.camera, tail);
-  for (const key of cat.uniqueKeys ?? []) if (key.mesh.visible && key.mesh.parent?.visible !== false) sampleMesh(THREE, key.mesh, cat.camera, keyboard, 40);
-  smoothColumns(top); smoothColumns(tail); smoothColumns(keyboard);
+  for (const key of cat.uniqueKeys ?? [])
+    if (key.mesh.visible && key.mesh.parent?.visible !== false) sampleMesh(THREE, key.mesh, cat.camera, keyboard, 40);
+  smoothColumns(top);
+  smoothColumns(tail);
+  smoothColumns(keyboard);
   for (let i = 0; i < COLUMNS; i += 1) if (coat[i] <= tail[i]) tail[i] = 1;
   const h = new THREE.Vector3();
   cat.headMesh.getWorldPosition(h).project(cat.camera);
-  return { top, tail, keyboard, headX: (h.x + 1) / 2, headY: (1 - h.y) / 2, active: Boolean(active), typing: Boolean(typing) };
+  return {
+    top,
+    tail,
+    keyboard,
+    headX: (h.x + 1) / 2,
+    headY: (1 - h.y) / 2,
+    active: Boolean(active),
+    typing: Boolean(typing),
+  };
 }

@@ -21,7 +21,8 @@ export function captureCatOnly(r, now) {
   const THREE = r.THREE;
   r.renderFrame(now, true);
   const pawParts = new Set();
-  for (const paw of Object.values(r.vPaws ?? {})) for (const n of [paw.rim, paw.core, paw.root, paw.foot]) if (n) pawParts.add(n);
+  for (const paw of Object.values(r.vPaws ?? {}))
+    for (const n of [paw.rim, paw.core, paw.root, paw.foot]) if (n) pawParts.add(n);
   const hidden = [];
   for (const root of r.scene.children) {
     if (root === r.cat || pawParts.has(root) || root.isLight || !root.visible) continue;
@@ -33,7 +34,9 @@ export function captureCatOnly(r, now) {
   if (head) head.rotation.set(0, 0, 0);
   try {
     const box = visibleBox(THREE, [r.cat, ...pawParts]);
-    const fur = r.furSettings?.enabled ? (r.furSettings.style === 'short' ? 0.24 : 0.4) * (r.furSettings.length ?? 1) : 0.05;
+    const fur = r.furSettings?.enabled
+      ? (r.furSettings.style === 'short' ? 0.24 : 0.4) * (r.furSettings.length ?? 1)
+      : 0.05;
     box.expandByScalar(fur);
     const size = box.getSize(new THREE.Vector3());
     const centre = box.getCenter(new THREE.Vector3());

@@ -9,7 +9,15 @@ export const PREVIEW_ZOOM_RANGE = [0.5, 6];
 
 export function createDeskLayout(renderer) {
   const r = renderer;
-  const state = { keyboardBaseX: 0, mouseBaseX: 0, mouseOffset: 0, keyboardOffset: 0, shift: 0, overallScale: 1, previewZoom: 1 };
+  const state = {
+    keyboardBaseX: 0,
+    mouseBaseX: 0,
+    mouseOffset: 0,
+    keyboardOffset: 0,
+    shift: 0,
+    overallScale: 1,
+    previewZoom: 1,
+  };
 
   const unit = () => (Number.isFinite(r.KB?.unit) ? r.KB.unit : 0.18);
   const applyZoom = () => {
@@ -36,7 +44,10 @@ export function createDeskLayout(renderer) {
       const target = value * KEYBOARD_UNITS * unit();
       const delta = target - state.shift;
       if (Math.abs(delta) < 0.000001) return;
-      for (const key of r.uniqueKeys ?? []) { key.x += delta; key.mesh.position.x += delta; }
+      for (const key of r.uniqueKeys ?? []) {
+        key.x += delta;
+        key.mesh.position.x += delta;
+      }
       for (const base of [r.compactBase, r.fullBase]) if (base) base.position.x += delta;
       state.shift = target;
     },

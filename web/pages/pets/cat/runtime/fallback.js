@@ -27,7 +27,10 @@ export function mountFallback(host, ...rest) {
     setEyeState: (mode) => portrait.setEyeState(mode),
     canvas,
     source: SOURCE,
-    states: [{ id: 'idle', label: '待机' }, { id: 'angry', label: '生气' }],
+    states: [
+      { id: 'idle', label: '待机' },
+      { id: 'angry', label: '生气' },
+    ],
     tailStates: [],
     demo(name) {
       if (name === 'idle') portrait.activity({ type: 'clear' });
@@ -38,7 +41,9 @@ export function mountFallback(host, ...rest) {
         }
       }
     },
-    get state() { return portrait.state; },
+    get state() {
+      return portrait.state;
+    },
     dispose() {
       portrait.dispose();
       host.replaceChildren();

@@ -5,7 +5,14 @@
 import { WALK_STRIDE } from '../behavior/walk-gait.js';
 
 const MOUTH = [0, -0.43, 0.78];
-const MEAL_PAWS = [[-0.34, 0.08, 0.86], [0.34, 0.08, 0.86], [-0.34, 0.08, 0.54], [0.34, 0.08, 0.54], [-0.34, 0.08, -0.84], [0.34, 0.08, -0.84]];
+const MEAL_PAWS = [
+  [-0.34, 0.08, 0.86],
+  [0.34, 0.08, 0.86],
+  [-0.34, 0.08, 0.54],
+  [0.34, 0.08, 0.54],
+  [-0.34, 0.08, -0.84],
+  [0.34, 0.08, -0.84],
+];
 const FOOT_CENTRE = [0, 0.08, 0];
 const SOLE = [0, 0.003, 0.84];
 
@@ -15,7 +22,8 @@ export function createAnchors(r) {
   const THREE = r.THREE;
   const v = new THREE.Vector3();
   const box = new THREE.Box3();
-  const rect = () => r.canvas.getBoundingClientRect?.() ?? { width: r.lastSize?.width ?? 0, height: r.lastSize?.height ?? 0 };
+  const rect = () =>
+    r.canvas.getBoundingClientRect?.() ?? { width: r.lastSize?.width ?? 0, height: r.lastSize?.height ?? 0 };
 
   // A point of `node`'s frame (or the world) as 0..1 canvas coordinates.
   const fraction = (point, node) => {
@@ -56,8 +64,16 @@ export function createAnchors(r) {
     followBody() {
       if (r.windowPose?.adventure !== 'desktopFollow') return null;
       const { width, height } = rect();
-      let left = Infinity; let right = -Infinity; let top = Infinity; let bottom = -Infinity;
-      const meshes = [r.bodyMesh, r.headMesh, r.tailMesh, ...Object.values(r.vPaws ?? {}).map((p) => p.foot.children[1] ?? p.foot)];
+      let left = Infinity;
+      let right = -Infinity;
+      let top = Infinity;
+      let bottom = -Infinity;
+      const meshes = [
+        r.bodyMesh,
+        r.headMesh,
+        r.tailMesh,
+        ...Object.values(r.vPaws ?? {}).map((p) => p.foot.children[1] ?? p.foot),
+      ];
       r.scene.updateMatrixWorld(true);
       for (const mesh of meshes) {
         if (!mesh?.geometry || !mesh.visible) continue;
@@ -68,7 +84,10 @@ export function createAnchors(r) {
           mesh.localToWorld(v).project(r.camera);
           const x = ((v.x + 1) / 2) * width;
           const y = ((1 - v.y) / 2) * height;
-          left = Math.min(left, x); right = Math.max(right, x); top = Math.min(top, y); bottom = Math.max(bottom, y);
+          left = Math.min(left, x);
+          right = Math.max(right, x);
+          top = Math.min(top, y);
+          bottom = Math.max(bottom, y);
         }
       }
       const out = { left, right, top, bottom };

@@ -26,9 +26,21 @@ import { disposeFurPicker } from '../rendering/coat-surface-picker.js';
 export function mountConfig() {
   return {
     ...DEFAULT_CONFIG,
-    skin: 'midnight_cat', showKeyChips: true, showWhiskers: true, santaHat: false, keyboardLayout: 'compact',
-    mouseLeanScale: 0.1, eyeState: 'auto', catMat: 'cloud', overallScale: 1, tailScale: 0.8, idleSequenceManaged: true,
-    behavior: normalizeBehavior(DEFAULT_BEHAVIOR), keyboardStyle: 'base', neckwearStyle: 'none', showHeadphones: false,
+    skin: 'midnight_cat',
+    showKeyChips: true,
+    showWhiskers: true,
+    santaHat: false,
+    keyboardLayout: 'compact',
+    mouseLeanScale: 0.1,
+    eyeState: 'auto',
+    catMat: 'cloud',
+    overallScale: 1,
+    tailScale: 0.8,
+    idleSequenceManaged: true,
+    behavior: normalizeBehavior(DEFAULT_BEHAVIOR),
+    keyboardStyle: 'base',
+    neckwearStyle: 'none',
+    showHeadphones: false,
   };
 }
 
@@ -64,7 +76,16 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
   // 5. the mount context: the cat's parts and the hosts' switches, shared by
   // the members in mount-input.js, mount-options.js and mount-preview.js
   const m = {
-    r, host, controller, config, audio, layout, actions: null, reactions: null, api: null, space: null,
+    r,
+    host,
+    controller,
+    config,
+    audio,
+    layout,
+    actions: null,
+    reactions: null,
+    api: null,
+    space: null,
     previewInteraction: true,
     externalKeyboardAudio: false,
     disposed: false,
@@ -84,15 +105,23 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
   const reactions = createInteractionState(r, controller, actions);
   m.actions = actions;
   m.reactions = reactions;
-  r.beforeInteractionFrame = (t) => { try { reactions.update?.(t); } catch { /* reactions are best effort */ } };
+  r.beforeInteractionFrame = (t) => {
+    try {
+      reactions.update?.(t);
+    } catch {
+      /* reactions are best effort */
+    }
+  };
   // The petting surface: a pointer over or pressing one of the cat's parts
   // plays the touch rule of that part; a press that moves far enough is
   // handed to the host's drag.
-  m.petting = r.canvas ? installPetting(r, controller, r.canvas, {
-    playReaction: (t, mood, rule) => reactions.play(t, mood, rule),
-    isEnabled: () => m.previewInteraction && !m.disposed,
-    now,
-  }) : null;
+  m.petting = r.canvas
+    ? installPetting(r, controller, r.canvas, {
+        playReaction: (t, mood, rule) => reactions.play(t, mood, rule),
+        isEnabled: () => m.previewInteraction && !m.disposed,
+        now,
+      })
+    : null;
 
   // 8. wrap the paint
   const paint = r.paint.bind(r);
@@ -101,10 +130,17 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     const t = r.frameClock?.drawnAt ?? now();
     if (!r.paused) {
       actions.update(t);
-      audio.update({ sleeping: controller.mode === 'sleepy', interrupted: controller.dragging || Boolean(r.windowPose) });
+      audio.update({
+        sleeping: controller.mode === 'sleepy',
+        interrupted: controller.dragging || Boolean(r.windowPose),
+      });
     }
     paint();
-    try { afterFrame?.(); } catch (error) { console.warn(error); }
+    try {
+      afterFrame?.();
+    } catch (error) {
+      console.warn(error);
+    }
   };
 
   const onLost = (event) => {
@@ -113,7 +149,10 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
   };
   r.canvas.addEventListener('webglcontextlost', onLost);
   const media = globalThis.matchMedia?.('(prefers-reduced-motion: reduce)');
-  const onMotion = () => { r.setReduceMotion(media.matches); controller.setReduceMotion(media.matches); };
+  const onMotion = () => {
+    r.setReduceMotion(media.matches);
+    controller.setReduceMotion(media.matches);
+  };
   media?.addEventListener?.('change', onMotion);
   const doc = host.ownerDocument ?? globalThis.document;
   const onVisibility = () => {
@@ -124,14 +163,22 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
   doc?.addEventListener?.('visibilitychange', onVisibility);
 
   const api = {
-    get canvas() { return r.canvas; },
+    get canvas() {
+      return r.canvas;
+    },
     source: '本地 3D 预览',
     states: [...catStates, ...DESKTOP_ADVENTURES.map(({ id, label }) => ({ id, label }))],
     sleepStates: [...SLEEP_POSES.map(({ id, label }) => ({ id, label })), { ...WAKE_STATE }],
     tailStates: [...tailStates],
-    get holdingSign() { return Boolean(m.taskOverlay?.alert?.text); },
-    get windowInteracting() { return Boolean(r.windowPose); },
-    get feeding() { return r.windowPose?.adventure === 'desktopFeed'; },
+    get holdingSign() {
+      return Boolean(m.taskOverlay?.alert?.text);
+    },
+    get windowInteracting() {
+      return Boolean(r.windowPose);
+    },
+    get feeding() {
+      return r.windowPose?.adventure === 'desktopFeed';
+    },
     renderer: undefined,
     layout,
     dispose() {

@@ -1,7 +1,20 @@
 // What the parts of a mounted cat share: the clock, the window phases the
 // pet page accepts and hit testing on the canvas.
 
-export const WINDOW_PHASES = new Set(['off', 'approach', 'crouch', 'jump', 'catch', 'climb', 'pullUp', 'land', 'sit', 'walk', 'wash', 'doze']);
+export const WINDOW_PHASES = new Set([
+  'off',
+  'approach',
+  'crouch',
+  'jump',
+  'catch',
+  'climb',
+  'pullUp',
+  'land',
+  'sit',
+  'walk',
+  'wash',
+  'doze',
+]);
 export const now = () => globalThis.performance?.now?.() ?? Date.now();
 
 // The nearest hit at canvas point (u, v) among visible meshes.
@@ -10,7 +23,10 @@ export function nearestVisibleHit(r, u, v, only = null) {
   r.scene.updateMatrixWorld(true);
   r.raycaster.setFromCamera(new THREE.Vector2(u * 2 - 1, 1 - v * 2), r.camera);
   const hits = r.raycaster.intersectObjects(only ?? r.scene.children, !only);
-  const shown = (o) => { for (let n = o; n; n = n.parent) if (!n.visible) return false; return true; };
+  const shown = (o) => {
+    for (let n = o; n; n = n.parent) if (!n.visible) return false;
+    return true;
+  };
   return hits.find((h) => h.object.isMesh && shown(h.object) && h.object.material?.side !== THREE.BackSide) ?? null;
 }
 

@@ -20,12 +20,15 @@ function feedKey(m, event, t) {
 function route(m, event, t) {
   const { r, controller } = m;
   switch (event.type) {
-    case 'key': feedKey(m, event, t); break;
+    case 'key':
+      feedKey(m, event, t);
+      break;
     case 'button': {
       const name = event.button === 2 ? 'right' : event.button === 1 ? 'left' : null;
       if (!name) break;
       const buttons = new Set(controller.shownButtons);
-      if (event.down) buttons.add(name); else buttons.delete(name);
+      if (event.down) buttons.add(name);
+      else buttons.delete(name);
       controller.setInput(new Set(controller.shownKeys), buttons, null, t);
       break;
     }
@@ -41,8 +44,12 @@ function route(m, event, t) {
       controller.onPointerMove((rect?.left ?? 0) + nx * w, (rect?.top ?? 0) + ny * h, t, { normX: nx, normY: ny });
       break;
     }
-    case 'clear': controller.clearInputs(t); r.releasePointerKeys(); break;
-    default: break;
+    case 'clear':
+      controller.clearInputs(t);
+      r.releasePointerKeys();
+      break;
+    default:
+      break;
   }
 }
 
@@ -94,8 +101,14 @@ export function inputMembers(m) {
       const f = controller.computeFlags(now());
       const asleep = controller.mode === 'sleepy';
       return {
-        typing: f.typing, mousing: f.mousing, looking: f.looking, calm: f.calm,
-        strike: m.life.strike, awake: !asleep && !controller.dragging, asleep, dragging: controller.dragging,
+        typing: f.typing,
+        mousing: f.mousing,
+        looking: f.looking,
+        calm: f.calm,
+        strike: m.life.strike,
+        awake: !asleep && !controller.dragging,
+        asleep,
+        dragging: controller.dragging,
         petting: Boolean(controller.pet) && !asleep && !controller.dragging && controller.interactionMood === 'happy',
       };
     },
@@ -107,7 +120,11 @@ export function inputMembers(m) {
         r.clearVisualKeysAndChips();
         controller.typingPressTimes = [];
       }
-      m.life = { drowsy: Boolean(value.drowsy), strike, strikeReason: typeof value.strikeReason === 'string' ? value.strikeReason : null };
+      m.life = {
+        drowsy: Boolean(value.drowsy),
+        strike,
+        strikeReason: typeof value.strikeReason === 'string' ? value.strikeReason : null,
+      };
       r.lifeState = m.life;
       controller.lifeStrike = strike;
     },
@@ -150,7 +167,10 @@ export function inputMembers(m) {
     },
     setDrag(active) {
       if (m.disposed) return;
-      if (active) { reactions.reset(); controller.clearInputs(now()); }
+      if (active) {
+        reactions.reset();
+        controller.clearInputs(now());
+      }
       controller.setDragging(active, now());
       r.setDragState(active);
     },

@@ -15,7 +15,11 @@ export function optionsMembers(m) {
       const patch = {};
       if (typeof o.externalKeyboardAudio === 'boolean') m.externalKeyboardAudio = o.externalKeyboardAudio;
       if (typeof o.soundEnabled === 'boolean') patch.soundEnabled = o.soundEnabled;
-      if (isObject(o.lifeAudio)) patch.lifeAudio = { enabled: o.lifeAudio.enabled !== false, volume: Number.isFinite(o.lifeAudio.volume) ? clamp(o.lifeAudio.volume, 0, 1) : 0.5 };
+      if (isObject(o.lifeAudio))
+        patch.lifeAudio = {
+          enabled: o.lifeAudio.enabled !== false,
+          volume: Number.isFinite(o.lifeAudio.volume) ? clamp(o.lifeAudio.volume, 0, 1) : 0.5,
+        };
       if ('lifeState' in o && isObject(o.lifeState)) m.api.setLifeState(o.lifeState);
       if ('taskOverlay' in o) m.api.setTaskOverlay(o.taskOverlay);
       if (isObject(o.appearance)) {
@@ -27,21 +31,32 @@ export function optionsMembers(m) {
       }
       for (const key of ['mouthStyle']) if (typeof o[key] === 'string') r.mouth.set(o[key]);
       if (isObject(o.mouthPosition)) r.mouth.setPosition(o.mouthPosition);
-      if (typeof o.mouthColor === 'string' || o.mouthColor === null) r.mouth.setColor(o.mouthColor ?? r.activeSkin?.mouthColor ?? '#ffffff');
+      if (typeof o.mouthColor === 'string' || o.mouthColor === null)
+        r.mouth.setColor(o.mouthColor ?? r.activeSkin?.mouthColor ?? '#ffffff');
       if (typeof o.showRug === 'boolean') patch.showRug = o.showRug;
       if (typeof o.rugStyle === 'string') patch.rugStyle = o.rugStyle;
       if (isObject(o.rugLayout)) patch.rugLayout = o.rugLayout;
       if (typeof o.showHeadphones === 'boolean') patch.showHeadphones = o.showHeadphones;
       if (Number.isFinite(o.overallScale)) layout.setOverallScale(o.overallScale);
-      if (Number.isFinite(o.tailScale)) { patch.tailScale = clamp(o.tailScale, 0.5, 1.5); r.cachedTailDrop = null; }
+      if (Number.isFinite(o.tailScale)) {
+        patch.tailScale = clamp(o.tailScale, 0.5, 1.5);
+        r.cachedTailDrop = null;
+      }
       if ('tailShape' in o) r.setTailShape(o.tailShape);
       if (typeof o.maskDigits === 'boolean') patch.maskDigits = o.maskDigits;
       if (typeof o.showKeyChips === 'boolean') patch.showKeyChips = o.showKeyChips;
-      if (typeof o.showWhiskers === 'boolean') { patch.showWhiskers = o.showWhiskers; r.whiskerGroup.visible = o.showWhiskers; }
+      if (typeof o.showWhiskers === 'boolean') {
+        patch.showWhiskers = o.showWhiskers;
+        r.whiskerGroup.visible = o.showWhiskers;
+      }
       if (typeof o.santaHat === 'boolean') r.setSantaHat(o.santaHat, o.hatStyle);
       if (typeof o.neckwearStyle === 'string') r.setNeckwearStyle(o.neckwearStyle);
       if (typeof o.keyboardStyle === 'string') r.setKeyboardStyle(o.keyboardStyle);
-      if ((o.keyboardLayout === 'compact' || o.keyboardLayout === 'full') && o.keyboardLayout !== r.config.keyboardLayout) patch.keyboardLayout = o.keyboardLayout;
+      if (
+        (o.keyboardLayout === 'compact' || o.keyboardLayout === 'full') &&
+        o.keyboardLayout !== r.config.keyboardLayout
+      )
+        patch.keyboardLayout = o.keyboardLayout;
       for (const key of ['eyeState', 'spaceAction', 'spaceSide']) if (typeof o[key] === 'string') patch[key] = o[key];
       if (typeof o.spaceAction === 'string' || typeof o.spaceSide === 'string') {
         m.space.setOptions({ spaceAction: o.spaceAction, spaceSide: o.spaceSide });

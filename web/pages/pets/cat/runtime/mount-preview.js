@@ -45,20 +45,36 @@ export function previewMembers(m) {
       return hitTestInteractionPart(r, rect.left + u * rect.width, rect.top + v * rect.height);
     },
     reactionStatus: () => (reactions.active ? reactions.state : null),
-    get interacting() { return Boolean(m.petting?.active); },
-    get interactionEnabled() { return r.config.behavior?.interactionEnabled !== false; },
-    get hoveringHappy() { return controller.interactionMood === 'happy'; },
-    get pressing() { return Boolean(m.petting?.pressing); },
+    get interacting() {
+      return Boolean(m.petting?.active);
+    },
+    get interactionEnabled() {
+      return r.config.behavior?.interactionEnabled !== false;
+    },
+    get hoveringHappy() {
+      return controller.interactionMood === 'happy';
+    },
+    get pressing() {
+      return Boolean(m.petting?.pressing);
+    },
     get pettingActive() {
       const asleep = controller.mode === 'sleepy';
       return !controller.dragging && !asleep && (Boolean(controller.pet) || now() < controller.happyUntil);
     },
-    endInteraction() { m.petting?.end(); },
+    endInteraction() {
+      m.petting?.end();
+    },
     stopPetting({ mouseMoved = false } = {}) {
       if (m.disposed || !m.api.pettingActive) return false;
       const t = now();
       actions.cancelPetting?.(t);
-      Object.assign(controller, { pet: false, petStartAt: 0, happyUntil: 0, bellyRubUntil: 0, companionAfterPet: false });
+      Object.assign(controller, {
+        pet: false,
+        petStartAt: 0,
+        happyUntil: 0,
+        bellyRubUntil: 0,
+        companionAfterPet: false,
+      });
       controller.pendingParticles = controller.pendingParticles.filter((p) => p.kind !== 'fish');
       if (mouseMoved && controller.mode !== 'sleepy' && !controller.dragging) controller.lastMouse = t;
       r.particles = r.particles.filter((p) => p.kind !== 'fish');
@@ -74,12 +90,22 @@ export function previewMembers(m) {
       const box = new THREE.Box3();
       const fur = r.furSettings?.enabled ? r.furSettings : null;
       const grow = fur ? (fur.length ?? 1) * (fur.style === 'short' ? 0.24 : 0.4) : 0.05;
-      let left = Infinity; let right = -Infinity; let top = -Infinity; let bottom = Infinity;
+      let left = Infinity;
+      let right = -Infinity;
+      let top = -Infinity;
+      let bottom = Infinity;
       for (const mesh of [r.headMesh, r.bodyMesh, r.tailMesh, ...r.ears.map((e) => e.outer)]) {
         box.setFromObject(mesh).expandByScalar(grow);
         for (let i = 0; i < 8; i += 1) {
-          const p = new THREE.Vector3(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z).project(r.camera);
-          left = Math.min(left, p.x); right = Math.max(right, p.x); top = Math.max(top, p.y); bottom = Math.min(bottom, p.y);
+          const p = new THREE.Vector3(
+            i & 1 ? box.max.x : box.min.x,
+            i & 2 ? box.max.y : box.min.y,
+            i & 4 ? box.max.z : box.min.z,
+          ).project(r.camera);
+          left = Math.min(left, p.x);
+          right = Math.max(right, p.x);
+          top = Math.max(top, p.y);
+          bottom = Math.min(bottom, p.y);
         }
       }
       const extent = Math.max(right - left, top - bottom);
@@ -98,7 +124,12 @@ export function previewMembers(m) {
         hit = pickFurSurface(r, u, v);
       } else {
         const surfaces = brushSurfaces(r);
-        const found = nearestVisibleHit(r, u, v, surfaces.map((s) => s.mesh));
+        const found = nearestVisibleHit(
+          r,
+          u,
+          v,
+          surfaces.map((s) => s.mesh),
+        );
         const surface = found?.uv ? surfaces.find((s) => s.mesh === found.object) : null;
         if (surface) hit = { part: surface.part, u: ((found.uv.x % 1) + 1) % 1, v: clamp(found.uv.y, 0, 1) };
       }
@@ -113,8 +144,12 @@ export function previewMembers(m) {
       const d = right.add(up);
       return [d.x, d.y, d.z];
     },
-    previewCoatDrawing() { if (!m.disposed) r.paintCoatSurfaces(); },
-    moveCoatLayer() { if (!m.disposed) r.paintCoatSurfaces(); },
+    previewCoatDrawing() {
+      if (!m.disposed) r.paintCoatSurfaces();
+    },
+    moveCoatLayer() {
+      if (!m.disposed) r.paintCoatSurfaces();
+    },
     setLayerHighlight(index) {
       if (m.disposed || r.workshopLayerHighlight === index) return;
       r.workshopLayerHighlight = index;

@@ -5,14 +5,25 @@
 // the canvas's client pixels.
 function projectedBox(r, box, out, v) {
   const rect = r.canvas.getBoundingClientRect?.() ?? { width: r.lastSize?.width ?? 0, height: r.lastSize?.height ?? 0 };
-  let left = Infinity; let right = -Infinity; let top = Infinity; let bottom = -Infinity;
+  let left = Infinity;
+  let right = -Infinity;
+  let top = Infinity;
+  let bottom = -Infinity;
   for (let i = 0; i < 8; i += 1) {
-    v.set(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z).project(r.camera);
+    v.set(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z).project(
+      r.camera,
+    );
     const x = ((v.x + 1) / 2) * rect.width;
     const y = ((1 - v.y) / 2) * rect.height;
-    left = Math.min(left, x); right = Math.max(right, x); top = Math.min(top, y); bottom = Math.max(bottom, y);
+    left = Math.min(left, x);
+    right = Math.max(right, x);
+    top = Math.min(top, y);
+    bottom = Math.max(bottom, y);
   }
-  out.left = left; out.right = right; out.top = top; out.bottom = bottom;
+  out.left = left;
+  out.right = right;
+  out.top = top;
+  out.bottom = bottom;
   return out;
 }
 
@@ -38,7 +49,10 @@ export function travelMembers(m) {
       r.scene.updateMatrixWorld(true);
       r.bodyMesh.geometry.computeBoundingBox();
       box.setFromObject(r.bodyMesh);
-      const rect = r.canvas.getBoundingClientRect?.() ?? { width: r.lastSize?.width ?? 0, height: r.lastSize?.height ?? 0 };
+      const rect = r.canvas.getBoundingClientRect?.() ?? {
+        width: r.lastSize?.width ?? 0,
+        height: r.lastSize?.height ?? 0,
+      };
       const paws = ['L', 'R'].map((side) => {
         const paw = r.vPaws[side];
         paw.foot.getWorldPosition(v);

@@ -8,7 +8,9 @@ export function createDuckPlay(T, model) {
   return {
     gaze,
     body: { crouch: 0.1, lean: 0.06, shift: 0 },
-    reset() { model.position.set(0, 0, 1.0); },
+    reset() {
+      model.position.set(0, 0, 1.0);
+    },
     frame(t, reduced) {
       const up = smooth(1.28, 1.62, t) * (1 - smooth(1.62, 2.07, t));
       const bounce = reduced ? 0 : 0.09 * Math.sin(Math.PI * smooth(2.07, 2.37, t)) * (t < 2.37 ? 1 : 0);
@@ -25,22 +27,25 @@ export function createDuckPlay(T, model) {
 
 export function createRopeBallPlay(T, model) {
   const gaze = new T.Vector3(1.02, 0.2, 1.12);
-  const body = { crouch: 0.16, lean: 0.10, shift: 0 };
+  const body = { crouch: 0.16, lean: 0.1, shift: 0 };
   return {
     gaze,
     body,
-    reset() { model.position.set(1.69, 0, 0.76); model.scale.setScalar(0.88); },
+    reset() {
+      model.position.set(1.69, 0, 0.76);
+      model.scale.setScalar(0.88);
+    },
     frame(t, reduced) {
       const c = t % 9.4;
       const k = c < 4.7 ? c : 9.4 - c; // the tether brings it back
-      const come = smooth(0.10, 0.90, k);
+      const come = smooth(0.1, 0.9, k);
       const roll = smooth(1.92, 3.05, k);
-      const hop = (reduced ? 0.12 : 0.70) * Math.sin(Math.PI * come) * (k < 0.9 ? 1 : 0);
+      const hop = (reduced ? 0.12 : 0.7) * Math.sin(Math.PI * come) * (k < 0.9 ? 1 : 0);
       const rebound = k > 3.05 ? 0.05 * Math.sin(7 * (k - 3.05)) * Math.exp(-(k - 3.05)) : 0;
       model.position.set(1.69 - 0.67 * come + 0.6 * roll + rebound, hop, 0.76 + 0.36 * come - 0.2 * roll);
       model.scale.setScalar(0.88);
       const reach = smooth(0.61, 1.37, k) * (1 - smooth(1.79, 2.25, k));
-      Object.assign(body, { crouch: 0.16 + 0.52 * reach, lean: 0.10 + 0.14 * reach, shift: 0.22 * reach });
+      Object.assign(body, { crouch: 0.16 + 0.52 * reach, lean: 0.1 + 0.14 * reach, shift: 0.22 * reach });
       gaze.set(model.position.x, model.position.y + 0.2, model.position.z);
     },
   };

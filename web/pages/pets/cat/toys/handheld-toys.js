@@ -8,11 +8,19 @@ export function createTissuePlay(T, model) {
   const body = { crouch: 0.14, lean: 0.09, shift: -0.08 };
   let loose = null;
   const sheet = () => model.getObjectByName('tissue-sheet');
-  const dropLoose = () => { loose?.parent?.remove(loose); loose = null; };
+  const dropLoose = () => {
+    loose?.parent?.remove(loose);
+    loose = null;
+  };
   return {
     gaze,
     body,
-    reset() { dropLoose(); model.position.set(-0.52, 0.218, 1.04); model.rotation.set(0, -0.26, 0); model.scale.setScalar(1.04); },
+    reset() {
+      dropLoose();
+      model.position.set(-0.52, 0.218, 1.04);
+      model.rotation.set(0, -0.26, 0);
+      model.scale.setScalar(1.04);
+    },
     frame(t) {
       const c = t % 4.2;
       model.position.set(-0.52, 0.218, 1.04);
@@ -28,7 +36,12 @@ export function createTissuePlay(T, model) {
       // the pulled sheet flies off as a loose copy and fades
       if (c >= 2.02 && c < 4.2 && s && !loose) {
         loose = s.clone();
-        loose.traverse((n) => { if (n.material) { n.material = n.material.clone(); n.material.transparent = true; } });
+        loose.traverse((n) => {
+          if (n.material) {
+            n.material = n.material.clone();
+            n.material.transparent = true;
+          }
+        });
         model.add(loose);
       }
       if (loose) {
@@ -36,7 +49,9 @@ export function createTissuePlay(T, model) {
         loose.position.set(-0.5 * fly, 0.3 + 0.35 * fly - 0.2 * fly * fly, 0.2 * fly);
         loose.rotation.set(0.8 * fly, 0, 1.2 * fly);
         const fade = 1 - smooth(3.55, 4.2, c);
-        loose.traverse((n) => { if (n.material) n.material.opacity = fade; });
+        loose.traverse((n) => {
+          if (n.material) n.material.opacity = fade;
+        });
         if (c < 2.02 || fade <= 0.01) dropLoose();
       }
       const settle = smooth(1.62, 2.36, c) * (1 - smooth(3.6, 4.2, c));
@@ -51,7 +66,9 @@ export function createCarrotPlay(T, model) {
   return {
     gaze,
     body: { crouch: 0.08, lean: 0.12, shift: 0 },
-    reset() { model.position.set(0.12, 0.98, 1.12); },
+    reset() {
+      model.position.set(0.12, 0.98, 1.12);
+    },
     frame(t, reduced) {
       const embrace = smooth(0, 1, t / 0.6);
       const snuggle = reduced ? 0 : Math.sin(2.7 * t) * smooth(0.52, 1.3, t);
@@ -84,7 +101,9 @@ export function playCrinkle(context) {
     gain.gain.value = 0.07;
     source.connect(filter).connect(gain).connect(context.destination);
     source.start();
-  } catch { /* a sound that cannot play is skipped */ }
+  } catch {
+    /* a sound that cannot play is skipped */
+  }
 }
 
 export function createCrinklePlay(T, model, { audio = () => null } = {}) {
@@ -94,20 +113,40 @@ export function createCrinklePlay(T, model, { audio = () => null } = {}) {
   return {
     gaze,
     body: { crouch: 0.06, lean: 0.1, shift: 0 },
-    get beats() { return beat + 1; },
+    get beats() {
+      return beat + 1;
+    },
     start() {
       beat = -1;
-      try { context ??= audio(); context?.resume?.(); } catch { context = null; }
+      try {
+        context ??= audio();
+        context?.resume?.();
+      } catch {
+        context = null;
+      }
     },
-    reset() { model.position.set(0, 1.02, 1.2); beat = -1; },
+    reset() {
+      model.position.set(0, 1.02, 1.2);
+      beat = -1;
+    },
     frame(t, reduced) {
       const s = reduced ? 0 : Math.max(0, Math.sin(5 * t)) ** 2;
       model.position.set(0, 1.02 + 0.025 * s, 1.2);
       model.rotation.set(0.03, -0.12, -0.35);
       model.scale.set(1 + 0.04 * s, 1 - 0.13 * s, 1 + 0.05 * s);
       const index = Math.floor((5 * t) / Math.PI);
-      if (s > 0.75 && index !== beat) { beat = index; playCrinkle(context); }
+      if (s > 0.75 && index !== beat) {
+        beat = index;
+        playCrinkle(context);
+      }
     },
-    dispose() { try { context?.close?.(); } catch { /* closed already */ } context = null; },
+    dispose() {
+      try {
+        context?.close?.();
+      } catch {
+        /* closed already */
+      }
+      context = null;
+    },
   };
 }

@@ -28,23 +28,36 @@ function toyPlay(id, script) {
     const holder = new T.Group();
     holder.name = `${id}:toy`;
     // the loaded model goes under the holder the play script moves
-    const slot = accessoryPlaceholder(T, id, (root) => {
-      holder.add(root);
-      slot.add(holder);
-      (cat.loop && cat.requestFrame?.());
-    }, false);
+    const slot = accessoryPlaceholder(
+      T,
+      id,
+      (root) => {
+        holder.add(root);
+        slot.add(holder);
+        cat.loop && cat.requestFrame?.();
+      },
+      false,
+    );
     slot.userData.toySlot = true;
     slot.visible = false;
     cat.cat.add(slot);
     const play = script(T, holder, { audio: audioContext });
-    const playback = createToyPlayback(slot, (t, reduced, ms, remaining) => play.frame(t, reduced, ms, remaining), () => play.reset());
+    const playback = createToyPlayback(
+      slot,
+      (t, reduced, ms, remaining) => play.frame(t, reduced, ms, remaining),
+      () => play.reset(),
+    );
     let requestedAt = 0;
     const world = new T.Vector3();
     return {
       id,
       slot,
-      get playing() { return playback.playing; },
-      get clock() { return playback.playing ? 1 : 0; },
+      get playing() {
+        return playback.playing;
+      },
+      get clock() {
+        return playback.playing ? 1 : 0;
+      },
       trackingLimits: play.trackingLimits,
       start(now, ms = TOY_PLAY_MS) {
         requestedAt = now;
@@ -52,16 +65,27 @@ function toyPlay(id, script) {
         playback.start(ms);
         play.start?.();
       },
-      stop() { playback.stop(); },
+      stop() {
+        playback.stop();
+      },
       clearance(elapsed) {
         const c = toyClearance(elapsed, Boolean(cat.reduceMotion));
-        return { clearing: true, keyboardAway: c.keyboard, mouseAway: c.mouse, push: c.push, swat: c.swat, ready: c.ready };
+        return {
+          clearing: true,
+          keyboardAway: c.keyboard,
+          mouseAway: c.mouse,
+          push: c.push,
+          swat: c.swat,
+          ready: c.ready,
+        };
       },
       update(now) {
         const still = playback.update(now, Boolean(cat.reduceMotion));
         return { done: !still, waiting: still && !playback.playing, requestedAt };
       },
-      bodyPose() { return playback.playing ? play.body ?? null : null; },
+      bodyPose() {
+        return playback.playing ? (play.body ?? null) : null;
+      },
       gazePoint() {
         if (!playback.playing || !play.gaze) return null;
         cat.cat.updateWorldMatrix(true, false);
@@ -80,7 +104,9 @@ function toyPlay(id, script) {
 
 export const TOY_ACTIONS = Object.freeze({
   'cat.toy.ball': toyPlay('cat.toy.ball', createBallPlay),
-  ...Object.fromEntries(NEW_YEAR_STYLES.map((style) => [`cat.toy.${style}`, toyPlay(`cat.toy.${style}`, createBallPlay)])),
+  ...Object.fromEntries(
+    NEW_YEAR_STYLES.map((style) => [`cat.toy.${style}`, toyPlay(`cat.toy.${style}`, createBallPlay)]),
+  ),
   'cat.toy.tumbler': toyPlay('cat.toy.tumbler', createTumblerPlay),
   'cat.toy.tissue': toyPlay('cat.toy.tissue', createTissuePlay),
   'cat.toy.carrot': toyPlay('cat.toy.carrot', createCarrotPlay),

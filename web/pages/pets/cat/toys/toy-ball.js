@@ -12,7 +12,10 @@ export function createBallPlay(T, model, random = Math.random) {
   return {
     gaze,
     body: { crouch: 0.12, lean: 0.08, shift: 0 },
-    reset() { Object.assign(s, { x: 0, v: 0, w: 0, wv: 0, spin: 0, angle: 0, nextTap: 650, taps: [], last: null }); model.position.set(0, 0, 0.86); },
+    reset() {
+      Object.assign(s, { x: 0, v: 0, w: 0, wv: 0, spin: 0, angle: 0, nextTap: 650, taps: [], last: null });
+      model.position.set(0, 0, 0.86);
+    },
     frame(t, reduced, ms, remaining) {
       const dt = s.last === null ? 0 : Math.min(0.05, Math.max(0, (ms - s.last) / 1000));
       s.last = ms;
@@ -29,7 +32,10 @@ export function createBallPlay(T, model, random = Math.random) {
       }
       s.v += (-20 * s.x - 3.4 * s.v) * dt;
       s.x += s.v * dt;
-      if (Math.abs(s.x) > 0.5) { s.x = Math.sign(s.x) * 0.5; s.v = -0.35 * s.v; }
+      if (Math.abs(s.x) > 0.5) {
+        s.x = Math.sign(s.x) * 0.5;
+        s.v = -0.35 * s.v;
+      }
       s.wv += (-90 * s.w - 9 * s.wv) * dt;
       s.w = Math.max(-0.35, Math.min(0.35, s.w + s.wv * dt));
       s.spin *= Math.exp(-2.4 * dt);

@@ -11,10 +11,16 @@ export function createToyPlayback(slot, frame, reset) {
   let pending = false;
   let started = null;
   let duration = TOY_PLAY_MS;
-  const hide = () => { slot.visible = false; };
+  const hide = () => {
+    slot.visible = false;
+  };
   const api = {
-    get playing() { return pending && started !== null; },
-    get pending() { return pending; },
+    get playing() {
+      return pending && started !== null;
+    },
+    get pending() {
+      return pending;
+    },
     start(d = TOY_PLAY_MS) {
       api.stop();
       duration = Number.isFinite(d) && d > 0 ? d : TOY_PLAY_MS;
@@ -30,19 +36,27 @@ export function createToyPlayback(slot, frame, reset) {
     update(now, reduced) {
       if (!pending) return false;
       if (slot.children.length === 0) {
-        if (slot.userData.loadError) { api.stop(); return false; }
+        if (slot.userData.loadError) {
+          api.stop();
+          return false;
+        }
         hide();
         started = null;
         return true;
       }
       if (started === null) started = now;
       const elapsed = now - started;
-      if (elapsed >= duration) { api.stop(); return false; }
+      if (elapsed >= duration) {
+        api.stop();
+        return false;
+      }
       slot.visible = true;
       frame(elapsed / 1000, Boolean(reduced), elapsed, (duration - elapsed) / 1000);
       return true;
     },
-    shiftClock(delta) { if (started !== null && Number.isFinite(delta)) started += delta; },
+    shiftClock(delta) {
+      if (started !== null && Number.isFinite(delta)) started += delta;
+    },
   };
   return api;
 }

@@ -12,20 +12,31 @@ export function tumblerTaps(remaining, elapsed) {
 
 export function createTumblerPlay(T, model) {
   const gaze = new T.Vector3(0, 0.48, 1.02);
-  const body = { crouch: 0.10, lean: 0.06, shift: 0 };
+  const body = { crouch: 0.1, lean: 0.06, shift: 0 };
   return {
     gaze,
     body,
-    trackingLimits: { pitchScale: 0.38, pitchMin: 0.10, pitchMax: 0.34, turnScale: 0.55, turnMax: 0.38 },
-    reset() { model.position.set(0.06, 0.228, 1.02); model.rotation.set(0, 0, 0); },
+    trackingLimits: { pitchScale: 0.38, pitchMin: 0.1, pitchMax: 0.34, turnScale: 0.55, turnMax: 0.38 },
+    reset() {
+      model.position.set(0.06, 0.228, 1.02);
+      model.rotation.set(0, 0, 0);
+    },
     frame(t, reduced, ms, remaining) {
-      let angle = 0; let slideX = 0; let slideZ = 0; let flutter = 0; let reach = 0; let side = 0;
+      let angle = 0;
+      let slideX = 0;
+      let slideZ = 0;
+      let flutter = 0;
+      let reach = 0;
+      let side = 0;
       for (const tap of tumblerTaps(remaining, t)) {
         const a = t - tap.at;
         if (a < -0.42) continue;
         // the paw reaches in before contact and withdraws after it
         const r = a < 0 ? smooth(-0.42, 0, a) : 1 - smooth(0.07, 0.32, a);
-        if (r > reach) { reach = r; side = tap.dir; }
+        if (r > reach) {
+          reach = r;
+          side = tap.dir;
+        }
         if (a < 0) continue;
         const rock = a < 0.29 ? smooth(0, 0.29, a) : Math.exp(-3.5 * (a - 0.29)) * Math.cos(9 * (a - 0.29));
         angle += tap.dir * (reduced ? 0.62 : 1.35) * rock;
@@ -37,8 +48,8 @@ export function createTumblerPlay(T, model) {
       model.position.set(0.06 + slideX - 0.225 * angle, 0.228, 1.02 + slideZ);
       const tuft = model.getObjectByName('Multicolour_feather_tuft');
       if (tuft) tuft.rotation.z = flutter;
-      gaze.set(model.position.x, 0.70, model.position.z + 0.04);
-      Object.assign(body, { crouch: 0.10 + 0.22 * reach, lean: 0.06 + 0.08 * reach, shift: 0.1 * side * reach });
+      gaze.set(model.position.x, 0.7, model.position.z + 0.04);
+      Object.assign(body, { crouch: 0.1 + 0.22 * reach, lean: 0.06 + 0.08 * reach, shift: 0.1 * side * reach });
     },
   };
 }

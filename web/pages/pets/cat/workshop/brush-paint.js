@@ -8,8 +8,13 @@
 //     point:   {part, u, v}
 
 import {
-  GRADIENT_PAINT_LIMIT, GROOM_LIMIT, PAINT_LIMIT, PAINT_POINT_LIMIT,
-  brushSegment, compactGroom, normalizeFur,
+  GRADIENT_PAINT_LIMIT,
+  GROOM_LIMIT,
+  PAINT_LIMIT,
+  PAINT_POINT_LIMIT,
+  brushSegment,
+  compactGroom,
+  normalizeFur,
 } from '../core/coat-grooming-data.js';
 
 export const PAINT_FULL = '手绘笔画已满，可撤销或清空后继续。';
@@ -44,9 +49,16 @@ export function brushAt(draft, gesture, point, { effortScale = 1 } = {}) {
   let message = '';
   if (g.tool === 'color') {
     next.paint = Array.isArray(next.paint) ? next.paint : [];
-    const r = appendStroke(next.paint, g.paintIndex ?? null, {
-      limit: PAINT_LIMIT, create: () => ({ part: point.part, color: g.color, radius: g.radius, points: [] }),
-    }, point.part, samples);
+    const r = appendStroke(
+      next.paint,
+      g.paintIndex ?? null,
+      {
+        limit: PAINT_LIMIT,
+        create: () => ({ part: point.part, color: g.color, radius: g.radius, points: [] }),
+      },
+      point.part,
+      samples,
+    );
     g.paintIndex = r.index;
     if (r.full) message = PAINT_FULL;
     return { draft: next, message };
@@ -58,11 +70,24 @@ export function brushAt(draft, gesture, point, { effortScale = 1 } = {}) {
   let gradientPaint = Array.isArray(current.gradientPaint) ? current.gradientPaint : [];
   if (g.tool === 'gradient') {
     const gr = g.gradient;
-    const r = appendStroke(gradientPaint, g.gradientIndex ?? null, {
-      limit: GRADIENT_PAINT_LIMIT,
-      create: () => ({ part: point.part, radius: g.radius, rootColor: gr.rootColor, tipColor: gr.tipColor,
-        strength: gr.strength, variation: gr.variation, points: [] }),
-    }, point.part, samples);
+    const r = appendStroke(
+      gradientPaint,
+      g.gradientIndex ?? null,
+      {
+        limit: GRADIENT_PAINT_LIMIT,
+        create: () => ({
+          part: point.part,
+          radius: g.radius,
+          rootColor: gr.rootColor,
+          tipColor: gr.tipColor,
+          strength: gr.strength,
+          variation: gr.variation,
+          points: [],
+        }),
+      },
+      point.part,
+      samples,
+    );
     g.gradientIndex = r.index;
     if (r.full) message = GRADIENT_FULL;
   }
@@ -75,8 +100,15 @@ export function brushAt(draft, gesture, point, { effortScale = 1 } = {}) {
         groom = Array.isArray(current.groom) ? current.groom : [];
         gradientPaint = Array.isArray(current.gradientPaint) ? current.gradientPaint : gradientPaint;
       }
-      const dab = { part: s.part, u: s.u, v: s.v, radius: g.radius, length: 1,
-        mode: g.tool === 'trim' ? 'trim' : 'grow', strength: effort / steps };
+      const dab = {
+        part: s.part,
+        u: s.u,
+        v: s.v,
+        radius: g.radius,
+        length: 1,
+        mode: g.tool === 'trim' ? 'trim' : 'grow',
+        strength: effort / steps,
+      };
       if (dab.mode === 'grow') {
         dab.outward = g.outward ?? 0;
         if (current.style === 'long' && g.lockStyle) dab.lockStyle = g.lockStyle;

@@ -44,9 +44,21 @@ async function coverOf(appearance) {
   return url;
 }
 
-export function createCollectionMarket({ api, onApply = async () => {}, onLocal = () => {}, localRoot = null, doc = document, renderCover = coverOf }) {
+export function createCollectionMarket({
+  api,
+  onApply = async () => {},
+  onLocal = () => {},
+  localRoot = null,
+  doc = document,
+  renderCover = coverOf,
+}) {
   const node = nodeBuilder(doc);
-  const button = (text, className, onClick) => { const b = node('button', className, text); b.type = 'button'; if (onClick) b.addEventListener('click', onClick); return b; };
+  const button = (text, className, onClick) => {
+    const b = node('button', className, text);
+    b.type = 'button';
+    if (onClick) b.addEventListener('click', onClick);
+    return b;
+  };
   const root = node('section', 'cat-market');
   const css = node('link');
   css.rel = 'stylesheet';
@@ -82,13 +94,24 @@ export function createCollectionMarket({ api, onApply = async () => {}, onLocal 
   tabs.addEventListener('keydown', (e) => {
     const ids = SCOPES.map((x) => x.id);
     const i = ids.indexOf(s.scope);
-    const next = { ArrowDown: ids[(i + 1) % 4], ArrowRight: ids[(i + 1) % 4], ArrowUp: ids[(i + 3) % 4], ArrowLeft: ids[(i + 3) % 4], Home: ids[0], End: ids[3] }[e.key];
+    const next = {
+      ArrowDown: ids[(i + 1) % 4],
+      ArrowRight: ids[(i + 1) % 4],
+      ArrowUp: ids[(i + 3) % 4],
+      ArrowLeft: ids[(i + 3) % 4],
+      Home: ids[0],
+      End: ids[3],
+    }[e.key];
     if (!next) return;
     e.preventDefault();
     choose(next);
     scopeButtons[ids.indexOf(next)].focus();
   });
-  mine.addEventListener('change', () => { s.includeMine = mine.checked; s.page = 1; load(); });
+  mine.addEventListener('change', () => {
+    s.includeMine = mine.checked;
+    s.page = 1;
+    load();
+  });
 
   function paintHead() {
     for (const b of scopeButtons) {
@@ -107,7 +130,13 @@ export function createCollectionMarket({ api, onApply = async () => {}, onLocal 
     s.page = 1;
     paintHead();
     onLocal(id === 'local');
-    if (id === 'local') { s.request += 1; grid.replaceChildren(); pager.replaceChildren(); status.textContent = ''; return; }
+    if (id === 'local') {
+      s.request += 1;
+      grid.replaceChildren();
+      pager.replaceChildren();
+      status.textContent = '';
+      return;
+    }
     load();
   }
 
@@ -115,8 +144,11 @@ export function createCollectionMarket({ api, onApply = async () => {}, onLocal 
     grid.replaceChildren();
     pager.replaceChildren();
     const box = node('div', 'cm-empty');
-    box.append(node('strong', '', '登录后查看小猫作品'), node('p', '', '登录后，发现更多小猫，管理你的发布和收藏。'),
-      button('去登录', 'cw-button primary', () => api().requestLogin?.()));
+    box.append(
+      node('strong', '', '登录后查看小猫作品'),
+      node('p', '', '登录后，发现更多小猫，管理你的发布和收藏。'),
+      button('去登录', 'cw-button primary', () => api().requestLogin?.()),
+    );
     grid.append(box);
   }
   async function load() {
@@ -125,7 +157,10 @@ export function createCollectionMarket({ api, onApply = async () => {}, onLocal 
     status.textContent = '加载中…';
     try {
       if (typeof api().isLoggedIn === 'function' && !(await api().isLoggedIn())) {
-        if (request === s.request) { status.textContent = ''; loginState(); }
+        if (request === s.request) {
+          status.textContent = '';
+          loginState();
+        }
         return;
       }
       const answer = await api().listPublishedCats({ scope: s.scope, pageNum: s.page, includeMine: s.includeMine });
@@ -135,7 +170,11 @@ export function createCollectionMarket({ api, onApply = async () => {}, onLocal 
     } catch (error) {
       if (request !== s.request) return;
       const text = messageOf(error);
-      if (isLoginError(text)) { status.textContent = ''; loginState(); return; }
+      if (isLoginError(text)) {
+        status.textContent = '';
+        loginState();
+        return;
+      }
       grid.replaceChildren();
       status.textContent = '小猫作品暂时没加载出来，请稍后点击刷新重试。';
     }
@@ -148,8 +187,14 @@ export function createCollectionMarket({ api, onApply = async () => {}, onLocal 
     for (const w of records) grid.append(card(w));
     pager.replaceChildren();
     const pages = pageCount(total);
-    const prev = button('上一页', 'cw-button', () => { s.page -= 1; load(); });
-    const next = button('下一页', 'cw-button', () => { s.page += 1; load(); });
+    const prev = button('上一页', 'cw-button', () => {
+      s.page -= 1;
+      load();
+    });
+    const next = button('下一页', 'cw-button', () => {
+      s.page += 1;
+      load();
+    });
     prev.disabled = s.page <= 1;
     next.disabled = s.page >= pages;
     pager.append(prev, node('span', 'cm-page', `${s.page} / ${pages} · 共 ${total} 个作品`), next);
@@ -167,12 +212,19 @@ export function createCollectionMarket({ api, onApply = async () => {}, onLocal 
     }
     if (w.mine) cover.append(node('span', 'cm-badge', '我发布的小猫'));
     const meta = node('div', 'cm-meta');
-    meta.append(node('strong', 'cm-name', String(w.name ?? '')), node('span', 'cm-price', priceText(w.pricePoints)),
-      node('span', 'cm-sales', w.owned ? '已拥有' : `${Number(w.salesCount) || 0} 人获取`));
+    meta.append(
+      node('strong', 'cm-name', String(w.name ?? '')),
+      node('span', 'cm-price', priceText(w.pricePoints)),
+      node('span', 'cm-sales', w.owned ? '已拥有' : `${Number(w.salesCount) || 0} 人获取`),
+    );
     const desc = node('p', 'cm-desc', w.description ? String(w.description) : '暂无介绍');
     const actions = node('div', 'cw-row');
-    actions.append(button('预览', 'cw-button', () => openPreview(w)),
-      button(w.owned ? '使用' : Number(w.pricePoints) > 0 ? '获取小猫' : '免费获取', 'cw-button primary', () => openPreview(w)));
+    actions.append(
+      button('预览', 'cw-button', () => openPreview(w)),
+      button(w.owned ? '使用' : Number(w.pricePoints) > 0 ? '获取小猫' : '免费获取', 'cw-button primary', () =>
+        openPreview(w),
+      ),
+    );
     c.append(cover, meta, desc, actions);
     if (s.scope === 'mine') {
       const label = node('span', 'cm-review', reviewLabel(w));
@@ -184,7 +236,11 @@ export function createCollectionMarket({ api, onApply = async () => {}, onLocal 
           t.disabled = true;
           try {
             await api().setCatWorkPublished(w.id, w.status !== 1);
-            const answer = await api().listPublishedCats({ scope: s.scope, pageNum: s.page, includeMine: s.includeMine });
+            const answer = await api().listPublishedCats({
+              scope: s.scope,
+              pageNum: s.page,
+              includeMine: s.includeMine,
+            });
             const found = (answer?.records || []).find((x) => String(x.id) === String(w.id));
             if (!found) label.textContent = '作品状态已变化，请刷新查看';
             else c.replaceWith(card(found));
@@ -199,7 +255,10 @@ export function createCollectionMarket({ api, onApply = async () => {}, onLocal 
     return c;
   }
 
-  function closeDialog() { s.dialog?.remove(); s.dialog = null; }
+  function closeDialog() {
+    s.dialog?.remove();
+    s.dialog = null;
+  }
   function dialog(title) {
     closeDialog();
     const d = node('div', 'cm-dialog');
@@ -215,38 +274,58 @@ export function createCollectionMarket({ api, onApply = async () => {}, onLocal 
   }
   function openPreview(w) {
     const box = dialog(String(w.name ?? ''));
-    if (typeof w.coverData === 'string' && /^(data:image\/|https?:)/.test(w.coverData)) { const img = node('img', 'cm-dialog-cover'); img.src = w.coverData; img.alt = ''; box.append(img); }
-    box.append(node('p', '', priceText(w.pricePoints)), node('p', '', w.mine ? '我的作品' : `作者 ${w.authorId ?? ''}`),
-      node('p', 'cm-desc', w.description ? String(w.description) : '这只小猫还没有介绍。'));
+    if (typeof w.coverData === 'string' && /^(data:image\/|https?:)/.test(w.coverData)) {
+      const img = node('img', 'cm-dialog-cover');
+      img.src = w.coverData;
+      img.alt = '';
+      box.append(img);
+    }
+    box.append(
+      node('p', '', priceText(w.pricePoints)),
+      node('p', '', w.mine ? '我的作品' : `作者 ${w.authorId ?? ''}`),
+      node('p', 'cm-desc', w.description ? String(w.description) : '这只小猫还没有介绍。'),
+    );
     const price = Number(w.pricePoints) || 0;
     const msg = node('p', 'cm-dialog-status');
     let owned = Boolean(w.owned);
-    const use = button(owned ? '使用' : price === 0 ? '免费获取并使用' : `花费 ${price} 积分获取并使用`, 'cw-button primary', async () => {
-      use.disabled = true;
-      msg.textContent = '';
-      try {
-        let record;
-        if (owned) record = await api().getPublishedCat(w.id);
-        else { const r = await api().acquireCatWork(w.id, price); record = r?.work ?? r; }
-        owned = true;
-        const appearance = normalizeAppearance(JSON.parse(record.appearanceJson));
-        await onApply(appearance);
-        msg.textContent = '已应用到小猫。';
-        use.textContent = '再次使用';
-        if (s.scope !== 'local') load();
-      } catch (error) {
-        msg.textContent = messageOf(error);
-      } finally {
-        use.disabled = false;
-      }
-    });
+    const use = button(
+      owned ? '使用' : price === 0 ? '免费获取并使用' : `花费 ${price} 积分获取并使用`,
+      'cw-button primary',
+      async () => {
+        use.disabled = true;
+        msg.textContent = '';
+        try {
+          let record;
+          if (owned) record = await api().getPublishedCat(w.id);
+          else {
+            const r = await api().acquireCatWork(w.id, price);
+            record = r?.work ?? r;
+          }
+          owned = true;
+          const appearance = normalizeAppearance(JSON.parse(record.appearanceJson));
+          await onApply(appearance);
+          msg.textContent = '已应用到小猫。';
+          use.textContent = '再次使用';
+          if (s.scope !== 'local') load();
+        } catch (error) {
+          msg.textContent = messageOf(error);
+        } finally {
+          use.disabled = false;
+        }
+      },
+    );
     box.append(use, msg);
   }
 
   function publish(work) {
     const box = dialog('提交小猫审核');
     const form = node('form', 'cm-publish');
-    const field = (label, input) => { const l = node('label', 'cw-field'); l.append(node('span', '', label), input); form.append(l); return input; };
+    const field = (label, input) => {
+      const l = node('label', 'cw-field');
+      l.append(node('span', '', label), input);
+      form.append(l);
+      return input;
+    };
     const name = field('作品名称', node('input'));
     name.maxLength = 40;
     name.value = work.name || '';
@@ -254,17 +333,28 @@ export function createCollectionMarket({ api, onApply = async () => {}, onLocal 
     desc.maxLength = 500;
     desc.placeholder = '介绍一下这只小猫';
     const mode = field('获取方式', node('select'));
-    for (const [id, label] of [['free', '免费'], ['points', '积分获取']]) { const o = node('option', '', label); o.value = id; mode.append(o); }
+    for (const [id, label] of [
+      ['free', '免费'],
+      ['points', '积分获取'],
+    ]) {
+      const o = node('option', '', label);
+      o.value = id;
+      mode.append(o);
+    }
     const points = field('所需积分', node('input'));
     points.type = 'number';
     points.min = '1';
     points.max = '1000000';
     points.value = '100';
     const pointsRow = points.parentElement;
-    const paintMode = () => { pointsRow.hidden = mode.value !== 'points'; };
+    const paintMode = () => {
+      pointsRow.hidden = mode.value !== 'points';
+    };
     mode.addEventListener('change', paintMode);
     paintMode();
-    form.append(node('p', 'cw-note', '审核通过后，其他用户才能看到并获取这只小猫。审核奖励以平台当前积分赠送配置为准。'));
+    form.append(
+      node('p', 'cw-note', '审核通过后，其他用户才能看到并获取这只小猫。审核奖励以平台当前积分赠送配置为准。'),
+    );
     const submit = button('提交审核', 'cw-button primary');
     submit.type = 'submit';
     const msg = node('p', 'cm-dialog-status');
@@ -274,17 +364,27 @@ export function createCollectionMarket({ api, onApply = async () => {}, onLocal 
     let done = false;
     form.addEventListener('submit', async (e) => {
       e.preventDefault();
-      if (done) { closeDialog(); choose('mine'); return; }
+      if (done) {
+        closeDialog();
+        choose('mine');
+        return;
+      }
       const title = name.value.trim();
-      if (!title) { msg.textContent = '请填写作品名称'; return; }
+      if (!title) {
+        msg.textContent = '请填写作品名称';
+        return;
+      }
       submit.disabled = true;
       msg.textContent = '正在生成封面、打包 7z 并上传…';
       try {
         const coverData = await renderCover(work.appearance);
         const answer = await api().publishCatWork({
-          sourceId: work.id, name: title, description: desc.value.trim(),
+          sourceId: work.id,
+          name: title,
+          description: desc.value.trim(),
           pricePoints: mode.value === 'points' ? Math.round(Number(points.value)) : 0,
-          appearance: work.appearance, coverData,
+          appearance: work.appearance,
+          coverData,
         });
         msg.textContent = publishResult(answer);
         done = true;
@@ -304,8 +404,18 @@ export function createCollectionMarket({ api, onApply = async () => {}, onLocal 
     publish,
     showLocal: () => choose('local'),
     refresh: () => load(),
-    reset() { closeDialog(); s.includeMine = true; mine.checked = true; choose('local'); },
-    hide() { s.request += 1; closeDialog(); },
-    get scope() { return s.scope; },
+    reset() {
+      closeDialog();
+      s.includeMine = true;
+      mine.checked = true;
+      choose('local');
+    },
+    hide() {
+      s.request += 1;
+      closeDialog();
+    },
+    get scope() {
+      return s.scope;
+    },
   };
 }

@@ -28,27 +28,44 @@ export function controlKit(doc) {
     range.type = 'range';
     // The slider brings its own number box (percent aware): the page's range enhancer stays away.
     range.dataset.uiNative = '';
-    range.min = String(min); range.max = String(max); range.step = String(step);
+    range.min = String(min);
+    range.max = String(max);
+    range.step = String(step);
     range.value = String(value);
     const box = node('input', 'cw-number');
     box.type = 'text';
     box.inputMode = 'decimal';
-    const show = (v) => { box.value = percent ? String(Math.round(v * 100)) : String(Math.round(v * 1000) / 1000); };
+    const show = (v) => {
+      box.value = percent ? String(Math.round(v * 100)) : String(Math.round(v * 1000) / 1000);
+    };
     show(value);
     const clampValue = (v) => Math.min(max, Math.max(min, v));
-    range.addEventListener('input', () => { const v = Number(range.value); show(v); onChange(v, false); });
+    range.addEventListener('input', () => {
+      const v = Number(range.value);
+      show(v);
+      onChange(v, false);
+    });
     range.addEventListener('change', () => onChange(Number(range.value), true));
     const commit = () => {
       const typed = Number(box.value.trim());
-      if (!Number.isFinite(typed)) { show(Number(range.value)); return; }
+      if (!Number.isFinite(typed)) {
+        show(Number(range.value));
+        return;
+      }
       const v = clampValue(percent ? typed / 100 : typed);
       range.value = String(v);
       show(v);
       onChange(v, true);
     };
     box.addEventListener('keydown', (e) => {
-      if (e.key === 'Enter') { e.preventDefault(); commit(); }
-      if (e.key === 'Escape') { e.preventDefault(); show(Number(range.value)); }
+      if (e.key === 'Enter') {
+        e.preventDefault();
+        commit();
+      }
+      if (e.key === 'Escape') {
+        e.preventDefault();
+        show(Number(range.value));
+      }
     });
     box.addEventListener('change', commit);
     const unit = node('span', 'cw-unit', percent ? '%' : '');

@@ -14,7 +14,10 @@ const INSTRUCTIONS = {
   other: '从已有轮廓的端点接着补画；橡皮擦移除局部后会重新闭合轮廓。头型与鼻子需围住中心十字。',
 };
 const toCanvas = ([x, y]) => [160 + 110 * x, 110 - 75 * y];
-const fromCanvas = (cx, cy) => [Math.max(-1.3, Math.min(1.3, (cx - 160) / 110)), Math.max(-1.3, Math.min(1.3, (110 - cy) / 75))];
+const fromCanvas = (cx, cy) => [
+  Math.max(-1.3, Math.min(1.3, (cx - 160) / 110)),
+  Math.max(-1.3, Math.min(1.3, (110 - cy) / 75)),
+];
 
 export function createDrawingEditor(parent, { part, points = [], onChange = () => {} }) {
   const doc = parent.ownerDocument;
@@ -48,7 +51,12 @@ export function createDrawingEditor(parent, { part, points = [], onChange = () =
     ctx.clearRect(0, 0, 320, 220);
     ctx.setLineDash([4, 4]);
     ctx.strokeStyle = '#b9b2aa';
-    ctx.beginPath(); ctx.moveTo(150, 110); ctx.lineTo(170, 110); ctx.moveTo(160, 100); ctx.lineTo(160, 120); ctx.stroke();
+    ctx.beginPath();
+    ctx.moveTo(150, 110);
+    ctx.lineTo(170, 110);
+    ctx.moveTo(160, 100);
+    ctx.lineTo(160, 120);
+    ctx.stroke();
     ctx.setLineDash([]);
     ctx.strokeStyle = '#3b342f';
     ctx.lineWidth = 2;
@@ -57,14 +65,23 @@ export function createDrawingEditor(parent, { part, points = [], onChange = () =
     for (const s of strokes) {
       if (!s.length) continue;
       ctx.beginPath();
-      s.forEach((p, i) => { const [x, y] = toCanvas(p); if (i) ctx.lineTo(x, y); else ctx.moveTo(x, y); });
-      if (!open) { ctx.closePath(); ctx.fill(); }
+      s.forEach((p, i) => {
+        const [x, y] = toCanvas(p);
+        if (i) ctx.lineTo(x, y);
+        else ctx.moveTo(x, y);
+      });
+      if (!open) {
+        ctx.closePath();
+        ctx.fill();
+      }
       ctx.stroke();
     }
     if (part === 'tail' && drawing.length) {
       const [x, y] = toCanvas(drawing[0]);
       ctx.fillStyle = '#d94a58';
-      ctx.beginPath(); ctx.arc(x, y, 4, 0, Math.PI * 2); ctx.fill();
+      ctx.beginPath();
+      ctx.arc(x, y, 4, 0, Math.PI * 2);
+      ctx.fill();
     }
   }
   const point = (e) => {
@@ -102,10 +119,19 @@ export function createDrawingEditor(parent, { part, points = [], onChange = () =
   const finish = (e, cancel) => {
     if (!active || e.pointerId !== active.pointer) return;
     active = null;
-    if (cancel) { drawing = saved; draw(); return; }
+    if (cancel) {
+      drawing = saved;
+      draw();
+      return;
+    }
     const r = release(part, drawing);
     drawing = r.points;
-    if (r.hint) { hint.textContent = r.hint; hint.dataset.kind = 'hint'; draw(); return; }
+    if (r.hint) {
+      hint.textContent = r.hint;
+      hint.dataset.kind = 'hint';
+      draw();
+      return;
+    }
     saved = r.points;
     hint.textContent = SAVED_NOTE;
     hint.dataset.kind = 'saved';
@@ -114,7 +140,11 @@ export function createDrawingEditor(parent, { part, points = [], onChange = () =
   };
   canvas.addEventListener('pointerup', (e) => finish(e, false));
   canvas.addEventListener('pointercancel', (e) => finish(e, true));
-  const setTool = (t) => { tool = t; pen.classList.toggle('active', t === 'pen'); eraser.classList.toggle('active', t === 'eraser'); };
+  const setTool = (t) => {
+    tool = t;
+    pen.classList.toggle('active', t === 'pen');
+    eraser.classList.toggle('active', t === 'eraser');
+  };
   pen.addEventListener('click', () => setTool('pen'));
   eraser.addEventListener('click', () => setTool('eraser'));
   clear.addEventListener('click', () => {

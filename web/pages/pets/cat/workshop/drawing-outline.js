@@ -1,7 +1,13 @@
 // The drawing editor's outline rules, free of the canvas: continuing from a
 // stroke end, erasing, and whether a released outline may reach the cat.
 
-import { drawingProfile, drawingStrokes, eraseDrawing, normalizeDrawing, normalizeLineDrawing } from '../core/hand-drawing.js';
+import {
+  drawingProfile,
+  drawingStrokes,
+  eraseDrawing,
+  normalizeDrawing,
+  normalizeLineDrawing,
+} from '../core/hand-drawing.js';
 
 export const OPEN_PARTS = new Set(['mouth', 'tail']);
 export const CENTRE_HINT = '继续补画围住中心十字的轮廓，完成后更新小猫。';

@@ -27,17 +27,28 @@ export function createLocalWorks(root, { kit, api, draft, onApply, onEdit, onPub
   root.append(bar, status, grid);
   let busy = false;
   const thumbs = createThumbnails(enginePreviews, () => paint());
-  const setStatus = (text) => { status.textContent = text || ''; };
+  const setStatus = (text) => {
+    status.textContent = text || '';
+  };
   const messageOf = (error) => String(error?.message || error || '操作失败');
   const list = () => draft.section?.works || [];
 
   async function run(action) {
     if (busy) return;
     busy = true;
-    try { await action(); } catch (error) { setStatus(messageOf(error)); } finally { busy = false; }
+    try {
+      await action();
+    } catch (error) {
+      setStatus(messageOf(error));
+    } finally {
+      busy = false;
+    }
   }
   async function importWork() {
-    if (list().length >= WORKSHOP_WORK_LIMIT) { setStatus(limitMessage); return; }
+    if (list().length >= WORKSHOP_WORK_LIMIT) {
+      setStatus(limitMessage);
+      return;
+    }
     const answer = await api().importCatConfig();
     if (!answer || answer.canceled) return;
     const work = { id: globalThis.crypto.randomUUID(), name: answer.work.name, appearance: answer.work.appearance };
@@ -50,10 +61,17 @@ export function createLocalWorks(root, { kit, api, draft, onApply, onEdit, onPub
     if (answer && !answer.canceled) setStatus(`「${work.name}」配置已导出。`);
   }
   async function copyWork(work) {
-    if (list().length >= WORKSHOP_WORK_LIMIT) { setStatus(limitMessage); return; }
+    if (list().length >= WORKSHOP_WORK_LIMIT) {
+      setStatus(limitMessage);
+      return;
+    }
     const i = list().findIndex((w) => w.id === work.id);
     const next = list();
-    next.splice(i + 1, 0, { id: globalThis.crypto.randomUUID(), name: `${work.name} 副本`.slice(0, 40), appearance: work.appearance });
+    next.splice(i + 1, 0, {
+      id: globalThis.crypto.randomUUID(),
+      name: `${work.name} 副本`.slice(0, 40),
+      appearance: work.appearance,
+    });
     await draft.setWorks(next);
     paint();
   }
@@ -67,18 +85,33 @@ export function createLocalWorks(root, { kit, api, draft, onApply, onEdit, onPub
     grid.replaceChildren();
     if (!draft.loaded) return;
     const works = list();
-    if (!works.length) { grid.append(node('p', 'cw-note', EMPTY_WORKS)); return; }
+    if (!works.length) {
+      grid.append(node('p', 'cw-note', EMPTY_WORKS));
+      return;
+    }
     for (const work of works) {
       const card = node('article', 'cw-work');
       card.dataset.work = work.id;
       const slot = node('div', 'cw-work-thumb');
       const entry = thumbs.get(work.appearance);
-      if (entry.state === 'ready') { const img = node('img'); img.src = entry.url; img.alt = ''; slot.append(img); } else slot.append(node('small', '', entry.state === 'failed' ? '预览暂不可用' : '加载小猫预览…'));
+      if (entry.state === 'ready') {
+        const img = node('img');
+        img.src = entry.url;
+        img.alt = '';
+        slot.append(img);
+      } else slot.append(node('small', '', entry.state === 'failed' ? '预览暂不可用' : '加载小猫预览…'));
       // The name is the user's own text: shown as text.
       const actions = node('div', 'cw-row');
-      const add = (label, action, fn) => { const b = button(label, 'cw-button', () => run(() => fn(work))); b.dataset.action = action; actions.append(b); };
+      const add = (label, action, fn) => {
+        const b = button(label, 'cw-button', () => run(() => fn(work)));
+        b.dataset.action = action;
+        actions.append(b);
+      };
       add('继续编辑', 'edit', async (w) => onEdit(w));
-      add('使用', 'use', async (w) => { await onApply(w.appearance); setStatus('已应用到小猫。'); });
+      add('使用', 'use', async (w) => {
+        await onApply(w.appearance);
+        setStatus('已应用到小猫。');
+      });
       add('导出配置', 'export', exportWork);
       add('复制', 'copy', copyWork);
       add('删除', 'delete', deleteWork);

@@ -33,8 +33,11 @@ export function createMcpPanel({ api, beforeEnable = async () => {}, onError = (
   for (const b of [copyUrl, copyConfig]) b.type = 'button';
   const buttons = node('div', 'cw-row');
   buttons.append(copyUrl, copyConfig);
-  details.append(urlLabel, buttons,
-    node('p', 'cw-note', '在支持 Streamable HTTP 的 AI 客户端添加此地址。保持蕨芯小屋运行，即可让 AI 绘制并保存小猫。'));
+  details.append(
+    urlLabel,
+    buttons,
+    node('p', 'cw-note', '在支持 Streamable HTTP 的 AI 客户端添加此地址。保持蕨芯小屋运行，即可让 AI 绘制并保存小猫。'),
+  );
   const status = node('p', 'cw-mcp-status');
   status.setAttribute('role', 'status');
   root.append(head, intro, details, status);
@@ -84,7 +87,9 @@ export function createMcpPanel({ api, beforeEnable = async () => {}, onError = (
     paint();
   }
   copyUrl.addEventListener('click', () => copyText(state.url || '', '连接地址已复制。'));
-  copyConfig.addEventListener('click', () => copyText(mcpConfigText(state.url || ''), 'MCP 配置已复制；请按客户端格式粘贴。'));
+  copyConfig.addEventListener('click', () =>
+    copyText(mcpConfigText(state.url || ''), 'MCP 配置已复制；请按客户端格式粘贴。'),
+  );
 
   async function refresh() {
     try {
@@ -97,5 +102,11 @@ export function createMcpPanel({ api, beforeEnable = async () => {}, onError = (
   }
   paint();
   refresh();
-  return { root, refresh, get state() { return { ...state }; } };
+  return {
+    root,
+    refresh,
+    get state() {
+      return { ...state };
+    },
+  };
 }

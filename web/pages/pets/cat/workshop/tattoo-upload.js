@@ -31,6 +31,9 @@ export async function prepareTattooFile(file, doc) {
   canvas.height = size.height;
   canvas.getContext('2d').drawImage(bitmap, 0, 0, size.width, size.height);
   bitmap.close?.();
-  const name = String(file.name || '图片纹身').replace(/\.[^.]+$/, '').slice(0, 80) || '图片纹身';
+  const name =
+    String(file.name || '图片纹身')
+      .replace(/\.[^.]+$/, '')
+      .slice(0, 80) || '图片纹身';
   return { image: canvas.toDataURL('image/png'), name, width: size.width, height: size.height };
 }

@@ -19,104 +19,110 @@ export { SAVE_DELAY_MS, AI_CONFLICT_MESSAGE, AI_UPDATED_MESSAGE } from './worksh
 //   onWorksChanged(works) the host refreshes its coat cards
 //   onMessage(text)       the workshop's message line
 export function createWorkshopDraft(options) {
-    const api = options.api;
-    const normalize = options.normalize || ((value) => value);
-    const setTimer = options.setTimer || ((fn, ms) => setTimeout(fn, ms));
-    const clearTimer = options.clearTimer || ((handle) => clearTimeout(handle));
-    const onExternal = options.onExternal || (() => {});
-    const onWorksChanged = options.onWorksChanged || (() => {});
-    const onMessage = options.onMessage || (() => {});
+  const api = options.api;
+  const normalize = options.normalize || ((value) => value);
+  const setTimer = options.setTimer || ((fn, ms) => setTimeout(fn, ms));
+  const clearTimer = options.clearTimer || ((handle) => clearTimeout(handle));
+  const onExternal = options.onExternal || (() => {});
+  const onWorksChanged = options.onWorksChanged || (() => {});
+  const onMessage = options.onMessage || (() => {});
 
-    // The draft context: the caller's parts and the plain state the saving
-    // steps in workshop-saves.js work on.
-    const d = {
-        api, normalize, setTimer, clearTimer, onExternal, onWorksChanged, onMessage,
-        section: null,      // {version, draft, works}
-        revision: null,     // the revision the page last read or saved
-        history: null,
-        timer: null,
-        chain: Promise.resolve(),
-        externalCount: 0,
-    };
+  // The draft context: the caller's parts and the plain state the saving
+  // steps in workshop-saves.js work on.
+  const d = {
+    api,
+    normalize,
+    setTimer,
+    clearTimer,
+    onExternal,
+    onWorksChanged,
+    onMessage,
+    section: null, // {version, draft, works}
+    revision: null, // the revision the page last read or saved
+    history: null,
+    timer: null,
+    chain: Promise.resolve(),
+    externalCount: 0,
+  };
 
-    return {
-        get loaded() {
-            return d.section !== null;
-        },
-        get section() {
-            return copy(d.section);
-        },
-        get draft() {
-            return d.section ? copy(d.section.draft) : null;
-        },
-        get revision() {
-            return d.revision;
-        },
-        get canUndo() {
-            return Boolean(d.history && d.history.canUndo);
-        },
-        get canRedo() {
-            return Boolean(d.history && d.history.canRedo);
-        },
-        get externalChanges() {
-            return d.externalCount;
-        },
-        // First show: read the section and start a fresh history.
-        async load() {
-            const stored = await api.getCatWorkshop();
-            accept(d, stored);
-            d.history = createHistory(d.section.draft);
-            return copy(d.section);
-        },
-        // An edit of the draft: `change` is the new draft or a function that
-        // mutates a copy of the current one.
-        edit(change) {
-            if (!d.section) return null;
-            let next = copy(d.section.draft);
-            if (typeof change === 'function') next = change(next) ?? next;
-            else next = copy(change);
-            d.section = normalize({ ...d.section, draft: next });
-            d.history.push(d.section.draft);
-            schedule(d);
-            return copy(d.section.draft);
-        },
-        // An appearance handed over before (or while) the workshop is shown
-        // replaces the draft with a fresh history.
-        replaceDraft(appearance) {
-            if (!d.section) return null;
-            d.section = normalize({ ...d.section, draft: copy(appearance) });
-            d.history = createHistory(d.section.draft);
-            schedule(d);
-            return copy(d.section.draft);
-        },
-        // Replaces the works list (the editor's work operations); saves at once.
-        setWorks(works) {
-            if (!d.section) return Promise.reject(new Error('工坊尚未加载'));
-            d.section = normalize({ ...d.section, works: copy(works) });
-            return save(d);
-        },
-        undo() {
-            if (!d.history) return undefined;
-            const value = d.history.undo();
-            if (value === undefined) return undefined;
-            d.section = normalize({ ...d.section, draft: value });
-            schedule(d);
-            return copy(d.section.draft);
-        },
-        redo() {
-            if (!d.history) return undefined;
-            const value = d.history.redo();
-            if (value === undefined) return undefined;
-            d.section = normalize({ ...d.section, draft: value });
-            schedule(d);
-            return copy(d.section.draft);
-        },
-        save: () => save(d),
-        external: (stored) => external(d, stored),
-        // Hiding the workshop saves at once when the section was loaded.
-        hide() {
-            if (!d.section) return Promise.resolve(null);
-            return save(d).catch(() => null);
-        },
-    };
+  return {
+    get loaded() {
+      return d.section !== null;
+    },
+    get section() {
+      return copy(d.section);
+    },
+    get draft() {
+      return d.section ? copy(d.section.draft) : null;
+    },
+    get revision() {
+      return d.revision;
+    },
+    get canUndo() {
+      return Boolean(d.history && d.history.canUndo);
+    },
+    get canRedo() {
+      return Boolean(d.history && d.history.canRedo);
+    },
+    get externalChanges() {
+      return d.externalCount;
+    },
+    // First show: read the section and start a fresh history.
+    async load() {
+      const stored = await api.getCatWorkshop();
+      accept(d, stored);
+      d.history = createHistory(d.section.draft);
+      return copy(d.section);
+    },
+    // An edit of the draft: `change` is the new draft or a function that
+    // mutates a copy of the current one.
+    edit(change) {
+      if (!d.section) return null;
+      let next = copy(d.section.draft);
+      if (typeof change === 'function') next = change(next) ?? next;
+      else next = copy(change);
+      d.section = normalize({ ...d.section, draft: next });
+      d.history.push(d.section.draft);
+      schedule(d);
+      return copy(d.section.draft);
+    },
+    // An appearance handed over before (or while) the workshop is shown
+    // replaces the draft with a fresh history.
+    replaceDraft(appearance) {
+      if (!d.section) return null;
+      d.section = normalize({ ...d.section, draft: copy(appearance) });
+      d.history = createHistory(d.section.draft);
+      schedule(d);
+      return copy(d.section.draft);
+    },
+    // Replaces the works list (the editor's work operations); saves at once.
+    setWorks(works) {
+      if (!d.section) return Promise.reject(new Error('工坊尚未加载'));
+      d.section = normalize({ ...d.section, works: copy(works) });
+      return save(d);
+    },
+    undo() {
+      if (!d.history) return undefined;
+      const value = d.history.undo();
+      if (value === undefined) return undefined;
+      d.section = normalize({ ...d.section, draft: value });
+      schedule(d);
+      return copy(d.section.draft);
+    },
+    redo() {
+      if (!d.history) return undefined;
+      const value = d.history.redo();
+      if (value === undefined) return undefined;
+      d.section = normalize({ ...d.section, draft: value });
+      schedule(d);
+      return copy(d.section.draft);
+    },
+    save: () => save(d),
+    external: (stored) => external(d, stored),
+    // Hiding the workshop saves at once when the section was loaded.
+    hide() {
+      if (!d.section) return Promise.resolve(null);
+      return save(d).catch(() => null);
+    },
+  };
 }

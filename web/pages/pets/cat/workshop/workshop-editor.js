@@ -7,7 +7,14 @@
 //   {show(), hide(), showCollection(), editAppearance(a), sync(), state}
 // `api` is a function answering the main window's API object.
 
-import { CAT_TEMPLATES, createAppearance, normalizeAppearance, normalizeWorkshop, WORKSHOP_WORK_LIMIT, resolveCatCoat } from '../core/appearance-config.js';
+import {
+  CAT_TEMPLATES,
+  createAppearance,
+  normalizeAppearance,
+  normalizeWorkshop,
+  WORKSHOP_WORK_LIMIT,
+  resolveCatCoat,
+} from '../core/appearance-config.js';
 import { EYE_STATES } from '../core/appearance-styles.js';
 import { switchFurStyle } from '../core/coat-grooming-data.js';
 import { createWorkshopDraft } from './workshop-draft.js';
@@ -21,17 +28,43 @@ import { createLocalWorks } from './local-works.js';
 
 export const LOSS_MESSAGE = '预览显卡资源已释放，请重新打开工坊。';
 export const WORK_LIMIT_MESSAGE = '本地作品已达 100 个，请先删除不需要的作品。';
-const BUILDERS = { templates: templatesTab, head: headTab, body: bodyTab, fur: furTab, tattoos: tattoosTab, layers: layersTab };
+const BUILDERS = {
+  templates: templatesTab,
+  head: headTab,
+  body: bodyTab,
+  fur: furTab,
+  tattoos: tattoosTab,
+  layers: layersTab,
+};
 const MODE_LABELS = { layers: '移动花斑', fur: '画笔绘制', tattoos: '放置纹身' };
 const NOTES = {
   gradient: '选择本笔毛根色和毛尖色，在猫身上画出渐变毛发。换色只影响下一笔；每笔的颜色与留长可一起撤销。',
-  color: '描边色块是本笔范围，按住左键涂色。头部、身体、内外耳、前臂、爪子和尾巴都可画；选择绘制部位可防止误涂。右键旋转，空格拖动平移。',
-  length: (label) => `当前是${label}：直接在看得见的毛发上拖动画笔，调整这撮毛的长度。空心圆是操作光标，不会给皮肤涂色；转到侧面可查看毛发轮廓。`,
+  color:
+    '描边色块是本笔范围，按住左键涂色。头部、身体、内外耳、前臂、爪子和尾巴都可画；选择绘制部位可防止误涂。右键旋转，空格拖动平移。',
+  length: (label) =>
+    `当前是${label}：直接在看得见的毛发上拖动画笔，调整这撮毛的长度。空心圆是操作光标，不会给皮肤涂色；转到侧面可查看毛发轮廓。`,
   tattoos: '上传图片后，在猫身上单击或拖动放置选中的纹身。右键旋转；透明 PNG 可保留原毛色，图案会随毛发显示。',
 };
-const LOGIN_OPS = new Set(['saveCatWorkshop', 'importCatConfig', 'exportCatConfig', 'setCatMcpEnabled', 'publishCatWork']);
+const LOGIN_OPS = new Set([
+  'saveCatWorkshop',
+  'importCatConfig',
+  'exportCatConfig',
+  'setCatMcpEnabled',
+  'publishCatWork',
+]);
 
-export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApply = async () => {}, onWorksChange = () => {}, collectionRoot = null, onEditWork = () => {}, onPublish = () => {} } = {}) {
+export function createWorkshopEditor(
+  root,
+  {
+    api,
+    getOptions = () => ({}),
+    onApply = async () => {},
+    onWorksChange = () => {},
+    collectionRoot = null,
+    onEditWork = () => {},
+    onPublish = () => {},
+  } = {},
+) {
   const doc = root.ownerDocument;
   const kit = controlKit(doc);
   const { node, button } = kit;
@@ -39,21 +72,35 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
   // Operations that need an account ask for the login first.
   const guarded = () => {
     const a = api();
-    const wrap = (name) => async (...args) => {
-      if (LOGIN_OPS.has(name) && typeof a.isLoggedIn === 'function' && !(await a.isLoggedIn())) {
-        a.requestLogin?.();
-        throw new Error('请先登录');
-      }
-      return a[name](...args);
-    };
-    return new Proxy(a, { get: (t, name) => (typeof t[name] === 'function' && LOGIN_OPS.has(name) ? wrap(name) : t[name]) });
+    const wrap =
+      (name) =>
+      async (...args) => {
+        if (LOGIN_OPS.has(name) && typeof a.isLoggedIn === 'function' && !(await a.isLoggedIn())) {
+          a.requestLogin?.();
+          throw new Error('请先登录');
+        }
+        return a[name](...args);
+      };
+    return new Proxy(a, {
+      get: (t, name) => (typeof t[name] === 'function' && LOGIN_OPS.has(name) ? wrap(name) : t[name]),
+    });
   };
 
   const state = {
-    tab: 'templates', layer: -1, tattoo: -1, highlight: true, mode: 'move', editingWork: null, handOver: null,
-    tattooPart: 'body', templateThumbs: new Map(),
+    tab: 'templates',
+    layer: -1,
+    tattoo: -1,
+    highlight: true,
+    mode: 'move',
+    editingWork: null,
+    handOver: null,
+    tattooPart: 'body',
+    templateThumbs: new Map(),
     brush: {
-      tool: 'gradient', color: '#8e7e74', part: 'auto', lockStyle: 'fluffy',
+      tool: 'gradient',
+      color: '#8e7e74',
+      part: 'auto',
+      lockStyle: 'fluffy',
       sizes: { color: 0.035, gradient: 0.035, grow: 0.075, trim: 0.075 },
       strengths: { color: 0.35, gradient: 0.35, grow: 0.35, trim: 0.35 },
       gradient: { rootColor: '#625b55', tipColor: '#e4ded4', strength: 1, variation: 0.3 },
@@ -119,20 +166,39 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
   let unsubscribe = null;
   let aiEdits = 0;
 
-  const setMessage = (text) => { message.textContent = text || ''; };
-  const setStatus = (text) => { status.textContent = text || ''; };
+  const setMessage = (text) => {
+    message.textContent = text || '';
+  };
+  const setStatus = (text) => {
+    status.textContent = text || '';
+  };
   const messageOf = (error) => String(error?.message || error || '操作失败');
 
   const draft = createWorkshopDraft({
     api: { getCatWorkshop: () => api().getCatWorkshop(), saveCatWorkshop: (v, r) => guarded().saveCatWorkshop(v, r) },
     normalize: normalizeWorkshop,
-    onExternal: () => { aiEdits += 1; preview(); paint(); works.paint(); },
-    onWorksChanged: (list) => { onWorksChange(list); works.paint(); },
+    onExternal: () => {
+      aiEdits += 1;
+      preview();
+      paint();
+      works.paint();
+    },
+    onWorksChanged: (list) => {
+      onWorksChange(list);
+      works.paint();
+    },
     onMessage: setMessage,
   });
   const works = createLocalWorks(collectionRoot || node('div'), {
-    kit, api: guarded, draft, onApply, onPublish,
-    onEdit: (work) => { loadWork(work); onEditWork(); },
+    kit,
+    api: guarded,
+    draft,
+    onApply,
+    onPublish,
+    onEdit: (work) => {
+      loadWork(work);
+      onEditWork();
+    },
     limitMessage: WORK_LIMIT_MESSAGE,
   });
 
@@ -144,8 +210,14 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
   function previewOptions(d) {
     const base = getOptions() || {};
     return {
-      ...base, overallScale: 1, appearance: d, eyeState: d.eyeState, mouthStyle: d.mouthStyle,
-      mouthPosition: d.mouthPosition, showWhiskers: d.whiskers?.visible !== false, tailShape: d.tailShape,
+      ...base,
+      overallScale: 1,
+      appearance: d,
+      eyeState: d.eyeState,
+      mouthStyle: d.mouthStyle,
+      mouthPosition: d.mouthPosition,
+      showWhiskers: d.whiskers?.visible !== false,
+      tailShape: d.tailShape,
       mouthColor: d.colors?.mouthColor ?? null,
     };
   }
@@ -194,8 +266,18 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
     preview();
     paint();
   }
-  function undo() { if (draft.undo() !== undefined) { preview(); paint(); } }
-  function redo() { if (draft.redo() !== undefined) { preview(); paint(); } }
+  function undo() {
+    if (draft.undo() !== undefined) {
+      preview();
+      paint();
+    }
+  }
+  function redo() {
+    if (draft.redo() !== undefined) {
+      preview();
+      paint();
+    }
+  }
 
   function setMode(mode) {
     state.mode = mode;
@@ -205,34 +287,75 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
 
   function openDrawing(part, after) {
     const d = draft.draft;
-    const current = part === 'earLeft' ? d.earDrawings?.left : part === 'earRight' ? d.earDrawings?.right
-      : part === 'tail' ? d.tailShape?.drawing : part === 'spot' ? d.layers?.[state.layer]?.drawing : d.customDrawings?.[part];
+    const current =
+      part === 'earLeft'
+        ? d.earDrawings?.left
+        : part === 'earRight'
+          ? d.earDrawings?.right
+          : part === 'tail'
+            ? d.tailShape?.drawing
+            : part === 'spot'
+              ? d.layers?.[state.layer]?.drawing
+              : d.customDrawings?.[part];
     controls.querySelector('.cw-drawing-dialog')?.remove();
     const dialog = node('div', 'cw-drawing-dialog');
     dialog.dataset.part = part;
     const editor = createDrawingEditor(dialog, {
-      part, points: current || [],
+      part,
+      points: current || [],
       onChange: (points) => {
         edit((x) => {
-          if (part === 'earLeft' || part === 'earRight') { x.earStyle = 'custom'; x.earDrawings = { ...x.earDrawings, [part === 'earLeft' ? 'left' : 'right']: points }; }
-          else if (part === 'tail') x.tailShape = { ...x.tailShape, preset: 'custom', drawing: points, drawMode: true };
-          else if (part === 'spot') { if (x.layers[state.layer]) { x.layers[state.layer].shape = 'custom'; x.layers[state.layer].drawing = points; } }
-          else { x.customDrawings = { ...x.customDrawings, [part]: points }; x.customParts = { ...x.customParts, [part]: points.length > 0 }; }
+          if (part === 'earLeft' || part === 'earRight') {
+            x.earStyle = 'custom';
+            x.earDrawings = { ...x.earDrawings, [part === 'earLeft' ? 'left' : 'right']: points };
+          } else if (part === 'tail')
+            x.tailShape = { ...x.tailShape, preset: 'custom', drawing: points, drawMode: true };
+          else if (part === 'spot') {
+            if (x.layers[state.layer]) {
+              x.layers[state.layer].shape = 'custom';
+              x.layers[state.layer].drawing = points;
+            }
+          } else {
+            x.customDrawings = { ...x.customDrawings, [part]: points };
+            x.customParts = { ...x.customParts, [part]: points.length > 0 };
+          }
         });
         after?.();
       },
     });
-    dialog.append(editor, button('完成', 'cw-button', () => { dialog.remove(); paint(); }));
+    dialog.append(
+      editor,
+      button('完成', 'cw-button', () => {
+        dialog.remove();
+        paint();
+      }),
+    );
     controls.prepend(dialog);
   }
 
   async function uploadTattoo(file) {
     try {
       const prepared = await prepareTattooFile(file, doc);
-      if ((draft.draft.tattoos || []).length >= TATTOO_LIMIT) { setMessage('纹身数量已满，请先删除一张。'); return; }
-      const height = Math.min(1, Math.max(0.02, 0.3 * prepared.height / prepared.width));
+      if ((draft.draft.tattoos || []).length >= TATTOO_LIMIT) {
+        setMessage('纹身数量已满，请先删除一张。');
+        return;
+      }
+      const height = Math.min(1, Math.max(0.02, (0.3 * prepared.height) / prepared.width));
       edit((x) => {
-        x.tattoos = [...(x.tattoos || []), { part: state.tattooPart, image: prepared.image, name: prepared.name, u: 0.25, v: 0.5, width: 0.3, height, rotation: 0, opacity: 1 }];
+        x.tattoos = [
+          ...(x.tattoos || []),
+          {
+            part: state.tattooPart,
+            image: prepared.image,
+            name: prepared.name,
+            u: 0.25,
+            v: 0.5,
+            width: 0.3,
+            height,
+            rotation: 0,
+            opacity: 1,
+          },
+        ];
         state.tattoo = x.tattoos.length - 1;
       });
       setMessage('图片已贴到小猫身上，可拖动定位或调整下方参数。');
@@ -246,12 +369,26 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
     if (busyAction) return;
     busyAction = true;
     paintSave();
-    try { await action(); } catch (error) { setMessage(messageOf(error)); } finally { busyAction = false; paintSave(); }
+    try {
+      await action();
+    } catch (error) {
+      setMessage(messageOf(error));
+    } finally {
+      busyAction = false;
+      paintSave();
+    }
   }
   async function saveNew() {
     const section = draft.section;
-    if (section.works.length >= WORKSHOP_WORK_LIMIT) { setMessage(WORK_LIMIT_MESSAGE); return; }
-    const work = { id: globalThis.crypto.randomUUID(), name: nameInput.value.trim() || '我的小猫', appearance: draft.draft };
+    if (section.works.length >= WORKSHOP_WORK_LIMIT) {
+      setMessage(WORK_LIMIT_MESSAGE);
+      return;
+    }
+    const work = {
+      id: globalThis.crypto.randomUUID(),
+      name: nameInput.value.trim() || '我的小猫',
+      appearance: draft.draft,
+    };
     await draft.setWorks([...section.works, work]);
     state.editingWork = work.id;
     setMessage('作品已保存在本机。');
@@ -271,7 +408,12 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
     setMessage('已应用到桌面。');
   }
   function loadWork(work) {
-    if (!draft.loaded) { state.handOver = work.appearance; state.editingWork = work.id; nameInput.value = work.name; return; }
+    if (!draft.loaded) {
+      state.handOver = work.appearance;
+      state.editingWork = work.id;
+      nameInput.value = work.name;
+      return;
+    }
     draft.replaceDraft(work.appearance);
     state.editingWork = work.id;
     nameInput.value = work.name;
@@ -320,8 +462,14 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
     modeMove.textContent = MODE_LABELS[state.tab] || '移动花斑';
     for (const b of [modeMove, modeRotate]) b.classList.toggle('active', b.dataset.mode === state.mode);
     const tool = state.brush.tool;
-    note.textContent = state.tab === 'fur' ? (tool === 'gradient' || tool === 'color' ? NOTES[tool] : NOTES.length(tool === 'grow' ? '局部留长' : '局部修短'))
-      : state.tab === 'tattoos' ? NOTES.tattoos : '';
+    note.textContent =
+      state.tab === 'fur'
+        ? tool === 'gradient' || tool === 'color'
+          ? NOTES[tool]
+          : NOTES.length(tool === 'grow' ? '局部留长' : '局部修短')
+        : state.tab === 'tattoos'
+          ? NOTES.tattoos
+          : '';
     note.hidden = !note.textContent;
     root.classList.toggle('cw-wide', state.tab === 'templates' || state.tab === 'mcp');
     stage.dataset.tool = state.tab === 'fur' ? tool : '';
@@ -335,11 +483,26 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
       controls.hidden = false;
       return;
     }
-    if (!d) { controls.replaceChildren(); return; }
+    if (!d) {
+      controls.replaceChildren();
+      return;
+    }
     const ctx = {
-      kit, draft: d, state, edit, defaults, rerender: paint, setMessage, openDrawing, uploadTattoo, chooseTemplate,
+      kit,
+      draft: d,
+      state,
+      edit,
+      defaults,
+      rerender: paint,
+      setMessage,
+      openDrawing,
+      uploadTattoo,
+      chooseTemplate,
       eyeStates: EYE_STATES.filter((s) => s !== 'auto'),
-      switchFurStyle: (fur, style) => ({ ...switchFurStyle(fur, style, resolveCatCoat(d.template).furSettings), enabled: true }),
+      switchFurStyle: (fur, style) => ({
+        ...switchFurStyle(fur, style, resolveCatCoat(d.template).furSettings),
+        enabled: true,
+      }),
     };
     const scroll = controls.scrollTop;
     controls.replaceChildren(...(drawing ? [drawing] : []), BUILDERS[state.tab](ctx));
@@ -359,7 +522,14 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
   tabList.addEventListener('keydown', (e) => {
     const ids = [...tabButtons.keys()];
     const i = ids.indexOf(state.tab);
-    const next = { ArrowDown: ids[(i + 1) % ids.length], ArrowUp: ids[(i + ids.length - 1) % ids.length], ArrowRight: ids[(i + 1) % ids.length], ArrowLeft: ids[(i + ids.length - 1) % ids.length], Home: ids[0], End: ids[ids.length - 1] }[e.key];
+    const next = {
+      ArrowDown: ids[(i + 1) % ids.length],
+      ArrowUp: ids[(i + ids.length - 1) % ids.length],
+      ArrowRight: ids[(i + 1) % ids.length],
+      ArrowLeft: ids[(i + ids.length - 1) % ids.length],
+      Home: ids[0],
+      End: ids[ids.length - 1],
+    }[e.key];
     if (!next) return;
     e.preventDefault();
     selectTab(next);
@@ -371,7 +541,8 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
     if (t && (t.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(t.tagName))) return;
     if ((e.ctrlKey || e.metaKey) && (e.key === 'z' || e.key === 'Z')) {
       e.preventDefault();
-      if (e.shiftKey) redo(); else undo();
+      if (e.shiftKey) redo();
+      else undo();
     }
   };
   doc.defaultView.addEventListener('keydown', onKey);
@@ -390,7 +561,10 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
   }
   async function ensureLoaded() {
     if (draft.loaded) return;
-    if (!loading) loading = draft.load().finally(() => { loading = null; });
+    if (!loading)
+      loading = draft.load().finally(() => {
+        loading = null;
+      });
     await loading;
   }
   async function show() {
@@ -406,12 +580,13 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
       }
       if (first) templateThumbs();
       if (!unsubscribe && typeof api().onCatMcpWorkshop === 'function') {
-        unsubscribe = api().onCatMcpWorkshop((section) => {
-          if (section && typeof section === 'object' && draft.loaded && section._revision !== draft.revision) {
-            gestures?.cancel();
-            draft.external(section);
-          }
-        }) || (() => {});
+        unsubscribe =
+          api().onCatMcpWorkshop((section) => {
+            if (section && typeof section === 'object' && draft.loaded && section._revision !== draft.revision) {
+              gestures?.cancel();
+              draft.external(section);
+            }
+          }) || (() => {});
       }
       paint();
       if (!pet) {
@@ -421,9 +596,20 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
         pet = mount(host, () => setMessage(LOSS_MESSAGE), null, previewOptions(draft.draft));
         pet.setPreviewInteractionEnabled?.(false);
         gestures = installGestures(stage, {
-          getPet: () => pet, getTab: () => state.tab, getMode: () => state.mode, getDraft: () => draft.draft,
-          preview: (d) => preview(d), commit: (d) => { draft.edit(d); preview(); paint(); },
-          state, setStatus, setMessage, canEdit: () => visible && draft.loaded,
+          getPet: () => pet,
+          getTab: () => state.tab,
+          getMode: () => state.mode,
+          getDraft: () => draft.draft,
+          preview: (d) => preview(d),
+          commit: (d) => {
+            draft.edit(d);
+            preview();
+            paint();
+          },
+          state,
+          setStatus,
+          setMessage,
+          canEdit: () => visible && draft.loaded,
         });
         gestures.applyView();
       }
@@ -438,36 +624,70 @@ export function createWorkshopEditor(root, { api, getOptions = () => ({}), onApp
     gestures?.dispose();
     gestures = null;
     if (pet) {
-      try { pet.dispose(); } catch (error) { console.error(error); }
+      try {
+        pet.dispose();
+      } catch (error) {
+        console.error(error);
+      }
     }
     pet = null;
     host.replaceChildren();
     return draft.hide();
   }
   async function showCollection() {
-    try { await ensureLoaded(); } catch (error) { works.setStatus(messageOf(error)); return; }
+    try {
+      await ensureLoaded();
+    } catch (error) {
+      works.setStatus(messageOf(error));
+      return;
+    }
     if (state.handOver === null && draft.loaded) works.paint();
   }
   function editAppearance(appearance) {
     const a = normalizeAppearance(appearance);
     state.editingWork = null;
-    if (draft.loaded && visible) { draft.replaceDraft(a); preview(); paint(); } else state.handOver = a;
+    if (draft.loaded && visible) {
+      draft.replaceDraft(a);
+      preview();
+      paint();
+    } else state.handOver = a;
   }
 
   return {
-    show, hide, showCollection, editAppearance,
+    show,
+    hide,
+    showCollection,
+    editAppearance,
     sync: () => preview(),
     works,
     state: {
-      get draft() { return draft.draft; },
-      get tab() { return state.tab; },
-      get aiEdits() { return aiEdits; },
-      get pet() { return pet; },
-      get view() { return gestures?.view ?? null; },
-      get gesture() { return gestures?.busy ?? false; },
-      get brush() { return state.brush; },
-      get editor() { return state; },
-      get message() { return message.textContent; },
+      get draft() {
+        return draft.draft;
+      },
+      get tab() {
+        return state.tab;
+      },
+      get aiEdits() {
+        return aiEdits;
+      },
+      get pet() {
+        return pet;
+      },
+      get view() {
+        return gestures?.view ?? null;
+      },
+      get gesture() {
+        return gestures?.busy ?? false;
+      },
+      get brush() {
+        return state.brush;
+      },
+      get editor() {
+        return state;
+      },
+      get message() {
+        return message.textContent;
+      },
     },
   };
 }

@@ -33,7 +33,10 @@ export function installGestures(stage, ctx) {
 
   const pet = () => ctx.getPet();
   const rect = () => stage.getBoundingClientRect();
-  const uv = (e) => { const r = rect(); return { u: (e.clientX - r.left) / r.width, v: (e.clientY - r.top) / r.height }; };
+  const uv = (e) => {
+    const r = rect();
+    return { u: (e.clientX - r.left) / r.width, v: (e.clientY - r.top) / r.height };
+  };
   const applyView = () => {
     const p = pet();
     p?.setPreviewZoom?.(view.zoom);
@@ -53,7 +56,8 @@ export function installGestures(stage, ctx) {
     let text;
     if (!hit) text = hintWhenMissing(b.part);
     else if (!ready) text = '先开启毛发，再调整局部毛长。';
-    else if (b.tool === 'gradient') text = `${partLabel(hit.part)} · ${tool} · ${b.gradient.rootColor} → ${b.gradient.tipColor}`;
+    else if (b.tool === 'gradient')
+      text = `${partLabel(hit.part)} · ${tool} · ${b.gradient.rootColor} → ${b.gradient.tipColor}`;
     else if (b.tool === 'color') text = `${partLabel(hit.part)} · ${tool} · ${b.color} · 按住左键涂色`;
     else text = `${partLabel(hit.part)} · ${tool} · 按住左键调整毛长，不改变颜色`;
     ctx.setStatus(text);
@@ -63,11 +67,25 @@ export function installGestures(stage, ctx) {
   function brushGesture(e, hit) {
     const b = ctx.state.brush;
     return {
-      kind: 'brush', before: ctx.getDraft(), work: ctx.getDraft(), tool: b.tool, part: hit.part,
-      radius: b.sizes[b.tool], strength: b.strengths[b.tool], color: b.color,
-      gradient: { ...b.gradient }, lockStyle: b.lockStyle, outward: 0, direction: null,
-      last: null, paintIndex: null, gradientIndex: null, start: { x: e.clientX, y: e.clientY },
-      screen: { x: e.clientX, y: e.clientY }, groom: hit, groomAt: win.performance.now(),
+      kind: 'brush',
+      before: ctx.getDraft(),
+      work: ctx.getDraft(),
+      tool: b.tool,
+      part: hit.part,
+      radius: b.sizes[b.tool],
+      strength: b.strengths[b.tool],
+      color: b.color,
+      gradient: { ...b.gradient },
+      lockStyle: b.lockStyle,
+      outward: 0,
+      direction: null,
+      last: null,
+      paintIndex: null,
+      gradientIndex: null,
+      start: { x: e.clientX, y: e.clientY },
+      screen: { x: e.clientX, y: e.clientY },
+      groom: hit,
+      groomAt: win.performance.now(),
     };
   }
   function applyBrush(point, effortScale = 1) {
@@ -119,7 +137,10 @@ export function installGestures(stage, ctx) {
       const draft = ctx.getDraft();
       const layers = draft.layers || [];
       for (let i = layers.length - 1; i >= 0; i -= 1) {
-        if (layers[i].part === hit.part && spotContains(layers[i], hit.u, hit.v)) { ctx.state.layer = i; break; }
+        if (layers[i].part === hit.part && spotContains(layers[i], hit.u, hit.v)) {
+          ctx.state.layer = i;
+          break;
+        }
       }
       const layer = layers[ctx.state.layer];
       if (!layer || layer.part !== hit.part) return;
@@ -142,7 +163,10 @@ export function installGestures(stage, ctx) {
     if (!g) {
       if (ctx.getTab() === 'fur' && ctx.canEdit()) {
         const hit = brushHit(e);
-        if (ctx.state.brush.tool === 'color') pet()?.setBrushPreview?.(hit ? { ...hit, radius: ctx.state.brush.sizes.color, color: ctx.state.brush.color } : null);
+        if (ctx.state.brush.tool === 'color')
+          pet()?.setBrushPreview?.(
+            hit ? { ...hit, radius: ctx.state.brush.sizes.color, color: ctx.state.brush.color } : null,
+          );
       }
       return;
     }
@@ -184,12 +208,18 @@ export function installGestures(stage, ctx) {
     const done = g;
     g = null;
     win.cancelAnimationFrame(holdFrame);
-    try { stage.releasePointerCapture?.(done.pointer); } catch { /* already released */ }
+    try {
+      stage.releasePointerCapture?.(done.pointer);
+    } catch {
+      /* already released */
+    }
     if (done.kind === 'pan' || done.kind === 'rotate') return;
     if (cancelled) ctx.preview(done.before);
     else ctx.commit(done.work);
   }
-  function cancel() { end(null, true); }
+  function cancel() {
+    end(null, true);
+  }
   function wheel(e) {
     if (!ctx.canEdit()) return;
     e.preventDefault();
@@ -213,7 +243,10 @@ export function installGestures(stage, ctx) {
     const mod = e.ctrlKey || e.metaKey;
     if (e.code === 'Space' && !mod) {
       e.preventDefault();
-      if (e.type === 'keydown' && !space) { space = true; pet()?.activity?.({ type: 'clear' }); }
+      if (e.type === 'keydown' && !space) {
+        space = true;
+        pet()?.activity?.({ type: 'clear' });
+      }
       if (e.type === 'keyup') space = false;
       stage.classList.toggle('is-pan', space);
       return;
@@ -233,13 +266,19 @@ export function installGestures(stage, ctx) {
     pet()?.setBrushPreview?.(null);
     pet()?.activity?.({ type: 'clear' });
   }
-  const enter = () => { hovered = true; };
+  const enter = () => {
+    hovered = true;
+  };
   const leave = () => {
     hovered = false;
     if (!g && ctx.getTab() === 'fur') {
       pet()?.setBrushPreview?.(null);
       const part = ctx.state.brush.part;
-      ctx.setStatus(part === 'auto' ? '把鼠标移到小猫身上，查看当前部位和落笔范围。' : `仅绘制${partLabel(part)}，其他部位不会落笔。`);
+      ctx.setStatus(
+        part === 'auto'
+          ? '把鼠标移到小猫身上，查看当前部位和落笔范围。'
+          : `仅绘制${partLabel(part)}，其他部位不会落笔。`,
+      );
     }
   };
   const menu = (e) => e.preventDefault();
@@ -260,8 +299,12 @@ export function installGestures(stage, ctx) {
   return {
     cancel,
     applyView,
-    get view() { return { ...view }; },
-    get busy() { return g !== null; },
+    get view() {
+      return { ...view };
+    },
+    get busy() {
+      return g !== null;
+    },
     dispose() {
       cancel();
       stage.removeEventListener('pointerdown', down, true);

@@ -6,7 +6,13 @@
 // dragged `commit` is false and the column is not rebuilt.
 
 import { CAT_TEMPLATES, createAppearance } from '../core/appearance-config.js';
-import { COAT_EDIT_REGIONS, COAT_STYLES, COAT_LOCK_STYLES, PAINT_LIMIT, GRADIENT_PAINT_LIMIT } from '../core/coat-grooming-data.js';
+import {
+  COAT_EDIT_REGIONS,
+  COAT_STYLES,
+  COAT_LOCK_STYLES,
+  PAINT_LIMIT,
+  GRADIENT_PAINT_LIMIT,
+} from '../core/coat-grooming-data.js';
 import { SPOT_SHAPES } from '../core/spot-shapes.js';
 import { MOUTH_STYLES } from '../core/mouth-config.js';
 import { TAIL_PRESETS } from '../behavior/tail-shape.js';
@@ -22,18 +28,57 @@ export const TABS = Object.freeze([
 ]);
 export const LAYER_LIMIT = 96;
 export const TATTOO_LIMIT = 12;
-export const NEW_SPOT = Object.freeze({ part: 'head', u: 0.25, v: 0.55, rx: 0.08, ry: 0.13, rotation: 0, roughness: 0.22, color: '#25262b' });
+export const NEW_SPOT = Object.freeze({
+  part: 'head',
+  u: 0.25,
+  v: 0.55,
+  rx: 0.08,
+  ry: 0.13,
+  rotation: 0,
+  roughness: 0.22,
+  color: '#25262b',
+});
 export const BRUSH_TOOLS = Object.freeze([
-  { id: 'gradient', label: '画渐变毛发' }, { id: 'color', label: '画毛色' },
-  { id: 'grow', label: '局部留长' }, { id: 'trim', label: '局部修短' },
+  { id: 'gradient', label: '画渐变毛发' },
+  { id: 'color', label: '画毛色' },
+  { id: 'grow', label: '局部留长' },
+  { id: 'trim', label: '局部修短' },
 ]);
-const PARTS3 = [{ id: 'head', label: '头部' }, { id: 'body', label: '身体' }, { id: 'tail', label: '尾巴' }];
+const PARTS3 = [
+  { id: 'head', label: '头部' },
+  { id: 'body', label: '身体' },
+  { id: 'tail', label: '尾巴' },
+];
 export const partLabel = (id) => COAT_EDIT_REGIONS.find((r) => r.id === id)?.label ?? id;
 
-const EYES = [['hollow_ring', '圆环眼'], ['solid_iris', '实心虹膜'], ['round', '圆圆眼'], ['oval', '椭圆眼'], ['slender', '细长眼'], ['slit', '竖瞳猫眼']];
-const EARS = [['sleek', '立耳'], ['british', '立耳 · 圆润'], ['folded', '折耳'], ['custom', '自定义耳朵']];
-const NOSES = [['default', '默认鼻型'], ['round', '圆形鼻'], ['triangle', '三角鼻'], ['diamond', '菱形鼻'], ['custom', '自定义']];
-const HEADS = [['default', '默认头型'], ['round', '圆润头型'], ['oval', '椭圆头型'], ['square', '圆角方形'], ['custom', '自定义']];
+const EYES = [
+  ['hollow_ring', '圆环眼'],
+  ['solid_iris', '实心虹膜'],
+  ['round', '圆圆眼'],
+  ['oval', '椭圆眼'],
+  ['slender', '细长眼'],
+  ['slit', '竖瞳猫眼'],
+];
+const EARS = [
+  ['sleek', '立耳'],
+  ['british', '立耳 · 圆润'],
+  ['folded', '折耳'],
+  ['custom', '自定义耳朵'],
+];
+const NOSES = [
+  ['default', '默认鼻型'],
+  ['round', '圆形鼻'],
+  ['triangle', '三角鼻'],
+  ['diamond', '菱形鼻'],
+  ['custom', '自定义'],
+];
+const HEADS = [
+  ['default', '默认头型'],
+  ['round', '圆润头型'],
+  ['oval', '椭圆头型'],
+  ['square', '圆角方形'],
+  ['custom', '自定义'],
+];
 const opts = (list) => list.map(([id, label]) => ({ id, label }));
 
 export function templatesTab(c) {
@@ -46,7 +91,12 @@ export function templatesTab(c) {
   card.dataset.template = t.id;
   const thumb = kit.node('span', 'cw-template-thumb');
   const url = c.state.templateThumbs.get(t.id);
-  if (url) { const img = kit.node('img'); img.src = url; img.alt = ''; thumb.append(img); } else thumb.append(kit.node('small', '', '点击预览'));
+  if (url) {
+    const img = kit.node('img');
+    img.src = url;
+    img.alt = '';
+    thumb.append(img);
+  } else thumb.append(kit.node('small', '', '点击预览'));
   card.append(thumb, kit.node('strong', '', t.name));
   card.classList.toggle('active', JSON.stringify(c.draft) === fresh);
   s.append(card);
@@ -58,43 +108,216 @@ export function headTab(c) {
   const { kit, draft: d } = c;
   const wrap = kit.node('div', 'cw-tab-body');
   wrap.append(kit.node('h3', 'cw-heading', '头部细节'));
-  const eyes = kit.section('眼睛', () => c.edit((x) => {
-    const f = c.defaults();
-    x.eyeStyle = f.eyeStyle; x.eyeState = f.eyeState; x.heterochromia = false;
-    delete x.colors.eyeLeft; delete x.colors.eyeRight;
-    for (const k of ['eyeColor', 'pupilColor', 'shutColor']) x.colors[k] = f.colors[k];
-  }));
-  eyes.append(kit.cards(opts(EYES), d.eyeStyle, (id) => c.edit((x) => { x.eyeStyle = id; }), 'eyeStyle'));
-  eyes.append(kit.select('眼睛表情', [{ id: 'auto', label: '自动 · 跟随互动' }, ...c.eyeStates.map((id) => ({ id, label: id }))], d.eyeState,
-    (v) => c.edit((x) => { x.eyeState = v; }), 'eyeState'));
-  eyes.append(kit.toggle('异瞳', d.heterochromia, (on) => c.edit((x) => {
-    x.heterochromia = on;
-    if (on) {
-      if (!x.colors.eyeLeft) x.colors.eyeLeft = x.colors.eyeColor;
-      if (!x.colors.eyeRight) x.colors.eyeRight = x.colors.eyeColor === '#6aa9ff' ? '#dfbe55' : '#6aa9ff';
-    }
-  }), 'heterochromia'));
-  const colorKeys = d.heterochromia ? [['eyeLeft', '左眼颜色'], ['eyeRight', '右眼颜色']] : [['eyeColor', '眼睛颜色']];
+  const eyes = kit.section('眼睛', () =>
+    c.edit((x) => {
+      const f = c.defaults();
+      x.eyeStyle = f.eyeStyle;
+      x.eyeState = f.eyeState;
+      x.heterochromia = false;
+      delete x.colors.eyeLeft;
+      delete x.colors.eyeRight;
+      for (const k of ['eyeColor', 'pupilColor', 'shutColor']) x.colors[k] = f.colors[k];
+    }),
+  );
+  eyes.append(
+    kit.cards(
+      opts(EYES),
+      d.eyeStyle,
+      (id) =>
+        c.edit((x) => {
+          x.eyeStyle = id;
+        }),
+      'eyeStyle',
+    ),
+  );
+  eyes.append(
+    kit.select(
+      '眼睛表情',
+      [{ id: 'auto', label: '自动 · 跟随互动' }, ...c.eyeStates.map((id) => ({ id, label: id }))],
+      d.eyeState,
+      (v) =>
+        c.edit((x) => {
+          x.eyeState = v;
+        }),
+      'eyeState',
+    ),
+  );
+  eyes.append(
+    kit.toggle(
+      '异瞳',
+      d.heterochromia,
+      (on) =>
+        c.edit((x) => {
+          x.heterochromia = on;
+          if (on) {
+            if (!x.colors.eyeLeft) x.colors.eyeLeft = x.colors.eyeColor;
+            if (!x.colors.eyeRight) x.colors.eyeRight = x.colors.eyeColor === '#6aa9ff' ? '#dfbe55' : '#6aa9ff';
+          }
+        }),
+      'heterochromia',
+    ),
+  );
+  const colorKeys = d.heterochromia
+    ? [
+        ['eyeLeft', '左眼颜色'],
+        ['eyeRight', '右眼颜色'],
+      ]
+    : [['eyeColor', '眼睛颜色']];
   for (const [k, label] of [...colorKeys, ['pupilColor', '瞳孔颜色'], ['shutColor', '闭眼线条']]) {
-    eyes.append(kit.color(label, d.colors[k], (v, commit) => c.edit((x) => { x.colors[k] = v; }, commit), k));
+    eyes.append(
+      kit.color(
+        label,
+        d.colors[k],
+        (v, commit) =>
+          c.edit((x) => {
+            x.colors[k] = v;
+          }, commit),
+        k,
+      ),
+    );
   }
-  const mouth = kit.section('嘴巴', () => c.edit((x) => { const f = c.defaults(); x.mouthStyle = f.mouthStyle; x.mouthPosition = f.mouthPosition; }));
-  mouth.append(kit.cards([...MOUTH_STYLES.map((m) => ({ id: m.id, label: m.label })), { id: 'custom', label: '自定义' }], d.customParts?.mouth ? 'custom' : d.mouthStyle,
-    (id) => (id === 'custom' ? c.openDrawing('mouth') : c.edit((x) => { x.mouthStyle = id; x.customParts.mouth = false; })), 'mouthStyle'));
-  mouth.append(kit.color('嘴巴颜色', d.colors.mouthColor, (v, commit) => c.edit((x) => { x.colors.mouthColor = v; }, commit), 'mouthColor'));
+  const mouth = kit.section('嘴巴', () =>
+    c.edit((x) => {
+      const f = c.defaults();
+      x.mouthStyle = f.mouthStyle;
+      x.mouthPosition = f.mouthPosition;
+    }),
+  );
+  mouth.append(
+    kit.cards(
+      [...MOUTH_STYLES.map((m) => ({ id: m.id, label: m.label })), { id: 'custom', label: '自定义' }],
+      d.customParts?.mouth ? 'custom' : d.mouthStyle,
+      (id) =>
+        id === 'custom'
+          ? c.openDrawing('mouth')
+          : c.edit((x) => {
+              x.mouthStyle = id;
+              x.customParts.mouth = false;
+            }),
+      'mouthStyle',
+    ),
+  );
+  mouth.append(
+    kit.color(
+      '嘴巴颜色',
+      d.colors.mouthColor,
+      (v, commit) =>
+        c.edit((x) => {
+          x.colors.mouthColor = v;
+        }, commit),
+      'mouthColor',
+    ),
+  );
   const whiskers = kit.section('胡子');
-  whiskers.append(kit.toggle('显示胡子', d.whiskers?.visible !== false, (on) => c.edit((x) => { x.whiskers = { ...x.whiskers, visible: on }; }), 'whiskers'));
+  whiskers.append(
+    kit.toggle(
+      '显示胡子',
+      d.whiskers?.visible !== false,
+      (on) =>
+        c.edit((x) => {
+          x.whiskers = { ...x.whiskers, visible: on };
+        }),
+      'whiskers',
+    ),
+  );
   const ears = kit.section('耳朵');
-  ears.append(kit.cards(opts(EARS), d.earStyle, (id) => (id === 'custom' ? c.openDrawing('earLeft', () => c.edit((x) => { x.earStyle = 'custom'; })) : c.edit((x) => { x.earStyle = id; })), 'earStyle'));
-  ears.append(kit.slider('耳朵大小', { value: d.shape.earSize, min: 0.9, max: 1.1, step: 0.005, percent: true, key: 'earSize' }, (v, commit) => c.edit((x) => { x.shape.earSize = v; }, commit)));
+  ears.append(
+    kit.cards(
+      opts(EARS),
+      d.earStyle,
+      (id) =>
+        id === 'custom'
+          ? c.openDrawing('earLeft', () =>
+              c.edit((x) => {
+                x.earStyle = 'custom';
+              }),
+            )
+          : c.edit((x) => {
+              x.earStyle = id;
+            }),
+      'earStyle',
+    ),
+  );
+  ears.append(
+    kit.slider(
+      '耳朵大小',
+      { value: d.shape.earSize, min: 0.9, max: 1.1, step: 0.005, percent: true, key: 'earSize' },
+      (v, commit) =>
+        c.edit((x) => {
+          x.shape.earSize = v;
+        }, commit),
+    ),
+  );
   const nose = kit.section('鼻子');
-  nose.append(kit.cards(opts(NOSES), d.customParts?.nose ? 'custom' : d.noseStyle, (id) => (id === 'custom' ? c.openDrawing('nose') : c.edit((x) => { x.noseStyle = id; x.customParts.nose = false; })), 'noseStyle'));
-  nose.append(kit.color('鼻子颜色', d.colors.noseColor, (v, commit) => c.edit((x) => { x.colors.noseColor = v; }, commit), 'noseColor'));
-  nose.append(kit.slider('鼻子大小', { value: d.shape.noseSize, min: 0.5, max: 1.8, step: 0.01, percent: true, key: 'noseSize' }, (v, commit) => c.edit((x) => { x.shape.noseSize = v; }, commit)));
-  const head = kit.section('头型', () => c.edit((x) => { const f = c.defaults(); x.headStyle = f.headStyle; x.customParts.head = false; for (const k of ['headSize', 'headWidth', 'headHeight']) x.shape[k] = f.shape[k]; }));
-  head.append(kit.cards(opts(HEADS), d.customParts?.head ? 'custom' : d.headStyle, (id) => (id === 'custom' ? c.openDrawing('head') : c.edit((x) => { x.headStyle = id; x.customParts.head = false; })), 'headStyle'));
-  for (const [k, label, min, max] of [['headSize', '头部大小', 0.85, 1.15], ['headWidth', '头部宽度', 0.92, 1.08], ['headHeight', '头部高度', 0.92, 1.08]]) {
-    head.append(kit.slider(label, { value: d.shape[k], min, max, step: 0.005, percent: true, key: k }, (v, commit) => c.edit((x) => { x.shape[k] = v; }, commit)));
+  nose.append(
+    kit.cards(
+      opts(NOSES),
+      d.customParts?.nose ? 'custom' : d.noseStyle,
+      (id) =>
+        id === 'custom'
+          ? c.openDrawing('nose')
+          : c.edit((x) => {
+              x.noseStyle = id;
+              x.customParts.nose = false;
+            }),
+      'noseStyle',
+    ),
+  );
+  nose.append(
+    kit.color(
+      '鼻子颜色',
+      d.colors.noseColor,
+      (v, commit) =>
+        c.edit((x) => {
+          x.colors.noseColor = v;
+        }, commit),
+      'noseColor',
+    ),
+  );
+  nose.append(
+    kit.slider(
+      '鼻子大小',
+      { value: d.shape.noseSize, min: 0.5, max: 1.8, step: 0.01, percent: true, key: 'noseSize' },
+      (v, commit) =>
+        c.edit((x) => {
+          x.shape.noseSize = v;
+        }, commit),
+    ),
+  );
+  const head = kit.section('头型', () =>
+    c.edit((x) => {
+      const f = c.defaults();
+      x.headStyle = f.headStyle;
+      x.customParts.head = false;
+      for (const k of ['headSize', 'headWidth', 'headHeight']) x.shape[k] = f.shape[k];
+    }),
+  );
+  head.append(
+    kit.cards(
+      opts(HEADS),
+      d.customParts?.head ? 'custom' : d.headStyle,
+      (id) =>
+        id === 'custom'
+          ? c.openDrawing('head')
+          : c.edit((x) => {
+              x.headStyle = id;
+              x.customParts.head = false;
+            }),
+      'headStyle',
+    ),
+  );
+  for (const [k, label, min, max] of [
+    ['headSize', '头部大小', 0.85, 1.15],
+    ['headWidth', '头部宽度', 0.92, 1.08],
+    ['headHeight', '头部高度', 0.92, 1.08],
+  ]) {
+    head.append(
+      kit.slider(label, { value: d.shape[k], min, max, step: 0.005, percent: true, key: k }, (v, commit) =>
+        c.edit((x) => {
+          x.shape[k] = v;
+        }, commit),
+      ),
+    );
   }
   wrap.append(eyes, mouth, whiskers, ears, nose, head);
   return wrap;
@@ -104,29 +327,84 @@ export function bodyTab(c) {
   const { kit, draft: d } = c;
   const wrap = kit.node('div', 'cw-tab-body');
   wrap.append(kit.node('h3', 'cw-heading', '身体与四肢'));
-  const body = kit.section('体型与底色', () => c.edit((x) => { const f = c.defaults(); x.shape.bodyWidth = f.shape.bodyWidth; x.colors.fur = f.colors.fur; }));
-  body.append(kit.slider('身体胖瘦', { value: d.shape.bodyWidth, min: 0.9, max: 1.12, step: 0.005, percent: true, key: 'bodyWidth' }, (v, commit) => c.edit((x) => { x.shape.bodyWidth = v; }, commit)));
-  body.append(kit.color('底色', d.colors.fur, (v, commit) => c.edit((x) => { x.colors.fur = v; }, commit), 'fur'));
+  const body = kit.section('体型与底色', () =>
+    c.edit((x) => {
+      const f = c.defaults();
+      x.shape.bodyWidth = f.shape.bodyWidth;
+      x.colors.fur = f.colors.fur;
+    }),
+  );
+  body.append(
+    kit.slider(
+      '身体胖瘦',
+      { value: d.shape.bodyWidth, min: 0.9, max: 1.12, step: 0.005, percent: true, key: 'bodyWidth' },
+      (v, commit) =>
+        c.edit((x) => {
+          x.shape.bodyWidth = v;
+        }, commit),
+    ),
+  );
+  body.append(
+    kit.color(
+      '底色',
+      d.colors.fur,
+      (v, commit) =>
+        c.edit((x) => {
+          x.colors.fur = v;
+        }, commit),
+      'fur',
+    ),
+  );
   body.append(kit.node('p', 'cw-note', '底色作用于全身，局部花纹可在花色图层中调整。'));
   const paws = kit.section('爪子');
   const pawKeys = ['pawFrontLeft', 'pawFrontRight', 'pawBackLeft', 'pawBackRight'];
-  paws.append(kit.color('全部爪子', d.colors.paw, (v, commit) => c.edit((x) => { x.colors.paw = v; for (const k of pawKeys) x.colors[k] = v; }, commit), 'paw'));
+  paws.append(
+    kit.color(
+      '全部爪子',
+      d.colors.paw,
+      (v, commit) =>
+        c.edit((x) => {
+          x.colors.paw = v;
+          for (const k of pawKeys) x.colors[k] = v;
+        }, commit),
+      'paw',
+    ),
+  );
   const tail = kit.section('尾巴');
   const ts = d.tailShape || {};
   const same = (p) => !ts.drawMode && ['length', 'lift', 'curl'].every((k) => Math.abs((ts[k] ?? 1) - p[k]) < 0.00001);
-  const presets = [{ id: 'classic', label: '默认形状', length: 1, lift: 1, curl: 1 }, ...TAIL_PRESETS.filter((p) => p.id !== 'classic')];
+  const presets = [
+    { id: 'classic', label: '默认形状', length: 1, lift: 1, curl: 1 },
+    ...TAIL_PRESETS.filter((p) => p.id !== 'classic'),
+  ];
   const row = kit.node('div', 'cw-cards');
   for (const p of presets) {
-    const b = kit.button(p.label, 'cw-card', () => c.edit((x) => { x.tailShape = { preset: p.id, length: p.length, lift: p.lift, curl: p.curl }; }));
+    const b = kit.button(p.label, 'cw-card', () =>
+      c.edit((x) => {
+        x.tailShape = { preset: p.id, length: p.length, lift: p.lift, curl: p.curl };
+      }),
+    );
     b.dataset.id = p.id;
     b.classList.toggle('active', same(p));
     row.append(b);
   }
   row.append(kit.button('自定义尾巴', 'cw-card', () => c.openDrawing('tail')));
   tail.append(row);
-  for (const [k, label] of [['length', '尾巴长度'], ['lift', '尾巴抬高'], ['curl', '尾巴弯曲']]) {
-    tail.append(kit.slider(label, { value: ts[k] ?? 1, min: 0.5, max: 1.5, step: 0.01, percent: true, key: 'tail-' + k },
-      (v, commit) => c.edit((x) => { x.tailShape = { ...x.tailShape, preset: 'custom', [k]: v }; }, commit)));
+  for (const [k, label] of [
+    ['length', '尾巴长度'],
+    ['lift', '尾巴抬高'],
+    ['curl', '尾巴弯曲'],
+  ]) {
+    tail.append(
+      kit.slider(
+        label,
+        { value: ts[k] ?? 1, min: 0.5, max: 1.5, step: 0.01, percent: true, key: 'tail-' + k },
+        (v, commit) =>
+          c.edit((x) => {
+            x.tailShape = { ...x.tailShape, preset: 'custom', [k]: v };
+          }, commit),
+      ),
+    );
   }
   tail.append(kit.node('p', 'cw-note', '当前穿戴的配饰会跟随体型一起调整。'));
   wrap.append(body, paws, tail);
@@ -140,34 +418,168 @@ export function furTab(c) {
   const wrap = kit.node('div', 'cw-tab-body');
   wrap.append(kit.node('h3', 'cw-heading', '长毛与手绘'));
   const s = kit.section('毛发');
-  s.append(kit.toggle('开启毛发', fur.enabled, (on) => c.edit((x) => { x.fur = { ...x.fur, enabled: on }; }), 'furEnabled'));
-  s.append(kit.select('毛发类型', COAT_STYLES.map(({ id, label }) => ({ id, label })), fur.style || 'long',
-    (v) => c.edit((x) => { x.fur = c.switchFurStyle(x.fur, v); }), 'furStyle'));
+  s.append(
+    kit.toggle(
+      '开启毛发',
+      fur.enabled,
+      (on) =>
+        c.edit((x) => {
+          x.fur = { ...x.fur, enabled: on };
+        }),
+      'furEnabled',
+    ),
+  );
+  s.append(
+    kit.select(
+      '毛发类型',
+      COAT_STYLES.map(({ id, label }) => ({ id, label })),
+      fur.style || 'long',
+      (v) =>
+        c.edit((x) => {
+          x.fur = c.switchFurStyle(x.fur, v);
+        }),
+      'furStyle',
+    ),
+  );
   const paint = kit.section('手绘与修毛');
-  paint.append(kit.select('绘制部位', [{ id: 'auto', label: '自动识别部位' }, ...COAT_EDIT_REGIONS.map(({ id, label }) => ({ id, label }))], b.part, (v) => { b.part = v; c.rerender(); }, 'brushPart'));
-  paint.append(kit.select('画笔工具', BRUSH_TOOLS, b.tool, (v) => { b.tool = v; c.rerender(); }, 'brushTool'));
+  paint.append(
+    kit.select(
+      '绘制部位',
+      [{ id: 'auto', label: '自动识别部位' }, ...COAT_EDIT_REGIONS.map(({ id, label }) => ({ id, label }))],
+      b.part,
+      (v) => {
+        b.part = v;
+        c.rerender();
+      },
+      'brushPart',
+    ),
+  );
+  paint.append(
+    kit.select(
+      '画笔工具',
+      BRUSH_TOOLS,
+      b.tool,
+      (v) => {
+        b.tool = v;
+        c.rerender();
+      },
+      'brushTool',
+    ),
+  );
   if (fur.style === 'long' && (b.tool === 'gradient' || b.tool === 'grow')) {
-    paint.append(kit.select('本笔毛型', COAT_LOCK_STYLES.map(({ id, label }) => ({ id, label })), b.lockStyle, (v) => { b.lockStyle = v; }, 'lockStyle'));
+    paint.append(
+      kit.select(
+        '本笔毛型',
+        COAT_LOCK_STYLES.map(({ id, label }) => ({ id, label })),
+        b.lockStyle,
+        (v) => {
+          b.lockStyle = v;
+        },
+        'lockStyle',
+      ),
+    );
   }
-  if (b.tool === 'color') paint.append(kit.color('画笔颜色', b.color, (v) => { b.color = v; }, 'brushColor'));
+  if (b.tool === 'color')
+    paint.append(
+      kit.color(
+        '画笔颜色',
+        b.color,
+        (v) => {
+          b.color = v;
+        },
+        'brushColor',
+      ),
+    );
   if (b.tool === 'gradient') {
-    paint.append(kit.color('本笔毛根颜色', b.gradient.rootColor, (v) => { b.gradient.rootColor = v; }, 'rootColor'));
-    paint.append(kit.color('本笔毛尖颜色', b.gradient.tipColor, (v) => { b.gradient.tipColor = v; }, 'tipColor'));
-    paint.append(kit.slider('本笔着色强度', { value: b.gradient.strength, min: 0.05, max: 1, step: 0.05 }, (v) => { b.gradient.strength = v; }));
-    paint.append(kit.slider('本笔毛丝色差', { value: b.gradient.variation, min: 0, max: 1, step: 0.05 }, (v) => { b.gradient.variation = v; }));
+    paint.append(
+      kit.color(
+        '本笔毛根颜色',
+        b.gradient.rootColor,
+        (v) => {
+          b.gradient.rootColor = v;
+        },
+        'rootColor',
+      ),
+    );
+    paint.append(
+      kit.color(
+        '本笔毛尖颜色',
+        b.gradient.tipColor,
+        (v) => {
+          b.gradient.tipColor = v;
+        },
+        'tipColor',
+      ),
+    );
+    paint.append(
+      kit.slider('本笔着色强度', { value: b.gradient.strength, min: 0.05, max: 1, step: 0.05 }, (v) => {
+        b.gradient.strength = v;
+      }),
+    );
+    paint.append(
+      kit.slider('本笔毛丝色差', { value: b.gradient.variation, min: 0, max: 1, step: 0.05 }, (v) => {
+        b.gradient.variation = v;
+      }),
+    );
   }
-  paint.append(kit.slider('画笔大小', { value: b.sizes[b.tool], min: 0.01, max: 0.12, step: 0.005, key: 'brushSize' }, (v) => { b.sizes[b.tool] = v; }));
-  if (b.tool !== 'color') paint.append(kit.slider('修毛力度', { value: b.strengths[b.tool], min: 0.05, max: 1, step: 0.05 }, (v) => { b.strengths[b.tool] = v; }));
-  const clear = { gradient: ['清空局部渐变色', (x) => { delete x.fur.gradientPaint; }], color: ['清空手绘毛色', (x) => { x.paint = []; }],
-    grow: ['恢复局部毛长', (x) => { for (const k of ['groom', 'groomBase', 'groomFlowBase', 'groomLockBase', 'groomDirectionBase']) delete x.fur[k]; }] };
+  paint.append(
+    kit.slider('画笔大小', { value: b.sizes[b.tool], min: 0.01, max: 0.12, step: 0.005, key: 'brushSize' }, (v) => {
+      b.sizes[b.tool] = v;
+    }),
+  );
+  if (b.tool !== 'color')
+    paint.append(
+      kit.slider('修毛力度', { value: b.strengths[b.tool], min: 0.05, max: 1, step: 0.05 }, (v) => {
+        b.strengths[b.tool] = v;
+      }),
+    );
+  const clear = {
+    gradient: [
+      '清空局部渐变色',
+      (x) => {
+        delete x.fur.gradientPaint;
+      },
+    ],
+    color: [
+      '清空手绘毛色',
+      (x) => {
+        x.paint = [];
+      },
+    ],
+    grow: [
+      '恢复局部毛长',
+      (x) => {
+        for (const k of ['groom', 'groomBase', 'groomFlowBase', 'groomLockBase', 'groomDirectionBase']) delete x.fur[k];
+      },
+    ],
+  };
   clear.trim = clear.grow;
   const [clearLabel, clearFn] = clear[b.tool];
-  paint.append(kit.button(clearLabel, 'cw-button', () => { c.edit(clearFn); if (b.tool === 'grow' || b.tool === 'trim') c.setMessage('已恢复当前类型的局部毛长与毛型。'); }));
-  if (b.tool === 'gradient') paint.append(kit.node('p', 'cw-note', `渐变笔画 ${(fur.gradientPaint || []).length}/${GRADIENT_PAINT_LIMIT} · 颜色与留长一起撤销。`));
-  if (b.tool === 'color') paint.append(kit.node('p', 'cw-note', `已绘制 ${(d.paint || []).length}/${PAINT_LIMIT} 笔 · 每笔都可撤销。`));
+  paint.append(
+    kit.button(clearLabel, 'cw-button', () => {
+      c.edit(clearFn);
+      if (b.tool === 'grow' || b.tool === 'trim') c.setMessage('已恢复当前类型的局部毛长与毛型。');
+    }),
+  );
+  if (b.tool === 'gradient')
+    paint.append(
+      kit.node(
+        'p',
+        'cw-note',
+        `渐变笔画 ${(fur.gradientPaint || []).length}/${GRADIENT_PAINT_LIMIT} · 颜色与留长一起撤销。`,
+      ),
+    );
+  if (b.tool === 'color')
+    paint.append(kit.node('p', 'cw-note', `已绘制 ${(d.paint || []).length}/${PAINT_LIMIT} 笔 · 每笔都可撤销。`));
   if (b.tool !== 'color' && !fur.enabled) {
     paint.append(kit.node('p', 'cw-note', '当前未开启毛发，毛长画笔尚不能使用。'));
-    paint.append(kit.button('开启毛发并绘制', 'cw-button', () => c.edit((x) => { x.fur = { ...x.fur, enabled: true }; })));
+    paint.append(
+      kit.button('开启毛发并绘制', 'cw-button', () =>
+        c.edit((x) => {
+          x.fur = { ...x.fur, enabled: true };
+        }),
+      ),
+    );
   }
   wrap.append(s, paint);
   return wrap;
@@ -179,20 +591,48 @@ export function tattoosTab(c) {
   const wrap = kit.node('div', 'cw-tab-body');
   wrap.append(kit.node('h3', 'cw-heading', `图片纹身 · ${list.length}/${TATTOO_LIMIT}`));
   const s = kit.section('上传');
-  s.append(kit.select('上传到部位', COAT_EDIT_REGIONS.map(({ id, label }) => ({ id, label })), state.tattooPart, (v) => { state.tattooPart = v; }, 'tattooPart'));
+  s.append(
+    kit.select(
+      '上传到部位',
+      COAT_EDIT_REGIONS.map(({ id, label }) => ({ id, label })),
+      state.tattooPart,
+      (v) => {
+        state.tattooPart = v;
+      },
+      'tattooPart',
+    ),
+  );
   const upload = kit.node('label', 'cw-upload');
   const file = kit.node('input');
   file.type = 'file';
   file.accept = 'image/png,image/jpeg,image/webp';
   file.disabled = list.length >= TATTOO_LIMIT;
-  file.addEventListener('change', () => { if (file.files?.[0]) c.uploadTattoo(file.files[0]); file.value = ''; });
-  upload.append(kit.node('strong', '', list.length >= TATTOO_LIMIT ? '纹身数量已满' : '上传纹身图片'), kit.node('small', '', 'PNG / JPG / WebP · 最大 1 MB'), file);
+  file.addEventListener('change', () => {
+    if (file.files?.[0]) c.uploadTattoo(file.files[0]);
+    file.value = '';
+  });
+  upload.append(
+    kit.node('strong', '', list.length >= TATTOO_LIMIT ? '纹身数量已满' : '上传纹身图片'),
+    kit.node('small', '', 'PNG / JPG / WebP · 最大 1 MB'),
+    file,
+  );
   s.append(upload);
   const items = kit.node('ul', 'cw-list');
   list.forEach((t, i) => {
     const li = kit.node('li', i === state.tattoo ? 'active' : '');
-    const pick = kit.button(`${i + 1} · ${t.name}`, 'cw-link', () => { state.tattoo = i; c.rerender(); });
-    li.append(pick, kit.button('删除', 'cw-link', () => c.edit((x) => { x.tattoos.splice(i, 1); state.tattoo = Math.min(state.tattoo, x.tattoos.length - 1); })));
+    const pick = kit.button(`${i + 1} · ${t.name}`, 'cw-link', () => {
+      state.tattoo = i;
+      c.rerender();
+    });
+    li.append(
+      pick,
+      kit.button('删除', 'cw-link', () =>
+        c.edit((x) => {
+          x.tattoos.splice(i, 1);
+          state.tattoo = Math.min(state.tattoo, x.tattoos.length - 1);
+        }),
+      ),
+    );
     items.append(li);
   });
   s.append(items);
@@ -201,8 +641,19 @@ export function tattoosTab(c) {
   if (t) {
     const e = kit.section('当前纹身');
     const i = state.tattoo;
-    const set = (k) => (v, commit) => c.edit((x) => { x.tattoos[i][k] = v; }, commit);
-    e.append(kit.select('纹身部位', COAT_EDIT_REGIONS.map(({ id, label }) => ({ id, label })), t.part, set('part'), 'tattooPartOf'));
+    const set = (k) => (v, commit) =>
+      c.edit((x) => {
+        x.tattoos[i][k] = v;
+      }, commit);
+    e.append(
+      kit.select(
+        '纹身部位',
+        COAT_EDIT_REGIONS.map(({ id, label }) => ({ id, label })),
+        t.part,
+        set('part'),
+        'tattooPartOf',
+      ),
+    );
     e.append(kit.slider('纹身水平位置', { value: t.u, min: 0, max: 1, step: 0.005, key: 'tattooU' }, set('u')));
     e.append(kit.slider('纹身垂直位置', { value: t.v, min: 0, max: 1, step: 0.005, key: 'tattooV' }, set('v')));
     e.append(kit.slider('纹身宽度', { value: t.width, min: 0.02, max: 1, step: 0.005 }, set('width')));
@@ -210,7 +661,14 @@ export function tattoosTab(c) {
     e.append(kit.slider('纹身旋转', { value: t.rotation, min: -Math.PI, max: Math.PI, step: 0.05 }, set('rotation')));
     e.append(kit.slider('纹身透明度', { value: t.opacity, min: 0, max: 1, step: 0.01, percent: true }, set('opacity')));
     e.append(kit.toggle('镜像纹身', t.mirrored, set('mirrored')));
-    e.append(kit.button('清空全部纹身', 'cw-button', () => c.edit((x) => { x.tattoos = []; state.tattoo = -1; })));
+    e.append(
+      kit.button('清空全部纹身', 'cw-button', () =>
+        c.edit((x) => {
+          x.tattoos = [];
+          state.tattoo = -1;
+        }),
+      ),
+    );
     wrap.append(e);
   }
   return wrap;
@@ -222,16 +680,37 @@ export function layersTab(c) {
   const wrap = kit.node('div', 'cw-tab-body');
   wrap.append(kit.node('h3', 'cw-heading', `花色图层 · ${layers.length}/${LAYER_LIMIT}`));
   const s = kit.section('图层');
-  const add = kit.button('添加斑块', 'cw-button', () => c.edit((x) => { x.layers.push({ ...NEW_SPOT }); state.layer = x.layers.length - 1; }));
+  const add = kit.button('添加斑块', 'cw-button', () =>
+    c.edit((x) => {
+      x.layers.push({ ...NEW_SPOT });
+      state.layer = x.layers.length - 1;
+    }),
+  );
   add.disabled = layers.length >= LAYER_LIMIT;
   add.dataset.action = 'add-spot';
-  s.append(add, kit.toggle('高亮当前图层', state.highlight, (on) => { state.highlight = on; c.rerender(); }, 'highlight'));
+  s.append(
+    add,
+    kit.toggle(
+      '高亮当前图层',
+      state.highlight,
+      (on) => {
+        state.highlight = on;
+        c.rerender();
+      },
+      'highlight',
+    ),
+  );
   if (!layers.length) s.append(kit.node('p', 'cw-note', '还没有花色斑块。添加一个，为小猫画上独特的花纹。'));
   const items = kit.node('ul', 'cw-list');
   layers.forEach((l, i) => {
     const li = kit.node('li', i === state.layer ? 'active' : '');
-    li.append(kit.button(`${i + 1} · ${l.name || partLabel(l.part)}`, 'cw-link', () => { state.layer = i; c.rerender(); }),
-      kit.node('span', 'cw-swatch'));
+    li.append(
+      kit.button(`${i + 1} · ${l.name || partLabel(l.part)}`, 'cw-link', () => {
+        state.layer = i;
+        c.rerender();
+      }),
+      kit.node('span', 'cw-swatch'),
+    );
     li.lastChild.style.background = l.color;
     items.append(li);
   });
@@ -241,25 +720,80 @@ export function layersTab(c) {
   if (l) {
     const i = state.layer;
     const e = kit.section('编辑图层');
-    e.append(kit.node('p', 'cw-note', `图层 ${i + 1} · ${partLabel(l.part)}：直接拖动花斑调整位置，右键拖动旋转小猫。`));
-    e.append(kit.cards(SPOT_SHAPES.filter((x) => x.id !== 'natural').map(({ id, label }) => ({ id, label })), l.shape,
-      (id) => (id === 'custom' ? c.openDrawing('spot') : c.edit((x) => { x.layers[i].shape = id; })), 'spotShape'));
-    const set = (k) => (v, commit) => c.edit((x) => { x.layers[i][k] = v; }, commit);
+    e.append(
+      kit.node('p', 'cw-note', `图层 ${i + 1} · ${partLabel(l.part)}：直接拖动花斑调整位置，右键拖动旋转小猫。`),
+    );
+    e.append(
+      kit.cards(
+        SPOT_SHAPES.filter((x) => x.id !== 'natural').map(({ id, label }) => ({ id, label })),
+        l.shape,
+        (id) =>
+          id === 'custom'
+            ? c.openDrawing('spot')
+            : c.edit((x) => {
+                x.layers[i].shape = id;
+              }),
+        'spotShape',
+      ),
+    );
+    const set = (k) => (v, commit) =>
+      c.edit((x) => {
+        x.layers[i][k] = v;
+      }, commit);
     e.append(kit.select('部位', PARTS3, l.part, set('part'), 'layerPart'));
     e.append(kit.color('斑块颜色', l.color, set('color'), 'layerColor'));
-    for (const [k, label, min, max] of [['u', '水平位置', 0, 1], ['v', '垂直位置', 0, 1], ['rx', '宽度', 0.015, 0.65], ['ry', '高度', 0.015, 0.5], ['rotation', '旋转', -3.14, 3.14], ['roughness', '边缘不规则', 0, 0.4]]) {
+    for (const [k, label, min, max] of [
+      ['u', '水平位置', 0, 1],
+      ['v', '垂直位置', 0, 1],
+      ['rx', '宽度', 0.015, 0.65],
+      ['ry', '高度', 0.015, 0.5],
+      ['rotation', '旋转', -3.14, 3.14],
+      ['roughness', '边缘不规则', 0, 0.4],
+    ]) {
       e.append(kit.slider(label, { value: l[k] ?? 0, min, max, step: 0.005, key: 'layer-' + k }, set(k)));
     }
     const row = kit.node('div', 'cw-row');
     row.append(
-      kit.button('复制图层', 'cw-button', () => c.edit((x) => { x.layers.splice(i + 1, 0, { ...x.layers[i] }); state.layer = i + 1; })),
-      kit.button('镜像复制', 'cw-button', () => c.edit((x) => {
-        const m = { ...x.layers[i], u: (((1.5 - x.layers[i].u) % 1) + 1) % 1, rotation: -(x.layers[i].rotation || 0), mirrored: !x.layers[i].mirrored };
-        x.layers.splice(i + 1, 0, m); state.layer = i + 1;
-      })),
-      kit.button('上移', 'cw-button', () => c.edit((x) => { if (i > 0) { [x.layers[i - 1], x.layers[i]] = [x.layers[i], x.layers[i - 1]]; state.layer = i - 1; } })),
-      kit.button('下移', 'cw-button', () => c.edit((x) => { if (i < x.layers.length - 1) { [x.layers[i + 1], x.layers[i]] = [x.layers[i], x.layers[i + 1]]; state.layer = i + 1; } })),
-      kit.button('删除图层', 'cw-button', () => c.edit((x) => { x.layers.splice(i, 1); state.layer = -1; })),
+      kit.button('复制图层', 'cw-button', () =>
+        c.edit((x) => {
+          x.layers.splice(i + 1, 0, { ...x.layers[i] });
+          state.layer = i + 1;
+        }),
+      ),
+      kit.button('镜像复制', 'cw-button', () =>
+        c.edit((x) => {
+          const m = {
+            ...x.layers[i],
+            u: (((1.5 - x.layers[i].u) % 1) + 1) % 1,
+            rotation: -(x.layers[i].rotation || 0),
+            mirrored: !x.layers[i].mirrored,
+          };
+          x.layers.splice(i + 1, 0, m);
+          state.layer = i + 1;
+        }),
+      ),
+      kit.button('上移', 'cw-button', () =>
+        c.edit((x) => {
+          if (i > 0) {
+            [x.layers[i - 1], x.layers[i]] = [x.layers[i], x.layers[i - 1]];
+            state.layer = i - 1;
+          }
+        }),
+      ),
+      kit.button('下移', 'cw-button', () =>
+        c.edit((x) => {
+          if (i < x.layers.length - 1) {
+            [x.layers[i + 1], x.layers[i]] = [x.layers[i], x.layers[i + 1]];
+            state.layer = i + 1;
+          }
+        }),
+      ),
+      kit.button('删除图层', 'cw-button', () =>
+        c.edit((x) => {
+          x.layers.splice(i, 1);
+          state.layer = -1;
+        }),
+      ),
     );
     e.append(row);
     wrap.append(e);

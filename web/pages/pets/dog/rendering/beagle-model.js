@@ -7,8 +7,16 @@
 import { createSeatedBodyGeometry } from '../../shared/seated-body.js';
 
 export const COLORS = Object.freeze({
-  tan: '#ae733d', saddle: '#49403a', cream: '#eee6d5', ear: '#7b4a26', outline: '#2b211c',
-  nose: '#1f1a18', eyeWhite: '#fffaf3', pupil: '#141012', highlight: '#ffffff', tailTip: '#f7f2e8',
+  tan: '#ae733d',
+  saddle: '#49403a',
+  cream: '#eee6d5',
+  ear: '#7b4a26',
+  outline: '#2b211c',
+  nose: '#1f1a18',
+  eyeWhite: '#fffaf3',
+  pupil: '#141012',
+  highlight: '#ffffff',
+  tailTip: '#f7f2e8',
 });
 export const HEAD_HEIGHT = 2.06;
 export const HEAD_SCALE = 0.94;
@@ -103,11 +111,14 @@ function colourBody(THREE, geometry) {
   const cream = new THREE.Color(COLORS.cream).convertSRGBToLinear();
   const c = new THREE.Color();
   for (let i = 0; i < position.count; i += 1) {
-    const x = position.getX(i); const y = position.getY(i); const z = position.getZ(i);
+    const x = position.getX(i);
+    const y = position.getY(i);
+    const z = position.getZ(i);
     c.copy(tan);
     const back = smooth(-0.2, -0.75, z) * smooth(0.45, 0.9, y) * (1 - smooth(1.75, 2.15, y));
     c.lerp(saddle, Math.min(1, back * 1.1));
-    const bib = smooth(0.1, 0.42, z) * (1 - smooth(0.22, 0.5, Math.abs(x))) * smooth(0.5, 1.0, y) * (1 - smooth(1.9, 2.3, y));
+    const bib =
+      smooth(0.1, 0.42, z) * (1 - smooth(0.22, 0.5, Math.abs(x))) * smooth(0.5, 1.0, y) * (1 - smooth(1.9, 2.3, y));
     c.lerp(cream, Math.min(1, bib * 1.2));
     colours.set([c.r, c.g, c.b], i * 3);
   }
@@ -116,7 +127,10 @@ function colourBody(THREE, geometry) {
 
 export function createBeagle(THREE) {
   const disposables = [];
-  const keep = (thing) => { disposables.push(thing); return thing; };
+  const keep = (thing) => {
+    disposables.push(thing);
+    return thing;
+  };
   // Colours are given in sRGB; the renderer works in linear light.
   const srgb = (color) => new THREE.Color(color).convertSRGBToLinear();
   const lit = (color, extra = {}) => keep(new THREE.MeshLambertMaterial({ color: srgb(color), ...extra }));
@@ -146,12 +160,19 @@ export function createBeagle(THREE) {
   group.add(body);
   const cream = lit(COLORS.cream);
   const tan = lit(COLORS.tan);
-  for (const side of [-1, 1]) group.add(ellipsoid([0.26, 0.13, 0.34], [side * 0.55, 0.1, 0.38], cream, 'beagle-hind-paw'));
+  for (const side of [-1, 1])
+    group.add(ellipsoid([0.26, 0.13, 0.34], [side * 0.55, 0.1, 0.38], cream, 'beagle-hind-paw'));
 
   const tail = new THREE.Group();
   tail.name = 'beagle-tail';
   tail.position.set(0, 0.32, -0.72);
-  const tailPoints = [[0, 0, 0], [0.18, 0.08, -0.3], [0.42, 0.38, -0.42], [0.55, 0.85, -0.36], [0.52, 1.18, -0.22]];
+  const tailPoints = [
+    [0, 0, 0],
+    [0.18, 0.08, -0.3],
+    [0.42, 0.38, -0.42],
+    [0.55, 0.85, -0.36],
+    [0.52, 1.18, -0.22],
+  ];
   tail.add(mesh(keep(tubeAlong(THREE, tailPoints.slice(0, 4), 0.085)), tan, 'beagle-tail-tube'));
   tail.add(mesh(keep(tubeAlong(THREE, tailPoints.slice(3), 0.08, 10, 6)), lit(COLORS.tailTip), 'beagle-tail-tip'));
   tail.add(ellipsoid([0.1, 0.1, 0.1], tailPoints[4], lit(COLORS.tailTip), 'beagle-tail-end'));
@@ -168,10 +189,17 @@ export function createBeagle(THREE) {
   const white = lit(COLORS.cream);
   // The blaze: a white band on the head's own surface, narrow between the
   // eyes and widening into the muzzle.
-  const blazeGeometry = keep(surface(THREE, (u, v) => {
-    const half = 0.018 + 0.03 * v * v;
-    return headPoint((u - 0.5) * 2 * half, 0.2 + 0.42 * v, 0.012);
-  }, 8, 16));
+  const blazeGeometry = keep(
+    surface(
+      THREE,
+      (u, v) => {
+        const half = 0.018 + 0.03 * v * v;
+        return headPoint((u - 0.5) * 2 * half, 0.2 + 0.42 * v, 0.012);
+      },
+      8,
+      16,
+    ),
+  );
   head.add(mesh(blazeGeometry, white, 'beagle-blaze'));
   const muzzle = ellipsoid([0.44, 0.3, 0.3], [0, -0.3, 0.5], white, 'beagle-muzzle');
   head.add(muzzle);
@@ -210,8 +238,20 @@ export function createBeagle(THREE) {
     const ear = new THREE.Group();
     ear.name = 'beagle-ear';
     ear.position.set(0, 0, 0);
-    ear.add(mesh(keep(surface(THREE, (u, v) => earPoint(side, u, v), 12, 10)), lit(COLORS.ear, { side: THREE.DoubleSide }), 'beagle-ear-flap'));
-    ear.add(mesh(keep(surface(THREE, (u, v) => earPoint(side, u, v, OUTLINE), 12, 10)), outlineMaterial, 'beagle-ear-outline'));
+    ear.add(
+      mesh(
+        keep(surface(THREE, (u, v) => earPoint(side, u, v), 12, 10)),
+        lit(COLORS.ear, { side: THREE.DoubleSide }),
+        'beagle-ear-flap',
+      ),
+    );
+    ear.add(
+      mesh(
+        keep(surface(THREE, (u, v) => earPoint(side, u, v, OUTLINE), 12, 10)),
+        outlineMaterial,
+        'beagle-ear-outline',
+      ),
+    );
     head.add(ear);
     ears.push({ ear, side });
   }
@@ -257,7 +297,13 @@ export function createBeagle(THREE) {
     if (key !== entry.key) {
       entry.key = key;
       if (entry.leg.geometry) entry.leg.geometry.dispose();
-      entry.leg.geometry = tubeAlong(THREE, [[shoulder.x, shoulder.y, shoulder.z], elbow, [tip.x, tip.y + 0.06, tip.z]], LEG_RADIUS, 10, 16);
+      entry.leg.geometry = tubeAlong(
+        THREE,
+        [[shoulder.x, shoulder.y, shoulder.z], elbow, [tip.x, tip.y + 0.06, tip.z]],
+        LEG_RADIUS,
+        10,
+        16,
+      );
     }
     entry.pawGroup.position.set(tip.x, tip.y, tip.z);
     entry.pawGroup.rotation.set(-0.25 * Math.min(1, reach - 1.1), side * 0.12, 0);
@@ -265,7 +311,11 @@ export function createBeagle(THREE) {
 
   // t in seconds (held at 0 with motion off); gaze in -1..1; bob 0..1.
   function update(t, gaze = { x: 0, y: 0 }, bob = 0) {
-    body.scale.set(BODY_SCALE[0] * (1 + 0.008 * Math.sin(1.8 * t)), BODY_SCALE[1] * (1 + 0.008 * Math.sin(1.8 * t)), BODY_SCALE[2]);
+    body.scale.set(
+      BODY_SCALE[0] * (1 + 0.008 * Math.sin(1.8 * t)),
+      BODY_SCALE[1] * (1 + 0.008 * Math.sin(1.8 * t)),
+      BODY_SCALE[2],
+    );
     head.position.y = HEAD_HEIGHT + 0.012 * Math.sin(1.8 * t) + 0.055 * bob;
     head.rotation.set(-0.08 * gaze.y, 0.16 * gaze.x, -0.14 + 0.018 * Math.sin(0.8 * t));
     ears.forEach(({ ear }, i) => {

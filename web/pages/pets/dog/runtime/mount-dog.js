@@ -32,8 +32,18 @@ export function mountDog(host, onLoss, afterFrame, initial = {}) {
   const win = host.ownerDocument.defaultView || globalThis;
   const motionQuery = typeof win.matchMedia === 'function' ? win.matchMedia('(prefers-reduced-motion: reduce)') : null;
   const state = {
-    yaw: 0, pitch: DEFAULT_PITCH, zoom: 1, scale: 1, motion: true, dragging: false,
-    gaze: { x: 0, y: 0 }, tapAt: -Infinity, held: new Set(), size: { w: 0, h: 0, ratio: 0 }, alive: true, frame: 0,
+    yaw: 0,
+    pitch: DEFAULT_PITCH,
+    zoom: 1,
+    scale: 1,
+    motion: true,
+    dragging: false,
+    gaze: { x: 0, y: 0 },
+    tapAt: -Infinity,
+    held: new Set(),
+    size: { w: 0, h: 0, ratio: 0 },
+    alive: true,
+    frame: 0,
     start: win.performance.now(),
   };
   const reduced = () => !state.motion || Boolean(motionQuery && motionQuery.matches);
@@ -101,7 +111,11 @@ export function mountDog(host, onLoss, afterFrame, initial = {}) {
     beagle.posePaws(keyboard.update(now));
     renderer.render(scene, camera);
     if (typeof afterFrame === 'function') {
-      try { afterFrame(); } catch (error) { console.error(error); }
+      try {
+        afterFrame();
+      } catch (error) {
+        console.error(error);
+      }
     }
   }
 
@@ -179,13 +193,21 @@ export function mountDog(host, onLoss, afterFrame, initial = {}) {
       for (const hit of raycaster.intersectObject(beagle.group, true)) {
         let node = hit.object;
         let visible = true;
-        while (node) { if (!node.visible) { visible = false; break; } node = node.parent; }
+        while (node) {
+          if (!node.visible) {
+            visible = false;
+            break;
+          }
+          node = node.parent;
+        }
         if (visible) return true;
       }
       return false;
     },
     // The pet window paints at once when it is about to be shown.
-    renderNow() { frame(win.performance.now()); },
+    renderNow() {
+      frame(win.performance.now());
+    },
     setDesktopPaused() {},
     waitForAccessories: async () => [],
     dispose() {
@@ -196,7 +218,11 @@ export function mountDog(host, onLoss, afterFrame, initial = {}) {
       keyboard.dispose();
       beagle.dispose();
       renderer.dispose();
-      try { renderer.forceContextLoss(); } catch (_) { /* already gone */ }
+      try {
+        renderer.forceContextLoss();
+      } catch (_) {
+        /* already gone */
+      }
       canvas.remove();
     },
     state,

@@ -44,8 +44,10 @@ export function leanTargets(frame, o) {
   else if (frame.mousing) forward = 0.2 + 0.09 * o.mouseFocus;
   else if (frame.hover) forward = o.forwardGoal;
   else forward = -0.055 * frame.angryPose;
-  const side = walking || big || frame.toyActive ? 0
-    : clamp(0.13 * o.reach, -0.2, 0.2) - frame.deskDir * o.mouseLean * 0.24 * o.mouseLeanScale;
+  const side =
+    walking || big || frame.toyActive
+      ? 0
+      : clamp(0.13 * o.reach, -0.2, 0.2) - frame.deskDir * o.mouseLean * 0.24 * o.mouseLeanScale;
   return { forward, side };
 }
 
@@ -89,11 +91,15 @@ export function updateBody(frame) {
   this.walking = walking;
   this.windowMotionSample = wm;
   poseWalkBody(this, walking, num(wm.walkCrouch) + (walking ? num(wm.crouch) : 0));
-  if (!walking) this.deformTorsoSurface(
-    db * (1 + 0.45 * Math.max(0, this.dragStretch)), 1.3 * this.dragSwing,
-    Math.max(flop, 0.35 * frame.sleepSide), bellyBreath,
-    walking ? 0 : num(wm.climbPose), walking ? 0 : num(wm.climbStretch),
-  );
+  if (!walking)
+    this.deformTorsoSurface(
+      db * (1 + 0.45 * Math.max(0, this.dragStretch)),
+      1.3 * this.dragSwing,
+      Math.max(flop, 0.35 * frame.sleepSide),
+      bellyBreath,
+      walking ? 0 : num(wm.climbPose),
+      walking ? 0 : num(wm.climbStretch),
+    );
 
   // 5. torso scale
   const skinScale = this.activeSkin?.bodyScale ?? [1, 1, 1];
@@ -102,13 +108,37 @@ export function updateBody(frame) {
   const squish = rm ? 0 : 0.028 * this.bellyRubBlend * Math.sin(now / 150);
   const a = frame.angryPose;
   const w = frame.angryWarning;
-  let sx = skinScale[0] * (1 - 0.07 * st) * (1 + 0.012 * breath - 0.03 * bounce - 0.18 * pSpr - 0.18 * this.dragBounce + 0.08 * crouch + 0.9 * landing + squish);
-  let sy = skinScale[1] * (1 + 0.16 * st) * (1 + 0.012 * breath + 0.05 * bounce - 0.014 * thump + 0.22 * pSpr + 0.22 * this.dragBounce - 0.11 * crouch - 0.7 * landing - 0.65 * squish - 0.18 * this.toyCrouch);
+  let sx =
+    skinScale[0] *
+    (1 - 0.07 * st) *
+    (1 +
+      0.012 * breath -
+      0.03 * bounce -
+      0.18 * pSpr -
+      0.18 * this.dragBounce +
+      0.08 * crouch +
+      0.9 * landing +
+      squish);
+  let sy =
+    skinScale[1] *
+    (1 + 0.16 * st) *
+    (1 +
+      0.012 * breath +
+      0.05 * bounce -
+      0.014 * thump +
+      0.22 * pSpr +
+      0.22 * this.dragBounce -
+      0.11 * crouch -
+      0.7 * landing -
+      0.65 * squish -
+      0.18 * this.toyCrouch);
   let sz = skinScale[2] * (1 + 0.02 * breath - 0.14 * pSpr + 0.05 * crouch + 0.05 * flop);
   sx *= 1 + 0.035 * a + 0.025 * w;
   sy *= 1 - 0.035 * a - 0.025 * w;
   sz *= 1 + 0.025 * a + 0.02 * w;
-  if (db > 0) { sy = Math.min(sy, skinScale[1] * Math.max(1, 1 + 0.16 * st)); }
+  if (db > 0) {
+    sy = Math.min(sy, skinScale[1] * Math.max(1, 1 + 0.16 * st));
+  }
 
   // 6. whole cat
   const cat = this.cat;
@@ -118,10 +148,17 @@ export function updateBody(frame) {
   let rotX = clamp(-0.042 * this.dragVy, -0.14, 0.14) * db - (0.56 + (rm ? 0 : 0.038 * Math.sin(now / 760))) * stage;
   let rotY = -0.2 * this.dragSwing * db - 0.14 * stage;
   const mouseX = Math.sign(this.MOUSE_AT?.x ?? -1) || -1;
-  let px = 0.62 * this.dragOffsetX * db + 0.48 * Math.sin(dragRoll) + 1.16 * flop + this.toyShift
-    + 0.22 * mouseX * this.mouseLean * (1 - db) * (1 - flop);
-  let py = db * (0.44 - 0.34 * this.dragOffsetY + (rm ? 0 : 0.03 * Math.sin(0.0085 * now))) + 0.15 * this.dragBounce
-    + (0.54 - 0.8 * landing) * stage - 0.04 * crouch;
+  let px =
+    0.62 * this.dragOffsetX * db +
+    0.48 * Math.sin(dragRoll) +
+    1.16 * flop +
+    this.toyShift +
+    0.22 * mouseX * this.mouseLean * (1 - db) * (1 - flop);
+  let py =
+    db * (0.44 - 0.34 * this.dragOffsetY + (rm ? 0 : 0.03 * Math.sin(0.0085 * now))) +
+    0.15 * this.dragBounce +
+    (0.54 - 0.8 * landing) * stage -
+    0.04 * crouch;
   const pz = 0.08 * (1 - flop) + 0.1 * db + 0.94 * stage;
 
   // 7. social body pose
@@ -179,7 +216,7 @@ export function updateBody(frame) {
   // 11. hind feet
   const rubbed = frame.bellyRub;
   if (walking) {
-    const target = this.hindTarget ??= {};
+    const target = (this.hindTarget ??= {});
     const crouchW = num(wm.walkCrouch) + num(wm.crouch);
     for (let i = 0; i < (this.hindFeet?.length ?? 0); i += 1) {
       const foot = this.hindFeet[i];
@@ -187,13 +224,15 @@ export function updateBody(frame) {
       walkPawTarget(leg, wm.paws?.[leg], wm, target);
       if (!this.windowPose?.desktop) {
         // on a window edge: the sole onto the edge line
-        const v = this.edgeScratch ??= [new this.THREE.Vector3(), new this.THREE.Vector3()];
+        const v = (this.edgeScratch ??= [new this.THREE.Vector3(), new this.THREE.Vector3()]);
         if (i === 0) cat.updateMatrixWorld(true);
         v[0].set(target.x, target.y, target.z);
         cat.localToWorld(v[0]);
         alignWalkContact(this, v[0], target.y - 0.11, v[1]);
         cat.worldToLocal(v[0]);
-        target.x = v[0].x; target.y = v[0].y; target.z = v[0].z;
+        target.x = v[0].x;
+        target.y = v[0].y;
+        target.z = v[0].z;
       }
       foot.group.position.set(target.x, target.y, target.z);
       foot.group.rotation.set(target.rotX, 0, 0);
@@ -205,10 +244,10 @@ export function updateBody(frame) {
     disposeWalkLegs(this);
     for (const foot of this.hindFeet ?? []) foot.group.scale.setScalar(0.92);
   }
-  for (let i = 0; i < (walking ? 0 : this.hindFeet?.length ?? 0); i += 1) {
+  for (let i = 0; i < (walking ? 0 : (this.hindFeet?.length ?? 0)); i += 1) {
     const foot = this.hindFeet[i];
     const s = foot.side;
-    const phaseF = ((now / (rubbed ? 700 : 1200) + 0.5 * i) % 1 + 1) % 1;
+    const phaseF = (((now / (rubbed ? 700 : 1200) + 0.5 * i) % 1) + 1) % 1;
     const dragKick = rm ? 0 : 0.06 * db * s * Math.cos(now / 210);
     const bellyKick = rm ? 0 : stage * (rubbed ? 0.09 : 0.05) * pulseAt(phaseF, 0, 0.65);
     const curl = flop;
@@ -217,7 +256,11 @@ export function updateBody(frame) {
       mix(0.1 + 0.04 * db + dragKick, 0.34 + bellyKick, curl),
       mix(0.28 + 0.12 * db, 0.22 + 0.5 * Math.abs(bellyKick), curl),
     );
-    foot.group.rotation.set(db * (0.28 + 1.6 * dragKick) - 0.52 * curl + 1.6 * bellyKick, 0.28 * s * curl, -0.18 * s * db + 0.42 * s * curl);
+    foot.group.rotation.set(
+      db * (0.28 + 1.6 * dragKick) - 0.52 * curl + 1.6 * bellyKick,
+      0.28 * s * curl,
+      -0.18 * s * db + 0.42 * s * curl,
+    );
     foot.thigh.visible = curl > 0.05;
     if (foot.thigh.visible) foot.thigh.scale.set(0.24 * curl, 0.19 * curl, 0.26 * curl);
     if (wm.active && !walking) {
@@ -232,7 +275,10 @@ export function updateBody(frame) {
   const { reach, goal } = typingReach(this.vPaws, sm, now, this.KB.z0);
   if (goal !== null) this.fwdGoal = goal;
   const lean = leanTargets(frame, {
-    mouseFocus: this.mouseFocusBlend, forwardGoal: this.fwdGoal, reach, mouseLean: this.mouseLean,
+    mouseFocus: this.mouseFocusBlend,
+    forwardGoal: this.fwdGoal,
+    reach,
+    mouseLean: this.mouseLean,
     mouseLeanScale: num(this.config.mouseLeanScale, 1),
   });
   this.fwd = walking ? 0 : follow(this.fwd, lean.forward, frame, 7);
@@ -242,16 +288,23 @@ export function updateBody(frame) {
 
   // 15. upper-body shear
   const m = this.upper.matrix;
-  m.set(
-    1, sideways, 0, 0,
-    0, 1 - 0.35 * forward * forward, 0, 0,
-    0, forward, 1, 0,
-    0, 0, 0, 1,
-  );
+  m.set(1, sideways, 0, 0, 0, 1 - 0.35 * forward * forward, 0, 0, 0, forward, 1, 0, 0, 0, 0, 1);
   this.upper.matrixWorldNeedsUpdate = true;
 
   Object.assign(frame, {
-    pSpr, sighProg, breath, bounce, crouchAmt: crouch, pushUpAmt: pushUp, dragRotZ: dragRoll,
-    catPosX: px, catPosY: py, catPosZ: pz, playingToy: frame.toyActive, sx: sideways, fwd: forward, thump,
+    pSpr,
+    sighProg,
+    breath,
+    bounce,
+    crouchAmt: crouch,
+    pushUpAmt: pushUp,
+    dragRotZ: dragRoll,
+    catPosX: px,
+    catPosY: py,
+    catPosZ: pz,
+    playingToy: frame.toyActive,
+    sx: sideways,
+    fwd: forward,
+    thump,
   });
 }

@@ -23,9 +23,11 @@ export function updateDesk(frame) {
   // 2.-4. the mouse
   this.mouseLean = follow(this.mouseLean, frame.mousing ? 1 : 0, frame, 6);
   const alert = Boolean(this.taskOverlay?.alert?.text);
-  let wx = 0; let wy = 0;
+  let wx = 0;
+  let wy = 0;
   if (!frame.toyActive && frame.bellyStage <= 0.05 && !alert) {
-    wx = num(sm.wigX); wy = num(sm.wigY);
+    wx = num(sm.wigX);
+    wy = num(sm.wigY);
     wx = this.DESK_DIR > 0 ? Math.min(wx, 0.05) : Math.max(wx, -0.05);
   }
   const mouse = this.mouseGroup;
@@ -33,10 +35,14 @@ export function updateDesk(frame) {
     const side = Math.sign(this.MOUSE_AT.x) || -1;
     mouse.visible = shown && frame.deskVis > 0.02 && this.mouseAway < 0.995;
     mouse.scale.setScalar(frame.deskScale);
-    mouse.position.set(this.MOUSE_AT.x + wx + side * 1.8 * this.mouseAway, -(1 - frame.deskVis) * 0.24, this.MOUSE_AT.z + wy + 0.22 * this.mouseAway);
+    mouse.position.set(
+      this.MOUSE_AT.x + wx + side * 1.8 * this.mouseAway,
+      -(1 - frame.deskVis) * 0.24,
+      this.MOUSE_AT.z + wy + 0.22 * this.mouseAway,
+    );
     const so = frame.social;
     if (so.id === 'mouseHug' && !alert && so.weight > 0) {
-      const p = this.deskScratch ??= new this.THREE.Vector3();
+      const p = (this.deskScratch ??= new this.THREE.Vector3());
       p.set(0, 0.55, 0.9);
       this.cat.localToWorld(p);
       const k = num(so.value, 1) * so.weight;
@@ -57,32 +63,52 @@ export function updateDesk(frame) {
     const vis = 1 - frame.bellyDeskHide;
     kb.visible = shown && vis > 0.02 && this.keyboardAway < 0.995 && frame.deskVis > 0.02;
     kb.scale.setScalar(Math.max(0.001, Math.min(vis, frame.deskScale)));
-    kb.position.set(0, -(Number.isFinite(jolt) ? jolt : 0) - 0.26 * frame.bellyDeskHide, 2.6 * this.keyboardAway + 0.014 * vibration);
+    kb.position.set(
+      0,
+      -(Number.isFinite(jolt) ? jolt : 0) - 0.26 * frame.bellyDeskHide,
+      2.6 * this.keyboardAway + 0.014 * vibration,
+    );
     kb.rotation.set(0.048 * k, 0, 0.024 * vibration);
   }
   // 8. resting rug
-  this.restingRugAmount = this.windowPose ? 0
-    : Math.max(smooth(0.28, 0.9, frame.bellyStage), smooth(0.25, 0.95, frame.sleepLayout)) * (1 - smooth(0, 0.5, this.dragBlend));
+  this.restingRugAmount = this.windowPose
+    ? 0
+    : Math.max(smooth(0.28, 0.9, frame.bellyStage), smooth(0.25, 0.95, frame.sleepLayout)) *
+      (1 - smooth(0, 0.5, this.dragBlend));
   // 9.-10. keys
   const privacy = Boolean(this.config.privacyMode);
-  const active = this.activeKeys ??= new Set();
+  const active = (this.activeKeys ??= new Set());
   active.clear();
   if (frame.social.id === 'sneakKey' && frame.social.value > 0.8 && frame.social.weight > 0.5) {
     const f = this.keyMap.get('KeyF');
     if (f) active.add(f);
   }
-  if (!privacy && sm.down instanceof Map) for (const code of sm.down.keys()) { const key = this.findDeskKey(code); if (key) active.add(key); }
-  if (!privacy) for (const code of this.pointerPressedKeys.values()) { const key = this.findDeskKey(code); if (key) active.add(key); }
+  if (!privacy && sm.down instanceof Map)
+    for (const code of sm.down.keys()) {
+      const key = this.findDeskKey(code);
+      if (key) active.add(key);
+    }
+  if (!privacy)
+    for (const code of this.pointerPressedKeys.values()) {
+      const key = this.findDeskKey(code);
+      if (key) active.add(key);
+    }
   for (const [code, until] of this.tailTapFlash) {
     const key = this.keyMap.get(code);
-    if (now >= until || !key) { this.tailTapFlash.delete(code); continue; }
+    if (now >= until || !key) {
+      this.tailTapFlash.delete(code);
+      continue;
+    }
     active.add(key);
     key.glow = Math.max(key.glow, Math.min(1, (until - now) / 120));
   }
   // the space bar struck by a foot or the tail lights only when hit
   const spaceKey = this.spaceAction ? this.keyMap.get('Space') : null;
   const spaceHit = Boolean(spaceKey && this.spaceAction.sample(now, rm)?.hit);
-  if (spaceHit) { active.add(spaceKey); spaceKey.glow = 1; }
+  if (spaceHit) {
+    active.add(spaceKey);
+    spaceKey.glow = 1;
+  }
   for (const key of this.uniqueKeys ?? []) {
     const down = active.has(key);
     key.down = down;

@@ -37,7 +37,9 @@ export function prepareDesktopAdventure(now) {
   // camera
   const adventure = stepBlend(this.adventureViewBlend, desktop ? 1 : 0, dt, 8);
   const approach = stepBlend(this.approachViewBlend, desktop && wp.adventure === 'desktopApproach' ? 1 : 0, dt, 10);
-  const moved = Math.abs(adventure - this.adventureViewBlend) > BLEND_EPSILON || Math.abs(approach - this.approachViewBlend) > BLEND_EPSILON;
+  const moved =
+    Math.abs(adventure - this.adventureViewBlend) > BLEND_EPSILON ||
+    Math.abs(approach - this.approachViewBlend) > BLEND_EPSILON;
   this.adventureViewBlend = adventure;
   this.approachViewBlend = approach;
   if (moved) this.updateCamera();
@@ -55,12 +57,17 @@ export function finishDesktopAdventure(frame) {
   const wp = this.windowPose;
   if (!wp?.desktop) return;
   const THREE = this.THREE;
-  const s = this.travelScratch ??= {
-    m: new THREE.Matrix4(), r: new THREE.Matrix4(), v: new THREE.Vector3(), axis: new THREE.Vector3(), offset: new THREE.Vector3(),
-  };
+  const s = (this.travelScratch ??= {
+    m: new THREE.Matrix4(),
+    r: new THREE.Matrix4(),
+    v: new THREE.Vector3(),
+    axis: new THREE.Vector3(),
+    offset: new THREE.Vector3(),
+  });
   const place = travelPlacement(wp, this.reduceMotion);
   const m = s.m.makeTranslation(place.x, place.y, place.z);
-  if (place.roll !== 0) m.multiply(s.r.makeRotationAxis(s.axis.set(Math.sin(place.yaw), 0, Math.cos(place.yaw)), -place.roll));
+  if (place.roll !== 0)
+    m.multiply(s.r.makeRotationAxis(s.axis.set(Math.sin(place.yaw), 0, Math.cos(place.yaw)), -place.roll));
   if (Number.isFinite(wp.pouncePitch) && wp.pouncePitch !== 0) m.multiply(s.r.makeRotationX(wp.pouncePitch));
   const dizzy = Number.isFinite(wp.dizzy) ? wp.dizzy : 0;
   if (dizzy !== 0) m.multiply(s.r.makeRotationZ(0.045 * dizzy * Math.sin(Number(wp.dizzyPhase) || 0)));
@@ -74,7 +81,8 @@ export function finishDesktopAdventure(frame) {
     const turn = Number(wp.poopTurn) || 0;
     const side = 0.48 * Math.sin(Math.PI * turn);
     const forward = -0.2 * (Number(wp.poopApproach) || 0) - 0.18 * Math.sin(Math.PI * turn);
-    const c = Math.cos(place.yaw); const n = Math.sin(place.yaw);
+    const c = Math.cos(place.yaw);
+    const n = Math.sin(place.yaw);
     m.premultiply(s.r.makeTranslation(side * c + forward * n, 0, -side * n + forward * c));
   }
   this.contactMatrix ??= new THREE.Matrix4();

@@ -27,18 +27,35 @@ export const EYE_STATE_IDS = Object.freeze(Object.keys(STATES));
 // The expression parameters of a frame (pure: numbers in, numbers out).
 export function eyeExpression(s) {
   const e = {
-    c: s.lid, dir: s.lidDir, anger: s.angryBlend, boost: 1, holeBoost: 1, squash: [1, 1], happyForce: 0,
-    pupil: [0.46, 0.52], sparkle: 1, blush: 0, turn: 0, asymmetry: 0, tremble: 0, state: 'auto', manual: false,
+    c: s.lid,
+    dir: s.lidDir,
+    anger: s.angryBlend,
+    boost: 1,
+    holeBoost: 1,
+    squash: [1, 1],
+    happyForce: 0,
+    pupil: [0.46, 0.52],
+    sparkle: 1,
+    blush: 0,
+    turn: 0,
+    asymmetry: 0,
+    tremble: 0,
+    state: 'auto',
+    manual: false,
   };
   const action = s.eyeAction;
-  const shown = action === 'eyes:calm' || action === 'eyes:follow' ? 'normal' : action === 'eyes:blink' ? 'auto' : s.configured;
+  const shown =
+    action === 'eyes:calm' || action === 'eyes:follow' ? 'normal' : action === 'eyes:blink' ? 'auto' : s.configured;
   e.state = shown;
   const row = STATES[shown];
   if (row) {
     e.manual = true;
     e.anger = 0;
     const [c, dir, boost, hole, px, py, sparkle, extra] = row;
-    e.c = c; e.dir = dir; e.boost = boost; e.holeBoost = hole;
+    e.c = c;
+    e.dir = dir;
+    e.boost = boost;
+    e.holeBoost = hole;
     if (px !== null) e.pupil = [px, py];
     if (sparkle !== null) e.sparkle = sparkle;
     if (extra.blush) e.blush = extra.blush;
@@ -63,9 +80,15 @@ export function eyeExpression(s) {
     let closure = num(so.lids);
     if (so.id === 'yawn') closure = 0.92 * so.yawn;
     else if (so.id === 'washFace') closure = 0.88;
-    else if (so.id === 'knead') { closure = 0.76; e.dir = -1; e.happyForce = Math.max(e.happyForce, w); }
-    else if (so.id === 'scratchEar') closure = 0.85;
-    else if (so.id === 'lookAway') { closure = 0.5; e.anger = Math.max(e.anger, 0.65 * w); }
+    else if (so.id === 'knead') {
+      closure = 0.76;
+      e.dir = -1;
+      e.happyForce = Math.max(e.happyForce, w);
+    } else if (so.id === 'scratchEar') closure = 0.85;
+    else if (so.id === 'lookAway') {
+      closure = 0.5;
+      e.anger = Math.max(e.anger, 0.65 * w);
+    }
     e.c = Math.max(e.c, closure * w);
   }
   // interaction happy blend
@@ -81,10 +104,26 @@ export function eyeExpression(s) {
   const iconicMood = s.asleep || s.happy || s.licking || s.angry || s.happyBlend > 0.22 || s.angryBlend > 0.22;
   e.expressive = !e.shut && ((e.manual && EXPRESSIVE_STATES.has(shown)) || (shown === 'auto' && !iconicMood));
   if (e.expressive && shown === 'auto') {
-    if (s.bellyRub || s.cozy) { e.c = Math.max(e.c, 0.34); e.pupil = [0.42, 0.48]; e.sparkle = 0.85; e.blush = 0.18; e.turn = 0.04; }
-    else if (s.toyActive) { e.c = Math.max(e.c, 0.12); e.boost = 1.04; e.pupil = [0.16, 0.62]; e.sparkle = 0.6; }
-    else if (s.typing || s.mousing || s.looking) { e.pupil = [0.32, 0.46]; e.sparkle = 1.15; e.turn = -0.03; }
-    else if (s.tailPoked) { e.pupil = [0.22, 0.34]; e.sparkle = 1.3; e.tremble = 1; }
+    if (s.bellyRub || s.cozy) {
+      e.c = Math.max(e.c, 0.34);
+      e.pupil = [0.42, 0.48];
+      e.sparkle = 0.85;
+      e.blush = 0.18;
+      e.turn = 0.04;
+    } else if (s.toyActive) {
+      e.c = Math.max(e.c, 0.12);
+      e.boost = 1.04;
+      e.pupil = [0.16, 0.62];
+      e.sparkle = 0.6;
+    } else if (s.typing || s.mousing || s.looking) {
+      e.pupil = [0.32, 0.46];
+      e.sparkle = 1.15;
+      e.turn = -0.03;
+    } else if (s.tailPoked) {
+      e.pupil = [0.22, 0.34];
+      e.sparkle = 1.3;
+      e.tremble = 1;
+    }
   }
   return e;
 }
@@ -92,19 +131,47 @@ export function eyeExpression(s) {
 // Gaze target, first match, then the overrides.
 export function gazeTarget(s) {
   const g = s.gaze;
-  let x = 0; let y = 0;
-  if ((s.asleep || s.happy) && !s.toyActive) { x = 0; y = 0; }
-  else if (s.db > 0.18) { x = clamp(-1.8 * s.swing, -0.88, 0.88); y = -0.58 + clamp(-0.08 * s.dragVy, -0.22, 0.26); }
-  else if (s.toyActive) { x = clamp(0.95 * s.toyTurn, -0.75, 0.75); y = clamp(0.88 * s.toyNod, 0.22, 0.8); }
-  else if (s.tailPoked) { x = 0.85 * s.deskDir; y = -0.22; }
-  else if (s.follow && g.valid) { x = clamp(1.15 * g.dirX, -1, 1); y = clamp(1.15 * g.dirY, -1, 1); }
-  else if (s.mousing && s.tracking) { x = -0.8 * s.deskDir; y = 0.9; }
-  else if (s.looking) { x = s.lastSide === 'L' ? -0.5 : 0.5; y = 0.9; }
-  else if (s.act === 'lookL' || s.act === 'lookR') { x = s.act === 'lookL' ? -0.75 : 0.75; y = 0; }
-  else if (s.licking) { x = 0.25; y = 0.85; }
-  else if (g.valid && s.idleFollow) { x = clamp(0.95 * g.dirX, -1, 1); y = clamp(0.95 * g.dirY, -1, 1); }
-  if (s.eyeAction === 'eyes:calm') { x = 0; y = 0; }
-  if (s.angryPointer) { x = g.dirX; y = g.dirY; }
+  let x = 0;
+  let y = 0;
+  if ((s.asleep || s.happy) && !s.toyActive) {
+    x = 0;
+    y = 0;
+  } else if (s.db > 0.18) {
+    x = clamp(-1.8 * s.swing, -0.88, 0.88);
+    y = -0.58 + clamp(-0.08 * s.dragVy, -0.22, 0.26);
+  } else if (s.toyActive) {
+    x = clamp(0.95 * s.toyTurn, -0.75, 0.75);
+    y = clamp(0.88 * s.toyNod, 0.22, 0.8);
+  } else if (s.tailPoked) {
+    x = 0.85 * s.deskDir;
+    y = -0.22;
+  } else if (s.follow && g.valid) {
+    x = clamp(1.15 * g.dirX, -1, 1);
+    y = clamp(1.15 * g.dirY, -1, 1);
+  } else if (s.mousing && s.tracking) {
+    x = -0.8 * s.deskDir;
+    y = 0.9;
+  } else if (s.looking) {
+    x = s.lastSide === 'L' ? -0.5 : 0.5;
+    y = 0.9;
+  } else if (s.act === 'lookL' || s.act === 'lookR') {
+    x = s.act === 'lookL' ? -0.75 : 0.75;
+    y = 0;
+  } else if (s.licking) {
+    x = 0.25;
+    y = 0.85;
+  } else if (g.valid && s.idleFollow) {
+    x = clamp(0.95 * g.dirX, -1, 1);
+    y = clamp(0.95 * g.dirY, -1, 1);
+  }
+  if (s.eyeAction === 'eyes:calm') {
+    x = 0;
+    y = 0;
+  }
+  if (s.angryPointer) {
+    x = g.dirX;
+    y = g.dirY;
+  }
   return { x, y };
 }
 
@@ -128,24 +195,32 @@ function drawEyes(r, e, frame) {
   const power = r.cat?.headPower ?? 2;
   const now = frame.now;
   const shake = e.tremble > 0 && !r.reduceMotion ? 0.007 * Math.sin(0.09 * now) : 0;
-  const gx = r.gazeX; const gy = r.gazeY;
+  const gx = r.gazeX;
+  const gy = r.gazeY;
   const joy = Math.max(e.blush, e.happyForce);
-  let shiftX = 0; let shiftY = 0;
+  let shiftX = 0;
+  let shiftY = 0;
   for (const eye of r.eyes) {
     const side = eye.side;
     const turn = side * e.turn;
-    for (const m of [eye.ring, eye.hole, eye.sparks[0], eye.sparks[1], eye.lid, eye.angryLid, eye.blush]) m.visible = false;
+    for (const m of [eye.ring, eye.hole, eye.sparks[0], eye.sparks[1], eye.lid, eye.angryLid, eye.blush])
+      m.visible = false;
     if (style === 'hollow_ring') {
       const rad = 0.215 * (frame.looking ? 1.06 : 1) * e.boost * (1 + e.asymmetry * side);
       const h = rad * mix(1, e.arc ? 0.62 : 0.34, smooth(0, 0.8, e.c)) * (1 - 0.12 * e.anger);
       const sx = e.expressive ? clamp(0.03 * gx, -0.035, 0.035) : clamp(0.085 * gx, -0.09, 0.09);
       const sy = e.expressive ? clamp(-0.022 * gy, -0.03, 0.03) : clamp(-0.065 * gy, -0.07, 0.07);
-      shiftX = sx; shiftY = sy;
+      shiftX = sx;
+      shiftY = sy;
       const happyLift = e.state === 'happy' ? 0.26 : 0.26 * frame.interactionHappyBlend;
       const cx = side * 0.34 + sx + shake;
-      const cy = 0.14 + sy + 0.06 * (frame.asleep ? 1 : 0) + happyLift * (1 - frame.social.weight)
-        + (frame.licking ? 0.16 * smooth(0.35, 0.9, e.c) : 0)
-        + (e.dir * h * (e.arc ? 0.75 : 0.62) - 0.85 * rad) * smooth(0.35, 0.7, e.c);
+      const cy =
+        0.14 +
+        sy +
+        0.06 * (frame.asleep ? 1 : 0) +
+        happyLift * (1 - frame.social.weight) +
+        (frame.licking ? 0.16 * smooth(0.35, 0.9, e.c) : 0) +
+        (e.dir * h * (e.arc ? 0.75 : 0.62) - 0.85 * rad) * smooth(0.35, 0.7, e.c);
       if (e.expressive) {
         r.rasterizeCoatPatch(eye.ring, cx, cy, rad, h, turn, 0.008);
         eye.ring.visible = true;
@@ -156,7 +231,15 @@ function drawEyes(r, e, frame) {
         r.rasterizeCoatPatch(eye.hole, cx + ox, cy + oy, px, py, turn, 0.014);
         eye.hole.visible = true;
         const sm = Math.min(px, py);
-        r.rasterizeCoatPatch(eye.sparks[0], cx + ox - 0.34 * px, cy + oy + 0.3 * py, Math.max(0.012, 0.32 * e.sparkle * sm), Math.max(0.012, 0.32 * e.sparkle * sm), 0, 0.017);
+        r.rasterizeCoatPatch(
+          eye.sparks[0],
+          cx + ox - 0.34 * px,
+          cy + oy + 0.3 * py,
+          Math.max(0.012, 0.32 * e.sparkle * sm),
+          Math.max(0.012, 0.32 * e.sparkle * sm),
+          0,
+          0.017,
+        );
         eye.sparks[0].visible = true;
         if (e.sparkle > 1.15) {
           const s2 = Math.max(0.007, 0.14 * sm);
@@ -164,7 +247,15 @@ function drawEyes(r, e, frame) {
           eye.sparks[1].visible = true;
         }
         if (joy > 0.02) {
-          r.rasterizeCoatPatch(eye.blush, 1.48 * 0.34 * side, 0.14 - 1.15 * rad, 0.44 * rad * joy, 0.23 * rad * joy, 0, 0.007);
+          r.rasterizeCoatPatch(
+            eye.blush,
+            1.48 * 0.34 * side,
+            0.14 - 1.15 * rad,
+            0.44 * rad * joy,
+            0.23 * rad * joy,
+            0,
+            0.007,
+          );
           eye.blush.visible = true;
         }
       } else {
@@ -181,12 +272,28 @@ function drawEyes(r, e, frame) {
             trimTop(eye.hole, cx, top, side * 0.38 * e.anger, 0.013, power);
           }
         } else {
-          r.rasterizeCoatPatch(eye.lid, cx, cy + e.dir * h * (e.arc ? 0.38 : 0.56), rad * (e.arc ? 0.82 : 1.02), 0.92 * h, turn, 0.018);
+          r.rasterizeCoatPatch(
+            eye.lid,
+            cx,
+            cy + e.dir * h * (e.arc ? 0.38 : 0.56),
+            rad * (e.arc ? 0.82 : 1.02),
+            0.92 * h,
+            turn,
+            0.018,
+          );
           eye.lid.visible = true;
         }
         const blush = Math.max(e.happyForce, r.happyBlend * smooth(0.35, 1, e.c));
         if (blush > 0.02) {
-          r.rasterizeCoatPatch(eye.blush, 1.48 * 0.34 * side, 0.14 - 1.15 * rad, 0.44 * rad * blush, 0.23 * rad * blush, 0, 0.007);
+          r.rasterizeCoatPatch(
+            eye.blush,
+            1.48 * 0.34 * side,
+            0.14 - 1.15 * rad,
+            0.44 * rad * blush,
+            0.23 * rad * blush,
+            0,
+            0.007,
+          );
           eye.blush.visible = true;
         }
       }
@@ -224,7 +331,15 @@ function drawEyes(r, e, frame) {
         }
       }
       if (joy > 0.02) {
-        r.rasterizeCoatPatch(eye.blush, 1.56 * 0.34 * side, 0.14 - 0.92 * rad, 0.44 * rad * joy, 0.22 * rad * joy, 0, 0.012);
+        r.rasterizeCoatPatch(
+          eye.blush,
+          1.56 * 0.34 * side,
+          0.14 - 0.92 * rad,
+          0.44 * rad * joy,
+          0.22 * rad * joy,
+          0,
+          0.012,
+        );
         eye.blush.visible = true;
       }
     }
@@ -253,11 +368,27 @@ export function updateEyes(frame) {
   this.lidDir = this.happyBlend > 0.25 ? -1 : 1;
   // 2.-4. gaze
   const g = gazeTarget({
-    gaze: frame.gaze, asleep: frame.asleep, happy: frame.happy, toyActive: frame.toyActive, db: frame.db,
-    swing: this.dragSwing, dragVy: this.dragVy, toyTurn: frame.toyTurn, toyNod: frame.toyNod, tailPoked: frame.tailPoked,
-    deskDir: this.DESK_DIR, follow: frame.follow, mousing: frame.mousing, tracking: frame.pointerTracking,
-    looking: frame.looking, lastSide: sm.lastSide, act: sm.act, licking: frame.licking, idleFollow: frame.idleFollow,
-    eyeAction: sm.idleEyeAction?.id ?? null, angryPointer: frame.angryPointer,
+    gaze: frame.gaze,
+    asleep: frame.asleep,
+    happy: frame.happy,
+    toyActive: frame.toyActive,
+    db: frame.db,
+    swing: this.dragSwing,
+    dragVy: this.dragVy,
+    toyTurn: frame.toyTurn,
+    toyNod: frame.toyNod,
+    tailPoked: frame.tailPoked,
+    deskDir: this.DESK_DIR,
+    follow: frame.follow,
+    mousing: frame.mousing,
+    tracking: frame.pointerTracking,
+    looking: frame.looking,
+    lastSide: sm.lastSide,
+    act: sm.act,
+    licking: frame.licking,
+    idleFollow: frame.idleFollow,
+    eyeAction: sm.idleEyeAction?.id ?? null,
+    angryPointer: frame.angryPointer,
   });
   const stare = frame.angryPointer ? 0 : frame.angryPose;
   this.gazeX = follow(this.gazeX, g.x * (1 - stare), frame, frame.windowMotion.walk ? 14 : 9);
@@ -266,32 +397,72 @@ export function updateEyes(frame) {
   const hTarget = frame.interactionHappyEyes ? 1 : 0;
   if (rm) this.interactionHappyBlend = hTarget;
   else {
-    this.interactionHappyBlend += (hTarget - this.interactionHappyBlend) * frame.ease(hTarget > this.interactionHappyBlend ? 22 : 13);
+    this.interactionHappyBlend +=
+      (hTarget - this.interactionHappyBlend) * frame.ease(hTarget > this.interactionHappyBlend ? 22 : 13);
     if (Math.abs(hTarget - this.interactionHappyBlend) < 0.004) this.interactionHappyBlend = hTarget;
   }
   frame.interactionHappyBlend = this.interactionHappyBlend;
   // 6.-8. expression
   const e = eyeExpression({
-    lid: this.lid, lidDir: this.lidDir, angryBlend: this.angryBlend, eyeAction: sm.idleEyeAction?.id ?? null,
-    configured: frame.configuredEyes ?? 'auto', asleep: frame.asleep, now, blinkUntil: num(sm.blinkUntil),
-    drowsy: Boolean(this.lifeState?.drowsy), interactionHappy: this.interactionHappyBlend, reduced: rm,
-    wake: frame.wake, social: frame.social, happy: frame.happy, licking: frame.licking, angry: frame.angry,
-    happyBlend: this.happyBlend, bellyRub: frame.bellyRub, cozy, toyActive: frame.toyActive, typing: frame.typing,
-    mousing: frame.mousing, looking: frame.looking, tailPoked: frame.tailPoked,
+    lid: this.lid,
+    lidDir: this.lidDir,
+    angryBlend: this.angryBlend,
+    eyeAction: sm.idleEyeAction?.id ?? null,
+    configured: frame.configuredEyes ?? 'auto',
+    asleep: frame.asleep,
+    now,
+    blinkUntil: num(sm.blinkUntil),
+    drowsy: Boolean(this.lifeState?.drowsy),
+    interactionHappy: this.interactionHappyBlend,
+    reduced: rm,
+    wake: frame.wake,
+    social: frame.social,
+    happy: frame.happy,
+    licking: frame.licking,
+    angry: frame.angry,
+    happyBlend: this.happyBlend,
+    bellyRub: frame.bellyRub,
+    cozy,
+    toyActive: frame.toyActive,
+    typing: frame.typing,
+    mousing: frame.mousing,
+    looking: frame.looking,
+    tailPoked: frame.tailPoked,
   });
   frame.eyes = e;
   // 9.-10. draw, only when something visible changed
-  const key = this.eyeDrawKey ??= { values: new Float64Array(22), skin: undefined, power: undefined, drawn: false };
+  const key = (this.eyeDrawKey ??= { values: new Float64Array(22), skin: undefined, power: undefined, drawn: false });
   const v = key.values;
   let changed = !key.drawn || key.skin !== this.activeSkin || key.power !== this.cat?.headPower;
   const put = (i, x) => {
     const q = Math.round((typeof x === 'number' ? x : x ? 1 : 0) * 500);
-    if (v[i] !== q) { v[i] = q; changed = true; }
+    if (v[i] !== q) {
+      v[i] = q;
+      changed = true;
+    }
   };
-  put(0, e.c); put(1, e.dir); put(2, e.anger); put(3, e.boost); put(4, e.holeBoost); put(5, e.pupil[0]); put(6, e.pupil[1]);
-  put(7, e.sparkle); put(8, e.blush); put(9, e.happyForce); put(10, e.turn); put(11, e.expressive); put(12, this.gazeX);
-  put(13, this.gazeY); put(14, e.tremble && !rm ? now / 500 : 0); put(15, frame.asleep); put(16, frame.looking); put(17, frame.licking);
-  put(18, this.interactionHappyBlend); put(19, this.happyBlend); put(20, frame.social.weight); put(21, e.asymmetry);
+  put(0, e.c);
+  put(1, e.dir);
+  put(2, e.anger);
+  put(3, e.boost);
+  put(4, e.holeBoost);
+  put(5, e.pupil[0]);
+  put(6, e.pupil[1]);
+  put(7, e.sparkle);
+  put(8, e.blush);
+  put(9, e.happyForce);
+  put(10, e.turn);
+  put(11, e.expressive);
+  put(12, this.gazeX);
+  put(13, this.gazeY);
+  put(14, e.tremble && !rm ? now / 500 : 0);
+  put(15, frame.asleep);
+  put(16, frame.looking);
+  put(17, frame.licking);
+  put(18, this.interactionHappyBlend);
+  put(19, this.happyBlend);
+  put(20, frame.social.weight);
+  put(21, e.asymmetry);
   if (changed) {
     key.drawn = true;
     key.skin = this.activeSkin;

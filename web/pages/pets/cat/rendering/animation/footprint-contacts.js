@@ -61,11 +61,18 @@ export function createFootprintContacts(cat, now = () => Date.now()) {
 
   return function takeContacts() {
     const wp = cat.windowPose;
-    if (!wp || !wp.footprints || !(wp.nativeTravel || cat.desktopDemo) || !finite(wp.progress) || cat.sm?.dragging) return null;
-    if (wp.footprintToken !== token) { token = wp.footprintToken; memory = {}; }
+    if (!wp || !wp.footprints || !(wp.nativeTravel || cat.desktopDemo) || !finite(wp.progress) || cat.sm?.dragging)
+      return null;
+    if (wp.footprintToken !== token) {
+      token = wp.footprintToken;
+      memory = {};
+    }
     const legs = newStances(wp, memory, cat.reduceMotion);
     if (!legs.length) return null;
-    const size = cat.canvas?.getBoundingClientRect?.() ?? { width: cat.lastSize?.width ?? 0, height: cat.lastSize?.height ?? 0 };
+    const size = cat.canvas?.getBoundingClientRect?.() ?? {
+      width: cat.lastSize?.width ?? 0,
+      height: cat.lastSize?.height ?? 0,
+    };
     const rect = { width: size.width, height: size.height };
     cat.scene.updateMatrixWorld(true);
     const marks = [];
@@ -75,13 +82,23 @@ export function createFootprintContacts(cat, now = () => Date.now()) {
       if (!foot) continue;
       pixel(foot, SOLE_CENTRE, c, rect);
       if (c.z < -1 || c.z > 1) continue;
-      const cx = c.x; const cy = c.y;
+      const cx = c.x;
+      const cy = c.y;
       pixel(foot, SOLE_RIGHT, v, rect);
       if (v.z < -1 || v.z > 1) continue;
-      const rx = v.x; const ry = v.y;
+      const rx = v.x;
+      const ry = v.y;
       pixel(foot, SOLE_TOE, v, rect);
       if (v.z < -1 || v.z > 1) continue;
-      marks.push({ x: cx, y: cy, xx: (rx - cx) / 6.8, xy: (ry - cy) / 6.8, yx: (cx - v.x) / 7.5, yy: (cy - v.y) / 7.5, at });
+      marks.push({
+        x: cx,
+        y: cy,
+        xx: (rx - cx) / 6.8,
+        xy: (ry - cy) / 6.8,
+        yx: (cx - v.x) / 7.5,
+        yy: (cy - v.y) / 7.5,
+        at,
+      });
     }
     if (!marks.length) return null;
     const origin = wp.footprintOrigin ?? {};

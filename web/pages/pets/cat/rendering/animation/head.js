@@ -63,7 +63,8 @@ export function headTargets(s) {
 // The eye mode of the frame: which state the eyes show and whether the
 // head and eyes track the pointer.
 export function eyeMode(o) {
-  const interactionHappy = !o.dragging && (o.pet || (o.interactionEnabled && o.mood === 'happy' && o.now < o.effectUntil));
+  const interactionHappy =
+    !o.dragging && (o.pet || (o.interactionEnabled && o.mood === 'happy' && o.now < o.effectUntil));
   const paused = o.asleep || Boolean(o.eyeAction) || interactionHappy;
   const base = o.player ? o.player.update(o.now, paused) : 'auto';
   const configured = interactionHappy ? 'happy' : base;
@@ -84,16 +85,25 @@ export function updateHead(frame) {
   let gaze = INVALID_GAZE;
   const rect = frame.stageRect;
   if (sm.pointerClient && rect && rect.width > 0 && rect.height > 0) {
-    const p = this.headScratch ??= new this.THREE.Vector3();
+    const p = (this.headScratch ??= new this.THREE.Vector3());
     this.head.getWorldPosition(p);
     p.project(this.camera);
     gaze = resolvePointerLook(sm.pointerClient, rect, p.x, p.y);
   }
   // 2. toy aim
-  let toyTurn = 0; let toyNod = 0; let toyTilt = 0;
+  let toyTurn = 0;
+  let toyNod = 0;
+  let toyTilt = 0;
   const aim = frame.toyActive ? this.activeToy?.gazePoint?.(now) : null;
   if (aim) {
-    const lim = { turnMax: 0.73, turnScale: 0.78, pitchScale: 0.88, pitchMin: 0.32, pitchMax: 0.95, ...(this.activeToy.trackingLimits ?? {}) };
+    const lim = {
+      turnMax: 0.73,
+      turnScale: 0.78,
+      pitchScale: 0.88,
+      pitchMin: 0.32,
+      pitchMax: 0.95,
+      ...(this.activeToy.trackingLimits ?? {}),
+    };
     const x = aim.x - this.cat.position.x;
     const depth = Math.max(0.36, aim.z - this.cat.position.z - 0.1 - 1.5 * this.fwd);
     toyTurn = clamp(Math.atan2(x, depth) * lim.turnScale, -lim.turnMax, lim.turnMax);
@@ -103,34 +113,83 @@ export function updateHead(frame) {
   }
   // 3. rub wiggle, Enter nod
   const rubWiggle = rm ? 0 : Math.sin(now / 230) * (0.045 + 0.085 * this.petRubImpulse);
-  const enterPulse = rm || !frame.enterNod ? 0 : 0.22 * Math.sin(Math.PI * clamp((now - num(sm.enterNodAt)) / 260, 0, 1));
+  const enterPulse =
+    rm || !frame.enterNod ? 0 : 0.22 * Math.sin(Math.PI * clamp((now - num(sm.enterNodAt)) / 260, 0, 1));
   // 4.-5. eye mode and pointer tracking
   this.eyePlayer ??= createEyePlayer(this.config);
   const idle = behavior.idle ?? {};
   const mode = eyeMode({
-    now, dragging: Boolean(sm.dragging), pet: Boolean(sm.pet), interactionEnabled: behavior.interactionEnabled !== false,
-    mood: sm.interactionMood, effectUntil: num(sm.interactionEffectUntil), asleep: frame.asleep, eyeAction: sm.idleEyeAction,
-    player: this.eyePlayer, angryPose: frame.angryPose, idleEnabled: idle.enabled !== false, mousing: frame.mousing,
+    now,
+    dragging: Boolean(sm.dragging),
+    pet: Boolean(sm.pet),
+    interactionEnabled: behavior.interactionEnabled !== false,
+    mood: sm.interactionMood,
+    effectUntil: num(sm.interactionEffectUntil),
+    asleep: frame.asleep,
+    eyeAction: sm.idleEyeAction,
+    player: this.eyePlayer,
+    angryPose: frame.angryPose,
+    idleEnabled: idle.enabled !== false,
+    mousing: frame.mousing,
     idleEyeFollow: idle.eyes?.follow,
   });
   if (!mode.tracking) gaze = INVALID_GAZE;
 
   // 6. targets
   const t = headTargets({
-    asleep: frame.asleep, db: frame.db, swing: this.dragSwing, bellyStage: frame.bellyStage, toyActive: frame.toyActive,
-    toyTurn, toyNod, toyTilt, happy: frame.happy, bellyRub: frame.bellyRub, petSide: this.petSideSmooth, rubWiggle,
-    tailPoked: frame.tailPoked, deskDir: this.DESK_DIR, licking: frame.licking, lickingSide: frame.lickingSide,
-    follow: frame.follow, gaze, mousing: frame.mousing, tracking: mode.tracking, looking: frame.looking,
-    lastSide: sm.lastSide, act: sm.act, typing: frame.typing, idleFollow: mode.idleFollow, breath: frame.breath,
-    sleepFloor: frame.sleepFloor, dragVy: this.dragVy, crouch: frame.crouchAmt, stretch: frame.stretchAmt,
-    pSpr: frame.pSpr, angryBlend: this.angryBlend, enterPulse, mouseFocus: this.mouseFocusBlend, tiltDir: num(sm.tiltDir, 1),
-    wave740: rm ? 0 : Math.sin(now / 740), wave900: rm ? 0 : Math.sin(now / 900), wave140: rm ? 0 : Math.sin(now / 140),
+    asleep: frame.asleep,
+    db: frame.db,
+    swing: this.dragSwing,
+    bellyStage: frame.bellyStage,
+    toyActive: frame.toyActive,
+    toyTurn,
+    toyNod,
+    toyTilt,
+    happy: frame.happy,
+    bellyRub: frame.bellyRub,
+    petSide: this.petSideSmooth,
+    rubWiggle,
+    tailPoked: frame.tailPoked,
+    deskDir: this.DESK_DIR,
+    licking: frame.licking,
+    lickingSide: frame.lickingSide,
+    follow: frame.follow,
+    gaze,
+    mousing: frame.mousing,
+    tracking: mode.tracking,
+    looking: frame.looking,
+    lastSide: sm.lastSide,
+    act: sm.act,
+    typing: frame.typing,
+    idleFollow: mode.idleFollow,
+    breath: frame.breath,
+    sleepFloor: frame.sleepFloor,
+    dragVy: this.dragVy,
+    crouch: frame.crouchAmt,
+    stretch: frame.stretchAmt,
+    pSpr: frame.pSpr,
+    angryBlend: this.angryBlend,
+    enterPulse,
+    mouseFocus: this.mouseFocusBlend,
+    tiltDir: num(sm.tiltDir, 1),
+    wave740: rm ? 0 : Math.sin(now / 740),
+    wave900: rm ? 0 : Math.sin(now / 900),
+    wave140: rm ? 0 : Math.sin(now / 140),
   });
   // 7. angry pointer
   const a = frame.angryPose;
-  const angryPointer = mode.angryEyes && gaze.valid && !frame.asleep && frame.db <= 0.2 && frame.bellyStage <= 0.2
-    && !frame.toyActive && !frame.licking && !frame.happy && mode.idleFollow;
-  let turnT; let nodT;
+  const angryPointer =
+    mode.angryEyes &&
+    gaze.valid &&
+    !frame.asleep &&
+    frame.db <= 0.2 &&
+    frame.bellyStage <= 0.2 &&
+    !frame.toyActive &&
+    !frame.licking &&
+    !frame.happy &&
+    mode.idleFollow;
+  let turnT;
+  let nodT;
   if (angryPointer) {
     turnT = clamp(0.55 * gaze.dirX, -0.5, 0.5);
     nodT = clamp(0.55 * gaze.dirY, -0.5, 0.4);
@@ -160,12 +219,23 @@ export function updateHead(frame) {
   if (w > 0) {
     let target;
     switch (so.id) {
-      case 'yawn': target = [-0.28 * so.yawn, 0, 0]; break;
-      case 'washFace': target = [0.16 - 0.1 * so.wash, -0.1, -0.09 * so.wash]; break;
-      case 'knead': target = [0.16, 0, 0.025 * so.value]; break;
-      case 'scratchEar': target = [0.1, -0.16, -0.27]; break;
-      case 'lookAway': target = [-0.08, 0.85 * so.value, -0.06]; break;
-      default: target = [num(so.headPitch), 0, 0];
+      case 'yawn':
+        target = [-0.28 * so.yawn, 0, 0];
+        break;
+      case 'washFace':
+        target = [0.16 - 0.1 * so.wash, -0.1, -0.09 * so.wash];
+        break;
+      case 'knead':
+        target = [0.16, 0, 0.025 * so.value];
+        break;
+      case 'scratchEar':
+        target = [0.1, -0.16, -0.27];
+        break;
+      case 'lookAway':
+        target = [-0.08, 0.85 * so.value, -0.06];
+        break;
+      default:
+        target = [num(so.headPitch), 0, 0];
     }
     pitch += (target[0] - pitch) * w;
     yaw += (target[1] - yaw) * w;
@@ -182,9 +252,22 @@ export function updateHead(frame) {
   const flop = frame.flopActive;
   let hx = -0.05 * flop;
   let hz = 0.1 - 0.5 * this.fwd + 0.08 * frame.db + 0.06 * flop - 0.065 * a + 0.1 * frame.angryWarning;
-  let hy = 2.28 + 0.018 * frame.breath + 0.09 * frame.bounce + 0.36 * pSpr - (frame.asleep ? 0.14 : 0.14 * wake.drowsy)
-    - 0.06 * frame.db - 0.14 * frame.crouchAmt - 0.34 * this.toyCrouch - 0.075 * a - 0.035 * frame.angryWarning - 0.02 * num(frame.thump);
-  if (so.id === 'scratchEar') { hy -= 0.45 * w; hx -= 0.14 * w; }
+  let hy =
+    2.28 +
+    0.018 * frame.breath +
+    0.09 * frame.bounce +
+    0.36 * pSpr -
+    (frame.asleep ? 0.14 : 0.14 * wake.drowsy) -
+    0.06 * frame.db -
+    0.14 * frame.crouchAmt -
+    0.34 * this.toyCrouch -
+    0.075 * a -
+    0.035 * frame.angryWarning -
+    0.02 * num(frame.thump);
+  if (so.id === 'scratchEar') {
+    hy -= 0.45 * w;
+    hx -= 0.14 * w;
+  }
   // 12. window motion
   const wm = frame.windowMotion;
   if (wm.active && !wm.walk) {
@@ -214,23 +297,30 @@ export function updateHead(frame) {
   const forward = num(frame.fwd);
   const y0 = hy;
   // x' = x - sideways (y - y0), z' = z - forward (y - y0)
-  this.headFix.matrix.set(
-    1, -sideways, 0, sideways * y0,
-    0, 1, 0, 0,
-    0, -forward, 1, forward * y0,
-    0, 0, 0, 1,
-  );
+  this.headFix.matrix.set(1, -sideways, 0, sideways * y0, 0, 1, 0, 0, 0, -forward, 1, forward * y0, 0, 0, 0, 1);
   this.headFix.matrixWorldNeedsUpdate = true;
 
   // 19. happy blend
-  this.happyBlend = follow(this.happyBlend, !toy && (happy || frame.bellyRub || frame.stretchAmt > 0.35) ? 1 : 0, frame, 11);
+  this.happyBlend = follow(
+    this.happyBlend,
+    !toy && (happy || frame.bellyRub || frame.stretchAmt > 0.35) ? 1 : 0,
+    frame,
+    11,
+  );
 
   // 20. ears
   updateEars.call(this, frame, { angryPose: a });
 
   Object.assign(frame, {
-    gaze, toyTurn, toyNod, idleFollow: mode.idleFollow, pointerTracking: mode.tracking,
-    interactionHappyEyes: mode.interactionHappy, configuredEyes: mode.configured, angryEyes: mode.angryEyes, angryPointer,
+    gaze,
+    toyTurn,
+    toyNod,
+    idleFollow: mode.idleFollow,
+    pointerTracking: mode.tracking,
+    interactionHappyEyes: mode.interactionHappy,
+    configuredEyes: mode.configured,
+    angryEyes: mode.angryEyes,
+    angryPointer,
   });
 }
 
@@ -246,9 +336,13 @@ export function earAngles(s) {
   const focus = -0.09 * mob * s.mouseFocus;
   const sigh = s.rm ? 0 : 0.24 * mob * (pulseAt(s.sigh, 0.2, 0.48) - pulseAt(s.sigh, 0.48, 0.78));
   const poke = s.rm || !s.tailPoked ? 0 : 0.14 * mob * Math.cos(s.now / 65);
-  let flickL = 0; let flickR = 0;
+  let flickL = 0;
+  let flickR = 0;
   if (!s.rm && (s.act === 'ear' || s.act === 'earL' || s.act === 'earR')) {
-    const flick = Math.sin((2 * Math.PI * s.actElapsed) / 420) * (s.actRem > 0 ? Math.min(1, s.actRem / 120) ** 2 * (3 - 2 * Math.min(1, s.actRem / 120)) : 0) * (folded ? 0.14 : 0.28);
+    const flick =
+      Math.sin((2 * Math.PI * s.actElapsed) / 420) *
+      (s.actRem > 0 ? Math.min(1, s.actRem / 120) ** 2 * (3 - 2 * Math.min(1, s.actRem / 120)) : 0) *
+      (folded ? 0.14 : 0.28);
     if (s.act !== 'earR') flickL = flick;
     if (s.act !== 'earL') flickR = s.act === 'ear' ? flick / 2 : flick;
   }
@@ -263,11 +357,24 @@ export function earAngles(s) {
 export function updateEars(frame, { angryPose }) {
   const wm = frame.windowMotion;
   const angles = earAngles({
-    folded: this.activeSkin?.earStyle === 'folded', perk: frame.toyActive || (wm.active && !wm.walk), db: frame.db,
-    shake: this.dragShakeIntensity, rm: this.reduceMotion, now: frame.now, angryPose, shock: num(this.sm.keyboardShock),
-    warning: frame.angryWarning, mouseFocus: this.mouseFocusBlend, sigh: num(frame.sighProg), tailPoked: frame.tailPoked,
-    act: this.sm.act, actElapsed: frame.actElapsed, actRem: frame.actRem, happyBlend: this.happyBlend,
-    baseX: this.earBaseRotation.x, baseZ: this.earBaseRotation.z,
+    folded: this.activeSkin?.earStyle === 'folded',
+    perk: frame.toyActive || (wm.active && !wm.walk),
+    db: frame.db,
+    shake: this.dragShakeIntensity,
+    rm: this.reduceMotion,
+    now: frame.now,
+    angryPose,
+    shock: num(this.sm.keyboardShock),
+    warning: frame.angryWarning,
+    mouseFocus: this.mouseFocusBlend,
+    sigh: num(frame.sighProg),
+    tailPoked: frame.tailPoked,
+    act: this.sm.act,
+    actElapsed: frame.actElapsed,
+    actRem: frame.actRem,
+    happyBlend: this.happyBlend,
+    baseX: this.earBaseRotation.x,
+    baseZ: this.earBaseRotation.z,
   });
   for (const ear of this.ears) {
     const r = ear.side < 0 ? angles.left : angles.right;

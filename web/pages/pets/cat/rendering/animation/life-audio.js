@@ -6,14 +6,20 @@ import { clamp } from '../motion-curves.js';
 import { soundUrl } from '../../audio/catalog.js';
 import { requestAsset } from '../../../../../utils/asset-request.js';
 
-export const LIFE_CLIPS = Object.freeze({ eat: 'eat-recorded.wav', drink: 'cat-lick-recorded.wav', bury: 'bury-recorded.wav', poop: 'poop.wav' });
+export const LIFE_CLIPS = Object.freeze({
+  eat: 'eat-recorded.wav',
+  drink: 'cat-lick-recorded.wav',
+  bury: 'bury-recorded.wav',
+  poop: 'poop.wav',
+});
 const DROP_LEAD_S = 0.58;
 const DROP_LENGTH_S = 0.98;
 
 // The clip of this moment: {kind, start (s on the action clock), drop (pellet index or null)} or null.
 export function lifeClip(s) {
   if (s.feeding) {
-    if (s.clock >= 1.3 && s.clock < 4.8 && s.eating > 0.1) return { kind: s.water ? 'drink' : 'eat', start: 1.3, drop: null };
+    if (s.clock >= 1.3 && s.clock < 4.8 && s.eating > 0.1)
+      return { kind: s.water ? 'drink' : 'eat', start: 1.3, drop: null };
     return null;
   }
   if (!s.litter) return null;
@@ -31,7 +37,10 @@ function defaultContext() {
   return Ctor ? new Ctor() : null;
 }
 
-export function createLifeAudio({ contextFactory = defaultContext, fetchClip = (file) => requestAsset(soundUrl(file), 'arraybuffer') } = {}) {
+export function createLifeAudio({
+  contextFactory = defaultContext,
+  fetchClip = (file) => requestAsset(soundUrl(file), 'arraybuffer'),
+} = {}) {
   let context = null;
   let action = null; // {id, clock, played: Set of drop cues}
   let playing = null; // {kind, start, source, gain}
@@ -46,7 +55,9 @@ export function createLifeAudio({ contextFactory = defaultContext, fetchClip = (
     try {
       p.gain.gain.setTargetAtTime(0, context.currentTime, 0.008);
       p.source.stop(context.currentTime + 0.04);
-    } catch { /* already ended */ }
+    } catch {
+      /* already ended */
+    }
   };
 
   function buffer(kind) {
@@ -54,10 +65,17 @@ export function createLifeAudio({ contextFactory = defaultContext, fetchClip = (
     if (have instanceof Error) return null;
     if (have && !(have instanceof Promise)) return have;
     if (!have) {
-      const pending = Promise.resolve(fetchClip(LIFE_CLIPS[kind])).then((bytes) => context.decodeAudioData(bytes)).then(
-        (decoded) => { buffers.set(kind, decoded); },
-        (error) => { buffers.set(kind, error instanceof Error ? error : new Error(String(error))); console.warn(`life audio ${kind}: ${error?.message ?? error}`); },
-      );
+      const pending = Promise.resolve(fetchClip(LIFE_CLIPS[kind]))
+        .then((bytes) => context.decodeAudioData(bytes))
+        .then(
+          (decoded) => {
+            buffers.set(kind, decoded);
+          },
+          (error) => {
+            buffers.set(kind, error instanceof Error ? error : new Error(String(error)));
+            console.warn(`life audio ${kind}: ${error?.message ?? error}`);
+          },
+        );
       buffers.set(kind, pending);
     }
     return null;
@@ -66,7 +84,11 @@ export function createLifeAudio({ contextFactory = defaultContext, fetchClip = (
   return {
     // s: {enabled, volume, id (the action), clock (s), feeding, water, eating, litter, reduced}
     update(s) {
-      if (!s.id) { action = null; stop(); return; }
+      if (!s.id) {
+        action = null;
+        stop();
+        return;
+      }
       if (!context && !s.enabled) return;
       if (!action || action.id !== s.id || s.clock < action.clock - 0.5) {
         stop();
@@ -77,17 +99,31 @@ export function createLifeAudio({ contextFactory = defaultContext, fetchClip = (
       const clip = lifeClip(s);
       wanted = clip?.kind ?? null;
       const volume = clamp(Number.isFinite(s.volume) ? s.volume : 0.5, 0, 1);
-      if (!s.enabled || volume === 0 || !clip || (back && !(playing?.drop !== null && clip?.drop !== null))
-        || (playing && (playing.kind !== clip.kind || playing.start !== clip.start))) stop();
+      if (
+        !s.enabled ||
+        volume === 0 ||
+        !clip ||
+        (back && !(playing?.drop !== null && clip?.drop !== null)) ||
+        (playing && (playing.kind !== clip.kind || playing.start !== clip.start))
+      )
+        stop();
       if (!s.enabled || volume === 0 || !clip) return;
       context ??= contextFactory();
       if (!context) return;
       if (context.state === 'suspended') {
-        if (!resuming) { resuming = true; context.resume?.().finally?.(() => { resuming = false; }); }
+        if (!resuming) {
+          resuming = true;
+          context.resume?.().finally?.(() => {
+            resuming = false;
+          });
+        }
         return;
       }
       const level = volume * (clip.drop === null ? 0.65 : clip.start < 4 ? 0.9 : 0.75);
-      if (playing) { playing.gain.gain.setTargetAtTime(level, context.currentTime, 0.03); return; }
+      if (playing) {
+        playing.gain.gain.setTargetAtTime(level, context.currentTime, 0.03);
+        return;
+      }
       if (clip.drop !== null && action.played.has(clip.drop)) return;
       const data = buffer(clip.kind);
       if (!data) return;
@@ -96,10 +132,21 @@ export function createLifeAudio({ contextFactory = defaultContext, fetchClip = (
       const gain = context.createGain();
       const t = context.currentTime;
       if (clip.drop !== null) gain.gain.setValueAtTime(level, t);
-      else { gain.gain.setValueAtTime(0, t); gain.gain.linearRampToValueAtTime(level, t + 0.025); }
+      else {
+        gain.gain.setValueAtTime(0, t);
+        gain.gain.linearRampToValueAtTime(level, t + 0.025);
+      }
       source.connect(gain);
       gain.connect(context.destination);
-      source.onended = () => { try { source.disconnect(); gain.disconnect(); } catch { /* gone */ } if (playing?.source === source) playing = null; };
+      source.onended = () => {
+        try {
+          source.disconnect();
+          gain.disconnect();
+        } catch {
+          /* gone */
+        }
+        if (playing?.source === source) playing = null;
+      };
       source.start(t, clip.drop !== null ? 0 : Math.max(0, s.clock - clip.start));
       if (clip.drop !== null) action.played.add(clip.drop);
       playing = { kind: clip.kind, start: clip.start, drop: clip.drop, source, gain };
@@ -108,7 +155,11 @@ export function createLifeAudio({ contextFactory = defaultContext, fetchClip = (
     status: () => ({ kind: playing?.kind ?? null, wanted }),
     dispose() {
       stop();
-      try { context?.close?.(); } catch { /* closed */ }
+      try {
+        context?.close?.();
+      } catch {
+        /* closed */
+      }
       context = null;
       action = null;
     },
@@ -128,7 +179,13 @@ export function updateLifeAudio() {
   const elapsed = Number(wp?.elapsed) || 0;
   this.lifeAudio.update({
     id: feeding || litter ? `${wp.adventure}:${wp.startedAt ?? ''}:${wp.foodToken ?? ''}` : null,
-    clock: feeding ? Number(wp.eatTime) || 0 : elapsed / 1000, feeding, litter, water: wp?.mealKind === 'water',
-    eating: Number(wp?.eating) || 0, reduced: this.reduceMotion, enabled, volume: options.volume,
+    clock: feeding ? Number(wp.eatTime) || 0 : elapsed / 1000,
+    feeding,
+    litter,
+    water: wp?.mealKind === 'water',
+    eating: Number(wp?.eating) || 0,
+    reduced: this.reduceMotion,
+    enabled,
+    volume: options.volume,
   });
 }

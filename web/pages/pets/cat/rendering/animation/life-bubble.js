@@ -4,8 +4,14 @@
 import { clamp, smooth } from '../motion-curves.js';
 
 export const LIFE_BUBBLE_TEXTS = Object.freeze({
-  meal: '吧唧~', drink: '咕噜~', bury: '呕~', effort: '嗯——！',
-  strikeHungry: '饿了，罢工中…', strikeThirsty: '渴了，罢工中…', strikeTired: '很累，罢工了…', drowsy: '好困…',
+  meal: '吧唧~',
+  drink: '咕噜~',
+  bury: '呕~',
+  effort: '嗯——！',
+  strikeHungry: '饿了，罢工中…',
+  strikeThirsty: '渴了，罢工中…',
+  strikeTired: '很累，罢工了…',
+  drowsy: '好困…',
 });
 
 // The bubble kind of this moment, the first matching row (drink, meal,
@@ -18,7 +24,12 @@ export function lifeBubbleKind(s) {
   if (life.strike && !s.windowPose) {
     const recentKey = s.now - s.strikeKeyAt < 2800;
     const cycle = ((s.now % 14000) + 14000) % 14000 < 3200;
-    if (recentKey || cycle) return life.strikeReason === 'hungry' ? 'strikeHungry' : life.strikeReason === 'thirsty' ? 'strikeThirsty' : 'strikeTired';
+    if (recentKey || cycle)
+      return life.strikeReason === 'hungry'
+        ? 'strikeHungry'
+        : life.strikeReason === 'thirsty'
+          ? 'strikeThirsty'
+          : 'strikeTired';
   }
   if (life.drowsy && !s.windowPose && !s.asleep && ((s.now % 12000) + 12000) % 12000 < 3200) return 'drowsy';
   return null;
@@ -28,10 +39,18 @@ export function updateLifeBubble(frame) {
   const now = frame.now;
   const wp = this.windowPose;
   const kind = lifeBubbleKind({
-    now, life: this.lifeState, windowPose: wp, asleep: frame.asleep, strikeKeyAt: this.lifeStrikeKeyAt ?? -Infinity,
-    feeding: wp?.adventure === 'desktopFeed', water: wp?.mealKind === 'water',
-    eatTime: Number(wp?.eatTime) || 0, eating: Number(wp?.eating) || 0,
-    litter: wp?.adventure === 'desktopPoop', bury: Number(wp?.poopBury) || 0, effort: Number(wp?.poopEffort) || 0,
+    now,
+    life: this.lifeState,
+    windowPose: wp,
+    asleep: frame.asleep,
+    strikeKeyAt: this.lifeStrikeKeyAt ?? -Infinity,
+    feeding: wp?.adventure === 'desktopFeed',
+    water: wp?.mealKind === 'water',
+    eatTime: Number(wp?.eatTime) || 0,
+    eating: Number(wp?.eating) || 0,
+    litter: wp?.adventure === 'desktopPoop',
+    bury: Number(wp?.poopBury) || 0,
+    effort: Number(wp?.poopEffort) || 0,
   });
   let b = this.lifeBubbleState;
   if (!kind && !b) return;
@@ -45,7 +64,11 @@ export function updateLifeBubble(frame) {
   }
   const el = b.el;
   if (kind) {
-    if (kind !== b.kind) { b.kind = kind; b.start = now; el.textContent = LIFE_BUBBLE_TEXTS[kind]; }
+    if (kind !== b.kind) {
+      b.kind = kind;
+      b.start = now;
+      el.textContent = LIFE_BUBBLE_TEXTS[kind];
+    }
     b.activeAt = now;
   }
   const fade = kind ? 1 : 1 - clamp((now - b.activeAt) / 180, 0, 1);
@@ -64,7 +87,7 @@ export function updateLifeBubble(frame) {
   const width = el.offsetWidth || 100;
   const height = el.offsetHeight || 30;
   const scale = Math.min(frame.w / (width + 12), (frame.w / 296) * zoom);
-  const p = this.bubbleScratch ??= new this.THREE.Vector3();
+  const p = (this.bubbleScratch ??= new this.THREE.Vector3());
   this.head.getWorldPosition(p);
   p.y += 0.78;
   p.project(this.camera);

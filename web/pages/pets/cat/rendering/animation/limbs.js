@@ -17,11 +17,12 @@ export function updateLimbs(frame) {
   const now = frame.now;
   const rm = this.reduceMotion;
   const THREE = this.THREE;
-  const scratch = this.limbScratch ??= { out: new THREE.Vector3(), sh: new THREE.Vector3(), shoulder: [0, 0, 0] };
+  const scratch = (this.limbScratch ??= { out: new THREE.Vector3(), sh: new THREE.Vector3(), shoulder: [0, 0, 0] });
 
   // 2. tail surface, then the sleep pose grounds the body
   let k = this.tailDown;
-  if (k < 0.003) k = 0; else if (k > 0.997) k = 1;
+  if (k < 0.003) k = 0;
+  else if (k > 0.997) k = 1;
   this.cat.updateMatrixWorld(true);
   this.updateTailSurface(k, 0, frame.tailDyn ?? null);
   if (frame.sleepPose?.grounded) {
@@ -49,12 +50,16 @@ export function updateLimbs(frame) {
       const up = UP[side];
       const near = Math.hypot(paw.pos[0] - up[0], paw.pos[1] - up[1], paw.pos[2] - up[2]) <= 0.65;
       const from = state.startedFromUp && near ? up : paw.pos;
-      paw.from[0] = from[0]; paw.from[1] = from[1]; paw.from[2] = from[2];
+      paw.from[0] = from[0];
+      paw.from[1] = from[1];
+      paw.from[2] = from[2];
     }
     const out = scratch.out;
     const rate = pawTarget({ r: this, frame, side, s, state, paw, now, rm, out });
     if (rate === null) {
-      paw.pos[0] = out.x; paw.pos[1] = out.y; paw.pos[2] = out.z;
+      paw.pos[0] = out.x;
+      paw.pos[1] = out.y;
+      paw.pos[2] = out.z;
     } else {
       const e = frame.ease(rate);
       paw.pos[0] += (out.x - paw.pos[0]) * e;
@@ -73,7 +78,9 @@ export function updateLimbs(frame) {
     sh.x *= 1 - 0.18 * this.toyCrouch;
     this.cat.localToWorld(sh);
     const shoulder = scratch.shoulder;
-    shoulder[0] = sh.x; shoulder[1] = sh.y; shoulder[2] = sh.z;
+    shoulder[0] = sh.x;
+    shoulder[1] = sh.y;
+    shoulder[2] = sh.z;
     if (frame.sleepFloor > 0.001) shoulder[1] = Math.max(shoulder[1], num(frame.sleepPose?.floor) + 0.254);
     const washing = frame.social.id === 'washFace' && side === 'L' ? frame.social.weight : 0;
     const licking = frame.lickingSide === side;
@@ -81,7 +88,8 @@ export function updateLimbs(frame) {
     if (frame.holdingSign) {
       paw.foot.rotation.set(0.12, -0.22 * s, 0);
     }
-    if (frame.social.id === 'pawShake' && side === 'L') paw.foot.rotation.z += 0.32 * frame.social.value * frame.social.weight;
+    if (frame.social.id === 'pawShake' && side === 'L')
+      paw.foot.rotation.z += 0.32 * frame.social.value * frame.social.weight;
   }
 
   // the space bar pressed with a hind foot
@@ -92,10 +100,16 @@ export function updateLimbs(frame) {
 
 function walkFrontPaws(wm, scratch) {
   const cat = this.cat;
-  const target = scratch.walkTarget ??= {};
+  const target = (scratch.walkTarget ??= {});
   const v = scratch.out;
-  const toWorld = scratch.toWorld ??= (p) => { v.set(p[0], p[1], p[2]); cat.localToWorld(v); p[0] = v.x; p[1] = v.y; p[2] = v.z; };
-  const q = scratch.q ??= new this.THREE.Quaternion();
+  const toWorld = (scratch.toWorld ??= (p) => {
+    v.set(p[0], p[1], p[2]);
+    cat.localToWorld(v);
+    p[0] = v.x;
+    p[1] = v.y;
+    p[2] = v.z;
+  });
+  const q = (scratch.q ??= new this.THREE.Quaternion());
   cat.getWorldQuaternion(q);
   const crouch = num(wm.walkCrouch) + num(wm.crouch);
   const onEdge = !this.windowPose?.desktop;
@@ -106,14 +120,18 @@ function walkFrontPaws(wm, scratch) {
     v.set(target.x, target.y, target.z);
     cat.localToWorld(v);
     if (onEdge) {
-      alignWalkContact(this, v, target.y - 0.11, scratch.edge ??= new this.THREE.Vector3());
+      alignWalkContact(this, v, target.y - 0.11, (scratch.edge ??= new this.THREE.Vector3()));
       // the leg's end follows the paw: the target back in the cat's frame
       scratch.local ??= new this.THREE.Vector3();
       scratch.local.copy(v);
       cat.worldToLocal(scratch.local);
-      target.x = scratch.local.x; target.y = scratch.local.y; target.z = scratch.local.z;
+      target.x = scratch.local.x;
+      target.y = scratch.local.y;
+      target.z = scratch.local.z;
     }
-    paw.pos[0] = v.x; paw.pos[1] = v.y; paw.pos[2] = v.z;
+    paw.pos[0] = v.x;
+    paw.pos[1] = v.y;
+    paw.pos[2] = v.z;
     paw.foot.position.copy(v);
     paw.foot.quaternion.copy(q);
     paw.foot.rotateX(target.rotX);

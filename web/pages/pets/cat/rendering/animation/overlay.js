@@ -14,21 +14,29 @@ function project(r, v, w, h) {
 
 function updateParticles(r, frame) {
   const { w, h } = frame;
-  const v = r.overlayScratch ??= new r.THREE.Vector3();
+  const v = (r.overlayScratch ??= new r.THREE.Vector3());
   const scale = w / 300;
   for (let i = r.particles.length - 1; i >= 0; i -= 1) {
     const p = r.particles[i];
     p.age += frame.dt;
     let fade = 1;
-    if (p.fadeOut) { p.fadeElapsed = (p.fadeElapsed ?? 0) + frame.dt; fade = Math.max(0, 1 - p.fadeElapsed / p.fadeOut); }
+    if (p.fadeOut) {
+      p.fadeElapsed = (p.fadeElapsed ?? 0) + frame.dt;
+      fade = Math.max(0, 1 - p.fadeElapsed / p.fadeOut);
+    }
     if (p.age >= p.life || fade <= 0) {
       p.el?.remove?.();
       r.particles.splice(i, 1);
       continue;
     }
     if (!p.origin) {
-      if (p.kind === 'mouseClick' && r.mouseGroup) { v.set(0, 0.4, 0); r.mouseGroup.localToWorld(v); }
-      else { v.set(-0.62, 0.36, 0.52); r.head.localToWorld(v); }
+      if (p.kind === 'mouseClick' && r.mouseGroup) {
+        v.set(0, 0.4, 0);
+        r.mouseGroup.localToWorld(v);
+      } else {
+        v.set(-0.62, 0.36, 0.52);
+        r.head.localToWorld(v);
+      }
       const at = project(r, v, 1, 1);
       p.origin = at;
     }
@@ -47,12 +55,13 @@ function updateParticles(r, frame) {
 function updateChips(r, frame) {
   const { w, h } = frame;
   const now = frame.now;
-  const v = r.overlayScratch ??= new r.THREE.Vector3();
+  const v = (r.overlayScratch ??= new r.THREE.Vector3());
   const zoom = r.camera.zoom || 1;
   for (let i = r.chips.length - 1; i >= 0; i -= 1) {
     const chip = r.chips[i];
     const age = now - chip.born;
-    if (!chip.gone && ((!r.isDeskKeyPressed(chip.k) && age >= T.CHIP_MIN_TAP_MS) || age >= T.HOLD_MAX_MS + 300)) chip.gone = now;
+    if (!chip.gone && ((!r.isDeskKeyPressed(chip.k) && age >= T.CHIP_MIN_TAP_MS) || age >= T.HOLD_MAX_MS + 300))
+      chip.gone = now;
     const out = chip.gone ? (now - chip.gone) / T.CHIP_FADE_OUT_MS : 0;
     if (out >= 1) {
       if (chip.tapTimer) globalThis.clearTimeout(chip.tapTimer);
@@ -81,7 +90,7 @@ export function updateOverlay(frame) {
   if (!el) return;
   el.hidden = !asleep;
   if (!asleep) return;
-  const p = this.zzzScratch ??= new this.THREE.Vector3();
+  const p = (this.zzzScratch ??= new this.THREE.Vector3());
   p.set(0.6, 0.55, 0);
   this.head.localToWorld(p);
   p.project(this.camera);

@@ -24,13 +24,15 @@ export function pawTarget(o) {
   // holding the reminder sign
   if (frame.holdingSign) {
     r.head.getWorldPosition(out);
-    out.x += 0.61 * s; out.y -= 0.59; out.z += 0.79;
+    out.x += 0.61 * s;
+    out.y -= 0.59;
+    out.z += 0.79;
     return rm ? null : 11;
   }
   // window play: coiled, leaping, gripping the top edge
   const wp = r.windowPose;
   if (wp && !wp.desktop && frame.windowMotion.active && !frame.windowMotion.walk) {
-    const target = windowPaw(wp.phase, windowPhaseProgress(wp), s, frame.windowMotion, paw.windowTarget ??= {});
+    const target = windowPaw(wp.phase, windowPhaseProgress(wp), s, frame.windowMotion, (paw.windowTarget ??= {}));
     if (target) {
       catPoint(r, out, target.x, target.y, target.z);
       paw.gripping = target.grip > 0.5;
@@ -48,7 +50,11 @@ export function pawTarget(o) {
   if (frame.sleepFloor > 0.001) {
     // the paw lies on the floor beside the body
     catPoint(r, out, 0.3 * s, 0.16, 0.72);
-    out.set(mix(REST[side][0], out.x, frame.sleepFloor), mix(REST[side][1], out.y, frame.sleepFloor), mix(REST[side][2], out.z, frame.sleepFloor));
+    out.set(
+      mix(REST[side][0], out.x, frame.sleepFloor),
+      mix(REST[side][1], out.y, frame.sleepFloor),
+      mix(REST[side][2], out.z, frame.sleepFloor),
+    );
     frame.sleepPose.paw?.(r.cat, side, out);
     return rm ? null : 18;
   }
@@ -59,7 +65,7 @@ export function pawTarget(o) {
       return 20;
     }
     const rubbed = frame.bellyRub;
-    const cycle = ((now / (rubbed ? 750 : 1400) + (s + 1) / 4) % 1 + 1) % 1;
+    const cycle = (((now / (rubbed ? 750 : 1400) + (s + 1) / 4) % 1) + 1) % 1;
     const knead = rm ? 0 : pulseAt(cycle, 0, 0.7) * (rubbed ? 0.16 : 0.1);
     catPoint(r, out, 0.37 * s, 1.3 + knead, 0.8 - 0.3 * knead);
     return 18;
@@ -76,7 +82,11 @@ export function pawTarget(o) {
     } else {
       catPoint(r, out, 0.38 * s, 0.15 + 0.12 * (1 + s * so.value), 0.82);
     }
-    out.set(mix(REST[side][0], out.x, so.weight), mix(REST[side][1], out.y, so.weight), mix(REST[side][2], out.z, so.weight));
+    out.set(
+      mix(REST[side][0], out.x, so.weight),
+      mix(REST[side][1], out.y, so.weight),
+      mix(REST[side][2], out.z, so.weight),
+    );
     return 20;
   }
   if (so.weight > 0.001 && companionTarget(r, frame, side, s, out)) return rm ? null : 18;
@@ -92,8 +102,14 @@ export function pawTarget(o) {
     out.set(mix(from[0], dest.x, p), mix(from[1], keyY - 0.025, p) + arc, mix(from[2], dest.z, p));
     return null;
   }
-  if (state && state.held && state.target) { out.set(dest.x, keyY - 0.04, dest.z); return 30; }
-  if (state && state.target && since <= T.STRIKE_MS + T.DWELL_MS) { out.set(dest.x, keyY - 0.03, dest.z); return 26; }
+  if (state && state.held && state.target) {
+    out.set(dest.x, keyY - 0.04, dest.z);
+    return 30;
+  }
+  if (state && state.target && since <= T.STRIKE_MS + T.DWELL_MS) {
+    out.set(dest.x, keyY - 0.03, dest.z);
+    return 26;
+  }
   if (state?.mode === 'mouse' && r.mouseGroup) {
     const m = r.mouseGroup.position;
     out.set(m.x, sm.mouseDown ? 0.25 : 0.3, m.z + 0.02);
@@ -121,16 +137,36 @@ function companionTarget(r, frame, side, s, out) {
   const p = so.p;
   let pt = null;
   switch (so.id) {
-    case 'loaf': pt = [0.2 * s, 0.55, 0.4]; break;
-    case 'chestLick': pt = [0.32 * s, 0.13, 0.7]; break;
-    case 'pawShake': if (side === 'L') pt = [-0.55, 0.8 + 0.1 * so.value, 0.82]; break;
-    case 'resettle': pt = [s * (0.24 + 0.06 * Math.sin(Math.PI * p)), 0.11 + 0.08 * Math.max(0, s * Math.sin(2 * Math.PI * p)), 0.76]; break;
-    case 'tailHug': pt = [0.24 * s, 0.48, 0.92]; break;
-    case 'tailWatch': if (side === 'R') pt = [0.85, 0.5, 0.28]; break;
-    case 'reachBack': if (side === 'L') pt = [-0.34, 1 + 0.25 * so.value, 1 + 0.25 * so.value]; break;
-    case 'keyboardRest': pt = [0.67 * s, 0.16, r.KB.z0 + 0.12]; break;
-    case 'bugHunt': if (side === 'L') pt = so.prop ? so.prop.position.map((v, i) => mix([-0.4, 0.8, 0.85][i], v, num(so.swat))) : null; break;
-    default: break;
+    case 'loaf':
+      pt = [0.2 * s, 0.55, 0.4];
+      break;
+    case 'chestLick':
+      pt = [0.32 * s, 0.13, 0.7];
+      break;
+    case 'pawShake':
+      if (side === 'L') pt = [-0.55, 0.8 + 0.1 * so.value, 0.82];
+      break;
+    case 'resettle':
+      pt = [s * (0.24 + 0.06 * Math.sin(Math.PI * p)), 0.11 + 0.08 * Math.max(0, s * Math.sin(2 * Math.PI * p)), 0.76];
+      break;
+    case 'tailHug':
+      pt = [0.24 * s, 0.48, 0.92];
+      break;
+    case 'tailWatch':
+      if (side === 'R') pt = [0.85, 0.5, 0.28];
+      break;
+    case 'reachBack':
+      if (side === 'L') pt = [-0.34, 1 + 0.25 * so.value, 1 + 0.25 * so.value];
+      break;
+    case 'keyboardRest':
+      pt = [0.67 * s, 0.16, r.KB.z0 + 0.12];
+      break;
+    case 'bugHunt':
+      if (side === 'L')
+        pt = so.prop ? so.prop.position.map((v, i) => mix([-0.4, 0.8, 0.85][i], v, num(so.swat))) : null;
+      break;
+    default:
+      break;
   }
   if (!pt) return false;
   catPoint(r, out, pt[0], pt[1], pt[2]);
@@ -138,5 +174,3 @@ function companionTarget(r, frame, side, s, out) {
   out.set(mix(rest[0], out.x, w), mix(rest[1], out.y, w), mix(rest[2], out.z, w));
   return true;
 }
-
-

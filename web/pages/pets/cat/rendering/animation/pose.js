@@ -14,7 +14,26 @@ import { SleepPose } from '../../behavior/sleep-pose.js';
 const SOCIAL = new Set(['yawn', 'washFace', 'knead', 'scratchEar', 'lookAway']);
 const INACTIVE_MOTION = Object.freeze(windowMotion(null));
 const NO_WAKE = Object.freeze(wakeMotion(-1));
-const NEUTRAL = Object.freeze({ id: null, weight: 0, value: 0, p: 0, yawn: 0, wash: 0, squash: 0, shift: 0, lift: 0, roll: 0, headPitch: 0, offset: [0, 0, 0], lids: 0, tongue: 0, tail: 0, prop: null, swat: 0, clock: 0 });
+const NEUTRAL = Object.freeze({
+  id: null,
+  weight: 0,
+  value: 0,
+  p: 0,
+  yawn: 0,
+  wash: 0,
+  squash: 0,
+  shift: 0,
+  lift: 0,
+  roll: 0,
+  headPitch: 0,
+  offset: [0, 0, 0],
+  lids: 0,
+  tongue: 0,
+  tail: 0,
+  prop: null,
+  swat: 0,
+  clock: 0,
+});
 
 function lickSide(act, toy) {
   if (toy) return null;
@@ -34,9 +53,14 @@ export function socialSample(id, elapsed, duration, reduced, sustained) {
   if (companionAction(id)) {
     const c = companionMotion(id, s.p, reduced, s.clock, sustained);
     Object.assign(out, {
-      headPitch: c.weight > 0 ? c.headPitch / c.weight : 0, offset: c.weight > 0 ? c.offset.map((v) => v / c.weight) : [0, 0, 0],
-      squash: c.weight > 0 ? c.squash / c.weight : 0, lids: c.lids, tongue: c.tongue, tail: c.weight > 0 ? c.tail / c.weight : 0,
-      prop: c.prop, swat: c.swat ?? 0,
+      headPitch: c.weight > 0 ? c.headPitch / c.weight : 0,
+      offset: c.weight > 0 ? c.offset.map((v) => v / c.weight) : [0, 0, 0],
+      squash: c.weight > 0 ? c.squash / c.weight : 0,
+      lids: c.lids,
+      tongue: c.tongue,
+      tail: c.weight > 0 ? c.tail / c.weight : 0,
+      prop: c.prop,
+      swat: c.swat ?? 0,
     });
     out.shift = out.offset[0];
     out.lift = out.offset[1];
@@ -58,14 +82,20 @@ export function preparePose(frame) {
   let toy = this.activeToy;
   if (toy) {
     const interrupted = (f.typing && num(sm.lastKey, -Infinity) > this.toyRequestedAt) || sm.mouseDown;
-    if (sm.dragging || f.asleep || interrupted) { this.stopToy(); toy = null; }
+    if (sm.dragging || f.asleep || interrupted) {
+      this.stopToy();
+      toy = null;
+    }
   }
   frame.toyClearance = null;
   if (toy) {
     frame.toyClearance = toy.clearance?.(now - num(this.toyClearanceAt, now)) ?? null;
     if (!frame.toyClearance || frame.toyClearance.ready !== false) {
       const result = toy.update?.(now, frame);
-      if (result && result.done) { this.stopToy(); toy = null; }
+      if (result && result.done) {
+        this.stopToy();
+        toy = null;
+      }
     }
   }
   const toyBody = toy?.bodyPose?.(now) ?? null;
@@ -114,7 +144,10 @@ export function preparePose(frame) {
   if (!dragging) {
     const v = Math.exp(-12 * dt);
     const o = Math.exp(-14 * dt);
-    this.dragVx *= v; this.dragVy *= v; this.dragOffsetX *= o; this.dragOffsetY *= o;
+    this.dragVx *= v;
+    this.dragVy *= v;
+    this.dragOffsetX *= o;
+    this.dragOffsetY *= o;
   }
   const swingGoal = dragging ? clamp(-0.22 * this.dragVx, -0.52, 0.52) : 0;
   const swingAcc = (swingGoal - this.dragSwing) * 145 - this.dragSwingVel * 11.2;
@@ -124,7 +157,9 @@ export function preparePose(frame) {
   const bounceAcc = -205 * this.dragBounce - 13 * this.dragBounceVel;
   this.dragBounceVel += bounceAcc * dt;
   this.dragBounce = clamp(this.dragBounce + this.dragBounceVel * dt, -0.34, 0.34);
-  const shake = dragging ? Math.max(smooth(1.5, 3.6, Math.abs(this.dragVx)), smooth(0.28, 0.5, Math.abs(this.dragSwing))) : 0;
+  const shake = dragging
+    ? Math.max(smooth(1.5, 3.6, Math.abs(this.dragVx)), smooth(0.28, 0.5, Math.abs(this.dragSwing)))
+    : 0;
   this.dragShakeIntensity = followAsym(this.dragShakeIntensity, shake, frame, 12, 6);
   this.tailDragLag = follow(this.tailDragLag, 1.2 * this.dragSwing, frame, 7.5);
   const db = smooth(0, 1, this.dragBlend);
@@ -157,7 +192,9 @@ export function preparePose(frame) {
   const speed = 1 / Math.max(0.4, t);
   this.bellyBlend = followAsym(this.bellyBlend, bellyTarget, frame, speed * 8.5, speed * 10.5);
   if (this.bellyBlend < 0.001) this.bellyBlend = 0;
-  this.stretchBlend = stretching ? follow(this.stretchBlend, social.weight, frame, 5.8) : follow(this.stretchBlend, 0, frame, 12);
+  this.stretchBlend = stretching
+    ? follow(this.stretchBlend, social.weight, frame, 5.8)
+    : follow(this.stretchBlend, 0, frame, 12);
   this.bellyRubBlend = follow(this.bellyRubBlend, f.bellyRub ? 1 : 0, frame, 10);
 
   // 10. derived
@@ -175,20 +212,33 @@ export function preparePose(frame) {
   // 12. desk visibility
   const dragHide = smooth(0, 0.68, this.dragBlend);
   frame.bellyDeskHide = Math.max(
-    smooth(0, 0.42, bellyStage), smooth(0, 0.48, solver.layout),
-    social.id === 'stretch' ? social.weight : 0, wp ? 1 : 0,
+    smooth(0, 0.42, bellyStage),
+    smooth(0, 0.48, solver.layout),
+    social.id === 'stretch' ? social.weight : 0,
+    wp ? 1 : 0,
   );
   frame.deskVis = clamp(1 - Math.max(dragHide, frame.bellyDeskHide), 0, 1);
   frame.deskScale = Math.max(0.001, frame.deskVis);
 
   // 13. stage rectangle
-  frame.stageRect = sm.pointerClient ? this.host.getBoundingClientRect?.() ?? null : null;
+  frame.stageRect = sm.pointerClient ? (this.host.getBoundingClientRect?.() ?? null) : null;
 
   Object.assign(frame, {
-    asleep: Boolean(f.asleep), happy: Boolean(f.happy), bellyRub: Boolean(f.bellyRub), typing: Boolean(f.typing),
-    hover: Boolean(f.hover), looking: Boolean(f.looking), mouseOn: Boolean(f.mouseOn), mousing: Boolean(f.mousing),
-    follow: Boolean(f.follow), angry, tailPoked: Boolean(f.tailPoked), enterNod: Boolean(f.enterNod),
-    postBurstSigh: Boolean(f.postBurstSigh), deskDir: this.DESK_DIR, mousePaw: this.DESK_DIR < 0 ? 'R' : 'L',
+    asleep: Boolean(f.asleep),
+    happy: Boolean(f.happy),
+    bellyRub: Boolean(f.bellyRub),
+    typing: Boolean(f.typing),
+    hover: Boolean(f.hover),
+    looking: Boolean(f.looking),
+    mouseOn: Boolean(f.mouseOn),
+    mousing: Boolean(f.mousing),
+    follow: Boolean(f.follow),
+    angry,
+    tailPoked: Boolean(f.tailPoked),
+    enterNod: Boolean(f.enterNod),
+    postBurstSigh: Boolean(f.postBurstSigh),
+    deskDir: this.DESK_DIR,
+    mousePaw: this.DESK_DIR < 0 ? 'R' : 'L',
     skin: this.activeSkin,
   });
 }

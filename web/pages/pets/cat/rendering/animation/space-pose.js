@@ -29,7 +29,15 @@ export function updateSpaceFoot(frame) {
   const THREE = this.THREE;
   const key = s.key;
   const half = (key.width ?? 7.5 * this.KB.unit) / 2;
-  const target = this.spaceScratch ??= { goal: new THREE.Vector3(), rest: new THREE.Vector3(), a: [0, 0, 0], b: [0, 0, 0], c: [0, 0, 0], p: [0, 0, 0], t: [0, 0, 0] };
+  const target = (this.spaceScratch ??= {
+    goal: new THREE.Vector3(),
+    rest: new THREE.Vector3(),
+    a: [0, 0, 0],
+    b: [0, 0, 0],
+    c: [0, 0, 0],
+    p: [0, 0, 0],
+    t: [0, 0, 0],
+  });
   const kx = key.x + (this.keyboardGroup?.position.x ?? 0);
   target.goal.set(footLandingX(s.side, kx, half), this.KEY_TOP + 0.1, key.z + (this.keyboardGroup?.position.z ?? 0));
   this.cat.worldToLocal(target.goal);
@@ -54,16 +62,29 @@ export function updateSpaceFoot(frame) {
   }
   tube.visible = s.t > 0.12;
   if (!tube.visible) return;
-  const a = target.a; const b = target.b; const c = target.c;
-  a[0] = sign * 0.47; a[1] = 0.4; a[2] = 0.1;
-  b[0] = x; b[1] = y; b[2] = z;
+  const a = target.a;
+  const b = target.b;
+  const c = target.c;
+  a[0] = sign * 0.47;
+  a[1] = 0.4;
+  a[2] = 0.1;
+  b[0] = x;
+  b[1] = y;
+  b[2] = z;
   c[0] = a[0] + 0.42 * (b[0] - a[0]) + sign * 0.12;
   c[1] = Math.max(a[1], b[1]) + 0.14;
   c[2] = a[2] + 0.42 * (b[2] - a[2]) + 0.03;
-  const p = target.p; const tan = target.t;
+  const p = target.p;
+  const tan = target.t;
   this.spaceLegPath ??= {
-    point: (t) => { for (let i = 0; i < 3; i += 1) p[i] = (1 - t) ** 2 * a[i] + 2 * (1 - t) * t * c[i] + t * t * b[i]; return p; },
-    tangent: (t) => { for (let i = 0; i < 3; i += 1) tan[i] = 2 * (1 - t) * (c[i] - a[i]) + 2 * t * (b[i] - c[i]); return tan; },
+    point: (t) => {
+      for (let i = 0; i < 3; i += 1) p[i] = (1 - t) ** 2 * a[i] + 2 * (1 - t) * t * c[i] + t * t * b[i];
+      return p;
+    },
+    tangent: (t) => {
+      for (let i = 0; i < 3; i += 1) tan[i] = 2 * (1 - t) * (c[i] - a[i]) + 2 * t * (b[i] - c[i]);
+      return tan;
+    },
   };
   this.updateTubeSurface(tube, this.spaceLegPath, (t) => 0.16 * (1 - 0.36 * t), [1, 0, 0]);
 }

@@ -7,8 +7,19 @@ import { follow, num } from './follow.js';
 import { createTailDynamics } from '../cat-tail.js';
 import { spaceSample } from './space-pose.js';
 
-const TAP_KEYS = [[0, 0], [0.3, 1], [0.48, 1], [1, 0]];
-const SLAM_KEYS = [[0, 0], [0.24, 0], [0.38, 1], [0.72, 1], [1, 0]];
+const TAP_KEYS = [
+  [0, 0],
+  [0.3, 1],
+  [0.48, 1],
+  [1, 0],
+];
+const SLAM_KEYS = [
+  [0, 0],
+  [0.24, 0],
+  [0.38, 1],
+  [0.72, 1],
+  [1, 0],
+];
 
 // Tail act progress 0..1, or null when no act plays.
 export function tailActProgress(sm, now, reduced) {
@@ -31,7 +42,7 @@ export function updateTail(frame) {
   const progress = tailActProgress(sm, now, rm);
   const upright = 1 - flop;
   // 3.
-  const d = this.tailDynamics ??= createTailDynamics();
+  const d = (this.tailDynamics ??= createTailDynamics());
   const walking = wm.walk > 0;
   d.drag = frame.db;
   d.dragLag = this.tailDragLag * this.DESK_DIR;
@@ -40,28 +51,55 @@ export function updateTail(frame) {
   d.stretch = frame.stretchAmt;
   d.flop = flop;
   d.fluff = this.tailFluffBlend * upright;
-  d.sweep = 0; d.flick = 0; d.poke = 0; d.tap = 0; d.slam = false; d.slamHeavy = 0; d.windUp = 0;
+  d.sweep = 0;
+  d.flick = 0;
+  d.poke = 0;
+  d.tap = 0;
+  d.slam = false;
+  d.slamHeavy = 0;
+  d.windUp = 0;
   const twitch = walking ? 0 : num(wm.tailTwitch);
-  if (twitch > 0.005 && !rm) { d.flick = 0.48 * twitch; d.flickPhase = 0.022 * now; }
+  if (twitch > 0.005 && !rm) {
+    d.flick = 0.48 * twitch;
+    d.flickPhase = 0.022 * now;
+  }
   // 4. acts
   if (progress !== null) {
     const env = pulseAt(progress, 0, 1) * upright;
     const act = sm.tailAct;
-    if (act === 'sweep') { d.sweep = env; d.sweepPhase = 8 * progress; }
-    else if (act === 'flick') { d.flick = env; d.flickPhase = progress * (frame.angryPose > 0.1 ? 8 : 24); }
-    else if (act === 'poke_fluff') { d.poke = env; d.pokePhase = 18 * progress; }
-    else if (act === 'tap_key' || act === 'slam_key') {
+    if (act === 'sweep') {
+      d.sweep = env;
+      d.sweepPhase = 8 * progress;
+    } else if (act === 'flick') {
+      d.flick = env;
+      d.flickPhase = progress * (frame.angryPose > 0.1 ? 8 : 24);
+    } else if (act === 'poke_fluff') {
+      d.poke = env;
+      d.pokePhase = 18 * progress;
+    } else if (act === 'tap_key' || act === 'slam_key') {
       const slam = act === 'slam_key';
       d.slam = slam;
       d.tap = sampleTrack(progress, slam ? SLAM_KEYS : TAP_KEYS) * upright;
-      if (slam) { d.slamHeavy = upright; d.windUp = pulseAt(progress, 0, 0.38) * upright; }
+      if (slam) {
+        d.slamHeavy = upright;
+        d.windUp = pulseAt(progress, 0, 0.38) * upright;
+      }
       const tapCode = sm.tailTapKey?.code ?? sm.tailTapKey;
       const key = tapCode ? this.keyMap?.get(tapCode) : null;
       if (key) {
         const board = this.keyboardGroup?.position ?? { x: 0, z: 0 };
-        d.tx = (key.x + board.x) * this.DESK_DIR; d.ty = this.KEY_TOP + 0.05; d.tz = key.z + board.z;
-      } else if (slam) { d.tx = 1.48; d.ty = 0.18; d.tz = 0.28; }
-      else { d.tx = 0.85; d.ty = 0.18; d.tz = this.KB.z0 + 0.4; }
+        d.tx = (key.x + board.x) * this.DESK_DIR;
+        d.ty = this.KEY_TOP + 0.05;
+        d.tz = key.z + board.z;
+      } else if (slam) {
+        d.tx = 1.48;
+        d.ty = 0.18;
+        d.tz = 0.28;
+      } else {
+        d.tx = 0.85;
+        d.ty = 0.18;
+        d.tz = this.KB.z0 + 0.4;
+      }
     }
   }
   // the space bar pressed with the tail
@@ -70,7 +108,9 @@ export function updateTail(frame) {
   if (space && space.mode === 'tail') {
     const board = this.keyboardGroup?.position ?? { x: 0, z: 0 };
     d.tap = Math.max(d.tap, space.t * upright);
-    d.tx = (space.key.x + board.x) * this.DESK_DIR; d.ty = this.KEY_TOP + 0.05; d.tz = space.key.z + board.z;
+    d.tx = (space.key.x + board.x) * this.DESK_DIR;
+    d.ty = this.KEY_TOP + 0.05;
+    d.tz = space.key.z + board.z;
   }
   if (sm.tailPokeUntil > now && !rm && progress === null) {
     d.poke = Math.max(d.poke, 0.6 * Math.min(1, (sm.tailPokeUntil - now) / 300));
@@ -78,7 +118,7 @@ export function updateTail(frame) {
   }
   // 5. lying-down tail
   const rubbed = frame.bellyRub;
-  const cycle = ((now / (rubbed ? 1100 : 1650)) % 1 + 1) % 1;
+  const cycle = (((now / (rubbed ? 1100 : 1650)) % 1) + 1) % 1;
   d.wagZ = rm ? 0 : 0.13 * frame.bellyStage * Math.cos(now / 470);
   d.tapLift = rm ? 0 : 0.48 * frame.bellyStage * pulseAt(cycle, 0.04, 0.44);
   d.slamWind = rm ? 0 : frame.bellyStage * pulseAt(cycle, 0, 0.25);
@@ -90,9 +130,24 @@ export function updateTail(frame) {
   d.demo = this.tailDemo && !rm ? this.tailDemo : null;
   const so = frame.social;
   d.hug = so.id === 'tailHug' ? so.weight : 0;
-  if (so.id !== 'tailHug' && so.tail > 0 && !rm) { d.sweep = Math.max(d.sweep, so.tail * so.weight); d.sweepPhase = 4 * Math.PI * so.clock; }
-  d.any = d.drag > 0.001 || d.climb > 0.001 || d.stretch > 0.001 || d.flop > 0.001 || d.fluff > 0.001 || d.sweep > 0
-    || d.flick > 0 || d.poke > 0 || d.tap > 0 || d.windUp > 0 || d.sleepFloor > 0.001 || d.hug > 0.001 || d.demo !== null;
+  if (so.id !== 'tailHug' && so.tail > 0 && !rm) {
+    d.sweep = Math.max(d.sweep, so.tail * so.weight);
+    d.sweepPhase = 4 * Math.PI * so.clock;
+  }
+  d.any =
+    d.drag > 0.001 ||
+    d.climb > 0.001 ||
+    d.stretch > 0.001 ||
+    d.flop > 0.001 ||
+    d.fluff > 0.001 ||
+    d.sweep > 0 ||
+    d.flick > 0 ||
+    d.poke > 0 ||
+    d.tap > 0 ||
+    d.windUp > 0 ||
+    d.sleepFloor > 0.001 ||
+    d.hug > 0.001 ||
+    d.demo !== null;
   frame.tailDyn = d;
 
   // 6. resting roll
@@ -102,7 +157,12 @@ export function updateTail(frame) {
     const pleased = 0.12 * this.happyBlend * Math.sin(now / 300);
     const warning = sm.tailAct ? 0 : 0.25 * frame.angryPose * pulseAt((frame.angryElapsed % 2400) / 2400, 0.15, 0.45);
     const wiggle = frame.typing ? 0.025 * Math.sin(now / 190) : 0;
-    roll = this.DESK_DIR * upright * (1 - frame.db) * (1 - this.tailDown) * (resting * (1 - frame.angryPose) + pleased + warning + wiggle);
+    roll =
+      this.DESK_DIR *
+      upright *
+      (1 - frame.db) *
+      (1 - this.tailDown) *
+      (resting * (1 - frame.angryPose) + pleased + warning + wiggle);
     if (d.slam && this.tailShapes?.slamSwayDamp) roll *= 1 - Math.min(1, this.tailShapes.slamSwayDamp(d.windUp, d.tap));
   }
   if (walking) {

@@ -65,15 +65,25 @@ export function stripParts(items) {
   const salary = list.find((i) => i && i.kind === 'salary') || null;
   const payday = list.find((i) => i && i.kind === 'payday') || null;
   return {
-    task: task ? { icon: normalizeTaskIcon(task.icon), title: String(task.title ?? ''), countdown: String(task.countdown ?? '') } : null,
-    salary: salary ? { text: String(salary.text ?? ''), ruled: Boolean(task), live: salary.hideSalaryAmount !== true, item: salary } : null,
-    payday: payday ? { text: String((task || salary ? payday.compactText : payday.text) ?? ''), ruled: Boolean(task || salary) } : null,
+    task: task
+      ? { icon: normalizeTaskIcon(task.icon), title: String(task.title ?? ''), countdown: String(task.countdown ?? '') }
+      : null,
+    salary: salary
+      ? { text: String(salary.text ?? ''), ruled: Boolean(task), live: salary.hideSalaryAmount !== true, item: salary }
+      : null,
+    payday: payday
+      ? { text: String((task || salary ? payday.compactText : payday.text) ?? ''), ruled: Boolean(task || salary) }
+      : null,
   };
 }
 
 function createUi(doc, layer) {
   installStyle(doc);
-  const span = (className) => { const s = doc.createElement('span'); s.className = className; return s; };
+  const span = (className) => {
+    const s = doc.createElement('span');
+    s.className = className;
+    return s;
+  };
   const root = doc.createElement('div');
   root.className = 'cat-task-overlay';
   root.setAttribute('aria-hidden', 'true');
@@ -92,7 +102,23 @@ function createUi(doc, layer) {
   strip.append(icon, label, countdown, salary, payday);
   root.append(alert, strip);
   layer.appendChild(root);
-  return { root, alert, alertIcon, alertText, strip, icon, label, countdown, salary, payday, payload: undefined, alertKey: null, iconKey: null, liveSalary: null, tickAt: -Infinity };
+  return {
+    root,
+    alert,
+    alertIcon,
+    alertText,
+    strip,
+    icon,
+    label,
+    countdown,
+    salary,
+    payday,
+    payload: undefined,
+    alertKey: null,
+    iconKey: null,
+    liveSalary: null,
+    tickAt: -Infinity,
+  };
 }
 
 function fill(ui, doc, alert, items) {
@@ -144,7 +170,8 @@ export function signMask(paws, place, width) {
   const radius = Math.max(1, Math.min(21, (0.15 * Math.abs(paws.right.x - paws.left.x)) / scale));
   const height = 0.58 * radius;
   const at = (x) => Math.round(((x - left) / scale) * 10) / 10;
-  const hole = (x) => `radial-gradient(${radius.toFixed(1)}px ${height.toFixed(1)}px at ${at(x)}px 0px, transparent 98%, #000 100%)`;
+  const hole = (x) =>
+    `radial-gradient(${radius.toFixed(1)}px ${height.toFixed(1)}px at ${at(x)}px 0px, transparent 98%, #000 100%)`;
   return `${hole(paws.left.x)}, ${hole(paws.right.x)}`;
 }
 
@@ -153,7 +180,8 @@ export function updateTaskOverlay(frame) {
   const layer = this.chipLayer;
   if (!layer) return;
   const payload = this.taskOverlay;
-  const alert = payload && payload.alert && typeof payload.alert.text === 'string' && payload.alert.text ? payload.alert : null;
+  const alert =
+    payload && payload.alert && typeof payload.alert.text === 'string' && payload.alert.text ? payload.alert : null;
   const items = payload && payload.showOverlay === true && Array.isArray(payload.items) ? payload.items : [];
   let ui = this.taskOverlayUi;
   if (!alert && !items.length) {
@@ -177,14 +205,17 @@ export function updateTaskOverlay(frame) {
   }
 
   const { w, h } = frame;
-  const p = this.taskScratch ??= new this.THREE.Vector3();
+  const p = (this.taskScratch ??= new this.THREE.Vector3());
   const holding = Boolean(alert && frame.holdingSign && this.vPaws);
   let paws = null;
   if (holding) {
     // The sign rests on the two front feet.
     const l = this.vPaws.L.pos;
     const r = this.vPaws.R.pos;
-    const project = (x, y, z) => { p.set(x, y, z).project(this.camera); return { x: ((p.x + 1) / 2) * w, y: ((1 - p.y) / 2) * h }; };
+    const project = (x, y, z) => {
+      p.set(x, y, z).project(this.camera);
+      return { x: ((p.x + 1) / 2) * w, y: ((1 - p.y) / 2) * h };
+    };
     paws = { left: project(l[0], l[1], l[2]), right: project(r[0], r[1], r[2]) };
     p.set((l[0] + r[0]) / 2, (l[1] + r[1]) / 2 + 0.015, (l[2] + r[2]) / 2);
   } else {
@@ -195,7 +226,14 @@ export function updateTaskOverlay(frame) {
   const anchor = { x: ((p.x + 1) / 2) * w, y: ((1 - p.y) / 2) * h };
   const bubble = Boolean(this.lifeBubble && this.lifeBubble.isConnected !== false && !this.lifeBubble.hidden);
   const place = taskOverlayLayout({
-    w, h, zoom: this.camera.zoom || 1, width: ui.root.offsetWidth, height: ui.root.offsetHeight, anchor, alert: Boolean(alert), bubble,
+    w,
+    h,
+    zoom: this.camera.zoom || 1,
+    width: ui.root.offsetWidth,
+    height: ui.root.offsetHeight,
+    anchor,
+    alert: Boolean(alert),
+    bubble,
   });
   // Measured at the layer's origin, so the element keeps its natural width.
   ui.root.style.transform = `translate(${place.x}px, ${place.y}px) translate(-50%, -100%) scale(${place.scale})`;

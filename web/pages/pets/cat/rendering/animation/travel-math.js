@@ -10,10 +10,35 @@ export const LEAD_MS = 100;
 // Fields of a native-travel packet taken from the action sampled at the
 // extrapolated time.
 export const RESAMPLED = Object.freeze([
-  'elapsed', 'progress', 'speed', 'size', 'depth', 'roll', 'rollPose', 'rollCurl', 'rollCrouch', 'rollRub',
-  'leap', 'pounce', 'pounceCrouch', 'pouncePitch', 'impact', 'dizzy', 'dizzyPhase', 'birdFlap', 'poopSit',
-  'poopEffort', 'poopBreath', 'poopSway', 'poopBury', 'poopTurn', 'poopApproach', 'poopInspect', 'poopSniff',
-  'poopAmount', 'poopOpacity',
+  'elapsed',
+  'progress',
+  'speed',
+  'size',
+  'depth',
+  'roll',
+  'rollPose',
+  'rollCurl',
+  'rollCrouch',
+  'rollRub',
+  'leap',
+  'pounce',
+  'pounceCrouch',
+  'pouncePitch',
+  'impact',
+  'dizzy',
+  'dizzyPhase',
+  'birdFlap',
+  'poopSit',
+  'poopEffort',
+  'poopBreath',
+  'poopSway',
+  'poopBury',
+  'poopTurn',
+  'poopApproach',
+  'poopInspect',
+  'poopSniff',
+  'poopAmount',
+  'poopOpacity',
 ]);
 
 // Actions whose heading is the packet's yaw as it stands: the route already
@@ -37,7 +62,7 @@ export function packetLead(receivedAt, now) {
 // (the desktop adventures' own motion by default).
 export function extrapolatePacket(packet, now, sample = sampleDesktopAdventure) {
   if (!packet || typeof packet !== 'object') return packet;
-  const arrival = packet.arrival ??= { progress: packet.progress, elapsed: packet.elapsed };
+  const arrival = (packet.arrival ??= { progress: packet.progress, elapsed: packet.elapsed });
   const lead = packetLead(packet.receivedAt, now);
   if ((PROGRESS_LEAD.has(packet.adventure) || packet.routeSeed != null) && finite(arrival.progress)) {
     packet.progress = arrival.progress + (lead / 1000) * (finite(packet.progressRate) ? packet.progressRate : 0);
@@ -83,7 +108,12 @@ export function travelPlacement(packet, reduced = false) {
   return {
     x: (native ? 0 : 0.8 * (finite(p.travelX) ? p.travelX : 0)) + Math.cos(yaw) * sideways,
     y: 0.9 + (finite(p.leap) ? p.leap : 0),
-    z: (finite(p.depth) ? p.depth : 0) + (native ? 0 : 0.6 * (finite(p.travelY) ? p.travelY : 0)) - Math.sin(yaw) * sideways,
-    roll, size, yaw,
+    z:
+      (finite(p.depth) ? p.depth : 0) +
+      (native ? 0 : 0.6 * (finite(p.travelY) ? p.travelY : 0)) -
+      Math.sin(yaw) * sideways,
+    roll,
+    size,
+    yaw,
   };
 }
