@@ -222,7 +222,28 @@ export function launch({ display, profile, args = [], env = {}, cdpPort, app = A
     proc.stderr += d;
   });
   proc.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  // An end nobody asked for (a crash, an abort) is told on the test's
+  // output with the app's last words; every run's output is kept under the
+  // build folder.
+  proc.exited.then(({ code, signal }) => {
+    keepLog(proc);
+    if (!proc.stopping && (signal || code)) {
+      console.error(
+        `FernWick (pid ${child.pid}) ended by itself (${signal ?? code}); its last output:\n${proc.stderr.slice(-4000)}`,
+      );
+    }
+  });
   return proc;
+}
+
+export const LOGS = path.join(BUILD, 'e2e-logs');
+
+function keepLog(proc) {
+  try {
+    fs.mkdirSync(LOGS, { recursive: true });
+    const name = `${path.basename(process.argv[1] || 'test', '.test.mjs')}-${proc.child.pid}.log`;
+    fs.writeFileSync(path.join(LOGS, name), `${proc.stdout}\n--- stderr ---\n${proc.stderr}`);
+  } catch {}
 }
 
 export class App {
@@ -344,6 +365,7 @@ export class App {
 
   async stop() {
     await this.closeClients();
+    this.proc.stopping = true;
     await stopProcess(this.proc.child);
     if (this.ownDisplay) await this.ownDisplay.stop();
     if (!this.keepProfile) this.profile.remove();
