@@ -101,7 +101,24 @@ const onDisplay = (display, tool, args) =>
 // compositing manager (xcompmgr: translucent windows show what is behind
 // them, as on a desktop) and a tray host (trayer, a small panel at the top
 // right that reserves no room).
-export async function startDisplay({ width = 1920, height = 1080, compositor = false, tray = false } = {}) {
+export async function startDisplay(options = {}) {
+  // A window manager that does not come up (seen once on a loaded machine)
+  // gets one more try on a new server before the test gives up.
+  try {
+    return await startDisplayOnce(options);
+  } catch (error) {
+    if (!/waiting for openbox/.test(error.message)) throw error;
+    console.error(
+      `[harness] ${error.message}; the load is ${os
+        .loadavg()
+        .map((l) => l.toFixed(1))
+        .join(' ')}; trying a new display`,
+    );
+    return startDisplayOnce(options);
+  }
+}
+
+async function startDisplayOnce({ width = 1920, height = 1080, compositor = false, tray = false } = {}) {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
@@ -115,7 +132,19 @@ export async function startDisplay({ width = 1920, height = 1080, compositor = f
     xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
   });
   const display = `:${number}`;
-  const wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+  const wm = spawn('openbox', ['--sm-disable'], {
+    env: { ...process.env, DISPLAY: display },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let wmOutput = '';
+  wm.stderr.setEncoding('utf8');
+  wm.stderr.on('data', (d) => {
+    wmOutput = (wmOutput + d).slice(-2000);
+  });
+  const wmEnded = () =>
+    wm.exitCode !== null || wm.signalCode !== null
+      ? ` (openbox ended: ${wm.exitCode ?? wm.signalCode}) ${wmOutput}`
+      : '';
   // openbox is up once it owns the root's _NET_SUPPORTING_WM_CHECK; a
   // generous bound, since on a busy machine that can take more than 10 s.
   const helpers = [];
@@ -155,6 +184,7 @@ export async function startDisplay({ width = 1920, height = 1080, compositor = f
       });
     }
   } catch (error) {
+    error.message += wmEnded();
     // Left running, the servers would keep the test file from ending.
     for (const helper of helpers) await stopProcess(helper);
     await stopProcess(wm);
@@ -228,9 +258,14 @@ export function launch({ display, profile, args = [], env = {}, cdpPort, app = A
   proc.exited.then(({ code, signal }) => {
     keepLog(proc);
     if (!proc.stopping && (signal || code)) {
-      console.error(
-        `FernWick (pid ${child.pid}) ended by itself (${signal ?? code}); its last output:\n${proc.stderr.slice(-4000)}`,
-      );
+      const told = `FernWick (pid ${child.pid}) ended by itself (${signal ?? code}) in ${path.basename(process.argv[1] || '')}; its last output:\n${proc.stderr.slice(-4000)}`;
+      console.error(told);
+      // Gathered for the end of the test run, where a reader of the last
+      // lines finds them.
+      try {
+        fs.mkdirSync(path.join(BUILD, 'reports'), { recursive: true });
+        fs.appendFileSync(path.join(BUILD, 'reports', 'e2e-unexpected-ends.log'), `${told.slice(-1500)}\n\n`);
+      } catch {}
     }
   });
   return proc;
@@ -293,6 +328,11 @@ export class App {
   }
 
   async client(label, { timeout = 30000 } = {}) {
+    // A page already connected under this label is asked directly: each
+    // listing is answered by the app's UI thread, which a busy machine can
+    // keep from answering for a long while.
+    const known = [...this.clients.values()].filter((entry) => entry.label === label);
+    if (known.length === 1) return known[0].client;
     const found = await until(
       `the window ${label}`,
       async () => (await this.windows()).find((w) => w.label === label),
