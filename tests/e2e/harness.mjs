@@ -97,14 +97,22 @@ const onDisplay = (display, tool, args) =>
     );
   });
 
+// The file in which an Xvfb of ours keeps its screen (its -fbdir), by display.
+const screenFiles = new Map();
+
 // An X server of our own with a window manager; on request also a
 // compositing manager (xcompmgr: translucent windows show what is behind
 // them, as on a desktop) and a tray host (trayer, a small panel at the top
-// right that reserves no room).
+// right that reserves no room). The server keeps its screen in a file, which
+// grabScreen reads.
 export async function startDisplay({ width = 1920, height = 1080, compositor = false, tray = false } = {}) {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-  });
+  const fbdir = fs.mkdtempSync(path.join(os.tmpdir(), 'fernwick-screen-'));
+  const xvfb = spawn(
+    'Xvfb',
+    ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-fbdir', fbdir, '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
+  );
+  xvfb.on('exit', () => fs.rmSync(fbdir, { recursive: true, force: true }));
   let text = '';
   xvfb.stdio[3].setEncoding('utf8');
   const number = await new Promise((resolve, reject) => {
@@ -115,6 +123,7 @@ export async function startDisplay({ width = 1920, height = 1080, compositor = f
     xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
   });
   const display = `:${number}`;
+  screenFiles.set(display, path.join(fbdir, 'Xvfb_screen0'));
   const wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
   // openbox is up once it owns the root's _NET_SUPPORTING_WM_CHECK; a
   // generous bound, since on a busy machine that can take more than 10 s.
@@ -159,6 +168,7 @@ export async function startDisplay({ width = 1920, height = 1080, compositor = f
     for (const helper of helpers) await stopProcess(helper);
     await stopProcess(wm);
     await stopProcess(xvfb);
+    screenFiles.delete(display);
     throw error;
   }
   return {
@@ -167,6 +177,7 @@ export async function startDisplay({ width = 1920, height = 1080, compositor = f
       for (const helper of helpers) await stopProcess(helper);
       await stopProcess(wm);
       await stopProcess(xvfb);
+      screenFiles.delete(display);
     },
   };
 }
@@ -458,6 +469,9 @@ export async function startRunScript({ profile = makeProfile(), env = {} } = {})
     };
     check();
   });
+  // The script names the file in which its X server keeps the screen.
+  const screenFile = (/cp (\S+\/Xvfb_screen0) /.exec(proc.stderr) || [])[1];
+  if (screenFile) screenFiles.set(display, screenFile);
   const app = new App({ display, profile, proc, ownDisplay: null, keepProfile: true });
   app.stop = async () => {
     await app.closeClients();
@@ -478,6 +492,10 @@ export async function startRunScript({ profile = makeProfile(), env = {} } = {})
     try {
       process.kill(-child.pid, 'SIGKILL');
     } catch {}
+    if (screenFile) {
+      screenFiles.delete(display);
+      fs.rmSync(path.dirname(screenFile), { recursive: true, force: true });
+    }
     profile.remove();
   };
   try {
@@ -494,17 +512,24 @@ export async function startRunScript({ profile = makeProfile(), env = {} } = {})
   return app;
 }
 
-// The screen as the X server shows it (xwd of the root window): width,
-// height and the RGB of a point.
+// The screen as the X server shows it: width, height and the RGB of a point.
+// Read from the file in which our Xvfb keeps its screen, which holds what the
+// compositor drew. A grab of the root window (xwd -root) is not that: where
+// a translucent window lies it gives the window's own pixels, so the pet's
+// empty area reads black over any window behind it; it is used only for a
+// display we did not start.
 export async function grabScreen(display) {
-  const data = await new Promise((resolve, reject) =>
-    execFile(
-      'xwd',
-      ['-root', '-silent'],
-      { env: { ...process.env, DISPLAY: display }, encoding: 'buffer', maxBuffer: 64 * 1024 * 1024 },
-      (error, stdout) => (error ? reject(error) : resolve(stdout)),
-    ),
-  );
+  const kept = screenFiles.get(display);
+  const data = kept
+    ? fs.readFileSync(kept)
+    : await new Promise((resolve, reject) =>
+        execFile(
+          'xwd',
+          ['-root', '-silent'],
+          { env: { ...process.env, DISPLAY: display }, encoding: 'buffer', maxBuffer: 64 * 1024 * 1024 },
+          (error, stdout) => (error ? reject(error) : resolve(stdout)),
+        ),
+      );
   const field = (i) => data.readUInt32BE(i * 4);
   const headerSize = field(0),
     width = field(4),
