@@ -106,7 +106,10 @@ const screenFiles = new Map();
 // right that reserves no room). The server keeps its screen in a file, which
 // grabScreen reads.
 export async function startDisplay({ width = 1920, height = 1080, compositor = false, tray = false } = {}) {
-  const fbdir = fs.mkdtempSync(path.join(os.tmpdir(), 'fernwick-screen-'));
+  // In memory where there is a memory file system: the server writes the file
+  // on every paint.
+  const memory = fs.existsSync('/dev/shm') ? '/dev/shm' : os.tmpdir();
+  const fbdir = fs.mkdtempSync(path.join(memory, 'fernwick-screen-'));
   const xvfb = spawn(
     'Xvfb',
     ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-fbdir', fbdir, '-nolisten', 'tcp'],
