@@ -4,6 +4,8 @@
 // Renderer methods (`this` is the cat renderer).
 
 import { extrapolatePacket, nextHeading, stepBlend, travelPlacement } from './travel-math.js';
+import { placeBird, placePellets, prepareAdventureProps } from './adventure-props.js';
+import { hideApproachEffects, updateApproachEffects } from './approach-effects.js';
 
 const BLEND_EPSILON = 0.00001;
 
@@ -33,6 +35,9 @@ export function prepareDesktopAdventure(now) {
   const wp = this.windowPose;
   const desktop = Boolean(wp?.desktop);
   if (desktop) extrapolatePacket(wp, now);
+  // the bird, the pellets and the impact effects show only from the travel step
+  prepareAdventureProps(this);
+  hideApproachEffects(this);
 
   // camera
   const adventure = stepBlend(this.adventureViewBlend, desktop ? 1 : 0, dt, 8);
@@ -107,5 +112,9 @@ export function finishDesktopAdventure(frame) {
     shadow.scale.set(rolling ? 1.05 : 0.65, 1.25, 1);
     shadow.material.opacity = 0.3 / (1 + 1.8 * leap);
   }
+  // the action's props
+  if (wp.adventure === 'desktopBird') placeBird(this, place);
+  if (wp.adventure === 'desktopPoop' && Number(wp.poopAmount) > 0) placePellets(this);
+  updateApproachEffects(this);
   frame.travel = place;
 }

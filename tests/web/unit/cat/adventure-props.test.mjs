@@ -1,0 +1,145 @@
+// The props of the desktop actions on the posed cat, on the rig's injected
+// clock: the bird flying ahead of the chasing cat, the impact ring and the
+// stars circling the dizzy head, and the litter pellets dropping behind the
+// rump one after another onto the floor.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import * as THREE from 'three';
+
+import { makeRig, allFinite } from './support/rig.mjs';
+import { sampleDesktopAdventure } from '../../../../web/pages/pets/cat/behavior/adventure-motion.js';
+import {
+  POOP_PIECES,
+  pelletDrop,
+  pelletPoint,
+  restHeight,
+} from '../../../../web/pages/pets/cat/rendering/animation/poop-props.js';
+
+// The action's packet at `elapsed` ms, as the page receives it.
+function play(rig, id, elapsed, extra = {}) {
+  rig.r.windowPose = {
+    ...sampleDesktopAdventure(id, elapsed),
+    receivedAt: rig.now(),
+    startedAt: 5000,
+    ...extra,
+  };
+  return rig.step(16);
+}
+
+test('the bird flies ahead of the chasing cat along its heading, flapping', () => {
+  const rig = makeRig();
+  const { r } = rig;
+  const seen = [];
+  for (let e = 0; e < 3000; e += 100) {
+    play(rig, 'desktopBird', e);
+    const bird = r.scene.getObjectByName('desktop-bird');
+    assert.ok(bird && bird.visible, `bird at ${e}`);
+    const yaw = r.windowPose.renderYaw;
+    const ahead = Math.sin(yaw) * bird.position.x + Math.cos(yaw) * bird.position.z;
+    assert.ok(ahead > 1.5 && ahead < 2.6, `ahead ${ahead} at ${e}`);
+    assert.ok(bird.position.y > 1.6 && bird.position.y < 2.4, `height ${bird.position.y}`);
+    seen.push(bird.children.find((c) => c.isGroup).rotation.x);
+  }
+  assert.ok(Math.max(...seen) - Math.min(...seen) > 0.5, 'the wings beat');
+  // Another action puts the bird away.
+  play(rig, 'desktopWander', 1000);
+  assert.equal(r.scene.getObjectByName('desktop-bird').visible, false);
+  assert.deepEqual(allFinite(r), []);
+});
+
+test('bumping into the screen: a ring flashes in front of the face, then three stars circle the dizzy head', () => {
+  const rig = makeRig();
+  const { r } = rig;
+  const d = 8000;
+  let burst = 0;
+  let starFrames = 0;
+  for (let e = 0.6 * d; e < 0.99 * d; e += 16) {
+    play(rig, 'desktopApproach', e);
+    const ring = r.scene.getObjectByName('impact-burst');
+    const stars = [0, 1, 2].map((i) => r.scene.getObjectByName(`impact-star-${i}`));
+    if (ring?.visible) {
+      burst += 1;
+      const head = r.head.getWorldPosition(new THREE.Vector3());
+      const toCamera = r.camera.position.clone().sub(head).normalize();
+      assert.ok(ring.position.clone().sub(head).dot(toCamera) > 0.9, 'in front of the face');
+    }
+    if (stars[0]?.visible) {
+      starFrames += 1;
+      const head = r.head.getWorldPosition(new THREE.Vector3());
+      for (const star of stars) {
+        assert.ok(star.visible);
+        const up = star.position.y - head.y;
+        assert.ok(up > 0.8 && up < 1.1, `star ${up} above the head`);
+        assert.ok(star.material.opacity > 0 && star.material.opacity <= 1);
+      }
+      // Three stars spread around the head, not stacked.
+      assert.ok(stars[0].position.distanceTo(stars[1].position) > 0.3);
+    }
+  }
+  assert.ok(burst > 0, 'the impact ring showed');
+  assert.ok(starFrames > 10, `stars on ${starFrames} frames`);
+  play(rig, 'desktopApproach', 0.1 * d);
+  assert.equal(r.scene.getObjectByName('impact-star-0').visible, false, 'no stars before the bump');
+  assert.equal(r.scene.getObjectByName('impact-burst').visible, false);
+});
+
+test('pellet drops: one a second from 2.2 s, falling over 480 ms, never rising again', () => {
+  for (const [i, elapsed, last, reduced, fall, visible] of [
+    [0, 2100, -Infinity, false, 0, false],
+    [0, 2200, -Infinity, false, 0, true],
+    [0, 2440, -Infinity, false, 0.5, true],
+    [1, 3200, -Infinity, false, 0, true],
+    [3, 5680, -Infinity, false, 1, true],
+    [0, 2300, 400, false, 400 / 480, true], // the clock went back: the pellet stays where it fell
+    [2, 4300, -Infinity, true, 1, true],
+  ]) {
+    const d = pelletDrop(i, elapsed, last, reduced);
+    assert.ok(Math.abs(d.fall - fall) < 1e-9 && d.visible === visible, `${i}@${elapsed}: ${JSON.stringify(d)}`);
+  }
+  // The long pieces are flat underneath and grooved; every point is finite.
+  for (let i = 0; i < 4; i += 1) {
+    const bottom = pelletPoint(i, 0, -1, 0);
+    assert.ok(bottom[1] >= -0.83 - 1e-12, `piece ${i} underside ${bottom[1]}`);
+  }
+  const plain = pelletPoint(0, 1, 0, -0.1);
+  const groove = pelletPoint(0, 1, 0, -0.36);
+  assert.ok(groove[0] < plain[0] * 0.95, 'a groove narrows the long piece');
+});
+
+test('the litter pellets drop behind the rump onto the floor; a clock correction keeps them, a new run starts afresh', () => {
+  const rig = makeRig();
+  const { r } = rig;
+  const counts = [];
+  for (let e = 0; e <= 6000; e += 50) {
+    play(rig, 'desktopPoop', e, { poopRunId: 1 });
+    const group = r.scene.getObjectByName('litter-pellets');
+    counts.push(group?.visible ? group.children.filter((c) => c.visible && c.name).length : 0);
+  }
+  assert.equal(counts[Math.round(2000 / 50)], 0, 'nothing before 2.2 s');
+  assert.equal(counts[Math.round(2400 / 50)], 1);
+  assert.equal(counts[Math.round(4400 / 50)], 3);
+  assert.equal(counts[counts.length - 1], 4);
+  // Landed: each piece rests on the floor at its rest height, behind the cat, its shadow on the floor.
+  const rear = new THREE.Vector3(0, 0, -1).transformDirection(r.cat.matrixWorld);
+  const hip = r.cat.localToWorld(new THREE.Vector3(0, 0.78, 0));
+  POOP_PIECES.forEach(([, ry], i) => {
+    const piece = r.scene.getObjectByName(`litter-pellet-${i}`);
+    assert.ok(Math.abs(piece.position.y - restHeight(ry)) < 1e-9, `piece ${i} at ${piece.position.y}`);
+    assert.ok(piece.position.clone().sub(hip).dot(rear) > 1, `piece ${i} behind the rump`);
+  });
+  const first = r.scene.getObjectByName('litter-pellet-0').position.clone();
+  // The same run with its clock set back a little: the pile stays.
+  play(rig, 'desktopPoop', 5000, { poopRunId: 1 });
+  assert.ok(r.scene.getObjectByName('litter-pellet-3').visible, 'a corrected clock keeps the dropped pellets');
+  assert.ok(r.scene.getObjectByName('litter-pellet-0').position.distanceTo(first) < 1e-9);
+  // A new run: a fresh pile.
+  play(rig, 'desktopPoop', 2500, { poopRunId: 2 });
+  assert.equal(r.scene.getObjectByName('litter-pellet-1').visible, false, 'a new run starts a fresh pile');
+  // Fading out with the packet's opacity, then gone with another action.
+  play(rig, 'desktopPoop', 15200, { poopRunId: 2 });
+  const material = r.scene.getObjectByName('litter-pellet-0').material;
+  assert.ok(material.uniforms.opacity.value > 0 && material.uniforms.opacity.value < 1);
+  play(rig, 'desktopWander', 1000);
+  assert.equal(r.scene.getObjectByName('litter-pellets').visible, false);
+  assert.deepEqual(allFinite(r), []);
+});
