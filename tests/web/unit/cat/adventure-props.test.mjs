@@ -143,3 +143,35 @@ test('the litter pellets drop behind the rump onto the floor; a clock correction
   assert.equal(r.scene.getObjectByName('litter-pellets').visible, false);
   assert.deepEqual(allFinite(r), []);
 });
+
+// The lowest world height of the visible vertices under `node`.
+function lowest(node) {
+  let low = Infinity;
+  const v = new THREE.Vector3();
+  node.traverseVisible((child) => {
+    const position = child.isMesh ? child.geometry.getAttribute('position') : null;
+    if (!position) return;
+    for (let i = 0; i < position.count; i += 1)
+      low = Math.min(low, v.fromBufferAttribute(position, i).applyMatrix4(child.matrixWorld).y);
+  });
+  return low;
+}
+
+test('a rolling cat rests on the floor: its lowest body or paw point at 0.055, its head at least 0.075 up', () => {
+  const rig = makeRig();
+  const { r } = rig;
+  let frames = 0;
+  for (let e = 0; e < 9000; e += 150) {
+    play(rig, 'desktopRoll', e);
+    r.scene.updateMatrixWorld(true);
+    let low = lowest(r.bodyMesh);
+    for (const foot of r.hindFeet) low = Math.min(low, lowest(foot.group));
+    for (const paw of Object.values(r.vPaws)) low = Math.min(low, lowest(paw.foot));
+    assert.ok(Math.abs(low - 0.055) < 1e-6, `lowest ${low} at ${e}`);
+    const curl = Number(r.windowPose.rollCurl) || 0;
+    assert.ok(lowest(r.headMesh) >= 0.075 + 0.035 * curl - 1e-6, `head ${lowest(r.headMesh)} at ${e}`);
+    frames += 1;
+  }
+  assert.ok(frames > 50);
+  assert.deepEqual(allFinite(r), []);
+});

@@ -27,6 +27,57 @@ function restoreRoots(cat) {
   cat.travelApplied = false;
 }
 
+const ROLL_FLOOR = 0.055;
+const ROLL_HEAD_FLOOR = 0.075;
+
+// The lowest world height of the visible mesh vertices under `node`.
+function lowestVertex(node, v) {
+  let low = Infinity;
+  node.traverseVisible((child) => {
+    const position = child.isMesh ? child.geometry?.getAttribute?.('position') : null;
+    if (!position) return;
+    for (let i = 0; i < position.count; i += 1) {
+      v.fromBufferAttribute(position, i).applyMatrix4(child.matrixWorld);
+      if (v.y < low) low = v.y;
+    }
+  });
+  return low;
+}
+
+// A rolling cat rests on the floor: the lowest point of its body and paws
+// is put at 0.055 (the weight on the flank, the back and the planted paws),
+// then the head alone is lifted clear of the floor; with the cat belly-up
+// its local up points into the floor, so the lift is in world up.
+export function groundRoll(cat, m, curl) {
+  const T = cat.THREE;
+  const s = (cat.rollScratch ??= { v: new T.Vector3(), w: new T.Vector3(), lift: new T.Matrix4() });
+  for (const root of travelRoots(cat)) root.updateMatrixWorld(true);
+  let low = lowestVertex(cat.bodyMesh, s.v);
+  for (const foot of cat.hindFeet ?? []) low = Math.min(low, lowestVertex(foot.group, s.v));
+  for (const paw of Object.values(cat.vPaws ?? {})) if (paw.foot) low = Math.min(low, lowestVertex(paw.foot, s.v));
+  if (Number.isFinite(low)) {
+    s.lift.makeTranslation(0, ROLL_FLOOR - low, 0);
+    m.premultiply(s.lift);
+    cat.contactMatrix.copy(m);
+    for (const root of travelRoots(cat)) {
+      root.matrix.premultiply(s.lift);
+      root.updateMatrixWorld(true);
+    }
+  }
+  const head = cat.head;
+  const headLow = lowestVertex(cat.headMesh ?? head, s.v);
+  const floor = ROLL_HEAD_FLOOR + 0.035 * curl;
+  if (head?.parent && Number.isFinite(headLow) && headLow < floor) {
+    head.getWorldPosition(s.v);
+    s.w.copy(s.v);
+    s.w.y += floor - headLow;
+    head.parent.worldToLocal(s.v);
+    head.parent.worldToLocal(s.w);
+    head.position.add(s.w.sub(s.v));
+    head.updateMatrixWorld(true);
+  }
+}
+
 export function prepareDesktopAdventure(now) {
   restoreRoots(this);
   const last = this.adventureFrameAt;
@@ -99,6 +150,7 @@ export function finishDesktopAdventure(frame) {
     root.matrixWorldNeedsUpdate = true;
   }
   this.travelApplied = true;
+  if (wp.adventure === 'desktopRoll') groundRoll(this, m, Number(wp.rollCurl) || 0);
 
   // the contact shadow under the cat
   const shadow = this.catFloorShadow;
