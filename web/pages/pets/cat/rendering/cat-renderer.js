@@ -37,6 +37,7 @@ import { updateOverlay } from './animation/overlay.js';
 import { disposeLifeBubble } from './animation/life-bubble.js';
 import { prepareDesktopAdventure, finishDesktopAdventure } from './animation/desktop-adventures.js';
 import { disposeAdventureProps } from './animation/adventure-props.js';
+import { applyQueueTransition, startPoseTransition } from './animation/queue-transition.js';
 import { disposeApproachEffects } from './animation/approach-effects.js';
 import * as keyEffects from './key-effects.js';
 import { applyDeskPalette, setKeyboardStyle } from './desk-gear.js';
@@ -622,6 +623,8 @@ Object.assign(FernWickCatRenderer.prototype, {
   paintCoatSurfaces,
   prepareDesktopAdventure,
   finishDesktopAdventure,
+  applyQueueTransition,
+  startPoseTransition,
   ...keyEffects,
   applyDeskPalette,
   setKeyboardStyle,

@@ -6,6 +6,7 @@
 import { extrapolatePacket, nextHeading, stepBlend, travelPlacement } from './travel-math.js';
 import { placeBird, placePellets, prepareAdventureProps } from './adventure-props.js';
 import { hideApproachEffects, updateApproachEffects } from './approach-effects.js';
+import { prepareQueueTransition } from './queue-transition.js';
 
 const BLEND_EPSILON = 0.00001;
 
@@ -79,6 +80,7 @@ export function groundRoll(cat, m, curl) {
 }
 
 export function prepareDesktopAdventure(now) {
+  prepareQueueTransition.call(this, now);
   restoreRoots(this);
   const last = this.adventureFrameAt;
   this.adventureFrameAt = now;
