@@ -175,3 +175,36 @@ test('a rolling cat rests on the floor: its lowest body or paw point at 0.055, i
   assert.ok(frames > 50);
   assert.deepEqual(allFinite(r), []);
 });
+
+test('a desktop action played in a preview samples its own packets, and ends with the action or a drag', () => {
+  const rig = makeRig();
+  const { r } = rig;
+  r.config = { ...r.config, behavior: { stateControls: { birdSpeed: 2, footprints: true } } };
+  r.desktopDemo = { id: 'desktopBird', startedAt: rig.now() };
+  rig.step(16);
+  assert.equal(r.windowPose?.adventure, 'desktopBird');
+  assert.equal(r.windowPose.nativeTravel, undefined, 'the preview moves the cat itself');
+  assert.equal(r.windowPose.footprints, false, 'no prints for a bird chase');
+  const start = r.windowPose.start;
+  for (let i = 0; i < 20; i += 1) rig.step(100);
+  assert.ok(Math.abs(r.windowPose.elapsed - 2 * (rig.now() - start)) < 1e-6, 'at the chosen speed');
+  assert.ok(r.scene.getObjectByName('desktop-bird').visible);
+  // The 15 s chase at double speed ends after 7.5 s.
+  for (let i = 0; i < 60 && r.desktopDemo; i += 1) rig.step(100);
+  assert.equal(r.desktopDemo, null);
+  assert.equal(r.windowPose, null);
+  assert.ok(rig.now() - start >= 7400 && rig.now() - start <= 7700, `ended after ${rig.now() - start} ms`);
+
+  // A wander with prints on asks for them; the litter action stays when done.
+  r.desktopDemo = { id: 'desktopWander', start: rig.now() };
+  rig.step(16);
+  assert.equal(r.windowPose.footprints, true);
+  assert.equal(r.windowPose.footprintToken, r.desktopDemo.start);
+  r.sm.dragging = true;
+  rig.step(16);
+  assert.equal(r.desktopDemo, null, 'a drag ends the demo');
+  r.sm.dragging = false;
+  r.desktopDemo = { id: 'desktopPoop', start: rig.now() - 30000 };
+  rig.step(16);
+  assert.equal(r.windowPose?.adventure, 'desktopPoop', 'the finished litter action stays');
+});

@@ -7,6 +7,10 @@ import { extrapolatePacket, nextHeading, stepBlend, travelPlacement } from './tr
 import { placeBird, placePellets, prepareAdventureProps } from './adventure-props.js';
 import { hideApproachEffects, updateApproachEffects } from './approach-effects.js';
 import { prepareQueueTransition } from './queue-transition.js';
+import { sampleDesktopAdventure } from '../../behavior/adventure-motion.js';
+import { createRandomRun } from '../../behavior/random-run.js';
+import { desktopActionOptions } from '../../behavior/state-controls.js';
+import { supportsFootprints } from '../../behavior/desktop-adventures.js';
 
 const BLEND_EPSILON = 0.00001;
 
@@ -79,9 +83,44 @@ export function groundRoll(cat, m, curl) {
   }
 }
 
+// A desktop action played in a preview: the packet is sampled here on the
+// demo's own clock. It ends when the action is over (the litter action stays
+// until it is replaced) or the cat is dragged.
+export function playDesktopDemo(cat, now) {
+  const demo = cat.desktopDemo;
+  if (!demo) return;
+  if (!Number.isFinite(demo.start)) demo.start = Number.isFinite(demo.startedAt) ? demo.startedAt : now;
+  const reduced = Boolean(cat.reduceMotion);
+  if (!demo.options) {
+    demo.options = desktopActionOptions(demo.id, cat.config?.behavior?.stateControls ?? {});
+    demo.speed = Number.isFinite(demo.options.speed) && demo.options.speed > 0 ? demo.options.speed : 1;
+    const running = demo.id === 'desktopRun' || demo.id === 'desktopWander';
+    if (demo.manual && running && demo.options.runMode === 'random')
+      demo.randomRun = createRandomRun(Math.random(), null, 1, (e) => sampleDesktopAdventure('desktopRun', e, reduced));
+  }
+  const elapsed = Math.max(0, now - demo.start) * demo.speed;
+  const sample = demo.randomRun ? demo.randomRun(elapsed) : sampleDesktopAdventure(demo.id, elapsed, reduced);
+  if (!sample || (sample.done && demo.id !== 'desktopPoop') || cat.sm?.dragging) {
+    cat.desktopDemo = null;
+    cat.windowPose = null;
+    if (cat.sm) cat.sm.windowPerched = false;
+    return;
+  }
+  cat.windowPose = {
+    ...sample,
+    start: demo.start,
+    startedAt: demo.start,
+    receivedAt: now,
+    footprintToken: demo.start,
+    footprints: demo.options.footprints === true && supportsFootprints(demo.id),
+    viewerInteraction: demo.options.viewerInteraction !== false,
+  };
+}
+
 export function prepareDesktopAdventure(now) {
   prepareQueueTransition.call(this, now);
   restoreRoots(this);
+  playDesktopDemo(this, now);
   const last = this.adventureFrameAt;
   this.adventureFrameAt = now;
   const dt = Number.isFinite(last) ? Math.min(0.1, Math.max(0, (now - last) / 1000)) : 0;

@@ -29,7 +29,9 @@ function blendTargets(cat, withTail) {
   for (const paw of Object.values(cat.vPaws ?? {})) meshes.push(paw.rim, paw.core);
   for (const foot of cat.hindFeet ?? []) meshes.push(foot.walkLeg);
   if (withTail) meshes.push(cat.tailMesh);
-  const arrays = meshes.filter((m) => m?.geometry?.getAttribute?.('position')).map((m) => m.geometry.getAttribute('position'));
+  const arrays = meshes
+    .filter((m) => m?.geometry?.getAttribute?.('position'))
+    .map((m) => m.geometry.getAttribute('position'));
   return { nodes, arrays };
 }
 
