@@ -1,6 +1,7 @@
 // Desktop actions with props in the real app: the cat chases a bird that
 // flies ahead of it, bumps into the screen and sees stars, and leaves four
-// pellets behind it with their dropping and burying sounds. The pictures of
+// pellets behind it with their dropping and burying sounds; in the settings
+// page's preview a wander leaves fading prints under the cat. The pictures of
 // the pet window are written under the build folder for a person to look at.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -16,7 +17,12 @@ before(async () => {
   const profile = makeProfile();
   profile.write(
     'config/vossel-preview.json',
-    JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }),
+    JSON.stringify({
+      app: {},
+      pet: { enabled: true, petType: 'cat', showPreview: true, behavior: { stateControls: { footprints: true } } },
+      widget: {},
+      workshop: {},
+    }),
   );
   app = await startApp({ display: display.display, profile });
   await app.evaluate(
@@ -115,4 +121,41 @@ test('the litter action drops four pellets with their dropping sound, then burie
   assert.ok(rec.sounds.includes('poop'), `sounds ${rec.sounds.join(' ')}`);
   assert.ok(rec.sounds.indexOf('bury') > rec.sounds.indexOf('poop'), `sounds ${rec.sounds.join(' ')}`);
   assert.ok(rec.shot, 'a picture of the pile');
+});
+
+test('in the settings preview a wander demo leaves prints under the cat, and they go with the demo', async () => {
+  await app.evaluate(
+    'main',
+    'if (typeof modal !== "undefined" && modal) closeModal(); document.getElementById("tab-pet-plus").click(), true',
+  );
+  await app.evaluate(
+    'main',
+    pagePoll(
+      'window.petPlusPage && window.petPlusPage.pet && document.querySelector("#pet-preview-host canvas") && true',
+      'the preview cat',
+      60000,
+    ),
+    { timeout: 70000 },
+  );
+  await app.evaluate('main', 'window.petPlusPage.pet.demo("desktopWander"), true');
+  const seen = await app.evaluate(
+    'main',
+    pagePoll(
+      '(() => { const s = window.petPlusPage.pet.travelStatus(); return s.walking && s.previewPrints >= 4 && s; })()',
+      'prints in the preview',
+      60000,
+    ),
+    { timeout: 70000 },
+  );
+  assert.equal(seen.adventure, 'desktopWander');
+  await app.screenshot('main', 'action-preview-footprints');
+  await app.evaluate(
+    'main',
+    pagePoll(
+      '(() => { const s = window.petPlusPage.pet.travelStatus(); return !s.desktop && s.previewPrints === 0; })()',
+      'the demo over and its prints gone',
+      90000,
+    ),
+    { timeout: 100000 },
+  );
 });

@@ -208,3 +208,53 @@ test('a desktop action played in a preview samples its own packets, and ends wit
   rig.step(16);
   assert.equal(r.windowPose?.adventure, 'desktopPoop', 'the finished litter action stays');
 });
+
+test('preview prints: a demo wander with prints on leaves marks stamped with the wall clock; they go with the demo', async () => {
+  const { createPreviewFootprints } =
+    await import('../../../../web/pages/pets/cat/rendering/animation/preview-footprints.js');
+  const { createFootprintContacts } =
+    await import('../../../../web/pages/pets/cat/rendering/animation/footprint-contacts.js');
+  const rig = makeRig();
+  const { r } = rig;
+  r.canvas = { getBoundingClientRect: () => ({ width: 420, height: 360 }) };
+  r.config = { ...r.config, behavior: { stateControls: { footprints: true } } };
+  let wall = 50000;
+  const prints = createPreviewFootprints(
+    r,
+    createFootprintContacts(r, () => wall),
+    () => wall,
+  );
+  let painted = 0;
+  const paint = () => {
+    painted += 1;
+  };
+  r.desktopDemo = { id: 'desktopWander', start: rig.now() };
+  for (let i = 0; i < 150; i += 1) {
+    rig.step(33);
+    wall += 33;
+    prints.draw(paint);
+    prints.sample();
+  }
+  assert.equal(painted, 150, 'the cat is painted on every frame');
+  assert.ok(prints.size > 4, `prints ${prints.size}`);
+  for (const p of prints.prints) {
+    assert.ok(wall - p.mark.at <= 3000, 'every print younger than 3 s');
+    assert.ok(p.mark.x >= 0 && p.mark.x <= 420 && p.mark.y >= 0 && p.mark.y <= 360, JSON.stringify(p.mark));
+  }
+  // The demo stops: the prints go at the next paint.
+  r.desktopDemo = null;
+  r.windowPose = null;
+  rig.step(33);
+  prints.draw(paint);
+  assert.equal(prints.size, 0);
+  // Prints off: nothing is sampled.
+  r.config = { ...r.config, behavior: { stateControls: { footprints: false } } };
+  r.desktopDemo = { id: 'desktopWander', start: rig.now() };
+  for (let i = 0; i < 60; i += 1) {
+    rig.step(33);
+    prints.draw(paint);
+    prints.sample();
+  }
+  assert.equal(prints.size, 0);
+  prints.dispose();
+});

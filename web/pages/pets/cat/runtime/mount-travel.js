@@ -94,6 +94,7 @@ export function travelMembers(m) {
             ? r.poopProps.pieces.filter((p) => p.mesh.visible).length
             : 0,
         dizzy: Number(r.windowPose?.dizzy) || 0,
+        previewPrints: m.previewPrints?.size ?? 0,
       };
     },
   };
