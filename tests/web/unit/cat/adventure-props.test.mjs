@@ -258,3 +258,26 @@ test('preview prints: a demo wander with prints on leaves marks stamped with the
   assert.equal(prints.size, 0);
   prints.dispose();
 });
+
+test('from the meal to the litter spot: the head starts where it ate and leaves that pose over 900 ms', () => {
+  const rig = makeRig();
+  const { r } = rig;
+  for (let e = 5000; e < 6000; e += 50) play(rig, 'desktopFeed', e, { eating: 1, eatTime: 2, mealSource: 'desktop' });
+  const eating = r.head.position.clone();
+  play(rig, 'desktopPoop', 0, { poopRunId: 9 });
+  assert.ok(r.head.position.distanceTo(eating) < 0.02, 'the first litter frame keeps the eating head');
+  assert.ok(r.mealRecovery && r.mealRecovery.eating === 1);
+  const steps = [];
+  for (let i = 0; i < 70; i += 1) {
+    play(rig, 'desktopPoop', 16 * (i + 1), { poopRunId: 9 });
+    steps.push(r.head.position.distanceTo(eating));
+  }
+  assert.equal(r.mealRecovery, null, 'the snapshot is gone after 900 ms');
+  const settled = steps[steps.length - 1];
+  assert.ok(settled > 0.2, `the head moved away: ${settled}`);
+  assert.ok(steps[25] > 0.02 && steps[25] < settled - 0.02, `halfway ${steps[25]} of ${settled}`);
+  // A litter packet after another action starts without a snapshot.
+  play(rig, 'desktopWander', 1000);
+  play(rig, 'desktopPoop', 0, { poopRunId: 10 });
+  assert.equal(r.mealRecovery, null);
+});

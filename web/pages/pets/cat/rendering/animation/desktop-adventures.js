@@ -117,10 +117,43 @@ export function playDesktopDemo(cat, now) {
   };
 }
 
+const RECOVERY_MS = 900;
+
+// From the meal to the litter spot: a litter packet right after a feeding
+// one starts from the head's last pose and eating amount and leaves them
+// over 900 ms; any other action drops the snapshot.
+export function prepareMealRecovery(cat, now) {
+  const wp = cat.windowPose;
+  const action = wp?.adventure ?? null;
+  if (wp && 'recoveryEating' in wp) delete wp.recoveryEating;
+  if (action === 'desktopPoop' && cat.lastAdventure === 'desktopFeed' && cat.head) {
+    cat.mealRecovery = {
+      position: cat.head.position.clone(),
+      quaternion: cat.head.quaternion.clone(),
+      scale: cat.head.scale.clone(),
+      eating: cat.lastEating ?? 0,
+      start: now,
+      weight: 1,
+    };
+  } else if (action !== 'desktopPoop') {
+    cat.mealRecovery = null;
+  }
+  const recovery = cat.mealRecovery;
+  if (recovery) {
+    const t = Math.min(1, Math.max(0, (now - recovery.start) / RECOVERY_MS));
+    recovery.weight = 1 - t * t * (3 - 2 * t);
+    if (recovery.weight <= 0) cat.mealRecovery = null;
+    else wp.recoveryEating = recovery.eating * recovery.weight;
+  }
+  cat.lastAdventure = action;
+  cat.lastEating = Number.isFinite(wp?.eating) ? wp.eating : 0;
+}
+
 export function prepareDesktopAdventure(now) {
   prepareQueueTransition.call(this, now);
   restoreRoots(this);
   playDesktopDemo(this, now);
+  prepareMealRecovery(this, now);
   const last = this.adventureFrameAt;
   this.adventureFrameAt = now;
   const dt = Number.isFinite(last) ? Math.min(0.1, Math.max(0, (now - last) / 1000)) : 0;
