@@ -159,3 +159,18 @@ test('in the settings preview a wander demo leaves prints under the cat, and the
     { timeout: 100000 },
   );
 });
+
+test('turning from standing side-on to sitting facing the viewer is blended, unless the pose is queued', async () => {
+  const turn = (queueToken) => `(() => {
+    const pet = window.__petHost.pet;
+    pet.setWindowPose({ phase: 'walk', sideStand: true, speed: 0.4, progress: 0 });
+    const along = pet.travelStatus().blending;
+    pet.setWindowPose({ phase: 'sit', speed: 0, progress: 0${queueToken ? `, queueToken: '${queueToken}'` : ''} });
+    const turned = pet.travelStatus().blending;
+    pet.setWindowPose({ phase: 'off' });
+    return { along, turned };
+  })()`;
+  assert.deepEqual(await app.evaluate('pet', turn(null)), { along: false, turned: true });
+  await app.evaluate('pet', pagePoll('!window.__petHost.pet.travelStatus().blending', 'the blend over', 10000));
+  assert.deepEqual(await app.evaluate('pet', turn('window:9')), { along: false, turned: false });
+});

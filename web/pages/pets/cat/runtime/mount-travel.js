@@ -95,6 +95,7 @@ export function travelMembers(m) {
             : 0,
         dizzy: Number(r.windowPose?.dizzy) || 0,
         previewPrints: m.previewPrints?.size ?? 0,
+        blending: Boolean(r.poseTransition),
       };
     },
   };
