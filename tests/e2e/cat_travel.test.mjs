@@ -190,10 +190,14 @@ const RECORD = `(() => {
       if (s.crouch > 0.6 && !rec.shots.crouch) rec.shots.crouch = pet.capturePreview();
     }
     if (s && s.phase === 'jump') {
+      // The picture is taken past the top of the arc: taking it stalls the
+      // page, and on a slow machine a stall before the top hides it.
+      const falling = s.leapAir < rec.lastAir;
+      rec.lastAir = s.leapAir;
       rec.leap = Math.max(rec.leap, s.leapAir);
       if (s.leapAir > 0.6) {
         rec.leapPaws = Math.max(rec.leapPaws, Math.min(...s.paws.map((p) => p.y)));
-        if (!rec.shots.jump) rec.shots.jump = pet.capturePreview();
+        if (falling && !rec.shots.jump) rec.shots.jump = pet.capturePreview();
       }
     }
     if (s && (s.phase === 'sit' || s.phase === 'walk') && !rec.settled) {
