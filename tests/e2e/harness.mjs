@@ -92,7 +92,7 @@ function stopProcess(child, signal = 'SIGTERM', grace = 3000) {
 
 const onDisplay = (display, tool, args) =>
   new Promise((resolve) => {
-    execFile(tool, args, { env: { ...process.env, DISPLAY: display } }, (error, stdout) =>
+    execFile(tool, args, { env: { ...process.env, DISPLAY: display }, timeout: 10000 }, (error, stdout) =>
       resolve(error ? '' : stdout.trim()),
     );
   });
@@ -116,12 +116,12 @@ const screenFiles = new Map();
 // right that reserves no room). The server keeps its screen in a file, which
 // grabScreen reads.
 export async function startDisplay(options = {}) {
-  // A window manager that does not come up (seen once on a loaded machine)
-  // gets one more try on a new server before the test gives up.
+  // A window manager or helper that does not come up (seen now and then on a
+  // loaded machine) gets one more try on a new server before the test gives up.
   try {
     return await startDisplayOnce(options);
   } catch (error) {
-    if (!/waiting for openbox/.test(error.message)) throw error;
+    if (!/waiting for (openbox|xcompmgr|trayer)/.test(error.message)) throw error;
     console.error(
       `[harness] ${error.message}; the load is ${os
         .loadavg()
@@ -154,19 +154,24 @@ async function startDisplayOnce({ width = 1920, height = 1080, compositor = fals
   });
   const display = `:${number}`;
   screenFiles.set(display, path.join(fbdir, 'Xvfb_screen0'));
-  const wm = spawn('openbox', ['--sm-disable'], {
-    env: { ...process.env, DISPLAY: display },
-    stdio: ['ignore', 'ignore', 'pipe'],
-  });
-  let wmOutput = '';
-  wm.stderr.setEncoding('utf8');
-  wm.stderr.on('data', (d) => {
-    wmOutput = (wmOutput + d).slice(-2000);
-  });
-  const wmEnded = () =>
-    wm.exitCode !== null || wm.signalCode !== null
-      ? ` (openbox ended: ${wm.exitCode ?? wm.signalCode}) ${wmOutput}`
-      : '';
+  // The display's programs, with their last words kept for a start that fails.
+  const started = [];
+  const watched = (tool, args) => {
+    const child = spawn(tool, args, { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'ignore', 'pipe'] });
+    child.output = '';
+    child.stderr.setEncoding('utf8');
+    child.stderr.on('data', (d) => {
+      child.output = (child.output + d).slice(-2000);
+    });
+    started.push([tool, child]);
+    return child;
+  };
+  const ended = () =>
+    started
+      .filter(([, child]) => child.exitCode !== null || child.signalCode !== null)
+      .map(([tool, child]) => ` (${tool} ended: ${child.exitCode ?? child.signalCode}) ${child.output}`)
+      .join('');
+  const wm = watched('openbox', ['--sm-disable']);
   // openbox is up once it owns the root's _NET_SUPPORTING_WM_CHECK; a
   // generous bound, since on a busy machine that can take more than 10 s.
   const helpers = [];
@@ -186,7 +191,7 @@ async function startDisplayOnce({ width = 1920, height = 1080, compositor = fals
     );
     const env = { ...process.env, DISPLAY: display };
     if (compositor) {
-      helpers.push(spawn('xcompmgr', [], { env, stdio: 'ignore' }));
+      helpers.push(watched('xcompmgr', []));
       // It owns the compositing selection through a window of its own name.
       await until('xcompmgr', () => onDisplay(display, 'xdotool', ['search', '--name', '^xcompmgr$']), {
         timeout: 60000,
@@ -194,11 +199,18 @@ async function startDisplayOnce({ width = 1920, height = 1080, compositor = fals
     }
     if (tray) {
       helpers.push(
-        spawn(
-          'trayer',
-          ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '96', '--height', '24'],
-          { env, stdio: 'ignore' },
-        ),
+        watched('trayer', [
+          '--edge',
+          'top',
+          '--align',
+          'right',
+          '--widthtype',
+          'pixel',
+          '--width',
+          '96',
+          '--height',
+          '24',
+        ]),
       );
       // Its panel shows once the tray selection is taken.
       await until('trayer', () => onDisplay(display, 'xdotool', ['search', '--onlyvisible', '--class', '^trayer$']), {
@@ -206,7 +218,7 @@ async function startDisplayOnce({ width = 1920, height = 1080, compositor = fals
       });
     }
   } catch (error) {
-    error.message += wmEnded();
+    error.message += ended();
     // Left running, the servers would keep the test file from ending.
     for (const helper of helpers) await stopProcess(helper);
     await stopProcess(wm);
