@@ -42,7 +42,8 @@ const SHOP = '#pet-plus-panel .pet-accessory-shop';
 const main = (expression, options) => app.evaluate('main', expression, options);
 const mainPoll = (expression, what, timeout = 45000) =>
   main(pagePoll(expression, what, timeout), { timeout: timeout + 10000 });
-const previews = async () => (await app.windows()).map((w) => w.label).filter((l) => l.startsWith('preview-'));
+const previews = async () =>
+  (await app.windows()).map((w) => w.label).filter((l) => typeof l === 'string' && l.startsWith('preview-'));
 
 async function popupLabel(known) {
   for (let i = 0; i < 600; i += 1) {

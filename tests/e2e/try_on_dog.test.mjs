@@ -15,7 +15,8 @@ const CODE = 'dog.headwear.party';
 const main = (expression, options) => app.evaluate('main', expression, options);
 const mainPoll = (expression, what, timeout = 45000) =>
   main(pagePoll(expression, what, timeout), { timeout: timeout + 10000 });
-const previews = async () => (await app.windows()).map((w) => w.label).filter((l) => l.startsWith('preview-'));
+const previews = async () =>
+  (await app.windows()).map((w) => w.label).filter((l) => typeof l === 'string' && l.startsWith('preview-'));
 
 before(async () => {
   api = await startServerDouble();
