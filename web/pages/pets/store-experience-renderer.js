@@ -9,6 +9,7 @@ import { createPreviewControls } from './preview-controls.js';
 import { loadCatSource } from './cat/entry.js';
 import { loadAccessory } from './accessory-model.js';
 import { mountObjectViewer } from './store-object-viewer.js';
+import { prepareTattoos } from './cat/rendering/coat-decal-compositor.js';
 
 const NOT_REGISTERED = '此配件未加入预览';
 const DEFAULTS = Object.freeze({
@@ -238,6 +239,10 @@ async function fit(data) {
   try {
     if (data.kind === 'cat') {
       const appearance = data.appearance ?? { template: 'calico' };
+      // the cat is fitted with its tattoo pictures on; one that cannot be
+      // read is left off, as the engine leaves it off
+      await prepareTattoos(appearance?.tattoos).catch(() => null);
+      if (state.disposed) return;
       pet.setOptions({
         appearance,
         showWhiskers: appearance?.whiskers?.visible !== false,
