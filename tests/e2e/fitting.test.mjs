@@ -2,7 +2,8 @@
 // a worn hat opens "当前配件属性"; dragging a placement slider moves the hat
 // on the desktop cat at once; the drag is saved as one write holding the
 // last value, which is the fitting file on disk and survives a restart;
-// "恢复默认" deletes the file and the default placement returns.
+// "恢复默认" deletes the file and the default placement returns. Each colour
+// field of an accessory keeps its own recent colours.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -22,6 +23,14 @@ const HAT = {
   category: 'headwear',
   style: 'tree',
   model: 'cat.headwear.tree.glb',
+};
+const TINTED = {
+  code: 'cat.headwear.tinted',
+  name: '双色帽',
+  category: 'headwear',
+  style: 'tinted',
+  model: 'cat.headwear.tree.glb',
+  materials: { hat_felt: { label: '帽身', color: '#c0392b' }, hat_brim: { label: '帽檐', color: '#f4efe6' } },
 };
 const pet = (expression, options) => app.evaluate('pet', expression, options);
 const main = (expression, options) => app.evaluate('main', expression, options);
@@ -51,7 +60,7 @@ async function launchApp() {
   await mainPoll('!document.getElementById("boot-loading") && window.quorvaneApi && true', 'the boot');
 }
 
-async function openFitting() {
+async function openFitting({ code, name } = HAT) {
   await main('if (modal) closeModal(); document.getElementById("tab-pet-plus").click(), true');
   await mainPoll(
     'window.petPlusPage && window.petPlusPage.pet && document.querySelector("#pet-preview-host canvas") && true',
@@ -59,11 +68,13 @@ async function openFitting() {
     60000,
   );
   await main('document.querySelector(\'.pet-settings-tab[data-tab="wardrobe"]\').click(), true');
-  const card = `#pet-plus-panel .pet-wardrobe-card[data-code="${HAT.code}"]`;
+  const card = `#pet-plus-panel .pet-wardrobe-card[data-code="${code}"]`;
   await mainPoll(`document.querySelector('${card} .pet-wardrobe-props') && true`, 'the hat in the wardrobe');
   await main(`document.querySelector('${card} .pet-wardrobe-props').click(), true`);
   const status = await mainPoll(
-    `(() => { const t = document.querySelector('${STATUS}')?.textContent; return t && t !== '正在读取配件配置…' && t; })()`,
+    `(() => { const t = document.querySelector('${STATUS}')?.textContent;
+      const title = document.querySelector('${PANEL} [data-editor-title]')?.textContent ?? '';
+      return t && t !== '正在读取配件配置…' && title.includes(${JSON.stringify(name)}) && t; })()`,
     'the fitting fields',
   ).catch(async (error) => {
     throw new Error(
@@ -77,7 +88,7 @@ const hatFit = () => pet('window.__petHost.pet.accessoryStatus().hatFit');
 
 before(async () => {
   api = await startServerDouble();
-  [productId] = await api.accessories([HAT]);
+  [productId] = await api.accessories([HAT, TINTED]);
   display = await startDisplay();
   profile = makeProfile();
   profile.write(
@@ -174,4 +185,26 @@ test('the fit survives a restart, and "恢复默认" deletes it and brings the d
   );
   await app.screenshot('main', 'fitting-reset');
   await app.screenshot('pet', 'fitting-hat-default');
+});
+
+test('each colour field of an accessory keeps its own recent colours in the colour dialog', async () => {
+  await openFitting(TINTED);
+  const picker = (label) =>
+    `[...document.querySelectorAll('${PANEL} .pet-editor-material')].find((g) => g.querySelector('h6').textContent === '${label}').querySelector('input[type=color]')`;
+  const keys = await main(`[${picker('帽身')}.dataset.colorHistory, ${picker('帽檐')}.dataset.colorHistory]`);
+  assert.deepEqual(keys, [`accessory:${TINTED.code}:hat_felt:color`, `accessory:${TINTED.code}:hat_brim:color`]);
+  // pick a colour for the felt in the shared dialog, then close it
+  await main(`(${picker('帽身')}.click(), true)`);
+  await mainPoll('document.querySelector(".ui-color-hex") && true', 'the colour dialog');
+  await main(`(() => { const h = document.querySelector('.ui-color-hex'); h.value = '#1d6fa5';
+    h.dispatchEvent(new Event('input', { bubbles: true })); window.sharedColorPicker.close(); return true; })()`);
+  await mainPoll(`${picker('帽身')}.value === '#1d6fa5'`, 'the felt recoloured');
+  const recent = (label) =>
+    main(`(() => { ${picker(label)}.click(); const chips = [...document.querySelectorAll('.ui-color-recent .ui-color-chip')].map((c) => c.title);
+      window.sharedColorPicker.close(); return chips; })()`);
+  assert.deepEqual(await recent('帽身'), ['#1D6FA5']);
+  assert.deepEqual(await recent('帽檐'), [], 'the brim has a list of its own');
+  await main(`(${picker('帽身')}.click(), true)`);
+  await app.screenshot('main', 'fitting-recent-colours');
+  await main('(window.sharedColorPicker.close(), true)');
 });

@@ -67,8 +67,9 @@ export async function startServerDouble({ host = '127.0.0.1', port = 10001, pref
     releases: (files) => control('releases', files),
     // Paces the downloads (products and accessory models): {chunkSize, chunkDelayMs}.
     downloads: (shape) => control('downloads', shape),
-    // Adds owned accessories whose packages hold generated models:
-    // [{code, name, category, style, model: 'cat.headwear.tree.glb', materials?}]
+    // Adds accessories whose packages hold generated models (owned unless
+    // owned: false; the cat's unless petType: 'dog'):
+    // [{code, name, category, style, model: 'cat.headwear.tree.glb', materials?, owned?, petType?}]
     accessories: (items) => control('accessories', { items }),
     hold: (route) => control('hold', { route }),
     release: (route) => control('release', { route }),

@@ -199,13 +199,15 @@ export function createAccessoryEditor(
     return row;
   }
 
-  function colourRow(label, value, placeholder, apply) {
+  // historyKey names the field's list of recent colours in the colour dialog.
+  function colourRow(label, value, placeholder, apply, historyKey) {
     const row = el('div', 'pet-editor-colour');
     row.append(el('span', '', label));
     const picker = el('input');
     picker.type = 'color';
     picker.value = HEX.test(value ?? '') ? value.toLowerCase() : '#000000';
     picker.setAttribute('aria-label', label);
+    if (historyKey) picker.dataset.colorHistory = historyKey;
     const text = el('input');
     text.type = 'text';
     text.maxLength = 7;
@@ -255,9 +257,15 @@ export function createAccessoryEditor(
       label.append(toggle, el('span', '', '是否开灯'));
       group.append(
         label,
-        colourRow('灯光颜色', lights.color, '', (v) => {
-          lights.color = v;
-        }),
+        colourRow(
+          '灯光颜色',
+          lights.color,
+          '',
+          (v) => {
+            lights.color = v;
+          },
+          `accessory:${item.id}:lights`,
+        ),
       );
       box.append(group);
     }
@@ -293,9 +301,15 @@ export function createAccessoryEditor(
         if (f.kind === 'group') {
           group.append(el('h6', '', f.label));
           group.append(
-            colourRow('颜色', f.color, f.mixed ? '多种颜色' : '', (v) => {
-              for (const name of f.members) materials[name].color = v;
-            }),
+            colourRow(
+              '颜色',
+              f.color,
+              f.mixed ? '多种颜色' : '',
+              (v) => {
+                for (const name of f.members) materials[name].color = v;
+              },
+              `accessory:${item.id}:${f.members[0]}:color`,
+            ),
           );
         } else {
           const m = materials[f.name];
@@ -304,9 +318,15 @@ export function createAccessoryEditor(
           group.append(head);
           if (f.color)
             group.append(
-              colourRow('颜色', m.color, '', (v) => {
-                m.color = v;
-              }),
+              colourRow(
+                '颜色',
+                m.color,
+                '',
+                (v) => {
+                  m.color = v;
+                },
+                `accessory:${item.id}:${f.name}:color`,
+              ),
             );
           for (const [key, label] of FINISHES) {
             if (!f.finishes.includes(key)) continue;

@@ -114,6 +114,18 @@ export function equipCall(item, cfg) {
   }
 }
 
+// The try-on's main button: an owned cat accessory is put on ("使用配件");
+// anything else offers its plans, which cannot be opened when the item is
+// not buyable now or is already owned for good.
+export function tryOnAction(item, now, { use, viewPlans }) {
+  if (isCatItem(item) && isOwned(item)) return { label: '使用配件', disabled: false, run: use };
+  return {
+    label: '查看套餐',
+    disabled: !buyable(item, now) || (isOwned(item) && isPermanent(item)),
+    run: viewPlans,
+  };
+}
+
 export function isEquipped(item, cfg) {
   if (!cfg) return false;
   switch (item.category) {
@@ -351,12 +363,11 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
           resource: await api().previewAccessory(item.id),
           ...(cat ? { appearance: getCfg()?.appearance ?? null } : {}),
         }),
-        action: {
-          label: '查看套餐',
-          disabled: !buyable(item, shell.now()),
-          run: () =>
+        action: tryOnAction(item, shell.now(), {
+          use: () => onMain(item),
+          viewPlans: () =>
             openPurchase({ item, kind: 'accessory', api, shell, onBought: () => reload(), onChanged: () => reload() }),
-        },
+        }),
         fitting: cat
           ? {
               kind: 'cat',

@@ -5,6 +5,11 @@
 
 import { MSG, acceptable, categoryOptions, ownOrigin, toyDemoId } from './store-experience-protocol.js';
 import { mountStorePreview } from './cat/store-preview.js';
+import { createPreviewControls } from './preview-controls.js';
+import { loadCatSource } from './cat/entry.js';
+import { loadAccessory } from './accessory-model.js';
+import { mountObjectViewer } from './store-object-viewer.js';
+import { prepareTattoos } from './cat/rendering/coat-decal-compositor.js';
 
 const NOT_REGISTERED = '此配件未加入预览';
 const DEFAULTS = Object.freeze({
@@ -15,19 +20,31 @@ const DEFAULTS = Object.freeze({
   showRug: false,
   rugStyle: 'none',
 });
+// States the try-on cat can show on demand, labelled as the engine labels them.
+export const DEMO_STATES = Object.freeze(['pet', 'yawn', 'knead']);
+export const TOY_TRIAL = '试玩玩具';
+export const OBJECT_HINT = '右键拖动旋转配件，滚轮缩放，空格加拖动平移。';
 const messageOf = (error) => (error instanceof Error ? error.message : String(error || '预览加载失败'));
 
 const state = {
   requestId: null,
   resources: new Map(), // accessory id -> {config, modelURL, bytes}
   pet: null,
+  viewer: null, // the object viewer of an accessory no try-on cat wears
+  controls: null,
   options: { ...DEFAULTS },
   appearance: null,
+  toy: null, // the style of the toy the cat plays with, null without one
+  toyButton: null,
+  lastDemo: null,
   abort: new AbortController(),
   disposed: false,
 };
 
 const stage = () => document.getElementById('stage');
+const toolbar = () => document.getElementById('store-try-toolbar');
+const toggles = () => document.getElementById('store-try-toggles');
+const tools = () => document.getElementById('store-try-tools');
 
 function reply(message) {
   try {
@@ -83,19 +100,120 @@ const itemOptions = (item) => {
   return categoryOptions(item.category ?? category, item.style ?? rest.join('.'));
 };
 
+const styleOf = (item) => (item ? (item.style ?? String(item.id).split('.').slice(2).join('.')) : null);
+const isToy = (item) => Boolean(item) && (item.category ?? String(item.id).split('.')[1]) === 'toy';
+
+function playDemo(id) {
+  state.lastDemo = id;
+  try {
+    state.pet?.demo?.(id);
+  } catch (error) {
+    console.error(error);
+  }
+}
+
+function setToy(style) {
+  state.toy = style || null;
+  if (state.toyButton) state.toyButton.hidden = !state.toy;
+}
+
+// The try-on cat's options as worn, with the accessories switch applied.
+function applyOptions() {
+  if (state.controls) state.controls.syncAccessories();
+  else state.pet?.setOptions(state.options);
+}
+
+// The view controls (orbit, zoom, pan, background, the three switches) and
+// the demo row beneath them.
+function bindControls(target, { getOptions, hideAccessories = false }) {
+  const controls = createPreviewControls({
+    host: stage(),
+    stage: stage(),
+    toolbar: toolbar(),
+    toggles: toggles(),
+    tools: tools(),
+    getPet: () => state.pet ?? state.viewer,
+    getOptions,
+    interaction: false,
+    hideAccessories,
+    zoomFactor: 100,
+  });
+  if (target.canvas) {
+    target.canvas.tabIndex = 0;
+    controls.bind(target.canvas, state.abort.signal);
+  }
+  state.controls = controls;
+  return controls;
+}
+
+function installControls(pet, { hideAccessories }) {
+  const controls = bindControls(pet, { getOptions: () => state.options, hideAccessories });
+
+  const row = document.createElement('div');
+  row.className = 'store-try-demos';
+  const labels = new Map((Array.isArray(pet.states) ? pet.states : []).map((s) => [s.id, s.label]));
+  for (const id of DEMO_STATES) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.className = 'ghost-button store-try-demo';
+    b.dataset.demo = id;
+    b.textContent = labels.get(id) ?? id;
+    b.addEventListener('click', () => playDemo(id), { signal: state.abort.signal });
+    row.append(b);
+  }
+  const toy = document.createElement('button');
+  toy.type = 'button';
+  toy.className = 'ghost-button store-try-demo store-try-toy';
+  toy.textContent = TOY_TRIAL;
+  toy.hidden = true;
+  toy.addEventListener('click', () => state.toy && playDemo(toyDemoId(state.toy)), { signal: state.abort.signal });
+  row.append(toy);
+  state.toyButton = toy;
+  tools()?.append(row);
+  return controls;
+}
+
+const wornByCat = (item) => !item || String(item.id).startsWith('cat.');
+
+// An accessory the try-on cat cannot wear, alone in the object viewer; the
+// view controls without the pet switches.
+async function startObjectViewer(item) {
+  await loadCatSource();
+  const THREE = globalThis.THREE;
+  if (!THREE) throw new Error('预览加载失败');
+  const model = await loadAccessory(THREE, item.id);
+  if (state.disposed) {
+    model.dispose();
+    return;
+  }
+  state.viewer = mountObjectViewer(stage(), THREE, model);
+  const controls = bindControls(state.viewer, {});
+  const row = toggles();
+  if (row) row.hidden = true;
+  controls.sync();
+  reply({ type: MSG.ready, message: OBJECT_HINT });
+}
+
 async function start(data) {
   state.requestId = data.requestId;
   try {
     register(data.item, data.resource);
+    if (!wornByCat(data.item)) {
+      await startObjectViewer(data.item);
+      return;
+    }
     const appearance = data.appearance ?? { template: 'calico' };
     const pet = await mountStorePreview(stage(), appearance, state.abort.signal);
     if (!pet || state.disposed) return;
     state.pet = pet;
     state.appearance = appearance;
     state.options = { ...DEFAULTS, ...itemOptions(data.item) };
-    pet.setOptions(state.options);
-    if (data.item && String(data.item.id).split('.')[1] === 'toy')
-      pet.demo?.(toyDemoId(data.item.style ?? String(data.item.id).split('.')[2]));
+    const controls = installControls(pet, { hideAccessories: !data.item });
+    controls.sync();
+    if (isToy(data.item)) {
+      setToy(styleOf(data.item));
+      playDemo(toyDemoId(state.toy));
+    }
     if (data.item) await pet.waitForAccessories(data.item.id);
     if (state.disposed) return;
     reply({ type: MSG.ready });
@@ -109,10 +227,22 @@ async function start(data) {
 async function fit(data) {
   const pet = state.pet;
   if (!pet) return;
-  const before = { options: { ...state.options }, appearance: state.appearance };
+  const controls = state.controls;
+  const before = {
+    options: { ...state.options },
+    appearance: state.appearance,
+    toy: state.toy,
+    demo: state.lastDemo,
+    hideAccessories: controls?.hideAccessories.checked,
+    desk: controls?.deskToggle.checked,
+  };
   try {
     if (data.kind === 'cat') {
       const appearance = data.appearance ?? { template: 'calico' };
+      // the cat is fitted with its tattoo pictures on; one that cannot be
+      // read is left off, as the engine leaves it off
+      await prepareTattoos(appearance?.tattoos).catch(() => null);
+      if (state.disposed) return;
       pet.setOptions({
         appearance,
         showWhiskers: appearance?.whiskers?.visible !== false,
@@ -126,19 +256,42 @@ async function fit(data) {
     } else {
       if (data.item && data.resource) register(data.item, data.resource);
       const slot = data.slot;
-      const style = data.item ? (data.item.style ?? String(data.item.id).split('.').slice(2).join('.')) : null;
+      const style = styleOf(data.item);
       state.options = { ...state.options, ...categoryOptions(slot, style) };
-      if (slot === 'toy' && style) pet.demo?.(toyDemoId(style));
-      pet.setOptions(state.options);
+      if (slot === 'toy') {
+        setToy(style);
+        playDemo(style ? toyDemoId(style) : 'idle');
+      }
+      if (controls) {
+        controls.hideAccessories.checked = false;
+        if (slot === 'keyboard') {
+          controls.deskToggle.checked = true;
+          pet.setPreviewDeskVisible?.(true);
+        }
+      }
+      applyOptions();
     }
+    controls?.sync();
     if (data.item) await pet.waitForAccessories(data.item.id);
     if (state.disposed) return;
     reply({ type: MSG.fitted, sequence: data.sequence, slot: data.slot, selectedId: data.selectedId ?? null });
   } catch (error) {
+    if (state.disposed) return;
     state.options = before.options;
     state.appearance = before.appearance;
     try {
-      pet.setOptions({ ...before.options, appearance: before.appearance });
+      if (controls) {
+        controls.hideAccessories.checked = before.hideAccessories;
+        controls.deskToggle.checked = before.desk;
+      }
+      pet.setOptions({ appearance: before.appearance });
+      applyOptions();
+      controls?.sync();
+      if (before.toy !== state.toy) {
+        setToy(before.toy);
+        playDemo(before.toy ? toyDemoId(before.toy) : 'idle');
+      }
+      state.lastDemo = before.demo;
     } catch {
       /* as it was */
     }
@@ -163,7 +316,17 @@ export function disposeStorePreview() {
     /* already gone */
   }
   state.pet = null;
+  try {
+    state.viewer?.dispose();
+  } catch {
+    /* already gone */
+  }
+  state.viewer = null;
+  state.controls = null;
+  state.toyButton = null;
+  state.toy = null;
   state.options = {};
+  for (const box of [toolbar(), toggles(), tools()]) box?.replaceChildren();
   for (const name of ['quorvaneApi', '__accessoryTryOn']) {
     try {
       delete window[name];
@@ -205,7 +368,19 @@ function install() {
   window.disposeStorePreview = disposeStorePreview;
   // what the try-on cat wears, for the opener's tests and diagnostics
   window.storePreviewStatus = () =>
-    state.pet ? { ...state.pet.accessoryStatus?.(), appearance: state.appearance, requestId: state.requestId } : null;
+    state.viewer
+      ? { viewer: state.viewer.view(), view: state.controls?.view ?? null, requestId: state.requestId }
+      : state.pet
+        ? {
+            ...state.pet.accessoryStatus?.(),
+            appearance: state.appearance,
+            requestId: state.requestId,
+            view: state.controls?.view ?? null,
+            zoom: state.pet.zoom?.() ?? null,
+            toyStyle: state.toy,
+            demo: state.lastDemo,
+          }
+        : null;
   window.addEventListener('pagehide', disposeStorePreview);
 }
 

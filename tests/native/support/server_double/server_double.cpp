@@ -397,7 +397,7 @@ void ServerDouble::add_control_routes() {
         if (options_.shop) seed_shop_data(data_);
         res.set_content("{}", "application/json");
     });
-    // {items: [{code, name, category, style, model}]}: owned accessories whose
+    // {items: [{code, name, category, style, model, owned?, petType?}]}: accessories whose
     // package holds the generated model file `model` (error tests add damaged ones)
     server.Post("/__double/accessories", [this](const httplib::Request& req, httplib::Response& res) {
         json spec = json::parse(req.body, nullptr, false);
@@ -434,7 +434,7 @@ void ServerDouble::add_control_routes() {
                  {"name", it.value("name", code)},
                  {"category", it.value("category", "")},
                  {"style", it.value("style", "")},
-                 {"petType", "cat"},
+                 {"petType", it.value("petType", "cat")},
                  {"onSale", true},
                  {"owned", owned},
                  {"purchased", owned},

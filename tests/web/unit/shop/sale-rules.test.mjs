@@ -17,7 +17,7 @@ import {
   unavailableLabel,
   phaseSignature,
 } from '../../../../web/pages/pets/store-sale.js';
-import { listedAccessory, equipCall, isEquipped } from '../../../../web/pages/pets/accessory-shop.js';
+import { listedAccessory, equipCall, isEquipped, tryOnAction } from '../../../../web/pages/pets/accessory-shop.js';
 import { listedCat, ownedCatMatches, ownedQuery, shopQuery } from '../../../../web/pages/pets/cat-catalogue.js';
 import { refusalBefore, successText } from '../../../../web/pages/pets/store-purchase.js';
 import { speedText } from '../../../../web/pages/pets/store-cards.js';
@@ -237,4 +237,34 @@ test('wearing accessories, refusals before the dialog, success texts, speeds', (
   assert.match(successText({ expiresAt: NOW }), /^购买成功，有效至 \d{4}年\d+月\d+日 \d\d:\d\d$/);
   assert.equal(speedText(1536), '1.5 KB/s');
   assert.equal(speedText(3 * 1048576), '3.0 MB/s');
+});
+
+test("the try-on's main button: use an owned cat accessory, else the plans when they can be bought", () => {
+  const use = () => 'use';
+  const viewPlans = () => 'plans';
+  for (const [what, it, label, disabled, runs] of [
+    ['an owned cat hat', item({ owned: true }), '使用配件', false, 'use'],
+    ['an owned cat hat for good', item({ owned: true, permanent: true }), '使用配件', false, 'use'],
+    ['a cat hat on sale', item(), '查看套餐', false, 'plans'],
+    ['a cat hat off sale', item({ onSale: false }), '查看套餐', true, 'plans'],
+    ['a cat hat without plans', item({ purchasePlans: [] }), '查看套餐', true, 'plans'],
+    ['a dog hat on sale', item({ id: 'dog.headwear.x', petType: 'dog' }), '查看套餐', false, 'plans'],
+    [
+      'a dog hat owned for a while',
+      item({ id: 'dog.headwear.x', petType: 'dog', owned: true }),
+      '查看套餐',
+      false,
+      'plans',
+    ],
+    [
+      'a dog hat owned for good',
+      item({ id: 'dog.headwear.x', petType: 'dog', owned: true, permanent: true }),
+      '查看套餐',
+      true,
+      'plans',
+    ],
+  ]) {
+    const action = tryOnAction(it, NOW, { use, viewPlans });
+    assert.deepEqual([action.label, action.disabled, action.run()], [label, disabled, runs], what);
+  }
 });
