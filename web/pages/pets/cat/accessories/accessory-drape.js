@@ -1,12 +1,117 @@
-// The drape of a loaded wearable: scarf ends and the hat's hanging bow swing
-// with the body, settle towards gravity and flutter a little.
+// The drape of a loaded wearable. Neckwear is bent every frame to the
+// animated body: a sparse lattice fitted under the chin and onto the torso
+// while the cat sits, types and lies down, and a small cloth cage that lets
+// the garment hang and swing while it walks. The named scarf and bow nodes
+// also swing with the body and flutter a little.
 //
-// createAccessoryDrape(T, root, {neck, style}) -> {update(context)}
-// context: {now, reduced, lean, sway, tilt, nod, asleep, lying}
+// createAccessoryDrape(T, root, {neck, counterBib, santaBib, houndstooth, style})
+//   -> updater(torsoClearance, chinClearance, context), with updater.swing(motion)
+//   motion: {now, reduced, lean, sway, tilt, nod, asleep}
+// createTorsoClearance(T) -> {inverse, walking, update(body, walking), project(point, snug), pawContact}
+
+import { collarProfile, authoredCollar, profileAngle, profileRow, profileSurface, frontOf } from './snug-collars.js';
+import { createNeckCloth } from './neck-cloth.js';
+import { createNeckDeformation } from './neck-deformation.js';
 
 const ease = (rate, dt) => 1 - Math.exp(-rate * dt);
+const TORSO_PAD = 0.045;
+const FIT_PASSES = 4;
 
-export function createAccessoryDrape(T, root, { neck = false } = {}) {
+// ---- torso envelope ---------------------------------------------------------------------------
+// The body surface as a stack of padded ellipses along its axis (y seated, z walking).
+export function createTorsoClearance(T) {
+  let key = null;
+  const self = {
+    inverse: new T.Matrix4(),
+    walking: false,
+    rings: [],
+    pawContact: null,
+    update(body, walking = false) {
+      body.updateMatrixWorld(true);
+      self.inverse.copy(body.matrixWorld).invert();
+      const attr = body.geometry.getAttribute('position');
+      if (key && key.array === attr.array && key.version === attr.version && key.walking === walking) return;
+      key = { array: attr.array, version: attr.version, walking };
+      self.walking = walking;
+      const uv = body.geometry.getAttribute('uv');
+      let rowLength = attr.count;
+      if (uv) {
+        const v0 = uv.getY(0);
+        rowLength = 1;
+        while (rowLength < uv.count && uv.getY(rowLength) === v0) rowLength += 1;
+      }
+      const [A, R] = walking ? [2, 1] : [1, 2];
+      const a = attr.array;
+      const rings = [];
+      for (let start = 0; start + rowLength <= attr.count; start += rowLength) {
+        let along = 0;
+        let x0 = Infinity;
+        let x1 = -Infinity;
+        let r0 = Infinity;
+        let r1 = -Infinity;
+        for (let i = start; i < start + rowLength; i += 1) {
+          along += a[i * 3 + A];
+          x0 = Math.min(x0, a[i * 3]);
+          x1 = Math.max(x1, a[i * 3]);
+          r0 = Math.min(r0, a[i * 3 + R]);
+          r1 = Math.max(r1, a[i * 3 + R]);
+        }
+        rings.push({
+          along: along / rowLength,
+          x: (x0 + x1) / 2,
+          r: (r0 + r1) / 2,
+          rx: (x1 - x0) / 2 + TORSO_PAD,
+          rr: (r1 - r0) / 2 + TORSO_PAD,
+        });
+      }
+      rings.sort((p, q) => p.along - q.along);
+      self.rings = rings;
+    },
+    // Moves a body-space point out onto the envelope (snug: onto it from either side).
+    project(p, snug = false) {
+      const rings = self.rings;
+      if (rings.length < 2) return false;
+      const [A, R] = self.walking ? ['z', 'y'] : ['y', 'z'];
+      const along = p[A];
+      if (along < rings[0].along || along > rings[rings.length - 1].along) return false;
+      let lo = 0;
+      let hi = rings.length - 1;
+      while (hi - lo > 1) {
+        const mid = (lo + hi) >> 1;
+        if (rings[mid].along <= along) lo = mid;
+        else hi = mid;
+      }
+      const a = rings[lo];
+      const b = rings[hi];
+      const f = b.along > a.along ? (along - a.along) / (b.along - a.along) : 0;
+      const cx = a.x + (b.x - a.x) * f;
+      const cr = a.r + (b.r - a.r) * f;
+      const rx = a.rx + (b.rx - a.rx) * f;
+      const rr = a.rr + (b.rr - a.rr) * f;
+      const dx = (p.x - cx) / rx;
+      const dr = (p[R] - cr) / rr;
+      const d = Math.hypot(dx, dr);
+      if (!snug && d >= 1 - 1e-6) return false;
+      if (d < 1e-9) {
+        p[R] = cr + rr;
+        return true;
+      }
+      p.x = cx + (dx / d) * rx;
+      p[R] = cr + (dr / d) * rr;
+      return true;
+    },
+  };
+  return self;
+}
+
+// ---- wearable updater -------------------------------------------------------------------------
+function collarNodeOf(mesh, root) {
+  for (let n = mesh; n && n !== root; n = n.parent) if (authoredCollar(n)) return n;
+  return root;
+}
+
+export function createAccessoryDrape(T, root, options = {}) {
+  const { neck = false, style = '' } = options;
   const named = (name) => root.getObjectByName(name) ?? null;
   const parts = neck
     ? {
@@ -14,30 +119,189 @@ export function createAccessoryDrape(T, root, { neck = false } = {}) {
         left: named('scarf-tail-left'),
         right: named('scarf-tail-right'),
         swing: named('scarf-tree-swing'),
+        nordic: named('nordic-drape'),
+        crossed: named('Crossed_scarf_ends'),
       }
     : { bow: named('Hanging_bow') };
   const bow = { roll: 0, pitch: 0 };
   let last = null;
-  return {
-    update(c) {
-      const dt = last === null ? 0 : Math.min(0.05, Math.max(0, (c.now - last) / 1000));
-      last = c.now;
-      if (neck) {
-        // lying down the ends rest on the floor side instead of fluttering
-        const still = c.reduced || c.asleep;
-        const flutter = still ? 0 : 0.08 * Math.sin(c.now / 260) + 0.04 * Math.sin(c.now / 97);
-        parts.drape?.rotation.set(-c.lean, 0, c.sway);
-        parts.left?.rotation.set(-0.12 - 0.25 * flutter, 0, -0.18 + 0.9 * flutter);
-        parts.right?.rotation.set(-0.12 + 0.2 * flutter, 0, 0.18 - 0.7 * flutter);
-        parts.swing?.rotation.set(-0.35 * flutter, 0, 0.5 * flutter);
-        return;
-      }
-      if (parts.bow) {
-        const settle = c.reduced ? 1 : ease(7, dt);
-        bow.roll += (-0.36 * c.tilt - bow.roll) * settle;
-        bow.pitch += (-0.18 * c.nod - bow.pitch) * settle;
-        parts.bow.rotation.set(bow.pitch, 0, bow.roll);
-      }
-    },
+
+  // the garment's own stitches, with their immutable base positions
+  const meshes = [];
+  const seen = new Set();
+  if (neck) {
+    root.updateMatrixWorld(true);
+    root.traverse((node) => {
+      const pos = node.isMesh && node.geometry?.getAttribute('position');
+      if (!pos) return;
+      if (seen.has(node.geometry)) node.geometry = node.geometry.clone();
+      seen.add(node.geometry);
+      const geometry = node.geometry;
+      const morphs = Object.keys(geometry.morphAttributes ?? {}).length > 0;
+      const collar = collarNodeOf(node, root);
+      meshes.push({
+        mesh: node,
+        base: Float32Array.from(geometry.getAttribute('position').array),
+        collar,
+        morphs,
+        lit: !(node.material?.isMeshBasicMaterial ?? false),
+      });
+    });
+  }
+  // one field per collar node
+  const fields = new Map();
+  const fieldOf = (collar) => {
+    let f = fields.get(collar);
+    if (f) return f;
+    const profile = authoredCollar(collar) ?? collarProfile(style, root, T);
+    f = { collar, profile, lattice: profile ? createNeckDeformation(T, profile) : null, cloth: null };
+    fields.set(collar, f);
+    return f;
   };
+  for (const m of meshes) {
+    m.field = fieldOf(m.collar);
+    if (!m.morphs && m.field.lattice) m.field.lattice.bind(m.mesh, m.base, m.collar);
+  }
+
+  const toBody = new T.Matrix4();
+  const fromBody = new T.Matrix4();
+  const normal = new T.Matrix3();
+  const surface = [0, 0, 0];
+  const s = new T.Vector3();
+  const fitted = new T.Vector3();
+  const out = new T.Vector3();
+  const offset = new T.Vector3();
+
+  // Seated fitting of one body-space point (its angle and row around the collar).
+  function fitSeated(field, p, angle, t, torso, chin) {
+    const profile = field.profile;
+    if (profile?.snugBand) {
+      // the column drops only as far as its own upper edge needs
+      const front = frontOf(angle);
+      const lift = 0.035 + (profile.hangingEnds ? 0.035 * Math.sin(angle) : 0);
+      profileSurface(profile, angle, 0, surface);
+      s.set(surface[0], profile.top - profile.frontDrop * front + lift, surface[2]).applyMatrix4(toBody);
+      const y0 = s.y;
+      torso?.project(s, true);
+      chin?.project(s);
+      const drop = Math.min(0, s.y - y0);
+      // the backing rides on the skin with the cloth surface, 0.03 outside it
+      profileSurface(profile, angle, t, surface);
+      s.fromArray(surface).applyMatrix4(toBody);
+      s.y += drop;
+      fitted.copy(s);
+      if (torso?.project(fitted, true)) {
+        out.set(Math.sin(angle), 0, Math.cos(angle)).applyMatrix3(normal).normalize();
+        fitted.addScaledVector(out, 0.03);
+      }
+      p.y += drop;
+      p.add(fitted.sub(s));
+    } else {
+      chin?.fit(p);
+    }
+    torso?.project(p, false);
+    for (let i = 0; i < FIT_PASSES; i += 1) {
+      const a = chin?.project(p) ?? false;
+      const b = torso?.project(p, false) ?? false;
+      if (!a && !b) break;
+    }
+  }
+
+  const updater = (torso, chin, context = null) => {
+    if (!neck || !torso) return;
+    for (const field of fields.values()) {
+      field.collar.updateMatrixWorld(true);
+      toBody.multiplyMatrices(torso.inverse, field.collar.matrixWorld);
+      fromBody.copy(toBody).invert();
+      normal.setFromMatrix4(toBody);
+      if (context) {
+        field.cloth ??= createNeckCloth(T, field.profile);
+        field.cloth.update(toBody, torso, chin, context);
+      }
+      const project = (p, node) => fitSeated(field, p, node.angle, node.t, torso, chin);
+      field.lattice?.update(field.collar, torso, context ? field.cloth : null, context, project);
+    }
+    for (const m of meshes) {
+      if (!isShown(m.mesh)) continue;
+      const field = m.field;
+      if (!field.profile) continue;
+      if (field.lattice?.canApply(m.mesh)) {
+        if (field.lattice.apply(m.mesh, m.base, field.collar, torso, chin) && m.lit)
+          m.mesh.geometry.computeVertexNormals();
+        continue;
+      }
+      direct(m, torso, chin, context);
+    }
+  };
+
+  // Animated and morphing meshes: every vertex fitted on its own.
+  const meshToBody = new T.Matrix4();
+  const bodyToMesh = new T.Matrix4();
+  const meshToCollar = new T.Matrix4();
+  const v = new T.Vector3();
+  const local = new T.Vector3();
+  function direct(m, torso, chin, context) {
+    const field = m.field;
+    m.mesh.updateMatrixWorld(true);
+    meshToBody.multiplyMatrices(torso.inverse, m.mesh.matrixWorld);
+    bodyToMesh.copy(meshToBody).invert();
+    meshToCollar.copy(field.collar.matrixWorld).invert().multiply(m.mesh.matrixWorld);
+    toBody.multiplyMatrices(torso.inverse, field.collar.matrixWorld);
+    normal.setFromMatrix4(toBody);
+    const attr = m.mesh.geometry.getAttribute('position');
+    const a = attr.array;
+    for (let i = 0; i < attr.count; i += 1) {
+      v.fromArray(m.base, i * 3);
+      local.copy(v).applyMatrix4(meshToCollar);
+      const angle = profileAngle(field.profile, local.x, local.z);
+      const t = profileRow(field.profile, angle, local.y);
+      if (context && field.cloth) {
+        field.cloth.offset(angle, t, offset);
+        local.add(offset).applyMatrix4(toBody);
+        out.set(Math.sin(angle), 0, Math.cos(angle)).applyMatrix3(normal).normalize();
+        context.resolve?.(local, out);
+        if (Number.isFinite(context.floor) && local.y < context.floor) local.y = context.floor;
+        local.applyMatrix4(bodyToMesh);
+      } else {
+        local.copy(v).applyMatrix4(meshToBody);
+        fitSeated(field, local, angle, t, torso, chin);
+        local.applyMatrix4(bodyToMesh);
+      }
+      local.toArray(a, i * 3);
+    }
+    attr.needsUpdate = true;
+    m.mesh.geometry.computeBoundingSphere();
+    if (m.lit) m.mesh.geometry.computeVertexNormals();
+  }
+
+  function isShown(node) {
+    for (let n = node; n; n = n.parent) if (n.visible === false) return false;
+    return true;
+  }
+
+  // The named cloth nodes swing with the body (the scarf drapes and the hat's bow).
+  updater.swing = (c) => {
+    const dt = last === null ? 0 : Math.min(0.05, Math.max(0, (c.now - last) / 1000));
+    last = c.now;
+    if (neck) {
+      // lying down the ends rest on the floor side instead of fluttering
+      const still = c.reduced || c.asleep;
+      const flutter = still ? 0 : 0.08 * Math.sin(c.now / 260) + 0.04 * Math.sin(c.now / 97);
+      parts.drape?.rotation.set(-c.lean, 0, c.sway);
+      parts.left?.rotation.set(-0.12 - 0.25 * flutter, 0, -0.18 + 0.9 * flutter);
+      parts.right?.rotation.set(-0.12 + 0.2 * flutter, 0, 0.18 - 0.7 * flutter);
+      parts.swing?.rotation.set(-0.35 * flutter, 0, 0.5 * flutter);
+      parts.nordic?.rotation.set(-c.lean - 0.25 * flutter, 0, c.sway + 0.25 * flutter);
+      parts.crossed?.rotation.set(-c.lean, 0, c.sway + 0.3 * flutter);
+      return;
+    }
+    if (parts.bow) {
+      const settle = c.reduced ? 1 : ease(7, dt);
+      bow.roll += (-0.36 * c.tilt - bow.roll) * settle;
+      bow.pitch += (-0.18 * c.nod - bow.pitch) * settle;
+      parts.bow.rotation.set(bow.pitch, 0, bow.roll);
+    }
+  };
+  updater.fields = fields;
+  return updater;
 }

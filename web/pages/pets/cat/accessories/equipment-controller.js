@@ -5,7 +5,9 @@
 
 import { accessoryPlaceholder } from '../../accessory-model.js';
 import { hatStyleOf, neckwearStyleOf, earsUnderHat, disposeFestiveAccessory } from './accessory-runtime.js';
-import { createAccessoryDrape } from './accessory-drape.js';
+import { createAccessoryDrape, createTorsoClearance } from './accessory-drape.js';
+import { createChinClearance } from './neck-clearance.js';
+import { needsPawFit } from './snug-collars.js';
 
 const HEADPHONE_STYLES = new Set(['classic', 'retro', 'glasses']);
 const NECKWEAR_NOT_MOUNTED = '围饰未挂载到小猫';
@@ -30,7 +32,16 @@ function slotFor(cat, table, parent, id, category, style) {
     cat.THREE,
     id,
     (root) => {
-      slot.userData.drape = createAccessoryDrape(cat.THREE, root, { neck: category === 'neckwear', style });
+      const drape = createAccessoryDrape(cat.THREE, root, {
+        neck: category === 'neckwear',
+        counterBib: style === 'counterBib',
+        santaBib: style === 'santaBib',
+        houndstooth: style === 'houndstooth',
+        style,
+      });
+      slot.userData.drape = drape;
+      if (category === 'neckwear') slot.userData.updateNeckDrape = drape;
+      else slot.userData.updateDrape = drape;
       // the arrived model takes over from the one worn before it
       if (category === 'neckwear') cat.setNeckwearStyle(cat.config.neckwearStyle);
       else cat.setSantaHat(cat.config.santaHat, cat.config.hatStyle);
@@ -139,9 +150,11 @@ export function syncHeadphones(asleep) {
 }
 
 // Per painted frame: hats and neckwear follow the head and the body they
-// hang on; their drapes swing the named cloth nodes.
+// hang on; the neckwear is fitted under the chin and onto the torso (and
+// hangs from the neck while walking); the named cloth nodes swing.
 export function _updateHeadwearDrape(frame) {
-  const ctx = {
+  const T = this.THREE;
+  const motion = {
     now: frame?.now ?? 0,
     reduced: Boolean(this.reduceMotion),
     lean: Number(this.bodyLean ?? 0) || 0,
@@ -149,13 +162,67 @@ export function _updateHeadwearDrape(frame) {
     tilt: this.head ? this.head.rotation.z : 0,
     nod: this.head ? this.head.rotation.x : 0,
     asleep: Boolean(frame?.asleep),
-    lying: Number(frame?.sleepLayout ?? 0) || 0,
   };
+  const worn = [];
   for (const table of [this.hatSlots, this.neckSlots]) {
     if (!table) continue;
-    for (const slot of table.values()) if (slot.visible) slot.userData.drape?.update(ctx);
+    for (const slot of table.values()) {
+      if (!slot.visible || !slot.userData.drape) continue;
+      slot.userData.drape.swing(motion);
+      worn.push(slot);
+    }
   }
-  this.syncHeadphones(ctx.asleep);
+  this.syncHeadphones(motion.asleep);
+  const necks = worn.filter((slot) => slot.userData.updateNeckDrape && slot.children.length > 0);
+  this.neckFurContact = null;
+  if (!this.bodyMesh || !this.head || necks.length === 0) return;
+  const walking = Boolean(this.walking);
+  this.torsoClearance ??= createTorsoClearance(T);
+  this.chinClearance ??= createChinClearance(T);
+  const torso = this.torsoClearance;
+  const chin = this.chinClearance;
+  this.head.updateMatrixWorld(true);
+  torso.update(this.bodyMesh, walking);
+  const radii = this.headMesh?.scale ?? { x: 1, y: 1, z: 1 };
+  chin.update(this.head, this.bodyMesh, [radii.x, radii.y, radii.z], walking);
+  const style = this.config.neckwearStyle;
+  const snug = needsPawFit(style) || style === 'hollyBell' || style === 'treePom';
+  this.neckFurContact = {
+    scarf: snug,
+    centre: new T.Vector3(0, 1.65, -0.06).applyMatrix4(this.bodyMesh.matrixWorld),
+    axis: new T.Vector3(0, 1, 0).transformDirection(this.bodyMesh.matrixWorld),
+  };
+  const context = walking ? walkingContext(this, motion, torso, chin, snug) : null;
+  for (const slot of necks) slot.userData.updateNeckDrape(torso, chin, context);
+}
+
+// While walking, garment points leave the body along their outward direction.
+function walkingContext(cat, motion, torso, chin, snug) {
+  const floor = cat.desktopAction ? 0.06 : undefined;
+  const clampFloor = (p) => {
+    if (Number.isFinite(floor) && p.y < floor) {
+      p.y = floor;
+      return true;
+    }
+    return false;
+  };
+  return {
+    now: motion.now,
+    reduced: motion.reduced,
+    supports: [cat.bodyMesh, cat.headMesh],
+    floor,
+    resolve(p) {
+      let moved = false;
+      for (let i = 0; i < 4; i += 1) {
+        const a = torso.project(p, false);
+        const b = chin.project(p);
+        const c = !snug && clampFloor(p);
+        if (!a && !b && !c) break;
+        moved = true;
+      }
+      return moved;
+    },
+  };
 }
 
 // Every wearable slot in the scene (optionally only those that show).
