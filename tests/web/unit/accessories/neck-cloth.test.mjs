@@ -21,7 +21,10 @@ import {
 } from '../../../../web/pages/pets/cat/accessories/snug-collars.js';
 import { createNeckCloth, CLOTH_COLUMNS } from '../../../../web/pages/pets/cat/accessories/neck-cloth.js';
 import { createNeckDeformation } from '../../../../web/pages/pets/cat/accessories/neck-deformation.js';
-import { createTorsoClearance, createAccessoryDrape } from '../../../../web/pages/pets/cat/accessories/accessory-drape.js';
+import {
+  createTorsoClearance,
+  createAccessoryDrape,
+} from '../../../../web/pages/pets/cat/accessories/accessory-drape.js';
 import { createChinClearance } from '../../../../web/pages/pets/cat/accessories/neck-clearance.js';
 
 // The seated cat: torso group with the body mesh, the head at its seated place.
@@ -243,7 +246,11 @@ test('the lattice reproduces affine motion exactly and skips the dense mesh when
   const out = mesh.geometry.getAttribute('position').array;
   let worst = 0;
   for (let i = 0; i < base.length; i += 3) {
-    const expected = new THREE.Vector3().fromArray(base, i).applyMatrix4(toWorld).applyMatrix4(affine).applyMatrix4(fromWorld);
+    const expected = new THREE.Vector3()
+      .fromArray(base, i)
+      .applyMatrix4(toWorld)
+      .applyMatrix4(affine)
+      .applyMatrix4(fromWorld);
     worst = Math.max(worst, expected.distanceTo(new THREE.Vector3().fromArray(out, i)));
   }
   assert.ok(worst < 1e-5, `largest error ${worst}`);
@@ -252,7 +259,10 @@ test('the lattice reproduces affine motion exactly and skips the dense mesh when
 
   // nothing moved: the field is not committed and the mesh is not rewritten
   out[0] = 99;
-  assert.equal(lattice.update(root, torso, null, null, (p) => p.applyMatrix4(affine)), false);
+  assert.equal(
+    lattice.update(root, torso, null, null, (p) => p.applyMatrix4(affine)),
+    false,
+  );
   assert.equal(lattice.apply(mesh, base, root), false);
   assert.equal(out[0], 99);
   // a sub-threshold motion is not committed, but it accumulates until it is
@@ -275,7 +285,10 @@ test('the lattice reproduces affine motion exactly and skips the dense mesh when
 function scarfModel() {
   const root = new THREE.Group();
   const ring = new THREE.Mesh(
-    new THREE.TorusGeometry(0.74, 0.12, 12, 40).rotateX(Math.PI / 2).scale(1, 1, 0.92).translate(0, 1.8, -0.06),
+    new THREE.TorusGeometry(0.74, 0.12, 12, 40)
+      .rotateX(Math.PI / 2)
+      .scale(1, 1, 0.92)
+      .translate(0, 1.8, -0.06),
     new THREE.MeshStandardMaterial(),
   );
   root.add(ring);
@@ -291,8 +304,7 @@ test('a seated scarf without cloth metadata ends below the chin and outside the 
   const before = Float32Array.from(positions().array);
   const insideChin = (arr) => {
     let n = 0;
-    for (let i = 0; i < arr.length; i += 3)
-      if (cat.chin.project(new THREE.Vector3().fromArray(arr, i))) n += 1;
+    for (let i = 0; i < arr.length; i += 3) if (cat.chin.project(new THREE.Vector3().fromArray(arr, i))) n += 1;
     return n;
   };
   assert.ok(insideChin(before) > 20, 'the authored ring cuts into the chin');

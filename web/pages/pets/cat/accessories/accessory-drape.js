@@ -6,7 +6,7 @@
 //
 // createAccessoryDrape(T, root, {neck, counterBib, santaBib, houndstooth, style})
 //   -> updater(torsoClearance, chinClearance, context), with updater.swing(motion)
-//   motion: {now, reduced, lean, sway, tilt, nod, asleep}
+//   motion: {now, reduced, lean, sway, tilt, nod, asleep}; the swing also blinks a hat's fairy lights
 // createTorsoClearance(T) -> {inverse, walking, update(body, walking), project(point, snug), pawContact}
 
 import { collarProfile, authoredCollar, profileAngle, profileRow, profileSurface, frontOf } from './snug-collars.js';
@@ -112,6 +112,8 @@ function collarNodeOf(mesh, root) {
 
 export function createAccessoryDrape(T, root, options = {}) {
   const { neck = false, style = '' } = options;
+  // bibs hang on the chest below the chin: pressed out of the head, never squeezed under it
+  const bib = Boolean(options.counterBib || options.santaBib);
   const named = (name) => root.getObjectByName(name) ?? null;
   const parts = neck
     ? {
@@ -125,6 +127,9 @@ export function createAccessoryDrape(T, root, options = {}) {
     : { bow: named('Hanging_bow') };
   const bow = { roll: 0, pitch: 0 };
   let last = null;
+  // the hat's fairy-light sprites (halo and core per bulb)
+  const bulbs = [];
+  if (!neck) root.traverse((node) => node.userData?.accessoryLight && bulbs.push(node));
 
   // the garment's own stitches, with their immutable base positions
   const meshes = [];
@@ -196,7 +201,7 @@ export function createAccessoryDrape(T, root, options = {}) {
       }
       p.y += drop;
       p.add(fitted.sub(s));
-    } else {
+    } else if (!bib) {
       chin?.fit(p);
     }
     torso?.project(p, false);
@@ -294,6 +299,13 @@ export function createAccessoryDrape(T, root, options = {}) {
       parts.nordic?.rotation.set(-c.lean - 0.25 * flutter, 0, c.sway + 0.25 * flutter);
       parts.crossed?.rotation.set(-c.lean, 0, c.sway + 0.3 * flutter);
       return;
+    }
+    for (const sprite of bulbs) {
+      const { index, core } = sprite.userData.accessoryLight;
+      const raw = c.reduced ? 0.85 : 0.5 + 0.5 * Math.sin(c.now / 150 + 1.73 * index);
+      const blink = raw * raw * (3 - 2 * raw);
+      sprite.material.opacity = core ? 0.3 + 0.7 * blink : 0.12 + 0.6 * blink;
+      sprite.scale.setScalar(core ? 0.1 + 0.06 * blink : 0.24 + 0.16 * blink);
     }
     if (parts.bow) {
       const settle = c.reduced ? 1 : ease(7, dt);

@@ -8,6 +8,12 @@ import { hatStyleOf, neckwearStyleOf, earsUnderHat, disposeFestiveAccessory } fr
 import { createAccessoryDrape, createTorsoClearance } from './accessory-drape.js';
 import { createChinClearance } from './neck-clearance.js';
 import { needsPawFit } from './snug-collars.js';
+import {
+  createRetroHeadphones,
+  createGlassesHeadphones,
+  headphonePalette,
+  paintHeadphones,
+} from './headphone-variants.js';
 
 const HEADPHONE_STYLES = new Set(['classic', 'retro', 'glasses']);
 const NECKWEAR_NOT_MOUNTED = '围饰未挂载到小猫';
@@ -55,6 +61,19 @@ function slotFor(cat, table, parent, id, category, style) {
   return slot;
 }
 
+// The knit set and the bib set: a hat and a neckwear made to be worn
+// together; choosing either part creates both (each shows only for its own
+// choice). The bib sits 0.12 higher on the chest than it was modelled.
+const SETS = new Set(['christmasKnit', 'santaBib']);
+
+function setPiece(cat, category, style) {
+  if (category === 'headwear')
+    return slotFor(cat, cat.hatSlots, cat.hatGroup, `cat.headwear.${style}`, category, style);
+  const slot = slotFor(cat, cat.neckSlots, cat.neckGroup, `cat.neckwear.${style}`, category, style);
+  if (style === 'santaBib') slot.position.y = 0.12;
+  return slot;
+}
+
 export function buildHat() {
   this.hatSlots ??= new Map();
   this.neckSlots ??= new Map();
@@ -86,8 +105,17 @@ export function buildHeadphones() {
     false,
   );
   classic.userData.wearable = { category: 'headwear', style: 'headphones' };
-  group.add(classic);
-  Object.assign(this, { headphonesGroup: group, headphoneClassic: classic });
+  const palette = headphonePalette('#6fa382', this.THREE);
+  const retro = createRetroHeadphones(this.THREE, palette);
+  const glasses = createGlassesHeadphones(this.THREE, palette);
+  retro.visible = false;
+  glasses.visible = false;
+  group.add(classic, retro, glasses);
+  Object.assign(this, {
+    headphonesGroup: group,
+    headphoneClassic: classic,
+    headphoneVariants: { classic, retro, glasses },
+  });
 }
 
 export function setSantaHat(on, style = this.config.hatStyle) {
@@ -96,6 +124,7 @@ export function setSantaHat(on, style = this.config.hatStyle) {
   this.config.hatStyle = chosen;
   this.config.santaHat = Boolean(on);
   if (on) slotFor(this, this.hatSlots, this.hatGroup, `cat.headwear.${chosen}`, 'headwear', chosen);
+  if (on && SETS.has(chosen)) setPiece(this, 'neckwear', chosen);
   this.hatGroup.visible = Boolean(on);
   showChosen(this.hatSlots, on ? chosen : null);
   const ears = earsUnderHat(Boolean(on), chosen);
@@ -108,7 +137,8 @@ export function setNeckwearStyle(style = 'none') {
   if (!this.neckGroup) this.buildHat();
   const chosen = neckwearStyleOf(style);
   this.config.neckwearStyle = chosen;
-  if (chosen !== 'none') slotFor(this, this.neckSlots, this.neckGroup, `cat.neckwear.${chosen}`, 'neckwear', chosen);
+  if (chosen !== 'none') setPiece(this, 'neckwear', chosen);
+  if (SETS.has(chosen)) setPiece(this, 'headwear', chosen);
   showChosen(this.neckSlots, chosen === 'none' ? null : chosen);
   this.loop && this.requestFrame?.();
 }
@@ -126,12 +156,16 @@ export async function waitForNeckwear(style = this.config.neckwearStyle) {
 }
 
 export function setHeadphoneConfig(style, color, mode) {
-  this.headphones = {
-    ...(this.headphones ?? { style: 'classic', mode: 'always' }),
-    ...(HEADPHONE_STYLES.has(style) ? { style } : { style: this.headphones?.style ?? 'classic' }),
-    ...(mode === 'always' || mode === 'off' ? { mode } : {}),
-    ...(typeof color === 'string' ? { color } : {}),
-  };
+  const hp = (this.headphones ??= { style: 'classic', mode: 'always' });
+  if (HEADPHONE_STYLES.has(style)) hp.style = style;
+  if (mode === 'always' || mode === 'off') hp.mode = mode;
+  const palette = headphonePalette(color, this.THREE);
+  if (palette) {
+    hp.color = color;
+    const variants = this.headphoneVariants;
+    if (variants) for (const group of [variants.retro, variants.glasses]) paintHeadphones(group, palette);
+  }
+  for (const [name, node] of Object.entries(this.headphoneVariants ?? {})) node.visible = name === hp.style;
   this.loop && this.requestFrame?.();
 }
 
@@ -177,6 +211,9 @@ export function _updateHeadwearDrape(frame) {
   this.neckFurContact = null;
   if (!this.bodyMesh || !this.head || necks.length === 0) return;
   const walking = Boolean(this.walking);
+  const style = this.config.neckwearStyle;
+  const snug = needsPawFit(style) || style === 'hollyBell' || style === 'treePom';
+  placeNeckwearOnNeck(this, walking, snug);
   this.torsoClearance ??= createTorsoClearance(T);
   this.chinClearance ??= createChinClearance(T);
   const torso = this.torsoClearance;
@@ -185,8 +222,6 @@ export function _updateHeadwearDrape(frame) {
   torso.update(this.bodyMesh, walking);
   const radii = this.headMesh?.scale ?? { x: 1, y: 1, z: 1 };
   chin.update(this.head, this.bodyMesh, [radii.x, radii.y, radii.z], walking);
-  const style = this.config.neckwearStyle;
-  const snug = needsPawFit(style) || style === 'hollyBell' || style === 'treePom';
   this.neckFurContact = {
     scarf: snug,
     centre: new T.Vector3(0, 1.65, -0.06).applyMatrix4(this.bodyMesh.matrixWorld),
@@ -194,6 +229,60 @@ export function _updateHeadwearDrape(frame) {
   };
   const context = walking ? walkingContext(this, motion, torso, chin, snug) : null;
   for (const slot of necks) slot.userData.updateNeckDrape(torso, chin, context);
+}
+
+// The garment point placed on the neck, in the slot's space.
+function neckAnchorOf(T, slot) {
+  let anchor = null;
+  slot.updateMatrixWorld(true);
+  const toSlot = new T.Matrix4().copy(slot.matrixWorld).invert();
+  slot.traverse((node) => {
+    const a = node.userData?.neckAnchor;
+    if (anchor || !Array.isArray(a) || a.length !== 3 || !a.every(Number.isFinite)) return;
+    anchor = new T.Vector3(...a).applyMatrix4(node.matrixWorld).applyMatrix4(toSlot);
+  });
+  if (anchor) return anchor;
+  const profile = slot.userData.drape?.fields?.values().next().value?.profile;
+  return new T.Vector3(...(profile?.anchor ?? [0, 1.85, -0.06]));
+}
+
+// Walking: each garment on the torso turns with the neck, from the shoulder
+// towards the head, and its neck anchor lands on the neck centre (a pure
+// translation would leave its rear half inside the shoulders). Leaving the
+// walk gives every garment back its seated place.
+function placeNeckwearOnNeck(cat, walking, snug) {
+  const T = cat.THREE;
+  const slots = [...(cat.neckSlots?.values() ?? [])];
+  for (const slot of slots) {
+    const seated = (slot.userData.seatedPlace ??= { q: slot.quaternion.clone(), p: slot.position.clone() });
+    if (!walking) {
+      slot.quaternion.copy(seated.q);
+      slot.position.copy(seated.p);
+      slot.userData.neckAnchorPoint = null;
+    }
+  }
+  if (!walking) return;
+  const wp = cat.windowPose;
+  const crouch = (Number(wp?.rollCrouch) || 0) + (Number(wp?.pounceCrouch) || 0);
+  const parent = cat.neckGroup;
+  parent.updateMatrixWorld(true);
+  const head = cat.head.getWorldPosition(new T.Vector3());
+  parent.worldToLocal(head);
+  const shoulder = new T.Vector3(0, 1.02 - 0.24 * crouch, 0.66);
+  const up = head.clone().sub(shoulder);
+  if (up.lengthSq() < 1e-9) return;
+  const neck = new T.Quaternion().setFromUnitVectors(new T.Vector3(0, 1, 0), up.normalize());
+  const centre = shoulder.lerp(head, snug ? 0.34 : 0.55);
+  for (const slot of slots) {
+    if (slot.children.length === 0) continue;
+    const seated = slot.userData.seatedPlace;
+    slot.quaternion.copy(neck).multiply(seated.q);
+    slot.position.copy(seated.p);
+    slot.updateMatrixWorld(true);
+    const anchor = (slot.userData.neckAnchorPoint ??= neckAnchorOf(T, slot));
+    const placed = anchor.clone().multiply(slot.scale).applyQuaternion(slot.quaternion);
+    slot.position.copy(centre).sub(placed);
+  }
 }
 
 // While walking, garment points leave the body along their outward direction.
@@ -242,6 +331,6 @@ export function accessorySlots(visibleOnly = false) {
 export function disposeEquipment() {
   for (const table of [this.hatSlots, this.neckSlots])
     for (const slot of table?.values() ?? []) disposeFestiveAccessory(slot);
-  if (this.headphoneClassic) disposeFestiveAccessory(this.headphoneClassic);
+  for (const group of Object.values(this.headphoneVariants ?? {})) disposeFestiveAccessory(group);
   this.deskRug?.dispose();
 }

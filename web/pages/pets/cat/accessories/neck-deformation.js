@@ -136,7 +136,10 @@ export function createNeckDeformation(T, profile) {
       const f = [0, 0, 0];
       const cell = [0, 0, 0];
       for (let i = 0; i < count; i += 1) {
-        point.fromArray(base, i * 3).applyMatrix4(m).divideScalar(h);
+        point
+          .fromArray(base, i * 3)
+          .applyMatrix4(m)
+          .divideScalar(h);
         cell[0] = Math.floor(point.x);
         cell[1] = Math.floor(point.y);
         cell[2] = Math.floor(point.z);
