@@ -197,7 +197,7 @@ function knitHat() {
   return [
     {
       name: 'knit-hat-root',
-      position: [0, 0.22, -0.04],
+      position: [0, 0.3, -0.04],
       children: [
         {
           name: 'knit-crown',

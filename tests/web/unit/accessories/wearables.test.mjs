@@ -122,7 +122,10 @@ test('the knit and bib sets: either part creates both, each shows only for its o
   r.setNeckwearStyle('christmasKnit');
   await r.waitForNeckwear('christmasKnit');
   assert.ok(r.neckSlots.get('christmasKnit').visible);
-  assert.ok(r.neckSlots.get('christmasKnit').getObjectByName('nordic-drape'), 'the knit scarf swings by its drape node');
+  assert.ok(
+    r.neckSlots.get('christmasKnit').getObjectByName('nordic-drape'),
+    'the knit scarf swings by its drape node',
+  );
 
   r.setNeckwearStyle('santaBib');
   const bib = r.neckSlots.get('santaBib');

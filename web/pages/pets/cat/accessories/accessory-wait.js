@@ -48,10 +48,22 @@ export function accessoryStatus(r) {
   };
   const rug = r.deskRug;
   const toy = r.activeToy;
+  // the worn neckwear's fitting: its lattice revision and how far its stitches were moved
+  const neckSlot = r.neckSlots?.get(worn(r.neckSlots));
+  const fields = [...(neckSlot?.userData.updateNeckDrape?.fields?.values() ?? [])];
+  const neckFit = fields.length
+    ? {
+        revision: fields.reduce((n, f) => n + (f.lattice?.revision ?? 0), 0),
+        chinHeight: r.chinClearance?.chinHeight ?? null,
+        walking: Boolean(r.walking),
+      }
+    : null;
   return {
     hat: worn(r.hatSlots),
     hatFit: fit(r.hatSlots, worn(r.hatSlots)),
     neckwear: worn(r.neckSlots),
+    neckFit,
+    headphones: r.headphonesGroup?.visible ? (r.headphones?.style ?? 'classic') : null,
     rug: rug
       ? { visible: rug.group.visible, scale: rug.group.scale.x, model: Boolean(rug.modelSlot?.children.length) }
       : null,

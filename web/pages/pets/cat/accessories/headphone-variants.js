@@ -37,8 +37,9 @@ export function paintHeadphones(group, palette) {
   });
 }
 
-const sideDisc = (T, radius, thickness, x, mat) => {
-  const mesh = new T.Mesh(new T.CylinderGeometry(radius, radius, thickness, 32), mat);
+// The rim disc is an open band round the cushion, so the main face shows inside it.
+const sideDisc = (T, radius, thickness, x, mat, open = false) => {
+  const mesh = new T.Mesh(new T.CylinderGeometry(radius, radius, thickness, 32, 1, open), mat);
   mesh.rotation.z = Math.PI / 2;
   mesh.position.set(x, -0.06, 0);
   return mesh;
@@ -49,7 +50,7 @@ export function createRetroHeadphones(T, palette) {
   group.name = 'headphones-retro';
   const metal = material(T, 'metal');
   const main = material(T, 'main');
-  const rim = material(T, 'rim');
+  const rim = material(T, 'rim', { side: T.DoubleSide });
   const points = [];
   for (let i = 0; i < 17; i += 1) {
     const a = (i / 16) * Math.PI;
@@ -63,7 +64,7 @@ export function createRetroHeadphones(T, palette) {
   }
   for (const side of [-1, 1]) {
     group.add(
-      sideDisc(T, 0.215, 0.1, side * 0.89, rim),
+      sideDisc(T, 0.215, 0.1, side * 0.89, rim, true),
       sideDisc(T, 0.195, 0.085, side * 0.895, main),
       sideDisc(T, 0.13, 0.035, side * 0.95, metal),
     );
@@ -98,7 +99,9 @@ export function createGlassesHeadphones(T, palette) {
     g.name = side < 0 ? 'glasses-lens-left' : 'glasses-lens-right';
     g.position.set(side * 0.365, 0.125, 0.728);
     g.rotation.set(0.04, -side * 0.22, 0);
+    // the frame sits just in front of the thicker rim, which outlines it
     const frame = new T.Mesh(new T.TorusGeometry(0.268, 0.0165, 10, 48), main);
+    frame.position.z = 0.007;
     frame.renderOrder = 8;
     const ring = new T.Mesh(new T.TorusGeometry(0.268, 0.0215, 10, 48), rim);
     ring.renderOrder = 7;
