@@ -361,3 +361,43 @@ test('turning the head with a snug collar lowers only the columns under the chin
   assert.ok(turned.front < level.front - 0.03, `the front column drops: ${level.front} -> ${turned.front}`);
   assert.ok(Math.abs(turned.back - level.back) < 0.005, `the back stays: ${level.back} -> ${turned.back}`);
 });
+
+test('a bell charm on a walking desktop cat keeps its centre at least its radius above the floor', () => {
+  const root = new THREE.Group();
+  // lowered so far that the authored bell would sink through the floor
+  root.position.y = -1.3;
+  const bell = new THREE.Mesh(
+    new THREE.SphereGeometry(0.15, 12, 8).translate(0, 1.34, 1),
+    new THREE.MeshBasicMaterial(),
+  );
+  bell.material.name = 'bell_brass';
+  const band = new THREE.Mesh(
+    new THREE.TorusGeometry(0.7, 0.05, 8, 32).rotateX(Math.PI / 2).translate(0, 1.9, -0.08),
+    new THREE.MeshBasicMaterial(),
+  );
+  root.add(bell, band);
+  root.updateMatrixWorld(true);
+  const lattice = createNeckDeformation(THREE, collarProfile('hollyBell'));
+  const base = (m) => Float32Array.from(m.geometry.getAttribute('position').array);
+  const bellBase = base(bell);
+  lattice.bind(bell, bellBase, root);
+  lattice.bind(band, base(band), root);
+  const torso = { inverse: new THREE.Matrix4(), project: () => false };
+  const context = { now: 16, floor: 0.06, resolve: () => false };
+  lattice.update(root, torso, null, context);
+  lattice.apply(bell, bellBase, root);
+  bell.geometry.computeBoundingBox();
+  const centre = bell.geometry.boundingBox.getCenter(new THREE.Vector3()).applyMatrix4(bell.matrixWorld);
+  assert.ok(centre.y >= 0.06 + 0.15 - 1e-4, `bell centre ${centre.y}`);
+  // the bell keeps its shape: it moved as one sphere
+  const size = bell.geometry.boundingBox.getSize(new THREE.Vector3());
+  assert.ok(Math.abs(size.y - 0.3) < 1e-3 && Math.abs(size.x - 0.3) < 1e-3);
+  // seated, the same garment is left where it was authored (no floor)
+  const seated = createNeckDeformation(THREE, collarProfile('hollyBell'));
+  bell.geometry.getAttribute('position').array.set(bellBase);
+  seated.bind(bell, bellBase, root);
+  seated.update(root, torso, null, null, (p) => p);
+  seated.apply(bell, bellBase, root);
+  bell.geometry.computeBoundingBox();
+  assert.ok(bell.geometry.boundingBox.getCenter(new THREE.Vector3()).applyMatrix4(bell.matrixWorld).y < 0.06);
+});

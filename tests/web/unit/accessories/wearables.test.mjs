@@ -12,6 +12,7 @@ import * as equipment from '../../../../web/pages/pets/cat/accessories/equipment
 import { headphonePalette } from '../../../../web/pages/pets/cat/accessories/headphone-variants.js';
 import { createSeatedBodyGeometry } from '../../../../web/pages/pets/shared/seated-body.js';
 import { HEAD_R } from '../../../../web/pages/pets/cat/rendering/head-surface.js';
+import { poseWalkBody } from '../../../../web/pages/pets/cat/rendering/animation/walk-anatomy.js';
 
 const THREE = { ...THREE_MODULE };
 new Function('THREE', fs.readFileSync(path.resolve('node_modules/three/examples/js/loaders/GLTFLoader.js'), 'utf8'))(
@@ -178,4 +179,49 @@ test('a worn scarf is fitted under the chin every frame, and the tree hat blinks
     assert.ok(core.scale.x >= 0.1 - 1e-9 && core.scale.x <= 0.16 + 1e-9);
   }
   assert.ok(sizes.size > 1, 'the bulbs blink');
+});
+
+test('a walking scarf turns with the neck, hangs on it outside the body and goes back when the walk ends', async () => {
+  const r = renderer();
+  r.setNeckwearStyle('classic');
+  await r.waitForNeckwear('classic');
+  const slot = r.neckSlots.get('classic');
+  r._updateHeadwearDrape({ now: 0 });
+  const seated = { q: slot.quaternion.clone(), p: slot.position.clone() };
+  // the quadruped body, the head forward at the end of the neck
+  r.bodyMesh.userData.rest = Float32Array.from(r.bodyMesh.geometry.getAttribute('position').array);
+  poseWalkBody(r, true);
+  r.walking = true;
+  r.head.position.set(0, 1.62, 1.32);
+  for (let now = 16; now <= 800; now += 16) r._updateHeadwearDrape({ now });
+  slot.updateMatrix();
+  const anchor = new THREE.Vector3(0, 1.85, -0.06).applyMatrix4(slot.matrix);
+  const shoulder = new THREE.Vector3(0, 1.02, 0.66);
+  const centre = shoulder.clone().lerp(r.head.position, 0.55);
+  assert.ok(anchor.distanceTo(centre) < 1e-6, `the neck anchor on the neck centre: ${anchor.toArray()}`);
+  const up = new THREE.Vector3(0, 1, 0).applyQuaternion(slot.quaternion);
+  const neck = r.head.position.clone().sub(shoulder).normalize();
+  assert.ok(up.distanceTo(neck) < 1e-6, 'the garment is turned along the neck');
+  assert.equal(r.torsoClearance.walking, true);
+  // the ring is pushed out of the walking body and the head
+  const ring = slot.getObjectByName('scarf-ring');
+  ring.updateMatrixWorld(true);
+  const toBody = new THREE.Matrix4().copy(r.bodyMesh.matrixWorld).invert().multiply(ring.matrixWorld);
+  const a = ring.geometry.getAttribute('position').array;
+  let deepest = 0;
+  for (let i = 0; i < a.length; i += 3) {
+    const p = new THREE.Vector3().fromArray(a, i).applyMatrix4(toBody);
+    for (const envelope of [r.torsoClearance, r.chinClearance]) {
+      const q = p.clone();
+      if (envelope.project(q)) deepest = Math.max(deepest, q.distanceTo(p));
+    }
+  }
+  assert.ok(deepest < 0.02, `deepest stitch ${deepest}`);
+  assert.ok(slot.userData.updateNeckDrape.fields.values().next().value.cloth, 'the walk runs the cloth cage');
+  // the walk ends: the seated place comes back
+  poseWalkBody(r, false);
+  r.walking = false;
+  r.head.position.set(0, 2.28, 0.1);
+  r._updateHeadwearDrape({ now: 900 });
+  assert.ok(slot.quaternion.angleTo(seated.q) < 1e-9 && slot.position.distanceTo(seated.p) < 1e-9);
 });

@@ -14,6 +14,13 @@ import { profileAngle, profileRow } from './snug-collars.js';
 
 export const LATTICE_SPACING = 0.055;
 const PENDANT_MATERIALS = new Set(['tree_pom_fluffy_ball', 'bell_brass', 'bell_opening']);
+// Charms that hang as one sphere from the collar's crossover while walking:
+// centre and hang point in the garment's space, radius, and the fold of the
+// collar front above them.
+const PENDANTS = {
+  pom: { centre: [-0.3, 0.88, 0.8], hang: [-0.11, 1.19, 0.73], radius: 0.31, lift: 0.23, back: 0.05 },
+  bell: { centre: [0, 1.34, 1], hang: [0, 1.58, 0.94], radius: 0.15, lift: 0.2, back: 0.075 },
+};
 const COMMIT_EPSILON = 0.001;
 const MOVE_EPSILON = 0.000001;
 const APPLY_EPSILON = 0.001;
@@ -66,6 +73,8 @@ export function createNeckDeformation(T, profile) {
   const moved = new T.Vector3();
   const dir = new T.Vector3();
   const clothOffset = new T.Vector3();
+  const pendantRest = new T.Vector3();
+  const pendantShift = new T.Vector3();
   let revision = 0;
   let committedOnce = false;
   let lastActivity = null;
@@ -175,11 +184,37 @@ export function createNeckDeformation(T, profile) {
       bodyToRoot.copy(rootToBody).invert();
       normal.setFromMatrix4(rootToBody);
       const walking = Boolean(context);
+      const charm = walking ? (profile?.bell ? PENDANTS.bell : profile?.pom ? PENDANTS.pom : null) : null;
+      if (charm) {
+        // the charm's centre follows the cloth's front hem and stays above the floor
+        const scale = Math.cbrt(Math.abs(rootToBody.determinant())) || 1;
+        if (cloth) cloth.offset(0, 1.35, clothOffset);
+        else clothOffset.set(0, 0, 0);
+        pendantRest.fromArray(charm.centre).applyMatrix4(rootToBody);
+        pendantShift.fromArray(charm.centre).add(clothOffset).applyMatrix4(rootToBody);
+        const lowest = Number(context.floor) + charm.radius * scale;
+        if (Number.isFinite(lowest) && pendantShift.y < lowest) pendantShift.y = lowest;
+        pendantShift.sub(pendantRest);
+      }
       let largest = 0;
       for (const n of nodes) {
         if (cloth) cloth.offset(n.angle, n.t, clothOffset);
         else clothOffset.set(0, 0, 0);
-        point.copy(n.rest).add(clothOffset).applyMatrix4(rootToBody);
+        if (charm && n.pendant) {
+          point.copy(n.rest).applyMatrix4(rootToBody).add(pendantShift);
+          n.offset.copy(point).applyMatrix4(bodyToRoot).sub(n.rest);
+          largest = Math.max(largest, n.offset.distanceTo(n.committed));
+          continue;
+        }
+        point.copy(n.rest).add(clothOffset);
+        if (charm) {
+          // the collar front folds up over the charm
+          const front = smoothstep(0.25, 0.58, n.rest.z);
+          const fold = profile.bell ? 1 - smoothstep(1.52, 1.96, n.rest.y) : smoothstep(1.03, 1.68, n.rest.y);
+          point.y += charm.lift * front * fold;
+          point.z -= charm.back * front * fold;
+        }
+        point.applyMatrix4(rootToBody);
         if (walking) {
           // the rear braid keeps to the cloth; everything else leaves the body outward
           const keep = profile?.rearTieDrop ? smoothstep(-0.28, 0.18, -Math.cos(n.angle)) : 0;
