@@ -401,3 +401,34 @@ test('a bell charm on a walking desktop cat keeps its centre at least its radius
   bell.geometry.computeBoundingBox();
   assert.ok(bell.geometry.boundingBox.getCenter(new THREE.Vector3()).applyMatrix4(bell.matrixWorld).y < 0.06);
 });
+
+test('a low hat brim lowers the collar line, but never more than 0.16 below the chin', () => {
+  const cat = seatedCat();
+  const chinHeight = cat.chin.chinHeight;
+  assert.equal(cat.chin.collarHeight, chinHeight, 'no hat: the collar line is the chin');
+  const brimAt = (y) => {
+    const hat = new THREE.Group();
+    // a flat brim ring under the face
+    const brim = new THREE.Mesh(
+      new THREE.TorusGeometry(0.25, 0.03, 6, 24).rotateX(Math.PI / 2),
+      new THREE.MeshBasicMaterial(),
+    );
+    brim.position.set(0, y, 0.3);
+    hat.add(brim);
+    cat.head.add(hat);
+    cat.torso.updateMatrixWorld(true);
+    cat.chin.update(cat.head, cat.body, [HEAD_R.x, HEAD_R.y, HEAD_R.z], false, [hat]);
+    const line = cat.chin.collarHeight;
+    hat.visible = false;
+    cat.chin.update(cat.head, cat.body, [HEAD_R.x, HEAD_R.y, HEAD_R.z], false, [hat]);
+    assert.equal(cat.chin.collarHeight, chinHeight, 'a hidden hat changes nothing');
+    cat.head.remove(hat);
+    return line;
+  };
+  // a brim above the chin line leaves it; one just below lowers it to 0.035 under the brim
+  assert.equal(brimAt(-0.5), chinHeight);
+  const low = brimAt(-0.7);
+  assert.ok(Math.abs(low - (2.28 - 0.7 - 0.03 - 0.035)) < 0.005, `lowered to the brim: ${low}`);
+  const lower = brimAt(-0.82);
+  assert.ok(Math.abs(lower - (chinHeight - 0.16)) < 1e-9, `never more than 0.16: ${lower}`);
+});

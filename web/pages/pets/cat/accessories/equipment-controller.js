@@ -221,7 +221,8 @@ export function _updateHeadwearDrape(frame) {
   this.head.updateMatrixWorld(true);
   torso.update(this.bodyMesh, walking);
   const radii = this.headMesh?.scale ?? { x: 1, y: 1, z: 1 };
-  chin.update(this.head, this.bodyMesh, [radii.x, radii.y, radii.z], walking);
+  const hats = worn.filter((slot) => slot.userData.updateDrape && slot.children.length > 0);
+  chin.update(this.head, this.bodyMesh, [radii.x, radii.y, radii.z], walking, hats);
   this.neckFurContact = {
     scarf: snug,
     centre: new T.Vector3(0, 1.65, -0.06).applyMatrix4(this.bodyMesh.matrixWorld),

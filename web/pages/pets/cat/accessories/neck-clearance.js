@@ -1,13 +1,17 @@
 // The chin envelope garments are kept under: the head as a padded ellipsoid
 // in the body's space, and the collar line below the chin.
 //
-// createChinClearance(T) -> {revision, walking, collarHeight, update(head, body, radii, walk),
+// createChinClearance(T) -> {revision, walking, collarHeight, hatHem, update(head, body, radii, walk, headwear),
 //   fit(position) -> bool, project(position) -> bool, drape(position, direction) -> bool}
 // Positions are in the body mesh's local space.
 
 const SEATED_PAD = 0.045;
 const WALKING_PAD = 0.1;
 const clamp = (v, a, b) => Math.min(b, Math.max(a, v));
+const shown = (node) => {
+  for (let n = node; n; n = n.parent) if (n.visible === false) return false;
+  return true;
+};
 
 export function createChinClearance(T) {
   const toUnit = new T.Matrix4();
@@ -35,12 +39,42 @@ export function createChinClearance(T) {
     return [(-b - root) / (2 * a), (-b + root) / (2 * a)];
   };
 
+  const headInverse = new T.Matrix4();
+  const toHead = new T.Matrix4();
+  const toBody = new T.Matrix4();
+  const sample = new T.Vector3();
+  const local = new T.Vector3();
+  // The lowest body-space height of a visible hat vertex in the lower face shell.
+  function lowestHem(head, roots, r) {
+    let hem = Infinity;
+    headInverse.copy(head.matrixWorld).invert();
+    for (const root of roots ?? []) {
+      root.traverse((mesh) => {
+        const pos = mesh.isMesh && mesh.geometry?.getAttribute('position');
+        if (!pos || !shown(mesh)) return;
+        toHead.multiplyMatrices(headInverse, mesh.matrixWorld);
+        toBody.multiplyMatrices(bodyInverse, mesh.matrixWorld);
+        const step = Math.max(1, Math.ceil(pos.count / 1024));
+        for (let i = 0; i < pos.count; i += step) {
+          sample.fromBufferAttribute(pos, i);
+          local.copy(sample).applyMatrix4(toHead);
+          if (local.y < -0.85 || local.y > -0.43 || local.z < 0.05) continue;
+          const d = (local.x / r[0]) ** 2 + (local.y / r[1]) ** 2 + (local.z / r[2]) ** 2;
+          if (d > 1.96) continue;
+          hem = Math.min(hem, sample.applyMatrix4(toBody).y);
+        }
+      });
+    }
+    return hem;
+  }
+
   const self = {
     revision: 0,
     walking: false,
     chinHeight: 0,
     collarHeight: 0,
-    update(head, body, radii = [1, 1, 1], walk = false, hatHem = Infinity) {
+    // headwear: the worn hats' roots; a brim low over the face lowers the collar line
+    update(head, body, radii = [1, 1, 1], walk = false, headwear = []) {
       head.updateMatrixWorld(true);
       body.updateMatrixWorld(true);
       bodyInverse.copy(body.matrixWorld).invert();
@@ -49,6 +83,8 @@ export function createChinClearance(T) {
       const e = headInBody.elements;
       axis.set(e[4], e[5], e[6]).multiplyScalar(r[1]);
       self.chinHeight = e[13] - axis.length();
+      const hatHem = walk ? Infinity : lowestHem(head, headwear, r);
+      self.hatHem = hatHem;
       self.collarHeight = walk
         ? self.chinHeight
         : Math.max(self.chinHeight - 0.16, Math.min(self.chinHeight, hatHem - 0.035));
