@@ -35,6 +35,7 @@ const OWNED = [
     model: 'cat.keyboard.classic.glb',
   },
   { code: 'cat.toy.tumbler', name: '不倒翁', category: 'toy', style: 'tumbler', model: 'cat.toy.tumbler.glb' },
+  { code: 'cat.toy.duck', name: '小黄鸭', category: 'toy', style: 'duck', model: 'cat.toy.duck.glb' },
   {
     code: 'cat.headwear.damaged',
     name: '破损帽',
@@ -372,6 +373,23 @@ test('an idle toy step slides the keyboard away, plays the toy for its length an
   const played = t.goneAt - t.shownAt;
   assert.ok(played > 5500 && played < 8000, `played ${played} ms`);
   await app.screenshot('pet', 'accessories-toy-after');
+});
+
+test('the duck is flicked up and then pressed by a hind foot', async () => {
+  const behavior = {
+    idle: { enabled: true, head: [], body: [], tail: [], order: ['toy'], toy: { mode: 'duck' }, durations: { toy: 6 } },
+  };
+  await main(`window.quorvaneApi.setBuddyV2Behavior(${JSON.stringify(behavior)}).then(() => true)`);
+  await petPoll(
+    '(() => { const t = window.__petHost.pet.accessoryStatus().toy; return t && t.id === "cat.toy.duck" && t.playing; })()',
+    'the duck playing',
+    60000,
+  );
+  // the first hind-foot turn comes 2.34 s into the play
+  await petPoll('window.__petHost.pet.accessoryStatus().toy?.hindFoot > 0.9', 'a hind foot on the duck', 20000);
+  await app.screenshot('pet', 'accessories-duck-hind-foot');
+  await main(`window.quorvaneApi.setBuddyV2Behavior(${JSON.stringify({ idle: { enabled: false } })}).then(() => true)`);
+  await petPoll('window.__petHost.pet.accessoryStatus().toy === null', 'the duck put away', 30000);
 });
 
 test('a cut-off GLB and a keyboard set without its parts give their errors and leave the cat as it was', async () => {

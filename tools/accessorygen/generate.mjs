@@ -513,6 +513,33 @@ function tumbler() {
   ];
 }
 
+// A rubber duck sitting on the floor, its top about 0.2 up.
+function duck() {
+  const rubber = mat('duck_rubber', '#facc15');
+  const beak = mat('duck_beak', '#f97316');
+  const eye = mat('duck_eye', '#1f2937');
+  return [
+    {
+      name: 'duck-root',
+      children: [
+        {
+          name: 'duck-body',
+          mesh: M(new THREE.SphereGeometry(0.16, 20, 14).scale(1.1, 0.72, 1.25).translate(0, 0.1, 0), rubber),
+        },
+        { name: 'duck-head', mesh: M(new THREE.SphereGeometry(0.085, 16, 12).translate(0, 0.2, 0.1), rubber) },
+        {
+          name: 'duck-beak',
+          mesh: M(new THREE.ConeGeometry(0.03, 0.07, 10).rotateX(Math.PI / 2).translate(0, 0.19, 0.2), beak),
+        },
+        ...[-1, 1].map((s) => ({
+          name: `duck-eye-${s < 0 ? 'l' : 'r'}`,
+          mesh: M(new THREE.SphereGeometry(0.013, 8, 6).translate(s * 0.04, 0.225, 0.165), eye),
+        })),
+      ],
+    },
+  ];
+}
+
 function tissueBox() {
   const box = mat('tissue_box', '#a78bfa');
   const sheet = mat('tissue_paper', '#ffffff');
@@ -582,6 +609,7 @@ export const MODELS = Object.freeze({
   'cat.toy.ball': () => ball(),
   'cat.toy.tumbler': () => tumbler(),
   'cat.toy.tissue': () => tissueBox(),
+  'cat.toy.duck': () => duck(),
 });
 
 export function buildModels() {

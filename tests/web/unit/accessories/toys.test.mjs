@@ -209,3 +209,25 @@ test('the tapping paw meets the ball at its flank around each tap and the other 
   }
   assert.ok(closest < 0.02, `the left paw reaches the ball: ${closest}`);
 });
+
+test('the duck is pressed by the hind feet in turns, each foot over it by its reach', () => {
+  const model = new THREE.Group();
+  const duck = createDuckPlay(THREE, model);
+  duck.reset();
+  const at = (t) => {
+    for (let ms = 0; ms <= t * 1000; ms += 10) duck.frame(ms / 1000, false, ms, 6 - ms / 1000);
+    const goal = new THREE.Vector3();
+    const reach = { L: duck.poseHindFoot(goal.clone(), 'L'), R: duck.poseHindFoot(goal, 'R') };
+    return { reach, goal, duck: model.position.clone() };
+  };
+  assert.deepEqual(at(2).reach, { L: 0, R: 0 }, 'no foot before the first turn');
+  const first = at(2.34 + 0.8);
+  assert.equal(first.reach.L, 0);
+  assert.ok(first.reach.R > 0.99, 'the right foot takes the first turn');
+  // pressed: the foot is 0.105 over the duck's top, the duck sinks and gives way to the left
+  assert.ok(Math.abs(first.goal.y - (first.duck.y + 0.2 + 0.105)) < 1e-6);
+  assert.ok(first.duck.x < -0.03 && first.duck.y < 0);
+  const second = at(2.34 + 1.8 + 0.8);
+  assert.ok(second.reach.L > 0.99 && second.reach.R === 0, 'then the left foot');
+  assert.ok(second.duck.x > 0.03);
+});

@@ -25,6 +25,12 @@ export async function waitForAccessories(r, id, { visibleOnly = false } = {}) {
 // What the cat wears right now, for the pages and for tests: the hat and
 // neckwear on screen, the rug, the keyboard set and the desk clearance, and
 // the active toy.
+// How far a toy has a hind foot out (0 when it poses none).
+function toyReach(r, toy, foot) {
+  if (!toy.poseHindFoot || !r.THREE) return 0;
+  return toy.poseHindFoot(new r.THREE.Vector3(), foot.side < 0 ? 'L' : 'R') || 0;
+}
+
 export function accessoryStatus(r) {
   const worn = (table) => {
     for (const [style, slot] of table ?? []) {
@@ -72,6 +78,13 @@ export function accessoryStatus(r) {
       away: Number(r.keyboardAway ?? 0) || 0,
       error: r.keyboardStyleModel?.loadError || '',
     },
-    toy: toy ? { id: toy.id, playing: Boolean(toy.playing), visible: Boolean(toy.slot?.visible) } : null,
+    toy: toy
+      ? {
+          id: toy.id,
+          playing: Boolean(toy.playing),
+          visible: Boolean(toy.slot?.visible),
+          hindFoot: Math.max(0, ...(r.hindFeet ?? []).map((f) => toyReach(r, toy, f))),
+        }
+      : null,
   };
 }

@@ -37,6 +37,7 @@ import { updateOverlay } from './animation/overlay.js';
 import { disposeLifeBubble } from './animation/life-bubble.js';
 import { prepareDesktopAdventure, finishDesktopAdventure } from './animation/desktop-adventures.js';
 import * as keyEffects from './key-effects.js';
+import { poseToyHindFoot } from '../toys/toy-hind-foot.js';
 import { applyDeskPalette, setKeyboardStyle } from './desk-gear.js';
 import { bindDeskPointerInput, hitTestKey } from './desk-pointer.js';
 import * as equipment from '../accessories/equipment-controller.js';
@@ -632,4 +633,5 @@ Object.assign(FernWickCatRenderer.prototype, {
   syncHeadphones: equipment.syncHeadphones,
   _updateHeadwearDrape: equipment._updateHeadwearDrape,
   accessorySlots: equipment.accessorySlots,
+  _poseToyHindFoot: poseToyHindFoot,
 });

@@ -91,6 +91,15 @@ function toyPlay(id, script) {
         cat.cat.updateWorldMatrix(true, false);
         return world.copy(play.gaze).applyMatrix4(cat.cat.matrixWorld);
       },
+      // the hind foot's world goal and reach (0: the play leaves the foot alone)
+      poseHindFoot(out, side) {
+        if (!playback.playing || !play.poseHindFoot) return 0;
+        const reach = play.poseHindFoot(out, side);
+        if (!(reach > 0)) return 0;
+        cat.cat.updateWorldMatrix(true, false);
+        out.applyMatrix4(cat.cat.matrixWorld);
+        return reach;
+      },
       // where the play puts a front paw ('L' or 'R'), as a world point
       posePaw(out, side) {
         if (!playback.playing || !play.posePaw?.(out, side)) return false;
