@@ -432,3 +432,29 @@ test('a low hat brim lowers the collar line, but never more than 0.16 below the 
   const lower = brimAt(-0.82);
   assert.ok(Math.abs(lower - (chinHeight - 0.16)) < 1e-9, `never more than 0.16: ${lower}`);
 });
+
+test('a garment with chin anchors is lowered as a whole by what the chin asks of its anchors', () => {
+  const cat = seatedCat();
+  const { root, ring } = scarfModel();
+  // the neckline's front point, inside the chin envelope
+  root.userData.drapeChinAnchors = [[0, 1.8, 0.62]];
+  cat.torso.add(root);
+  cat.refresh();
+  const probe = new THREE.Vector3(0, 1.8, 0.62);
+  cat.chin.project(probe);
+  const drop = probe.y - 1.8;
+  assert.ok(drop < -0.02, `the anchor is under the chin by ${drop}`);
+  const before = Float32Array.from(ring.geometry.getAttribute('position').array);
+  const drape = createAccessoryDrape(THREE, root, { neck: true, style: 'plaidLoop' });
+  drape(cat.clearance, cat.chin, null);
+  const after = ring.geometry.getAttribute('position').array;
+  // the sides, clear of the head and the torso, move down by exactly that drop
+  let sides = 0;
+  for (let i = 0; i < after.length; i += 3)
+    if (Math.abs(before[i]) > 0.8) {
+      sides += 1;
+      assert.ok(Math.abs(after[i + 1] - before[i + 1] - drop) < 1e-4, `${after[i + 1] - before[i + 1]} vs ${drop}`);
+    }
+  assert.ok(sides > 10);
+  assert.ok(depth(cat.chin, after) < 0.01);
+});

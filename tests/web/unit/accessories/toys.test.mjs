@@ -88,7 +88,7 @@ test('a toy whose model arrives late plays its whole time from its first visible
 
 test('a toy whose model fails stops at its next update', async () => {
   serve();
-  const play = TOY_ACTIONS['cat.toy.duck'](fakeCat());
+  const play = TOY_ACTIONS['cat.toy.carrot'](fakeCat()); // a toy the catalogue has no model for
   const warn = console.warn;
   console.warn = () => {};
   try {

@@ -167,6 +167,29 @@ export function createAccessoryDrape(T, root, options = {}) {
     m.field = fieldOf(m.collar);
     if (!m.morphs && m.field.lattice) m.field.lattice.bind(m.mesh, m.base, m.collar);
   }
+  // neckline points the model marks: how far the chin pushes them lowers the whole garment
+  const chinAnchors = [];
+  if (neck)
+    root.traverse((node) => {
+      const list = node.userData?.drapeChinAnchors;
+      if (!Array.isArray(list)) return;
+      const field = fieldOf(collarNodeOf(node, root));
+      for (const a of list)
+        if (Array.isArray(a) && a.length === 3 && a.every(Number.isFinite))
+          chinAnchors.push({ node, field, point: new T.Vector3(...a) });
+    });
+  const anchor = new T.Vector3();
+  function chinDrops(torso, chin) {
+    for (const field of fields.values()) field.chinDrop = null;
+    for (const a of chinAnchors) {
+      a.node.updateMatrixWorld(true);
+      anchor.copy(a.point).applyMatrix4(a.node.matrixWorld).applyMatrix4(torso.inverse);
+      if (a.field.profile) torso.project(anchor, false);
+      const y0 = anchor.y;
+      chin?.project(anchor);
+      a.field.chinDrop = Math.min(a.field.chinDrop ?? 0, anchor.y - y0);
+    }
+  }
 
   const toBody = new T.Matrix4();
   const fromBody = new T.Matrix4();
@@ -201,6 +224,8 @@ export function createAccessoryDrape(T, root, options = {}) {
       }
       p.y += drop;
       p.add(fitted.sub(s));
+    } else if (field.chinDrop !== null && field.chinDrop !== undefined) {
+      p.y += field.chinDrop;
     } else if (!bib) {
       chin?.fit(p);
     }
@@ -214,6 +239,8 @@ export function createAccessoryDrape(T, root, options = {}) {
 
   const updater = (torso, chin, context = null) => {
     if (!neck || !torso) return;
+    if (context) for (const field of fields.values()) field.chinDrop = null;
+    else chinDrops(torso, chin);
     for (const field of fields.values()) {
       field.collar.updateMatrixWorld(true);
       toBody.multiplyMatrices(torso.inverse, field.collar.matrixWorld);

@@ -213,7 +213,7 @@ export function _updateHeadwearDrape(frame) {
   const walking = Boolean(this.walking);
   const style = this.config.neckwearStyle;
   const snug = needsPawFit(style) || style === 'hollyBell' || style === 'treePom';
-  placeNeckwearOnNeck(this, walking, snug);
+  const neck = placeNeckwearOnNeck(this, walking, snug);
   this.torsoClearance ??= createTorsoClearance(T);
   this.chinClearance ??= createChinClearance(T);
   const torso = this.torsoClearance;
@@ -223,10 +223,15 @@ export function _updateHeadwearDrape(frame) {
   const radii = this.headMesh?.scale ?? { x: 1, y: 1, z: 1 };
   const hats = worn.filter((slot) => slot.userData.updateDrape && slot.children.length > 0);
   chin.update(this.head, this.bodyMesh, [radii.x, radii.y, radii.z], walking, hats);
+  // where the fur meets the garment: the neck's centre and axis, and the chest front under a bib
+  const toWorld = this.bodyMesh.matrixWorld;
+  const turn = neck?.rotation ?? new T.Quaternion();
+  const bibbed = snug || style === 'santaBib' || style === 'counterBib';
   this.neckFurContact = {
     scarf: snug,
-    centre: new T.Vector3(0, 1.65, -0.06).applyMatrix4(this.bodyMesh.matrixWorld),
-    axis: new T.Vector3(0, 1, 0).transformDirection(this.bodyMesh.matrixWorld),
+    bibFront: bibbed ? new T.Vector3(0, 0, 1).applyQuaternion(turn).transformDirection(toWorld) : null,
+    centre: (neck?.centre ?? new T.Vector3(0, 1.65, -0.06)).clone().applyMatrix4(toWorld),
+    axis: new T.Vector3(0, 1, 0).applyQuaternion(turn).transformDirection(toWorld),
   };
   const context = walking ? walkingContext(this, motion, torso, chin, snug) : null;
   for (const slot of necks) slot.userData.updateNeckDrape(torso, chin, context);
@@ -250,7 +255,8 @@ function neckAnchorOf(T, slot) {
 // Walking: each garment on the torso turns with the neck, from the shoulder
 // towards the head, and its neck anchor lands on the neck centre (a pure
 // translation would leave its rear half inside the shoulders). Leaving the
-// walk gives every garment back its seated place.
+// walk gives every garment back its seated place. Returns the neck's centre
+// and rotation while walking (in the torso's space), else null.
 function placeNeckwearOnNeck(cat, walking, snug) {
   const T = cat.THREE;
   const slots = [...(cat.neckSlots?.values() ?? [])];
@@ -262,7 +268,7 @@ function placeNeckwearOnNeck(cat, walking, snug) {
       slot.userData.neckAnchorPoint = null;
     }
   }
-  if (!walking) return;
+  if (!walking) return null;
   const wp = cat.windowPose;
   const crouch = (Number(wp?.rollCrouch) || 0) + (Number(wp?.pounceCrouch) || 0);
   const parent = cat.neckGroup;
@@ -271,7 +277,7 @@ function placeNeckwearOnNeck(cat, walking, snug) {
   parent.worldToLocal(head);
   const shoulder = new T.Vector3(0, 1.02 - 0.24 * crouch, 0.66);
   const up = head.clone().sub(shoulder);
-  if (up.lengthSq() < 1e-9) return;
+  if (up.lengthSq() < 1e-9) return null;
   const neck = new T.Quaternion().setFromUnitVectors(new T.Vector3(0, 1, 0), up.normalize());
   const centre = shoulder.lerp(head, snug ? 0.34 : 0.55);
   for (const slot of slots) {
@@ -284,6 +290,7 @@ function placeNeckwearOnNeck(cat, walking, snug) {
     const placed = anchor.clone().multiply(slot.scale).applyQuaternion(slot.quaternion);
     slot.position.copy(centre).sub(placed);
   }
+  return { centre, rotation: neck };
 }
 
 // While walking, garment points leave the body along their outward direction.
