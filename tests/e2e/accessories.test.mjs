@@ -2,7 +2,7 @@
 // generated GLB models: the wardrobe lists the default and the owned
 // catalogue items; a hat worn there rides on the desktop cat's head while it
 // types and while it lies asleep; a scarf stays on the neck through typing
-// and lying down; "显示地毯" shows the rug and its size slider resizes it
+// and lying down, and on the neck of the walking cat; "显示地毯" shows the rug and its size slider resizes it
 // live; an idle toy step clears the desk, plays the toy for its length and
 // puts the keyboard back; the glasses go with a hat and the retro
 // headphones without one; the knit and bib sets are worn; a cut-off GLB and a keyboard set without its parts
@@ -266,6 +266,25 @@ test('a scarf stays on the neck while the cat types and while it lies down', asy
   assert.ok(typed.revision > fit.revision, 'refitted while the cat typed');
   const lying = await whileLying('scarf', 'accessories-scarf-lying', sitting);
   assert.ok(lying.n > 60, `scarf pixels while lying: ${lying.n}`);
+});
+
+test('a walking cat wears its scarf on the neck between the shoulders and the head', async () => {
+  const answer = await main('window.quorvaneApi.runBuddyV2State("desktopWander")');
+  assert.notEqual(answer, false);
+  const walking = await petPoll(
+    `(() => { const s = window.__petHost.pet.accessoryStatus(); return s.neckwear === "classic" && s.neckFit && s.neckFit.walking && s; })()`,
+    'the scarf on the walking cat',
+    60000,
+  );
+  assert.ok(walking.neckFit.revision > 0);
+  const seen = await petPoll(
+    'window.__acc.scarf().then((m) => m.n > 40 && m)',
+    'the scarf on screen while walking',
+    20000,
+  );
+  assert.ok(seen.n > 40);
+  await app.screenshot('pet', 'accessories-scarf-walking');
+  await petPoll('!window.__petHost.pet.travelStatus().walking', 'the end of the wander', 150000);
 });
 
 test('the glasses go with a hat, the retro headphones without one; the knit and bib sets are worn', async () => {
