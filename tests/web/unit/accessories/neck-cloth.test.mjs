@@ -458,3 +458,26 @@ test('a garment with chin anchors is lowered as a whole by what the chin asks of
   assert.ok(sides > 10);
   assert.ok(depth(cat.chin, after) < 0.01);
 });
+
+test('two copies of one garment sharing their geometry each bend their own stitches', () => {
+  const cat = seatedCat();
+  const { root } = scarfModel();
+  const copy = root.clone();
+  cat.torso.add(root, copy);
+  copy.position.y = -0.3;
+  cat.refresh();
+  const first = createAccessoryDrape(THREE, root, { neck: true, style: 'plaidLoop' });
+  const second = createAccessoryDrape(THREE, copy, { neck: true, style: 'plaidLoop' });
+  const a = root.children[0].geometry;
+  const b = copy.children[0].geometry;
+  assert.notEqual(a, b);
+  first(cat.clearance, cat.chin, null);
+  const fitted = Float32Array.from(a.getAttribute('position').array);
+  second(cat.clearance, cat.chin, null);
+  assert.deepEqual(
+    Float32Array.from(a.getAttribute('position').array),
+    fitted,
+    'the second fit leaves the first alone',
+  );
+  assert.notDeepEqual(Float32Array.from(b.getAttribute('position').array), fitted);
+});

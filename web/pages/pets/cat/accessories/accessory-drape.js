@@ -139,8 +139,11 @@ export function createAccessoryDrape(T, root, options = {}) {
     root.traverse((node) => {
       const pos = node.isMesh && node.geometry?.getAttribute('position');
       if (!pos) return;
-      if (seen.has(node.geometry)) node.geometry = node.geometry.clone();
+      // each copy of a garment bends its own stitches
+      const owner = node.geometry.userData.drapeOwner;
+      if (seen.has(node.geometry) || (owner && owner !== root)) node.geometry = node.geometry.clone();
       seen.add(node.geometry);
+      node.geometry.userData = { ...node.geometry.userData, drapeOwner: root };
       const geometry = node.geometry;
       const morphs = Object.keys(geometry.morphAttributes ?? {}).length > 0;
       const collar = collarNodeOf(node, root);

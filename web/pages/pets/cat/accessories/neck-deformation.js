@@ -79,10 +79,9 @@ export function createNeckDeformation(T, profile) {
   let committedOnce = false;
   let lastActivity = null;
 
-  const meshToRoot = (mesh, root, out) => {
-    root.updateMatrixWorld(true);
-    return out.copy(root.matrixWorld).invert().multiply(mesh.matrixWorld);
-  };
+  // (world matrices are refreshed once per bind and update, not per mesh)
+  const meshToRoot = (mesh, root, out) => out.copy(root.matrixWorld).invert().multiply(mesh.matrixWorld);
+  const current = new T.Matrix4();
 
   function node(pendant, x, y, z) {
     const key = `${pendant ? 'p' : ''}${x},${y},${z}`;
@@ -138,6 +137,7 @@ export function createNeckDeformation(T, profile) {
       return revision;
     },
     bind(mesh, base, root) {
+      root.updateMatrixWorld(true);
       const m = meshToRoot(mesh, root, new T.Matrix4());
       const pendant = isPendant(mesh);
       const count = base.length / 3;
@@ -172,13 +172,12 @@ export function createNeckDeformation(T, profile) {
     },
     // Fits every node; true when the committed field changed.
     update(root, torso, cloth, context = null, project = null) {
-      const current = new T.Matrix4();
+      root.updateMatrixWorld(true);
       for (const [mesh, b] of bindings) {
         meshToRoot(mesh, root, current);
         b.moving = !matrixClose(current, b.last, MOVE_EPSILON);
         b.last.copy(current);
       }
-      root.updateMatrixWorld(true);
       if (torso?.inverse) rootToBody.multiplyMatrices(torso.inverse, root.matrixWorld);
       else rootToBody.identity();
       bodyToRoot.copy(rootToBody).invert();
@@ -237,7 +236,8 @@ export function createNeckDeformation(T, profile) {
       revision += 1;
       return true;
     },
-    // Rewrites a bound mesh from its immutable base positions; false when skipped.
+    // Rewrites a bound mesh from its immutable base positions (world matrices as
+    // refreshed by the frame's update); false when skipped.
     apply(mesh, base, root, torso = null, head = null) {
       const b = bindings.get(mesh);
       if (!b) return false;
