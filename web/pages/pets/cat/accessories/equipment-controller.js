@@ -308,12 +308,14 @@ function walkingContext(cat, motion, torso, chin, snug) {
     reduced: motion.reduced,
     supports: [cat.bodyMesh, cat.headMesh],
     floor,
+    // snug bands correct only an actual intersection, so distant cheeks do not pull the band
     resolve(p) {
+      if (snug) return torso.project(p, false) || chin.project(p) || clampFloor(p);
       let moved = false;
       for (let i = 0; i < 4; i += 1) {
         const a = torso.project(p, false);
         const b = chin.project(p);
-        const c = !snug && clampFloor(p);
+        const c = clampFloor(p);
         if (!a && !b && !c) break;
         moved = true;
       }
