@@ -225,3 +225,32 @@ test('a walking scarf turns with the neck, hangs on it outside the body and goes
   r._updateHeadwearDrape({ now: 900 });
   assert.ok(slot.quaternion.angleTo(seated.q) < 1e-9 && slot.position.distanceTo(seated.p) < 1e-9);
 });
+
+test('a hat pressed into the body is kept out of the torso', async () => {
+  const r = renderer();
+  r.setSantaHat(true, 'tree');
+  await r.hatSlots.get('tree').userData.ready;
+  // the head sunk into the chest, as a deep crouch would put it
+  r.head.position.set(0, 1.2, 0.1);
+  const crown = r.hatSlots.get('tree').getObjectByName('hat-crown');
+  const depth = () => {
+    crown.updateMatrixWorld(true);
+    const toBody = new THREE.Matrix4().copy(r.bodyMesh.matrixWorld).invert().multiply(crown.matrixWorld);
+    const a = crown.geometry.getAttribute('position').array;
+    let worst = 0;
+    for (let i = 0; i < a.length; i += 3) {
+      const p = new THREE.Vector3().fromArray(a, i).applyMatrix4(toBody);
+      const q = p.clone();
+      if (r.torsoClearance.project(q)) worst = Math.max(worst, q.distanceTo(p));
+    }
+    return worst;
+  };
+  r._updateHeadwearDrape({ now: 0 });
+  assert.ok(depth() < 0.01, `deepest crown stitch ${depth()}`);
+  // back on the head's seat, the hat takes its own shape again
+  const authored = crown.geometry.getAttribute('position').array.slice();
+  r.head.position.set(0, 2.28, 0.1);
+  r._updateHeadwearDrape({ now: 16 });
+  const rest = crown.geometry.getAttribute('position').array;
+  assert.notDeepEqual(Array.from(rest), Array.from(authored));
+});

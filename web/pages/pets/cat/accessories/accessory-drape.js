@@ -27,7 +27,7 @@ export function createTorsoClearance(T) {
     rings: [],
     pawContact: null,
     update(body, walking = false) {
-      body.updateMatrixWorld(true);
+      body.updateWorldMatrix(true, false);
       self.inverse.copy(body.matrixWorld).invert();
       const attr = body.geometry.getAttribute('position');
       if (key && key.array === attr.array && key.version === attr.version && key.walking === walking) return;
@@ -134,7 +134,7 @@ export function createAccessoryDrape(T, root, options = {}) {
   // the garment's own stitches, with their immutable base positions
   const meshes = [];
   const seen = new Set();
-  if (neck) {
+  {
     root.updateMatrixWorld(true);
     root.traverse((node) => {
       const pos = node.isMesh && node.geometry?.getAttribute('position');
@@ -146,7 +146,7 @@ export function createAccessoryDrape(T, root, options = {}) {
       node.geometry.userData = { ...node.geometry.userData, drapeOwner: root };
       const geometry = node.geometry;
       const morphs = Object.keys(geometry.morphAttributes ?? {}).length > 0;
-      const collar = collarNodeOf(node, root);
+      const collar = neck ? collarNodeOf(node, root) : root;
       meshes.push({
         mesh: node,
         base: Float32Array.from(geometry.getAttribute('position').array),
@@ -161,8 +161,10 @@ export function createAccessoryDrape(T, root, options = {}) {
   const fieldOf = (collar) => {
     let f = fields.get(collar);
     if (f) return f;
-    const profile = authoredCollar(collar) ?? collarProfile(style, root, T);
-    f = { collar, profile, lattice: profile ? createNeckDeformation(T, profile) : null, cloth: null };
+    // hats keep to the body without a collar profile
+    const profile = neck ? (authoredCollar(collar) ?? collarProfile(style, root, T)) : null;
+    const lattice = profile || !neck ? createNeckDeformation(T, profile) : null;
+    f = { collar, profile, lattice, cloth: null };
     fields.set(collar, f);
     return f;
   };
@@ -240,8 +242,9 @@ export function createAccessoryDrape(T, root, options = {}) {
     }
   }
 
-  const updater = (torso, chin, context = null) => {
-    if (!neck || !torso) return;
+  const updater = (torso, chin = null, context = null) => {
+    if (!torso) return;
+    if (!neck) return updateHat(torso);
     if (context) for (const field of fields.values()) field.chinDrop = null;
     else chinDrops(torso, chin);
     for (const field of fields.values()) {
@@ -268,6 +271,36 @@ export function createAccessoryDrape(T, root, options = {}) {
       direct(m, torso, chin, context);
     }
   };
+
+  // Headwear is only kept out of the torso (a hat brim over a lying cat's body).
+  function updateHat(torso) {
+    for (const field of fields.values()) field.lattice.update(field.collar, torso, null, null, null);
+    for (const m of meshes) {
+      if (!isShown(m.mesh)) continue;
+      const lattice = m.field.lattice;
+      if (lattice.canApply(m.mesh)) {
+        if (lattice.apply(m.mesh, m.base, m.field.collar) && m.lit) m.mesh.geometry.computeVertexNormals();
+        continue;
+      }
+      m.mesh.updateMatrixWorld(true);
+      meshToBody.multiplyMatrices(torso.inverse, m.mesh.matrixWorld);
+      bodyToMesh.copy(meshToBody).invert();
+      const attr = m.mesh.geometry.getAttribute('position');
+      let moved = false;
+      for (let i = 0; i < attr.count; i += 1) {
+        local.fromArray(m.base, i * 3).applyMatrix4(meshToBody);
+        if (torso.project(local, false)) moved = true;
+        local.applyMatrix4(bodyToMesh).toArray(attr.array, i * 3);
+      }
+      // rewritten from the base every frame; uploaded only when it differs from it or did last time
+      if (moved || m.pushed) {
+        attr.needsUpdate = true;
+        m.mesh.geometry.computeBoundingSphere();
+        if (m.lit) m.mesh.geometry.computeVertexNormals();
+      }
+      m.pushed = moved;
+    }
+  }
 
   // Animated and morphing meshes: every vertex fitted on its own.
   const meshToBody = new T.Matrix4();

@@ -208,20 +208,23 @@ export function _updateHeadwearDrape(frame) {
   }
   this.syncHeadphones(motion.asleep);
   const necks = worn.filter((slot) => slot.userData.updateNeckDrape && slot.children.length > 0);
+  const hats = worn.filter((slot) => slot.userData.updateDrape && slot.children.length > 0);
   this.neckFurContact = null;
-  if (!this.bodyMesh || !this.head || necks.length === 0) return;
+  if (!this.bodyMesh || !this.head || necks.length + hats.length === 0) return;
   const walking = Boolean(this.walking);
+  // the head and what it wears, with up-to-date world matrices
+  this.head.updateWorldMatrix(true, true);
+  this.torsoClearance ??= createTorsoClearance(T);
+  this.torsoClearance.update(this.bodyMesh, walking);
+  for (const slot of hats) slot.userData.updateDrape(this.torsoClearance);
+  if (necks.length === 0) return;
   const style = this.config.neckwearStyle;
   const snug = needsPawFit(style) || style === 'hollyBell' || style === 'treePom';
   const neck = placeNeckwearOnNeck(this, walking, snug);
-  this.torsoClearance ??= createTorsoClearance(T);
   this.chinClearance ??= createChinClearance(T);
   const torso = this.torsoClearance;
   const chin = this.chinClearance;
-  this.head.updateMatrixWorld(true);
-  torso.update(this.bodyMesh, walking);
   const radii = this.headMesh?.scale ?? { x: 1, y: 1, z: 1 };
-  const hats = worn.filter((slot) => slot.userData.updateDrape && slot.children.length > 0);
   chin.update(this.head, this.bodyMesh, [radii.x, radii.y, radii.z], walking, hats);
   // where the fur meets the garment: the neck's centre and axis, and the chest front under a bib
   const toWorld = this.bodyMesh.matrixWorld;

@@ -75,8 +75,8 @@ export function createChinClearance(T) {
     collarHeight: 0,
     // headwear: the worn hats' roots; a brim low over the face lowers the collar line
     update(head, body, radii = [1, 1, 1], walk = false, headwear = []) {
-      head.updateMatrixWorld(true);
-      body.updateMatrixWorld(true);
+      head.updateWorldMatrix(true, true);
+      body.updateWorldMatrix(true, false);
       bodyInverse.copy(body.matrixWorld).invert();
       headInBody.multiplyMatrices(bodyInverse, head.matrixWorld);
       const r = Array.isArray(radii) ? radii : [radii.x, radii.y, radii.z];
