@@ -3,7 +3,7 @@
 // The pictures are written under the build folder for a person to look at.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, until } from './harness.mjs';
 
 let display;
 let app;
@@ -113,6 +113,69 @@ test('"桌面闲逛": the cat walks on four legs facing its way, and its keyboar
   assert.equal(home.desktop, false);
 });
 
+// In the props window: on every animation frame, the prints it draws, how
+// old they are by its own clock and how far they have faded.
+const RECORD_PRINTS = `(() => {
+  const page = window.__propsPage;
+  const rec = window.__prints = { frames: 0, most: 0, fading: 0, stale: 0, future: 0, untimed: 0, left: 0, oldest: null, done: false };
+  const tick = () => {
+    if (rec.done) return;
+    const now = Date.now();
+    const times = page.printTimes;
+    rec.frames += 1;
+    rec.most = Math.max(rec.most, times.length);
+    for (const at of times) {
+      if (!Number.isFinite(at)) rec.untimed += 1;
+      else if (now - at > 3200) rec.stale += 1;
+      else if (at > now + 50) rec.future += 1;
+    }
+    for (const o of page.printOpacities) if (o > 0.02 && o < 0.3) rec.fading += 1;
+    // the oldest print moving on: a print left the trail
+    if (times.length && rec.oldest !== null && times[0] > rec.oldest) rec.left += 1;
+    if (times.length) rec.oldest = times[0];
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  return true;
+})()`;
+
+test('with footprints on, a wander leaves prints in the props window that fade on time', async () => {
+  await app.evaluate(
+    'pet',
+    pagePoll('!window.__petHost.pet.travelStatus().desktop', 'the cat back at its desk', 60000),
+    { timeout: 90000 },
+  );
+  const answer = await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("desktopWander")');
+  assert.ok(answer && typeof answer.message === 'string', JSON.stringify(answer));
+  // The props window opens with the first print.
+  await app.evaluate('props', pagePoll('window.__propsPage && true', 'the props page', 60000), { timeout: 90000 });
+  await app.evaluate('props', RECORD_PRINTS);
+  await app.evaluate('props', pagePoll('window.__propsPage.prints >= 4', 'four prints drawn', 60000), {
+    timeout: 90000,
+  });
+  await app.screenshot('props', 'travel-props-footprints');
+  const rec = await app.evaluate(
+    'props',
+    pagePoll('window.__prints.left > 2 && window.__prints.fading > 0 && window.__prints', 'prints fading out', 60000),
+    { timeout: 90000 },
+  );
+  await app.evaluate('props', 'window.__prints.done = true').catch(() => {});
+  assert.ok(rec.most >= 4, `prints drawn: ${rec.most}`);
+  assert.equal(rec.untimed, 0, 'every print keeps the time it was stamped');
+  assert.equal(rec.future, 0, 'no print stamped later than the props window sees it');
+  assert.equal(rec.stale, 0, 'no print drawn more than 3 s after it was stamped');
+  // Home again, the trail is gone.
+  await app.evaluate(
+    'pet',
+    pagePoll('!window.__petHost.pet.travelStatus().desktop', 'the cat back at its desk', 60000),
+    { timeout: 90000 },
+  );
+  await until('the trail cleared', async () => {
+    const props = (await app.windows()).find((w) => w.label === 'props');
+    return !props || (await app.evaluate('props', 'window.__propsPage.prints === 0').catch(() => true));
+  });
+});
+
 // In the pet page: a recorder of the window-play phases on every animation
 // frame, with a picture of the cat's canvas at the middle of each phase.
 const RECORD = `(() => {
@@ -127,10 +190,14 @@ const RECORD = `(() => {
       if (s.crouch > 0.6 && !rec.shots.crouch) rec.shots.crouch = pet.capturePreview();
     }
     if (s && s.phase === 'jump') {
+      // The picture is taken past the top of the arc: taking it stalls the
+      // page, and on a slow machine a stall before the top hides it.
+      const falling = s.leapAir < rec.lastAir;
+      rec.lastAir = s.leapAir;
       rec.leap = Math.max(rec.leap, s.leapAir);
       if (s.leapAir > 0.6) {
         rec.leapPaws = Math.max(rec.leapPaws, Math.min(...s.paws.map((p) => p.y)));
-        if (!rec.shots.jump) rec.shots.jump = pet.capturePreview();
+        if (falling && !rec.shots.jump) rec.shots.jump = pet.capturePreview();
       }
     }
     if (s && (s.phase === 'sit' || s.phase === 'walk') && !rec.settled) {

@@ -97,14 +97,52 @@ const onDisplay = (display, tool, args) =>
     );
   });
 
+// The size of the memory file system; a container's is often 64 MiB.
+const SHM_BYTES = (() => {
+  try {
+    const st = fs.statfsSync('/dev/shm');
+    return st.blocks * st.bsize;
+  } catch {
+    return 0;
+  }
+})();
+
+// The file in which an Xvfb of ours keeps its screen (its -fbdir), by display.
+const screenFiles = new Map();
+
 // An X server of our own with a window manager; on request also a
 // compositing manager (xcompmgr: translucent windows show what is behind
 // them, as on a desktop) and a tray host (trayer, a small panel at the top
-// right that reserves no room).
-export async function startDisplay({ width = 1920, height = 1080, compositor = false, tray = false } = {}) {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-  });
+// right that reserves no room). The server keeps its screen in a file, which
+// grabScreen reads.
+export async function startDisplay(options = {}) {
+  // A window manager that does not come up (seen once on a loaded machine)
+  // gets one more try on a new server before the test gives up.
+  try {
+    return await startDisplayOnce(options);
+  } catch (error) {
+    if (!/waiting for openbox/.test(error.message)) throw error;
+    console.error(
+      `[harness] ${error.message}; the load is ${os
+        .loadavg()
+        .map((l) => l.toFixed(1))
+        .join(' ')}; trying a new display`,
+    );
+    return startDisplayOnce(options);
+  }
+}
+
+async function startDisplayOnce({ width = 1920, height = 1080, compositor = false, tray = false } = {}) {
+  // In memory where there is room in a memory file system: the server writes
+  // the file on every paint.
+  const memory = SHM_BYTES > 512 * 1024 * 1024 ? '/dev/shm' : os.tmpdir();
+  const fbdir = fs.mkdtempSync(path.join(memory, 'fernwick-screen-'));
+  const xvfb = spawn(
+    'Xvfb',
+    ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-fbdir', fbdir, '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
+  );
+  xvfb.on('exit', () => fs.rmSync(fbdir, { recursive: true, force: true }));
   let text = '';
   xvfb.stdio[3].setEncoding('utf8');
   const number = await new Promise((resolve, reject) => {
@@ -115,7 +153,20 @@ export async function startDisplay({ width = 1920, height = 1080, compositor = f
     xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
   });
   const display = `:${number}`;
-  const wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+  screenFiles.set(display, path.join(fbdir, 'Xvfb_screen0'));
+  const wm = spawn('openbox', ['--sm-disable'], {
+    env: { ...process.env, DISPLAY: display },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let wmOutput = '';
+  wm.stderr.setEncoding('utf8');
+  wm.stderr.on('data', (d) => {
+    wmOutput = (wmOutput + d).slice(-2000);
+  });
+  const wmEnded = () =>
+    wm.exitCode !== null || wm.signalCode !== null
+      ? ` (openbox ended: ${wm.exitCode ?? wm.signalCode}) ${wmOutput}`
+      : '';
   // openbox is up once it owns the root's _NET_SUPPORTING_WM_CHECK; a
   // generous bound, since on a busy machine that can take more than 10 s.
   const helpers = [];
@@ -155,10 +206,12 @@ export async function startDisplay({ width = 1920, height = 1080, compositor = f
       });
     }
   } catch (error) {
+    error.message += wmEnded();
     // Left running, the servers would keep the test file from ending.
     for (const helper of helpers) await stopProcess(helper);
     await stopProcess(wm);
     await stopProcess(xvfb);
+    screenFiles.delete(display);
     throw error;
   }
   return {
@@ -167,6 +220,7 @@ export async function startDisplay({ width = 1920, height = 1080, compositor = f
       for (const helper of helpers) await stopProcess(helper);
       await stopProcess(wm);
       await stopProcess(xvfb);
+      screenFiles.delete(display);
     },
   };
 }
@@ -208,6 +262,9 @@ export function launch({ display, profile, args = [], env = {}, cdpPort, app = A
       XDG_RUNTIME_DIR: profile.runtime,
       FERNWICK_DATA_DIR: profile.data,
       ...(cdpPort ? { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${cdpPort}` } : {}),
+      // A small memory file system (a container's) is too small for the
+      // engine's shared buffers of full-screen windows: it takes /tmp then.
+      ...(SHM_BYTES < 1024 * 1024 * 1024 ? { QTWEBENGINE_CHROMIUM_FLAGS: '--disable-dev-shm-usage' } : {}),
       ...env,
     },
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -228,9 +285,14 @@ export function launch({ display, profile, args = [], env = {}, cdpPort, app = A
   proc.exited.then(({ code, signal }) => {
     keepLog(proc);
     if (!proc.stopping && (signal || code)) {
-      console.error(
-        `FernWick (pid ${child.pid}) ended by itself (${signal ?? code}); its last output:\n${proc.stderr.slice(-4000)}`,
-      );
+      const told = `FernWick (pid ${child.pid}) ended by itself (${signal ?? code}) in ${path.basename(process.argv[1] || '')}; its last output:\n${proc.stderr.slice(-4000)}`;
+      console.error(told);
+      // Gathered for the end of the test run, where a reader of the last
+      // lines finds them.
+      try {
+        fs.mkdirSync(path.join(BUILD, 'reports'), { recursive: true });
+        fs.appendFileSync(path.join(BUILD, 'reports', 'e2e-unexpected-ends.log'), `${told.slice(-1500)}\n\n`);
+      } catch {}
     }
   });
   return proc;
@@ -293,6 +355,11 @@ export class App {
   }
 
   async client(label, { timeout = 30000 } = {}) {
+    // A page already connected under this label is asked directly: each
+    // listing is answered by the app's UI thread, which a busy machine can
+    // keep from answering for a long while.
+    const known = [...this.clients.values()].filter((entry) => entry.label === label);
+    if (known.length === 1) return known[0].client;
     const found = await until(
       `the window ${label}`,
       async () => (await this.windows()).find((w) => w.label === label),
@@ -458,6 +525,9 @@ export async function startRunScript({ profile = makeProfile(), env = {} } = {})
     };
     check();
   });
+  // The script names the file in which its X server keeps the screen.
+  const screenFile = (/cp (\S+\/Xvfb_screen0) /.exec(proc.stderr) || [])[1];
+  if (screenFile) screenFiles.set(display, screenFile);
   const app = new App({ display, profile, proc, ownDisplay: null, keepProfile: true });
   app.stop = async () => {
     await app.closeClients();
@@ -478,6 +548,10 @@ export async function startRunScript({ profile = makeProfile(), env = {} } = {})
     try {
       process.kill(-child.pid, 'SIGKILL');
     } catch {}
+    if (screenFile) {
+      screenFiles.delete(display);
+      fs.rmSync(path.dirname(screenFile), { recursive: true, force: true });
+    }
     profile.remove();
   };
   try {
@@ -494,17 +568,24 @@ export async function startRunScript({ profile = makeProfile(), env = {} } = {})
   return app;
 }
 
-// The screen as the X server shows it (xwd of the root window): width,
-// height and the RGB of a point.
+// The screen as the X server shows it: width, height and the RGB of a point.
+// Read from the file in which our Xvfb keeps its screen, which holds what the
+// compositor drew. A grab of the root window (xwd -root) is not that: where
+// a translucent window lies it gives the window's own pixels, so the pet's
+// empty area reads black over any window behind it; it is used only for a
+// display we did not start.
 export async function grabScreen(display) {
-  const data = await new Promise((resolve, reject) =>
-    execFile(
-      'xwd',
-      ['-root', '-silent'],
-      { env: { ...process.env, DISPLAY: display }, encoding: 'buffer', maxBuffer: 64 * 1024 * 1024 },
-      (error, stdout) => (error ? reject(error) : resolve(stdout)),
-    ),
-  );
+  const kept = screenFiles.get(display);
+  const data = kept
+    ? fs.readFileSync(kept)
+    : await new Promise((resolve, reject) =>
+        execFile(
+          'xwd',
+          ['-root', '-silent'],
+          { env: { ...process.env, DISPLAY: display }, encoding: 'buffer', maxBuffer: 64 * 1024 * 1024 },
+          (error, stdout) => (error ? reject(error) : resolve(stdout)),
+        ),
+      );
   const field = (i) => data.readUInt32BE(i * 4);
   const headerSize = field(0),
     width = field(4),

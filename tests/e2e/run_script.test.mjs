@@ -41,25 +41,21 @@ const until = async (what, probe, timeout = 60000) => {
   }
 };
 
-// Known open: with xcompmgr (and picom) on Xvfb the Qt pet window still
-// composes as opaque black, although the window's own pixels are transparent
-// (alpha 0 in its corners, read with xwd -id) and a plain ARGB X window over
-// the same compositor shows what is behind it. Until the cause is found this
-// test runs as a todo, so its result is reported without failing the tier.
-test(
-  'the pet window shows the window behind it through its empty area',
-  { todo: 'Qt GL-composed translucent windows stay black under xcompmgr on Xvfb' },
-  async () => {
-    // Another application's window under the pet's corner of the screen.
-    behind = spawn('xmessage', ['-bg', '#c03090', '-geometry', '1100x800-0-0', 'behind the pet'], {
-      env: { ...process.env, DISPLAY: app.display },
-      stdio: 'ignore',
-    });
-    const other = await until('the window behind', () => app.xdotool('search', '--onlyvisible', '--class', 'Xmessage'));
+// The screen is read as the script's X server keeps it (the picture the
+// script's hint names), which is what the compositor drew.
+test('the pet window shows the window behind it through its empty area, and the cat on it', async () => {
+  // The hint names the picture of the screen that this test reads.
+  assert.match(app.proc.stderr, /cp \S+\/Xvfb_screen0 fernwick\.xwd/);
+  // Another application's window under the pet's corner of the screen.
+  behind = spawn('xmessage', ['-bg', '#c03090', '-geometry', '1100x800-0-0', 'behind the pet'], {
+    env: { ...process.env, DISPLAY: app.display },
+    stdio: 'ignore',
+  });
+  const other = await until('the window behind', () => app.xdotool('search', '--onlyvisible', '--class', 'Xmessage'));
 
-    await app.evaluate(
-      'pet',
-      `new Promise((resolve, reject) => {
+  await app.evaluate(
+    'pet',
+    `new Promise((resolve, reject) => {
     const started = Date.now();
     const check = () => {
       if (document.querySelector('canvas') && document.visibilityState === 'visible') return resolve(true);
@@ -68,39 +64,58 @@ test(
     };
     check();
   })`,
-      { timeout: 90000 },
-    );
-    const petId = await until('the pet window on screen', async () => {
-      const ids = (await app.xdotool('search', '--onlyvisible', '--name', '^FernWick pet$'))
-        .split('\n')
-        .filter(Boolean);
-      return ids[0];
-    });
-    const pet = await geometry(petId);
-    const under = await geometry(other.split('\n')[0]);
-    assert.ok(
-      under.x < pet.x && under.y < pet.y,
-      `the other window lies under the pet (${JSON.stringify({ pet, under })})`,
-    );
+    { timeout: 90000 },
+  );
+  const petId = await until('the pet window on screen', async () => {
+    const ids = (await app.xdotool('search', '--onlyvisible', '--name', '^FernWick pet$')).split('\n').filter(Boolean);
+    return ids[0];
+  });
+  const pet = await geometry(petId);
+  const under = await geometry(other.split('\n')[0]);
+  assert.ok(
+    under.x < pet.x && under.y < pet.y,
+    `the other window lies under the pet (${JSON.stringify({ pet, under })})`,
+  );
 
-    // The compositor has drawn the pet over the other window once a pixel of
-    // the pet's empty corner shows that window's colour.
-    const reference = (screen) => screen.rgb(under.x + 10, under.y + 10);
-    const corner = (screen) => screen.rgb(pet.x + 6, pet.y + 6);
-    const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 8);
-    const colour = [0xc0, 0x30, 0x90];
-    const screen = await until(
-      'the pet composited over the other window',
-      async () => {
-        const s = await grabScreen(app.display);
-        return near(reference(s), colour) && near(corner(s), colour) ? s : null;
-      },
-      30000,
-    ).catch(async (error) => {
+  // The compositor has drawn the pet over the other window once a pixel of
+  // the pet's empty corner shows that window's colour.
+  // (The reference point lies left of the pet, clear of the other window's
+  // dark left strip and its text.)
+  const reference = (screen) => screen.rgb(Math.round((under.x + pet.x) / 2), pet.y + 10);
+  const corner = (screen) => screen.rgb(pet.x + 6, pet.y + 6);
+  const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 8);
+  const colour = [0xc0, 0x30, 0x90];
+  // The share of the pet window's pixels that are not the other window's
+  // colour: the cat and its things. A black box would be all of them, an
+  // empty window none.
+  const drawn = (screen) => {
+    let other = 0,
+      all = 0;
+    for (let y = pet.y; y < pet.y + pet.h; y += 4)
+      for (let x = pet.x; x < pet.x + pet.w; x += 4) {
+        all++;
+        if (!near(screen.rgb(x, y), colour)) other++;
+      }
+    return other / all;
+  };
+  const shows = (s) => {
+    const share = drawn(s);
+    return near(reference(s), colour) && near(corner(s), colour) && share > 0.03 && share < 0.7;
+  };
+  const area = { x: pet.x - 40, y: pet.y - 40, w: pet.w + 80, h: pet.h + 80 };
+  const screen = await until(
+    'the pet composited over the other window',
+    async () => {
       const s = await grabScreen(app.display);
-      s.save('run-script-pet-over-window', { x: pet.x - 40, y: pet.y - 40, w: pet.w + 80, h: pet.h + 80 });
-      throw new Error(`${error.message}: corner ${corner(s)}, window behind ${reference(s)}`);
-    });
-    screen.save('run-script-pet-over-window', { x: pet.x - 40, y: pet.y - 40, w: pet.w + 80, h: pet.h + 80 });
-  },
-);
+      return shows(s) ? s : null;
+    },
+    30000,
+  ).catch(async (error) => {
+    const s = await grabScreen(app.display);
+    s.save('run-script-pet-over-window', area);
+    throw new Error(
+      `${error.message}: corner ${corner(s)}, window behind ${reference(s)}, drawn ${drawn(s).toFixed(3)}`,
+    );
+  });
+  screen.save('run-script-pet-over-window', area);
+});

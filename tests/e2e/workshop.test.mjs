@@ -14,7 +14,7 @@ import zlib from 'node:zlib';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
-import { startApp, pagePoll } from './harness.mjs';
+import { startApp, pagePoll, SCREENSHOTS } from './harness.mjs';
 import { startServerDouble } from './support/server_double.mjs';
 
 let api;
@@ -292,7 +292,7 @@ test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', 
   // The colour brush on the body.
   await tab('fur');
   await select('brushTool', 'color');
-  const body = await coatPoint('(h) => h.part === "body"');
+  const body = await until('the body on the stage', () => coatPoint('(h) => h.part === "body"'));
   assert.ok(body, 'the body is on the stage');
   await drag(line({ x: body.x - 15, y: body.y }, { x: body.x + 15, y: body.y }, 10));
   // The cat breathes and looks around: a stroke that crosses onto the head starts a second one.
@@ -308,7 +308,7 @@ test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', 
   await click('.cat-workshop [data-key="furEnabled"] input');
   assert.equal((await draft()).fur.enabled, true);
   await select('brushTool', 'gradient');
-  const furred = await coatPoint('(h) => h.part === "body"');
+  const furred = await until('the furred body on the stage', () => coatPoint('(h) => h.part === "body"'));
   await drag(line({ x: furred.x - 15, y: furred.y + 10 }, { x: furred.x + 15, y: furred.y + 10 }, 10));
   const painted = (await draft()).fur;
   assert.ok(
@@ -329,10 +329,11 @@ test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', 
   await tab('layers');
   await click('.cat-workshop [data-action="add-spot"]');
   const layers = (await draft()).layers.length;
-  const spot = await coatPoint(
-    '(h) => h.part === "head" && Math.abs(h.u - 0.25) < 0.03 && Math.abs(h.v - 0.55) < 0.04',
+  // The cat breathes and turns its head: the spot's point is looked for
+  // until a frame shows it.
+  const spot = await until('the new spot is on the stage', () =>
+    coatPoint('(h) => h.part === "head" && Math.abs(h.u - 0.25) < 0.03 && Math.abs(h.v - 0.55) < 0.04'),
   );
-  assert.ok(spot, 'the new spot is on the stage');
   await drag(line(spot, { x: spot.x + 24, y: spot.y - 12 }, 8));
   const moved = (await draft()).layers[layers - 1];
   assert.ok(Math.abs(moved.u - 0.25) > 0.01 || Math.abs(moved.v - 0.55) > 0.01, JSON.stringify(moved));
@@ -372,7 +373,9 @@ test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', 
   assert.deepEqual([t.part, t.u, t.v, t.width, t.height], ['body', 0.25, 0.5, 0.3, 0.15]);
   assert.equal(await main(`${W}.state.message`), '图片已贴到小猫身上，可拖动定位或调整下方参数。');
   // (Picking on the fur surface renders a frame per probe: the search uses the skin.)
-  const place = await coatPoint(`(h) => h.part === "body" && Math.hypot(h.u - 0.25, h.v - 0.5) > 0.06`);
+  const place = await until('a place for the tattoo', () =>
+    coatPoint(`(h) => h.part === "body" && Math.hypot(h.u - 0.25, h.v - 0.5) > 0.06`),
+  );
   await drag([place, place]);
   await until('the tattoo reaches the tools', async () => {
     const placed = (await aiDraft()).tattoos[0];
@@ -536,4 +539,178 @@ test('a head outline that does not enclose the centre stays on the canvas and do
   );
   assert.equal((await draft()).customParts.head, true);
   await shot('workshop-head-drawing-taken');
+});
+
+// --- the preview controls, the detailed head, body and fur controls, bought cats ---
+
+const checkbox = (row) => `.cat-workshop .cw-view-toggles label:nth-child(${row}) input`;
+const typeNumber = (selector, value) =>
+  main(`(() => { const box = document.querySelector(${JSON.stringify(selector)});
+  box.value = '${value}'; box.dispatchEvent(new Event('input', { bubbles: true }));
+  box.dispatchEvent(new Event('change', { bubbles: true })); return true; })()`);
+
+test('the preview controls: interaction pauses the editing, the desk and accessory switches reach the cat, wheel and reset', async () => {
+  await main('document.querySelector(".cw-drawing-dialog")?.remove(), true');
+  await tab('layers');
+  // Spy on what the switches hand to the engine.
+  await main(`(() => { const pet = ${W}.state.pet; window.__seen = { desk: [], options: [] };
+    const desk = pet.setPreviewDeskVisible.bind(pet); pet.setPreviewDeskVisible = (v) => { __seen.desk.push(v); return desk(v); };
+    const set = pet.setOptions.bind(pet); pet.setOptions = (o) => { __seen.options.push({ hatStyle: o.hatStyle, showRug: o.showRug, santaHat: o.santaHat }); return set(o); };
+    return true; })()`);
+  assert.deepEqual(
+    await main('[...document.querySelectorAll(".cat-workshop .cw-view-toggles label span")].map((s) => s.textContent)'),
+    ['预览互动', '显示键鼠', '隐藏配饰'],
+  );
+  // "隐藏配饰" is on: the cat wears nothing; switched off, the pet's own choices come back.
+  await click(checkbox(3));
+  await click(checkbox(3));
+  const options = await main('__seen.options');
+  assert.ok(options.length >= 2, JSON.stringify(options));
+  assert.deepEqual(options.at(-1), { hatStyle: 'none', showRug: false, santaHat: false });
+  await click(checkbox(2));
+  assert.deepEqual(await main('__seen.desk'), [false]);
+  await shot('workshop-preview-no-desk');
+  await click(checkbox(2));
+  assert.deepEqual(await main('__seen.desk'), [false, true]);
+
+  // With interaction on, a press on a spot is the cat's: the draft stays.
+  await click(checkbox(1));
+  assert.equal(await main(`${W}.state.controls.interactionToggle.checked`), true);
+  assert.equal(
+    await main('document.querySelector(".cw-mode-note").textContent'),
+    '互动预览已开启，绘画暂时暂停。关闭“预览互动”或点击绘制模式继续编辑。',
+  );
+  const kept = JSON.stringify(await draft());
+  const r = await centre('.cat-workshop .cw-stage');
+  await drag(line({ x: r.x, y: r.y - 20 }, { x: r.x + 30, y: r.y - 30 }, 6));
+  assert.equal(JSON.stringify(await draft()), kept);
+  await shot('workshop-preview-interaction');
+  // Choosing an editing mode switches interaction off again.
+  await click('.cat-workshop .cw-mode[data-mode="move"]');
+  assert.equal(await main(`${W}.state.controls.interactionToggle.checked`), false);
+
+  // The wheel zooms by e^(-0.002·delta) about the pointer; "复位" restores the view.
+  const before = (await main(`${W}.state.view`)).zoom;
+  const input = await mouse();
+  await input.dispatchMouseEvent({ type: 'mouseWheel', x: r.x, y: r.y, deltaX: 0, deltaY: 100 });
+  await until('the wheel zoom', async () => (await main(`${W}.state.view`)).zoom !== before);
+  const zoomed = (await main(`${W}.state.view`)).zoom;
+  assert.ok(Math.abs(zoomed - before * Math.exp(-0.2)) < 1e-6, `${before} -> ${zoomed}`);
+  await typeNumber('.cat-workshop .cw-view-tools input[aria-label="缩放预览（%）"]', '150');
+  assert.equal((await main(`${W}.state.view`)).zoom, 1.5);
+  await click('.cat-workshop .cw-view-bar .pet-preview-reset');
+  assert.deepEqual(await main(`${W}.state.view`), { yaw: 0, zoom: 1, x: 0, y: 0 });
+});
+
+test('the preview detaches into a window of its own and docks back', async () => {
+  await click('.cat-workshop .cw-view-bar .pet-preview-detach');
+  await poll(`${W}.state.detached && !document.querySelector('.cat-workshop .cw-stage')`, 'the detached preview');
+  assert.equal(await main('document.querySelector(".cat-workshop .pet-preview-detach").textContent'), '收回预览');
+  const popup = await until('the pop-up page', async () =>
+    (await app.windows()).find((w) => /detached-preview\.html/.test(w.url)),
+  );
+  const inPopup = async (expression) =>
+    (await popup.client.Runtime.evaluate({ expression, returnByValue: true, awaitPromise: true })).result.value;
+  await until('the stage in the pop-up', () =>
+    inPopup('Boolean(document.querySelector("#detached-preview-root .cw-stage canvas"))'),
+  );
+  assert.equal(await inPopup('document.title'), '创意工坊 · 悬浮预览');
+  const { data } = await popup.client.Page.captureScreenshot({ format: 'png' });
+  fs.mkdirSync(SCREENSHOTS, { recursive: true });
+  fs.writeFileSync(path.join(SCREENSHOTS, 'workshop-detached-popup.png'), Buffer.from(data, 'base64'));
+  await shot('workshop-detached-main');
+  await click('.cat-workshop .cw-view-bar .pet-preview-detach');
+  await poll(`!${W}.state.detached && document.querySelector('.cat-workshop .cw-stage canvas')`, 'the docked preview');
+  assert.equal(await main('document.querySelector(".cat-workshop .pet-preview-detach").textContent'), '脱离预览');
+});
+
+test('mouth position, whisker style, region colours and the fur shape are edits of the draft', async () => {
+  await tab('head');
+  // The mouth's offsets read in thousandths of the default position.
+  await typeNumber('.cat-workshop [data-key="mouth-x"] .cw-number', '40');
+  const mouth = (await draft()).mouthPosition;
+  assert.ok(Math.abs(mouth.x - 0.04) < 1e-9, JSON.stringify(mouth));
+  assert.equal(await main('document.querySelector(".cat-workshop [data-key=\\"mouth-x\\"] .cw-number").value'), '40');
+  await select('whiskerCount', '5');
+  assert.equal((await draft()).whiskers.count, 5);
+  assert.deepEqual(
+    await main(
+      '[...document.querySelectorAll(".cat-workshop [data-key=whiskerCount] option")].map((o) => o.textContent)',
+    ),
+    [
+      '每侧 1 根 · 共 2 根',
+      '每侧 2 根 · 共 4 根',
+      '每侧 3 根 · 共 6 根',
+      '每侧 4 根 · 共 8 根',
+      '每侧 5 根 · 共 10 根',
+    ],
+  );
+  await pickColour('whisker-tipColor', '#ff00aa');
+  assert.equal((await draft()).whiskers.tipColor, '#ff00aa');
+  // Hidden whiskers keep their style, whose controls then rest.
+  await click('.cat-workshop [data-key="whiskers"] input');
+  assert.equal((await draft()).whiskers.visible, false);
+  assert.equal((await draft()).whiskers.count, 5);
+  assert.equal(await main('document.querySelector(".cat-workshop [data-key=whiskerCount] select").disabled'), true);
+  await pickColour('earInnerLeft', '#22aa22');
+  assert.equal((await draft()).colors.earInnerLeft, '#22aa22');
+  await shot('workshop-head-controls');
+
+  await tab('body');
+  await pickColour('pawBackRight', '#3344ff');
+  assert.equal((await draft()).colors.pawBackRight, '#3344ff');
+  await typeNumber('.cat-workshop [data-key="tail-length"] .cw-number', '120');
+  const tail = (await draft()).tailShape;
+  assert.equal(tail.preset, 'custom');
+  assert.equal(tail.length, 1.2);
+
+  await tab('fur');
+  const style = (await draft()).fur.style;
+  await typeNumber('.cat-workshop [data-key="fur-fullness"] .cw-number', '30');
+  assert.equal((await draft()).fur.fullness, 0.3);
+  await shot('workshop-fur-shape');
+  // Undo steps back through the edits one by one.
+  await click('.cw-preview [data-action="undo"]');
+  assert.notEqual((await draft()).fur.fullness, 0.3);
+  assert.equal((await draft()).fur.style, style);
+});
+
+test('colours picked in the workshop are remembered per field', async () => {
+  await tab('body');
+  await click('.cat-workshop [data-key="fur"] input[type="color"]');
+  await poll(`document.querySelector('[aria-label="HEX 颜色值"]')`, 'the colour dialog');
+  await main(`(() => { const hex = document.querySelector('[aria-label="HEX 颜色值"]');
+    hex.value = '#123456'; hex.dispatchEvent(new Event('input', { bubbles: true })); return true; })()`);
+  await main('sharedColorPicker.close(), true');
+  assert.equal((await draft()).colors.fur, '#123456');
+  const recent = await main('JSON.parse(localStorage.getItem("fernwick.recent-colors.by-field.v1") || "{}")');
+  assert.deepEqual(recent['workshop:底色']?.[0], '#123456', JSON.stringify(recent));
+});
+
+test('the templates tab lists the bought cats; choosing one makes it the draft, "恢复默认" reloads it', async () => {
+  await tab('templates');
+  await poll(`document.querySelector('.cat-workshop .cw-bought [data-product="201"]')`, 'the bought cat card');
+  assert.equal(
+    await main('document.querySelector(".cat-workshop .cw-bought [data-product=\\"201\\"]").title'),
+    '使用“橘猫”作为创作模板',
+  );
+  await click('.cat-workshop .cw-bought [data-product="201"]');
+  await poll(`${W}.state.draft.productId === '201'`, 'the bought cat as the draft');
+  assert.equal((await draft()).template, 'shop_cat_201');
+  await poll(
+    `document.querySelector('.cat-workshop .cw-bought [data-product="201"]').classList.contains('active')`,
+    'the bought card marked',
+  );
+  assert.equal(
+    await main('document.querySelector(".cw-template-card[data-template]").classList.contains("active")'),
+    false,
+  );
+  await shot('workshop-bought-cat');
+  await tab('body');
+  await pickColour('fur', '#00ffff');
+  await click('.cw-preview-head .cw-button');
+  await poll(
+    `${W}.state.draft.colors.fur !== '#00ffff' && ${W}.state.draft.productId === '201'`,
+    'the bought cat again',
+  );
 });

@@ -20,7 +20,10 @@ namespace fw::shell::qt {
 namespace {
 
 // Chromium's switches: software GL is blocklisted on machines without a GPU,
-// and its sandbox cannot run as root.
+// and its sandbox cannot run as root. The engine runs its GPU thread inside
+// this process, so its watchdog would end the whole program when one GPU task
+// runs long (software GL on a busy machine); a slow frame is better than a
+// desktop pet that vanishes.
 void set_engine_flags() {
     std::string flags;
     if (const char* existing = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) flags = existing;
@@ -30,6 +33,7 @@ void set_engine_flags() {
         flags += flag;
     };
     add("--ignore-gpu-blocklist");
+    add("--disable-gpu-watchdog");
 #ifndef _WIN32
     if (geteuid() == 0) add("--no-sandbox");
 #endif

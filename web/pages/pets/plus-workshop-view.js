@@ -5,13 +5,22 @@
 //
 // installWorkshopView(panel, {api, getOptions, persist}) → {unmount(), editor, market}
 
-import { createWorkshopEditor } from './cat/workshop/workshop-editor.js';
+import { createWorkshopEditor, loginGuarded } from './cat/workshop/workshop-editor.js';
 import { createCollectionMarket } from './cat/workshop/collection-market.js';
+import { pageShell } from './store-cards.js';
 
 export const WORKSHOP_OPEN_EVENT = 'workshop-open';
 
-export function installWorkshopView(panel, { api, getOptions, persist }) {
+export function installWorkshopView(panel, { api: mainApi, getOptions, persist }) {
   const doc = panel.ownerDocument;
+  const shell = pageShell(doc.defaultView);
+  // The main window's API as the workshop sees it: with the login state and
+  // the login dialog of the page.
+  const extras = {
+    isLoggedIn: () => shell.loggedIn(),
+    requestLogin: () => shell.login(),
+  };
+  const api = () => Object.assign(Object.create(mainApi()), extras);
   const views = panel.querySelector('.pet-plus-views');
   const body = panel.querySelector('.pet-plus-body');
   const settingsTab = views.querySelector('.pet-plus-view');
@@ -41,9 +50,10 @@ export function installWorkshopView(panel, { api, getOptions, persist }) {
     collectionRoot: localRoot,
     onEditWork: () => workshopTab.click(),
     onPublish: (work) => market.publish(work),
+    onAccountReset: () => market.reset(),
   });
   market = createCollectionMarket({
-    api,
+    api: loginGuarded(api),
     doc,
     onApply: apply,
     localRoot,
@@ -54,6 +64,20 @@ export function installWorkshopView(panel, { api, getOptions, persist }) {
   const collectionRoot = market.root;
   collectionRoot.hidden = true;
   body.after(workshopRoot, collectionRoot);
+
+  // The shop client's "cats" event: the bought cats of the templates tab;
+  // another account starts the collection over.
+  let scope = shell.scope();
+  if (typeof mainApi().onCatsChanged === 'function') {
+    mainApi().onCatsChanged((detail) => {
+      if (!detail || typeof detail !== 'object') return;
+      if (detail.scope !== undefined && detail.scope !== null && detail.scope !== scope) {
+        scope = detail.scope;
+        editor.resetCollectionAccount();
+      }
+      editor.updatePurchasedCats(detail);
+    });
+  }
 
   let selected = 'settings';
   function paint() {

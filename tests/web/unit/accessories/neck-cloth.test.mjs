@@ -42,7 +42,7 @@ function seatedCat() {
   const refresh = () => {
     torso.updateMatrixWorld(true);
     clearance.update(body, false);
-    chin.update(head, body, [HEAD_R.x, HEAD_R.y, HEAD_R.z], false);
+    chin.update(head, body, HEAD_R, false);
   };
   refresh();
   return { torso, body, head, clearance, chin, refresh };
@@ -402,12 +402,13 @@ test('a bell charm on a walking desktop cat keeps its centre at least its radius
   assert.ok(bell.geometry.boundingBox.getCenter(new THREE.Vector3()).applyMatrix4(bell.matrixWorld).y < 0.06);
 });
 
-test('a low hat brim lowers the collar line, but never more than 0.16 below the chin', () => {
+test('a low hat brim lowers the collar line the neckwear is fitted under, never more than 0.16 below the chin', () => {
   const cat = seatedCat();
-  const chinHeight = cat.chin.chinHeight;
-  assert.equal(cat.chin.collarHeight, chinHeight, 'no hat: the collar line is the chin');
+  const chinHeight = cat.chin.chin;
+  assert.equal(cat.chin.collar, chinHeight, 'no hat: the collar line is the chin');
   const brimAt = (y) => {
     const hat = new THREE.Group();
+    hat.userData.wearable = { category: 'headwear', style: 'brim' };
     // a flat brim ring under the face
     const brim = new THREE.Mesh(
       new THREE.TorusGeometry(0.25, 0.03, 6, 24).rotateX(Math.PI / 2),
@@ -417,20 +418,19 @@ test('a low hat brim lowers the collar line, but never more than 0.16 below the 
     hat.add(brim);
     cat.head.add(hat);
     cat.torso.updateMatrixWorld(true);
-    cat.chin.update(cat.head, cat.body, [HEAD_R.x, HEAD_R.y, HEAD_R.z], false, [hat]);
-    const line = cat.chin.collarHeight;
-    hat.visible = false;
-    cat.chin.update(cat.head, cat.body, [HEAD_R.x, HEAD_R.y, HEAD_R.z], false, [hat]);
-    assert.equal(cat.chin.collarHeight, chinHeight, 'a hidden hat changes nothing');
+    cat.chin.update(cat.head, cat.body, HEAD_R, false);
+    const line = cat.chin.collar;
+    // a scarf point just under the chin line at the back is squeezed under the lowered line
+    const p = new THREE.Vector3(0, chinHeight + 0.2, -0.5);
+    cat.chin.fit(p);
     cat.head.remove(hat);
-    return line;
+    return { line, squeezed: p.y };
   };
-  // a brim above the chin line leaves it; one just below lowers it to 0.035 under the brim
-  assert.equal(brimAt(-0.5), chinHeight);
+  assert.equal(brimAt(-0.5).line, chinHeight, 'a brim above the chin line leaves it');
   const low = brimAt(-0.7);
-  assert.ok(Math.abs(low - (2.28 - 0.7 - 0.03 - 0.035)) < 0.005, `lowered to the brim: ${low}`);
-  const lower = brimAt(-0.82);
-  assert.ok(Math.abs(lower - (chinHeight - 0.16)) < 1e-9, `never more than 0.16: ${lower}`);
+  assert.ok(Math.abs(low.line - (2.28 - 0.7 - 0.03 - 0.035)) < 0.005, `lowered to the brim: ${low.line}`);
+  assert.ok(low.squeezed < brimAt(-0.5).squeezed, 'the garment goes lower with the line');
+  assert.ok(Math.abs(brimAt(-0.82).line - (chinHeight - 0.16)) < 1e-9, 'never more than 0.16');
 });
 
 test('a garment with chin anchors is lowered as a whole by what the chin asks of its anchors', () => {

@@ -571,6 +571,8 @@ export class ChristmasSnowScene {
       put(p.x, p.y, 25, 2 * p.radius, (p.kind === 'mist' ? 0.55 : 0.9) * Math.max(0, p.life / p.maxLife), -1, p.x);
     }
     this.pointGeometry.setDrawRange(0, n);
+    // An empty draw only makes the driver complain, on every frame.
+    this.points.visible = n > 0;
     for (const name of ['position', 'aSize', 'aAlpha', 'aShape', 'aRotation']) g[name].needsUpdate = true;
   }
 
@@ -680,6 +682,7 @@ export class ChristmasSnowScene {
       n += 1;
     }
     this.sparkGeometry.setDrawRange(0, n);
+    this.sparks.visible = n > 0;
     for (const name of ['position', 'aSize', 'aAlpha', 'aShape', 'aRotation']) g[name].needsUpdate = true;
   }
 

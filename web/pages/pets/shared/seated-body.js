@@ -98,5 +98,6 @@ export function createSeatedBodyGeometry(THREE) {
   geometry.setAttribute('uv', new THREE.Float32BufferAttribute(uvs, 2));
   geometry.setIndex(indices);
   geometry.computeVertexNormals();
+  geometry.userData.rowLength = row; // vertices around one ring of the surface
   return geometry;
 }

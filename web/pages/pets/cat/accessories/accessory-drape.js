@@ -7,102 +7,14 @@
 // createAccessoryDrape(T, root, {neck, counterBib, santaBib, houndstooth, style})
 //   -> updater(torsoClearance, chinClearance, context), with updater.swing(motion)
 //   motion: {now, reduced, lean, sway, tilt, nod, asleep}; the swing also blinks a hat's fairy lights
-// createTorsoClearance(T) -> {inverse, walking, update(body, walking), project(point, snug), pawContact}
+// (the torso envelope, createTorsoClearance, is below)
 
 import { collarProfile, authoredCollar, profileAngle, profileRow, profileSurface, frontOf } from './snug-collars.js';
 import { createNeckCloth } from './neck-cloth.js';
 import { createNeckDeformation } from './neck-deformation.js';
 
 const ease = (rate, dt) => 1 - Math.exp(-rate * dt);
-const TORSO_PAD = 0.045;
 const FIT_PASSES = 4;
-
-// ---- torso envelope ---------------------------------------------------------------------------
-// The body surface as a stack of padded ellipses along its axis (y seated, z walking).
-export function createTorsoClearance(T) {
-  let key = null;
-  const self = {
-    inverse: new T.Matrix4(),
-    walking: false,
-    rings: [],
-    pawContact: null,
-    update(body, walking = false) {
-      body.updateWorldMatrix(true, false);
-      self.inverse.copy(body.matrixWorld).invert();
-      const attr = body.geometry.getAttribute('position');
-      if (key && key.array === attr.array && key.version === attr.version && key.walking === walking) return;
-      key = { array: attr.array, version: attr.version, walking };
-      self.walking = walking;
-      const uv = body.geometry.getAttribute('uv');
-      let rowLength = attr.count;
-      if (uv) {
-        const v0 = uv.getY(0);
-        rowLength = 1;
-        while (rowLength < uv.count && uv.getY(rowLength) === v0) rowLength += 1;
-      }
-      const [A, R] = walking ? [2, 1] : [1, 2];
-      const a = attr.array;
-      const rings = [];
-      for (let start = 0; start + rowLength <= attr.count; start += rowLength) {
-        let along = 0;
-        let x0 = Infinity;
-        let x1 = -Infinity;
-        let r0 = Infinity;
-        let r1 = -Infinity;
-        for (let i = start; i < start + rowLength; i += 1) {
-          along += a[i * 3 + A];
-          x0 = Math.min(x0, a[i * 3]);
-          x1 = Math.max(x1, a[i * 3]);
-          r0 = Math.min(r0, a[i * 3 + R]);
-          r1 = Math.max(r1, a[i * 3 + R]);
-        }
-        rings.push({
-          along: along / rowLength,
-          x: (x0 + x1) / 2,
-          r: (r0 + r1) / 2,
-          rx: (x1 - x0) / 2 + TORSO_PAD,
-          rr: (r1 - r0) / 2 + TORSO_PAD,
-        });
-      }
-      rings.sort((p, q) => p.along - q.along);
-      self.rings = rings;
-    },
-    // Moves a body-space point out onto the envelope (snug: onto it from either side).
-    project(p, snug = false) {
-      const rings = self.rings;
-      if (rings.length < 2) return false;
-      const [A, R] = self.walking ? ['z', 'y'] : ['y', 'z'];
-      const along = p[A];
-      if (along < rings[0].along || along > rings[rings.length - 1].along) return false;
-      let lo = 0;
-      let hi = rings.length - 1;
-      while (hi - lo > 1) {
-        const mid = (lo + hi) >> 1;
-        if (rings[mid].along <= along) lo = mid;
-        else hi = mid;
-      }
-      const a = rings[lo];
-      const b = rings[hi];
-      const f = b.along > a.along ? (along - a.along) / (b.along - a.along) : 0;
-      const cx = a.x + (b.x - a.x) * f;
-      const cr = a.r + (b.r - a.r) * f;
-      const rx = a.rx + (b.rx - a.rx) * f;
-      const rr = a.rr + (b.rr - a.rr) * f;
-      const dx = (p.x - cx) / rx;
-      const dr = (p[R] - cr) / rr;
-      const d = Math.hypot(dx, dr);
-      if (!snug && d >= 1 - 1e-6) return false;
-      if (d < 1e-9) {
-        p[R] = cr + rr;
-        return true;
-      }
-      p.x = cx + (dx / d) * rx;
-      p[R] = cr + (dr / d) * rr;
-      return true;
-    },
-  };
-  return self;
-}
 
 // ---- wearable updater -------------------------------------------------------------------------
 function collarNodeOf(mesh, root) {
@@ -379,4 +291,111 @@ export function createAccessoryDrape(T, root, options = {}) {
   };
   updater.fields = fields;
   return updater;
+}
+
+// The torso as a stack of elliptical rings, refreshed from the posed body
+// mesh: points of a garment inside it are pushed out onto its surface. The
+// seated body's rings run up its y axis with z the radial coordinate; the
+// walking body's run along z with y radial. Points are in the body mesh's
+// local space (`inverse` converts world points).
+//
+// createTorsoClearance(T) -> {inverse, walking, pawContact, rings, update(body, walking), project(point, snug)}
+
+const TORSO_PAD = 0.045;
+const SEATED_ROW = 57; // the seated body's vertices around one row
+
+// One ring per row of `rowLength` vertices, sorted along the axis.
+export function torsoRings(array, rowLength, walking) {
+  const axis = walking ? 2 : 1;
+  const radial = walking ? 1 : 2;
+  const rings = [];
+  const count = Math.floor(array.length / 3);
+  for (let start = 0; start + rowLength <= count; start += rowLength) {
+    let along = 0;
+    let minX = Infinity;
+    let maxX = -Infinity;
+    let minR = Infinity;
+    let maxR = -Infinity;
+    for (let i = start; i < start + rowLength; i += 1) {
+      const x = array[i * 3];
+      const r = array[i * 3 + radial];
+      along += array[i * 3 + axis];
+      if (x < minX) minX = x;
+      if (x > maxX) maxX = x;
+      if (r < minR) minR = r;
+      if (r > maxR) maxR = r;
+    }
+    rings.push({
+      along: along / rowLength,
+      x: (minX + maxX) / 2,
+      r: (minR + maxR) / 2,
+      rx: (maxX - minX) / 2 + TORSO_PAD,
+      rr: (maxR - minR) / 2 + TORSO_PAD,
+    });
+  }
+  return rings.sort((a, b) => a.along - b.along);
+}
+
+// Moves `point` ({x, y, z}) out of the rings; true when it moved. With
+// `snug` a point outside is drawn onto the surface too.
+export function projectOnRings(rings, walking, point, snug = false) {
+  if (rings.length < 2) return false;
+  const axis = walking ? 'z' : 'y';
+  const radial = walking ? 'y' : 'z';
+  const a = point[axis];
+  if (!(a >= rings[0].along && a <= rings[rings.length - 1].along)) return false;
+  let lo = 0;
+  let hi = rings.length - 1;
+  while (hi - lo > 1) {
+    const mid = (lo + hi) >> 1;
+    if (rings[mid].along <= a) lo = mid;
+    else hi = mid;
+  }
+  const p = rings[lo];
+  const q = rings[hi];
+  const span = q.along - p.along;
+  const t = span > 1e-9 ? (a - p.along) / span : 0;
+  const cx = p.x + (q.x - p.x) * t;
+  const cr = p.r + (q.r - p.r) * t;
+  const rx = p.rx + (q.rx - p.rx) * t;
+  const rr = p.rr + (q.rr - p.rr) * t;
+  const dx = (point.x - cx) / rx;
+  const dr = (point[radial] - cr) / rr;
+  const d = Math.hypot(dx, dr);
+  if (!snug && d >= 1 - 1e-6) return false;
+  if (d < 1e-9) {
+    point[radial] = cr + rr;
+    return true;
+  }
+  point.x = cx + (dx / d) * rx;
+  point[radial] = cr + (dr / d) * rr;
+  return true;
+}
+
+export function createTorsoClearance(T) {
+  const inverse = new T.Matrix4();
+  let rings = [];
+  let seen = { array: null, version: -1 };
+  const clearance = {
+    inverse,
+    walking: false,
+    pawContact: null,
+    get rings() {
+      return rings;
+    },
+    update(body, walking = false) {
+      body.updateWorldMatrix(true, false);
+      inverse.copy(body.matrixWorld).invert();
+      const position = body.geometry.getAttribute('position');
+      const flag = Boolean(walking);
+      if (position.array === seen.array && position.version === seen.version && flag === clearance.walking) return;
+      seen = { array: position.array, version: position.version };
+      clearance.walking = flag;
+      rings = torsoRings(position.array, body.geometry.userData?.rowLength ?? SEATED_ROW, flag);
+    },
+    project(point, snug = false) {
+      return projectOnRings(rings, clearance.walking, point, snug);
+    },
+  };
+  return clearance;
 }

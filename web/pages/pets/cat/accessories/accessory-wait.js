@@ -60,7 +60,7 @@ export function accessoryStatus(r) {
   const neckFit = fields.length
     ? {
         revision: fields.reduce((n, f) => n + (f.lattice?.revision ?? 0), 0),
-        chinHeight: r.chinClearance?.chinHeight ?? null,
+        chinHeight: r.chinClearance?.chin ?? null,
         walking: Boolean(r.walking),
       }
     : null;

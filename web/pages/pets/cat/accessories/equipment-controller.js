@@ -7,6 +7,7 @@ import { accessoryPlaceholder } from '../../accessory-model.js';
 import { hatStyleOf, neckwearStyleOf, earsUnderHat, disposeFestiveAccessory } from './accessory-runtime.js';
 import { createAccessoryDrape, createTorsoClearance } from './accessory-drape.js';
 import { createChinClearance } from './neck-clearance.js';
+import { createNeckContact, createNeckSurface } from './neck-contact.js';
 import { needsPawFit } from './snug-collars.js';
 import {
   createRetroHeadphones,
@@ -225,7 +226,7 @@ export function _updateHeadwearDrape(frame) {
   const torso = this.torsoClearance;
   const chin = this.chinClearance;
   const radii = this.headMesh?.scale ?? { x: 1, y: 1, z: 1 };
-  chin.update(this.head, this.bodyMesh, [radii.x, radii.y, radii.z], walking, hats);
+  chin.update(this.head, this.bodyMesh, radii, walking);
   // where the fur meets the garment: the neck's centre and axis, and the chest front under a bib
   const toWorld = this.bodyMesh.matrixWorld;
   const turn = neck?.rotation ?? new T.Quaternion();
@@ -236,7 +237,7 @@ export function _updateHeadwearDrape(frame) {
     centre: (neck?.centre ?? new T.Vector3(0, 1.65, -0.06)).clone().applyMatrix4(toWorld),
     axis: new T.Vector3(0, 1, 0).applyQuaternion(turn).transformDirection(toWorld),
   };
-  const context = walking ? walkingContext(this, motion, torso, chin, snug) : null;
+  const context = walking ? walkingContext(this, motion, torso, chin, snug, neck) : null;
   for (const slot of necks) slot.userData.updateNeckDrape(torso, chin, context);
 }
 
@@ -296,33 +297,27 @@ function placeNeckwearOnNeck(cat, walking, snug) {
   return { centre, rotation: neck };
 }
 
-// While walking, garment points leave the body along their outward direction.
-function walkingContext(cat, motion, torso, chin, snug) {
-  const floor = cat.desktopAction ? 0.06 : undefined;
-  const clampFloor = (p) => {
-    if (Number.isFinite(floor) && p.y < floor) {
-      p.y = floor;
-      return true;
-    }
-    return false;
-  };
+// While walking, garment points leave the body: snug bands correct only an
+// actual intersection (the torso, else the chin, else the floor), so distant
+// cheeks do not pull the band; other garments are resolved along one ray
+// from the neck against the torso, the head and the legs.
+function walkingContext(cat, motion, torso, chin, snug, neck) {
+  const T = cat.THREE;
+  const contact = (cat.neckContact ??= createNeckContact(T));
+  contact.update(cat);
+  const surface = (cat.neckSurface ??= createNeckSurface(T));
+  const centre = neck?.centre ?? new T.Vector3(0, 1.65, -0.06);
+  const axis = new T.Vector3(0, 1, 0).applyQuaternion(neck?.rotation ?? new T.Quaternion());
   return {
     now: motion.now,
     reduced: motion.reduced,
     supports: [cat.bodyMesh, cat.headMesh],
-    floor,
-    // snug bands correct only an actual intersection, so distant cheeks do not pull the band
-    resolve(p) {
-      if (snug) return torso.project(p, false) || chin.project(p) || clampFloor(p);
-      let moved = false;
-      for (let i = 0; i < 4; i += 1) {
-        const a = torso.project(p, false);
-        const b = chin.project(p);
-        const c = clampFloor(p);
-        if (!a && !b && !c) break;
-        moved = true;
-      }
-      return moved;
+    neckCenter: centre.clone().applyMatrix4(cat.bodyMesh.matrixWorld),
+    contact,
+    floor: contact.floor ?? undefined,
+    resolve(p, outward) {
+      if (snug) return torso.project(p, false) || chin.project(p) || contact.clampFloor(p);
+      return surface(p, torso, chin, contact, centre, axis, outward ?? null);
     },
   };
 }

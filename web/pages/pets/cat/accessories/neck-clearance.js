@@ -1,154 +1,162 @@
-// The chin envelope garments are kept under: the head as a padded ellipsoid
-// in the body's space, and the collar line below the chin.
+// The chin as seen from the torso: the head's ellipsoid in the body mesh's
+// space, and the collar line a neck garment stays under. A low hat brim
+// lowers the collar so the two do not meet, but never more than 0.16 below
+// the chin.
 //
-// createChinClearance(T) -> {revision, walking, collarHeight, hatHem, update(head, body, radii, walk, headwear),
-//   fit(position) -> bool, project(position) -> bool, drape(position, direction) -> bool}
-// Positions are in the body mesh's local space.
+// createChinClearance(T) -> {revision, collar, update(head, body, radii, walk),
+//   fit(position), project(position), drape(position, direction)}
+// head: the head node; body: the body mesh; radii: {x, y, z} of the head
+// ellipsoid. Positions are {x, y, z} in the body mesh's local space and are
+// moved in place; each operation returns whether it moved the point.
 
 const SEATED_PAD = 0.045;
 const WALKING_PAD = 0.1;
-const clamp = (v, a, b) => Math.min(b, Math.max(a, v));
-const shown = (node) => {
-  for (let n = node; n; n = n.parent) if (n.visible === false) return false;
-  return true;
-};
+const COLLAR_DROP = 0.16;
+const HEM_GAP = 0.035;
+const MAX_SAMPLES = 1024;
+const MOVED = 0.001;
+
+// The collar height for a chin height and the lowest hat hem (or none).
+export function collarHeight(chin, hem) {
+  if (!Number.isFinite(hem)) return chin;
+  return Math.max(chin - COLLAR_DROP, Math.min(chin, hem - HEM_GAP));
+}
+
+// Soft compression below the collar line: the part of y above the knee of
+// the curve is squeezed into `width` (returns the new y).
+export function compressBelowCollar(y, z, collar) {
+  const front = Math.min(1, Math.max(0, (z + 0.22) / 0.8));
+  const limit = collar + 0.25 - 0.28 * front;
+  const width = 0.24;
+  const e = y - (limit - width);
+  return e > 0 ? limit - width + (width * e) / (width + e) : y;
+}
+
+// Roots of |q + s d| = 1 ({near, far} or null).
+function sphereRoots(q, d) {
+  const a = d.x * d.x + d.y * d.y + d.z * d.z;
+  if (a < 1e-12) return null;
+  const b = 2 * (q.x * d.x + q.y * d.y + q.z * d.z);
+  const c = q.x * q.x + q.y * q.y + q.z * q.z - 1;
+  const disc = b * b - 4 * a * c;
+  if (disc < 0) return null;
+  const root = Math.sqrt(disc);
+  return { near: (-b - root) / (2 * a), far: (-b + root) / (2 * a), inside: c < 0 };
+}
 
 export function createChinClearance(T) {
-  const toUnit = new T.Matrix4();
-  const fromUnit = new T.Matrix4();
-  const headInBody = new T.Matrix4();
+  const relative = new T.Matrix4(); // head space -> torso space
   const last = new T.Matrix4();
-  const bodyInverse = new T.Matrix4();
+  const unit = new T.Matrix4(); // unit-sphere space -> torso space
+  const toUnit = new T.Matrix4();
+  const inverse = new T.Matrix4();
+  const m = new T.Matrix4();
   const q = new T.Vector3();
   const v = new T.Vector3();
-  const axis = new T.Vector3();
-  let lastWalk = null;
+  let walking = null;
   let ready = false;
 
-  const toUnitLinear = new T.Matrix3();
-  // The roots s of |p + s direction| = 1 in the unit space, or null.
-  const roots = (p, direction) => {
-    q.copy(p).applyMatrix4(toUnit);
-    v.copy(direction).applyMatrix3(toUnitLinear);
-    const a = v.dot(v);
-    const b = 2 * q.dot(v);
-    const c = q.dot(q) - 1;
-    const disc = b * b - 4 * a * c;
-    if (a < 1e-12 || disc <= 0) return null;
-    const root = Math.sqrt(disc);
-    return [(-b - root) / (2 * a), (-b + root) / (2 * a)];
+  const state = {
+    revision: 0,
+    collar: 0,
+    chin: 0,
+    update(head, body, radii, walk = false) {
+      head.updateWorldMatrix(true, false);
+      body.updateWorldMatrix(true, false);
+      inverse.copy(body.matrixWorld).invert();
+      relative.multiplyMatrices(inverse, head.matrixWorld);
+      const flag = Boolean(walk);
+      const moved =
+        !ready || flag !== walking || relative.elements.some((e, i) => Math.abs(e - last.elements[i]) > MOVED);
+      if (moved) {
+        state.revision += 1;
+        last.copy(relative);
+      }
+      walking = flag;
+      ready = true;
+      const e = relative.elements; // column-major: row 1 of column i is e[4 i + 1]
+      const half = Math.hypot(e[1] * radii.x, e[5] * radii.y, e[9] * radii.z);
+      state.chin = e[13] - half;
+      state.collar = flag ? state.chin : collarHeight(state.chin, hatHem(head, radii));
+      const pad = flag ? WALKING_PAD : SEATED_PAD;
+      unit.multiplyMatrices(relative, m.makeScale(radii.x + pad, radii.y + pad, radii.z + pad));
+      toUnit.copy(unit).invert();
+    },
+    fit(position) {
+      if (!ready || walking) return false;
+      const y = compressBelowCollar(position.y, position.z, state.collar);
+      if (y === position.y) return false;
+      position.y = y;
+      return true;
+    },
+    project(position) {
+      if (!ready) return false;
+      q.set(position.x, position.y, position.z).applyMatrix4(toUnit);
+      const n = q.length();
+      if (walking) {
+        if (n >= 1) return false;
+        if (n > 1e-9) {
+          q.multiplyScalar(1 / n).applyMatrix4(unit);
+          position.x = q.x;
+          position.y = q.y;
+          position.z = q.z;
+          return true;
+        }
+      }
+      // straight down the torso's vertical to the ellipsoid's underside
+      v.set(position.x, position.y + 1, position.z)
+        .applyMatrix4(toUnit)
+        .sub(q);
+      const roots = sphereRoots(q, v);
+      if (!roots || roots.near >= 0) return false;
+      position.y += roots.near;
+      return true;
+    },
+    drape(position, direction) {
+      if (!ready) return false;
+      const len = Math.hypot(direction.x, direction.y, direction.z);
+      if (len < 1e-9) return false;
+      q.set(position.x, position.y, position.z).applyMatrix4(toUnit);
+      v.set(position.x + direction.x, position.y + direction.y, position.z + direction.z)
+        .applyMatrix4(toUnit)
+        .sub(q);
+      const roots = sphereRoots(q, v);
+      if (!roots || !roots.inside) return false;
+      const s = roots.far + 0.01 / len;
+      position.x += direction.x * s;
+      position.y += direction.y * s;
+      position.z += direction.z * s;
+      return true;
+    },
   };
 
-  const headInverse = new T.Matrix4();
-  const toHead = new T.Matrix4();
-  const toBody = new T.Matrix4();
-  const sample = new T.Vector3();
-  const local = new T.Vector3();
-  // The lowest body-space height of a visible hat vertex in the lower face shell.
-  function lowestHem(head, roots, r) {
+  // The lowest torso-space height of the visible headwear in the lower face
+  // shell (none without headwear there).
+  function hatHem(head, radii) {
     let hem = Infinity;
-    headInverse.copy(head.matrixWorld).invert();
-    for (const root of roots ?? []) {
-      root.traverse((mesh) => {
-        const pos = mesh.isMesh && mesh.geometry?.getAttribute('position');
-        if (!pos || !shown(mesh)) return;
-        toHead.multiplyMatrices(headInverse, mesh.matrixWorld);
-        toBody.multiplyMatrices(bodyInverse, mesh.matrixWorld);
-        const step = Math.max(1, Math.ceil(pos.count / 1024));
-        for (let i = 0; i < pos.count; i += step) {
-          sample.fromBufferAttribute(pos, i);
-          local.copy(sample).applyMatrix4(toHead);
-          if (local.y < -0.85 || local.y > -0.43 || local.z < 0.05) continue;
-          const d = (local.x / r[0]) ** 2 + (local.y / r[1]) ** 2 + (local.z / r[2]) ** 2;
-          if (d > 1.96) continue;
-          hem = Math.min(hem, sample.applyMatrix4(toBody).y);
+    const p = new T.Vector3();
+    const local = new T.Matrix4();
+    const headInverse = new T.Matrix4().copy(head.matrixWorld).invert();
+    const visit = (node, worn) => {
+      if (!node.visible) return;
+      const wearing = worn || node.userData?.wearable?.category === 'headwear';
+      const position = wearing && node.isMesh ? node.geometry?.getAttribute?.('position') : null;
+      if (position) {
+        local.multiplyMatrices(headInverse, node.matrixWorld);
+        const step = Math.max(1, Math.ceil(position.count / MAX_SAMPLES));
+        for (let i = 0; i < position.count; i += step) {
+          p.fromBufferAttribute(position, i).applyMatrix4(local);
+          if (p.y < -0.85 || p.y > -0.43 || p.z < 0.05) continue;
+          if (Math.hypot(p.x / radii.x, p.y / radii.y, p.z / radii.z) > 1.4) continue;
+          p.applyMatrix4(relative);
+          if (p.y < hem) hem = p.y;
         }
-      });
-    }
+      }
+      for (const child of node.children) visit(child, wearing);
+    };
+    for (const child of head.children) visit(child, false);
     return hem;
   }
 
-  const self = {
-    revision: 0,
-    walking: false,
-    chinHeight: 0,
-    collarHeight: 0,
-    // headwear: the worn hats' roots; a brim low over the face lowers the collar line
-    update(head, body, radii = [1, 1, 1], walk = false, headwear = []) {
-      head.updateWorldMatrix(true, true);
-      body.updateWorldMatrix(true, false);
-      bodyInverse.copy(body.matrixWorld).invert();
-      headInBody.multiplyMatrices(bodyInverse, head.matrixWorld);
-      const r = Array.isArray(radii) ? radii : [radii.x, radii.y, radii.z];
-      const e = headInBody.elements;
-      axis.set(e[4], e[5], e[6]).multiplyScalar(r[1]);
-      self.chinHeight = e[13] - axis.length();
-      const hatHem = walk ? Infinity : lowestHem(head, headwear, r);
-      self.hatHem = hatHem;
-      self.collarHeight = walk
-        ? self.chinHeight
-        : Math.max(self.chinHeight - 0.16, Math.min(self.chinHeight, hatHem - 0.035));
-      const pad = walk ? WALKING_PAD : SEATED_PAD;
-      fromUnit.copy(headInBody).multiply(new T.Matrix4().makeScale(r[0] + pad, r[1] + pad, r[2] + pad));
-      toUnit.copy(fromUnit).invert();
-      toUnitLinear.setFromMatrix4(toUnit);
-      let changed = !ready || walk !== lastWalk;
-      if (!changed)
-        for (let i = 0; i < 16; i += 1)
-          if (Math.abs(e[i] - last.elements[i]) > 0.001) {
-            changed = true;
-            break;
-          }
-      if (changed) {
-        last.copy(headInBody);
-        self.revision += 1;
-      }
-      ready = true;
-      lastWalk = walk;
-      self.walking = walk;
-    },
-    // Soft compression under the chin and the hat brim (seated).
-    fit(p) {
-      if (!ready || self.walking) return false;
-      const front = clamp((p.z + 0.22) / 0.8, 0, 1);
-      const limit = self.collarHeight + 0.25 - 0.28 * front;
-      const width = 0.24;
-      const over = p.y - (limit - width);
-      if (over <= 0) return false;
-      p.y = limit - width + (width * over) / (width + over);
-      return true;
-    },
-    project(p) {
-      if (!ready) return false;
-      if (self.walking) {
-        q.copy(p).applyMatrix4(toUnit);
-        const d = q.length();
-        if (d >= 1) return false;
-        if (d < 1e-9) {
-          // the centre goes straight down
-          const s = roots(p, axis.set(0, -1, 0));
-          if (!s) return false;
-          p.y -= s[1];
-          return true;
-        }
-        q.divideScalar(d).applyMatrix4(fromUnit);
-        p.copy(q);
-        return true;
-      }
-      const s = roots(p, axis.set(0, 1, 0));
-      if (!s || s[0] >= 0) return false;
-      p.y += s[0];
-      return true;
-    },
-    // Carries the point along the direction to the far side of the head.
-    drape(p, direction) {
-      if (!ready) return false;
-      const dir = direction.clone().normalize();
-      const s = roots(p, dir);
-      if (!s || s[1] <= 0 || s[0] >= 0) return false;
-      p.addScaledVector(dir, s[1] + 0.01);
-      return true;
-    },
-  };
-  return self;
+  return state;
 }

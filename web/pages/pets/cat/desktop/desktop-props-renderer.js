@@ -136,6 +136,10 @@ export function createPropsPage(env) {
     get printOpacities() {
       return p.trail ? p.trail.prints.map((print) => print.opacity) : [];
     },
+    // The wall-clock time each print drawn was stamped at, oldest first.
+    get printTimes() {
+      return p.trail ? p.trail.prints.map((print) => print.mark.at) : [];
+    },
   };
 }
 

@@ -36,6 +36,9 @@ import { updateLimbs } from './animation/limbs.js';
 import { updateOverlay } from './animation/overlay.js';
 import { disposeLifeBubble } from './animation/life-bubble.js';
 import { prepareDesktopAdventure, finishDesktopAdventure } from './animation/desktop-adventures.js';
+import { disposeAdventureProps } from './animation/adventure-props.js';
+import { applyQueueTransition, startPoseTransition } from './animation/queue-transition.js';
+import { disposeApproachEffects } from './animation/approach-effects.js';
 import * as keyEffects from './key-effects.js';
 import { poseToyHindFoot } from '../toys/toy-hind-foot.js';
 import { applyDeskPalette, setKeyboardStyle } from './desk-gear.js';
@@ -581,6 +584,8 @@ export class FernWickCatRenderer {
     disposeEarDrawings(this);
     for (const eye of this.eyes ?? []) eye.iris.dispose();
     this.catFloorShadow?.material.map?.dispose();
+    disposeAdventureProps(this);
+    disposeApproachEffects(this);
     this.mouth?.dispose();
     for (const toy of this.toys.values()) toy.dispose?.();
     const geometries = new Set();
@@ -619,6 +624,8 @@ Object.assign(FernWickCatRenderer.prototype, {
   paintCoatSurfaces,
   prepareDesktopAdventure,
   finishDesktopAdventure,
+  applyQueueTransition,
+  startPoseTransition,
   ...keyEffects,
   applyDeskPalette,
   setKeyboardStyle,

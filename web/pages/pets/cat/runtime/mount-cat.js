@@ -22,6 +22,8 @@ import { optionsMembers } from './mount-options.js';
 import { previewMembers } from './mount-preview.js';
 import { travelMembers } from './mount-travel.js';
 import { disposeFurPicker } from '../rendering/coat-surface-picker.js';
+import { createPreviewFootprints } from '../rendering/animation/preview-footprints.js';
+import { createFootprintContacts } from '../rendering/animation/footprint-contacts.js';
 
 export function mountConfig() {
   return {
@@ -123,7 +125,8 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       })
     : null;
 
-  // 8. wrap the paint
+  // 8. wrap the paint; a desktop demo's prints are drawn under the cat
+  m.previewPrints = createPreviewFootprints(r, createFootprintContacts(r));
   const paint = r.paint.bind(r);
   r.paint = () => {
     layout.syncMouseAnchor();
@@ -135,7 +138,8 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
         interrupted: controller.dragging || Boolean(r.windowPose),
       });
     }
-    paint();
+    m.previewPrints.draw(paint);
+    m.previewPrints.sample();
     try {
       afterFrame?.();
     } catch (error) {
@@ -186,6 +190,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       m.disposed = true;
       audio.dispose();
       m.petting?.dispose();
+      m.previewPrints?.dispose();
       actions.cancelPetting?.(now());
       actions.dispose();
       reactions.reset();

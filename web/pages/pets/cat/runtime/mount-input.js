@@ -182,6 +182,10 @@ export function inputMembers(m) {
         return;
       }
       const prev = r.windowPose;
+      // turning between standing side-on and sitting facing the viewer is
+      // blended, unless the pose belongs to a queued action (which blends itself)
+      const sideOn = (p) => p.phase === 'walk' || p.sideStand === true || p.taskbar === true;
+      if (prev && !state.queueToken && sideOn(prev) !== sideOn(state)) r.startPoseTransition?.(now(), 220);
       r.desktopDemo = null;
       if ((isWindowInteraction(state) && !isWindowInteraction(prev)) || !prev) {
         if (!state.idleRequest) actions.demo('idle');

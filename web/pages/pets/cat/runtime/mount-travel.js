@@ -85,6 +85,17 @@ export function travelMembers(m) {
         lifeSound: r.lifeAudio?.status?.() ?? null,
         bubble: r.lifeBubbleState && !r.lifeBubbleState.el.hidden ? r.lifeBubbleState.el.textContent : null,
         eating: Number(r.windowPose?.eating) || 0,
+        // the action's props drawn on that frame
+        bird: Boolean(r.desktopBird?.bird.visible),
+        stars: (r.approachEffects?.stars ?? []).filter((star) => star.visible).length,
+        impactRing: Boolean(r.approachEffects?.burst.visible),
+        pellets:
+          r.poopProps?.group.visible && r.poopProps.opacity.value > 0.01
+            ? r.poopProps.pieces.filter((p) => p.mesh.visible).length
+            : 0,
+        dizzy: Number(r.windowPose?.dizzy) || 0,
+        previewPrints: m.previewPrints?.size ?? 0,
+        blending: Boolean(r.poseTransition),
       };
     },
   };

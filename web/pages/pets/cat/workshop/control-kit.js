@@ -20,8 +20,13 @@ export function controlKit(doc) {
     s.append(h);
     return s;
   };
-  // A range slider with a number box; `percent` shows value·100 with "%".
-  const slider = (label, { value, min, max, step = 0.01, percent = false, key }, onChange) => {
+  // A range slider with a number box; `percent` shows value·100 with "%";
+  // `scale` and `offset` show (value - offset)·scale (whole numbers).
+  const slider = (
+    label,
+    { value, min, max, step = 0.01, percent = false, scale = percent ? 100 : 1, offset = 0, key },
+    onChange,
+  ) => {
     const row = node('label', 'cw-slider');
     if (key) row.dataset.key = key;
     const range = node('input');
@@ -36,7 +41,7 @@ export function controlKit(doc) {
     box.type = 'text';
     box.inputMode = 'decimal';
     const show = (v) => {
-      box.value = percent ? String(Math.round(v * 100)) : String(Math.round(v * 1000) / 1000);
+      box.value = scale !== 1 ? String(Math.round((v - offset) * scale)) : String(Math.round(v * 1000) / 1000);
     };
     show(value);
     const clampValue = (v) => Math.min(max, Math.max(min, v));
@@ -52,7 +57,7 @@ export function controlKit(doc) {
         show(Number(range.value));
         return;
       }
-      const v = clampValue(percent ? typed / 100 : typed);
+      const v = clampValue(scale !== 1 ? typed / scale + offset : typed);
       range.value = String(v);
       show(v);
       onChange(v, true);
@@ -78,6 +83,9 @@ export function controlKit(doc) {
     const input = node('input');
     input.type = 'color';
     input.value = /^#[0-9a-f]{6}$/i.test(value || '') ? value : '#000000';
+    // The shared colour dialog keeps recent colours per field.
+    input.setAttribute('aria-label', label);
+    input.dataset.colorHistory = `workshop:${label}`;
     input.addEventListener('input', () => onChange(input.value, false));
     input.addEventListener('change', () => onChange(input.value, true));
     row.append(node('span', 'cw-label', label), input);
@@ -120,5 +128,11 @@ export function controlKit(doc) {
     }
     return row;
   };
-  return { node, button, section, slider, color, toggle, select, cards };
+  // Disables (or enables) every control inside a built row.
+  const disable = (el, flag = true) => {
+    for (const c of el.querySelectorAll('input, select, button')) c.disabled = flag;
+    el.classList.toggle('is-disabled', flag);
+    return el;
+  };
+  return { node, button, section, slider, color, toggle, select, cards, disable };
 }

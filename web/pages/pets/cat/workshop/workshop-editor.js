@@ -3,9 +3,11 @@
 // works list shown by the collection view.
 //
 // createWorkshopEditor(root, {api, getOptions, onApply, onWorksChange,
-//   collectionRoot, onEditWork}) →
-//   {show(), hide(), showCollection(), editAppearance(a), sync(), state}
-// `api` is a function answering the main window's API object.
+//   collectionRoot, onEditWork, onPublish, onAccountReset}) →
+//   {show(), hide(), showCollection(), editAppearance(a), sync(),
+//    updatePurchasedCats(result), resetCollectionAccount(), state}
+// `api` is a function answering the main window's API object (with
+// `isLoggedIn` and `requestLogin` added by the host).
 
 import {
   CAT_TEMPLATES,
@@ -16,15 +18,18 @@ import {
   resolveCatCoat,
 } from '../core/appearance-config.js';
 import { EYE_STATES } from '../core/appearance-styles.js';
-import { switchFurStyle } from '../core/coat-grooming-data.js';
+import { switchFurStyle, resetFurStyle } from '../core/coat-grooming-data.js';
 import { createWorkshopDraft } from './workshop-draft.js';
 import { controlKit } from './control-kit.js';
 import { TABS, templatesTab, headTab, bodyTab, furTab, tattoosTab, layersTab, TATTOO_LIMIT } from './workshop-tabs.js';
 import { installGestures } from './workshop-gestures.js';
+import { createPreviewControls } from '../../preview-controls.js';
+import { installDetachedPreview } from '../../detached-preview.js';
 import { createMcpPanel } from './mcp-panel.js';
 import { createDrawingEditor } from './drawing-editor.js';
 import { prepareTattooFile } from './tattoo-upload.js';
 import { createLocalWorks } from './local-works.js';
+import { createPurchasedCats } from './purchased-cats.js';
 
 export const LOSS_MESSAGE = '预览显卡资源已释放，请重新打开工坊。';
 export const WORK_LIMIT_MESSAGE = '本地作品已达 100 个，请先删除不需要的作品。';
@@ -37,6 +42,8 @@ const BUILDERS = {
   layers: layersTab,
 };
 const MODE_LABELS = { layers: '移动花斑', fur: '画笔绘制', tattoos: '放置纹身' };
+export const INTERACTION_NOTE = '互动预览已开启，绘画暂时暂停。关闭“预览互动”或点击绘制模式继续编辑。';
+const EDIT_TABS = new Set(['layers', 'fur', 'tattoos']);
 const NOTES = {
   gradient: '选择本笔毛根色和毛尖色，在猫身上画出渐变毛发。换色只影响下一笔；每笔的颜色与留长可一起撤销。',
   color:
@@ -45,13 +52,38 @@ const NOTES = {
     `当前是${label}：直接在看得见的毛发上拖动画笔，调整这撮毛的长度。空心圆是操作光标，不会给皮肤涂色；转到侧面可查看毛发轮廓。`,
   tattoos: '上传图片后，在猫身上单击或拖动放置选中的纹身。右键旋转；透明 PNG 可保留原毛色，图案会随毛发显示。',
 };
-const LOGIN_OPS = new Set([
+export const LOGIN_OPS = Object.freeze([
   'saveCatWorkshop',
   'importCatConfig',
   'exportCatConfig',
   'setCatMcpEnabled',
   'publishCatWork',
+  'acquireCatWork',
+  'setCatWorkPublished',
+  'getCatResource',
+  'getPublishedCat',
 ]);
+const LOGIN_SET = new Set(LOGIN_OPS);
+
+// The main window's API with the operations that need an account asking for
+// the login first ("请先登录", the login dialog opens).
+export function loginGuarded(api) {
+  return () => {
+    const a = api();
+    const wrap =
+      (name) =>
+      async (...args) => {
+        if (typeof a.isLoggedIn === 'function' && !(await a.isLoggedIn())) {
+          a.requestLogin?.();
+          throw new Error('请先登录');
+        }
+        return a[name](...args);
+      };
+    return new Proxy(a, {
+      get: (t, name) => (typeof t[name] === 'function' && LOGIN_SET.has(name) ? wrap(name) : t[name]),
+    });
+  };
+}
 
 export function createWorkshopEditor(
   root,
@@ -63,6 +95,7 @@ export function createWorkshopEditor(
     collectionRoot = null,
     onEditWork = () => {},
     onPublish = () => {},
+    onAccountReset = () => {},
   } = {},
 ) {
   const doc = root.ownerDocument;
@@ -70,21 +103,7 @@ export function createWorkshopEditor(
   const { node, button } = kit;
 
   // Operations that need an account ask for the login first.
-  const guarded = () => {
-    const a = api();
-    const wrap =
-      (name) =>
-      async (...args) => {
-        if (LOGIN_OPS.has(name) && typeof a.isLoggedIn === 'function' && !(await a.isLoggedIn())) {
-          a.requestLogin?.();
-          throw new Error('请先登录');
-        }
-        return a[name](...args);
-      };
-    return new Proxy(a, {
-      get: (t, name) => (typeof t[name] === 'function' && LOGIN_OPS.has(name) ? wrap(name) : t[name]),
-    });
-  };
+  const guarded = loginGuarded(api);
 
   const state = {
     tab: 'templates',
@@ -123,9 +142,17 @@ export function createWorkshopEditor(
   redoBtn.dataset.action = 'redo';
   const resetBtn = button('恢复默认', 'cw-button', () => resetDraft());
   head.append(node('h3', '', '小猫预览'), resetBtn, undoBtn, redoBtn);
-  const stage = node('div', 'cw-stage');
-  const host = node('div', 'cw-host');
-  stage.append(host);
+  // The stage moves into the detached pop-up as a whole: it carries its own
+  // style sheet along.
+  const stage = node('div', 'cw-stage pet-preview-stage');
+  const host = node('div', 'cw-host pet-preview-host');
+  const stageCss = node('link');
+  stageCss.rel = 'stylesheet';
+  stageCss.href = new URL('./cat-workshop.css', import.meta.url).href;
+  stage.append(stageCss, host);
+  const viewBar = node('div', 'cw-view-bar pet-preview-toolbar');
+  const viewToggles = node('div', 'cw-view-toggles');
+  const viewTools = node('div', 'cw-view-tools pet-preview-tools');
   const modes = node('div', 'cw-modes');
   const modeMove = button('移动花斑', 'cw-mode', () => setMode('move'));
   const modeRotate = button('旋转小猫', 'cw-mode', () => setMode('rotate'));
@@ -149,7 +176,7 @@ export function createWorkshopEditor(
   const saveRow = node('div', 'cw-row');
   saveRow.append(updateBtn, saveNewBtn, applyBtn);
   save.append(saveTitle, node('p', 'cw-note', '保存到zozar，随时继续创作。'), nameInput, saveRow);
-  previewCol.append(head, stage, modes, note, status, message, save);
+  previewCol.append(head, viewBar, stage, viewToggles, modes, note, status, message, viewTools, save);
   const mcpHolder = node('div', 'cw-mcp-holder');
   root.append(tabList, controls, previewCol);
   const css = node('link');
@@ -157,8 +184,40 @@ export function createWorkshopEditor(
   css.href = new URL('./cat-workshop.css', import.meta.url).href;
   root.append(css);
 
+  // The shared view controls: reset, background, the interaction, desk and
+  // accessory switches, orbit and zoom (in percent), and the detached window.
+  // They are built when the workshop is first shown.
+  let shown = null;
+  let viewControls = null;
+  let detached = null;
+  function ensureViewControls() {
+    if (viewControls) return;
+    viewControls = createPreviewControls({
+      host: stage,
+      stage,
+      toolbar: viewBar,
+      toggles: viewToggles,
+      tools: viewTools,
+      getPet: () => pet,
+      getOptions: () => previewOptions(shown ?? draft.draft),
+      interaction: false,
+      hideAccessories: true,
+      zoomFactor: 100,
+      onInteraction: (on) => setInteraction(on),
+    });
+    detached = installDetachedPreview({
+      preview: stage,
+      host: root,
+      toolbar: viewBar,
+      title: '创意工坊',
+      layout: root,
+    });
+  }
+  const decorate = (options) => (viewControls ? viewControls.decorate(options) : options);
+
   let pet = null;
   let gestures = null;
+  let binding = null;
   let mcp = null;
   let visible = false;
   let loading = null;
@@ -202,6 +261,26 @@ export function createWorkshopEditor(
     limitMessage: WORK_LIMIT_MESSAGE,
   });
 
+  const bought = createPurchasedCats({
+    api: guarded,
+    getDraft: () => draft.draft,
+    getEdits: () => aiEdits,
+    onChange: () => {
+      if (visible && state.tab === 'templates') paint();
+    },
+    onChoose: (appearance) => {
+      draft.replaceDraft(normalizeAppearance(appearance));
+      state.editingWork = null;
+      preview();
+      paint();
+    },
+    onMessage: setMessage,
+  });
+
+  // The fur of the draft's template (or downloaded coat): the long fur's defaults.
+  function furDefaults(d) {
+    return (d.baseSkin ?? resolveCatCoat(d.template))?.furSettings;
+  }
   function defaults() {
     const d = draft.draft;
     return d?.baseSkin ? createAppearance(d.template, d.baseSkin) : createAppearance(d?.template);
@@ -221,11 +300,14 @@ export function createWorkshopEditor(
       mouthColor: d.colors?.mouthColor ?? null,
     };
   }
-  // Shows a draft (the stored one, or a gesture's working copy) on the cat.
-  function preview(d = draft.draft) {
+  // Shows a draft (the stored one, or a gesture's working copy) on the cat,
+  // through the preview's switches (accessories, interaction).
+  function preview(working = null) {
+    shown = working;
+    const d = working ?? draft.draft;
     if (!pet || !d) return;
     try {
-      pet.setOptions(previewOptions(d));
+      pet.setOptions(decorate(previewOptions(d)));
       pet.setLayerHighlight?.(state.tab === 'layers' && state.highlight ? state.layer : -1);
     } catch (error) {
       console.error(error);
@@ -259,10 +341,22 @@ export function createWorkshopEditor(
     preview();
     paint();
   }
-  function resetDraft() {
+  async function resetDraft() {
     const d = draft.draft;
     if (!d) return;
-    draft.edit(() => (d.baseSkin ? createAppearance(d.template, d.baseSkin) : createAppearance(d.template)));
+    let next;
+    if (d.productId) {
+      // A cat bought from the store: its own appearance, loaded again.
+      const edits = aiEdits;
+      try {
+        next = normalizeAppearance(await bought.fetchAppearance(d.productId));
+      } catch (error) {
+        setMessage(messageOf(error));
+        return;
+      }
+      if (edits !== aiEdits) return;
+    } else next = d.baseSkin ? createAppearance(d.template, d.baseSkin) : createAppearance(d.template);
+    draft.edit(next);
     preview();
     paint();
   }
@@ -279,8 +373,26 @@ export function createWorkshopEditor(
     }
   }
 
+  // "预览互动": the preview cat reacts to the mouse and keyboard; the editing
+  // gestures wait meanwhile. Choosing a mode switches it off again.
+  const interacting = () => Boolean(viewControls?.interactionToggle.checked);
+  function setInteraction(on) {
+    if (on) gestures?.cancel();
+    gestures?.hideCursor();
+    pet?.setBrushPreview?.(null);
+    pet?.setPreviewInteractionEnabled?.(on);
+    preview(shown);
+    paint();
+  }
   function setMode(mode) {
     state.mode = mode;
+    if (interacting()) {
+      viewControls.interactionToggle.checked = false;
+      pet?.endInteraction?.();
+      pet?.activity?.({ type: 'clear' });
+      setInteraction(false);
+      return;
+    }
     pet?.setPreviewInteractionEnabled?.(false);
     paint();
   }
@@ -457,22 +569,25 @@ export function createWorkshopEditor(
     paintHistory();
     paintSave();
     const d = draft.draft;
-    const editingTab = ['layers', 'fur', 'tattoos'].includes(state.tab);
+    const editingTab = EDIT_TABS.has(state.tab);
     modes.hidden = !editingTab;
     modeMove.textContent = MODE_LABELS[state.tab] || '移动花斑';
-    for (const b of [modeMove, modeRotate]) b.classList.toggle('active', b.dataset.mode === state.mode);
+    for (const b of [modeMove, modeRotate])
+      b.classList.toggle('active', !interacting() && b.dataset.mode === state.mode);
     const tool = state.brush.tool;
     note.textContent =
-      state.tab === 'fur'
-        ? tool === 'gradient' || tool === 'color'
-          ? NOTES[tool]
-          : NOTES.length(tool === 'grow' ? '局部留长' : '局部修短')
-        : state.tab === 'tattoos'
-          ? NOTES.tattoos
-          : '';
+      editingTab && interacting()
+        ? INTERACTION_NOTE
+        : state.tab === 'fur'
+          ? tool === 'gradient' || tool === 'color'
+            ? NOTES[tool]
+            : NOTES.length(tool === 'grow' ? '局部留长' : '局部修短')
+          : state.tab === 'tattoos'
+            ? NOTES.tattoos
+            : '';
     note.hidden = !note.textContent;
     root.classList.toggle('cw-wide', state.tab === 'templates' || state.tab === 'mcp');
-    stage.dataset.tool = state.tab === 'fur' ? tool : '';
+    stage.dataset.tool = state.tab === 'fur' && state.mode === 'move' && !interacting() ? tool : '';
     const drawing = controls.querySelector('.cw-drawing-dialog');
     if (state.tab === 'mcp') {
       if (!mcp) {
@@ -498,9 +613,13 @@ export function createWorkshopEditor(
       openDrawing,
       uploadTattoo,
       chooseTemplate,
+      bought: bought.state,
+      chooseBought: (item) => bought.choose(item),
+      refreshBought: () => bought.load(),
       eyeStates: EYE_STATES.filter((s) => s !== 'auto'),
+      resetFurStyle: (fur) => resetFurStyle(fur, furDefaults(d)),
       switchFurStyle: (fur, style) => ({
-        ...switchFurStyle(fur, style, resolveCatCoat(d.template).furSettings),
+        ...switchFurStyle(fur, style, furDefaults(d)),
         enabled: true,
       }),
     };
@@ -578,7 +697,10 @@ export function createWorkshopEditor(
         draft.replaceDraft(state.handOver);
         state.handOver = null;
       }
-      if (first) templateThumbs();
+      if (first) {
+        templateThumbs();
+        bought.load();
+      }
       if (!unsubscribe && typeof api().onCatMcpWorkshop === 'function') {
         unsubscribe =
           api().onCatMcpWorkshop((section) => {
@@ -589,12 +711,13 @@ export function createWorkshopEditor(
           }) || (() => {});
       }
       paint();
+      ensureViewControls();
       if (!pet) {
         const { loadCatSource } = await import('../entry.js');
         const mount = await loadCatSource();
         if (!visible || pet) return;
-        pet = mount(host, () => setMessage(LOSS_MESSAGE), null, previewOptions(draft.draft));
-        pet.setPreviewInteractionEnabled?.(false);
+        pet = mount(host, () => setMessage(LOSS_MESSAGE), null, decorate(previewOptions(draft.draft)));
+        pet.setPreviewInteractionEnabled?.(interacting());
         gestures = installGestures(stage, {
           getPet: () => pet,
           getTab: () => state.tab,
@@ -610,8 +733,15 @@ export function createWorkshopEditor(
           setStatus,
           setMessage,
           canEdit: () => visible && draft.loaded,
+          interacting,
+          controls: viewControls,
         });
-        gestures.applyView();
+        binding = new AbortController();
+        if (pet.canvas) {
+          pet.canvas.tabIndex = 0;
+          viewControls.bind(pet.canvas, binding.signal, () => visible);
+        }
+        viewControls.sync();
       }
       preview();
       paint();
@@ -620,9 +750,12 @@ export function createWorkshopEditor(
     }
   }
   function hide() {
+    detached?.dock();
     visible = false;
     gestures?.dispose();
     gestures = null;
+    binding?.abort();
+    binding = null;
     if (pet) {
       try {
         pet.dispose();
@@ -659,6 +792,14 @@ export function createWorkshopEditor(
     showCollection,
     editAppearance,
     sync: () => preview(),
+    updatePurchasedCats: (result) => bought.update(result),
+    // The account changed: the bought cats and the collection start over.
+    resetCollectionAccount() {
+      bought.reset();
+      works.setStatus('');
+      onAccountReset();
+      if (visible) bought.load();
+    },
     works,
     state: {
       get draft() {
@@ -674,7 +815,14 @@ export function createWorkshopEditor(
         return pet;
       },
       get view() {
-        return gestures?.view ?? null;
+        const v = viewControls?.view;
+        return v ? { yaw: v.orbit, zoom: v.zoom, x: v.panX, y: v.panY } : null;
+      },
+      get controls() {
+        return viewControls;
+      },
+      get detached() {
+        return Boolean(detached?.detached);
       },
       get gesture() {
         return gestures?.busy ?? false;
@@ -687,6 +835,9 @@ export function createWorkshopEditor(
       },
       get message() {
         return message.textContent;
+      },
+      get bought() {
+        return bought.state;
       },
     },
   };

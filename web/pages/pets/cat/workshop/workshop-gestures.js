@@ -1,22 +1,59 @@
-// Pointer, key and wheel gestures on the workshop's preview stage: panning,
-// rotating, placing a tattoo, dragging a spot and the fur brush. At most one
-// gesture runs; it edits a working copy of the draft that the engine shows
-// live, and its end commits one history step (a cancel restores the draft
-// from before).
+// The editing gestures on the workshop's preview stage: rotating in the
+// "rotate" mode, placing a tattoo, dragging a spot and the fur brush with its
+// cursor. At most one gesture runs; it edits a working copy of the draft that
+// the engine shows live, and its end commits one history step (a cancel
+// restores the draft from before). Panning, orbiting with the right button,
+// the wheel, the zoom keys and the preview cat's own input belong to the
+// shared preview controls, which listen on the same stage: a press taken here
+// goes no further.
 //
-// installGestures(stage, ctx) → {dispose(), cancel(), get view()}
+// installGestures(stage, ctx) → {dispose(), cancel(), busy}
 //   ctx: {getPet(), getTab(), getMode(), getDraft(), preview(draft),
 //         commit(draft), state (the editor's state: brush, layer, tattoo),
-//         setStatus(text), setMessage(text), canEdit(), onViewChange(view)}
+//         setStatus(text), setMessage(text), canEdit(), interacting(),
+//         controls (the shared preview controls)}
 
 import { brushAt, dragSpot } from './brush-paint.js';
 import { spotContains } from '../core/spot-shapes.js';
 import { partLabel, BRUSH_TOOLS } from './workshop-tabs.js';
+import { orbitFromDrag } from '../../preview-controls.js';
 
 const EDIT_TABS = new Set(['layers', 'fur', 'tattoos']);
 const textTarget = (el) => el && (el.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName));
-const wrapDegrees = (d) => ((((d + 180) % 360) + 360) % 360) - 180;
 const copy = (v) => JSON.parse(JSON.stringify(v));
+const LENGTH_TOOLS = new Set(['grow', 'trim']);
+
+// The brush cursor's colour: the tip colour of a gradient, the brush colour,
+// or the colour of the length tool.
+export function brushCursorColor(brush) {
+  if (brush.tool === 'gradient') return brush.gradient.tipColor;
+  if (brush.tool === 'color') return brush.color;
+  return brush.tool === 'grow' ? '#34b7a1' : '#eb9a48';
+}
+
+// Where a brush drag that left the cat's silhouette keeps working: with the
+// fluffy lock style of long fur and a known direction it keeps grooming the
+// last visible roots; otherwise it stops until the pointer comes back.
+export function groomsBeyondSilhouette(gesture, furStyle) {
+  return (
+    (gesture.tool === 'grow' || gesture.tool === 'gradient') &&
+    furStyle === 'long' &&
+    gesture.lockStyle === 'fluffy' &&
+    Array.isArray(gesture.direction) &&
+    Boolean(gesture.groom)
+  );
+}
+
+// Gives the grow dabs from index `from` on that have no direction yet the
+// drag's direction (the first dabs of a gesture are laid before it is known).
+export function directFirstDabs(fur, from, direction) {
+  const groom = Array.isArray(fur?.groom) ? fur.groom : [];
+  for (let i = Math.max(0, Math.min(from, groom.length)); i < groom.length; i += 1) {
+    const dab = groom[i];
+    if (dab && dab.mode === 'grow' && !Array.isArray(dab.direction)) dab.direction = [...direction];
+  }
+  return fur;
+}
 
 export function hintWhenMissing(part) {
   return part === 'auto'
@@ -26,7 +63,6 @@ export function hintWhenMissing(part) {
 
 export function installGestures(stage, ctx) {
   const win = stage.ownerDocument.defaultView;
-  const view = { zoom: 1, x: 0, y: 0, yaw: 0, pitch: 0 };
   let g = null;
   let space = false;
   let holdFrame = 0;
@@ -37,13 +73,34 @@ export function installGestures(stage, ctx) {
     const r = rect();
     return { u: (e.clientX - r.left) / r.width, v: (e.clientY - r.top) / r.height };
   };
-  const applyView = () => {
-    const p = pet();
-    p?.setPreviewZoom?.(view.zoom);
-    p?.setPreviewPan?.(view.x, view.y);
-    p?.setOrbit?.(view.yaw, view.pitch);
-    ctx.onViewChange?.(view);
-  };
+
+  // The brush cursor: a disc in the brush colour (a hollow ring for the
+  // length tools), red-ringed where the brush cannot paint.
+  const cursor = stage.ownerDocument.createElement('div');
+  cursor.className = 'cw-brush-cursor';
+  cursor.hidden = true;
+  cursor.setAttribute('aria-hidden', 'true');
+  stage.append(cursor);
+  const brushing = () => ctx.getTab() === 'fur' && ctx.getMode() === 'move' && !ctx.interacting() && ctx.canEdit();
+  function showCursor(e, ready) {
+    if (!brushing() || !e) {
+      hideCursor();
+      return;
+    }
+    const b = ctx.state.brush;
+    const r = rect();
+    cursor.hidden = false;
+    cursor.classList.toggle('is-length', LENGTH_TOOLS.has(b.tool));
+    cursor.classList.toggle('is-blocked', !ready);
+    cursor.style.setProperty('--brush-color', brushCursorColor(b));
+    cursor.style.left = `${e.clientX - r.left}px`;
+    cursor.style.top = `${e.clientY - r.top}px`;
+    stage.classList.add('has-brush-cursor');
+  }
+  function hideCursor() {
+    cursor.hidden = true;
+    stage.classList.remove('has-brush-cursor');
+  }
 
   function brushHit(e) {
     const b = ctx.state.brush;
@@ -61,6 +118,7 @@ export function installGestures(stage, ctx) {
     else if (b.tool === 'color') text = `${partLabel(hit.part)} · ${tool} · ${b.color} · 按住左键涂色`;
     else text = `${partLabel(hit.part)} · ${tool} · 按住左键调整毛长，不改变颜色`;
     ctx.setStatus(text);
+    showCursor(e, ready);
     return ready ? hit : null;
   }
 
@@ -86,6 +144,8 @@ export function installGestures(stage, ctx) {
       screen: { x: e.clientX, y: e.clientY },
       groom: hit,
       groomAt: win.performance.now(),
+      firstDab: (ctx.getDraft()?.fur?.groom || []).length,
+      directed: false,
     };
   }
   function applyBrush(point, effortScale = 1) {
@@ -99,7 +159,7 @@ export function installGestures(stage, ctx) {
     const t = win.performance.now();
     const dt = Math.min(1, (t - g.groomAt) / 1000);
     g.groomAt = t;
-    if (dt > 0 && g.groom) {
+    if (dt > 0 && g.groom && !g.outside) {
       g.last = null;
       applyBrush(g.groom, 3 * dt);
     }
@@ -108,17 +168,17 @@ export function installGestures(stage, ctx) {
 
   function down(e) {
     if (g || !ctx.canEdit()) return;
-    const tab = ctx.getTab();
-    const editing = EDIT_TABS.has(tab);
-    let kind = null;
-    if (e.button === 1 || (e.button === 0 && space)) kind = 'pan';
-    else if (e.button === 2 || (editing && ctx.getMode() === 'rotate')) kind = 'rotate';
-    else if (!editing || e.button !== 0) return;
     const p = pet();
-    p?.endInteraction?.();
-    p?.activity?.({ type: 'clear' });
-    if (kind === 'pan') g = { kind, start: { x: e.clientX, y: e.clientY }, pan: { x: view.x, y: view.y } };
-    else if (kind === 'rotate') g = { kind, startX: e.clientX, yaw: view.yaw };
+    // Panning and orbiting are the shared controls' own; the cat stops being petted.
+    if (e.button === 1 || e.button === 2 || (e.button === 0 && space)) {
+      p?.endInteraction?.();
+      p?.activity?.({ type: 'clear' });
+      return;
+    }
+    const tab = ctx.getTab();
+    // Outside the editing tabs, or with interaction on, the press is the preview cat's.
+    if (e.button !== 0 || !EDIT_TABS.has(tab) || ctx.interacting()) return;
+    if (ctx.getMode() === 'rotate') g = { kind: 'rotate', startX: e.clientX, yaw: ctx.controls.view.orbit };
     else if (tab === 'tattoos') {
       const i = ctx.state.tattoo;
       if (!(ctx.getDraft().tattoos || [])[i]) return;
@@ -129,7 +189,7 @@ export function installGestures(stage, ctx) {
       if (!hit) return;
       g = brushGesture(e, hit);
       applyBrush(hit);
-      if (g.tool === 'grow' || g.tool === 'trim') holdFrame = win.requestAnimationFrame(holdStep);
+      if (LENGTH_TOOLS.has(g.tool)) holdFrame = win.requestAnimationFrame(holdStep);
     } else {
       const { u, v } = uv(e);
       const hit = p?.pickCoat?.(u, v, { part: 'auto' });
@@ -146,7 +206,10 @@ export function installGestures(stage, ctx) {
       if (!layer || layer.part !== hit.part) return;
       g = { kind: 'spot', index: ctx.state.layer, start: hit, before: draft, work: draft, su: layer.u, sv: layer.v };
     }
+    p?.endInteraction?.();
+    p?.activity?.({ type: 'clear' });
     e.preventDefault();
+    e.stopPropagation();
     g.pointer = e.pointerId;
     stage.setPointerCapture?.(e.pointerId);
     stage.querySelector('canvas')?.focus?.({ preventScroll: true });
@@ -159,27 +222,32 @@ export function installGestures(stage, ctx) {
     Object.assign(t, { part: hit.part, u: hit.u, v: hit.v });
     ctx.preview(g.work);
   }
+  // Hovering: the brush hit is taken again at most once per animation frame.
+  let hoverEvent = null;
+  let hoverFrame = 0;
+  function hover() {
+    hoverFrame = 0;
+    const e = hoverEvent;
+    hoverEvent = null;
+    if (!e || g || !hovered) return;
+    if (ctx.getTab() === 'fur' && brushing()) {
+      const hit = brushHit(e);
+      if (ctx.state.brush.tool === 'color')
+        pet()?.setBrushPreview?.(
+          hit ? { ...hit, radius: ctx.state.brush.sizes.color, color: ctx.state.brush.color } : null,
+        );
+    } else hideCursor();
+  }
   function move(e) {
     if (!g) {
-      if (ctx.getTab() === 'fur' && ctx.canEdit()) {
-        const hit = brushHit(e);
-        if (ctx.state.brush.tool === 'color')
-          pet()?.setBrushPreview?.(
-            hit ? { ...hit, radius: ctx.state.brush.sizes.color, color: ctx.state.brush.color } : null,
-          );
-      }
+      hoverEvent = { clientX: e.clientX, clientY: e.clientY };
+      if (!hoverFrame) hoverFrame = win.requestAnimationFrame(hover);
       return;
     }
     if (e.pointerId !== g.pointer) return;
-    const r = rect();
-    if (g.kind === 'pan') {
-      view.x = g.pan.x + (e.clientX - g.start.x) / r.width;
-      view.y = g.pan.y - (e.clientY - g.start.y) / r.height;
-      applyView();
-    } else if (g.kind === 'rotate') {
-      view.yaw = wrapDegrees(g.yaw + 0.55 * (e.clientX - g.startX));
-      applyView();
-    } else if (g.kind === 'tattoo') moveTattoo(e);
+    e.stopPropagation();
+    if (g.kind === 'rotate') ctx.controls.setOrbit(orbitFromDrag(g.yaw, e.clientX - g.startX));
+    else if (g.kind === 'tattoo') moveTattoo(e);
     else if (g.kind === 'spot') {
       const { u, v } = uv(e);
       const hit = pet()?.pickCoat?.(u, v, { part: 'auto' });
@@ -192,13 +260,31 @@ export function installGestures(stage, ctx) {
       const dy = e.clientY - g.screen.y;
       const moved = Math.hypot(dx, dy) >= 3;
       const hit = brushHit(e);
+      const style = g.work.fur?.style === 'short' ? 'short' : 'long';
       if (moved) {
         g.outward = dy > Math.abs(dx) ? 0 : 1;
-        const dir = pet()?.coatDragDirection?.(g.part, dx, dy);
-        if (dir) g.direction = dir;
+        // Long fur takes the drag's direction with its lock style (the gradient
+        // and grow tools carry one), short fur always.
+        if (style === 'short' || g.tool !== 'trim') {
+          const dir = pet()?.coatDragDirection?.(g.part, dx, dy);
+          if (dir) {
+            g.direction = dir;
+            if (!g.directed && g.work.fur) {
+              g.directed = true;
+              directFirstDabs(g.work.fur, g.firstDab, dir);
+            }
+          }
+        }
         g.screen = { x: e.clientX, y: e.clientY };
       }
-      if (!hit) return;
+      if (!hit) {
+        const beyond = groomsBeyondSilhouette(g, style);
+        g.outside = !beyond;
+        if (beyond && moved) applyBrush(g.groom);
+        else if (!beyond) g.last = null;
+        return;
+      }
+      g.outside = false;
       g.groom = hit;
       if (g.tool === 'color' || g.tool === 'gradient' || moved) applyBrush(hit);
     }
@@ -220,47 +306,26 @@ export function installGestures(stage, ctx) {
   function cancel() {
     end(null, true);
   }
-  function wheel(e) {
-    if (!ctx.canEdit()) return;
-    e.preventDefault();
-    const unit = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? rect().height : 1;
-    const delta = Math.max(-300, Math.min(300, e.deltaY * unit));
-    const before = view.zoom;
-    view.zoom = Math.min(4, Math.max(0.5, view.zoom * Math.exp(-0.002 * delta)));
-    // Zoom around the pointer: the point under it stays put.
-    const r = rect();
-    const px = (e.clientX - r.left) / r.width - 0.5;
-    const py = 0.5 - (e.clientY - r.top) / r.height;
-    const k = view.zoom / before;
-    view.x = px - (px - view.x) * k;
-    view.y = py - (py - view.y) * k;
-    applyView();
-  }
   let hovered = false;
+  // Space held makes a left press pan (the shared controls do the panning).
   function key(e) {
     const focusOnStage = stage.contains(e.target);
     if ((!hovered && !focusOnStage) || textTarget(e.target) || !ctx.canEdit()) return;
-    const mod = e.ctrlKey || e.metaKey;
-    if (e.code === 'Space' && !mod) {
-      e.preventDefault();
-      if (e.type === 'keydown' && !space) {
-        space = true;
-        pet()?.activity?.({ type: 'clear' });
-      }
-      if (e.type === 'keyup') space = false;
-      stage.classList.toggle('is-pan', space);
-      return;
-    }
-    if (e.type !== 'keydown' || !mod) return;
-    if (e.key === '=' || e.code === 'NumpadAdd') view.zoom = Math.min(4, view.zoom * 1.1);
-    else if (e.key === '-' || e.code === 'NumpadSubtract') view.zoom = Math.max(0.5, view.zoom / 1.1);
-    else if (e.key === '0' || e.code === 'Numpad0') Object.assign(view, { zoom: 1, x: 0, y: 0, yaw: 0, pitch: 0 });
-    else return;
+    if (e.code !== 'Space' || e.ctrlKey || e.metaKey || e.altKey) return;
+    if (ctx.interacting() && focusOnStage) return;
     e.preventDefault();
-    applyView();
+    if (e.type === 'keydown' && !space) {
+      space = true;
+      pet()?.activity?.({ type: 'clear' });
+    }
+    if (e.type === 'keyup') space = false;
+    stage.classList.toggle('is-pan', space);
   }
   function blur() {
     cancel();
+    win.cancelAnimationFrame(hoverFrame);
+    hoverFrame = 0;
+    hideCursor();
     space = false;
     stage.classList.remove('is-pan');
     pet()?.setBrushPreview?.(null);
@@ -271,6 +336,7 @@ export function installGestures(stage, ctx) {
   };
   const leave = () => {
     hovered = false;
+    if (!g) hideCursor();
     if (!g && ctx.getTab() === 'fur') {
       pet()?.setBrushPreview?.(null);
       const part = ctx.state.brush.part;
@@ -281,7 +347,6 @@ export function installGestures(stage, ctx) {
       );
     }
   };
-  const menu = (e) => e.preventDefault();
   const up = (e) => end(e);
   const lost = (e) => end(e, true);
   // Captured before the preview cat's own handlers (petting) on the canvas.
@@ -291,17 +356,12 @@ export function installGestures(stage, ctx) {
   stage.addEventListener('pointercancel', lost, true);
   stage.addEventListener('pointerenter', enter);
   stage.addEventListener('pointerleave', leave);
-  stage.addEventListener('wheel', wheel, { passive: false });
-  stage.addEventListener('contextmenu', menu);
   win.addEventListener('keydown', key);
   win.addEventListener('keyup', key);
   win.addEventListener('blur', blur);
   return {
     cancel,
-    applyView,
-    get view() {
-      return { ...view };
-    },
+    hideCursor,
     get busy() {
       return g !== null;
     },
@@ -313,8 +373,8 @@ export function installGestures(stage, ctx) {
       stage.removeEventListener('pointercancel', lost, true);
       stage.removeEventListener('pointerenter', enter);
       stage.removeEventListener('pointerleave', leave);
-      stage.removeEventListener('wheel', wheel);
-      stage.removeEventListener('contextmenu', menu);
+      win.cancelAnimationFrame(hoverFrame);
+      cursor.remove();
       win.removeEventListener('keydown', key);
       win.removeEventListener('keyup', key);
       win.removeEventListener('blur', blur);

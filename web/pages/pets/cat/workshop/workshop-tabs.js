@@ -14,8 +14,10 @@ import {
   GRADIENT_PAINT_LIMIT,
 } from '../core/coat-grooming-data.js';
 import { SPOT_SHAPES } from '../core/spot-shapes.js';
-import { MOUTH_STYLES } from '../core/mouth-config.js';
-import { TAIL_PRESETS } from '../behavior/tail-shape.js';
+import { MOUTH_STYLES, DEFAULT_MOUTH_POSITION, MOUTH_POSITION_LIMITS } from '../core/mouth-config.js';
+import { MAX_WHISKERS, WHISKER_CONTROLS } from '../core/whisker-config.js';
+import { TAIL_PRESETS, TAIL_CONTROLS } from '../behavior/tail-shape.js';
+import { coatShapeFields } from '../core/coat-grooming-data.js';
 
 export const TABS = Object.freeze([
   { id: 'templates', label: '模板' },
@@ -80,6 +82,25 @@ const HEADS = [
   ['custom', '自定义'],
 ];
 const opts = (list) => list.map(([id, label]) => ({ id, label }));
+const EAR_COLORS = [
+  ['earLeft', '左耳外侧', 'fur'],
+  ['earRight', '右耳外侧', 'fur'],
+  ['earInnerLeft', '左耳内侧', 'earInner'],
+  ['earInnerRight', '右耳内侧', 'earInner'],
+];
+const PAW_COLORS = [
+  ['pawFrontLeft', '左前爪'],
+  ['pawFrontRight', '右前爪'],
+  ['pawBackLeft', '左后爪'],
+  ['pawBackRight', '右后爪'],
+];
+// Restores region colours of `keys` from the defaults (dropping those the defaults lack).
+function restoreColors(x, f, keys) {
+  for (const k of keys) {
+    if (f.colors[k]) x.colors[k] = f.colors[k];
+    else delete x.colors[k];
+  }
+}
 
 export function templatesTab(c) {
   const { kit } = c;
@@ -98,9 +119,41 @@ export function templatesTab(c) {
     thumb.append(img);
   } else thumb.append(kit.node('small', '', '点击预览'));
   card.append(thumb, kit.node('strong', '', t.name));
-  card.classList.toggle('active', JSON.stringify(c.draft) === fresh);
+  card.classList.toggle('active', !c.draft.productId && JSON.stringify(c.draft) === fresh);
   s.append(card);
   wrap.append(s);
+  const bought = c.bought;
+  if (bought && bought.loggedIn) {
+    const refresh = kit.button(bought.loading ? '加载中…' : '刷新', 'cw-link', () => c.refreshBought());
+    refresh.disabled = bought.loading;
+    refresh.dataset.action = 'refresh-bought';
+    const mine = kit.section('我购买的小猫');
+    mine.classList.add('cw-bought');
+    mine.querySelector('.cw-section-head').append(refresh);
+    if (bought.error) mine.append(kit.node('p', 'cw-note cw-bought-status', bought.error));
+    const row = kit.node('div', 'cw-template-row');
+    for (const item of bought.items) {
+      const id = String(item.productId ?? item.id);
+      const name = String(item.name ?? id);
+      const b = kit.button('', 'cw-template-card', () => c.chooseBought(item));
+      b.dataset.product = id;
+      b.title = `使用“${name}”作为创作模板`;
+      const thumb = kit.node('span', 'cw-template-thumb');
+      const url = typeof item.coverUrl === 'string' ? item.coverUrl : '';
+      if (url) {
+        const img = kit.node('img');
+        img.alt = '';
+        img.src = url;
+        thumb.append(img);
+      } else thumb.append(kit.node('small', '', name.slice(0, 1)));
+      b.append(thumb, kit.node('strong', '', bought.choosing === id ? '正在加载…' : name));
+      b.disabled = bought.choosing !== null;
+      b.classList.toggle('active', c.draft.productId === id);
+      row.append(b);
+    }
+    mine.append(row);
+    wrap.append(mine);
+  }
   return wrap;
 }
 
@@ -181,38 +234,81 @@ export function headTab(c) {
       const f = c.defaults();
       x.mouthStyle = f.mouthStyle;
       x.mouthPosition = f.mouthPosition;
+      x.colors.mouthColor = f.colors.mouthColor;
+      x.customParts.mouth = false;
     }),
   );
   mouth.append(
     kit.cards(
       [...MOUTH_STYLES.map((m) => ({ id: m.id, label: m.label })), { id: 'custom', label: '自定义' }],
       d.customParts?.mouth ? 'custom' : d.mouthStyle,
-      (id) =>
-        id === 'custom'
-          ? c.openDrawing('mouth')
-          : c.edit((x) => {
-              x.mouthStyle = id;
-              x.customParts.mouth = false;
-            }),
+      (id) => {
+        if (id !== 'custom')
+          c.edit((x) => {
+            x.mouthStyle = id;
+            x.customParts.mouth = false;
+          });
+        else {
+          // A drawn mouth needs a mouth to show: "none" becomes the smile.
+          if (d.mouthStyle === 'none')
+            c.edit((x) => {
+              x.mouthStyle = 'smile';
+            });
+          c.openDrawing('mouth');
+        }
+      },
       'mouthStyle',
     ),
   );
-  mouth.append(
-    kit.color(
-      '嘴巴颜色',
-      d.colors.mouthColor,
-      (v, commit) =>
-        c.edit((x) => {
-          x.colors.mouthColor = v;
-        }, commit),
-      'mouthColor',
-    ),
+  const mouthColor = kit.color(
+    '嘴巴颜色',
+    d.colors.mouthColor,
+    (v, commit) =>
+      c.edit((x) => {
+        x.colors.mouthColor = v;
+      }, commit),
+    'mouthColor',
   );
-  const whiskers = kit.section('胡子');
+  mouth.append(kit.disable(mouthColor, d.mouthStyle === 'none' && !d.customParts?.mouth));
+  const position = d.mouthPosition || DEFAULT_MOUTH_POSITION;
+  mouth.append(kit.node('h5', 'cw-subhead', '嘴巴位置'));
+  for (const [axis, label] of [
+    ['x', '左右'],
+    ['y', '上下'],
+  ]) {
+    const [min, max] = MOUTH_POSITION_LIMITS[axis];
+    mouth.append(
+      kit.slider(
+        label,
+        {
+          value: position[axis] ?? DEFAULT_MOUTH_POSITION[axis],
+          min,
+          max,
+          step: 0.005,
+          scale: 1000,
+          offset: DEFAULT_MOUTH_POSITION[axis],
+          key: `mouth-${axis}`,
+        },
+        (v, commit) =>
+          c.edit((x) => {
+            x.mouthPosition = { ...DEFAULT_MOUTH_POSITION, ...x.mouthPosition, [axis]: v };
+          }, commit),
+      ),
+    );
+  }
+  mouth.append(kit.node('p', 'cw-note', '0 为默认位置；左右负数向左、正数向右，上下负数向下、正数向上。'));
+
+  const w = d.whiskers || {};
+  const shown = w.visible !== false;
+  const whiskers = kit.section('胡子', () =>
+    c.edit((x) => {
+      x.whiskers = { ...c.defaults().whiskers };
+    }),
+  );
   whiskers.append(
     kit.toggle(
       '显示胡子',
-      d.whiskers?.visible !== false,
+      shown,
       (on) =>
         c.edit((x) => {
           x.whiskers = { ...x.whiskers, visible: on };
@@ -220,24 +316,101 @@ export function headTab(c) {
       'whiskers',
     ),
   );
-  const ears = kit.section('耳朵');
+  const style = kit.node('div', 'cw-group');
+  style.append(kit.node('h5', 'cw-subhead', '胡子样式'));
+  style.append(
+    kit.select(
+      '胡子数量',
+      Array.from({ length: MAX_WHISKERS }, (_, i) => ({
+        id: String(i + 1),
+        label: `每侧 ${i + 1} 根 · 共 ${2 * (i + 1)} 根`,
+      })),
+      String(w.count ?? 3),
+      (v) =>
+        c.edit((x) => {
+          x.whiskers = { ...x.whiskers, count: Number(v) };
+        }),
+      'whiskerCount',
+    ),
+  );
+  for (const [k, label] of [
+    ['color', '根部颜色'],
+    ['tipColor', '末端颜色'],
+  ]) {
+    style.append(
+      kit.color(
+        label,
+        w[k],
+        (v, commit) =>
+          c.edit((x) => {
+            x.whiskers = { ...x.whiskers, [k]: v };
+          }, commit),
+        `whisker-${k}`,
+      ),
+    );
+  }
+  for (const { key, label, min, max } of WHISKER_CONTROLS) {
+    style.append(
+      kit.slider(
+        label,
+        { value: w[key] ?? 1, min, max, step: 0.05, percent: true, key: `whisker-${key}` },
+        (v, commit) =>
+          c.edit((x) => {
+            x.whiskers = { ...x.whiskers, [key]: v };
+          }, commit),
+      ),
+    );
+  }
+  style.append(kit.node('p', 'cw-note', '左右对称调整；关闭显示后，颜色和样式仍会保留。'));
+  whiskers.append(kit.disable(style, !shown));
+
+  const ears = kit.section('耳朵', () =>
+    c.edit((x) => {
+      const f = c.defaults();
+      x.earStyle = f.earStyle;
+      x.shape.earSize = f.shape.earSize;
+      x.colors.earInner = f.colors.earInner;
+      restoreColors(
+        x,
+        f,
+        EAR_COLORS.map(([k]) => k),
+      );
+      x.earDrawings = f.earDrawings;
+    }),
+  );
   ears.append(
     kit.cards(
       opts(EARS),
       d.earStyle,
       (id) =>
-        id === 'custom'
-          ? c.openDrawing('earLeft', () =>
-              c.edit((x) => {
-                x.earStyle = 'custom';
-              }),
-            )
-          : c.edit((x) => {
-              x.earStyle = id;
-            }),
+        c.edit((x) => {
+          x.earStyle = id;
+        }),
       'earStyle',
     ),
   );
+  if (d.earStyle === 'custom') {
+    const row = kit.node('div', 'cw-row');
+    const left = kit.button('左耳轮廓', 'cw-button', () => c.openDrawing('earLeft'));
+    const right = kit.button('右耳轮廓', 'cw-button', () => c.openDrawing('earRight'));
+    left.dataset.drawing = 'earLeft';
+    right.dataset.drawing = 'earRight';
+    row.append(left, right);
+    ears.append(row, kit.node('p', 'cw-note', '左右以正面预览为准，可分别绘制不同的耳朵轮廓。'));
+  }
+  for (const [k, label, fallback] of EAR_COLORS) {
+    ears.append(
+      kit.color(
+        label,
+        d.colors[k] ?? d.colors[fallback] ?? d.colors.fur,
+        (v, commit) =>
+          c.edit((x) => {
+            x.colors[k] = v;
+          }, commit),
+        k,
+      ),
+    );
+  }
   ears.append(
     kit.slider(
       '耳朵大小',
@@ -248,7 +421,17 @@ export function headTab(c) {
         }, commit),
     ),
   );
-  const nose = kit.section('鼻子');
+  if (d.earStyle === 'folded')
+    ears.append(kit.node('p', 'cw-note', '折耳向前贴近头顶，耳朵内侧被遮住；切换为立耳后可查看内侧配色。'));
+  const nose = kit.section('鼻子', () =>
+    c.edit((x) => {
+      const f = c.defaults();
+      x.noseStyle = f.noseStyle;
+      x.customParts.nose = false;
+      x.colors.noseColor = f.colors.noseColor;
+      x.shape.noseSize = f.shape.noseSize;
+    }),
+  );
   nose.append(
     kit.cards(
       opts(NOSES),
@@ -356,8 +539,14 @@ export function bodyTab(c) {
     ),
   );
   body.append(kit.node('p', 'cw-note', '底色作用于全身，局部花纹可在花色图层中调整。'));
-  const paws = kit.section('爪子');
-  const pawKeys = ['pawFrontLeft', 'pawFrontRight', 'pawBackLeft', 'pawBackRight'];
+  const pawKeys = PAW_COLORS.map(([k]) => k);
+  const paws = kit.section('爪子', () =>
+    c.edit((x) => {
+      const f = c.defaults();
+      x.colors.paw = f.colors.paw;
+      restoreColors(x, f, pawKeys);
+    }),
+  );
   paws.append(
     kit.color(
       '全部爪子',
@@ -370,14 +559,34 @@ export function bodyTab(c) {
       'paw',
     ),
   );
-  const tail = kit.section('尾巴');
+  for (const [k, label] of PAW_COLORS) {
+    paws.append(
+      kit.color(
+        label,
+        d.colors[k] ?? d.colors.paw,
+        (v, commit) =>
+          c.edit((x) => {
+            x.colors[k] = v;
+          }, commit),
+        k,
+      ),
+    );
+  }
+  paws.append(kit.node('p', 'cw-note', '左右以正面预览为准。'));
+  const tail = kit.section('尾巴', () =>
+    c.edit((x) => {
+      x.tailShape = { ...c.defaults().tailShape };
+    }),
+  );
   const ts = d.tailShape || {};
   const same = (p) => !ts.drawMode && ['length', 'lift', 'curl'].every((k) => Math.abs((ts[k] ?? 1) - p[k]) < 0.00001);
   const presets = [
     { id: 'classic', label: '默认形状', length: 1, lift: 1, curl: 1 },
+    { id: 'custom', label: '当前形状', length: 1.1, lift: 0.87, curl: 0.66 },
     ...TAIL_PRESETS.filter((p) => p.id !== 'classic'),
   ];
   const row = kit.node('div', 'cw-cards');
+  row.dataset.key = 'tailShape';
   for (const p of presets) {
     const b = kit.button(p.label, 'cw-card', () =>
       c.edit((x) => {
@@ -388,21 +597,27 @@ export function bodyTab(c) {
     b.classList.toggle('active', same(p));
     row.append(b);
   }
-  row.append(kit.button('自定义尾巴', 'cw-card', () => c.openDrawing('tail')));
+  const drawTail = kit.button('自定义尾巴', 'cw-card', () => {
+    c.edit((x) => {
+      x.tailShape = { ...x.tailShape, preset: 'custom', drawMode: true };
+    });
+    c.openDrawing('tail');
+  });
+  drawTail.dataset.id = 'draw';
+  drawTail.classList.toggle('active', Boolean(ts.drawMode));
+  row.append(drawTail);
   tail.append(row);
   for (const [k, label] of [
     ['length', '尾巴长度'],
     ['lift', '尾巴抬高'],
     ['curl', '尾巴弯曲'],
   ]) {
+    const [min, max] = TAIL_CONTROLS[k];
     tail.append(
-      kit.slider(
-        label,
-        { value: ts[k] ?? 1, min: 0.5, max: 1.5, step: 0.01, percent: true, key: 'tail-' + k },
-        (v, commit) =>
-          c.edit((x) => {
-            x.tailShape = { ...x.tailShape, preset: 'custom', [k]: v };
-          }, commit),
+      kit.slider(label, { value: ts[k] ?? 1, min, max, step: 0.01, percent: true, key: 'tail-' + k }, (v, commit) =>
+        c.edit((x) => {
+          x.tailShape = { ...x.tailShape, preset: 'custom', [k]: v };
+        }, commit),
       ),
     );
   }
@@ -441,6 +656,28 @@ export function furTab(c) {
       'furStyle',
     ),
   );
+  const style = fur.style === 'short' ? 'short' : 'long';
+  const shape = kit.section('毛发造型');
+  shape.querySelector('.cw-section-head').append(
+    kit.button('重置毛发造型', 'cw-link', () =>
+      c.edit((x) => {
+        x.fur = c.resetFurStyle(x.fur);
+      }),
+    ),
+  );
+  for (const f of coatShapeFields(style)) {
+    shape.append(
+      kit.slider(
+        f.label,
+        { value: fur[f.key] ?? f.default, min: f.min, max: f.max, step: 0.01, percent: true, key: `fur-${f.key}` },
+        (v, commit) =>
+          c.edit((x) => {
+            x.fur = { ...x.fur, [f.key]: v };
+          }, commit),
+      ),
+    );
+  }
+  shape.append(kit.node('p', 'cw-note', '长毛与短毛分别记忆设置，重置只影响当前类型。'));
   const paint = kit.section('手绘与修毛');
   paint.append(
     kit.select(
@@ -581,7 +818,7 @@ export function furTab(c) {
       ),
     );
   }
-  wrap.append(s, paint);
+  wrap.append(s, shape, paint);
   return wrap;
 }
 

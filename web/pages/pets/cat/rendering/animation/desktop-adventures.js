@@ -4,6 +4,13 @@
 // Renderer methods (`this` is the cat renderer).
 
 import { extrapolatePacket, nextHeading, stepBlend, travelPlacement } from './travel-math.js';
+import { placeBird, placePellets, prepareAdventureProps } from './adventure-props.js';
+import { hideApproachEffects, updateApproachEffects } from './approach-effects.js';
+import { prepareQueueTransition } from './queue-transition.js';
+import { sampleDesktopAdventure } from '../../behavior/adventure-motion.js';
+import { createRandomRun } from '../../behavior/random-run.js';
+import { desktopActionOptions } from '../../behavior/state-controls.js';
+import { supportsFootprints } from '../../behavior/desktop-adventures.js';
 
 const BLEND_EPSILON = 0.00001;
 
@@ -25,14 +32,137 @@ function restoreRoots(cat) {
   cat.travelApplied = false;
 }
 
+const ROLL_FLOOR = 0.055;
+const ROLL_HEAD_FLOOR = 0.075;
+
+// The lowest world height of the visible mesh vertices under `node`.
+function lowestVertex(node, v) {
+  let low = Infinity;
+  node.traverseVisible((child) => {
+    const position = child.isMesh ? child.geometry?.getAttribute?.('position') : null;
+    if (!position) return;
+    for (let i = 0; i < position.count; i += 1) {
+      v.fromBufferAttribute(position, i).applyMatrix4(child.matrixWorld);
+      if (v.y < low) low = v.y;
+    }
+  });
+  return low;
+}
+
+// A rolling cat rests on the floor: the lowest point of its body and paws
+// is put at 0.055 (the weight on the flank, the back and the planted paws),
+// then the head alone is lifted clear of the floor; with the cat belly-up
+// its local up points into the floor, so the lift is in world up.
+export function groundRoll(cat, m, curl) {
+  const T = cat.THREE;
+  const s = (cat.rollScratch ??= { v: new T.Vector3(), w: new T.Vector3(), lift: new T.Matrix4() });
+  for (const root of travelRoots(cat)) root.updateMatrixWorld(true);
+  let low = lowestVertex(cat.bodyMesh, s.v);
+  for (const foot of cat.hindFeet ?? []) low = Math.min(low, lowestVertex(foot.group, s.v));
+  for (const paw of Object.values(cat.vPaws ?? {})) if (paw.foot) low = Math.min(low, lowestVertex(paw.foot, s.v));
+  if (Number.isFinite(low)) {
+    s.lift.makeTranslation(0, ROLL_FLOOR - low, 0);
+    m.premultiply(s.lift);
+    cat.contactMatrix.copy(m);
+    for (const root of travelRoots(cat)) {
+      root.matrix.premultiply(s.lift);
+      root.updateMatrixWorld(true);
+    }
+  }
+  const head = cat.head;
+  const headLow = lowestVertex(cat.headMesh ?? head, s.v);
+  const floor = ROLL_HEAD_FLOOR + 0.035 * curl;
+  if (head?.parent && Number.isFinite(headLow) && headLow < floor) {
+    head.getWorldPosition(s.v);
+    s.w.copy(s.v);
+    s.w.y += floor - headLow;
+    head.parent.worldToLocal(s.v);
+    head.parent.worldToLocal(s.w);
+    head.position.add(s.w.sub(s.v));
+    head.updateMatrixWorld(true);
+  }
+}
+
+// A desktop action played in a preview: the packet is sampled here on the
+// demo's own clock. It ends when the action is over (the litter action stays
+// until it is replaced) or the cat is dragged.
+export function playDesktopDemo(cat, now) {
+  const demo = cat.desktopDemo;
+  if (!demo) return;
+  if (!Number.isFinite(demo.start)) demo.start = Number.isFinite(demo.startedAt) ? demo.startedAt : now;
+  const reduced = Boolean(cat.reduceMotion);
+  if (!demo.options) {
+    demo.options = desktopActionOptions(demo.id, cat.config?.behavior?.stateControls ?? {});
+    demo.speed = Number.isFinite(demo.options.speed) && demo.options.speed > 0 ? demo.options.speed : 1;
+    const running = demo.id === 'desktopRun' || demo.id === 'desktopWander';
+    if (demo.manual && running && demo.options.runMode === 'random')
+      demo.randomRun = createRandomRun(Math.random(), null, 1, (e) => sampleDesktopAdventure('desktopRun', e, reduced));
+  }
+  const elapsed = Math.max(0, now - demo.start) * demo.speed;
+  const sample = demo.randomRun ? demo.randomRun(elapsed) : sampleDesktopAdventure(demo.id, elapsed, reduced);
+  if (!sample || (sample.done && demo.id !== 'desktopPoop') || cat.sm?.dragging) {
+    cat.desktopDemo = null;
+    cat.windowPose = null;
+    if (cat.sm) cat.sm.windowPerched = false;
+    return;
+  }
+  cat.windowPose = {
+    ...sample,
+    start: demo.start,
+    startedAt: demo.start,
+    receivedAt: now,
+    footprintToken: demo.start,
+    footprints: demo.options.footprints === true && supportsFootprints(demo.id),
+    viewerInteraction: demo.options.viewerInteraction !== false,
+  };
+}
+
+const RECOVERY_MS = 900;
+
+// From the meal to the litter spot: a litter packet right after a feeding
+// one starts from the head's last pose and eating amount and leaves them
+// over 900 ms; any other action drops the snapshot.
+export function prepareMealRecovery(cat, now) {
+  const wp = cat.windowPose;
+  const action = wp?.adventure ?? null;
+  if (wp && 'recoveryEating' in wp) delete wp.recoveryEating;
+  if (action === 'desktopPoop' && cat.lastAdventure === 'desktopFeed' && cat.head) {
+    cat.mealRecovery = {
+      position: cat.head.position.clone(),
+      quaternion: cat.head.quaternion.clone(),
+      scale: cat.head.scale.clone(),
+      eating: cat.lastEating ?? 0,
+      start: now,
+      weight: 1,
+    };
+  } else if (action !== 'desktopPoop') {
+    cat.mealRecovery = null;
+  }
+  const recovery = cat.mealRecovery;
+  if (recovery) {
+    const t = Math.min(1, Math.max(0, (now - recovery.start) / RECOVERY_MS));
+    recovery.weight = 1 - t * t * (3 - 2 * t);
+    if (recovery.weight <= 0) cat.mealRecovery = null;
+    else wp.recoveryEating = recovery.eating * recovery.weight;
+  }
+  cat.lastAdventure = action;
+  cat.lastEating = Number.isFinite(wp?.eating) ? wp.eating : 0;
+}
+
 export function prepareDesktopAdventure(now) {
+  prepareQueueTransition.call(this, now);
   restoreRoots(this);
+  playDesktopDemo(this, now);
+  prepareMealRecovery(this, now);
   const last = this.adventureFrameAt;
   this.adventureFrameAt = now;
   const dt = Number.isFinite(last) ? Math.min(0.1, Math.max(0, (now - last) / 1000)) : 0;
   const wp = this.windowPose;
   const desktop = Boolean(wp?.desktop);
   if (desktop) extrapolatePacket(wp, now);
+  // the bird, the pellets and the impact effects show only from the travel step
+  prepareAdventureProps(this);
+  hideApproachEffects(this);
 
   // camera
   const adventure = stepBlend(this.adventureViewBlend, desktop ? 1 : 0, dt, 8);
@@ -94,6 +224,7 @@ export function finishDesktopAdventure(frame) {
     root.matrixWorldNeedsUpdate = true;
   }
   this.travelApplied = true;
+  if (wp.adventure === 'desktopRoll') groundRoll(this, m, Number(wp.rollCurl) || 0);
 
   // the contact shadow under the cat
   const shadow = this.catFloorShadow;
@@ -107,5 +238,9 @@ export function finishDesktopAdventure(frame) {
     shadow.scale.set(rolling ? 1.05 : 0.65, 1.25, 1);
     shadow.material.opacity = 0.3 / (1 + 1.8 * leap);
   }
+  // the action's props
+  if (wp.adventure === 'desktopBird') placeBird(this, place);
+  if (wp.adventure === 'desktopPoop' && Number(wp.poopAmount) > 0) placePellets(this);
+  updateApproachEffects(this);
   frame.travel = place;
 }

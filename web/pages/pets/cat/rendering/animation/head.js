@@ -291,6 +291,13 @@ export function updateHead(frame) {
   this.head.position.set(hx, hy, hz);
   this.head.rotation.order = toy ? 'YXZ' : 'XYZ';
   this.head.rotation.set(pitch, yaw, roll);
+  // from the meal to the litter spot: the head leaves its eating pose
+  const recovery = this.mealRecovery;
+  if (recovery && recovery.weight > 0) {
+    this.head.position.lerp(recovery.position, recovery.weight);
+    this.head.quaternion.slerp(recovery.quaternion, recovery.weight);
+    this.head.scale.lerp(recovery.scale, recovery.weight);
+  }
 
   // 17. neck fix: undo the upper-body shear at the head's height
   const sideways = num(frame.sx);

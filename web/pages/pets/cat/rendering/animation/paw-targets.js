@@ -7,6 +7,8 @@ import { num } from './follow.js';
 import { FERNWICK_TIMING as T } from '../../core/interaction-config.js';
 import { REST, UP, resolvePawDestination } from '../cat-limbs.js';
 import { windowPaw, windowPhaseProgress } from './window-climb.js';
+import { createHeadClearance } from '../../accessories/head-clearance.js';
+import { HEAD_R } from '../head-surface.js';
 
 const KEY_PAW_HEIGHT = 0.09;
 
@@ -16,6 +18,17 @@ const scratchPoint = (r) => (r.pawToyScratch ??= new r.THREE.Vector3());
 function catPoint(r, out, x, y, z) {
   out.set(x, y, z);
   return r.cat.localToWorld(out);
+}
+
+// Keeps a paw reaching the face in front of it (hat brims and ties too):
+// the head envelope is refreshed from the posed head once per frame.
+function inFrontOfFace(r, frame, out) {
+  const clearance = (r.headClearance ??= createHeadClearance(r.THREE));
+  if (r.headClearanceAt !== frame.now) {
+    r.headClearanceAt = frame.now;
+    clearance.update(r.head, HEAD_R);
+  }
+  return clearance.project(out, 0, true);
 }
 
 // o: {r, frame, side, s, state (the behaviour paw), paw (the drawn paw), now, rm, out}
@@ -100,6 +113,7 @@ export function pawTarget(o) {
     if (so.id === 'washFace') {
       out.set(-0.06, -0.3 + 0.25 * so.wash, 0.72 + 0.2);
       r.head.localToWorld(out);
+      inFrontOfFace(r, frame, out);
     } else {
       catPoint(r, out, 0.38 * s, 0.15 + 0.12 * (1 + s * so.value), 0.82);
     }
@@ -139,6 +153,7 @@ export function pawTarget(o) {
   if (frame.lickingSide === side) {
     out.set(0.06 * s, -0.42 - (rm ? 0 : 0.035 * Math.sin(now / 140)), 0.95);
     r.head.localToWorld(out);
+    inFrontOfFace(r, frame, out);
     return 12;
   }
   if (state?.mode === 'up' || frame.hover) {

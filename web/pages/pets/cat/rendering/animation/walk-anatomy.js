@@ -47,6 +47,8 @@ export function walkBodyOptions(wp, walkCrouch, reduced, out = {}) {
   out.rub = n0(wp?.rollRub);
   out.pounce = n0(wp?.pounce);
   out.eat = wp?.eating ? clamp(finite(wp.eating) ? wp.eating : 1, 0, 1) : 0;
+  // leaving a meal, the eating amount fades out with the meal recovery
+  if (finite(wp?.recoveryEating)) out.eat = Math.max(out.eat, clamp(wp.recoveryEating, 0, 1));
   out.nod = wp?.mealSource === 'bowl' ? 0.1 : 0.25;
   return out;
 }
