@@ -2,9 +2,10 @@
 // generated GLB models: the wardrobe lists the default and the owned
 // catalogue items; a hat worn there rides on the desktop cat's head while it
 // types and while it lies asleep; a scarf stays on the neck through typing
-// and lying down; "显示地毯" shows the rug and its size slider resizes it
+// and lying down, and on the neck of the walking cat; "显示地毯" shows the rug and its size slider resizes it
 // live; an idle toy step clears the desk, plays the toy for its length and
-// puts the keyboard back; a cut-off GLB and a keyboard set without its parts
+// puts the keyboard back; the glasses go with a hat and the retro
+// headphones without one; the knit and bib sets are worn; a cut-off GLB and a keyboard set without its parts
 // give their errors and leave the cat as it was. Every picture is written
 // under the build folder for a person to look at.
 import { test, before, after } from 'node:test';
@@ -34,6 +35,7 @@ const OWNED = [
     model: 'cat.keyboard.classic.glb',
   },
   { code: 'cat.toy.tumbler', name: '不倒翁', category: 'toy', style: 'tumbler', model: 'cat.toy.tumbler.glb' },
+  { code: 'cat.toy.duck', name: '小黄鸭', category: 'toy', style: 'duck', model: 'cat.toy.duck.glb' },
   {
     code: 'cat.headwear.damaged',
     name: '破损帽',
@@ -42,6 +44,15 @@ const OWNED = [
     model: 'cat.headwear.damaged.glb',
   },
   { code: 'cat.keyboard.bare', name: '空壳键盘', category: 'keyboard', style: 'bare', model: 'cat.keyboard.bare.glb' },
+  ...['christmasKnit', 'santaBib'].flatMap((style) =>
+    ['headwear', 'neckwear'].map((category) => ({
+      code: `cat.${category}.${style}`,
+      name: `${style} ${category}`,
+      category,
+      style,
+      model: `cat.${category}.${style}.glb`,
+    })),
+  ),
 ];
 
 // In a page: the cat's own canvas as RGBA pixels (a forced frame), and
@@ -246,10 +257,65 @@ test('a scarf stays on the neck while the cat types and while it lies down', asy
   await app.screenshot('pet', 'accessories-scarf');
   const hat = await pet('window.__acc.hat()');
   assert.ok(sitting.y > hat.y, 'the scarf sits below the hat');
+  // the scarf is fitted to the body: under the chin, refitted as the head moves
+  const fit = (await status()).neckFit;
+  assert.ok(fit && fit.revision > 0 && Number.isFinite(fit.chinHeight), JSON.stringify(fit));
   const typing = await whileTyping('scarf', 'accessories-scarf-typing');
   assert.ok(typing.n > 150, `scarf pixels while typing: ${typing.n}`);
+  const typed = (await status()).neckFit;
+  assert.ok(typed.revision > fit.revision, 'refitted while the cat typed');
   const lying = await whileLying('scarf', 'accessories-scarf-lying', sitting);
   assert.ok(lying.n > 60, `scarf pixels while lying: ${lying.n}`);
+});
+
+test('a walking cat wears its scarf on the neck between the shoulders and the head', async () => {
+  const answer = await main('window.quorvaneApi.runBuddyV2State("desktopWander")');
+  assert.notEqual(answer, false);
+  const walking = await petPoll(
+    `(() => { const s = window.__petHost.pet.accessoryStatus(); return s.neckwear === "classic" && s.neckFit && s.neckFit.walking && s; })()`,
+    'the scarf on the walking cat',
+    60000,
+  );
+  assert.ok(walking.neckFit.revision > 0);
+  const seen = await petPoll(
+    'window.__acc.scarf().then((m) => m.n > 40 && m)',
+    'the scarf on screen while walking',
+    20000,
+  );
+  assert.ok(seen.n > 40);
+  await app.screenshot('pet', 'accessories-scarf-walking');
+  await petPoll('!window.__petHost.pet.travelStatus().walking', 'the end of the wander', 150000);
+});
+
+test('the glasses go with a hat, the retro headphones without one; the knit and bib sets are worn', async () => {
+  const options = (o) => pet(`window.__petHost.pet.setOptions(${JSON.stringify(o)}), true`);
+  const base = { showHeadphones: true, headphoneMode: 'always', headphoneColor: '#2563eb' };
+  await options({ ...base, headphoneStyle: 'glasses' });
+  await petPoll('window.__petHost.pet.accessoryStatus().headphones === "glasses"', 'the glasses with the hat');
+  assert.equal((await status()).hat, 'tree');
+  await app.screenshot('pet', 'accessories-glasses');
+  await options({ ...base, headphoneStyle: 'retro' });
+  await petPoll('window.__petHost.pet.accessoryStatus().headphones === null', 'no retro headphones under a hat');
+  await main('window.quorvaneApi.setBuddyV2ShowSantaHat("none").then(() => true)');
+  await petPoll('window.__petHost.pet.accessoryStatus().headphones === "retro"', 'the retro headphones');
+  await app.screenshot('pet', 'accessories-retro');
+  await options({ showHeadphones: false });
+  for (const style of ['christmasKnit', 'santaBib']) {
+    await main(`window.quorvaneApi.setBuddyV2ShowSantaHat("${style}").then(() => true)`);
+    await main(`window.quorvaneApi.setBuddyV2NeckwearStyle("${style}").then(() => true)`);
+    await petPoll(
+      `(() => { const s = window.__petHost.pet.accessoryStatus(); return s.hat === "${style}" && s.neckwear === "${style}"; })()`,
+      `the ${style} set`,
+    );
+    await pet('window.__petHost.pet.waitForAccessories(undefined, { visibleOnly: true }).then(() => true)');
+    await app.screenshot('pet', `accessories-set-${style}`);
+  }
+  await main('window.quorvaneApi.setBuddyV2NeckwearStyle("classic").then(() => true)');
+  await main('window.quorvaneApi.setBuddyV2ShowSantaHat("tree").then(() => true)');
+  await petPoll(
+    '(() => { const s = window.__petHost.pet.accessoryStatus(); return s.hat === "tree" && s.neckwear === "classic"; })()',
+    'the tree hat and the scarf back on',
+  );
 });
 
 test('"显示地毯" shows the rug in the preview and its size slider resizes it while dragging', async () => {
@@ -326,6 +392,23 @@ test('an idle toy step slides the keyboard away, plays the toy for its length an
   const played = t.goneAt - t.shownAt;
   assert.ok(played > 5500 && played < 8000, `played ${played} ms`);
   await app.screenshot('pet', 'accessories-toy-after');
+});
+
+test('the duck is flicked up and then pressed by a hind foot', async () => {
+  const behavior = {
+    idle: { enabled: true, head: [], body: [], tail: [], order: ['toy'], toy: { mode: 'duck' }, durations: { toy: 6 } },
+  };
+  await main(`window.quorvaneApi.setBuddyV2Behavior(${JSON.stringify(behavior)}).then(() => true)`);
+  await petPoll(
+    '(() => { const t = window.__petHost.pet.accessoryStatus().toy; return t && t.id === "cat.toy.duck" && t.playing; })()',
+    'the duck playing',
+    60000,
+  );
+  // the first hind-foot turn comes 2.34 s into the play
+  await petPoll('window.__petHost.pet.accessoryStatus().toy?.hindFoot > 0.9', 'a hind foot on the duck', 20000);
+  await app.screenshot('pet', 'accessories-duck-hind-foot');
+  await main(`window.quorvaneApi.setBuddyV2Behavior(${JSON.stringify({ idle: { enabled: false } })}).then(() => true)`);
+  await petPoll('window.__petHost.pet.accessoryStatus().toy === null', 'the duck put away', 30000);
 });
 
 test('a cut-off GLB and a keyboard set without its parts give their errors and leave the cat as it was', async () => {

@@ -160,7 +160,12 @@ function treeHat() {
       rotation: [-0.18, 0, 0.12],
       children: [
         { name: 'hat-brim', mesh: M(new THREE.TorusGeometry(0.44, 0.1, 10, 32).rotateX(Math.PI / 2), brim) },
-        { name: 'hat-crown', mesh: M(new THREE.ConeGeometry(0.44, 0.95, 28, 1, true).translate(0, 0.47, 0), felt) },
+        {
+          name: 'hat-crown',
+          mesh: M(new THREE.ConeGeometry(0.44, 0.95, 28, 1, true).translate(0, 0.47, 0), felt),
+          // a string of fairy lights winding up the crown
+          extras: { fairyLightPoints: fairyLights() },
+        },
         {
           name: 'Hanging_bow',
           position: [0, 0.98, 0],
@@ -169,6 +174,63 @@ function treeHat() {
             { name: 'hat-bow-knot', position: [0, -0.1, 0.08], mesh: M(new THREE.SphereGeometry(0.06, 12, 8), bow) },
           ],
         },
+      ],
+    },
+  ];
+}
+
+function fairyLights() {
+  const out = [];
+  for (let i = 0; i < 7; i += 1) {
+    const h = 0.1 + i * 0.11;
+    const r = 0.44 * (1 - h / 0.95) + 0.025;
+    const a = i * 1.95;
+    out.push([+(r * Math.sin(a)).toFixed(4), +h.toFixed(4), +(r * Math.cos(a)).toFixed(4)]);
+  }
+  return out;
+}
+
+// The knit set's hat: a ribbed beanie with a pom.
+function knitHat() {
+  const knit = mat('knit_red', '#b8323a');
+  const cream = mat('knit_cream', '#f3efe6');
+  return [
+    {
+      name: 'knit-hat-root',
+      position: [0, 0.3, -0.04],
+      children: [
+        {
+          name: 'knit-crown',
+          mesh: M(new THREE.SphereGeometry(0.8, 32, 14, 0, Math.PI * 2, 0, Math.PI / 2).scale(1.1, 0.82, 0.98), knit),
+        },
+        {
+          name: 'knit-band',
+          mesh: M(new THREE.TorusGeometry(0.86, 0.11, 10, 48).rotateX(Math.PI / 2).scale(1.02, 1, 0.92), cream),
+        },
+        {
+          name: 'knit-stripe',
+          position: [0, 0.32, 0],
+          mesh: M(new THREE.TorusGeometry(0.74, 0.045, 8, 48).rotateX(Math.PI / 2).scale(1.02, 1, 0.92), cream),
+        },
+        { name: 'knit-pom', position: [0, 0.74, 0], mesh: M(new THREE.SphereGeometry(0.17, 16, 12), cream) },
+      ],
+    },
+  ];
+}
+
+// The bib set's hat: a small Santa cap between the ears.
+function santaCap() {
+  const felt = mat('cap_felt', '#c62f35');
+  const fur = mat('cap_fur', '#fbf7ef');
+  return [
+    {
+      name: 'santa-cap-root',
+      position: [0.08, 0.6, 0.02],
+      rotation: [-0.1, 0, -0.28],
+      children: [
+        { name: 'cap-brim', mesh: M(new THREE.TorusGeometry(0.34, 0.085, 10, 32).rotateX(Math.PI / 2), fur) },
+        { name: 'cap-crown', mesh: M(new THREE.ConeGeometry(0.34, 0.66, 24, 1, true).translate(0, 0.33, 0), felt) },
+        { name: 'cap-pom', position: [0, 0.68, 0], mesh: M(new THREE.SphereGeometry(0.1, 14, 10), fur) },
       ],
     },
   ];
@@ -217,6 +279,76 @@ function classicScarf() {
               mesh: M(new THREE.BoxGeometry(0.2, 0.5, 0.06).translate(0, -0.25, 0), stripe),
             },
           ],
+        },
+      ],
+    },
+  ];
+}
+
+// The knit set's scarf: a striped ring and one hanging end, all in the swinging drape node.
+function knitScarf() {
+  const knit = mat('knit_red', '#b8323a');
+  const cream = mat('knit_cream', '#f3efe6');
+  const ring = (r, tube) => new THREE.TorusGeometry(r, tube, 12, 40).rotateX(Math.PI / 2).scale(1, 1, 0.92);
+  return [
+    {
+      name: 'knit-scarf-root',
+      extras: { neckAnchor: [0, 1.85, -0.06] },
+      children: [
+        {
+          name: 'nordic-drape',
+          position: [0, 1.8, -0.06],
+          children: [
+            { name: 'knit-scarf-ring', mesh: M(ring(0.74, 0.13), knit) },
+            { name: 'knit-scarf-stripe', mesh: M(ring(0.75, 0.06), cream) },
+            {
+              name: 'knit-scarf-end',
+              position: [0.24, -0.06, 0.66],
+              rotation: [0.08, 0, 0.1],
+              mesh: M(new THREE.BoxGeometry(0.24, 0.6, 0.07).translate(0, -0.3, 0), knit),
+            },
+            {
+              name: 'knit-scarf-end-stripe',
+              position: [0.24, -0.5, 0.71],
+              rotation: [0.08, 0, 0.1],
+              mesh: M(new THREE.BoxGeometry(0.25, 0.06, 0.02), cream),
+            },
+          ],
+        },
+      ],
+    },
+  ];
+}
+
+// The bib set's bib: a cord round the neck and a rounded front panel with a trim.
+function santaBib() {
+  const felt = mat('bib_felt', '#c62f35');
+  const fur = mat('bib_fur', '#fbf7ef');
+  const panel = new THREE.Shape();
+  panel.moveTo(-0.42, 0);
+  panel.lineTo(0.42, 0);
+  panel.quadraticCurveTo(0.44, -0.38, 0, -0.5);
+  panel.quadraticCurveTo(-0.44, -0.38, -0.42, 0);
+  return [
+    {
+      name: 'santa-bib-root',
+      extras: { neckAnchor: [0, 1.68, -0.055] },
+      children: [
+        {
+          name: 'bib-cord',
+          position: [0, 1.66, -0.055],
+          mesh: M(new THREE.TorusGeometry(0.62, 0.035, 8, 48).rotateX(Math.PI / 2).scale(1, 1, 0.95), fur),
+        },
+        {
+          name: 'bib-panel',
+          position: [0, 1.62, 0.6],
+          rotation: [-0.22, 0, 0],
+          mesh: M(new THREE.ExtrudeGeometry(panel, { depth: 0.03, bevelEnabled: false, curveSegments: 10 }), felt),
+        },
+        {
+          name: 'bib-trim',
+          position: [0, 1.62, 0.64],
+          mesh: M(new THREE.BoxGeometry(0.86, 0.06, 0.03), fur),
         },
       ],
     },
@@ -381,6 +513,33 @@ function tumbler() {
   ];
 }
 
+// A rubber duck sitting on the floor, its top about 0.2 up.
+function duck() {
+  const rubber = mat('duck_rubber', '#facc15');
+  const beak = mat('duck_beak', '#f97316');
+  const eye = mat('duck_eye', '#1f2937');
+  return [
+    {
+      name: 'duck-root',
+      children: [
+        {
+          name: 'duck-body',
+          mesh: M(new THREE.SphereGeometry(0.16, 20, 14).scale(1.1, 0.72, 1.25).translate(0, 0.1, 0), rubber),
+        },
+        { name: 'duck-head', mesh: M(new THREE.SphereGeometry(0.085, 16, 12).translate(0, 0.2, 0.1), rubber) },
+        {
+          name: 'duck-beak',
+          mesh: M(new THREE.ConeGeometry(0.03, 0.07, 10).rotateX(Math.PI / 2).translate(0, 0.19, 0.2), beak),
+        },
+        ...[-1, 1].map((s) => ({
+          name: `duck-eye-${s < 0 ? 'l' : 'r'}`,
+          mesh: M(new THREE.SphereGeometry(0.013, 8, 6).translate(s * 0.04, 0.225, 0.165), eye),
+        })),
+      ],
+    },
+  ];
+}
+
 function tissueBox() {
   const box = mat('tissue_box', '#a78bfa');
   const sheet = mat('tissue_paper', '#ffffff');
@@ -441,11 +600,16 @@ export const MODELS = Object.freeze({
   'cat.headwear.tree': () => treeHat(),
   'cat.neckwear.classic': () => classicScarf(),
   'cat.headwear.headphones': () => headphones(),
+  'cat.headwear.christmasKnit': () => knitHat(),
+  'cat.neckwear.christmasKnit': () => knitScarf(),
+  'cat.headwear.santaBib': () => santaCap(),
+  'cat.neckwear.santaBib': () => santaBib(),
   'cat.keyboard.classic': () => keyboardSet(true),
   'cat.keyboard.bare': () => keyboardSet(false),
   'cat.toy.ball': () => ball(),
   'cat.toy.tumbler': () => tumbler(),
   'cat.toy.tissue': () => tissueBox(),
+  'cat.toy.duck': () => duck(),
 });
 
 export function buildModels() {

@@ -1,12 +1,31 @@
-// The drape of a loaded wearable: scarf ends and the hat's hanging bow swing
-// with the body, settle towards gravity and flutter a little.
+// The drape of a loaded wearable. Neckwear is bent every frame to the
+// animated body: a sparse lattice fitted under the chin and onto the torso
+// while the cat sits, types and lies down, and a small cloth cage that lets
+// the garment hang and swing while it walks. The named scarf and bow nodes
+// also swing with the body and flutter a little.
 //
-// createAccessoryDrape(T, root, {neck, style}) -> {update(context)}
-// context: {now, reduced, lean, sway, tilt, nod, asleep, lying}
+// createAccessoryDrape(T, root, {neck, counterBib, santaBib, houndstooth, style})
+//   -> updater(torsoClearance, chinClearance, context), with updater.swing(motion)
+//   motion: {now, reduced, lean, sway, tilt, nod, asleep}; the swing also blinks a hat's fairy lights
+// (the torso envelope, createTorsoClearance, is below)
+
+import { collarProfile, authoredCollar, profileAngle, profileRow, profileSurface, frontOf } from './snug-collars.js';
+import { createNeckCloth } from './neck-cloth.js';
+import { createNeckDeformation } from './neck-deformation.js';
 
 const ease = (rate, dt) => 1 - Math.exp(-rate * dt);
+const FIT_PASSES = 4;
 
-export function createAccessoryDrape(T, root, { neck = false } = {}) {
+// ---- wearable updater -------------------------------------------------------------------------
+function collarNodeOf(mesh, root) {
+  for (let n = mesh; n && n !== root; n = n.parent) if (authoredCollar(n)) return n;
+  return root;
+}
+
+export function createAccessoryDrape(T, root, options = {}) {
+  const { neck = false, style = '' } = options;
+  // bibs hang on the chest below the chin: pressed out of the head, never squeezed under it
+  const bib = Boolean(options.counterBib || options.santaBib);
   const named = (name) => root.getObjectByName(name) ?? null;
   const parts = neck
     ? {
@@ -14,32 +33,264 @@ export function createAccessoryDrape(T, root, { neck = false } = {}) {
         left: named('scarf-tail-left'),
         right: named('scarf-tail-right'),
         swing: named('scarf-tree-swing'),
+        nordic: named('nordic-drape'),
+        crossed: named('Crossed_scarf_ends'),
       }
     : { bow: named('Hanging_bow') };
   const bow = { roll: 0, pitch: 0 };
   let last = null;
-  return {
-    update(c) {
-      const dt = last === null ? 0 : Math.min(0.05, Math.max(0, (c.now - last) / 1000));
-      last = c.now;
-      if (neck) {
-        // lying down the ends rest on the floor side instead of fluttering
-        const still = c.reduced || c.asleep;
-        const flutter = still ? 0 : 0.08 * Math.sin(c.now / 260) + 0.04 * Math.sin(c.now / 97);
-        parts.drape?.rotation.set(-c.lean, 0, c.sway);
-        parts.left?.rotation.set(-0.12 - 0.25 * flutter, 0, -0.18 + 0.9 * flutter);
-        parts.right?.rotation.set(-0.12 + 0.2 * flutter, 0, 0.18 - 0.7 * flutter);
-        parts.swing?.rotation.set(-0.35 * flutter, 0, 0.5 * flutter);
-        return;
-      }
-      if (parts.bow) {
-        const settle = c.reduced ? 1 : ease(7, dt);
-        bow.roll += (-0.36 * c.tilt - bow.roll) * settle;
-        bow.pitch += (-0.18 * c.nod - bow.pitch) * settle;
-        parts.bow.rotation.set(bow.pitch, 0, bow.roll);
-      }
-    },
+  // the hat's fairy-light sprites (halo and core per bulb)
+  const bulbs = [];
+  if (!neck) root.traverse((node) => node.userData?.accessoryLight && bulbs.push(node));
+
+  // the garment's own stitches, with their immutable base positions
+  const meshes = [];
+  const seen = new Set();
+  {
+    root.updateMatrixWorld(true);
+    root.traverse((node) => {
+      const pos = node.isMesh && node.geometry?.getAttribute('position');
+      if (!pos) return;
+      // each copy of a garment bends its own stitches
+      const owner = node.geometry.userData.drapeOwner;
+      if (seen.has(node.geometry) || (owner && owner !== root)) node.geometry = node.geometry.clone();
+      seen.add(node.geometry);
+      node.geometry.userData = { ...node.geometry.userData, drapeOwner: root };
+      const geometry = node.geometry;
+      const morphs = Object.keys(geometry.morphAttributes ?? {}).length > 0;
+      const collar = neck ? collarNodeOf(node, root) : root;
+      meshes.push({
+        mesh: node,
+        base: Float32Array.from(geometry.getAttribute('position').array),
+        collar,
+        morphs,
+        lit: !(node.material?.isMeshBasicMaterial ?? false),
+      });
+    });
+  }
+  // one field per collar node
+  const fields = new Map();
+  const fieldOf = (collar) => {
+    let f = fields.get(collar);
+    if (f) return f;
+    // hats keep to the body without a collar profile
+    const profile = neck ? (authoredCollar(collar) ?? collarProfile(style, root, T)) : null;
+    const lattice = profile || !neck ? createNeckDeformation(T, profile) : null;
+    f = { collar, profile, lattice, cloth: null };
+    fields.set(collar, f);
+    return f;
   };
+  for (const m of meshes) {
+    m.field = fieldOf(m.collar);
+    if (!m.morphs && m.field.lattice) m.field.lattice.bind(m.mesh, m.base, m.collar);
+  }
+  // neckline points the model marks: how far the chin pushes them lowers the whole garment
+  const chinAnchors = [];
+  if (neck)
+    root.traverse((node) => {
+      const list = node.userData?.drapeChinAnchors;
+      if (!Array.isArray(list)) return;
+      const field = fieldOf(collarNodeOf(node, root));
+      for (const a of list)
+        if (Array.isArray(a) && a.length === 3 && a.every(Number.isFinite))
+          chinAnchors.push({ node, field, point: new T.Vector3(...a) });
+    });
+  const anchor = new T.Vector3();
+  function chinDrops(torso, chin) {
+    for (const field of fields.values()) field.chinDrop = null;
+    for (const a of chinAnchors) {
+      a.node.updateMatrixWorld(true);
+      anchor.copy(a.point).applyMatrix4(a.node.matrixWorld).applyMatrix4(torso.inverse);
+      if (a.field.profile) torso.project(anchor, false);
+      const y0 = anchor.y;
+      chin?.project(anchor);
+      a.field.chinDrop = Math.min(a.field.chinDrop ?? 0, anchor.y - y0);
+    }
+  }
+
+  const toBody = new T.Matrix4();
+  const fromBody = new T.Matrix4();
+  const normal = new T.Matrix3();
+  const surface = [0, 0, 0];
+  const s = new T.Vector3();
+  const fitted = new T.Vector3();
+  const out = new T.Vector3();
+  const offset = new T.Vector3();
+
+  // Seated fitting of one body-space point (its angle and row around the collar).
+  function fitSeated(field, p, angle, t, torso, chin) {
+    const profile = field.profile;
+    if (profile?.snugBand) {
+      // the column drops only as far as its own upper edge needs
+      const front = frontOf(angle);
+      const lift = 0.035 + (profile.hangingEnds ? 0.035 * Math.sin(angle) : 0);
+      profileSurface(profile, angle, 0, surface);
+      s.set(surface[0], profile.top - profile.frontDrop * front + lift, surface[2]).applyMatrix4(toBody);
+      const y0 = s.y;
+      torso?.project(s, true);
+      chin?.project(s);
+      const drop = Math.min(0, s.y - y0);
+      // the backing rides on the skin with the cloth surface, 0.03 outside it
+      profileSurface(profile, angle, t, surface);
+      s.fromArray(surface).applyMatrix4(toBody);
+      s.y += drop;
+      fitted.copy(s);
+      if (torso?.project(fitted, true)) {
+        out.set(Math.sin(angle), 0, Math.cos(angle)).applyMatrix3(normal).normalize();
+        fitted.addScaledVector(out, 0.03);
+      }
+      p.y += drop;
+      p.add(fitted.sub(s));
+    } else if (field.chinDrop !== null && field.chinDrop !== undefined) {
+      p.y += field.chinDrop;
+    } else if (!bib) {
+      chin?.fit(p);
+    }
+    torso?.project(p, false);
+    for (let i = 0; i < FIT_PASSES; i += 1) {
+      const a = chin?.project(p) ?? false;
+      const b = torso?.project(p, false) ?? false;
+      if (!a && !b) break;
+    }
+  }
+
+  const updater = (torso, chin = null, context = null) => {
+    if (!torso) return;
+    if (!neck) return updateHat(torso);
+    if (context) for (const field of fields.values()) field.chinDrop = null;
+    else chinDrops(torso, chin);
+    for (const field of fields.values()) {
+      field.collar.updateMatrixWorld(true);
+      toBody.multiplyMatrices(torso.inverse, field.collar.matrixWorld);
+      fromBody.copy(toBody).invert();
+      normal.setFromMatrix4(toBody);
+      if (context) {
+        field.cloth ??= createNeckCloth(T, field.profile);
+        field.cloth.update(toBody, torso, chin, context);
+      }
+      const project = (p, node) => fitSeated(field, p, node.angle, node.t, torso, chin);
+      field.lattice?.update(field.collar, torso, context ? field.cloth : null, context, project);
+    }
+    for (const m of meshes) {
+      if (!isShown(m.mesh)) continue;
+      const field = m.field;
+      if (!field.profile) continue;
+      if (field.lattice?.canApply(m.mesh)) {
+        if (field.lattice.apply(m.mesh, m.base, field.collar, torso, chin) && m.lit)
+          m.mesh.geometry.computeVertexNormals();
+        continue;
+      }
+      direct(m, torso, chin, context);
+    }
+  };
+
+  // Headwear is only kept out of the torso (a hat brim over a lying cat's body).
+  function updateHat(torso) {
+    for (const field of fields.values()) field.lattice.update(field.collar, torso, null, null, null);
+    for (const m of meshes) {
+      if (!isShown(m.mesh)) continue;
+      const lattice = m.field.lattice;
+      if (lattice.canApply(m.mesh)) {
+        if (lattice.apply(m.mesh, m.base, m.field.collar) && m.lit) m.mesh.geometry.computeVertexNormals();
+        continue;
+      }
+      m.mesh.updateMatrixWorld(true);
+      meshToBody.multiplyMatrices(torso.inverse, m.mesh.matrixWorld);
+      bodyToMesh.copy(meshToBody).invert();
+      const attr = m.mesh.geometry.getAttribute('position');
+      let moved = false;
+      for (let i = 0; i < attr.count; i += 1) {
+        local.fromArray(m.base, i * 3).applyMatrix4(meshToBody);
+        if (torso.project(local, false)) moved = true;
+        local.applyMatrix4(bodyToMesh).toArray(attr.array, i * 3);
+      }
+      // rewritten from the base every frame; uploaded only when it differs from it or did last time
+      if (moved || m.pushed) {
+        attr.needsUpdate = true;
+        m.mesh.geometry.computeBoundingSphere();
+        if (m.lit) m.mesh.geometry.computeVertexNormals();
+      }
+      m.pushed = moved;
+    }
+  }
+
+  // Animated and morphing meshes: every vertex fitted on its own.
+  const meshToBody = new T.Matrix4();
+  const bodyToMesh = new T.Matrix4();
+  const meshToCollar = new T.Matrix4();
+  const v = new T.Vector3();
+  const local = new T.Vector3();
+  function direct(m, torso, chin, context) {
+    const field = m.field;
+    m.mesh.updateMatrixWorld(true);
+    meshToBody.multiplyMatrices(torso.inverse, m.mesh.matrixWorld);
+    bodyToMesh.copy(meshToBody).invert();
+    meshToCollar.copy(field.collar.matrixWorld).invert().multiply(m.mesh.matrixWorld);
+    toBody.multiplyMatrices(torso.inverse, field.collar.matrixWorld);
+    normal.setFromMatrix4(toBody);
+    const attr = m.mesh.geometry.getAttribute('position');
+    const a = attr.array;
+    for (let i = 0; i < attr.count; i += 1) {
+      v.fromArray(m.base, i * 3);
+      local.copy(v).applyMatrix4(meshToCollar);
+      const angle = profileAngle(field.profile, local.x, local.z);
+      const t = profileRow(field.profile, angle, local.y);
+      if (context && field.cloth) {
+        field.cloth.offset(angle, t, offset);
+        local.add(offset).applyMatrix4(toBody);
+        out.set(Math.sin(angle), 0, Math.cos(angle)).applyMatrix3(normal).normalize();
+        context.resolve?.(local, out);
+        if (Number.isFinite(context.floor) && local.y < context.floor) local.y = context.floor;
+        local.applyMatrix4(bodyToMesh);
+      } else {
+        local.copy(v).applyMatrix4(meshToBody);
+        fitSeated(field, local, angle, t, torso, chin);
+        local.applyMatrix4(bodyToMesh);
+      }
+      local.toArray(a, i * 3);
+    }
+    attr.needsUpdate = true;
+    m.mesh.geometry.computeBoundingSphere();
+    if (m.lit) m.mesh.geometry.computeVertexNormals();
+  }
+
+  function isShown(node) {
+    for (let n = node; n; n = n.parent) if (n.visible === false) return false;
+    return true;
+  }
+
+  // The named cloth nodes swing with the body (the scarf drapes and the hat's bow).
+  updater.swing = (c) => {
+    const dt = last === null ? 0 : Math.min(0.05, Math.max(0, (c.now - last) / 1000));
+    last = c.now;
+    if (neck) {
+      // lying down the ends rest on the floor side instead of fluttering
+      const still = c.reduced || c.asleep;
+      const flutter = still ? 0 : 0.08 * Math.sin(c.now / 260) + 0.04 * Math.sin(c.now / 97);
+      parts.drape?.rotation.set(-c.lean, 0, c.sway);
+      parts.left?.rotation.set(-0.12 - 0.25 * flutter, 0, -0.18 + 0.9 * flutter);
+      parts.right?.rotation.set(-0.12 + 0.2 * flutter, 0, 0.18 - 0.7 * flutter);
+      parts.swing?.rotation.set(-0.35 * flutter, 0, 0.5 * flutter);
+      parts.nordic?.rotation.set(-c.lean - 0.25 * flutter, 0, c.sway + 0.25 * flutter);
+      parts.crossed?.rotation.set(-c.lean, 0, c.sway + 0.3 * flutter);
+      return;
+    }
+    for (const sprite of bulbs) {
+      const { index, core } = sprite.userData.accessoryLight;
+      const raw = c.reduced ? 0.85 : 0.5 + 0.5 * Math.sin(c.now / 150 + 1.73 * index);
+      const blink = raw * raw * (3 - 2 * raw);
+      sprite.material.opacity = core ? 0.3 + 0.7 * blink : 0.12 + 0.6 * blink;
+      sprite.scale.setScalar(core ? 0.1 + 0.06 * blink : 0.24 + 0.16 * blink);
+    }
+    if (parts.bow) {
+      const settle = c.reduced ? 1 : ease(7, dt);
+      bow.roll += (-0.36 * c.tilt - bow.roll) * settle;
+      bow.pitch += (-0.18 * c.nod - bow.pitch) * settle;
+      parts.bow.rotation.set(bow.pitch, 0, bow.roll);
+    }
+  };
+  updater.fields = fields;
+  return updater;
 }
 
 // The torso as a stack of elliptical rings, refreshed from the posed body

@@ -25,6 +25,12 @@ export async function waitForAccessories(r, id, { visibleOnly = false } = {}) {
 // What the cat wears right now, for the pages and for tests: the hat and
 // neckwear on screen, the rug, the keyboard set and the desk clearance, and
 // the active toy.
+// How far a toy has a hind foot out (0 when it poses none).
+function toyReach(r, toy, foot) {
+  if (!toy.poseHindFoot || !r.THREE) return 0;
+  return toy.poseHindFoot(new r.THREE.Vector3(), foot.side < 0 ? 'L' : 'R') || 0;
+}
+
 export function accessoryStatus(r) {
   const worn = (table) => {
     for (const [style, slot] of table ?? []) {
@@ -48,10 +54,22 @@ export function accessoryStatus(r) {
   };
   const rug = r.deskRug;
   const toy = r.activeToy;
+  // the worn neckwear's fitting: its lattice revision and how far its stitches were moved
+  const neckSlot = r.neckSlots?.get(worn(r.neckSlots));
+  const fields = [...(neckSlot?.userData.updateNeckDrape?.fields?.values() ?? [])];
+  const neckFit = fields.length
+    ? {
+        revision: fields.reduce((n, f) => n + (f.lattice?.revision ?? 0), 0),
+        chinHeight: r.chinClearance?.chin ?? null,
+        walking: Boolean(r.walking),
+      }
+    : null;
   return {
     hat: worn(r.hatSlots),
     hatFit: fit(r.hatSlots, worn(r.hatSlots)),
     neckwear: worn(r.neckSlots),
+    neckFit,
+    headphones: r.headphonesGroup?.visible ? (r.headphones?.style ?? 'classic') : null,
     rug: rug
       ? { visible: rug.group.visible, scale: rug.group.scale.x, model: Boolean(rug.modelSlot?.children.length) }
       : null,
@@ -60,6 +78,13 @@ export function accessoryStatus(r) {
       away: Number(r.keyboardAway ?? 0) || 0,
       error: r.keyboardStyleModel?.loadError || '',
     },
-    toy: toy ? { id: toy.id, playing: Boolean(toy.playing), visible: Boolean(toy.slot?.visible) } : null,
+    toy: toy
+      ? {
+          id: toy.id,
+          playing: Boolean(toy.playing),
+          visible: Boolean(toy.slot?.visible),
+          hindFoot: Math.max(0, ...(r.hindFeet ?? []).map((f) => toyReach(r, toy, f))),
+        }
+      : null,
   };
 }

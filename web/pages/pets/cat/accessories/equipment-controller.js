@@ -5,7 +5,16 @@
 
 import { accessoryPlaceholder } from '../../accessory-model.js';
 import { hatStyleOf, neckwearStyleOf, earsUnderHat, disposeFestiveAccessory } from './accessory-runtime.js';
-import { createAccessoryDrape } from './accessory-drape.js';
+import { createAccessoryDrape, createTorsoClearance } from './accessory-drape.js';
+import { createChinClearance } from './neck-clearance.js';
+import { createNeckContact, createNeckSurface } from './neck-contact.js';
+import { needsPawFit } from './snug-collars.js';
+import {
+  createRetroHeadphones,
+  createGlassesHeadphones,
+  headphonePalette,
+  paintHeadphones,
+} from './headphone-variants.js';
 
 const HEADPHONE_STYLES = new Set(['classic', 'retro', 'glasses']);
 const NECKWEAR_NOT_MOUNTED = '围饰未挂载到小猫';
@@ -30,7 +39,16 @@ function slotFor(cat, table, parent, id, category, style) {
     cat.THREE,
     id,
     (root) => {
-      slot.userData.drape = createAccessoryDrape(cat.THREE, root, { neck: category === 'neckwear', style });
+      const drape = createAccessoryDrape(cat.THREE, root, {
+        neck: category === 'neckwear',
+        counterBib: style === 'counterBib',
+        santaBib: style === 'santaBib',
+        houndstooth: style === 'houndstooth',
+        style,
+      });
+      slot.userData.drape = drape;
+      if (category === 'neckwear') slot.userData.updateNeckDrape = drape;
+      else slot.userData.updateDrape = drape;
       // the arrived model takes over from the one worn before it
       if (category === 'neckwear') cat.setNeckwearStyle(cat.config.neckwearStyle);
       else cat.setSantaHat(cat.config.santaHat, cat.config.hatStyle);
@@ -41,6 +59,19 @@ function slotFor(cat, table, parent, id, category, style) {
   slot.visible = false;
   parent.add(slot);
   table.set(style, slot);
+  return slot;
+}
+
+// The knit set and the bib set: a hat and a neckwear made to be worn
+// together; choosing either part creates both (each shows only for its own
+// choice). The bib sits 0.12 higher on the chest than it was modelled.
+const SETS = new Set(['christmasKnit', 'santaBib']);
+
+function setPiece(cat, category, style) {
+  if (category === 'headwear')
+    return slotFor(cat, cat.hatSlots, cat.hatGroup, `cat.headwear.${style}`, category, style);
+  const slot = slotFor(cat, cat.neckSlots, cat.neckGroup, `cat.neckwear.${style}`, category, style);
+  if (style === 'santaBib') slot.position.y = 0.12;
   return slot;
 }
 
@@ -75,8 +106,17 @@ export function buildHeadphones() {
     false,
   );
   classic.userData.wearable = { category: 'headwear', style: 'headphones' };
-  group.add(classic);
-  Object.assign(this, { headphonesGroup: group, headphoneClassic: classic });
+  const palette = headphonePalette('#6fa382', this.THREE);
+  const retro = createRetroHeadphones(this.THREE, palette);
+  const glasses = createGlassesHeadphones(this.THREE, palette);
+  retro.visible = false;
+  glasses.visible = false;
+  group.add(classic, retro, glasses);
+  Object.assign(this, {
+    headphonesGroup: group,
+    headphoneClassic: classic,
+    headphoneVariants: { classic, retro, glasses },
+  });
 }
 
 export function setSantaHat(on, style = this.config.hatStyle) {
@@ -85,6 +125,7 @@ export function setSantaHat(on, style = this.config.hatStyle) {
   this.config.hatStyle = chosen;
   this.config.santaHat = Boolean(on);
   if (on) slotFor(this, this.hatSlots, this.hatGroup, `cat.headwear.${chosen}`, 'headwear', chosen);
+  if (on && SETS.has(chosen)) setPiece(this, 'neckwear', chosen);
   this.hatGroup.visible = Boolean(on);
   showChosen(this.hatSlots, on ? chosen : null);
   const ears = earsUnderHat(Boolean(on), chosen);
@@ -97,7 +138,8 @@ export function setNeckwearStyle(style = 'none') {
   if (!this.neckGroup) this.buildHat();
   const chosen = neckwearStyleOf(style);
   this.config.neckwearStyle = chosen;
-  if (chosen !== 'none') slotFor(this, this.neckSlots, this.neckGroup, `cat.neckwear.${chosen}`, 'neckwear', chosen);
+  if (chosen !== 'none') setPiece(this, 'neckwear', chosen);
+  if (SETS.has(chosen)) setPiece(this, 'headwear', chosen);
   showChosen(this.neckSlots, chosen === 'none' ? null : chosen);
   this.loop && this.requestFrame?.();
 }
@@ -115,12 +157,16 @@ export async function waitForNeckwear(style = this.config.neckwearStyle) {
 }
 
 export function setHeadphoneConfig(style, color, mode) {
-  this.headphones = {
-    ...(this.headphones ?? { style: 'classic', mode: 'always' }),
-    ...(HEADPHONE_STYLES.has(style) ? { style } : { style: this.headphones?.style ?? 'classic' }),
-    ...(mode === 'always' || mode === 'off' ? { mode } : {}),
-    ...(typeof color === 'string' ? { color } : {}),
-  };
+  const hp = (this.headphones ??= { style: 'classic', mode: 'always' });
+  if (HEADPHONE_STYLES.has(style)) hp.style = style;
+  if (mode === 'always' || mode === 'off') hp.mode = mode;
+  const palette = headphonePalette(color, this.THREE);
+  if (palette) {
+    hp.color = color;
+    const variants = this.headphoneVariants;
+    if (variants) for (const group of [variants.retro, variants.glasses]) paintHeadphones(group, palette);
+  }
+  for (const [name, node] of Object.entries(this.headphoneVariants ?? {})) node.visible = name === hp.style;
   this.loop && this.requestFrame?.();
 }
 
@@ -139,9 +185,11 @@ export function syncHeadphones(asleep) {
 }
 
 // Per painted frame: hats and neckwear follow the head and the body they
-// hang on; their drapes swing the named cloth nodes.
+// hang on; the neckwear is fitted under the chin and onto the torso (and
+// hangs from the neck while walking); the named cloth nodes swing.
 export function _updateHeadwearDrape(frame) {
-  const ctx = {
+  const T = this.THREE;
+  const motion = {
     now: frame?.now ?? 0,
     reduced: Boolean(this.reduceMotion),
     lean: Number(this.bodyLean ?? 0) || 0,
@@ -149,13 +197,129 @@ export function _updateHeadwearDrape(frame) {
     tilt: this.head ? this.head.rotation.z : 0,
     nod: this.head ? this.head.rotation.x : 0,
     asleep: Boolean(frame?.asleep),
-    lying: Number(frame?.sleepLayout ?? 0) || 0,
   };
+  const worn = [];
   for (const table of [this.hatSlots, this.neckSlots]) {
     if (!table) continue;
-    for (const slot of table.values()) if (slot.visible) slot.userData.drape?.update(ctx);
+    for (const slot of table.values()) {
+      if (!slot.visible || !slot.userData.drape) continue;
+      slot.userData.drape.swing(motion);
+      worn.push(slot);
+    }
   }
-  this.syncHeadphones(ctx.asleep);
+  this.syncHeadphones(motion.asleep);
+  const necks = worn.filter((slot) => slot.userData.updateNeckDrape && slot.children.length > 0);
+  const hats = worn.filter((slot) => slot.userData.updateDrape && slot.children.length > 0);
+  this.neckFurContact = null;
+  if (!this.bodyMesh || !this.head || necks.length + hats.length === 0) return;
+  const walking = Boolean(this.walking);
+  // the head and what it wears, with up-to-date world matrices
+  this.head.updateWorldMatrix(true, true);
+  this.torsoClearance ??= createTorsoClearance(T);
+  this.torsoClearance.update(this.bodyMesh, walking);
+  for (const slot of hats) slot.userData.updateDrape(this.torsoClearance);
+  if (necks.length === 0) return;
+  const style = this.config.neckwearStyle;
+  const snug = needsPawFit(style) || style === 'hollyBell' || style === 'treePom';
+  const neck = placeNeckwearOnNeck(this, walking, snug);
+  this.chinClearance ??= createChinClearance(T);
+  const torso = this.torsoClearance;
+  const chin = this.chinClearance;
+  const radii = this.headMesh?.scale ?? { x: 1, y: 1, z: 1 };
+  chin.update(this.head, this.bodyMesh, radii, walking);
+  // where the fur meets the garment: the neck's centre and axis, and the chest front under a bib
+  const toWorld = this.bodyMesh.matrixWorld;
+  const turn = neck?.rotation ?? new T.Quaternion();
+  const bibbed = snug || style === 'santaBib' || style === 'counterBib';
+  this.neckFurContact = {
+    scarf: snug,
+    bibFront: bibbed ? new T.Vector3(0, 0, 1).applyQuaternion(turn).transformDirection(toWorld) : null,
+    centre: (neck?.centre ?? new T.Vector3(0, 1.65, -0.06)).clone().applyMatrix4(toWorld),
+    axis: new T.Vector3(0, 1, 0).applyQuaternion(turn).transformDirection(toWorld),
+  };
+  const context = walking ? walkingContext(this, motion, torso, chin, snug, neck) : null;
+  for (const slot of necks) slot.userData.updateNeckDrape(torso, chin, context);
+}
+
+// The garment point placed on the neck, in the slot's space.
+function neckAnchorOf(T, slot) {
+  let anchor = null;
+  slot.updateMatrixWorld(true);
+  const toSlot = new T.Matrix4().copy(slot.matrixWorld).invert();
+  slot.traverse((node) => {
+    const a = node.userData?.neckAnchor;
+    if (anchor || !Array.isArray(a) || a.length !== 3 || !a.every(Number.isFinite)) return;
+    anchor = new T.Vector3(...a).applyMatrix4(node.matrixWorld).applyMatrix4(toSlot);
+  });
+  if (anchor) return anchor;
+  const profile = slot.userData.drape?.fields?.values().next().value?.profile;
+  return new T.Vector3(...(profile?.anchor ?? [0, 1.85, -0.06]));
+}
+
+// Walking: each garment on the torso turns with the neck, from the shoulder
+// towards the head, and its neck anchor lands on the neck centre (a pure
+// translation would leave its rear half inside the shoulders). Leaving the
+// walk gives every garment back its seated place. Returns the neck's centre
+// and rotation while walking (in the torso's space), else null.
+function placeNeckwearOnNeck(cat, walking, snug) {
+  const T = cat.THREE;
+  const slots = [...(cat.neckSlots?.values() ?? [])];
+  for (const slot of slots) {
+    const seated = (slot.userData.seatedPlace ??= { q: slot.quaternion.clone(), p: slot.position.clone() });
+    if (!walking) {
+      slot.quaternion.copy(seated.q);
+      slot.position.copy(seated.p);
+      slot.userData.neckAnchorPoint = null;
+    }
+  }
+  if (!walking) return null;
+  const wp = cat.windowPose;
+  const crouch = (Number(wp?.rollCrouch) || 0) + (Number(wp?.pounceCrouch) || 0);
+  const parent = cat.neckGroup;
+  parent.updateMatrixWorld(true);
+  const head = cat.head.getWorldPosition(new T.Vector3());
+  parent.worldToLocal(head);
+  const shoulder = new T.Vector3(0, 1.02 - 0.24 * crouch, 0.66);
+  const up = head.clone().sub(shoulder);
+  if (up.lengthSq() < 1e-9) return null;
+  const neck = new T.Quaternion().setFromUnitVectors(new T.Vector3(0, 1, 0), up.normalize());
+  const centre = shoulder.lerp(head, snug ? 0.34 : 0.55);
+  for (const slot of slots) {
+    if (slot.children.length === 0) continue;
+    const seated = slot.userData.seatedPlace;
+    slot.quaternion.copy(neck).multiply(seated.q);
+    slot.position.copy(seated.p);
+    slot.updateMatrixWorld(true);
+    const anchor = (slot.userData.neckAnchorPoint ??= neckAnchorOf(T, slot));
+    const placed = anchor.clone().multiply(slot.scale).applyQuaternion(slot.quaternion);
+    slot.position.copy(centre).sub(placed);
+  }
+  return { centre, rotation: neck };
+}
+
+// While walking, garment points leave the body: snug bands correct only an
+// actual intersection (the torso, else the chin, else the floor), so distant
+// cheeks do not pull the band; other garments are resolved along one ray
+// from the neck against the torso, the head and the legs.
+function walkingContext(cat, motion, torso, chin, snug, neck) {
+  const T = cat.THREE;
+  const contact = (cat.neckContact ??= createNeckContact(T));
+  contact.update(cat);
+  const surface = (cat.neckSurface ??= createNeckSurface(T));
+  const centre = neck?.centre ?? new T.Vector3(0, 1.65, -0.06);
+  const axis = new T.Vector3(0, 1, 0).applyQuaternion(neck?.rotation ?? new T.Quaternion());
+  return {
+    now: motion.now,
+    reduced: motion.reduced,
+    supports: [cat.bodyMesh, cat.headMesh],
+    neckCenter: centre.clone().applyMatrix4(cat.bodyMesh.matrixWorld),
+    contact,
+    floor: contact.floor ?? undefined,
+    resolve(p, outward) {
+      if (snug) return torso.project(p, false) || chin.project(p) || contact.clampFloor(p);
+      return surface(p, torso, chin, contact, centre, axis, outward ?? null);
+    },
+  };
 }
 
 // Every wearable slot in the scene (optionally only those that show).
@@ -175,6 +339,6 @@ export function accessorySlots(visibleOnly = false) {
 export function disposeEquipment() {
   for (const table of [this.hatSlots, this.neckSlots])
     for (const slot of table?.values() ?? []) disposeFestiveAccessory(slot);
-  if (this.headphoneClassic) disposeFestiveAccessory(this.headphoneClassic);
+  for (const group of Object.values(this.headphoneVariants ?? {})) disposeFestiveAccessory(group);
   this.deskRug?.dispose();
 }

@@ -40,6 +40,7 @@ import { disposeAdventureProps } from './animation/adventure-props.js';
 import { applyQueueTransition, startPoseTransition } from './animation/queue-transition.js';
 import { disposeApproachEffects } from './animation/approach-effects.js';
 import * as keyEffects from './key-effects.js';
+import { poseToyHindFoot } from '../toys/toy-hind-foot.js';
 import { applyDeskPalette, setKeyboardStyle } from './desk-gear.js';
 import { bindDeskPointerInput, hitTestKey } from './desk-pointer.js';
 import * as equipment from '../accessories/equipment-controller.js';
@@ -639,4 +640,5 @@ Object.assign(FernWickCatRenderer.prototype, {
   syncHeadphones: equipment.syncHeadphones,
   _updateHeadwearDrape: equipment._updateHeadwearDrape,
   accessorySlots: equipment.accessorySlots,
+  _poseToyHindFoot: poseToyHindFoot,
 });

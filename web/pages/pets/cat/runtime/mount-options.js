@@ -37,6 +37,8 @@ export function optionsMembers(m) {
       if (typeof o.rugStyle === 'string') patch.rugStyle = o.rugStyle;
       if (isObject(o.rugLayout)) patch.rugLayout = o.rugLayout;
       if (typeof o.showHeadphones === 'boolean') patch.showHeadphones = o.showHeadphones;
+      for (const key of ['headphoneStyle', 'headphoneColor', 'headphoneMode'])
+        if (typeof o[key] === 'string') patch[key] = o[key];
       if (Number.isFinite(o.overallScale)) layout.setOverallScale(o.overallScale);
       if (Number.isFinite(o.tailScale)) {
         patch.tailScale = clamp(o.tailScale, 0.5, 1.5);

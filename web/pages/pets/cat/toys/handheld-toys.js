@@ -2,11 +2,13 @@
 // hugs and the crinkle knot it squeezes (with its synthesised crinkle).
 
 import { smooth } from '../core/math.js';
+import { toyLocalPoint, pawFromRest } from './toy-motion.js';
 
 export function createTissuePlay(T, model) {
   const gaze = new T.Vector3(-0.52, 0.6, 1.04);
   const body = { crouch: 0.14, lean: 0.09, shift: -0.08 };
   let loose = null;
+  let cycle = 0;
   const sheet = () => model.getObjectByName('tissue-sheet');
   const dropLoose = () => {
     loose?.parent?.remove(loose);
@@ -21,8 +23,21 @@ export function createTissuePlay(T, model) {
       model.rotation.set(0, -0.26, 0);
       model.scale.setScalar(1.04);
     },
+    // the right paw grips the sheet's tip, the left braces the box
+    posePaw(out, side) {
+      const c = cycle;
+      if (side === 'R') {
+        const s = sheet();
+        const tip = s ? s.position.y + 0.22 * s.scale.y : 0.52;
+        toyLocalPoint(model, 0, tip, 0, out);
+        return Boolean(pawFromRest(out, [0.47, 0.16, 0.76], smooth(0.12, 0.64, c) * (1 - smooth(2.02, 2.36, c))));
+      }
+      toyLocalPoint(model, 0.14, 0.31, 0.06, out);
+      return Boolean(pawFromRest(out, [-0.47, 0.16, 0.76], smooth(0, 0.42, c) * (1 - smooth(2.08, 2.62, c))));
+    },
     frame(t) {
       const c = t % 4.2;
+      cycle = c;
       model.position.set(-0.52, 0.218, 1.04);
       model.rotation.set(0, -0.26, 0);
       model.scale.setScalar(1.04);
@@ -63,14 +78,22 @@ export function createTissuePlay(T, model) {
 
 export function createCarrotPlay(T, model) {
   const gaze = new T.Vector3(0.12, 1.0, 1.12);
+  let embrace = 0;
   return {
     gaze,
     body: { crouch: 0.08, lean: 0.12, shift: 0 },
     reset() {
       model.position.set(0.12, 0.98, 1.12);
+      embrace = 0;
+    },
+    // the paws close around the carrot as the hug tightens
+    posePaw(out, side) {
+      const sign = side === 'R' ? 1 : -1;
+      toyLocalPoint(model, sign * 0.13, 0, 0.08, out);
+      return Boolean(pawFromRest(out, [sign * 0.39, 0.38, 0.87], embrace));
     },
     frame(t, reduced) {
-      const embrace = smooth(0, 1, t / 0.6);
+      embrace = smooth(0, 1, t / 0.6);
       const snuggle = reduced ? 0 : Math.sin(2.7 * t) * smooth(0.52, 1.3, t);
       model.position.set(0.12, 0.98 + 0.09 * embrace + 0.025 * snuggle, 1.12);
       model.rotation.set(0.09, -0.06, -0.22 + 0.07 * snuggle);
@@ -128,6 +151,11 @@ export function createCrinklePlay(T, model, { audio = () => null } = {}) {
     reset() {
       model.position.set(0, 1.02, 1.2);
       beat = -1;
+    },
+    // both paws hold the knot's sides and ride its squeeze
+    posePaw(out, side) {
+      toyLocalPoint(model, (side === 'R' ? 1 : -1) * 0.2, 0, 0.03, out);
+      return true;
     },
     frame(t, reduced) {
       const s = reduced ? 0 : Math.max(0, Math.sin(5 * t)) ** 2;

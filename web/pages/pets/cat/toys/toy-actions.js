@@ -4,7 +4,7 @@
 // model and runs its script for the requested time.
 //
 // TOY_ACTIONS: id -> (renderer) -> play {id, playing, clock, start(now, ms), stop(), update(now, frame) -> {done},
-//   clearance(elapsedMs), bodyPose(), gazePoint(), trackingLimits, dispose()}
+//   clearance(elapsedMs), bodyPose(), gazePoint(), posePaw(out, side) -> bool (world point), trackingLimits, dispose()}
 
 import { accessoryPlaceholder } from '../../accessory-model.js';
 import { NEW_YEAR_STYLES } from '../../new-year-styles.js';
@@ -90,6 +90,22 @@ function toyPlay(id, script) {
         if (!playback.playing || !play.gaze) return null;
         cat.cat.updateWorldMatrix(true, false);
         return world.copy(play.gaze).applyMatrix4(cat.cat.matrixWorld);
+      },
+      // the hind foot's world goal and reach (0: the play leaves the foot alone)
+      poseHindFoot(out, side) {
+        if (!playback.playing || !play.poseHindFoot) return 0;
+        const reach = play.poseHindFoot(out, side);
+        if (!(reach > 0)) return 0;
+        cat.cat.updateWorldMatrix(true, false);
+        out.applyMatrix4(cat.cat.matrixWorld);
+        return reach;
+      },
+      // where the play puts a front paw ('L' or 'R'), as a world point
+      posePaw(out, side) {
+        if (!playback.playing || !play.posePaw?.(out, side)) return false;
+        cat.cat.updateWorldMatrix(true, false);
+        out.applyMatrix4(cat.cat.matrixWorld);
+        return true;
       },
       shiftClock: (delta) => playback.shiftClock(delta),
       dispose() {

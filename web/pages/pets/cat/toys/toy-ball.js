@@ -2,6 +2,7 @@
 // bounces off the sides, wobbles and spins.
 
 import { smooth } from '../core/math.js';
+import { pawFromRest } from './toy-motion.js';
 
 const RADIUS = 0.16;
 
@@ -9,6 +10,12 @@ export function createBallPlay(T, model, random = Math.random) {
   const s = { x: 0, v: 0, w: 0, wv: 0, spin: 0, angle: 0, nextTap: 650, taps: [], lastPaw: 'R', last: null };
   const tilt = () => model.getObjectByName('ball-tilt') ?? model.children[0] ?? model;
   const gaze = new T.Vector3(0, 2 * RADIUS, 0.86);
+  const tapPhase = (side, ms) => {
+    const tap = [...s.taps].reverse().find((x) => x.paw === side);
+    if (!tap) return null;
+    const phase = (ms - tap.at + 100) / 300;
+    return phase < 0 || phase > 1 ? null : phase;
+  };
   return {
     gaze,
     body: { crouch: 0.12, lean: 0.08, shift: 0 },
@@ -45,12 +52,15 @@ export function createBallPlay(T, model, random = Math.random) {
       tilt().rotation.set(0, s.angle, lean);
       gaze.set(s.x, model.position.y + 2 * RADIUS, 0.86);
     },
-    // reach weight of a paw towards the ball's flank
-    reach(side, ms) {
-      const tap = [...s.taps].reverse().find((x) => x.paw === side);
-      if (!tap) return 0;
-      const phase = (ms - tap.at + 100) / 300;
-      return phase < 0 || phase > 1 ? 0 : smooth(0, 1, phase) * (1 - smooth(0.66, 1, phase));
+    // from 0.10 s before to 0.20 s after a tap of its side the paw meets the ball's flank
+    posePaw(out, side) {
+      const sign = side === 'R' ? 1 : -1;
+      const ms = s.last ?? 0;
+      const phase = tapPhase(side, ms);
+      out.set(model.position.x + sign * RADIUS, model.position.y + RADIUS, model.position.z);
+      pawFromRest(out, [sign * 0.52, 0.36, 0.82], phase === null ? 0 : smooth(0, 1, phase));
+      if (phase !== null) out.y += 0.03 * Math.sin(Math.PI * phase);
+      return true;
     },
   };
 }

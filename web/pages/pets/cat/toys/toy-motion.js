@@ -66,3 +66,14 @@ export function toyWorldPoint(node, point) {
   node.updateWorldMatrix(true, false);
   return point.clone().applyMatrix4(node.matrixWorld);
 }
+
+// A point given in the toy's own frame, in the frame the toy is placed in (the cat's).
+export function toyLocalPoint(model, x, y, z, out) {
+  model.updateMatrix();
+  return out.set(x, y, z).applyMatrix4(model.matrix);
+}
+
+// A paw lerped from its rest (x, y, z) towards the point already in `out` by weight w.
+export function pawFromRest(out, rest, w) {
+  return out.set(rest[0] + (out.x - rest[0]) * w, rest[1] + (out.y - rest[1]) * w, rest[2] + (out.z - rest[2]) * w);
+}

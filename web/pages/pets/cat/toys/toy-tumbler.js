@@ -2,6 +2,7 @@
 // where the swat sends it and its feather tuft flutters.
 
 import { smooth } from '../core/math.js';
+import { toyLocalPoint, pawFromRest } from './toy-motion.js';
 
 export function tumblerTaps(remaining, elapsed) {
   const out = [];
@@ -13,6 +14,7 @@ export function tumblerTaps(remaining, elapsed) {
 export function createTumblerPlay(T, model) {
   const gaze = new T.Vector3(0, 0.48, 1.02);
   const body = { crouch: 0.1, lean: 0.06, shift: 0 };
+  const swat = { reach: 0, side: 0 };
   return {
     gaze,
     body,
@@ -20,6 +22,15 @@ export function createTumblerPlay(T, model) {
     reset() {
       model.position.set(0.06, 0.228, 1.02);
       model.rotation.set(0, 0, 0);
+      Object.assign(swat, { reach: 0, side: 0 });
+    },
+    // the swatting paw moves onto the toy by the reach; the other rests
+    posePaw(out, side) {
+      const sign = side === 'R' ? 1 : -1;
+      const w = swat.side === sign ? swat.reach : 0;
+      toyLocalPoint(model, sign * 0.28, 0.47, 0.09, out);
+      pawFromRest(out, [sign * 0.47, 0.16, 0.76], w);
+      return true;
     },
     frame(t, reduced, ms, remaining) {
       let angle = 0;
@@ -49,6 +60,7 @@ export function createTumblerPlay(T, model) {
       const tuft = model.getObjectByName('Multicolour_feather_tuft');
       if (tuft) tuft.rotation.z = flutter;
       gaze.set(model.position.x, 0.7, model.position.z + 0.04);
+      Object.assign(swat, { reach, side });
       Object.assign(body, { crouch: 0.1 + 0.22 * reach, lean: 0.06 + 0.08 * reach, shift: 0.1 * side * reach });
     },
   };

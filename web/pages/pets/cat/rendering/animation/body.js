@@ -271,6 +271,11 @@ export function updateBody(frame) {
     }
   }
 
+  // a toy that plays with the hind feet (the duck)
+  const toy = this.activeToy;
+  if (!walking && toy?.playing && toy.poseHindFoot)
+    for (let i = 0; i < (this.hindFeet?.length ?? 0); i += 1) this._poseToyHindFoot?.(this.hindFeet[i], i, toy);
+
   // 12.-13. typing lean
   const { reach, goal } = typingReach(this.vPaws, sm, now, this.KB.z0);
   if (goal !== null) this.fwdGoal = goal;

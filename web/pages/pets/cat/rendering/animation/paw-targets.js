@@ -12,6 +12,8 @@ import { HEAD_R } from '../head-surface.js';
 
 const KEY_PAW_HEIGHT = 0.09;
 
+const scratchPoint = (r) => (r.pawToyScratch ??= new r.THREE.Vector3());
+
 // Cat-local point to world, written into out.
 function catPoint(r, out, x, y, z) {
   out.set(x, y, z);
@@ -87,6 +89,25 @@ export function pawTarget(o) {
     catPoint(r, out, 0.45 * s, 0.13, 1.12 + 0.25 * frame.stretchAmt);
     return 14;
   }
+  const toy = r.activeToy;
+  const clear = frame.toyClearance;
+  if (toy && clear?.clearing && clear.ready === false) {
+    // clearing the desk: one paw pushes the keyboard away, the mouse-side paw swats the mouse
+    const rest = REST[side];
+    out.set(rest[0], rest[1], rest[2]);
+    const mouseSide = Math.sign(r.MOUSE_AT?.x ?? 1) || 1;
+    if (num(clear.swat) > 0 && s === mouseSide && r.mouseGroup) {
+      const m = r.mouseGroup.position;
+      out.lerp(scratchPoint(r).set(m.x, 0.23, m.z), num(clear.swat));
+    } else if (num(clear.push) > 0) {
+      const kb = r.keyboardGroup?.position;
+      const away = Math.min(num(clear.keyboardAway), 0.38);
+      const z = num(r.KB?.z0, 0.92) - 0.12 + 2.6 * away;
+      out.lerp(scratchPoint(r).set(num(kb?.x) + 0.48 * s, r.KEY_TOP + 0.08, z), num(clear.push));
+    }
+    return 28;
+  }
+  if (toy?.playing && toy.posePaw?.(out, side)) return rm ? null : 24;
   const so = frame.social;
   if (so.weight > 0.001 && ((so.id === 'washFace' && side === 'L') || so.id === 'knead')) {
     if (so.id === 'washFace') {
