@@ -74,14 +74,18 @@ const HELPERS = (pet) => `(() => {
   const pet = () => ${pet};
   const capture = () => pixels(pet().capturePreview());
   const tone = (img, test) => {
-    let n = 0; let sx = 0; let sy = 0; let x0 = Infinity; let y0 = Infinity; let x1 = -1; let y1 = -1;
+    let n = 0; let sx = 0; let sy = 0; let sxx = 0; let syy = 0; let x0 = Infinity; let y0 = Infinity; let x1 = -1; let y1 = -1;
     for (let y = 0; y < img.height; y += 1) for (let x = 0; x < img.width; x += 1) {
       const i = (y * img.width + x) * 4;
       const d = img.data;
       if (d[i + 3] > 128) { x0 = Math.min(x0, x); x1 = Math.max(x1, x); y0 = Math.min(y0, y); y1 = Math.max(y1, y); }
-      if (d[i + 3] > 200 && test(d[i], d[i + 1], d[i + 2])) { n += 1; sx += x; sy += y; }
+      if (d[i + 3] > 200 && test(d[i], d[i + 1], d[i + 2])) { n += 1; sx += x; sy += y; sxx += x * x; syy += y * y; }
     }
-    return { n, x: n ? sx / n / img.width : 0, y: n ? sy / n / img.height : 0, box: { w: x1 - x0 + 1, h: y1 - y0 + 1, top: y0 / img.height } };
+    // The spread of the matching pixels across and down: a band that turns
+    // with the body changes its shape even where its middle stays put.
+    const spread = (sum, squares) => (n ? Math.sqrt(Math.max(0, squares / n - (sum / n) ** 2)) : 0);
+    const shape = n ? (spread(sx, sxx) + 0.5) / (spread(sy, syy) + 0.5) : 1;
+    return { n, x: n ? sx / n / img.width : 0, y: n ? sy / n / img.height : 0, shape, box: { w: x1 - x0 + 1, h: y1 - y0 + 1, top: y0 / img.height } };
   };
   const red = (r, g, b) => r > 110 && r > 2 * g && r > 2 * b;
   const green = (r, g, b) => g > 40 && g > r + 15 && g > b + 6;
@@ -180,12 +184,14 @@ async function whileTyping(tone, name) {
 }
 
 // Lays the cat on its side (asleep) and measures `tone` once the garment,
-// still on screen, has moved with the body away from where it sat (`from`).
+// still on screen, has moved with the body: away from where it sat (`from`),
+// or turned with it (its shape on screen half again wider or taller).
 async function whileLying(tone, name, from) {
   await main('window.quorvaneApi.runBuddyV2State("sleepSide")');
   const seen = await petPoll(
     `window.__acc.${tone}().then((m) => window.__petHost.pet.activityStatus().asleep && m.n > 60
-    && (Math.abs(m.x - ${from.x}) > 0.05 || Math.abs(m.y - ${from.y}) > 0.05) && m)`,
+    && (Math.abs(m.x - ${from.x}) > 0.05 || Math.abs(m.y - ${from.y}) > 0.05
+      || Math.abs(Math.log(m.shape / ${from.shape})) > Math.log(1.5)) && m)`,
     `the ${tone} moving with the cat lying on its side`,
     30000,
   );
