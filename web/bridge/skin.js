@@ -142,6 +142,30 @@ function readPicture(file) {
   });
 }
 
+// Shows the layer and waits for its "rendered" answer to this apply, or
+// fails after APPLY_TIMEOUT_MS.
+function waitRendered({ listen, display, setTimer, clearTimer }, applyId, options, on) {
+  return new Promise((resolve, reject) => {
+    let done = false;
+    let stop = null;
+    const timer = setTimer(() => finish(new Error(ERRORS.notRendered)), APPLY_TIMEOUT_MS);
+    function finish(error) {
+      if (done) return;
+      done = true;
+      clearTimer(timer);
+      if (typeof stop === 'function') stop();
+      if (error) reject(error);
+      else resolve();
+    }
+    stop = listen('stickers-rendered', (payload) => {
+      if (!isObject(payload) || payload.applyId !== applyId) return;
+      if (payload.error) finish(new Error(String(payload.error)));
+      else finish(null);
+    });
+    display(on, options).catch((error) => finish(error));
+  });
+}
+
 export async function createSkin(helpers, api = {}, env = {}) {
   const { get, save, invoke, listen } = helpers;
   const log = env.log || ((...args) => console.error(...args));
@@ -167,34 +191,12 @@ export async function createSkin(helpers, api = {}, env = {}) {
 
   const display = (on, options) => invoke('display', { kind: 'skin', enabled: on, options });
 
-  function waitRendered(applyId, options, on) {
-    return new Promise((resolve, reject) => {
-      let done = false;
-      let stop = null;
-      const timer = setTimer(() => finish(new Error(ERRORS.notRendered)), APPLY_TIMEOUT_MS);
-      function finish(error) {
-        if (done) return;
-        done = true;
-        clearTimer(timer);
-        if (typeof stop === 'function') stop();
-        if (error) reject(error);
-        else resolve();
-      }
-      stop = listen('stickers-rendered', (payload) => {
-        if (!isObject(payload) || payload.applyId !== applyId) return;
-        if (payload.error) finish(new Error(String(payload.error)));
-        else finish(null);
-      });
-      display(on, options).catch((error) => finish(error));
-    });
-  }
-
   async function commit(on = enabled, confirm = false) {
     const options = skinOptions(doc, on);
     if (confirm) {
       if (!doc.config.items.length) throw new Error(ERRORS.noItems);
       const applyId = randomUUID();
-      await waitRendered(applyId, { ...options, applyId }, on);
+      await waitRendered({ listen, display, setTimer, clearTimer }, applyId, { ...options, applyId }, on);
     } else if (on || enabled) {
       await display(on, options);
     }

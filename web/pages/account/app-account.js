@@ -138,20 +138,10 @@ function reloadStoreForAccount() {
 
 // --- code login ---------------------------------------------------------------------------
 
-// `focus` false (the prompt shown by itself at start) leaves the boxes
-// unfocused, since a blinking caret keeps the whole window repainting; the
-// first digit typed or a paste then lands in the first box.
-async function showLoginModal({ focus = true } = {}) {
-  if (!state || authBusy) return;
-  if (accountSession()) {
-    showEmailSettings();
-    return;
-  }
-  const model = accountModel || (await accountModelReady);
-  if (!state || authBusy || accountSession()) return;
-  const texts = model.loginDialogTexts(mkt);
-
-  const error = authErrorLine();
+// The code boxes of the login dialog: a digit moves on to the next box,
+// Backspace in an empty box goes back, a paste fills the boxes, Enter
+// confirms.
+function loginCodeBoxes(model, error, confirm) {
   const boxes = Array.from({ length: model.CODE_LENGTH }, (_, index) => {
     const box = authInput('text', { autocomplete: 'one-time-code' });
     box.className = 'auth-code-box';
@@ -198,6 +188,24 @@ async function showLoginModal({ focus = true } = {}) {
   });
   const codeRow = el('div', 'auth-code-boxes');
   codeRow.append(...boxes);
+  return { boxes, focusBox, codeRow };
+}
+
+// `focus` false (the prompt shown by itself at start) leaves the boxes
+// unfocused, since a blinking caret keeps the whole window repainting; the
+// first digit typed or a paste then lands in the first box.
+async function showLoginModal({ focus = true } = {}) {
+  if (!state || authBusy) return;
+  if (accountSession()) {
+    showEmailSettings();
+    return;
+  }
+  const model = accountModel || (await accountModelReady);
+  if (!state || authBusy || accountSession()) return;
+  const texts = model.loginDialogTexts(mkt);
+
+  const error = authErrorLine();
+  const { boxes, focusBox, codeRow } = loginCodeBoxes(model, error, () => confirm());
 
   const card = el('div', 'auth-card');
   const hero = el('div', 'auth-hero', texts.heroText);

@@ -59,6 +59,35 @@ export function pointerCall(mode, payload, size, view) {
   return ['setCursor', null];
 }
 
+// The scene makers: the factories given, else the layer's own scenes.
+function sceneFactories(factories) {
+  return {
+    makeStickers:
+      factories.stickers ||
+      (async (canvas) => {
+        const { SkinScene } = await import('./stickers/scene.js');
+        return new SkinScene(canvas, { nativeInput: true });
+      }),
+    makeSnow:
+      factories.snow ||
+      (async (canvas) => {
+        const { ChristmasSnowScene } = await import('./christmas-snow/scene.js');
+        return new ChristmasSnowScene(canvas, { preview: false });
+      }),
+  };
+}
+
+// The layer's wallpaper picture, or none.
+function showWallpaper(wallpaper, picture) {
+  if (picture) {
+    if (wallpaper.getAttribute('src') !== picture) wallpaper.src = picture;
+    wallpaper.hidden = false;
+  } else {
+    wallpaper.hidden = true;
+    wallpaper.removeAttribute('src');
+  }
+}
+
 // Runs the layer in `win` with its bridge object; factories make the scenes
 // (tests and the editor may give their own).
 export function startLayer(win, api, factories = {}) {
@@ -68,18 +97,7 @@ export function startLayer(win, api, factories = {}) {
     console.error(error);
     if (typeof api.reportError === 'function') api.reportError(message(error)).catch(() => {});
   };
-  const makeStickers =
-    factories.stickers ||
-    (async (canvas) => {
-      const { SkinScene } = await import('./stickers/scene.js');
-      return new SkinScene(canvas, { nativeInput: true });
-    });
-  const makeSnow =
-    factories.snow ||
-    (async (canvas) => {
-      const { ChristmasSnowScene } = await import('./christmas-snow/scene.js');
-      return new ChristmasSnowScene(canvas, { preview: false });
-    });
+  const { makeStickers, makeSnow } = sceneFactories(factories);
 
   let canvas = doc.getElementById('skin-canvas');
   const wallpaper = doc.getElementById('skin-wallpaper');
@@ -145,14 +163,7 @@ export function startLayer(win, api, factories = {}) {
 
   async function apply(options) {
     const plan = layerPlan(options, layer);
-    const picture = wallpaperFor(options, layer);
-    if (picture) {
-      if (wallpaper.getAttribute('src') !== picture) wallpaper.src = picture;
-      wallpaper.hidden = false;
-    } else {
-      wallpaper.hidden = true;
-      wallpaper.removeAttribute('src');
-    }
+    showWallpaper(wallpaper, wallpaperFor(options, layer));
     stopPoll();
     const applyId = isObject(options) && typeof options.applyId === 'string' ? options.applyId : null;
     try {

@@ -65,6 +65,59 @@ export function inputCards(input) {
   };
 }
 
+function statCard(doc, title, value, line, extra) {
+  const c = el(doc, 'div', 'pet-stat-card');
+  c.append(el(doc, 'span', 'pet-field-caption', title), el(doc, 'strong', '', value), el(doc, 'span', '', line));
+  if (extra) c.append(el(doc, 'span', 'pet-hint', extra));
+  return c;
+}
+
+// A card that opens something on a click, Enter or Space.
+function clickable(c, fn) {
+  c.setAttribute('role', 'button');
+  c.tabIndex = 0;
+  c.addEventListener('click', fn);
+  c.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' || e.key === ' ') {
+      e.preventDefault();
+      fn();
+    }
+  });
+  return c;
+}
+
+// 陪伴与日常: the input overview, meals, bond and the reminders, each opening
+// its own page.
+function companionCards(doc, { input, life, focus, salaryOn, earned }, { onOpenInputStats, onOpenTab }) {
+  const card = (t, value, line) => statCard(doc, t, value, line);
+  const checkIns = num(focus.todayDone);
+  const tasks = num(focus.activeTasks);
+  const salary = salaryOn ? `今日薪水 ¥ ${earned} · ${tasks} 项提醒进行中` : `${tasks} 项定时提醒进行中`;
+  return [
+    clickable(
+      card(
+        '键鼠统计总览',
+        input ? `今日 ${fmt(input.keyboard + input.mouse)}` : '—',
+        `历史累计 ${fmt(input ? input.total : 0)} 次 · 点击查看详情`,
+      ),
+      () => onOpenInputStats(),
+    ),
+    clickable(
+      card(
+        '干饭与喝水',
+        `吃饭 ${num(life.meals)} 顿 · 喝水 ${num(life.drinks)} 次`,
+        life.enabled ? '点击进入生活设置' : '开启生活模式后累计',
+      ),
+      () => onOpenTab('life'),
+    ),
+    clickable(
+      card('亲密度与心意', `亲密度 ${num(life.bond)}`, `心意值 ${num(life.hearts)} · ${life.relationship || '初识'}`),
+      () => onOpenTab('life'),
+    ),
+    clickable(card('日常提醒与薪水', `今日打卡 ${checkIns} 次`, salary), () => onOpenTab('focus')),
+  ];
+}
+
 export function createActivityStatsView(
   getStats,
   { onOpenInputStats = () => {}, onOpenTab = () => {} } = {},
@@ -122,24 +175,7 @@ export function createActivityStatsView(
   columns.append(left, aside);
   root.append(head, status, columns);
 
-  const card = (t, value, line, extra) => {
-    const c = el(doc, 'div', 'pet-stat-card');
-    c.append(el(doc, 'span', 'pet-field-caption', t), el(doc, 'strong', '', value), el(doc, 'span', '', line));
-    if (extra) c.append(el(doc, 'span', 'pet-hint', extra));
-    return c;
-  };
-  const actionCard = (c, fn) => {
-    c.setAttribute('role', 'button');
-    c.tabIndex = 0;
-    c.addEventListener('click', fn);
-    c.addEventListener('keydown', (e) => {
-      if (e.key === 'Enter' || e.key === ' ') {
-        e.preventDefault();
-        fn();
-      }
-    });
-    return c;
-  };
+  const card = (t, value, line, extra) => statCard(doc, t, value, line, extra);
 
   let shape = '';
   function paint(stats) {
@@ -178,31 +214,8 @@ export function createActivityStatsView(
     );
     lifeMood.textContent = life.enabled ? `当前：${life.mood || '平静'}` : '生活模式未开启';
     pill.textContent = stats?.enabled ? '记录中' : '未开启小猫';
-    const checkIns = num(focus.todayDone);
-    const tasks = num(focus.activeTasks);
-    const salary = salaryOn ? `今日薪水 ¥ ${earned} · ${tasks} 项提醒进行中` : `${tasks} 项定时提醒进行中`;
     asideCards.replaceChildren(
-      actionCard(
-        card(
-          '键鼠统计总览',
-          input ? `今日 ${fmt(input.keyboard + input.mouse)}` : '—',
-          `历史累计 ${fmt(input ? input.total : 0)} 次 · 点击查看详情`,
-        ),
-        () => onOpenInputStats(),
-      ),
-      actionCard(
-        card(
-          '干饭与喝水',
-          `吃饭 ${num(life.meals)} 顿 · 喝水 ${num(life.drinks)} 次`,
-          life.enabled ? '点击进入生活设置' : '开启生活模式后累计',
-        ),
-        () => onOpenTab('life'),
-      ),
-      actionCard(
-        card('亲密度与心意', `亲密度 ${num(life.bond)}`, `心意值 ${num(life.hearts)} · ${life.relationship || '初识'}`),
-        () => onOpenTab('life'),
-      ),
-      actionCard(card('日常提醒与薪水', `今日打卡 ${checkIns} 次`, salary), () => onOpenTab('focus')),
+      ...companionCards(doc, { input, life, focus, salaryOn, earned }, { onOpenInputStats, onOpenTab }),
     );
   }
 

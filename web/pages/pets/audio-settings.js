@@ -23,128 +23,139 @@ export function volumePercent(value) {
   return Number.isFinite(n) ? Math.min(100, Math.max(0, Math.round(n))) : null;
 }
 
-export function createAudioSettings(root, { kind, getConfig, isBusy = () => false, save, player = null }) {
-  const doc = root.ownerDocument;
-  let audio = player;
-  const getPlayer = () => (audio ??= createAudioPlayer());
-  let stateId = null;
-  const feedback = el(doc, 'p', 'pet-feedback-line');
-  feedback.setAttribute('role', 'status');
-  const current = () => normalizeAudio(getConfig()?.behavior?.audio);
-
-  function stop() {
+// The settings' context: the player (made on first use unless given), the
+// saves of the whole `audio` value and the feedback line.
+function settingsContext(root, { getConfig, isBusy, save, player }) {
+  const a = { doc: root.ownerDocument, isBusy, player, audio: player };
+  a.getPlayer = () => (a.audio ??= createAudioPlayer());
+  a.feedback = el(a.doc, 'p', 'pet-feedback-line');
+  a.feedback.setAttribute('role', 'status');
+  a.current = () => normalizeAudio(getConfig()?.behavior?.audio);
+  a.stop = () => {
     try {
-      audio?.stop('preview');
+      a.audio?.stop('preview');
     } catch (_) {
       /* nothing playing */
     }
-  }
-  async function commit(nextAudio) {
+  };
+  a.commit = async (nextAudio) => {
     if (isBusy()) return;
-    stop();
-    feedback.textContent = '正在保存…';
+    a.stop();
+    a.feedback.textContent = '正在保存…';
     let result;
     try {
       result = await save(nextAudio);
     } catch (error) {
       result = { ok: false, error };
     }
-    feedback.textContent = saveMessage(result);
-  }
-  async function preview(file, volume) {
-    stop();
+    a.feedback.textContent = saveMessage(result);
+  };
+  a.preview = async (file, volume) => {
+    a.stop();
     try {
-      await getPlayer().play(file, { channel: 'preview', volume });
+      await a.getPlayer().play(file, { channel: 'preview', volume });
     } catch (_) {
-      feedback.textContent = '未播放，请检查音量或重试。';
+      a.feedback.textContent = '未播放，请检查音量或重试。';
     }
-  }
-
-  if (kind === 'keyboard') {
-    const on = switchRow(doc, '开启键盘敲击音效');
-    const caption = el(doc, 'span', 'pet-field-caption', '轴体音色');
-    const grid = el(doc, 'div', 'pet-option-cards');
-    grid.setAttribute('role', 'group');
-    grid.setAttribute('aria-label', '轴体音色');
-    const cards = new Map();
-    for (const s of KEYBOARD_SOUNDS) {
-      const [name, description] = s.label.split(' · ');
-      const card = el(doc, 'div', 'pet-action-card');
-      const pick = button(doc, '', 'pet-action-add');
-      pick.append(el(doc, 'span', 'pet-action-label', name), el(doc, 'span', 'pet-action-state', description || ''));
-      pick.addEventListener('click', () => {
-        const a = current();
-        if (a.keyboard.sound !== s.id) commit({ ...a, keyboard: { ...a.keyboard, sound: s.id } });
-      });
-      const listen = button(doc, '试听', 'ghost-button small');
-      listen.addEventListener('click', () => preview(s.down, current().keyboard.volume));
-      card.append(pick, listen);
-      grid.append(card);
-      cards.set(s.id, { card, pick });
+  };
+  // Leaving ends the clip being tried and lets a player of our own go.
+  a.dispose = () => {
+    a.stop();
+    if (!a.player) {
+      a.audio?.dispose?.();
+      a.audio = null;
     }
-    const volumeRow = el(doc, 'label', 'pet-field');
-    const wrap = el(doc, 'span', 'pet-range');
-    const range = el(doc, 'input');
-    range.type = 'range';
-    range.min = '0';
-    range.max = '100';
-    range.step = '1';
-    range.setAttribute('aria-label', '音效音量');
-    const percent = numberInput(doc, { min: 0, max: 100, step: 1 }, '音效音量（%）');
-    wrap.append(range, percent);
-    volumeRow.append(el(doc, 'span', '', '音效音量'), wrap);
-    const note = el(doc, 'p', 'pet-hint pet-note', '桌面宠物开启时生效，长按按键不重复发声。');
-    root.replaceChildren(note, on.row, caption, grid, volumeRow, feedback);
+  };
+  return a;
+}
 
-    on.input.addEventListener('change', () => {
-      const v = on.input.checked;
-      on.input.checked = !v;
-      const a = current();
-      commit({ ...a, keyboard: { ...a.keyboard, enabled: v } });
+// One card per switch sound: a click chooses it, 试听 plays it.
+function keyboardSoundCards(a) {
+  const { doc, current } = a;
+  const grid = el(doc, 'div', 'pet-option-cards');
+  grid.setAttribute('role', 'group');
+  grid.setAttribute('aria-label', '轴体音色');
+  const cards = new Map();
+  for (const s of KEYBOARD_SOUNDS) {
+    const [name, description] = s.label.split(' · ');
+    const card = el(doc, 'div', 'pet-action-card');
+    const pick = button(doc, '', 'pet-action-add');
+    pick.append(el(doc, 'span', 'pet-action-label', name), el(doc, 'span', 'pet-action-state', description || ''));
+    pick.addEventListener('click', () => {
+      const now = current();
+      if (now.keyboard.sound !== s.id) a.commit({ ...now, keyboard: { ...now.keyboard, sound: s.id } });
     });
-    const saveVolume = (value) => {
-      const p = volumePercent(value);
-      const a = current();
-      if (p === null) {
-        sync();
-        return;
-      }
-      if (p / 100 !== a.keyboard.volume) commit({ ...a, keyboard: { ...a.keyboard, volume: p / 100 } });
-      else sync();
-    };
-    range.addEventListener('input', () => {
-      percent.value = range.value;
-    });
-    range.addEventListener('change', () => saveVolume(range.value));
-    percent.addEventListener('change', () => saveVolume(percent.value === '' ? NaN : percent.value));
-
-    function sync() {
-      const a = current();
-      const busy = isBusy();
-      on.input.checked = a.keyboard.enabled;
-      for (const [id, c] of cards) {
-        c.card.classList.toggle('active', id === a.keyboard.sound);
-        c.pick.setAttribute('aria-pressed', String(id === a.keyboard.sound));
-        c.pick.disabled = busy;
-      }
-      const p = Math.round(a.keyboard.volume * 100);
-      if (doc.activeElement !== range) range.value = String(p);
-      setValue(percent, p);
-    }
-    return {
-      sync,
-      stop,
-      dispose: () => {
-        stop();
-        if (!player) {
-          audio?.dispose?.();
-          audio = null;
-        }
-      },
-    };
+    const listen = button(doc, '试听', 'ghost-button small');
+    listen.addEventListener('click', () => a.preview(s.down, current().keyboard.volume));
+    card.append(pick, listen);
+    grid.append(card);
+    cards.set(s.id, { card, pick });
   }
+  return { grid, cards };
+}
 
-  // The "action" kind: the sound of the selected state.
+// The "keyboard" kind: the desk keyboard's switch, sound and volume.
+function keyboardSettings(a, root) {
+  const { doc, current } = a;
+  const on = switchRow(doc, '开启键盘敲击音效');
+  const caption = el(doc, 'span', 'pet-field-caption', '轴体音色');
+  const { grid, cards } = keyboardSoundCards(a);
+  const volumeRow = el(doc, 'label', 'pet-field');
+  const wrap = el(doc, 'span', 'pet-range');
+  const range = el(doc, 'input');
+  range.type = 'range';
+  range.min = '0';
+  range.max = '100';
+  range.step = '1';
+  range.setAttribute('aria-label', '音效音量');
+  const percent = numberInput(doc, { min: 0, max: 100, step: 1 }, '音效音量（%）');
+  wrap.append(range, percent);
+  volumeRow.append(el(doc, 'span', '', '音效音量'), wrap);
+  const note = el(doc, 'p', 'pet-hint pet-note', '桌面宠物开启时生效，长按按键不重复发声。');
+  root.replaceChildren(note, on.row, caption, grid, volumeRow, a.feedback);
+
+  on.input.addEventListener('change', () => {
+    const v = on.input.checked;
+    on.input.checked = !v;
+    const now = current();
+    a.commit({ ...now, keyboard: { ...now.keyboard, enabled: v } });
+  });
+  const saveVolume = (value) => {
+    const p = volumePercent(value);
+    const now = current();
+    if (p === null) {
+      sync();
+      return;
+    }
+    if (p / 100 !== now.keyboard.volume) a.commit({ ...now, keyboard: { ...now.keyboard, volume: p / 100 } });
+    else sync();
+  };
+  range.addEventListener('input', () => {
+    percent.value = range.value;
+  });
+  range.addEventListener('change', () => saveVolume(range.value));
+  percent.addEventListener('change', () => saveVolume(percent.value === '' ? NaN : percent.value));
+
+  function sync() {
+    const now = current();
+    const busy = a.isBusy();
+    on.input.checked = now.keyboard.enabled;
+    for (const [id, c] of cards) {
+      c.card.classList.toggle('active', id === now.keyboard.sound);
+      c.pick.setAttribute('aria-pressed', String(id === now.keyboard.sound));
+      c.pick.disabled = busy;
+    }
+    const p = Math.round(now.keyboard.volume * 100);
+    if (doc.activeElement !== range) range.value = String(p);
+    setValue(percent, p);
+  }
+  return { sync, stop: a.stop, dispose: a.dispose };
+}
+
+// The "action" kind: the sound of the selected state.
+function actionSettings(a, root) {
+  const { doc, current } = a;
+  let stateId = null;
   const on = switchRow(doc, '播放动作音效');
   const selectRow = el(doc, 'label', 'pet-field');
   const select = el(doc, 'select', 'pet-select');
@@ -152,11 +163,11 @@ export function createAudioSettings(root, { kind, getConfig, isBusy = () => fals
   selectRow.append(el(doc, 'span', '', '选择音频'), select);
   const listen = button(doc, '试听音效');
   const note = el(doc, 'p', 'pet-hint', '每个动作单独保存。无明显声音的动作自动保持安静；睡眠仅循环呼噜类录音。');
-  root.replaceChildren(on.row, selectRow, listen, note, feedback);
+  root.replaceChildren(on.row, selectRow, listen, note, a.feedback);
   const entry = () => current().actions[stateId] ?? { enabled: false, sound: 'auto' };
   const store = (patch) => {
-    const a = current();
-    commit({ ...a, actions: { ...a.actions, [stateId]: { ...entry(), ...patch } } });
+    const now = current();
+    a.commit({ ...now, actions: { ...now.actions, [stateId]: { ...entry(), ...patch } } });
   };
   on.input.addEventListener('change', () => {
     const v = on.input.checked;
@@ -172,14 +183,14 @@ export function createAudioSettings(root, { kind, getConfig, isBusy = () => fals
     const chosen = entry().sound === 'auto' ? defaultActionSound(stateId) : entry().sound;
     const sound = ACTION_SOUNDS.find((s) => s.id === chosen);
     if (!sound) {
-      feedback.textContent = '该动作默认保持安静。';
+      a.feedback.textContent = '该动作默认保持安静。';
       return;
     }
-    preview(sound.file, 0.4);
+    a.preview(sound.file, 0.4);
   });
   let options = '';
   function sync(id = stateId, available = true) {
-    if (id !== stateId) feedback.textContent = '';
+    if (id !== stateId) a.feedback.textContent = '';
     stateId = id;
     root.hidden = !available || !id;
     if (root.hidden) return;
@@ -196,17 +207,12 @@ export function createAudioSettings(root, { kind, getConfig, isBusy = () => fals
     const e = entry();
     on.input.checked = e.enabled === true;
     select.value = e.sound || 'auto';
-    select.disabled = isBusy();
+    select.disabled = a.isBusy();
   }
-  return {
-    sync,
-    stop,
-    dispose: () => {
-      stop();
-      if (!player) {
-        audio?.dispose?.();
-        audio = null;
-      }
-    },
-  };
+  return { sync, stop: a.stop, dispose: a.dispose };
+}
+
+export function createAudioSettings(root, { kind, getConfig, isBusy = () => false, save, player = null }) {
+  const a = settingsContext(root, { getConfig, isBusy, save, player });
+  return kind === 'keyboard' ? keyboardSettings(a, root) : actionSettings(a, root);
 }

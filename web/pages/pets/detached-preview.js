@@ -24,6 +24,50 @@ const isFormField = (target) =>
     target.closest('input, textarea, select, [contenteditable=""], [contenteditable="true"]'),
   );
 
+// The pop-up's keys (outside its form fields), pointer releases and blur
+// reach `win` as copies; the pop-up closing docks the preview.
+function forwardEvents(win, popupWindow, signal, dock) {
+  const opts = { signal };
+  const keys = (event) => {
+    if (isFormField(event.target)) return;
+    const copy = new win.KeyboardEvent(event.type, {
+      key: event.key,
+      code: event.code,
+      repeat: event.repeat,
+      location: event.location,
+      ctrlKey: event.ctrlKey,
+      shiftKey: event.shiftKey,
+      altKey: event.altKey,
+      metaKey: event.metaKey,
+      bubbles: true,
+      cancelable: true,
+    });
+    if (!win.dispatchEvent(copy)) event.preventDefault();
+  };
+  popupWindow.addEventListener('keydown', keys, opts);
+  popupWindow.addEventListener('keyup', keys, opts);
+  popupWindow.addEventListener(
+    'pointerup',
+    (event) => {
+      win.dispatchEvent(
+        new win.PointerEvent('pointerup', {
+          button: event.button,
+          buttons: event.buttons,
+          clientX: event.clientX,
+          clientY: event.clientY,
+          pointerId: event.pointerId,
+          pointerType: event.pointerType,
+          bubbles: true,
+        }),
+      );
+    },
+    opts,
+  );
+  popupWindow.addEventListener('blur', () => win.dispatchEvent(new win.Event('blur')), opts);
+  popupWindow.addEventListener('beforeunload', () => dock(), opts);
+  popupWindow.addEventListener('pagehide', () => dock(), opts);
+}
+
 export function installDetachedPreview({ preview, host, toolbar, title = '预览', layout = null }) {
   const doc = preview.ownerDocument;
   const win = doc.defaultView;
@@ -43,45 +87,7 @@ export function installDetachedPreview({ preview, host, toolbar, title = '预览
   function forward(popupWindow) {
     forwarding?.abort();
     forwarding = new AbortController();
-    const opts = { signal: forwarding.signal };
-    const keys = (event) => {
-      if (isFormField(event.target)) return;
-      const copy = new win.KeyboardEvent(event.type, {
-        key: event.key,
-        code: event.code,
-        repeat: event.repeat,
-        location: event.location,
-        ctrlKey: event.ctrlKey,
-        shiftKey: event.shiftKey,
-        altKey: event.altKey,
-        metaKey: event.metaKey,
-        bubbles: true,
-        cancelable: true,
-      });
-      if (!win.dispatchEvent(copy)) event.preventDefault();
-    };
-    popupWindow.addEventListener('keydown', keys, opts);
-    popupWindow.addEventListener('keyup', keys, opts);
-    popupWindow.addEventListener(
-      'pointerup',
-      (event) => {
-        win.dispatchEvent(
-          new win.PointerEvent('pointerup', {
-            button: event.button,
-            buttons: event.buttons,
-            clientX: event.clientX,
-            clientY: event.clientY,
-            pointerId: event.pointerId,
-            pointerType: event.pointerType,
-            bubbles: true,
-          }),
-        );
-      },
-      opts,
-    );
-    popupWindow.addEventListener('blur', () => win.dispatchEvent(new win.Event('blur')), opts);
-    popupWindow.addEventListener('beforeunload', () => dock(), opts);
-    popupWindow.addEventListener('pagehide', () => dock(), opts);
+    forwardEvents(win, popupWindow, forwarding.signal, () => dock());
   }
 
   function attach(popupWindow) {

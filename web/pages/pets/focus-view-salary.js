@@ -89,19 +89,21 @@ function buildDetail(v) {
   return { detail, todayPanel };
 }
 
-// → { panel, paintConfig(c), paintSalaryForm, paintLive(snapshot, view, t) }
-export function buildSalaryTab(v) {
-  const { el, icon, setText, state } = v;
-  const bannerAmount = el('strong', { class: 'focus-banner-amount' });
-  const bannerBar = el('span', { class: 'focus-progress-fill' });
-  const bannerPercent = el('span', { class: 'focus-banner-percent' });
-  const bannerLine = el('p', { class: 'focus-banner-line' });
-  const privacyButton = el('button', {
-    type: 'button',
-    class: 'focus-icon-btn',
-    'data-action': 'privacy',
-    onclick: () => v.run('configure', { hideSalaryAmount: !state.snapshot?.config?.hideSalaryAmount }),
-  });
+// The banner over the tab: today's earnings, the privacy and settings buttons.
+function buildBanner(v, toggleSettings) {
+  const { el, icon, state } = v;
+  const parts = {
+    amount: el('strong', { class: 'focus-banner-amount' }),
+    bar: el('span', { class: 'focus-progress-fill' }),
+    percent: el('span', { class: 'focus-banner-percent' }),
+    line: el('p', { class: 'focus-banner-line' }),
+    privacyButton: el('button', {
+      type: 'button',
+      class: 'focus-icon-btn',
+      'data-action': 'privacy',
+      onclick: () => v.run('configure', { hideSalaryAmount: !state.snapshot?.config?.hideSalaryAmount }),
+    }),
+  };
   const settingsButton = el(
     'button',
     {
@@ -110,32 +112,30 @@ export function buildSalaryTab(v) {
       title: '薪水设置',
       'aria-label': '薪水设置',
       'data-action': 'settings',
-      onclick: () => {
-        salaryFold.details.open = !salaryFold.details.open;
-      },
+      onclick: toggleSettings,
     },
     icon('sliders', 16),
   );
-  const banner = el(
+  parts.banner = el(
     'div',
     { class: 'focus-banner' },
     el(
       'div',
       { class: 'focus-banner-head' },
       el('span', { text: '今天已经赚了' }),
-      el('div', { class: 'focus-banner-tools' }, privacyButton, settingsButton),
+      el('div', { class: 'focus-banner-tools' }, parts.privacyButton, settingsButton),
     ),
-    bannerAmount,
-    el('div', { class: 'focus-progress' }, bannerBar),
-    bannerPercent,
-    bannerLine,
+    parts.amount,
+    el('div', { class: 'focus-progress' }, parts.bar),
+    parts.percent,
+    parts.line,
   );
+  return parts;
+}
 
-  const salaryInputs = buildSalaryInputs(
-    v,
-    () => paintSalaryForm(),
-    () => saveSalary(),
-  );
+// The shift, workday preset and day buttons of the salary form.
+function buildScheduleButtons(v, salaryInputs, paintSalaryForm) {
+  const { el, state } = v;
   const shiftButtons = SHIFT_PRESETS.map((p) =>
     el('button', {
       type: 'button',
@@ -178,7 +178,13 @@ export function buildSalaryTab(v) {
       },
     }),
   );
-  const salaryHintLine = el('p', { class: 'focus-note', 'data-role': 'salary-hint' });
+  return { shiftButtons, presetButtons, dayButtons };
+}
+
+// The "薪水设置" fold: the daily salary, the shift and the workdays.
+function buildSalaryFold(v, salaryInputs, buttons, saveSalary) {
+  const { el } = v;
+  const hintLine = el('p', { class: 'focus-note', 'data-role': 'salary-hint' });
   const salaryFold = fold(
     v,
     '薪水设置',
@@ -190,7 +196,7 @@ export function buildSalaryTab(v) {
       'div',
       { class: 'focus-field' },
       el('span', { class: 'focus-field-label', text: '常用班次' }),
-      el('div', { class: 'focus-chips' }, shiftButtons),
+      el('div', { class: 'focus-chips' }, buttons.shiftButtons),
     ),
     el(
       'div',
@@ -202,11 +208,11 @@ export function buildSalaryTab(v) {
       'div',
       { class: 'focus-field' },
       el('span', { class: 'focus-field-label', text: '工作日' }),
-      el('div', { class: 'focus-chips' }, presetButtons),
-      el('div', { class: 'focus-days' }, dayButtons),
+      el('div', { class: 'focus-chips' }, buttons.presetButtons),
+      el('div', { class: 'focus-days' }, buttons.dayButtons),
     ),
     toggle(v, '在猫头顶显示实时薪水', 'showSalaryOverlay'),
-    salaryHintLine,
+    hintLine,
     el('button', {
       type: 'button',
       class: 'focus-btn focus-btn-primary',
@@ -215,7 +221,12 @@ export function buildSalaryTab(v) {
       onclick: () => saveSalary(),
     }),
   );
+  return { salaryFold, hintLine };
+}
 
+// The "发薪日倒计时" fold: the payday, the monthly salary and its estimate.
+function buildPaydayFold(v, salaryInputs, paintSalaryForm) {
+  const { el, state } = v;
   const estimateLine = el('p', { class: 'focus-note', 'data-role': 'estimate' });
   const estimateButton = el('button', {
     type: 'button',
@@ -254,12 +265,56 @@ export function buildSalaryTab(v) {
         ),
     }),
   );
+  return { paydayFold, estimateLine, estimateButton };
+}
+
+// The banner, today's details and the payday summary from the clock.
+function paintSalaryLive(v, { banner, detail, paydayFold }, snapshot, view, t) {
+  const { setText } = v;
+  const c = snapshot.config;
+  const b = salaryBanner(view);
+  setText(banner.amount, b.amount);
+  banner.bar.style.width = `${b.progress}%`;
+  setText(banner.percent, b.percent);
+  setText(banner.line, b.line);
+  const payday = computePaydayInfo(c.paydayDay, t);
+  const d = salaryDetail(view, payday);
+  setText(detail.window, d.window);
+  setText(detail.badge, d.badge);
+  detail.badge.dataset.kind = d.kind;
+  setText(detail.countdownTitle, d.countdown.title);
+  setText(detail.countdownNote, d.countdown.note);
+  setText(detail.countdownValue, d.countdown.value);
+  setText(detail.targetValue, d.target.value);
+  setText(detail.targetNote, d.target.note);
+  setText(detail.rateValue, d.rate.value);
+  setText(detail.rateNote, d.rate.note);
+  setText(detail.paydayTitle, d.payday.title);
+  setText(detail.paydayNote, d.payday.note);
+  setText(paydayFold.summaryText, paydaySummary(c, t));
+}
+
+// → { panel, paintConfig(c), paintSalaryForm, paintLive(snapshot, view, t) }
+export function buildSalaryTab(v) {
+  const { el, icon, setText, state } = v;
+  const banner = buildBanner(v, () => {
+    salaryFold.details.open = !salaryFold.details.open;
+  });
+  const salaryInputs = buildSalaryInputs(
+    v,
+    () => paintSalaryForm(),
+    () => saveSalary(),
+  );
+  const buttons = buildScheduleButtons(v, salaryInputs, () => paintSalaryForm());
+  const { shiftButtons, presetButtons, dayButtons } = buttons;
+  const { salaryFold, hintLine } = buildSalaryFold(v, salaryInputs, buttons, () => saveSalary());
+  const { paydayFold, estimateLine, estimateButton } = buildPaydayFold(v, salaryInputs, () => paintSalaryForm());
 
   const { detail, todayPanel } = buildDetail(v);
   const panel = el(
     'div',
     { class: 'focus-tab-panel', role: 'tabpanel', id: 'focus-panel-salary', 'aria-labelledby': 'focus-tab-salary' },
-    el('div', { class: 'focus-column' }, banner, salaryFold.details, paydayFold.details),
+    el('div', { class: 'focus-column' }, banner.banner, salaryFold.details, paydayFold.details),
     todayPanel,
   );
 
@@ -285,6 +340,7 @@ export function buildSalaryTab(v) {
     if (!state.daysEdited) state.draftDays = null;
     setText(salaryFold.summaryText, salarySummary(c));
     const hidden = c.hideSalaryAmount === true;
+    const { privacyButton } = banner;
     privacyButton.replaceChildren(icon(hidden ? 'eyeOff' : 'eye', 16));
     privacyButton.title = hidden ? '显示金额' : '隐藏金额';
     privacyButton.setAttribute('aria-label', privacyButton.title);
@@ -299,7 +355,7 @@ export function buildSalaryTab(v) {
     const shift = shiftPresetIndex(salaryInputs.workStart.value, salaryInputs.workEnd.value);
     shiftButtons.forEach((b, i) => b.setAttribute('aria-pressed', String(i === shift)));
     setText(
-      salaryHintLine,
+      hintLine,
       salaryHint({
         dailySalary: salaryInputs.dailySalary.value,
         workStart: salaryInputs.workStart.value,
@@ -313,30 +369,6 @@ export function buildSalaryTab(v) {
       setText(estimateLine, `按月薪 ¥${Number(salaryInputs.monthlySalary.value)} 估算，日均约 ¥${estimate}`);
   }
 
-  // The banner, today's details and the payday summary from the clock.
-  function paintLive(snapshot, view, t) {
-    const c = snapshot.config;
-    const b = salaryBanner(view);
-    setText(bannerAmount, b.amount);
-    bannerBar.style.width = `${b.progress}%`;
-    setText(bannerPercent, b.percent);
-    setText(bannerLine, b.line);
-    const payday = computePaydayInfo(c.paydayDay, t);
-    const d = salaryDetail(view, payday);
-    setText(detail.window, d.window);
-    setText(detail.badge, d.badge);
-    detail.badge.dataset.kind = d.kind;
-    setText(detail.countdownTitle, d.countdown.title);
-    setText(detail.countdownNote, d.countdown.note);
-    setText(detail.countdownValue, d.countdown.value);
-    setText(detail.targetValue, d.target.value);
-    setText(detail.targetNote, d.target.note);
-    setText(detail.rateValue, d.rate.value);
-    setText(detail.rateNote, d.rate.note);
-    setText(detail.paydayTitle, d.payday.title);
-    setText(detail.paydayNote, d.payday.note);
-    setText(paydayFold.summaryText, paydaySummary(c, t));
-  }
-
+  const paintLive = (snapshot, view, t) => paintSalaryLive(v, { banner, detail, paydayFold }, snapshot, view, t);
   return { panel, paintConfig, paintSalaryForm, paintLive };
 }

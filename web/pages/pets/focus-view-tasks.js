@@ -158,6 +158,43 @@ function buildAddForm(v) {
   return { addForm, paintForm };
 }
 
+// One reminder of "我的提醒" with its countdown and its buttons.
+function taskCard(v, task) {
+  const { el, icon } = v;
+  const button = (label, action, value, message, extra = {}) =>
+    el('button', {
+      type: 'button',
+      class: 'focus-btn focus-btn-small',
+      'data-action': action,
+      text: label,
+      ...extra,
+      onclick: () => v.run(action, value, message),
+    });
+  return el(
+    'article',
+    { class: `focus-task${task.enabled ? '' : ' is-paused'}`, 'data-task': task.id },
+    el('span', { class: 'focus-task-icon' }, icon(task.icon, 18)),
+    el(
+      'div',
+      { class: 'focus-task-main' },
+      el('strong', { class: 'focus-task-title', text: task.title }),
+      el('span', { class: 'focus-task-rule', text: taskRule(task) }),
+    ),
+    el('span', { class: 'focus-task-countdown', 'data-countdown': task.id }),
+    el(
+      'div',
+      { class: 'focus-task-actions' },
+      button(task.enabled ? '暂停' : '开启', 'toggleTask', { id: task.id, enabled: !task.enabled }),
+      button('头顶', 'updateTask', { id: task.id, fields: { showOnCat: !task.showOnCat } }, undefined, {
+        'aria-pressed': String(task.showOnCat),
+      }),
+      button('重置', 'resetTask', { id: task.id }, `已重置「${task.title}」倒计时。`),
+      button('试提醒', 'triggerTest', { id: task.id }, `小猫已发出「${task.title}」提醒。`),
+      button('删除', 'deleteTask', { id: task.id }, `已删除「${task.title}」。`),
+    ),
+  );
+}
+
 // → { panel, paintForm, paintConfig(c), paintTasks(tasks), paintHistory(snapshot), paintLive(snapshot, view, t) }
 export function buildTasksTab(v) {
   const { el, icon, setText, state } = v;
@@ -235,42 +272,7 @@ export function buildTasksTab(v) {
       );
       return;
     }
-    taskList.replaceChildren(
-      ...tasks.map((task) => {
-        const button = (label, action, value, message, extra = {}) =>
-          el('button', {
-            type: 'button',
-            class: 'focus-btn focus-btn-small',
-            'data-action': action,
-            text: label,
-            ...extra,
-            onclick: () => v.run(action, value, message),
-          });
-        return el(
-          'article',
-          { class: `focus-task${task.enabled ? '' : ' is-paused'}`, 'data-task': task.id },
-          el('span', { class: 'focus-task-icon' }, icon(task.icon, 18)),
-          el(
-            'div',
-            { class: 'focus-task-main' },
-            el('strong', { class: 'focus-task-title', text: task.title }),
-            el('span', { class: 'focus-task-rule', text: taskRule(task) }),
-          ),
-          el('span', { class: 'focus-task-countdown', 'data-countdown': task.id }),
-          el(
-            'div',
-            { class: 'focus-task-actions' },
-            button(task.enabled ? '暂停' : '开启', 'toggleTask', { id: task.id, enabled: !task.enabled }),
-            button('头顶', 'updateTask', { id: task.id, fields: { showOnCat: !task.showOnCat } }, undefined, {
-              'aria-pressed': String(task.showOnCat),
-            }),
-            button('重置', 'resetTask', { id: task.id }, `已重置「${task.title}」倒计时。`),
-            button('试提醒', 'triggerTest', { id: task.id }, `小猫已发出「${task.title}」提醒。`),
-            button('删除', 'deleteTask', { id: task.id }, `已删除「${task.title}」。`),
-          ),
-        );
-      }),
-    );
+    taskList.replaceChildren(...tasks.map((task) => taskCard(v, task)));
   }
 
   function paintHistory(snapshot) {

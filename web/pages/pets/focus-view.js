@@ -16,18 +16,61 @@ export const FOCUS_POLL_MS = 1000;
 export const FOCUS_PAINT_MS = 60;
 export const FOCUS_MESSAGE_MS = 2600;
 
+// The clock, the timers and the document of the view; a test gives its own.
+function focusEnv(env) {
+  return {
+    doc: env.document || globalThis.document,
+    now: env.now || (() => Date.now()),
+    setTicker: env.setInterval || ((fn, ms) => setInterval(fn, ms)),
+    clearTicker: env.clearInterval || ((id) => clearInterval(id)),
+    setTimer: env.setTimeout || ((fn, ms) => setTimeout(fn, ms)),
+    clearTimer: env.clearTimeout || ((id) => clearTimeout(id)),
+    frame: env.requestAnimationFrame || ((fn) => globalThis.requestAnimationFrame(fn)),
+    cancelFrame: env.cancelAnimationFrame || ((id) => globalThis.cancelAnimationFrame(id)),
+  };
+}
+
+// Paints the snapshot: paint() all of it, paintLive() the salary and the
+// countdowns from the snapshot and the clock. A configuration is painted
+// only when it changed.
+function focusPainter(v, { alert, tasksTab, salaryTab, now }) {
+  const { state } = v;
+  function paintConfig(c) {
+    const key = JSON.stringify(c);
+    if (key === state.keys.config) return;
+    state.keys.config = key;
+    for (const { field: name, input } of v.switches) input.checked = c[name] === true;
+    tasksTab.paintConfig(c);
+    salaryTab.paintConfig(c);
+  }
+
+  function paintLive() {
+    const snapshot = state.snapshot;
+    if (!snapshot) return;
+    const t = now();
+    const view = salaryView(snapshot.config, t);
+    salaryTab.paintLive(snapshot, view, t);
+    tasksTab.paintLive(snapshot, view, t);
+  }
+
+  function paint() {
+    const snapshot = state.snapshot;
+    if (!snapshot) return;
+    alert.paint(snapshot.activeAlert);
+    paintConfig(snapshot.config);
+    tasksTab.paintTasks(snapshot.tasks || []);
+    tasksTab.paintHistory(snapshot);
+    paintLive();
+  }
+
+  return { paint, paintLive };
+}
+
 // The shell of the view: the state, the tabs and the alert, one command at a
 // time, the poll and the paint loop. The tabs are built and painted by
 // focus-view-tasks.js and focus-view-salary.js.
 export function createFocusView({ getFocus, controlFocus }, env = {}) {
-  const doc = env.document || globalThis.document;
-  const now = env.now || (() => Date.now());
-  const setTicker = env.setInterval || ((fn, ms) => setInterval(fn, ms));
-  const clearTicker = env.clearInterval || ((id) => clearInterval(id));
-  const setTimer = env.setTimeout || ((fn, ms) => setTimeout(fn, ms));
-  const clearTimer = env.clearTimeout || ((id) => clearTimeout(id));
-  const frame = env.requestAnimationFrame || ((fn) => globalThis.requestAnimationFrame(fn));
-  const cancelFrame = env.cancelAnimationFrame || ((id) => globalThis.cancelAnimationFrame(id));
+  const { doc, now, setTicker, clearTicker, setTimer, clearTimer, frame, cancelFrame } = focusEnv(env);
 
   const state = {
     visible: false,
@@ -84,38 +127,9 @@ export function createFocusView({ getFocus, controlFocus }, env = {}) {
   selectTab('tasks');
   tasksTab.paintForm();
 
+  const { paint, paintLive } = focusPainter(v, { alert, tasksTab, salaryTab, now });
   const showMessage = feedbackLine(state, feedback, { setTimer, clearTimer, ms: FOCUS_MESSAGE_MS });
   const run = commandRunner(state, { root, controlFocus, showMessage, paint: () => paint() });
-
-  // --- painting ---------------------------------------------------------------
-  function paintConfig(c) {
-    const key = JSON.stringify(c);
-    if (key === state.keys.config) return;
-    state.keys.config = key;
-    for (const { field: name, input } of v.switches) input.checked = c[name] === true;
-    tasksTab.paintConfig(c);
-    salaryTab.paintConfig(c);
-  }
-
-  // Salary and countdowns from the snapshot and the clock.
-  function paintLive() {
-    const snapshot = state.snapshot;
-    if (!snapshot) return;
-    const t = now();
-    const view = salaryView(snapshot.config, t);
-    salaryTab.paintLive(snapshot, view, t);
-    tasksTab.paintLive(snapshot, view, t);
-  }
-
-  function paint() {
-    const snapshot = state.snapshot;
-    if (!snapshot) return;
-    alert.paint(snapshot.activeAlert);
-    paintConfig(snapshot.config);
-    tasksTab.paintTasks(snapshot.tasks || []);
-    tasksTab.paintHistory(snapshot);
-    paintLive();
-  }
 
   // --- refresh and loops ------------------------------------------------------
   async function refresh() {

@@ -285,55 +285,88 @@ export function idleProgressText({ source, status, enabled, label, selectedName,
 
 // --- the editor ------------------------------------------------------------------------------
 
-export function createIdleEditor(
-  root,
-  { getBehavior, save, getStatus = () => null, getToys = () => [], isDesktop = () => false },
-) {
-  const doc = root.ownerDocument;
-  let busy = false;
-  let viewId = null; // the plan shown; follows the playing plan
-  let lastPlaying = null;
-
-  const behavior = () => getBehavior();
-  const idleNow = () => {
-    const idle = behavior().idle;
-    return viewId && idle.profiles.some((p) => p.id === viewId) ? selectProfile(idle, viewId) : idle;
+// The editor's context: the idle settings shown (the plan in view follows
+// the playing plan), the commits (refused while a save is running) and the
+// painted parts (`ui`).
+function editorContext(root, { getBehavior, save, getStatus, getToys, isDesktop }) {
+  const s = {
+    doc: root.ownerDocument,
+    save,
+    getStatus,
+    getToys,
+    isDesktop,
+    busy: false,
+    viewId: null, // the plan shown; follows the playing plan
+    lastPlaying: null,
+    planShape: '',
+    toyShape: '',
+    toyCards: new Map(),
+    ui: {},
   };
-  const toyLabel = (key) => {
-    const mode = idleNow().toy?.mode ?? 'off';
+  s.behavior = () => getBehavior();
+  s.idleNow = () => {
+    const idle = s.behavior().idle;
+    return s.viewId && idle.profiles.some((p) => p.id === s.viewId) ? selectProfile(idle, s.viewId) : idle;
+  };
+  const toyLabel = () => {
+    const mode = s.idleNow().toy?.mode ?? 'off';
     if (mode === 'random') return '随机玩具';
     const toy = getToys().find((t) => t.kind === mode);
     return toy ? toy.name : '小猫玩具';
   };
-  const label = (key) => {
+  s.label = (key) => {
     const id = idleActionId(key);
     return id === 'toy' ? toyLabel(key) : LABELS.get(id) || id;
   };
-
-  function commit(nextBehavior) {
-    if (busy) return Promise.resolve({ refused: true });
+  s.commit = (nextBehavior) => {
+    if (s.busy) return Promise.resolve({ refused: true });
     const next = presets.reconcile(IDLE_ADAPTER, nextBehavior);
     return Promise.resolve(save(next));
-  }
-  const commitIdle = (idle) => commit({ ...behavior(), idle });
-  const editPlan = (fn) => {
-    const idle = idleNow();
+  };
+  s.commitIdle = (idle) => s.commit({ ...s.behavior(), idle });
+  s.editPlan = (fn) => {
+    const idle = s.idleNow();
     const plan = fn(planOf(idle));
     if (!plan) return;
-    commitIdle(withPlan(idle, idle.selectedProfileId, plan));
+    s.commitIdle(withPlan(idle, idle.selectedProfileId, plan));
   };
+  s.withView = () => ({ ...s.behavior(), idle: s.idleNow() });
+  // fn(profiles, selected index) → {profiles, selected}, or null.
+  s.profilesOp = (fn) => {
+    const idle = s.idleNow();
+    const out = fn(
+      idle.profiles.map(clone),
+      idle.profiles.findIndex((p) => p.id === idle.selectedProfileId),
+    );
+    if (!out) return;
+    s.viewId = out.selected;
+    s.commitIdle(selectProfile({ ...idle, profiles: out.profiles }, out.selected));
+  };
+  s.currentStatus = () => {
+    const answer = getStatus();
+    return answer && answer.status && typeof answer.status === 'object' ? answer.status : null;
+  };
+  return s;
+}
 
-  // --- markup
-  const header = el(doc, 'div', 'pet-section-head');
-  const enabled = switchRow(doc, '开启待机行为');
+function buildHeader(s) {
+  const header = el(s.doc, 'div', 'pet-section-head');
+  const enabled = switchRow(s.doc, '开启待机行为');
   header.append(enabled.row);
   enabled.input.addEventListener('change', () => {
     const on = enabled.input.checked;
     enabled.input.checked = !on;
-    commitIdle({ ...idleNow(), enabled: on });
+    s.commitIdle({ ...s.idleNow(), enabled: on });
   });
+  s.ui.enabled = enabled;
+  return header;
+}
 
-  const area = createPresetArea(doc, {
+// The system presets and the saved custom ones; choosing one shows its
+// selected plan again.
+function buildPresetArea(s) {
+  const { save, behavior, withView } = s;
+  const area = createPresetArea(s.doc, {
     adapter: IDLE_ADAPTER,
     groupLabel: '系统预设',
     customText: '保存自己的动作搭配，随时切换回来。',
@@ -352,11 +385,11 @@ export function createIdleEditor(
     },
     deleteLabel: '删除',
     onSystem: (id, restore) => {
-      viewId = null;
+      s.viewId = null;
       save(presets.applySystem(IDLE_ADAPTER, behavior(), id, { restore }));
     },
     onCustom: () => {
-      viewId = null;
+      s.viewId = null;
       save(presets.chooseCustom(IDLE_ADAPTER, behavior()));
     },
     onSave: (name) => {
@@ -375,72 +408,51 @@ export function createIdleEditor(
       if (!r.error) save(r.behavior);
     },
     onLoad: (id) => {
-      viewId = null;
+      s.viewId = null;
       save(presets.loadCustom(IDLE_ADAPTER, behavior(), id));
     },
   });
-  const withView = () => ({ ...behavior(), idle: idleNow() });
+  s.ui.area = area;
+  return area;
+}
 
+function buildModeField(s) {
+  const { doc, ui } = s;
   const modeField = el(doc, 'div', 'pet-field pet-mode-field');
-  const modeCards = optionCards(doc, '方案播放方式', PLAYBACK_MODES, (mode) => {
-    if (mode === idleNow().playbackMode) return;
-    commitIdle({ ...idleNow(), playbackMode: mode });
+  ui.modeCards = optionCards(doc, '方案播放方式', PLAYBACK_MODES, (mode) => {
+    if (mode === s.idleNow().playbackMode) return;
+    s.commitIdle({ ...s.idleNow(), playbackMode: mode });
   });
-  const modeHint = el(doc, 'p', 'pet-hint');
-  modeField.append(el(doc, 'span', 'pet-field-caption', '方案播放方式'), modeCards.root, modeHint);
+  ui.modeHint = el(doc, 'p', 'pet-hint');
+  modeField.append(el(doc, 'span', 'pet-field-caption', '方案播放方式'), ui.modeCards.root, ui.modeHint);
+  return modeField;
+}
 
-  // Plans.
-  const plans = el(doc, 'div', 'pet-plans');
-  const plansHead = el(doc, 'div', 'pet-plans-head');
-  const plansTitle = el(doc, 'h4', '', '动作方案');
-  const addPlan = button(doc, '＋ 新增');
-  const copyPlan = button(doc, '复制');
-  const upPlan = button(doc, '↑', 'ghost-button icon', '方案上移');
-  const downPlan = button(doc, '↓', 'ghost-button icon', '方案下移');
-  const deletePlan = button(doc, '删除方案');
-  plansHead.append(plansTitle, addPlan, copyPlan, upPlan, downPlan, deletePlan);
-  const planList = el(doc, 'div', 'pet-plan-list');
-  planList.setAttribute('role', 'group');
-  planList.setAttribute('aria-label', '动作方案列表');
-  const nameRow = el(doc, 'label', 'pet-field');
-  const nameInput = el(doc, 'input', 'pet-text');
-  nameInput.type = 'text';
-  nameInput.maxLength = presets.NAME_LIMIT;
-  nameRow.append(el(doc, 'span', '', '方案名称'), nameInput);
-  plans.append(plansHead, planList, nameRow);
-
-  const profilesOp = (fn) => {
-    const idle = idleNow();
-    const out = fn(
-      idle.profiles.map(clone),
-      idle.profiles.findIndex((p) => p.id === idle.selectedProfileId),
-    );
-    if (!out) return;
-    viewId = out.selected;
-    commitIdle(selectProfile({ ...idle, profiles: out.profiles }, out.selected));
-  };
+// The plan buttons: add, copy, delete, move up and down, and the name.
+function bindPlanButtons(s) {
+  const { addPlan, copyPlan, deletePlan, upPlan, downPlan, nameInput } = s.ui;
   addPlan.addEventListener('click', () =>
-    profilesOp((list) => {
+    s.profilesOp((list) => {
       const plan = emptyPlan(newPlanName(list.map((p) => p.name)));
       return { profiles: [...list, plan], selected: plan.id };
     }),
   );
   copyPlan.addEventListener('click', () =>
-    profilesOp((list, i) => {
+    s.profilesOp((list, i) => {
       const plan = { ...clone(list[i]), id: uuid(), name: copyName(list[i].name) };
       list.splice(i + 1, 0, plan);
       return { profiles: list, selected: plan.id };
     }),
   );
   deletePlan.addEventListener('click', () =>
-    profilesOp((list, i) => {
+    s.profilesOp((list, i) => {
       if (list.length <= 1) return null;
       list.splice(i, 1);
       return { profiles: list, selected: (list[i] || list[list.length - 1]).id };
     }),
   );
   const movePlan = (dir) =>
-    profilesOp((list, i) => {
+    s.profilesOp((list, i) => {
       const j = i + dir;
       if (j < 0 || j >= list.length) return null;
       [list[i], list[j]] = [list[j], list[i]];
@@ -449,7 +461,7 @@ export function createIdleEditor(
   upPlan.addEventListener('click', () => movePlan(-1));
   downPlan.addEventListener('click', () => movePlan(1));
   nameInput.addEventListener('change', () =>
-    profilesOp((list, i) => {
+    s.profilesOp((list, i) => {
       const name = presets.trimName(nameInput.value);
       if (!name || name === list[i].name) {
         nameInput.value = list[i].name;
@@ -459,8 +471,36 @@ export function createIdleEditor(
       return { profiles: list, selected: list[i].id };
     }),
   );
+}
 
-  // Actions.
+function buildPlans(s) {
+  const { doc, ui } = s;
+  const plans = el(doc, 'div', 'pet-plans');
+  const plansHead = el(doc, 'div', 'pet-plans-head');
+  const plansTitle = el(doc, 'h4', '', '动作方案');
+  ui.addPlan = button(doc, '＋ 新增');
+  ui.copyPlan = button(doc, '复制');
+  ui.upPlan = button(doc, '↑', 'ghost-button icon', '方案上移');
+  ui.downPlan = button(doc, '↓', 'ghost-button icon', '方案下移');
+  ui.deletePlan = button(doc, '删除方案');
+  plansHead.append(plansTitle, ui.addPlan, ui.copyPlan, ui.upPlan, ui.downPlan, ui.deletePlan);
+  ui.planList = el(doc, 'div', 'pet-plan-list');
+  ui.planList.setAttribute('role', 'group');
+  ui.planList.setAttribute('aria-label', '动作方案列表');
+  const nameRow = el(doc, 'label', 'pet-field');
+  ui.nameInput = el(doc, 'input', 'pet-text');
+  ui.nameInput.type = 'text';
+  ui.nameInput.maxLength = presets.NAME_LIMIT;
+  nameRow.append(el(doc, 'span', '', '方案名称'), ui.nameInput);
+  plans.append(plansHead, ui.planList, nameRow);
+  bindPlanButtons(s);
+  return plans;
+}
+
+// The action cards by group, and the toy fold whose cards follow the toys
+// there are.
+function buildActions(s) {
+  const { doc } = s;
   const actions = el(doc, 'fieldset', 'pet-idle-actions');
   actions.append(el(doc, 'legend', '', '自动待机动作'));
   const cards = new Map();
@@ -471,8 +511,8 @@ export function createIdleEditor(
       const card = actionCard(doc, {
         label: a.label,
         glyph: glyphOf(a.id),
-        onAdd: () => editPlan((plan) => addAction(plan, a.id)),
-        onDuration: (value) => editPlan((plan) => setStepSeconds(plan, a.id, value)),
+        onAdd: () => s.editPlan((plan) => addAction(plan, a.id)),
+        onDuration: (value) => s.editPlan((plan) => setStepSeconds(plan, a.id, value)),
       });
       grid.append(card.root);
       cards.set(a.id, card);
@@ -481,154 +521,169 @@ export function createIdleEditor(
     actions.append(f.root);
   }
   const toyFold = fold(doc, '小猫玩具', { open: false });
-  const toyGrid = el(doc, 'div', 'pet-action-grid');
-  toyFold.root.append(toyGrid);
+  s.ui.toyGrid = el(doc, 'div', 'pet-action-grid');
+  toyFold.root.append(s.ui.toyGrid);
   actions.append(toyFold.root);
-  let toyShape = '';
-  const toyCards = new Map();
-  function paintToys(plan) {
-    const list = [{ kind: 'random', name: '随机玩具', glyph: '↝' }, ...getToys().map((t) => ({ ...t, glyph: '●' }))];
-    const shape = JSON.stringify(list.map((t) => [t.kind, t.name]));
-    if (shape !== toyShape) {
-      toyShape = shape;
-      toyCards.clear();
-      toyGrid.replaceChildren(
-        ...list.map((t) => {
-          const card = actionCard(doc, {
-            label: t.name,
-            glyph: t.glyph,
-            onAdd: () => editPlan((p) => pickToy(p, t.kind)),
-            selectText: (n) => (n > 0 ? `已添加 ${n} 次 · 点击再加` : '点击添加'),
-          });
-          toyCards.set(t.kind, card);
-          return card.root;
-        }),
-      );
-    }
-    const steps = visibleSteps(plan).filter((k) => idleActionId(k) === 'toy').length;
-    for (const [kind, card] of toyCards) card.paint(plan.toy?.mode === kind ? steps : 0, 0);
-  }
+  s.ui.cards = cards;
+  return actions;
+}
 
+function paintToys(s, plan) {
+  const { doc, toyCards } = s;
+  const list = [{ kind: 'random', name: '随机玩具', glyph: '↝' }, ...s.getToys().map((t) => ({ ...t, glyph: '●' }))];
+  const shape = JSON.stringify(list.map((t) => [t.kind, t.name]));
+  if (shape !== s.toyShape) {
+    s.toyShape = shape;
+    toyCards.clear();
+    s.ui.toyGrid.replaceChildren(
+      ...list.map((t) => {
+        const card = actionCard(doc, {
+          label: t.name,
+          glyph: t.glyph,
+          onAdd: () => s.editPlan((p) => pickToy(p, t.kind)),
+          selectText: (n) => (n > 0 ? `已添加 ${n} 次 · 点击再加` : '点击添加'),
+        });
+        toyCards.set(t.kind, card);
+        return card.root;
+      }),
+    );
+  }
+  const steps = visibleSteps(plan).filter((k) => idleActionId(k) === 'toy').length;
+  for (const [kind, card] of toyCards) card.paint(plan.toy?.mode === kind ? steps : 0, 0);
+}
+
+// The selected plan's steps, the empty note and the progress lines.
+function buildListBox(s) {
+  const { doc, ui } = s;
   const listBox = el(doc, 'section', 'pet-playlist-box');
   const listTitle = el(doc, 'h4', '', '动作顺序');
   const repeatNote = el(doc, 'p', 'pet-playlist-note pet-note', '同一动作可多次添加，每一步单独设置时长。');
-  const playlist = createPlaylist(doc, {
+  ui.playlist = createPlaylist(doc, {
     label: '动作顺序',
     copy: true,
     remove: true,
     durations: true,
-    onMove: (i, dir) => editPlan((p) => moveStep(p, i, dir)),
-    onCopy: (i) => editPlan((p) => copyStep(p, i)),
-    onRemove: (i) => editPlan((p) => removeStep(p, i)),
-    onDuration: (i, value) => editPlan((p) => setStepSeconds(p, visibleSteps(p)[i], value)),
+    onMove: (i, dir) => s.editPlan((p) => moveStep(p, i, dir)),
+    onCopy: (i) => s.editPlan((p) => copyStep(p, i)),
+    onRemove: (i) => s.editPlan((p) => removeStep(p, i)),
+    onDuration: (i, value) => s.editPlan((p) => setStepSeconds(p, visibleSteps(p)[i], value)),
   });
-  const empty = el(doc, 'p', 'pet-empty', '还没有动作，点击左侧卡片添加。');
-  const progress = progressLines(doc);
-  listBox.append(listTitle, repeatNote, playlist.root, empty, progress.root);
+  ui.empty = el(doc, 'p', 'pet-empty', '还没有动作，点击左侧卡片添加。');
+  ui.progress = progressLines(doc);
+  listBox.append(listTitle, repeatNote, ui.playlist.root, ui.empty, ui.progress.root);
+  return listBox;
+}
 
-  const columns = el(doc, 'div', 'pet-idle-columns');
-  const left = el(doc, 'div', 'pet-idle-left');
+function planCard(s, idle, p, playing) {
+  const b = button(s.doc, '', `pet-plan-card${p.id === idle.selectedProfileId ? ' active' : ''}`);
+  b.dataset.profile = p.id;
+  b.setAttribute('aria-pressed', String(p.id === idle.selectedProfileId));
+  b.append(
+    el(s.doc, 'strong', '', p.name),
+    el(s.doc, 'span', '', p.id === playing ? '执行中' : `${visibleSteps(p).length} 个动作`),
+  );
+  b.addEventListener('click', () => {
+    if (p.id === s.idleNow().selectedProfileId) return;
+    s.viewId = p.id;
+    s.commitIdle(selectProfile(s.behavior().idle, p.id));
+  });
+  return b;
+}
+
+function paintPlans(s, idle) {
+  const { deletePlan, upPlan, downPlan, nameInput, planList } = s.ui;
+  const playing = s.currentStatus()?.profileId ?? null;
+  const shape = JSON.stringify([
+    idle.profiles.map((p) => [p.id, p.name, visibleSteps(p).length]),
+    idle.selectedProfileId,
+    playing,
+  ]);
+  if (shape !== s.planShape) {
+    s.planShape = shape;
+    planList.replaceChildren(...idle.profiles.map((p) => planCard(s, idle, p, playing)));
+  }
+  const i = idle.profiles.findIndex((p) => p.id === idle.selectedProfileId);
+  deletePlan.disabled = idle.profiles.length <= 1;
+  upPlan.disabled = i <= 0;
+  downPlan.disabled = i >= idle.profiles.length - 1;
+  if (s.doc.activeElement !== nameInput) nameInput.value = idle.profiles[i]?.name ?? '';
+}
+
+function paintEditor(s, isBusy) {
+  const { ui } = s;
+  s.busy = Boolean(isBusy);
+  const b = s.behavior();
+  if (!b) return;
+  const idle = s.idleNow();
+  ui.enabled.input.checked = idle.enabled !== false;
+  ui.area.paint(s.withView(), s.busy);
+  ui.modeCards.paint(idle.playbackMode);
+  ui.modeHint.textContent = PLAYBACK_MODES.find((m) => m.value === idle.playbackMode)?.hint ?? '';
+  paintPlans(s, idle);
+  const plan = planOf(idle);
+  const steps = visibleSteps(plan);
+  for (const [id, card] of ui.cards)
+    card.paint(steps.filter((k) => idleActionId(k) === id).length, stepSeconds(plan, id));
+  paintToys(s, plan);
+  ui.empty.hidden = steps.length > 0;
+  paintProgress(s);
+}
+
+function paintProgress(s) {
+  const b = s.behavior();
+  if (!b) return;
+  const info = s.getStatus() || { source: '预览小猫', status: null };
+  const status = s.currentStatus();
+  // Follow the player: show the plan that plays (once per change of plan).
+  if (b.idle.enabled !== false && status && status.profileId && !s.busy && status.profileId !== s.lastPlaying) {
+    s.lastPlaying = status.profileId;
+    const idle = s.idleNow();
+    if (status.profileId !== idle.selectedProfileId && idle.profiles.some((p) => p.id === status.profileId)) {
+      s.viewId = status.profileId;
+      paintEditor(s, s.busy);
+      return;
+    }
+  }
+  const idle = s.idleNow();
+  const plan = planOf(idle);
+  const steps = visibleSteps(plan);
+  const text = idleProgressText({
+    source: info.source,
+    status,
+    enabled: idle.enabled !== false,
+    label: s.label,
+    selectedName: idle.profiles.find((p) => p.id === idle.selectedProfileId)?.name,
+    windowOnlyPreview: !s.isDesktop(),
+  });
+  s.ui.progress.paint(text.now, text.next);
+  const mine = status && status.profileId === idle.selectedProfileId;
+  s.ui.playlist.paint(
+    steps.map((key) => ({ key, label: s.label(key), seconds: stepSeconds(plan, key) })),
+    mine
+      ? playlistMarks(steps, status.current, status.nextProfileId === idle.selectedProfileId ? status.next : null)
+      : {},
+  );
+}
+
+export function createIdleEditor(
+  root,
+  { getBehavior, save, getStatus = () => null, getToys = () => [], isDesktop = () => false },
+) {
+  const s = editorContext(root, { getBehavior, save, getStatus, getToys, isDesktop });
+  const header = buildHeader(s);
+  const area = buildPresetArea(s);
+  const modeField = buildModeField(s);
+  const plans = buildPlans(s);
+  const actions = buildActions(s);
+  const listBox = buildListBox(s);
+
+  const columns = el(s.doc, 'div', 'pet-idle-columns');
+  const left = el(s.doc, 'div', 'pet-idle-left');
   left.append(actions);
-  const right = el(doc, 'div', 'pet-idle-right');
+  const right = el(s.doc, 'div', 'pet-idle-right');
   right.append(modeField, plans, listBox);
   columns.append(left, right);
   root.replaceChildren(header, area.root, columns);
 
-  // --- paint
-  let planShape = '';
-  function paintPlans(idle) {
-    const playing = currentStatus()?.profileId ?? null;
-    const shape = JSON.stringify([
-      idle.profiles.map((p) => [p.id, p.name, visibleSteps(p).length]),
-      idle.selectedProfileId,
-      playing,
-    ]);
-    if (shape !== planShape) {
-      planShape = shape;
-      planList.replaceChildren(
-        ...idle.profiles.map((p) => {
-          const b = button(doc, '', `pet-plan-card${p.id === idle.selectedProfileId ? ' active' : ''}`);
-          b.dataset.profile = p.id;
-          b.setAttribute('aria-pressed', String(p.id === idle.selectedProfileId));
-          b.append(
-            el(doc, 'strong', '', p.name),
-            el(doc, 'span', '', p.id === playing ? '执行中' : `${visibleSteps(p).length} 个动作`),
-          );
-          b.addEventListener('click', () => {
-            if (p.id === idleNow().selectedProfileId) return;
-            viewId = p.id;
-            commitIdle(selectProfile(behavior().idle, p.id));
-          });
-          return b;
-        }),
-      );
-    }
-    const i = idle.profiles.findIndex((p) => p.id === idle.selectedProfileId);
-    deletePlan.disabled = idle.profiles.length <= 1;
-    upPlan.disabled = i <= 0;
-    downPlan.disabled = i >= idle.profiles.length - 1;
-    if (doc.activeElement !== nameInput) nameInput.value = idle.profiles[i]?.name ?? '';
-  }
-
-  function currentStatus() {
-    const s = getStatus();
-    return s && s.status && typeof s.status === 'object' ? s.status : null;
-  }
-
-  function paint(isBusy = false) {
-    busy = Boolean(isBusy);
-    const b = behavior();
-    if (!b) return;
-    const idle = idleNow();
-    enabled.input.checked = idle.enabled !== false;
-    area.paint(withView(), busy);
-    modeCards.paint(idle.playbackMode);
-    modeHint.textContent = PLAYBACK_MODES.find((m) => m.value === idle.playbackMode)?.hint ?? '';
-    paintPlans(idle);
-    const plan = planOf(idle);
-    const steps = visibleSteps(plan);
-    for (const [id, card] of cards)
-      card.paint(steps.filter((k) => idleActionId(k) === id).length, stepSeconds(plan, id));
-    paintToys(plan);
-    empty.hidden = steps.length > 0;
-    paintProgress();
-  }
-
-  function paintProgress() {
-    const b = behavior();
-    if (!b) return;
-    const info = getStatus() || { source: '预览小猫', status: null };
-    const status = currentStatus();
-    // Follow the player: show the plan that plays (once per change of plan).
-    if (b.idle.enabled !== false && status && status.profileId && !busy && status.profileId !== lastPlaying) {
-      lastPlaying = status.profileId;
-      const idle = idleNow();
-      if (status.profileId !== idle.selectedProfileId && idle.profiles.some((p) => p.id === status.profileId)) {
-        viewId = status.profileId;
-        paint(busy);
-        return;
-      }
-    }
-    const idle = idleNow();
-    const plan = planOf(idle);
-    const steps = visibleSteps(plan);
-    const text = idleProgressText({
-      source: info.source,
-      status,
-      enabled: idle.enabled !== false,
-      label,
-      selectedName: idle.profiles.find((p) => p.id === idle.selectedProfileId)?.name,
-      windowOnlyPreview: !isDesktop(),
-    });
-    progress.paint(text.now, text.next);
-    const mine = status && status.profileId === idle.selectedProfileId;
-    playlist.paint(
-      steps.map((key) => ({ key, label: label(key), seconds: stepSeconds(plan, key) })),
-      mine
-        ? playlistMarks(steps, status.current, status.nextProfileId === idle.selectedProfileId ? status.next : null)
-        : {},
-    );
-  }
-
-  return { paint, paintProgress };
+  return { paint: (isBusy = false) => paintEditor(s, isBusy), paintProgress: () => paintProgress(s) };
 }

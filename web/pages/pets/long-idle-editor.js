@@ -255,57 +255,80 @@ export function longIdleStatusText(status, { enabled, hasSteps }) {
   return { now: prefix + now, next };
 }
 
-export function createLongIdleEditor(root, { getBehavior, save, getPlayback = () => ({ phase: 'stopped' }) }) {
-  const doc = root.ownerDocument;
-  let busy = false;
-  let lastFollowed = null;
-  const behavior = () => getBehavior();
-  const li = () => behavior().longIdle;
-  const settings = () => behavior()?.stateControls;
-  const adapter = longIdleAdapter(settings);
-  const commit = (nextLongIdle) => {
-    if (busy) return;
-    save(presets.reconcile(adapter, { ...behavior(), longIdle: nextLongIdle }));
+// The editor's context: the behaviour it edits, the commit of a changed
+// long idle (refused while a save is running) and the painted parts (`ui`).
+function editorContext(root, { getBehavior, save, getPlayback }) {
+  const s = {
+    doc: root.ownerDocument,
+    save,
+    getPlayback,
+    busy: false,
+    lastFollowed: null,
+    feedback: null,
+    planShape: '',
+    ui: {},
   };
-  const selected = () => li().profiles.find((p) => p.id === li().selectedProfileId) || li().profiles[0];
-  const editProfile = (fn) => {
-    const l = clone(li());
-    const i = Math.max(
+  s.behavior = () => getBehavior();
+  s.li = () => s.behavior().longIdle;
+  s.settings = () => s.behavior()?.stateControls;
+  s.adapter = longIdleAdapter(s.settings);
+  s.commit = (nextLongIdle) => {
+    if (s.busy) return;
+    save(presets.reconcile(s.adapter, { ...s.behavior(), longIdle: nextLongIdle }));
+  };
+  s.selected = () => s.li().profiles.find((p) => p.id === s.li().selectedProfileId) || s.li().profiles[0];
+  const selectedIndex = (l) =>
+    Math.max(
       0,
       l.profiles.findIndex((p) => p.id === l.selectedProfileId),
     );
+  // fn(profile) → the changed profile, or null for no change.
+  s.editProfile = (fn) => {
+    const l = clone(s.li());
+    const i = selectedIndex(l);
     const out = fn(l.profiles[i]);
     if (!out) return;
     l.profiles[i] = out;
-    commit({ ...l, actions: out.actions, durations: out.durations });
+    s.commit({ ...l, actions: out.actions, durations: out.durations });
   };
-  const profilesOp = (fn) => {
-    const l = clone(li());
-    const i = Math.max(
-      0,
-      l.profiles.findIndex((p) => p.id === l.selectedProfileId),
-    );
-    const out = fn(l.profiles, i);
+  // fn(profiles, selected index) → {profiles, selected}, or null.
+  s.profilesOp = (fn) => {
+    const l = clone(s.li());
+    const out = fn(l.profiles, selectedIndex(l));
     if (!out) return;
     const sel = out.profiles.find((p) => p.id === out.selected) || out.profiles[0];
-    commit({ ...l, profiles: out.profiles, selectedProfileId: sel.id, actions: sel.actions, durations: sel.durations });
+    s.commit({
+      ...l,
+      profiles: out.profiles,
+      selectedProfileId: sel.id,
+      actions: sel.actions,
+      durations: sel.durations,
+    });
   };
+  return s;
+}
 
-  const header = el(doc, 'div', 'pet-section-head');
-  const enabled = switchRow(doc, '开启长时间待机行为');
+function buildHeader(s) {
+  const header = el(s.doc, 'div', 'pet-section-head');
+  const enabled = switchRow(s.doc, '开启长时间待机行为');
   header.append(enabled.row);
   enabled.input.addEventListener('change', () => {
     const on = enabled.input.checked;
     enabled.input.checked = !on;
-    commit({ ...li(), enabled: on });
+    s.commit({ ...s.li(), enabled: on });
   });
+  s.ui.enabled = enabled;
+  return header;
+}
 
-  let feedback = null;
+// The system presets and the saved custom ones.
+function buildPresetArea(s) {
+  const { adapter, save, behavior } = s;
   const report = (text) => {
     area.message(text);
-    feedback = text;
+    s.feedback = text;
   };
-  const area = createPresetArea(doc, {
+  const area = createPresetArea(s.doc, {
     adapter,
     groupLabel: '系统预设',
     customText: '保存自己的动作搭配，随时切换回来。',
@@ -348,9 +371,13 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
     },
     onLoad: (id) => save(presets.loadCustom(adapter, behavior(), id)),
   });
+  s.ui.area = area;
+  return area;
+}
 
-  // Left: trigger time and the action groups.
-  const left = el(doc, 'section', 'pet-column');
+// How long the computer stays idle before the long idle starts.
+function buildTrigger(s) {
+  const { doc, li } = s;
   const triggerFold = fold(doc, '触发时间');
   const afterRow = el(doc, 'label', 'pet-field');
   const after = numberInput(doc, { min: 1, max: LONG_IDLE_AFTER_MAX, step: 1 });
@@ -365,17 +392,24 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
       after.value = String(li().afterValue);
       return;
     }
-    if (v !== li().afterValue) commit({ ...li(), afterValue: v });
+    if (v !== li().afterValue) s.commit({ ...li(), afterValue: v });
   });
   unit.addEventListener('change', () => {
     const v = unit.value;
     unit.value = li().afterUnit;
-    if (UNITS.some(([u]) => u === v) && v !== li().afterUnit) commit({ ...li(), afterUnit: v });
+    if (UNITS.some(([u]) => u === v) && v !== li().afterUnit) s.commit({ ...li(), afterUnit: v });
   });
   triggerFold.root.append(afterRow, unitRow);
-  left.append(triggerFold.root);
+  Object.assign(s.ui, { after, unit });
+  return triggerFold.root;
+}
+
+// One card per action: a click adds it to the plan, its field sets the
+// length of its first step.
+function buildActionCards(s) {
+  const { doc, settings } = s;
   const cards = new Map();
-  for (const group of LONG_IDLE_GROUPS) {
+  const folds = LONG_IDLE_GROUPS.map((group) => {
     const f = fold(doc, group.label);
     const grid = el(doc, 'div', 'pet-action-grid');
     for (const a of group.actions) {
@@ -383,7 +417,7 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
         label: a.label,
         glyph: LONG_IDLE_GLYPHS[a.id],
         onAdd: () =>
-          editProfile((p) => {
+          s.editProfile((p) => {
             const first = p.actions.find((k) => longIdleActionId(k) === a.id);
             const key = first ? `${a.id}~${uuid()}` : a.id;
             p.actions.push(key);
@@ -391,7 +425,7 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
             return p;
           }),
         onDuration: (value) =>
-          editProfile((p) => {
+          s.editProfile((p) => {
             const first = p.actions.find((k) => longIdleActionId(k) === a.id);
             if (!first) return null;
             p.durations[first] = value;
@@ -402,62 +436,42 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
       grid.append(card.root);
     }
     f.root.append(grid);
-    left.append(f.root);
-  }
-
-  // Right: mode, plans, playlist and status.
-  const right = el(doc, 'section', 'pet-column');
-  const modeCards = optionCards(doc, '方案播放方式', PLAYBACK_MODES, (mode) => {
-    if (mode !== li().playbackMode) commit({ ...li(), playbackMode: mode });
+    return f.root;
   });
-  const modeHint = el(doc, 'p', 'pet-hint');
-  const plans = el(doc, 'div', 'pet-plans');
-  const plansHead = el(doc, 'div', 'pet-plans-head');
-  const addPlan = button(doc, '＋ 新增');
-  const copyPlan = button(doc, '复制');
-  const upPlan = button(doc, '↑', 'ghost-button icon', '方案上移');
-  const downPlan = button(doc, '↓', 'ghost-button icon', '方案下移');
-  plansHead.append(el(doc, 'h4', '', '动作方案'), addPlan, copyPlan, upPlan, downPlan);
-  const planList = el(doc, 'div', 'pet-plan-list');
-  planList.setAttribute('role', 'group');
-  planList.setAttribute('aria-label', '动作方案列表');
-  const editing = el(doc, 'div', 'pet-playlist-box');
-  const editingHead = el(doc, 'div', 'pet-plans-head');
-  const editingTitle = el(doc, 'h4');
-  const deletePlan = button(doc, '删除方案');
-  editingHead.append(editingTitle, deletePlan);
-  const nameRow = el(doc, 'label', 'pet-field');
-  const nameInput = el(doc, 'input', 'pet-text');
-  nameInput.type = 'text';
-  nameInput.maxLength = presets.NAME_LIMIT;
-  nameRow.append(el(doc, 'span', '', '方案名称'), nameInput);
-  const playlist = createPlaylist(doc, {
+  s.ui.cards = cards;
+  return folds;
+}
+
+// The selected plan's steps: moved, copied, removed and timed.
+function buildPlaylist(s) {
+  const { settings } = s;
+  return createPlaylist(s.doc, {
     label: '动作顺序',
     copy: true,
     remove: true,
     durations: true,
     onMove: (i, dir) =>
-      editProfile((p) => {
+      s.editProfile((p) => {
         const j = i + dir;
         if (j < 0 || j >= p.actions.length) return null;
         [p.actions[i], p.actions[j]] = [p.actions[j], p.actions[i]];
         return p;
       }),
     onCopy: (i) =>
-      editProfile((p) => {
+      s.editProfile((p) => {
         const key = `${longIdleActionId(p.actions[i])}~${uuid()}`;
         p.durations[key] = longIdleDuration(p.actions[i], p, settings());
         p.actions.splice(i + 1, 0, key);
         return p;
       }),
     onRemove: (i) =>
-      editProfile((p) => {
+      s.editProfile((p) => {
         const [key] = p.actions.splice(i, 1);
         if (key !== longIdleActionId(key)) delete p.durations[key];
         return p;
       }),
     onDuration: (i, value) =>
-      editProfile((p) => {
+      s.editProfile((p) => {
         const key = p.actions[i];
         const old = longIdleDuration(key, p, settings());
         const next = longIdleDuration(key, { durations: { [key]: value } }, settings());
@@ -466,28 +480,20 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
         return p;
       }),
   });
-  const stepNote = el(doc, 'p', 'pet-hint pet-note', '每项可设置 1～60 秒，时间到后自动衔接下一项。');
-  const progress = progressLines(doc);
-  editing.append(editingHead, nameRow, el(doc, 'span', 'pet-field-caption', '动作顺序'), stepNote, playlist.root);
-  plans.append(plansHead, planList);
-  right.append(
-    el(doc, 'span', 'pet-field-caption', '方案播放方式'),
-    modeCards.root,
-    modeHint,
-    plans,
-    editing,
-    progress.root,
-  );
+}
 
+// The plan buttons: add, copy, delete, move up and down, and the name.
+function bindPlanButtons(s) {
+  const { addPlan, copyPlan, deletePlan, upPlan, downPlan, nameInput } = s.ui;
   addPlan.addEventListener('click', () =>
-    profilesOp((list) => {
+    s.profilesOp((list) => {
       if (list.length >= LONG_IDLE_PROFILE_LIMIT) return null;
       const p = { id: uuid(), name: newPlanName(list.map((x) => x.name)), actions: [], durations: {} };
       return { profiles: [...list, p], selected: p.id };
     }),
   );
   copyPlan.addEventListener('click', () =>
-    profilesOp((list, i) => {
+    s.profilesOp((list, i) => {
       if (list.length >= LONG_IDLE_PROFILE_LIMIT) return null;
       const p = { ...clone(list[i]), id: uuid(), name: copyName(list[i].name) };
       list.splice(i + 1, 0, p);
@@ -495,14 +501,14 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
     }),
   );
   deletePlan.addEventListener('click', () =>
-    profilesOp((list, i) => {
+    s.profilesOp((list, i) => {
       if (list.length <= 1) return null;
       list.splice(i, 1);
       return { profiles: list, selected: list[Math.max(0, i - 1)].id };
     }),
   );
   const move = (dir) =>
-    profilesOp((list, i) => {
+    s.profilesOp((list, i) => {
       const j = i + dir;
       if (j < 0 || j >= list.length) return null;
       [list[i], list[j]] = [list[j], list[i]];
@@ -511,7 +517,7 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
   upPlan.addEventListener('click', () => move(-1));
   downPlan.addEventListener('click', () => move(1));
   nameInput.addEventListener('change', () =>
-    editProfile((p) => {
+    s.editProfile((p) => {
       const name = presets.trimName(nameInput.value);
       if (!name || name === p.name) {
         nameInput.value = p.name;
@@ -520,113 +526,181 @@ export function createLongIdleEditor(root, { getBehavior, save, getPlayback = ()
       return { ...p, name };
     }),
   );
+}
 
-  const columns = el(doc, 'div', 'pet-two-columns');
+// Right: mode, plans, playlist and status.
+function buildPlanColumn(s) {
+  const { doc, ui } = s;
+  const right = el(doc, 'section', 'pet-column');
+  ui.modeCards = optionCards(doc, '方案播放方式', PLAYBACK_MODES, (mode) => {
+    if (mode !== s.li().playbackMode) s.commit({ ...s.li(), playbackMode: mode });
+  });
+  ui.modeHint = el(doc, 'p', 'pet-hint');
+  const plans = el(doc, 'div', 'pet-plans');
+  const plansHead = el(doc, 'div', 'pet-plans-head');
+  ui.addPlan = button(doc, '＋ 新增');
+  ui.copyPlan = button(doc, '复制');
+  ui.upPlan = button(doc, '↑', 'ghost-button icon', '方案上移');
+  ui.downPlan = button(doc, '↓', 'ghost-button icon', '方案下移');
+  plansHead.append(el(doc, 'h4', '', '动作方案'), ui.addPlan, ui.copyPlan, ui.upPlan, ui.downPlan);
+  ui.planList = el(doc, 'div', 'pet-plan-list');
+  ui.planList.setAttribute('role', 'group');
+  ui.planList.setAttribute('aria-label', '动作方案列表');
+  const editing = el(doc, 'div', 'pet-playlist-box');
+  const editingHead = el(doc, 'div', 'pet-plans-head');
+  ui.editingTitle = el(doc, 'h4');
+  ui.deletePlan = button(doc, '删除方案');
+  editingHead.append(ui.editingTitle, ui.deletePlan);
+  const nameRow = el(doc, 'label', 'pet-field');
+  ui.nameInput = el(doc, 'input', 'pet-text');
+  ui.nameInput.type = 'text';
+  ui.nameInput.maxLength = presets.NAME_LIMIT;
+  nameRow.append(el(doc, 'span', '', '方案名称'), ui.nameInput);
+  ui.playlist = buildPlaylist(s);
+  const stepNote = el(doc, 'p', 'pet-hint pet-note', '每项可设置 1～60 秒，时间到后自动衔接下一项。');
+  ui.progress = progressLines(doc);
+  editing.append(editingHead, nameRow, el(doc, 'span', 'pet-field-caption', '动作顺序'), stepNote, ui.playlist.root);
+  plans.append(plansHead, ui.planList);
+  right.append(
+    el(doc, 'span', 'pet-field-caption', '方案播放方式'),
+    ui.modeCards.root,
+    ui.modeHint,
+    plans,
+    editing,
+    ui.progress.root,
+  );
+  bindPlanButtons(s);
+  return right;
+}
+
+function paintPlans(s, l, running) {
+  const { doc } = s;
+  const shape = JSON.stringify([l.profiles.map((p) => [p.id, p.name, p.actions.length]), l.selectedProfileId, running]);
+  if (shape === s.planShape) return;
+  s.planShape = shape;
+  s.ui.planList.replaceChildren(
+    ...l.profiles.map((p) => {
+      const b = button(doc, '', `pet-plan-card${p.id === l.selectedProfileId ? ' active' : ''}`);
+      b.dataset.profile = p.id;
+      b.setAttribute('aria-pressed', String(p.id === l.selectedProfileId));
+      b.append(
+        el(doc, 'strong', '', p.name),
+        el(doc, 'span', '', p.id === running ? '执行中' : `${p.actions.length} 个动作`),
+      );
+      b.addEventListener('click', () => {
+        if (p.id !== s.li().selectedProfileId)
+          s.commit({ ...s.li(), selectedProfileId: p.id, actions: p.actions, durations: p.durations });
+      });
+      return b;
+    }),
+  );
+}
+
+// The selected plan's buttons and name.
+function paintPlanButtons(s, l, p) {
+  const { addPlan, copyPlan, deletePlan, upPlan, downPlan, editingTitle, nameInput } = s.ui;
+  addPlan.disabled = l.profiles.length >= LONG_IDLE_PROFILE_LIMIT;
+  copyPlan.disabled = addPlan.disabled;
+  deletePlan.disabled = l.profiles.length <= 1;
+  const i = l.profiles.indexOf(p);
+  upPlan.disabled = i <= 0;
+  downPlan.disabled = i >= l.profiles.length - 1;
+  editingTitle.textContent = `正在编辑：${p.name}`;
+  if (s.doc.activeElement !== nameInput) nameInput.value = p.name;
+}
+
+function paintEditor(s, isBusy) {
+  const { ui } = s;
+  s.busy = Boolean(isBusy);
+  const b = s.behavior();
+  if (!b) return;
+  const l = s.li();
+  ui.enabled.input.checked = l.enabled === true;
+  ui.area.paint(b, s.busy);
+  if (s.feedback) ui.area.message(s.feedback);
+  setValue(ui.after, l.afterValue);
+  if (ui.unit.value !== l.afterUnit) ui.unit.value = l.afterUnit;
+  ui.modeCards.paint(l.playbackMode);
+  ui.modeHint.textContent = PLAYBACK_MODES.find((m) => m.value === l.playbackMode)?.hint ?? '';
+  const p = s.selected();
+  for (const [id, card] of ui.cards) {
+    const first = p.actions.find((k) => longIdleActionId(k) === id);
+    card.paint(
+      p.actions.filter((k) => longIdleActionId(k) === id).length,
+      longIdleDuration(first || id, p, b.stateControls),
+    );
+  }
+  paintPlanButtons(s, l, p);
+  paintPlayback(s);
+}
+
+const RUNNING_PHASES = ['playing', 'transitioning', 'searching'];
+
+// Follow the pet: show the plan it plays. → whether the selection changed.
+function followPet(s, l, status) {
+  if (
+    !s.busy &&
+    RUNNING_PHASES.includes(status.phase) &&
+    status.profileId &&
+    status.profileId !== l.selectedProfileId &&
+    status.profileId !== s.lastFollowed &&
+    l.profiles.some((p) => p.id === status.profileId)
+  ) {
+    s.lastFollowed = status.profileId;
+    const p = l.profiles.find((x) => x.id === status.profileId);
+    s.commit({ ...l, selectedProfileId: p.id, actions: p.actions, durations: p.durations });
+    return true;
+  }
+  return false;
+}
+
+function paintSteps(s, b, p, status, running) {
+  const { playlist } = s.ui;
+  const marks = {};
+  if (running === p.id && Number.isInteger(status.step) && status.step > 0) {
+    const key = p.actions[status.step - 1];
+    if (key) {
+      for (const k of p.actions) marks[k] = 'waiting';
+      marks[key] = 'current';
+    }
+  }
+  playlist.paint(
+    p.actions.map((key) => ({ key, label: label(key), seconds: longIdleDuration(key, p, b.stateControls) })),
+    marks,
+  );
+  for (const row of playlist.root.children) {
+    if (row.dataset.mark === 'current') {
+      row.querySelector('.pet-playlist-mark').textContent =
+        status.phase === 'transitioning' ? '收势中' : status.phase === 'searching' ? '寻找窗口' : '执行中';
+    }
+  }
+}
+
+function paintPlayback(s) {
+  const b = s.behavior();
+  if (!b) return;
+  const l = s.li();
+  const status = s.getPlayback() || { phase: 'stopped' };
+  if (followPet(s, l, status)) return;
+  const hasSteps = l.profiles.some((p) => p.actions.length > 0);
+  const text = longIdleStatusText(status, { enabled: l.enabled === true, hasSteps });
+  s.ui.progress.paint(text.now, text.next);
+  const p = s.selected();
+  const running = RUNNING_PHASES.includes(status.phase) ? status.profileId : null;
+  paintPlans(s, l, running);
+  paintSteps(s, b, p, status, running);
+}
+
+export function createLongIdleEditor(root, { getBehavior, save, getPlayback = () => ({ phase: 'stopped' }) }) {
+  const s = editorContext(root, { getBehavior, save, getPlayback });
+  const header = buildHeader(s);
+  const area = buildPresetArea(s);
+  // Left: trigger time and the action groups.
+  const left = el(s.doc, 'section', 'pet-column');
+  left.append(buildTrigger(s), ...buildActionCards(s));
+  const right = buildPlanColumn(s);
+  const columns = el(s.doc, 'div', 'pet-two-columns');
   columns.append(left, right);
   root.replaceChildren(header, area.root, columns);
-
-  let planShape = '';
-  function paintPlans(l, running) {
-    const shape = JSON.stringify([
-      l.profiles.map((p) => [p.id, p.name, p.actions.length]),
-      l.selectedProfileId,
-      running,
-    ]);
-    if (shape === planShape) return;
-    planShape = shape;
-    planList.replaceChildren(
-      ...l.profiles.map((p) => {
-        const b = button(doc, '', `pet-plan-card${p.id === l.selectedProfileId ? ' active' : ''}`);
-        b.dataset.profile = p.id;
-        b.setAttribute('aria-pressed', String(p.id === l.selectedProfileId));
-        b.append(
-          el(doc, 'strong', '', p.name),
-          el(doc, 'span', '', p.id === running ? '执行中' : `${p.actions.length} 个动作`),
-        );
-        b.addEventListener('click', () => {
-          if (p.id !== li().selectedProfileId)
-            commit({ ...li(), selectedProfileId: p.id, actions: p.actions, durations: p.durations });
-        });
-        return b;
-      }),
-    );
-  }
-
-  function paint(isBusy = false) {
-    busy = Boolean(isBusy);
-    const b = behavior();
-    if (!b) return;
-    const l = li();
-    enabled.input.checked = l.enabled === true;
-    area.paint(b, busy);
-    if (feedback) area.message(feedback);
-    setValue(after, l.afterValue);
-    if (unit.value !== l.afterUnit) unit.value = l.afterUnit;
-    modeCards.paint(l.playbackMode);
-    modeHint.textContent = PLAYBACK_MODES.find((m) => m.value === l.playbackMode)?.hint ?? '';
-    const p = selected();
-    for (const [id, card] of cards) {
-      const first = p.actions.find((k) => longIdleActionId(k) === id);
-      card.paint(
-        p.actions.filter((k) => longIdleActionId(k) === id).length,
-        longIdleDuration(first || id, p, b.stateControls),
-      );
-    }
-    addPlan.disabled = l.profiles.length >= LONG_IDLE_PROFILE_LIMIT;
-    copyPlan.disabled = addPlan.disabled;
-    deletePlan.disabled = l.profiles.length <= 1;
-    const i = l.profiles.indexOf(p);
-    upPlan.disabled = i <= 0;
-    downPlan.disabled = i >= l.profiles.length - 1;
-    editingTitle.textContent = `正在编辑：${p.name}`;
-    if (doc.activeElement !== nameInput) nameInput.value = p.name;
-    paintPlayback();
-  }
-
-  function paintPlayback() {
-    const b = behavior();
-    if (!b) return;
-    const l = li();
-    const status = getPlayback() || { phase: 'stopped' };
-    // Follow the pet: show the plan it plays.
-    if (
-      !busy &&
-      ['playing', 'transitioning', 'searching'].includes(status.phase) &&
-      status.profileId &&
-      status.profileId !== l.selectedProfileId &&
-      status.profileId !== lastFollowed &&
-      l.profiles.some((p) => p.id === status.profileId)
-    ) {
-      lastFollowed = status.profileId;
-      const p = l.profiles.find((x) => x.id === status.profileId);
-      commit({ ...l, selectedProfileId: p.id, actions: p.actions, durations: p.durations });
-      return;
-    }
-    const hasSteps = l.profiles.some((p) => p.actions.length > 0);
-    const text = longIdleStatusText(status, { enabled: l.enabled === true, hasSteps });
-    progress.paint(text.now, text.next);
-    const p = selected();
-    const running = ['playing', 'transitioning', 'searching'].includes(status.phase) ? status.profileId : null;
-    paintPlans(l, running);
-    const marks = {};
-    if (running === p.id && Number.isInteger(status.step) && status.step > 0) {
-      const key = p.actions[status.step - 1];
-      if (key) {
-        for (const k of p.actions) marks[k] = 'waiting';
-        marks[key] = 'current';
-      }
-    }
-    playlist.paint(
-      p.actions.map((key) => ({ key, label: label(key), seconds: longIdleDuration(key, p, b.stateControls) })),
-      marks,
-    );
-    for (const row of playlist.root.children) {
-      if (row.dataset.mark === 'current') {
-        row.querySelector('.pet-playlist-mark').textContent =
-          status.phase === 'transitioning' ? '收势中' : status.phase === 'searching' ? '寻找窗口' : '执行中';
-      }
-    }
-  }
-
-  return { paint, paintPlayback };
+  return { paint: (isBusy = false) => paintEditor(s, isBusy), paintPlayback: () => paintPlayback(s) };
 }

@@ -295,13 +295,8 @@ const TARGETS = [
 const SKIPPED =
   '.pet-help-popover, .pet-stat-card, .pet-meter, .pet-bowl-row .pet-field-caption, .accessory-field .pet-field';
 
-export function installPetHelp(root) {
-  const doc = root.ownerDocument;
-  const win = doc.defaultView;
-  const helps = new Map();
-  let open = null;
-  let counter = 0;
-
+// The one popover that shows the open help.
+function createPopover(doc) {
   const pop = doc.createElement('div');
   pop.className = 'pet-help-popover';
   pop.style.whiteSpace = 'pre-line';
@@ -309,6 +304,55 @@ export function installPetHelp(root) {
   pop.id = `pet-help-${Math.random().toString(36).slice(2, 8)}`;
   pop.hidden = true;
   doc.body.append(pop);
+  return pop;
+}
+
+// A label's own text, without its help button.
+function labelText(span) {
+  let text = '';
+  for (const child of span.childNodes) {
+    if (child.nodeType === 3) text += child.textContent;
+    else if (!(child.classList && child.classList.contains('pet-help'))) text += child.textContent;
+  }
+  return text.trim();
+}
+
+// The heading a note belongs to: the nearest help target before it, or the
+// title of the fold around it.
+function headingFor(root, note) {
+  for (let node = note; node && node !== root; node = node.parentElement) {
+    for (let prev = node.previousElementSibling; prev; prev = prev.previousElementSibling) {
+      const found = prev.matches(TARGETS) ? prev : prev.querySelector && [...prev.querySelectorAll(TARGETS)].pop();
+      if (found && !found.closest(SKIPPED))
+        return found.tagName === 'SUMMARY' ? found.querySelector(':scope > .pet-fold-title') || found : found;
+    }
+    if (node.parentElement && node.parentElement.tagName === 'DETAILS') {
+      const summary = node.parentElement.querySelector(':scope > summary');
+      if (summary) return summary.querySelector(':scope > .pet-fold-title') || summary;
+    }
+  }
+  return null;
+}
+
+function helpButton(doc, id, label) {
+  const button = doc.createElement('button');
+  button.type = 'button';
+  button.className = 'pet-help';
+  button.textContent = '?';
+  button.id = id;
+  button.setAttribute('aria-label', `${label}说明`);
+  button.setAttribute('aria-expanded', 'false');
+  return button;
+}
+
+export function installPetHelp(root) {
+  const doc = root.ownerDocument;
+  const win = doc.defaultView;
+  const helps = new Map();
+  let open = null;
+  let counter = 0;
+
+  const pop = createPopover(doc);
 
   function close() {
     if (!open) return;
@@ -334,37 +378,14 @@ export function installPetHelp(root) {
     pop.style.top = `${top}px`;
   }
 
-  function labelText(span) {
-    let text = '';
-    for (const child of span.childNodes) {
-      if (child.nodeType === 3) text += child.textContent;
-      else if (!(child.classList && child.classList.contains('pet-help'))) text += child.textContent;
-    }
-    return text.trim();
-  }
-
   // Explanatory notes (paragraphs marked as notes) move into the help of the
   // nearest heading before them: a legend, heading, caption, label, or the
   // enclosing fold's title. The note is hidden where it stood.
   const notes = new WeakMap(); // heading → [text]
   const buttons = new WeakMap(); // heading → its help button
-  function headingFor(note) {
-    for (let node = note; node && node !== root; node = node.parentElement) {
-      for (let prev = node.previousElementSibling; prev; prev = prev.previousElementSibling) {
-        const found = prev.matches(TARGETS) ? prev : prev.querySelector && [...prev.querySelectorAll(TARGETS)].pop();
-        if (found && !found.closest(SKIPPED))
-          return found.tagName === 'SUMMARY' ? found.querySelector(':scope > .pet-fold-title') || found : found;
-      }
-      if (node.parentElement && node.parentElement.tagName === 'DETAILS') {
-        const summary = node.parentElement.querySelector(':scope > summary');
-        if (summary) return summary.querySelector(':scope > .pet-fold-title') || summary;
-      }
-    }
-    return null;
-  }
   function moveNotes() {
     for (const note of root.querySelectorAll('p.pet-note:not([data-help-moved])')) {
-      const heading = headingFor(note);
+      const heading = headingFor(root, note);
       if (!heading) continue;
       note.dataset.helpMoved = 'true';
       note.hidden = true;
@@ -400,13 +421,7 @@ export function installPetHelp(root) {
       if (check ? row.querySelector(':scope > .pet-help') : span.querySelector('.pet-help')) continue;
       const text = helpText(span);
       if (!text) continue;
-      const button = doc.createElement('button');
-      button.type = 'button';
-      button.className = 'pet-help';
-      button.textContent = '?';
-      button.id = `pet-help-button-${(counter += 1)}`;
-      button.setAttribute('aria-label', `${labelText(span)}说明`);
-      button.setAttribute('aria-expanded', 'false');
+      const button = helpButton(doc, `pet-help-button-${(counter += 1)}`, labelText(span));
       span.closest('label')?.removeAttribute('title');
       if (check) check.after(button);
       else holder.append(button);

@@ -78,35 +78,48 @@ export const previewBlocked = (id, controls) =>
   isWindowAction(id) ||
   ((id === 'desktopRun' || id === 'desktopWander') && normalizeStateControls(controls).runMode === 'follow');
 
-export function createStateControls(root, { getConfig, isBusy = () => false, save, saveAudio, run, runPreview }) {
-  const doc = root.ownerDocument;
-  let groupId = 'basic';
-  let selected = 'lookL';
-  let target = 'desktop';
-  let running = false;
-  const controls = () => normalizeStateControls(getConfig()?.behavior?.stateControls);
-  const message = (error) =>
-    String(error && error.message !== undefined ? error.message : error).replace(/^Error:\s*/, '');
+const message = (error) =>
+  String(error && error.message !== undefined ? error.message : error).replace(/^Error:\s*/, '');
 
-  const intro = el(doc, 'div', 'pet-view-head');
-  const title = el(doc, 'h4', '', '动作属性与试播');
-  const idle = button(doc, '恢复待机');
-  intro.append(title, idle);
+// The view's context: the group and action chosen, where the last run went,
+// and the painted parts (`ui`).
+function viewContext(root, { getConfig, isBusy, save, run, runPreview }) {
+  return {
+    doc: root.ownerDocument,
+    getConfig,
+    isBusy,
+    save,
+    run,
+    runPreview,
+    groupId: 'basic',
+    selected: 'lookL',
+    target: 'desktop',
+    running: false,
+    shape: '',
+    fields: {},
+    ui: {},
+    controls: () => normalizeStateControls(getConfig()?.behavior?.stateControls),
+  };
+}
+
+// The group tabs; the arrow keys, Home and End move between them.
+function buildTabs(s) {
+  const { doc, ui } = s;
   const tabs = el(doc, 'div', 'pet-subtabs pet-state-tabs');
   tabs.setAttribute('role', 'tablist');
   tabs.setAttribute('aria-label', '状态分类');
-  const tabButtons = new Map();
+  ui.tabButtons = new Map();
   for (const g of STATE_GROUPS) {
     const b = button(doc, g.label, 'switch-item');
     b.setAttribute('role', 'tab');
     b.dataset.group = g.id;
-    b.addEventListener('click', () => selectGroup(g.id));
-    tabButtons.set(g.id, b);
+    b.addEventListener('click', () => selectGroup(s, g.id));
+    ui.tabButtons.set(g.id, b);
     tabs.append(b);
   }
   tabs.addEventListener('keydown', (event) => {
     const ids = STATE_GROUPS.map((g) => g.id);
-    const i = ids.indexOf(groupId);
+    const i = ids.indexOf(s.groupId);
     const next = {
       ArrowRight: ids[(i + 1) % ids.length],
       ArrowLeft: ids[(i - 1 + ids.length) % ids.length],
@@ -115,244 +128,282 @@ export function createStateControls(root, { getConfig, isBusy = () => false, sav
     }[event.key];
     if (!next) return;
     event.preventDefault();
-    selectGroup(next);
-    tabButtons.get(next).focus();
+    selectGroup(s, next);
+    ui.tabButtons.get(next).focus();
   });
-  const groupTitle = el(doc, 'h4');
-  const groupHint = el(doc, 'p', 'pet-hint');
-  const buttons = el(doc, 'div', 'pet-state-group-box');
-  const main = el(doc, 'section', 'pet-column');
-  main.append(tabs, groupTitle, groupHint, buttons);
+  return tabs;
+}
 
+// The chosen action's settings, sounds, hints and run buttons.
+function buildAside(s) {
+  const { doc, ui } = s;
   const aside = el(doc, 'aside', 'pet-column pet-fieldset');
-  const chosen = el(doc, 'h4');
-  const settingsBox = el(doc, 'div', 'pet-column');
-  const audioBox = el(doc, 'div', 'pet-column');
-  const hint = el(doc, 'p', 'pet-hint');
-  const runDesktop = button(doc, '在桌面执行', 'primary-button');
-  const runPreviewButton = button(doc, '在预览框执行');
-  const previewHint = el(doc, 'p', 'pet-hint');
-  const available = el(doc, 'p', 'pet-hint pet-available');
+  ui.chosen = el(doc, 'h4');
+  ui.settingsBox = el(doc, 'div', 'pet-column');
+  ui.audioBox = el(doc, 'div', 'pet-column');
+  ui.hint = el(doc, 'p', 'pet-hint');
+  ui.runDesktop = button(doc, '在桌面执行', 'primary-button');
+  ui.runPreviewButton = button(doc, '在预览框执行');
+  ui.previewHint = el(doc, 'p', 'pet-hint');
+  ui.available = el(doc, 'p', 'pet-hint pet-available');
   const runRow = el(doc, 'div', 'pet-field-actions');
-  runRow.append(runDesktop, runPreviewButton);
-  aside.append(chosen, settingsBox, audioBox, hint, runRow, previewHint, available);
-  const feedback = el(doc, 'p', 'pet-feedback-line');
-  feedback.setAttribute('role', 'status');
-  const columns = el(doc, 'div', 'pet-two-columns');
-  columns.append(main, aside);
-  root.replaceChildren(intro, columns, feedback);
+  runRow.append(ui.runDesktop, ui.runPreviewButton);
+  aside.append(ui.chosen, ui.settingsBox, ui.audioBox, ui.hint, runRow, ui.previewHint, ui.available);
+  return aside;
+}
 
-  const audio = createAudioSettings(audioBox, { kind: 'action', getConfig, isBusy, save: saveAudio });
+// --- settings fields (built once, shown by the selection)
 
-  // --- settings fields (built once, shown by the selection)
-  const fields = {};
-  const settingSaved = (key, result) => {
-    if (result && result.ok === false && result.error) return message(result.error);
-    if (!result || !result.ok) return '保存失败，请重试。';
-    return key === 'footprints' ? '脚印设置已保存，走动中立即生效。' : '设置已保存，下次执行时生效。';
+function settingSaved(key, result) {
+  if (result && result.ok === false && result.error) return message(result.error);
+  if (!result || !result.ok) return '保存失败，请重试。';
+  return key === 'footprints' ? '脚印设置已保存，走动中立即生效。' : '设置已保存，下次执行时生效。';
+}
+
+async function saveSetting(s, key, value) {
+  if (s.isBusy()) return;
+  s.ui.feedback.textContent = '正在保存…';
+  let result;
+  try {
+    result = await s.save(normalizeStateControls({ ...s.controls(), [key]: value }));
+  } catch (error) {
+    result = { ok: false, error };
+  }
+  s.ui.feedback.textContent = settingSaved(key, result);
+}
+
+function wrapField(s, key, row) {
+  s.fields[key] = row;
+  s.ui.settingsBox.append(row);
+}
+
+function cardsField(s, key, caption, options, hints) {
+  const { doc } = s;
+  const row = el(doc, 'div', 'pet-column');
+  const cards = optionCards(doc, caption, options, (v) => {
+    if (v !== s.controls()[key]) saveSetting(s, key, v);
+  });
+  row.append(el(doc, 'span', 'pet-field-caption', caption), cards.root);
+  const hint = hints ? el(doc, 'p', 'pet-hint') : null;
+  if (hint) row.append(hint);
+  row.paint = (c) => {
+    cards.paint(c[key], s.isBusy());
+    if (hint) hint.textContent = hints[c[key]];
   };
-  async function saveSetting(key, value) {
-    if (isBusy()) return;
-    feedback.textContent = '正在保存…';
-    let result;
-    try {
-      result = await save(normalizeStateControls({ ...controls(), [key]: value }));
-    } catch (error) {
-      result = { ok: false, error };
+  wrapField(s, key, row);
+}
+
+function switchField(s, key, text, extraHint) {
+  const { doc } = s;
+  const sw = switchRow(doc, text);
+  const row = el(doc, 'div', 'pet-column');
+  row.append(sw.row);
+  if (extraHint) row.append(el(doc, 'p', 'pet-hint', extraHint));
+  sw.input.addEventListener('change', () => {
+    const v = sw.input.checked;
+    sw.input.checked = !v;
+    saveSetting(s, key, v);
+  });
+  row.paint = (c) => {
+    sw.input.checked = Boolean(c[key]);
+  };
+  wrapField(s, key, row);
+}
+
+function numberField(s, key, text, range, { shown = (v) => v } = {}) {
+  const { doc } = s;
+  const row = el(doc, 'label', 'pet-field');
+  const input = numberInput(doc, range);
+  row.append(el(doc, 'span', '', text), input);
+  input.addEventListener('change', () => {
+    const v = Number(input.value);
+    if (input.value === '' || !Number.isFinite(v)) {
+      input.value = input.dataset.shown || '';
+      return;
     }
-    feedback.textContent = settingSaved(key, result);
-  }
-  const wrapField = (key, row) => {
-    fields[key] = row;
-    settingsBox.append(row);
+    saveSetting(s, key, v);
+  });
+  row.paint = (c) => setValue(input, shown(c[key]));
+  wrapField(s, key, row);
+}
+
+function rangeField(s, key, text) {
+  const { doc } = s;
+  const row = el(doc, 'label', 'pet-field');
+  const wrap = el(doc, 'span', 'pet-range');
+  const input = el(doc, 'input');
+  input.type = 'range';
+  input.min = '0.5';
+  input.max = '2';
+  input.step = '0.1';
+  input.setAttribute('aria-label', text);
+  const out = el(doc, 'span', 'pet-range-label');
+  wrap.append(input, out);
+  row.append(el(doc, 'span', '', text), wrap);
+  input.addEventListener('input', () => {
+    out.textContent = `${Number(input.value).toFixed(1)}×`;
+  });
+  input.addEventListener('change', () => saveSetting(s, key, Number(input.value)));
+  row.paint = (c) => {
+    if (doc.activeElement !== input) input.value = String(c[key]);
+    out.textContent = `${Number(c[key]).toFixed(1)}×`;
   };
-  {
-    const row = el(doc, 'div', 'pet-column');
-    const cards = optionCards(doc, '奔跑方式', RUN_MODES, (v) => {
-      if (v !== controls().runMode) saveSetting('runMode', v);
-    });
-    const runHint = el(doc, 'p', 'pet-hint');
-    row.append(el(doc, 'span', 'pet-field-caption', '奔跑方式'), cards.root, runHint);
-    row.paint = (c) => {
-      cards.paint(c.runMode, isBusy());
-      runHint.textContent = RUN_HINTS[c.runMode];
-    };
-    wrapField('runMode', row);
-  }
-  const switchField = (key, text, extraHint) => {
-    const s = switchRow(doc, text);
-    const row = el(doc, 'div', 'pet-column');
-    row.append(s.row);
-    if (extraHint) row.append(el(doc, 'p', 'pet-hint', extraHint));
-    s.input.addEventListener('change', () => {
-      const v = s.input.checked;
-      s.input.checked = !v;
-      saveSetting(key, v);
-    });
-    row.paint = (c) => {
-      s.input.checked = Boolean(c[key]);
-    };
-    wrapField(key, row);
-  };
-  const numberField = (key, text, range, { shown = (v) => v } = {}) => {
-    const row = el(doc, 'label', 'pet-field');
-    const input = numberInput(doc, range);
-    row.append(el(doc, 'span', '', text), input);
-    input.addEventListener('change', () => {
-      const v = Number(input.value);
-      if (input.value === '' || !Number.isFinite(v)) {
-        input.value = input.dataset.shown || '';
-        return;
-      }
-      saveSetting(key, v);
-    });
-    row.paint = (c) => setValue(input, shown(c[key]));
-    wrapField(key, row);
-  };
-  const rangeField = (key, text) => {
-    const row = el(doc, 'label', 'pet-field');
-    const wrap = el(doc, 'span', 'pet-range');
-    const input = el(doc, 'input');
-    input.type = 'range';
-    input.min = '0.5';
-    input.max = '2';
-    input.step = '0.1';
-    input.setAttribute('aria-label', text);
-    const out = el(doc, 'span', 'pet-range-label');
-    wrap.append(input, out);
-    row.append(el(doc, 'span', '', text), wrap);
-    input.addEventListener('input', () => {
-      out.textContent = `${Number(input.value).toFixed(1)}×`;
-    });
-    input.addEventListener('change', () => saveSetting(key, Number(input.value)));
-    row.paint = (c) => {
-      if (doc.activeElement !== input) input.value = String(c[key]);
-      out.textContent = `${Number(c[key]).toFixed(1)}×`;
-    };
-    wrapField(key, row);
-  };
-  switchField('footprints', '走路留下脚印');
-  numberField('actionSeconds', '鼠标跟随加入长时间待机队列时的默认时长（秒）', { min: 1, max: 60, step: 1 });
+  wrapField(s, key, row);
+}
+
+function buildFields(s) {
+  cardsField(s, 'runMode', '奔跑方式', RUN_MODES, RUN_HINTS);
+  switchField(s, 'footprints', '走路留下脚印');
+  numberField(s, 'actionSeconds', '鼠标跟随加入长时间待机队列时的默认时长（秒）', { min: 1, max: 60, step: 1 });
   switchField(
+    s,
     'viewerInteraction',
     '途中看向你并变化表情（三种活动共用）',
     '闲逛时好奇地看你，奔跑时偶尔回眸，追鸟时专注目标、间歇看你。减少动态效果时保留柔和表情。',
   );
-  rangeField('birdSpeed', '追鸟速度');
-  numberField('windowStay', '停留时长（秒）', { min: 0, max: 600, step: 1 });
-  {
-    const row = el(doc, 'div', 'pet-column');
-    const cards = optionCards(doc, '窗口选择', WINDOW_TARGETS, (v) => {
-      if (v !== controls().windowTarget) saveSetting('windowTarget', v);
-    });
-    row.append(el(doc, 'span', 'pet-field-caption', '窗口选择'), cards.root);
-    row.paint = (c) => cards.paint(c.windowTarget, isBusy());
-    wrapField('windowTarget', row);
-  }
-  switchField('windowRun', '落地后沿窗边奔跑');
-  rangeField('windowSpeed', '奔跑速度');
+  rangeField(s, 'birdSpeed', '追鸟速度');
+  numberField(s, 'windowStay', '停留时长（秒）', { min: 0, max: 600, step: 1 });
+  cardsField(s, 'windowTarget', '窗口选择', WINDOW_TARGETS, null);
+  switchField(s, 'windowRun', '落地后沿窗边奔跑');
+  rangeField(s, 'windowSpeed', '奔跑速度');
+}
 
-  // --- running
-  async function start(where, id) {
-    if (running) return;
-    running = true;
-    target = where;
-    feedback.textContent = '正在执行…';
-    try {
-      const answer = where === 'desktop' ? await run(id, groupOf(id)) : await runPreview(id);
-      feedback.textContent = answer && answer.message ? answer.message : '已执行。';
-    } catch (error) {
-      feedback.textContent = message(error);
-    } finally {
-      running = false;
-      sync();
-    }
-  }
-  runDesktop.addEventListener('click', () => start('desktop', selected));
-  runPreviewButton.addEventListener('click', () => start('preview', selected));
-  idle.addEventListener('click', () => start(target, 'idle'));
+// --- running
 
-  function selectGroup(id) {
-    groupId = id;
-    const group = STATE_GROUPS.find((g) => g.id === id);
-    if (!group.actions.some((a) => a.id === selected))
-      selected = group.actions.find((a) => a.id !== 'idle')?.id ?? group.actions[0].id;
-    shape = '';
-    sync();
+async function start(s, where, id) {
+  const { ui } = s;
+  if (s.running) return;
+  s.running = true;
+  s.target = where;
+  ui.feedback.textContent = '正在执行…';
+  try {
+    const answer = where === 'desktop' ? await s.run(id, groupOf(id)) : await s.runPreview(id);
+    ui.feedback.textContent = answer && answer.message ? answer.message : '已执行。';
+  } catch (error) {
+    ui.feedback.textContent = message(error);
+  } finally {
+    s.running = false;
+    sync(s);
   }
+}
 
-  let shape = '';
-  function paintButtons() {
-    const group = STATE_GROUPS.find((g) => g.id === groupId);
-    const next = `${groupId}|${selected}`;
-    if (next === shape) return;
-    shape = next;
-    const sub =
-      groupId === 'basic'
-        ? BASIC_STATE_GROUPS
-        : groupId === 'desktop'
-          ? DESKTOP_STATE_GROUPS
-          : [{ label: null, actions: group.actions }];
-    buttons.replaceChildren(
-      ...sub.map((s) => {
-        const box = el(doc, 'div', 'pet-state-group');
-        if (s.label) box.append(el(doc, 'h5', '', s.label));
-        const row = el(doc, 'div', 'pet-state-buttons');
-        for (const a of s.actions) {
-          const b = button(doc, a.label, `ghost-button${a.id === selected ? ' active' : ''}`);
-          b.dataset.state = a.id;
-          b.setAttribute('aria-pressed', String(a.id === selected));
-          b.addEventListener('click', () => {
-            selected = a.id;
-            shape = '';
-            feedback.textContent = '';
-            sync();
-          });
-          row.append(b);
-        }
-        box.append(row);
-        return box;
-      }),
-    );
+function selectGroup(s, id) {
+  s.groupId = id;
+  const group = STATE_GROUPS.find((g) => g.id === id);
+  if (!group.actions.some((a) => a.id === s.selected))
+    s.selected = group.actions.find((a) => a.id !== 'idle')?.id ?? group.actions[0].id;
+  s.shape = '';
+  sync(s);
+}
+
+function stateButton(s, a) {
+  const b = button(s.doc, a.label, `ghost-button${a.id === s.selected ? ' active' : ''}`);
+  b.dataset.state = a.id;
+  b.setAttribute('aria-pressed', String(a.id === s.selected));
+  b.addEventListener('click', () => {
+    s.selected = a.id;
+    s.shape = '';
+    s.ui.feedback.textContent = '';
+    sync(s);
+  });
+  return b;
+}
+
+function paintButtons(s) {
+  const { doc, groupId } = s;
+  const group = STATE_GROUPS.find((g) => g.id === groupId);
+  const next = `${groupId}|${s.selected}`;
+  if (next === s.shape) return;
+  s.shape = next;
+  const sub =
+    groupId === 'basic'
+      ? BASIC_STATE_GROUPS
+      : groupId === 'desktop'
+        ? DESKTOP_STATE_GROUPS
+        : [{ label: null, actions: group.actions }];
+  s.ui.buttons.replaceChildren(
+    ...sub.map((part) => {
+      const box = el(doc, 'div', 'pet-state-group');
+      if (part.label) box.append(el(doc, 'h5', '', part.label));
+      const row = el(doc, 'div', 'pet-state-buttons');
+      for (const a of part.actions) row.append(stateButton(s, a));
+      box.append(row);
+      return box;
+    }),
+  );
+}
+
+// Where the chosen action can run, and why not.
+function paintRun(s, cfg, c) {
+  const { ui, selected } = s;
+  const on = cfg.enabled === true;
+  ui.runDesktop.disabled = !on || s.running;
+  const blocked = previewBlocked(selected, c);
+  ui.runPreviewButton.disabled = blocked || s.running;
+  ui.previewHint.textContent = isWindowAction(selected)
+    ? '窗口互动需要在桌面执行。'
+    : blocked
+      ? '鼠标跟随需要在桌面执行，固定路线和随机路线奔跑可在预览框播放。'
+      : '';
+  ui.previewHint.hidden = !ui.previewHint.textContent;
+  ui.idle.disabled = s.running || (s.target === 'desktop' && !on);
+  ui.available.textContent = on ? '拖动小猫可中断桌面活动。' : '请先打开上方“在桌面显示”。';
+}
+
+function sync(s) {
+  const { ui, selected } = s;
+  const cfg = s.getConfig();
+  if (!cfg) return;
+  const c = s.controls();
+  for (const [id, b] of ui.tabButtons) {
+    b.classList.toggle('active', id === s.groupId);
+    b.setAttribute('aria-selected', String(id === s.groupId));
+    b.tabIndex = id === s.groupId ? 0 : -1;
   }
-
-  function sync() {
-    const cfg = getConfig();
-    if (!cfg) return;
-    const c = controls();
-    const busy = isBusy();
-    for (const [id, b] of tabButtons) {
-      b.classList.toggle('active', id === groupId);
-      b.setAttribute('aria-selected', String(id === groupId));
-      b.tabIndex = id === groupId ? 0 : -1;
-    }
-    const group = STATE_GROUPS.find((g) => g.id === groupId);
-    groupTitle.textContent = group.label;
-    groupHint.textContent = group.hint;
-    paintButtons();
-    chosen.textContent = `已选动作 · ${LABELS.get(selected) ?? selected}`;
-    const shown = new Set(settingsFor(selected, c));
-    for (const [key, row] of Object.entries(fields)) {
-      row.hidden = !shown.has(key);
-      if (!row.hidden) row.paint(c);
-    }
-    hint.textContent = stateHint(selected, c);
-    audio.sync(selected, !isDesktopAdventureId(selected) && selected !== 'idle');
-    const on = cfg.enabled === true;
-    runDesktop.disabled = !on || running;
-    const blocked = previewBlocked(selected, c);
-    runPreviewButton.disabled = blocked || running;
-    previewHint.textContent = isWindowAction(selected)
-      ? '窗口互动需要在桌面执行。'
-      : blocked
-        ? '鼠标跟随需要在桌面执行，固定路线和随机路线奔跑可在预览框播放。'
-        : '';
-    previewHint.hidden = !previewHint.textContent;
-    idle.disabled = running || (target === 'desktop' && !on);
-    available.textContent = on ? '拖动小猫可中断桌面活动。' : '请先打开上方“在桌面显示”。';
-    void busy;
+  const group = STATE_GROUPS.find((g) => g.id === s.groupId);
+  ui.groupTitle.textContent = group.label;
+  ui.groupHint.textContent = group.hint;
+  paintButtons(s);
+  ui.chosen.textContent = `已选动作 · ${LABELS.get(selected) ?? selected}`;
+  const shown = new Set(settingsFor(selected, c));
+  for (const [key, row] of Object.entries(s.fields)) {
+    row.hidden = !shown.has(key);
+    if (!row.hidden) row.paint(c);
   }
+  ui.hint.textContent = stateHint(selected, c);
+  ui.audio.sync(selected, !isDesktopAdventureId(selected) && selected !== 'idle');
+  paintRun(s, cfg, c);
+}
 
-  selectGroup('basic');
-  return { sync, stop: () => audio.stop(), dispose: () => audio.dispose() };
+export function createStateControls(root, { getConfig, isBusy = () => false, save, saveAudio, run, runPreview }) {
+  const s = viewContext(root, { getConfig, isBusy, save, run, runPreview });
+  const { doc, ui } = s;
+
+  const intro = el(doc, 'div', 'pet-view-head');
+  const title = el(doc, 'h4', '', '动作属性与试播');
+  ui.idle = button(doc, '恢复待机');
+  intro.append(title, ui.idle);
+  const tabs = buildTabs(s);
+  ui.groupTitle = el(doc, 'h4');
+  ui.groupHint = el(doc, 'p', 'pet-hint');
+  ui.buttons = el(doc, 'div', 'pet-state-group-box');
+  const main = el(doc, 'section', 'pet-column');
+  main.append(tabs, ui.groupTitle, ui.groupHint, ui.buttons);
+
+  const aside = buildAside(s);
+  ui.feedback = el(doc, 'p', 'pet-feedback-line');
+  ui.feedback.setAttribute('role', 'status');
+  const columns = el(doc, 'div', 'pet-two-columns');
+  columns.append(main, aside);
+  root.replaceChildren(intro, columns, ui.feedback);
+
+  ui.audio = createAudioSettings(ui.audioBox, { kind: 'action', getConfig, isBusy, save: saveAudio });
+  buildFields(s);
+
+  ui.runDesktop.addEventListener('click', () => start(s, 'desktop', s.selected));
+  ui.runPreviewButton.addEventListener('click', () => start(s, 'preview', s.selected));
+  ui.idle.addEventListener('click', () => start(s, s.target, 'idle'));
+
+  selectGroup(s, 'basic');
+  return { sync: () => sync(s), stop: () => ui.audio.stop(), dispose: () => ui.audio.dispose() };
 }

@@ -154,39 +154,61 @@ export function commitDraft(behavior, part, mode, mood, draft) {
   return { ...behavior, touchRules, touchDetails };
 }
 
-export function createTouchEditor(root, { getBehavior, save, effectFields = null }) {
-  const doc = root.ownerDocument;
-  let busy = false;
-  let part = 'head';
-  let mode = 'hover';
-  let mood = 'happy';
-  let draft = null;
-  let loadedFor = null;
-
-  const behavior = () => getBehavior();
-  const commit = (next) => {
-    if (busy) return;
+// The editor's context: the rule being edited (part, trigger mode, mood and
+// its draft), the commit (refused while a save is running) and the painted
+// parts (`ui`).
+function editorContext(root, { getBehavior, save, effectFields }) {
+  const t = {
+    doc: root.ownerDocument,
+    save,
+    effectFields,
+    busy: false,
+    part: 'head',
+    mode: 'hover',
+    mood: 'happy',
+    draft: null,
+    loadedFor: null,
+    listShape: '',
+    ui: {},
+  };
+  t.behavior = () => getBehavior();
+  t.commit = (next) => {
+    if (t.busy) return;
     save(presets.reconcile(TOUCH_ADAPTER, next));
   };
-  const load = () => {
-    const r = loadDraft(behavior(), part, mode);
-    mood = r.mood;
-    draft = r.draft;
-    loadedFor = JSON.stringify([part, mode, behavior().touchRules, behavior().touchDetails]);
+  t.load = () => {
+    const r = loadDraft(t.behavior(), t.part, t.mode);
+    t.mood = r.mood;
+    t.draft = r.draft;
+    t.loadedFor = JSON.stringify([t.part, t.mode, t.behavior().touchRules, t.behavior().touchDetails]);
   };
-  const saveDraft = () => commit(commitDraft(behavior(), part, mode, mood, draft));
+  t.saveDraft = () => t.commit(commitDraft(t.behavior(), t.part, t.mode, t.mood, t.draft));
+  // Shows the rule of another part or trigger.
+  t.pick = (part, mode) => {
+    t.part = part;
+    t.mode = mode;
+    t.load();
+    paintEditor(t, t.busy);
+  };
+  return t;
+}
 
-  // --- markup
-  const header = el(doc, 'div', 'pet-section-head');
-  const enabled = switchRow(doc, '开启互动模式');
+function buildHeader(t) {
+  const header = el(t.doc, 'div', 'pet-section-head');
+  const enabled = switchRow(t.doc, '开启互动模式');
   header.append(enabled.row);
   enabled.input.addEventListener('change', () => {
     const on = enabled.input.checked;
     enabled.input.checked = !on;
-    commit({ ...behavior(), interactionEnabled: on });
+    t.commit({ ...t.behavior(), interactionEnabled: on });
   });
+  t.ui.enabled = enabled;
+  return header;
+}
 
-  const area = createPresetArea(doc, {
+function buildPresetArea(t) {
+  const { save, behavior } = t;
+  const area = createPresetArea(t.doc, {
     adapter: TOUCH_ADAPTER,
     groupLabel: '系统互动预设',
     customText: '保存自己的互动配置，随时切换回来。',
@@ -205,7 +227,7 @@ export function createTouchEditor(root, { getBehavior, save, effectFields = null
           : '在下方搭配互动后，输入名称即可保存为新方案。',
     onSystem: (id, restore) => {
       save(presets.applySystem(TOUCH_ADAPTER, behavior(), id, { restore }));
-      loadedFor = null;
+      t.loadedFor = null;
     },
     onCustom: () => save(presets.chooseCustom(TOUCH_ADAPTER, behavior())),
     onSave: (name) => {
@@ -225,240 +247,287 @@ export function createTouchEditor(root, { getBehavior, save, effectFields = null
     },
     onLoad: (id) => {
       save(presets.loadCustom(TOUCH_ADAPTER, behavior(), id));
-      loadedFor = null;
+      t.loadedFor = null;
     },
   });
+  t.ui.area = area;
+  return area;
+}
 
-  const form = el(doc, 'section', 'pet-column pet-touch-form');
-  form.setAttribute('aria-label', '互动配置，修改后自动保存');
-  form.append(el(doc, 'h4', '', '配置一条互动'));
-  const trigger = fold(doc, '触发与部位', { open: true });
-  const triggerCards = optionCards(doc, '触发方式', TRIGGERS, (value) => {
-    mode = value;
-    load();
-    paint(busy);
-  });
-  const partCards = optionCards(
+// 触发与部位: which trigger and which part of the cat the rule is for.
+function buildTriggerFold(t) {
+  const { doc, ui } = t;
+  ui.trigger = fold(doc, '触发与部位', { open: true });
+  ui.triggerCards = optionCards(doc, '触发方式', TRIGGERS, (value) => t.pick(t.part, value));
+  ui.partCards = optionCards(
     doc,
     '互动部位',
     INTERACTION_PARTS.map((p) => ({ value: p.id, label: p.label, glyph: PART_GLYPHS[p.id] })),
-    (value) => {
-      part = value;
-      load();
-      paint(busy);
-    },
+    (value) => t.pick(value, t.mode),
   );
-  trigger.root.append(
+  ui.trigger.root.append(
     el(doc, 'span', 'pet-field-caption', '触发方式'),
-    triggerCards.root,
+    ui.triggerCards.root,
     el(doc, 'span', 'pet-field-caption', '互动部位'),
-    partCards.root,
+    ui.partCards.root,
   );
+  return ui.trigger.root;
+}
 
-  const moodFold = fold(doc, '情绪与特效', { open: false });
-  const moodCards = optionCards(doc, '设置情绪', MOODS, (value) => {
-    mood = value;
-    saveDraft();
+// 情绪与特效: the mood, and the effect shapes that every rule of that mood
+// shares.
+function buildMoodFold(t) {
+  const { doc, ui, effectFields, behavior } = t;
+  ui.moodFold = fold(doc, '情绪与特效', { open: false });
+  ui.moodCards = optionCards(doc, '设置情绪', MOODS, (value) => {
+    t.mood = value;
+    t.saveDraft();
   });
-  const effectCaption = el(doc, 'span', 'pet-field-caption');
-  const petEffectCards = optionCards(
+  ui.effectCaption = el(doc, 'span', 'pet-field-caption');
+  ui.petEffectCards = optionCards(
     doc,
     '抚摸特效形状',
     PET_EFFECTS.map(([value, label]) => ({ value, label })),
-    (value) => commit({ ...behavior(), effects: { ...behavior().effects, pet: value } }),
+    (value) => t.commit({ ...behavior(), effects: { ...behavior().effects, pet: value } }),
   );
-  const angryEffectCards = optionCards(
+  ui.angryEffectCards = optionCards(
     doc,
     '生气特效形状',
     ANGRY_EFFECTS.map(([value, label]) => ({ value, label })),
-    (value) => commit({ ...behavior(), effects: { ...behavior().effects, angry: value } }),
+    (value) => t.commit({ ...behavior(), effects: { ...behavior().effects, angry: value } }),
   );
   // The page's own effect fields when it gives them, else cards of this editor.
-  const effectPet = effectFields ? effectFields.pet : petEffectCards.root;
-  const effectAngry = effectFields ? effectFields.angry : angryEffectCards.root;
-  moodFold.root.append(
+  ui.effectPet = effectFields ? effectFields.pet : ui.petEffectCards.root;
+  ui.effectAngry = effectFields ? effectFields.angry : ui.angryEffectCards.root;
+  ui.moodFold.root.append(
     el(doc, 'p', 'pet-hint pet-note', '特效形状由所有同类情绪共用，修改后自动保存。'),
     el(doc, 'span', 'pet-field-caption', '设置情绪'),
-    moodCards.root,
-    ...(effectFields ? [] : [effectCaption]),
-    effectPet,
-    effectAngry,
+    ui.moodCards.root,
+    ...(effectFields ? [] : [ui.effectCaption]),
+    ui.effectPet,
+    ui.effectAngry,
   );
+  return ui.moodFold.root;
+}
 
-  const actionsFold = fold(doc, '动作', { open: false });
-  actionsFold.root.append(el(doc, 'p', 'pet-hint pet-note', '可多选，按选择顺序播放；每个动作可设置 1～60 秒。'));
-  const actionCards = new Map();
-  const groupFolds = new Map();
+// A card toggles its action in the draft; its field sets the action's length.
+function touchActionCard(t, group, state) {
+  return actionCard(t.doc, {
+    label: state.label,
+    glyph: group.id === 'tail' ? '∿' : '◇',
+    selectText: (n) => (n > 0 ? '已选择' : '点击选择'),
+    onAdd: () => {
+      const { draft } = t;
+      const i = draft.actions.indexOf(state.id);
+      if (i >= 0) draft.actions.splice(i, 1);
+      else {
+        draft.actions.push(state.id);
+        draft.durations[state.id] = touchDuration(state.id, draft.durations[state.id]);
+      }
+      t.saveDraft();
+    },
+    onDuration: (value) => {
+      t.draft.durations[state.id] = touchDuration(state.id, value);
+      t.saveDraft();
+    },
+  });
+}
+
+function buildActionsFold(t) {
+  const { doc, ui } = t;
+  ui.actionsFold = fold(doc, '动作', { open: false });
+  ui.actionsFold.root.append(el(doc, 'p', 'pet-hint pet-note', '可多选，按选择顺序播放；每个动作可设置 1～60 秒。'));
+  ui.actionCards = new Map();
+  ui.groupFolds = new Map();
   for (const group of TOUCH_ACTION_GROUPS) {
     const f = fold(doc, group.label, { open: Boolean(group.open) });
     for (const section of group.sections) {
       if (section.title) f.root.append(el(doc, 'h5', 'pet-subhead', section.title));
       const grid = el(doc, 'div', 'pet-action-grid');
       for (const s of section.states) {
-        const card = actionCard(doc, {
-          label: s.label,
-          glyph: group.id === 'tail' ? '∿' : '◇',
-          selectText: (n) => (n > 0 ? '已选择' : '点击选择'),
-          onAdd: () => {
-            const i = draft.actions.indexOf(s.id);
-            if (i >= 0) draft.actions.splice(i, 1);
-            else {
-              draft.actions.push(s.id);
-              draft.durations[s.id] = touchDuration(s.id, draft.durations[s.id]);
-            }
-            saveDraft();
-          },
-          onDuration: (value) => {
-            draft.durations[s.id] = touchDuration(s.id, value);
-            saveDraft();
-          },
-        });
-        actionCards.set(s.id, card);
+        const card = touchActionCard(t, group, s);
+        ui.actionCards.set(s.id, card);
         grid.append(card.root);
       }
       f.root.append(grid);
     }
-    groupFolds.set(group.id, f);
-    actionsFold.root.append(f.root);
+    ui.groupFolds.set(group.id, f);
+    ui.actionsFold.root.append(f.root);
   }
+  return ui.actionsFold.root;
+}
 
+function buildPlayFold(t) {
+  const { doc, ui } = t;
   const playFold = fold(doc, '播放方式', { open: true });
-  const repeatCards = optionCards(doc, '播放方式', REPEATS, (value) => {
-    draft.repeat = value;
-    saveDraft();
+  ui.repeatCards = optionCards(doc, '播放方式', REPEATS, (value) => {
+    t.draft.repeat = value;
+    t.saveDraft();
   });
-  const gapRow = el(doc, 'label', 'pet-field');
-  const gap = numberInput(doc, { min: 0, max: 2000, step: 50 });
-  gapRow.append(el(doc, 'span', '', '动作间隔（毫秒）'), gap);
-  gap.addEventListener('change', () => {
-    const v = Number(gap.value);
-    draft.gapMs = gap.value === '' || !Number.isFinite(v) ? 0 : v;
-    saveDraft();
+  ui.gapRow = el(doc, 'label', 'pet-field');
+  ui.gap = numberInput(doc, { min: 0, max: 2000, step: 50 });
+  ui.gapRow.append(el(doc, 'span', '', '动作间隔（毫秒）'), ui.gap);
+  ui.gap.addEventListener('change', () => {
+    const v = Number(ui.gap.value);
+    t.draft.gapMs = ui.gap.value === '' || !Number.isFinite(v) ? 0 : v;
+    t.saveDraft();
   });
-  playFold.root.append(repeatCards.root, gapRow);
-  form.append(trigger.root, moodFold.root, actionsFold.root, playFold.root);
+  playFold.root.append(ui.repeatCards.root, ui.gapRow);
+  return playFold.root;
+}
 
+function buildRuleList(t) {
+  const { doc, ui } = t;
   const aside = el(doc, 'aside', 'pet-column pet-touch-list');
   const listHead = el(doc, 'div', 'pet-view-head');
   const listTitle = el(doc, 'h3', '', '已配置互动');
-  const listCount = el(doc, 'span', 'pet-pill');
-  const listState = el(doc, 'span', 'pet-badge');
-  listHead.append(listTitle, listCount, listState);
-  const list = el(doc, 'div', 'pet-rule-list');
-  aside.append(listHead, list);
+  ui.listCount = el(doc, 'span', 'pet-pill');
+  ui.listState = el(doc, 'span', 'pet-badge');
+  listHead.append(listTitle, ui.listCount, ui.listState);
+  ui.list = el(doc, 'div', 'pet-rule-list');
+  aside.append(listHead, ui.list);
+  return aside;
+}
+
+function ruleText(b, p, m) {
+  const detail = b.touchDetails?.[p]?.[m];
+  if (!detail) return '动作：默认动作';
+  const sel = touchActionSelection(detail).filter((a) => (detail.actions ? detail.actions.includes(a.id) : true));
+  const acts =
+    detail.actions && detail.actions.length === 0
+      ? '未选择'
+      : sel.map((a) => `${LABELS.get(a.id) || a.id} ${seconds(a.seconds)} 秒`).join(' → ');
+  return `动作：${acts} · ${PLAYBACK_NAMES[detail.repeat] || '播放一次'}`;
+}
+
+// The configured rules, each with its part, trigger, mood and actions.
+function ruleRows(b) {
+  const rows = [];
+  for (const p of INTERACTION_PARTS) {
+    for (const m of ['hover', 'click']) {
+      const r = b.touchRules?.[p.id]?.[m] ?? 'none';
+      if (r !== 'none')
+        rows.push({
+          p,
+          m,
+          mood: r,
+          text: ruleText(b, p.id, m),
+          tail: (b.touchDetails?.[p.id]?.[m]?.tail || []).length > 0,
+        });
+    }
+  }
+  return rows;
+}
+
+// One listed rule: a click or Enter shows it in the form; 移除 clears it.
+function ruleRow(t, r) {
+  const { doc } = t;
+  const row = el(doc, 'div', `pet-rule${r.p.id === t.part && r.m === t.mode ? ' active' : ''}`);
+  row.tabIndex = 0;
+  row.setAttribute('role', 'button');
+  row.dataset.part = r.p.id;
+  row.dataset.mode = r.m;
+  const head = el(doc, 'strong', '', `${PART_GLYPHS[r.p.id]} ${r.p.label}`);
+  const remove = button(doc, '移除', 'ghost-button small');
+  remove.addEventListener('click', (event) => {
+    event.stopPropagation();
+    const b2 = t.behavior();
+    const touchRules = clone(b2.touchRules);
+    touchRules[r.p.id][r.m] = 'none';
+    t.commit({ ...b2, touchRules });
+  });
+  const when = el(doc, 'span', '', `${r.m === 'hover' ? '鼠标悬浮时触发' : '鼠标点击时触发'} · `);
+  when.append(el(doc, 'span', 'pet-badge', r.mood === 'happy' ? '开心' : '不开心'));
+  row.append(head, remove, when, el(doc, 'span', 'pet-rule-actions', r.text + (r.tail ? ' · 尾巴' : '')));
+  const pick = () => t.pick(r.p.id, r.m);
+  row.addEventListener('click', pick);
+  row.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      pick();
+    }
+  });
+  return row;
+}
+
+function paintList(t, b) {
+  const { doc, ui } = t;
+  const { list } = ui;
+  const rows = ruleRows(b);
+  ui.listCount.textContent = `${rows.length} 条`;
+  ui.listState.textContent = b.interactionEnabled === false ? '已关闭' : '已开启';
+  const shape = JSON.stringify([rows.map((r) => [r.p.id, r.m, r.mood, r.text, r.tail]), t.part, t.mode]);
+  if (shape === t.listShape) return;
+  t.listShape = shape;
+  const scroll = list.scrollTop;
+  if (!rows.length) {
+    list.replaceChildren(
+      el(doc, 'p', 'pet-empty', '还没有互动规则'),
+      el(doc, 'p', 'pet-hint', '在左侧选择部位和触发方式，修改情绪或动作即可自动保存。'),
+    );
+    return;
+  }
+  list.replaceChildren(...rows.map((r) => ruleRow(t, r)));
+  list.scrollTop = scroll;
+}
+
+// The draft's mood, effect shapes, actions and playback.
+function paintDraft(t, b) {
+  const { ui, draft, mood } = t;
+  ui.moodFold.setValue(mood === 'happy' ? '开心' : '不开心');
+  ui.moodCards.paint(mood);
+  ui.effectCaption.textContent = mood === 'happy' ? '抚摸特效形状' : '生气特效形状';
+  ui.effectPet.hidden = mood !== 'happy';
+  ui.effectAngry.hidden = mood === 'happy';
+  ui.petEffectCards.paint(b.effects?.pet ?? 'fish');
+  ui.angryEffectCards.paint(b.effects?.angry ?? 'steam');
+  ui.actionsFold.setValue(`已选 ${draft.actions.length} 个`);
+  for (const [id, card] of ui.actionCards)
+    card.paint(draft.actions.includes(id) ? 1 : 0, draft.durations[id] ?? touchDuration(id));
+  for (const [gid, f] of ui.groupFolds) {
+    const n = draft.actions.filter((a) => groupOfAction(a) === gid).length;
+    f.setValue(n ? `已选 ${n} 个` : '未选择');
+  }
+  ui.repeatCards.paint(draft.repeat);
+  ui.gapRow.hidden = draft.repeat !== 'whileActive';
+  setValue(ui.gap, draft.gapMs ?? 0);
+}
+
+function paintEditor(t, isBusy) {
+  const { ui } = t;
+  t.busy = Boolean(isBusy);
+  const b = t.behavior();
+  if (!b) return;
+  if (t.loadedFor !== JSON.stringify([t.part, t.mode, b.touchRules, b.touchDetails])) t.load();
+  ui.enabled.input.checked = b.interactionEnabled !== false;
+  ui.area.paint(b, t.busy);
+  const partLabel = INTERACTION_PARTS.find((p) => p.id === t.part).label;
+  ui.trigger.setValue(`${partLabel} · ${t.mode === 'hover' ? '悬浮' : '点击'}`);
+  ui.triggerCards.paint(t.mode);
+  ui.partCards.paint(t.part);
+  paintDraft(t, b);
+  paintList(t, b);
+}
+
+export function createTouchEditor(root, { getBehavior, save, effectFields = null }) {
+  const t = editorContext(root, { getBehavior, save, effectFields });
+  const { doc } = t;
+  const header = buildHeader(t);
+  const area = buildPresetArea(t);
+
+  const form = el(doc, 'section', 'pet-column pet-touch-form');
+  form.setAttribute('aria-label', '互动配置，修改后自动保存');
+  form.append(el(doc, 'h4', '', '配置一条互动'));
+  form.append(buildTriggerFold(t), buildMoodFold(t), buildActionsFold(t), buildPlayFold(t));
+  const aside = buildRuleList(t);
 
   const columns = el(doc, 'div', 'pet-two-columns');
   columns.append(form, aside);
   root.replaceChildren(header, area.root, columns);
 
-  function ruleText(b, p, m) {
-    const detail = b.touchDetails?.[p]?.[m];
-    if (!detail) return '动作：默认动作';
-    const sel = touchActionSelection(detail).filter((a) => (detail.actions ? detail.actions.includes(a.id) : true));
-    const acts =
-      detail.actions && detail.actions.length === 0
-        ? '未选择'
-        : sel.map((a) => `${LABELS.get(a.id) || a.id} ${seconds(a.seconds)} 秒`).join(' → ');
-    return `动作：${acts} · ${PLAYBACK_NAMES[detail.repeat] || '播放一次'}`;
-  }
-
-  let listShape = '';
-  function paintList(b) {
-    const rows = [];
-    for (const p of INTERACTION_PARTS) {
-      for (const m of ['hover', 'click']) {
-        const r = b.touchRules?.[p.id]?.[m] ?? 'none';
-        if (r !== 'none')
-          rows.push({
-            p,
-            m,
-            mood: r,
-            text: ruleText(b, p.id, m),
-            tail: (b.touchDetails?.[p.id]?.[m]?.tail || []).length > 0,
-          });
-      }
-    }
-    listCount.textContent = `${rows.length} 条`;
-    listState.textContent = b.interactionEnabled === false ? '已关闭' : '已开启';
-    const shape = JSON.stringify([rows.map((r) => [r.p.id, r.m, r.mood, r.text, r.tail]), part, mode]);
-    if (shape === listShape) return;
-    listShape = shape;
-    const scroll = list.scrollTop;
-    if (!rows.length) {
-      list.replaceChildren(
-        el(doc, 'p', 'pet-empty', '还没有互动规则'),
-        el(doc, 'p', 'pet-hint', '在左侧选择部位和触发方式，修改情绪或动作即可自动保存。'),
-      );
-      return;
-    }
-    list.replaceChildren(
-      ...rows.map((r) => {
-        const row = el(doc, 'div', `pet-rule${r.p.id === part && r.m === mode ? ' active' : ''}`);
-        row.tabIndex = 0;
-        row.setAttribute('role', 'button');
-        row.dataset.part = r.p.id;
-        row.dataset.mode = r.m;
-        const head = el(doc, 'strong', '', `${PART_GLYPHS[r.p.id]} ${r.p.label}`);
-        const remove = button(doc, '移除', 'ghost-button small');
-        remove.addEventListener('click', (event) => {
-          event.stopPropagation();
-          const b2 = behavior();
-          const touchRules = clone(b2.touchRules);
-          touchRules[r.p.id][r.m] = 'none';
-          commit({ ...b2, touchRules });
-        });
-        const when = el(doc, 'span', '', `${r.m === 'hover' ? '鼠标悬浮时触发' : '鼠标点击时触发'} · `);
-        when.append(el(doc, 'span', 'pet-badge', r.mood === 'happy' ? '开心' : '不开心'));
-        row.append(head, remove, when, el(doc, 'span', 'pet-rule-actions', r.text + (r.tail ? ' · 尾巴' : '')));
-        const pick = () => {
-          part = r.p.id;
-          mode = r.m;
-          load();
-          paint(busy);
-        };
-        row.addEventListener('click', pick);
-        row.addEventListener('keydown', (event) => {
-          if (event.key === 'Enter' || event.key === ' ') {
-            event.preventDefault();
-            pick();
-          }
-        });
-        return row;
-      }),
-    );
-    list.scrollTop = scroll;
-  }
-
-  function paint(isBusy = false) {
-    busy = Boolean(isBusy);
-    const b = behavior();
-    if (!b) return;
-    if (loadedFor !== JSON.stringify([part, mode, b.touchRules, b.touchDetails])) load();
-    enabled.input.checked = b.interactionEnabled !== false;
-    area.paint(b, busy);
-    const partLabel = INTERACTION_PARTS.find((p) => p.id === part).label;
-    trigger.setValue(`${partLabel} · ${mode === 'hover' ? '悬浮' : '点击'}`);
-    triggerCards.paint(mode);
-    partCards.paint(part);
-    moodFold.setValue(mood === 'happy' ? '开心' : '不开心');
-    moodCards.paint(mood);
-    effectCaption.textContent = mood === 'happy' ? '抚摸特效形状' : '生气特效形状';
-    effectPet.hidden = mood !== 'happy';
-    effectAngry.hidden = mood === 'happy';
-    petEffectCards.paint(b.effects?.pet ?? 'fish');
-    angryEffectCards.paint(b.effects?.angry ?? 'steam');
-    actionsFold.setValue(`已选 ${draft.actions.length} 个`);
-    for (const [id, card] of actionCards)
-      card.paint(draft.actions.includes(id) ? 1 : 0, draft.durations[id] ?? touchDuration(id));
-    for (const [gid, f] of groupFolds) {
-      const n = draft.actions.filter((a) => groupOfAction(a) === gid).length;
-      f.setValue(n ? `已选 ${n} 个` : '未选择');
-    }
-    repeatCards.paint(draft.repeat);
-    gapRow.hidden = draft.repeat !== 'whileActive';
-    setValue(gap, draft.gapMs ?? 0);
-    paintList(b);
-  }
-
-  return { paint, countRules: () => countRules(behavior()), effectiveRule: (p, m) => effectiveRule(behavior(), p, m) };
+  return {
+    paint: (isBusy = false) => paintEditor(t, isBusy),
+    countRules: () => countRules(t.behavior()),
+    effectiveRule: (p, m) => effectiveRule(t.behavior(), p, m),
+  };
 }

@@ -69,39 +69,39 @@ export function typingStatusText({ enabled, playback, pause, keyRate, order, dur
   return { now, next, current: index >= 0 ? playback.key : null, nextKey };
 }
 
-export function createTypingAngerEditor(
-  root,
-  { getBehavior, save, getPauseReason = () => null, getPlayback = () => null },
-) {
-  const doc = root.ownerDocument;
-  let busy = false;
-  const behavior = () => getBehavior();
-  const typing = () => behavior().typingAnger;
-  const commit = (nextTyping) => {
-    if (busy) return;
-    save(presets.reconcile(TYPING_ADAPTER, { ...behavior(), typingAnger: nextTyping }));
+// The editor's context: the typing anger it edits, the commit (refused
+// while a save is running) and the painted parts (`ui`).
+function editorContext(root, { getBehavior, save, getPauseReason, getPlayback }) {
+  const a = { doc: root.ownerDocument, getBehavior, save, getPauseReason, getPlayback, busy: false, ui: {} };
+  a.behavior = () => getBehavior();
+  a.typing = () => a.behavior().typingAnger;
+  a.commit = (nextTyping) => {
+    if (a.busy) return;
+    save(presets.reconcile(TYPING_ADAPTER, { ...a.behavior(), typingAnger: nextTyping }));
   };
-  const editPlan = (fn) => {
-    const plan = fn(clone(planOf(typing())));
-    if (plan) commit(withPlan(typing(), plan));
+  a.editPlan = (fn) => {
+    const plan = fn(clone(planOf(a.typing())));
+    if (plan) a.commit(withPlan(a.typing(), plan));
   };
+  return a;
+}
 
-  const header = el(doc, 'div', 'pet-section-head');
-  const enabled = switchRow(doc, '是否生气');
+function buildHeader(a) {
+  const header = el(a.doc, 'div', 'pet-section-head');
+  const enabled = switchRow(a.doc, '是否生气');
   header.append(enabled.row);
   enabled.input.addEventListener('change', () => {
     const on = enabled.input.checked;
     enabled.input.checked = !on;
-    commit({ ...typing(), enabled: on });
+    a.commit({ ...a.typing(), enabled: on });
   });
-  const presetBox = el(doc, 'div', 'pet-typing-presets');
-  const presetEditor = createTypingPresetEditor(presetBox, { getBehavior, save });
+  a.ui.enabled = enabled;
+  return header;
+}
 
-  const left = el(doc, 'section', 'pet-column');
-  left.append(
-    el(doc, 'h4', '', '配置动作'),
-    el(doc, 'p', 'pet-hint pet-note', '设置生气触发速度，再添加尾巴动作。修改后自动保存。'),
-  );
+// 触发设置: how many keys a second make the cat angry.
+function buildTriggerFold(a) {
+  const { doc, ui } = a;
   const triggerFold = fold(doc, '触发设置');
   const rateRow = el(doc, 'label', 'pet-field');
   const rateWrap = el(doc, 'span', 'pet-range');
@@ -119,48 +119,98 @@ export function createTypingAngerEditor(
   });
   rate.addEventListener('change', () => {
     const value = Math.round(Number(rate.value));
-    if (!Number.isFinite(value) || value === typing().keyRate) return;
-    commit({ ...typing(), keyRate: value });
+    if (!Number.isFinite(value) || value === a.typing().keyRate) return;
+    a.commit({ ...a.typing(), keyRate: value });
   });
   triggerFold.root.append(
     rateRow,
     el(doc, 'p', 'pet-hint pet-note', '按最近 1 秒内的按键次数判断，数值越低越容易生气。空格计入，长按不重复计数。'),
   );
+  Object.assign(ui, { rate, rateText });
+  return triggerFold.root;
+}
+
+// 生气尾巴动作: a card adds its tail action; its field sets the length of
+// every step of that action.
+function buildActionsFold(a) {
+  const { doc } = a;
   const actionsFold = fold(doc, '生气尾巴动作');
   const grid = el(doc, 'div', 'pet-action-grid');
   const cards = new Map();
-  for (const a of ANGRY_TAIL_ACTIONS) {
+  for (const action of ANGRY_TAIL_ACTIONS) {
     const card = actionCard(doc, {
-      label: a.label,
-      glyph: TAIL_GLYPHS[a.id],
+      label: action.label,
+      glyph: TAIL_GLYPHS[action.id],
       onAdd: () =>
-        editPlan((plan) => {
-          const key = `${a.id}~${uuid()}`;
+        a.editPlan((plan) => {
+          const key = `${action.id}~${uuid()}`;
           plan.order.push(key);
-          plan.durations[key] = plan.durations[a.id];
+          plan.durations[key] = plan.durations[action.id];
           return plan;
         }),
       onDuration: (value) =>
-        editPlan((plan) => {
-          const s = typingTailSeconds(a.id, value);
-          plan.durations[a.id] = s;
-          for (const key of plan.order) if (typingTailId(key) === a.id) plan.durations[key] = s;
+        a.editPlan((plan) => {
+          const s = typingTailSeconds(action.id, value);
+          plan.durations[action.id] = s;
+          for (const key of plan.order) if (typingTailId(key) === action.id) plan.durations[key] = s;
           return plan;
         }),
     });
-    cards.set(a.id, card);
+    cards.set(action.id, card);
     grid.append(card.root);
   }
   actionsFold.root.append(el(doc, 'p', 'pet-hint pet-note', '点击添加，可重复添加动作。修改后自动保存。'), grid);
-  left.append(triggerFold.root, actionsFold.root);
+  a.ui.cards = cards;
+  return actionsFold.root;
+}
 
+function buildPlaylist(a) {
+  return createPlaylist(a.doc, {
+    label: '生气尾巴动作顺序',
+    copy: true,
+    remove: true,
+    durations: true,
+    onMove: (i, dir) =>
+      a.editPlan((plan) => {
+        const j = i + dir;
+        if (j < 0 || j >= plan.order.length) return null;
+        [plan.order[i], plan.order[j]] = [plan.order[j], plan.order[i]];
+        return plan;
+      }),
+    onCopy: (i) =>
+      a.editPlan((plan) => {
+        const key = `${typingTailId(plan.order[i])}~${uuid()}`;
+        plan.durations[key] = plan.durations[plan.order[i]];
+        plan.order.splice(i + 1, 0, key);
+        return plan;
+      }),
+    onRemove: (i) =>
+      a.editPlan((plan) => {
+        const [key] = plan.order.splice(i, 1);
+        if (key !== typingTailId(key)) delete plan.durations[key];
+        return plan;
+      }),
+    onDuration: (i, value) =>
+      a.editPlan((plan) => {
+        const key = plan.order[i];
+        const s = typingTailSeconds(key, value);
+        if (s === plan.durations[key]) return null;
+        plan.durations[key] = s;
+        return plan;
+      }),
+  });
+}
+
+// Right: the plan's playback, its steps and the status.
+function buildPlanColumn(a) {
+  const { doc, ui, typing } = a;
   const right = el(doc, 'section', 'pet-column pet-playlist-box');
   const planHead = el(doc, 'div', 'pet-view-head');
-  const count = el(doc, 'span', 'pet-pill');
-  planHead.append(el(doc, 'h4', '', '动作方案'), count);
+  ui.count = el(doc, 'span', 'pet-pill');
+  planHead.append(el(doc, 'h4', '', '动作方案'), ui.count);
   const repeatCaption = el(doc, 'span', 'pet-field-caption', '播放方式');
-  const repeatCards = optionCards(doc, '播放方式', REPEATS, (value) => {
-    if (value !== typing().repeat) commit({ ...typing(), ...typingTailPlayback({ repeat: value }, typing()) });
+  ui.repeatCards = optionCards(doc, '播放方式', REPEATS, (value) => {
+    if (value !== typing().repeat) a.commit({ ...typing(), ...typingTailPlayback({ repeat: value }, typing()) });
   });
   const gapRow = el(doc, 'label', 'pet-field');
   const gap = numberInput(doc, { min: 0, max: 2000, step: 50 });
@@ -172,104 +222,102 @@ export function createTypingAngerEditor(
       return;
     }
     const next = typingTailPlayback({ gapMs: v }, typing());
-    if (next.gapMs !== typing().gapMs) commit({ ...typing(), ...next });
+    if (next.gapMs !== typing().gapMs) a.commit({ ...typing(), ...next });
     else gap.value = String(next.gapMs);
   });
-  const hint = el(doc, 'p', 'pet-hint');
-  const playlist = createPlaylist(doc, {
-    label: '生气尾巴动作顺序',
-    copy: true,
-    remove: true,
-    durations: true,
-    onMove: (i, dir) =>
-      editPlan((plan) => {
-        const j = i + dir;
-        if (j < 0 || j >= plan.order.length) return null;
-        [plan.order[i], plan.order[j]] = [plan.order[j], plan.order[i]];
-        return plan;
-      }),
-    onCopy: (i) =>
-      editPlan((plan) => {
-        const key = `${typingTailId(plan.order[i])}~${uuid()}`;
-        plan.durations[key] = plan.durations[plan.order[i]];
-        plan.order.splice(i + 1, 0, key);
-        return plan;
-      }),
-    onRemove: (i) =>
-      editPlan((plan) => {
-        const [key] = plan.order.splice(i, 1);
-        if (key !== typingTailId(key)) delete plan.durations[key];
-        return plan;
-      }),
-    onDuration: (i, value) =>
-      editPlan((plan) => {
-        const key = plan.order[i];
-        const s = typingTailSeconds(key, value);
-        if (s === plan.durations[key]) return null;
-        plan.durations[key] = s;
-        return plan;
-      }),
+  ui.gap = gap;
+  ui.hint = el(doc, 'p', 'pet-hint');
+  ui.playlist = buildPlaylist(a);
+  ui.empty = el(doc, 'div', 'pet-empty');
+  ui.empty.append(el(doc, 'strong', '', '还没有动作'), el(doc, 'p', 'pet-hint', '点击动作卡片，添加你的第一个动作'));
+  ui.progress = progressLines(doc);
+  right.append(
+    planHead,
+    repeatCaption,
+    ui.repeatCards.root,
+    gapRow,
+    ui.hint,
+    ui.playlist.root,
+    ui.empty,
+    ui.progress.root,
+  );
+  return right;
+}
+
+function paintEditor(a, isBusy) {
+  const { ui } = a;
+  a.busy = Boolean(isBusy);
+  const b = a.behavior();
+  if (!b) return;
+  const t = a.typing();
+  ui.enabled.input.checked = t.enabled !== false;
+  ui.presetEditor.paint(a.busy);
+  if (a.doc.activeElement !== ui.rate) {
+    ui.rate.value = String(t.keyRate);
+    ui.rateText.textContent = `${t.keyRate} 次/秒`;
+  }
+  const plan = planOf(t);
+  for (const [id, card] of ui.cards)
+    card.paint(plan.order.filter((k) => typingTailId(k) === id).length, plan.durations[id]);
+  ui.count.textContent = `${plan.order.length} 个动作`;
+  ui.repeatCards.paint(t.repeat);
+  setValue(ui.gap, t.gapMs);
+  ui.hint.textContent =
+    t.repeat === 'once'
+      ? '每次生气时按顺序播放整组一次，可设置时长、调整顺序或移除。'
+      : '生气期间按顺序循环播放，可设置时长、调整顺序或移除。';
+  ui.empty.hidden = plan.order.length > 0;
+  paintStatus(a);
+}
+
+function paintStatus(a) {
+  const b = a.behavior();
+  if (!b) return;
+  const t = a.typing();
+  const plan = planOf(t);
+  const text = typingStatusText({
+    enabled: t.enabled !== false,
+    playback: a.getPlayback(),
+    pause: a.getPauseReason(),
+    keyRate: t.keyRate,
+    order: plan.order,
+    durations: plan.durations,
+    repeat: t.repeat,
   });
-  const empty = el(doc, 'div', 'pet-empty');
-  empty.append(el(doc, 'strong', '', '还没有动作'), el(doc, 'p', 'pet-hint', '点击动作卡片，添加你的第一个动作'));
-  const progress = progressLines(doc);
-  right.append(planHead, repeatCaption, repeatCards.root, gapRow, hint, playlist.root, empty, progress.root);
+  a.ui.progress.paint(text.now, text.next);
+  const marks = {};
+  if (text.current) {
+    for (const k of plan.order) marks[k] = 'waiting';
+    if (text.nextKey) marks[text.nextKey] = 'next';
+    marks[text.current] = 'current';
+  }
+  a.ui.playlist.paint(
+    plan.order.map((key) => ({ key, label: label(key), seconds: plan.durations[key] })),
+    marks,
+  );
+}
+
+export function createTypingAngerEditor(
+  root,
+  { getBehavior, save, getPauseReason = () => null, getPlayback = () => null },
+) {
+  const a = editorContext(root, { getBehavior, save, getPauseReason, getPlayback });
+  const { doc } = a;
+  const header = buildHeader(a);
+  const presetBox = el(doc, 'div', 'pet-typing-presets');
+  a.ui.presetEditor = createTypingPresetEditor(presetBox, { getBehavior, save });
+
+  const left = el(doc, 'section', 'pet-column');
+  left.append(
+    el(doc, 'h4', '', '配置动作'),
+    el(doc, 'p', 'pet-hint pet-note', '设置生气触发速度，再添加尾巴动作。修改后自动保存。'),
+  );
+  left.append(buildTriggerFold(a), buildActionsFold(a));
+  const right = buildPlanColumn(a);
 
   const columns = el(doc, 'div', 'pet-two-columns');
   columns.append(left, right);
   root.replaceChildren(header, presetBox, columns);
 
-  function paint(isBusy = false) {
-    busy = Boolean(isBusy);
-    const b = behavior();
-    if (!b) return;
-    const t = typing();
-    enabled.input.checked = t.enabled !== false;
-    presetEditor.paint(busy);
-    if (doc.activeElement !== rate) {
-      rate.value = String(t.keyRate);
-      rateText.textContent = `${t.keyRate} 次/秒`;
-    }
-    const plan = planOf(t);
-    for (const [id, card] of cards)
-      card.paint(plan.order.filter((k) => typingTailId(k) === id).length, plan.durations[id]);
-    count.textContent = `${plan.order.length} 个动作`;
-    repeatCards.paint(t.repeat);
-    setValue(gap, t.gapMs);
-    hint.textContent =
-      t.repeat === 'once'
-        ? '每次生气时按顺序播放整组一次，可设置时长、调整顺序或移除。'
-        : '生气期间按顺序循环播放，可设置时长、调整顺序或移除。';
-    empty.hidden = plan.order.length > 0;
-    paintStatus();
-  }
-
-  function paintStatus() {
-    const b = behavior();
-    if (!b) return;
-    const t = typing();
-    const plan = planOf(t);
-    const text = typingStatusText({
-      enabled: t.enabled !== false,
-      playback: getPlayback(),
-      pause: getPauseReason(),
-      keyRate: t.keyRate,
-      order: plan.order,
-      durations: plan.durations,
-      repeat: t.repeat,
-    });
-    progress.paint(text.now, text.next);
-    const marks = {};
-    if (text.current) {
-      for (const k of plan.order) marks[k] = 'waiting';
-      if (text.nextKey) marks[text.nextKey] = 'next';
-      marks[text.current] = 'current';
-    }
-    playlist.paint(
-      plan.order.map((key) => ({ key, label: label(key), seconds: plan.durations[key] })),
-      marks,
-    );
-  }
-
-  return { paint, paintStatus };
+  return { paint: (isBusy = false) => paintEditor(a, isBusy), paintStatus: () => paintStatus(a) };
 }

@@ -42,6 +42,29 @@ export function createTaskCenterState() {
   };
 }
 
+// "去完成": where the task's jump target leads.
+function jumpTo(host, task) {
+  const where = resolveTaskJump(taskJumpTarget(task));
+  switch (where.kind) {
+    case 'empty':
+      host.toast(TASK_JUMP_MESSAGES.empty);
+      break;
+    case 'url':
+      host.openExternal(where.target);
+      break;
+    case 'here':
+      host.status(TASK_JUMP_MESSAGES.here);
+      break;
+    case 'store':
+    case 'stats':
+    case 'local':
+      host.navigate(where.kind);
+      break;
+    default:
+      host.toast(`${TASK_JUMP_MESSAGES.unsupported}${where.target}`);
+  }
+}
+
 export function createTaskCenter(host) {
   const state = createTaskCenterState();
   let loadScheduled = false;
@@ -140,28 +163,6 @@ export function createTaskCenter(host) {
     );
   }
 
-  function jump(task) {
-    const where = resolveTaskJump(taskJumpTarget(task));
-    switch (where.kind) {
-      case 'empty':
-        host.toast(TASK_JUMP_MESSAGES.empty);
-        break;
-      case 'url':
-        host.openExternal(where.target);
-        break;
-      case 'here':
-        host.status(TASK_JUMP_MESSAGES.here);
-        break;
-      case 'store':
-      case 'stats':
-      case 'local':
-        host.navigate(where.kind);
-        break;
-      default:
-        host.toast(`${TASK_JUMP_MESSAGES.unsupported}${where.target}`);
-    }
-  }
-
   async function handleAction(action, id) {
     if (state.busyTaskCode) return;
     const found = findTask(id);
@@ -172,7 +173,7 @@ export function createTaskCenter(host) {
       return;
     }
     if (action === 'go') {
-      jump(task);
+      jumpTo(host, task);
       return;
     }
     if (action !== 'sign' && action !== 'claim') return;

@@ -478,6 +478,36 @@ function colourRow(model) {
   return row;
 }
 
+// The settings' buttons: the widget's defaults, and its configuration
+// exported or copied where the widget has one.
+function settingsActions(model) {
+  const actions = el('div', 'widget-settings-actions');
+  actions.append(
+    button('恢复当前挂件默认', 'ghost-button', () => run(() => api.resetWidgets(), '已恢复当前挂件默认设置。')),
+  );
+  if (model.show.config) {
+    actions.append(
+      button('导出当前配置', 'ghost-button', async () => {
+        try {
+          const answer = await api.exportWidgetConfig();
+          if (answer && !answer.canceled && answer.filePath) setStatus(`当前配置已导出到：${answer.filePath}`);
+        } catch (error) {
+          showToast(`导出配置失败：${errorMessage(error)}`, 'error');
+        }
+      }),
+      button('复制当前配置', 'ghost-button', async () => {
+        try {
+          await api.copyWidgetConfig();
+          setStatus('已复制可直接用作 widget.json 的配置。');
+        } catch (error) {
+          showToast(`复制配置失败：${errorMessage(error)}`, 'error');
+        }
+      }),
+    );
+  }
+  return actions;
+}
+
 function renderWidgetSettings(panel) {
   const model = widgetPanelModel(widgetState, {
     apiEnvKey: state && state.authConfig ? state.authConfig.apiEnvKey : undefined,
@@ -608,31 +638,7 @@ function renderWidgetSettings(panel) {
   }
   if (model.show.offscreen)
     card.append(toggleRow('offscreen', model.offscreenLabel, v.offscreen, (offscreen) => update({ offscreen })));
-  const actions = el('div', 'widget-settings-actions');
-  actions.append(
-    button('恢复当前挂件默认', 'ghost-button', () => run(() => api.resetWidgets(), '已恢复当前挂件默认设置。')),
-  );
-  if (model.show.config) {
-    actions.append(
-      button('导出当前配置', 'ghost-button', async () => {
-        try {
-          const answer = await api.exportWidgetConfig();
-          if (answer && !answer.canceled && answer.filePath) setStatus(`当前配置已导出到：${answer.filePath}`);
-        } catch (error) {
-          showToast(`导出配置失败：${errorMessage(error)}`, 'error');
-        }
-      }),
-      button('复制当前配置', 'ghost-button', async () => {
-        try {
-          await api.copyWidgetConfig();
-          setStatus('已复制可直接用作 widget.json 的配置。');
-        } catch (error) {
-          showToast(`复制配置失败：${errorMessage(error)}`, 'error');
-        }
-      }),
-    );
-  }
-  card.append(actions);
+  card.append(settingsActions(model));
 }
 
 // --- the section ---------------------------------------------------------------------

@@ -184,6 +184,154 @@ function buildSleigh() {
   return { group, legs: [] };
 }
 
+// The renderer, the scene, the camera and the lights.
+function setupStage(view, canvas) {
+  view.renderer = new THREE.WebGLRenderer({
+    canvas,
+    alpha: true,
+    antialias: true,
+    premultipliedAlpha: true,
+    powerPreference: 'high-performance',
+  });
+  view.renderer.setClearColor(0x000000, 0);
+  view.renderer.toneMapping = THREE.ACESFilmicToneMapping;
+  view.renderer.toneMappingExposure = 1.12;
+  view.scene = new THREE.Scene();
+  view.camera = new THREE.OrthographicCamera(0, START_SIZE.width, 0, -START_SIZE.height, -1000, 1000);
+  view.scene.add(new THREE.HemisphereLight(0xdaf0ff, 0x385272, 1.35));
+  const moon = new THREE.DirectionalLight(0xeef7ff, 1.45);
+  moon.position.set(-260, 420, 320);
+  const rim = new THREE.DirectionalLight(0x9bc4f0, 0.75);
+  rim.position.set(320, 180, 180);
+  view.scene.add(moon, rim);
+}
+
+// Point geometry of `count` points with the flake shader's attributes.
+function pointGeometry(count) {
+  const geometry = new THREE.BufferGeometry();
+  const attr = (size) =>
+    new THREE.BufferAttribute(new Float32Array(count * size), size).setUsage(THREE.DynamicDrawUsage);
+  for (const [name, size] of [
+    ['position', 3],
+    ['aSize', 1],
+    ['aAlpha', 1],
+    ['aShape', 1],
+    ['aRotation', 1],
+  ]) {
+    geometry.setAttribute(name, attr(size));
+  }
+  return geometry;
+}
+
+// The falling flakes: points drawn with the crystal atlas.
+function setupFlakes(view, failed) {
+  view.atlas = loadCrystals(
+    THREE,
+    () => {
+      view.art.crystals = true;
+    },
+    failed,
+  );
+  view.pointGeometry = pointGeometry(MAX_FLAKES);
+  view.pointMaterial = new THREE.ShaderMaterial({
+    uniforms: {
+      uAtlas: { value: view.atlas },
+      uRatio: { value: 1 },
+      uColor: { value: new THREE.Color(0.97, 0.985, 1.0) },
+    },
+    vertexShader: POINT_VERTEX,
+    fragmentShader: POINT_FRAGMENT,
+    transparent: true,
+    depthTest: false,
+    depthWrite: false,
+    premultipliedAlpha: true,
+    blending: THREE.CustomBlending,
+    blendSrc: THREE.OneFactor,
+    blendDst: THREE.OneMinusSrcAlphaFactor,
+  });
+  view.points = new THREE.Points(view.pointGeometry, view.pointMaterial);
+  view.points.frustumCulled = false;
+  view.points.renderOrder = 3;
+}
+
+// The lying snow: the bottom bank, the ledges, the clumps and the snow on
+// the keyboard companion.
+function setupLyingSnow(view) {
+  view.snowMaterial = new THREE.MeshBasicMaterial({ color: SNOW_COLOR, toneMapped: false });
+  const bankColumns = (view.snow.bank.length - 1) * SEGMENTS_PER_SAMPLE + 1;
+  view.bank = new THREE.Mesh(stripGeometry(bankColumns), view.snowMaterial);
+  view.bank.frustumCulled = false;
+  view.bank.renderOrder = 1;
+  view.ledgeMeshes = new Map();
+  view.ledgePool = [];
+
+  view.clumps = new THREE.InstancedMesh(new THREE.IcosahedronGeometry(1, 0), view.snowMaterial, MAX_CHUNKS);
+  view.clumps.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
+  view.clumps.count = 0;
+  view.clumps.visible = false;
+  view.clumps.frustumCulled = false;
+  view.clumps.renderOrder = 2;
+  view.buddyMeshes = BANKS.map(() => {
+    const mesh = new THREE.Mesh(stripGeometry(COLUMNS), view.snowMaterial);
+    mesh.frustumCulled = false;
+    mesh.renderOrder = 2;
+    mesh.position.z = 20;
+    view.scene.add(mesh);
+    return mesh;
+  });
+}
+
+// The sleigh, its sparks and its bells.
+function setupSleigh(view) {
+  view.sleighView = buildSleigh();
+  view.sparkGeometry = pointGeometry(MAX_SPARKS);
+  view.sparkMaterial = view.pointMaterial.clone();
+  view.sparkMaterial.uniforms.uAtlas.value = view.atlas;
+  view.sparkMaterial.uniforms.uColor.value = new THREE.Color(1, 0.84, 0.4);
+  view.sparks = new THREE.Points(view.sparkGeometry, view.sparkMaterial);
+  view.sparks.frustumCulled = false;
+  view.sparks.renderOrder = 3;
+  view.scene.add(view.sleighView.group, view.sparks);
+  view.bells = new SleighBells();
+  view.snow.onSleigh = () => {
+    if (view.snow.config.sleighSound && !view.muted) view.bells.ring();
+  };
+  view.muted = false;
+}
+
+// Snowballs and snowmen made with the pointer; the toy companions, the gift
+// delivery and the snowplow.
+function setupFigures(view) {
+  view.craft = new FrostCraftEngine({ random: view.random, now: view.now });
+  view.craftBank = bankAccess(view.snow, { snowDepth, bankSurface });
+  view.snowballArt = createSnowballArt(THREE, view.scene);
+  view.parade = new HolidayParade({
+    random: view.random,
+    now: view.now,
+    width: view.snow.width,
+    height: view.snow.height,
+  });
+  view.toyShop = openToyShop(THREE);
+  view.paradeView = new ParadeView(THREE, view.scene, view.toyShop);
+  view.helpers = new WinterHelpers({ random: view.random, view: createHelpersView(THREE, view.scene, view.toyShop) });
+  view.ledgeViews = new WeakMap();
+}
+
+// The fir and the sleigh's models join the scene once loaded.
+function loadArt(view, failed) {
+  return Promise.all([
+    loadModel(THREE, ART_FILES.fir).then((fir) => {
+      view.tree.group.add(dressFir(fir));
+      view.art.fir = true;
+    }),
+    loadModel(THREE, ART_FILES.sleigh).then((sleigh) => {
+      view.sleighView.legs = harnessTeam(THREE, sleigh);
+      view.sleighView.group.add(sleigh);
+      view.art.sleigh = true;
+    }),
+  ]).catch(failed);
+}
+
 export class ChristmasSnowScene {
   constructor(canvas, options = {}) {
     this.canvas = canvas;
@@ -204,141 +352,20 @@ export class ChristmasSnowScene {
     this.pointer = null;
     this.buddy = null;
 
-    this.renderer = new THREE.WebGLRenderer({
-      canvas,
-      alpha: true,
-      antialias: true,
-      premultipliedAlpha: true,
-      powerPreference: 'high-performance',
-    });
-    this.renderer.setClearColor(0x000000, 0);
-    this.renderer.toneMapping = THREE.ACESFilmicToneMapping;
-    this.renderer.toneMappingExposure = 1.12;
-    this.scene = new THREE.Scene();
-    this.camera = new THREE.OrthographicCamera(0, START_SIZE.width, 0, -START_SIZE.height, -1000, 1000);
-    this.scene.add(new THREE.HemisphereLight(0xdaf0ff, 0x385272, 1.35));
-    const moon = new THREE.DirectionalLight(0xeef7ff, 1.45);
-    moon.position.set(-260, 420, 320);
-    const rim = new THREE.DirectionalLight(0x9bc4f0, 0.75);
-    rim.position.set(320, 180, 180);
-    this.scene.add(moon, rim);
-
+    setupStage(this, canvas);
     // The art files: the crystal cells now, the fir and the sleigh when loaded.
     this.art = { crystals: false, fir: false, sleigh: false, error: null };
     const failed = (error) => {
       this.art.error = String(error && error.message ? error.message : error);
       console.error(error);
     };
-    this.atlas = loadCrystals(
-      THREE,
-      () => {
-        this.art.crystals = true;
-      },
-      failed,
-    );
-    this.pointGeometry = new THREE.BufferGeometry();
-    const attr = (size) =>
-      new THREE.BufferAttribute(new Float32Array(MAX_FLAKES * size), size).setUsage(THREE.DynamicDrawUsage);
-    this.pointGeometry.setAttribute('position', attr(3));
-    this.pointGeometry.setAttribute('aSize', attr(1));
-    this.pointGeometry.setAttribute('aAlpha', attr(1));
-    this.pointGeometry.setAttribute('aShape', attr(1));
-    this.pointGeometry.setAttribute('aRotation', attr(1));
-    this.pointMaterial = new THREE.ShaderMaterial({
-      uniforms: {
-        uAtlas: { value: this.atlas },
-        uRatio: { value: 1 },
-        uColor: { value: new THREE.Color(0.97, 0.985, 1.0) },
-      },
-      vertexShader: POINT_VERTEX,
-      fragmentShader: POINT_FRAGMENT,
-      transparent: true,
-      depthTest: false,
-      depthWrite: false,
-      premultipliedAlpha: true,
-      blending: THREE.CustomBlending,
-      blendSrc: THREE.OneFactor,
-      blendDst: THREE.OneMinusSrcAlphaFactor,
-    });
-    this.points = new THREE.Points(this.pointGeometry, this.pointMaterial);
-    this.points.frustumCulled = false;
-    this.points.renderOrder = 3;
-
-    this.snowMaterial = new THREE.MeshBasicMaterial({ color: SNOW_COLOR, toneMapped: false });
-    const bankColumns = (this.snow.bank.length - 1) * SEGMENTS_PER_SAMPLE + 1;
-    this.bank = new THREE.Mesh(stripGeometry(bankColumns), this.snowMaterial);
-    this.bank.frustumCulled = false;
-    this.bank.renderOrder = 1;
-    this.ledgeMeshes = new Map();
-    this.ledgePool = [];
-
-    this.clumps = new THREE.InstancedMesh(new THREE.IcosahedronGeometry(1, 0), this.snowMaterial, MAX_CHUNKS);
-    this.clumps.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
-    this.clumps.count = 0;
-    this.clumps.visible = false;
-    this.clumps.frustumCulled = false;
-    this.clumps.renderOrder = 2;
-    this.buddyMeshes = BANKS.map(() => {
-      const mesh = new THREE.Mesh(stripGeometry(COLUMNS), this.snowMaterial);
-      mesh.frustumCulled = false;
-      mesh.renderOrder = 2;
-      mesh.position.z = 20;
-      this.scene.add(mesh);
-      return mesh;
-    });
-    this.sleighView = buildSleigh();
-    this.sparkGeometry = new THREE.BufferGeometry();
-    const sparkAttr = (size) =>
-      new THREE.BufferAttribute(new Float32Array(MAX_SPARKS * size), size).setUsage(THREE.DynamicDrawUsage);
-    for (const [name, size] of [
-      ['position', 3],
-      ['aSize', 1],
-      ['aAlpha', 1],
-      ['aShape', 1],
-      ['aRotation', 1],
-    ]) {
-      this.sparkGeometry.setAttribute(name, sparkAttr(size));
-    }
-    this.sparkMaterial = this.pointMaterial.clone();
-    this.sparkMaterial.uniforms.uAtlas.value = this.atlas;
-    this.sparkMaterial.uniforms.uColor.value = new THREE.Color(1, 0.84, 0.4);
-    this.sparks = new THREE.Points(this.sparkGeometry, this.sparkMaterial);
-    this.sparks.frustumCulled = false;
-    this.sparks.renderOrder = 3;
-    this.scene.add(this.sleighView.group, this.sparks);
-    this.bells = new SleighBells();
-    this.snow.onSleigh = () => {
-      if (this.snow.config.sleighSound && !this.muted) this.bells.ring();
-    };
-    this.muted = false;
-    // Snowballs and snowmen made with the pointer.
-    this.craft = new FrostCraftEngine({ random: this.random, now: this.now });
-    this.craftBank = bankAccess(this.snow, { snowDepth, bankSurface });
-    this.snowballArt = createSnowballArt(THREE, this.scene);
-    // The toy companions, the gift delivery and the snowplow.
-    this.parade = new HolidayParade({
-      random: this.random,
-      now: this.now,
-      width: this.snow.width,
-      height: this.snow.height,
-    });
-    this.toyShop = openToyShop(THREE);
-    this.paradeView = new ParadeView(THREE, this.scene, this.toyShop);
-    this.helpers = new WinterHelpers({ random: this.random, view: createHelpersView(THREE, this.scene, this.toyShop) });
-    this.ledgeViews = new WeakMap();
+    setupFlakes(this, failed);
+    setupLyingSnow(this);
+    setupSleigh(this);
+    setupFigures(this);
     this.tree = buildTree();
     this.tree.group.renderOrder = 2;
-    this.artReady = Promise.all([
-      loadModel(THREE, ART_FILES.fir).then((fir) => {
-        this.tree.group.add(dressFir(fir));
-        this.art.fir = true;
-      }),
-      loadModel(THREE, ART_FILES.sleigh).then((sleigh) => {
-        this.sleighView.legs = harnessTeam(THREE, sleigh);
-        this.sleighView.group.add(sleigh);
-        this.art.sleigh = true;
-      }),
-    ]).catch(failed);
+    this.artReady = loadArt(this, failed);
     this.scene.add(this.bank, this.clumps, this.tree.group, this.points);
     if (this.preview) canvas.style.background = NIGHT_BACKDROP;
 

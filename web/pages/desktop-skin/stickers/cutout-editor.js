@@ -59,10 +59,233 @@ function pixelsOf(doc, img, width, height) {
   return ctx.getImageData(0, 0, width, height);
 }
 
-// Opens the dialog; answers what `onSave` answered, or nothing when the
-// user cancels.
-export async function openCutoutEditor({ name, originalSource, currentSource, onSave }, { document: given } = {}) {
-  const doc = given || globalThis.document;
+// The dialog's buttons, sliders and canvas.
+function buildControls(e) {
+  const { doc, ui } = e;
+  const canvas = el(doc, 'canvas', { className: 'cutout-canvas', 'aria-label': '抠图画布' });
+  canvas.width = e.width;
+  canvas.height = e.height;
+  const button = (text, id) => el(doc, 'button', { type: 'button', className: 'skin-button', id, text });
+  const parts = {
+    canvas,
+    ctx: canvas.getContext('2d'),
+    status: el(doc, 'p', { className: 'cutout-status', role: 'status', 'aria-live': 'polite' }),
+    auto: button(TEXT.auto, 'cutout-auto'),
+    erase: button(TEXT.erase, 'cutout-erase'),
+    restore: button(TEXT.restore, 'cutout-restore'),
+    undo: button(TEXT.undo, 'cutout-undo'),
+    reset: button(TEXT.reset, 'cutout-reset'),
+    apply: button(TEXT.apply, 'cutout-apply'),
+  };
+  parts.apply.classList.add('skin-apply');
+  parts.cancel = button(TEXT.cancel, 'cutout-cancel');
+  parts.close = el(doc, 'button', { type: 'button', className: 'modal-close', 'aria-label': '关闭', text: '×' });
+  parts.tolerance = el(doc, 'input', {
+    type: 'range',
+    id: 'cutout-tolerance',
+    min: TOLERANCE.min,
+    max: TOLERANCE.max,
+    step: 1,
+    value: ui.tolerance,
+    'aria-label': TEXT.tolerance,
+  });
+  parts.brush = el(doc, 'input', {
+    type: 'range',
+    id: 'cutout-brush',
+    min: BRUSH.min,
+    max: BRUSH.max,
+    step: 1,
+    value: ui.brush,
+    'aria-label': TEXT.brush,
+  });
+  parts.showOriginal = el(doc, 'input', { type: 'checkbox', id: 'cutout-original' });
+  const { auto, erase, restore, undo, reset, apply, cancel, close, tolerance, brush, showOriginal } = parts;
+  parts.controls = [auto, erase, restore, undo, reset, apply, cancel, close, tolerance, brush, showOriginal];
+  return parts;
+}
+
+// The modal around the controls; → its backdrop.
+function buildDialog(e, name) {
+  const { doc } = e;
+  const { canvas, status, auto, erase, restore, undo, reset, apply, cancel, close, tolerance, brush, showOriginal } =
+    e.parts;
+  const panel = el(
+    doc,
+    'div',
+    { className: 'modal wide cutout-editor', role: 'dialog', 'aria-modal': 'true', 'aria-label': TEXT.title },
+    [
+      el(doc, 'div', { className: 'modal-head' }, [
+        el(doc, 'div', {}, [
+          el(doc, 'h2', { text: TEXT.title }),
+          el(doc, 'small', { className: 'skin-muted', text: name || '' }),
+        ]),
+        close,
+      ]),
+      el(doc, 'div', { className: 'modal-body' }, [
+        el(doc, 'div', { className: 'cutout-stage' }, [canvas]),
+        el(doc, 'div', { className: 'skin-row' }, [
+          auto,
+          el(doc, 'label', { for: 'cutout-tolerance', text: TEXT.tolerance }),
+          tolerance,
+        ]),
+        el(doc, 'div', { className: 'skin-row' }, [
+          erase,
+          restore,
+          el(doc, 'label', { for: 'cutout-brush', text: TEXT.brush }),
+          brush,
+        ]),
+        el(doc, 'div', { className: 'skin-row' }, [
+          el(doc, 'label', {}, [showOriginal, el(doc, 'span', { text: TEXT.original })]),
+          undo,
+          reset,
+        ]),
+        status,
+      ]),
+      el(doc, 'div', { className: 'modal-footer' }, [el(doc, 'span', { className: 'spacer' }), cancel, apply]),
+    ],
+  );
+  return el(doc, 'div', { className: 'modal-backdrop cutout-backdrop' }, [panel]);
+}
+
+function paint(e) {
+  const { ui, parts, width, height } = e;
+  const shown = ui.showOriginal ? e.original : maskedPixels(e.original, e.mask);
+  parts.ctx.clearRect(0, 0, width, height);
+  parts.ctx.putImageData(new e.doc.defaultView.ImageData(shown.data, width, height), 0, 0);
+  parts.erase.classList.toggle('is-on', ui.mode === 'erase');
+  parts.restore.classList.toggle('is-on', ui.mode === 'restore');
+  parts.erase.setAttribute('aria-pressed', String(ui.mode === 'erase'));
+  parts.restore.setAttribute('aria-pressed', String(ui.mode === 'restore'));
+  parts.undo.disabled = ui.saving || e.history.length === 0;
+  parts.showOriginal.checked = ui.showOriginal;
+}
+
+function say(e, text, kind = '') {
+  e.parts.status.textContent = text;
+  e.parts.status.classList.toggle('is-error', kind === 'error');
+}
+
+function setBusy(e, busy) {
+  e.ui.saving = busy;
+  for (const control of e.parts.controls) control.disabled = busy;
+  paint(e);
+}
+
+const remember = (e) => pushUndo(e.history, e.mask);
+
+// The erase and restore brush on the canvas.
+function bindBrush(e) {
+  const { canvas } = e.parts;
+  const { ui, width, height } = e;
+  const toPicture = (event) => {
+    const rect = canvas.getBoundingClientRect();
+    return {
+      x: ((event.clientX - rect.left) / Math.max(1, rect.width)) * width,
+      y: ((event.clientY - rect.top) / Math.max(1, rect.height)) * height,
+    };
+  };
+  const paintTo = (point) => {
+    paintMask(e.mask, width, height, e.stroke, point, ui.brush / 2, ui.mode === 'erase' ? 0 : 255);
+    e.stroke = point;
+    paint(e);
+  };
+  const endStroke = () => {
+    e.stroke = null;
+  };
+  canvas.addEventListener('pointerdown', (event) => {
+    if (event.button !== 0 || ui.showOriginal || ui.saving) return;
+    remember(e);
+    e.stroke = toPicture(event);
+    try {
+      canvas.setPointerCapture(event.pointerId);
+    } catch (_) {
+      /* the pointer is gone already */
+    }
+    paintTo(e.stroke);
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    if (e.stroke) paintTo(toPicture(event));
+  });
+  canvas.addEventListener('pointerup', endStroke);
+  canvas.addEventListener('pointercancel', endStroke);
+  canvas.addEventListener('lostpointercapture', endStroke);
+}
+
+// 一键抠图, the brush modes, the sliders, 查看原图, 撤销 and 恢复原图.
+function bindTools(e) {
+  const { ui, parts } = e;
+  parts.auto.addEventListener('click', () => {
+    remember(e);
+    e.mask = backgroundMask(e.original, ui.tolerance);
+    ui.showOriginal = false;
+    paint(e);
+    say(e, TEXT.autoDone);
+  });
+  const chooseMode = (mode) => {
+    ui.mode = mode;
+    ui.showOriginal = false;
+    paint(e);
+  };
+  parts.erase.addEventListener('click', () => chooseMode('erase'));
+  parts.restore.addEventListener('click', () => chooseMode('restore'));
+  parts.tolerance.addEventListener('input', () => {
+    ui.tolerance = Number(parts.tolerance.value);
+  });
+  parts.brush.addEventListener('input', () => {
+    ui.brush = Number(parts.brush.value);
+  });
+  parts.showOriginal.addEventListener('change', () => {
+    ui.showOriginal = parts.showOriginal.checked;
+    paint(e);
+  });
+  parts.undo.addEventListener('click', () => {
+    if (!e.history.length) return;
+    e.mask = e.history.pop();
+    paint(e);
+    say(e, TEXT.undone);
+  });
+  parts.reset.addEventListener('click', () => {
+    remember(e);
+    e.mask = fullMask(e.width, e.height);
+    paint(e);
+    say(e, TEXT.resetDone);
+  });
+}
+
+// "应用到贴纸": the masked picture (none when everything is kept) goes to
+// onSave; a picture with nothing left is refused.
+async function applyCutout(e, onSave, finish) {
+  const { ui, doc, width, height } = e;
+  if (ui.saving) return;
+  setBusy(e, true);
+  say(e, TEXT.saving);
+  const result = maskedPixels(e.original, e.mask);
+  if (!anyVisible(result)) {
+    setBusy(e, false);
+    say(e, TEXT.allErased, 'error');
+    return;
+  }
+  try {
+    let picture;
+    if (!keepsAll(e.mask)) {
+      const out = el(doc, 'canvas');
+      out.width = width;
+      out.height = height;
+      out.getContext('2d').putImageData(new doc.defaultView.ImageData(result.data, width, height), 0, 0);
+      picture = out.toDataURL('image/png');
+    }
+    const answer = await onSave(picture);
+    ui.saving = false;
+    finish(answer);
+  } catch (error) {
+    setBusy(e, false);
+    say(e, TEXT.saveFailed + messageOf(error), 'error');
+  }
+}
+
+// The picture and the starting mask: the full picture, or the stored
+// cut-out's mask when there is one.
+async function loadEditorState(doc, originalSource, currentSource) {
   const img = await loadPicture(doc, originalSource);
   const width = Math.max(1, img.naturalWidth || img.width || 1);
   const height = Math.max(1, img.naturalHeight || img.height || 1);
@@ -76,106 +299,28 @@ export async function openCutoutEditor({ name, originalSource, currentSource, on
       /* a cut-out that cannot be read starts from the full picture */
     }
   }
+  return {
+    doc,
+    width,
+    height,
+    original,
+    mask,
+    history: [],
+    ui: { tolerance: TOLERANCE.start, brush: BRUSH.start, mode: 'erase', showOriginal: false, saving: false },
+    stroke: null,
+    parts: null,
+  };
+}
+
+// Opens the dialog; answers what `onSave` answered, or nothing when the
+// user cancels.
+export async function openCutoutEditor({ name, originalSource, currentSource, onSave }, { document: given } = {}) {
+  const doc = given || globalThis.document;
+  const e = await loadEditorState(doc, originalSource, currentSource);
 
   return new Promise((resolve) => {
-    const history = [];
-    const ui = { tolerance: TOLERANCE.start, brush: BRUSH.start, mode: 'erase', showOriginal: false, saving: false };
-    let stroke = null;
-
-    const canvas = el(doc, 'canvas', { className: 'cutout-canvas', 'aria-label': '抠图画布' });
-    canvas.width = width;
-    canvas.height = height;
-    const ctx = canvas.getContext('2d');
-    const status = el(doc, 'p', { className: 'cutout-status', role: 'status', 'aria-live': 'polite' });
-    const button = (text, id) => el(doc, 'button', { type: 'button', className: 'skin-button', id, text });
-    const auto = button(TEXT.auto, 'cutout-auto');
-    const erase = button(TEXT.erase, 'cutout-erase');
-    const restore = button(TEXT.restore, 'cutout-restore');
-    const undo = button(TEXT.undo, 'cutout-undo');
-    const reset = button(TEXT.reset, 'cutout-reset');
-    const apply = button(TEXT.apply, 'cutout-apply');
-    apply.classList.add('skin-apply');
-    const cancel = button(TEXT.cancel, 'cutout-cancel');
-    const close = el(doc, 'button', { type: 'button', className: 'modal-close', 'aria-label': '关闭', text: '×' });
-    const tolerance = el(doc, 'input', {
-      type: 'range',
-      id: 'cutout-tolerance',
-      min: TOLERANCE.min,
-      max: TOLERANCE.max,
-      step: 1,
-      value: ui.tolerance,
-      'aria-label': TEXT.tolerance,
-    });
-    const brush = el(doc, 'input', {
-      type: 'range',
-      id: 'cutout-brush',
-      min: BRUSH.min,
-      max: BRUSH.max,
-      step: 1,
-      value: ui.brush,
-      'aria-label': TEXT.brush,
-    });
-    const showOriginal = el(doc, 'input', { type: 'checkbox', id: 'cutout-original' });
-    const controls = [auto, erase, restore, undo, reset, apply, cancel, close, tolerance, brush, showOriginal];
-
-    const panel = el(
-      doc,
-      'div',
-      { className: 'modal wide cutout-editor', role: 'dialog', 'aria-modal': 'true', 'aria-label': TEXT.title },
-      [
-        el(doc, 'div', { className: 'modal-head' }, [
-          el(doc, 'div', {}, [
-            el(doc, 'h2', { text: TEXT.title }),
-            el(doc, 'small', { className: 'skin-muted', text: name || '' }),
-          ]),
-          close,
-        ]),
-        el(doc, 'div', { className: 'modal-body' }, [
-          el(doc, 'div', { className: 'cutout-stage' }, [canvas]),
-          el(doc, 'div', { className: 'skin-row' }, [
-            auto,
-            el(doc, 'label', { for: 'cutout-tolerance', text: TEXT.tolerance }),
-            tolerance,
-          ]),
-          el(doc, 'div', { className: 'skin-row' }, [
-            erase,
-            restore,
-            el(doc, 'label', { for: 'cutout-brush', text: TEXT.brush }),
-            brush,
-          ]),
-          el(doc, 'div', { className: 'skin-row' }, [
-            el(doc, 'label', {}, [showOriginal, el(doc, 'span', { text: TEXT.original })]),
-            undo,
-            reset,
-          ]),
-          status,
-        ]),
-        el(doc, 'div', { className: 'modal-footer' }, [el(doc, 'span', { className: 'spacer' }), cancel, apply]),
-      ],
-    );
-    const backdrop = el(doc, 'div', { className: 'modal-backdrop cutout-backdrop' }, [panel]);
-
-    function paint() {
-      const shown = ui.showOriginal ? original : maskedPixels(original, mask);
-      ctx.clearRect(0, 0, width, height);
-      ctx.putImageData(new doc.defaultView.ImageData(shown.data, width, height), 0, 0);
-      erase.classList.toggle('is-on', ui.mode === 'erase');
-      restore.classList.toggle('is-on', ui.mode === 'restore');
-      erase.setAttribute('aria-pressed', String(ui.mode === 'erase'));
-      restore.setAttribute('aria-pressed', String(ui.mode === 'restore'));
-      undo.disabled = ui.saving || history.length === 0;
-      showOriginal.checked = ui.showOriginal;
-    }
-    const say = (text, kind = '') => {
-      status.textContent = text;
-      status.classList.toggle('is-error', kind === 'error');
-    };
-    const remember = () => pushUndo(history, mask);
-    const setBusy = (busy) => {
-      ui.saving = busy;
-      for (const control of controls) control.disabled = busy;
-      paint();
-    };
+    e.parts = buildControls(e);
+    const backdrop = buildDialog(e, name);
 
     function finish(value) {
       doc.removeEventListener('keydown', onKey, true);
@@ -183,7 +328,7 @@ export async function openCutoutEditor({ name, originalSource, currentSource, on
       resolve(value);
     }
     const dismiss = () => {
-      if (!ui.saving) finish(undefined);
+      if (!e.ui.saving) finish(undefined);
     };
     function onKey(event) {
       if (event.key === 'Escape') {
@@ -193,110 +338,17 @@ export async function openCutoutEditor({ name, originalSource, currentSource, on
       }
     }
 
-    const toPicture = (event) => {
-      const rect = canvas.getBoundingClientRect();
-      return {
-        x: ((event.clientX - rect.left) / Math.max(1, rect.width)) * width,
-        y: ((event.clientY - rect.top) / Math.max(1, rect.height)) * height,
-      };
-    };
-    const paintTo = (point) => {
-      paintMask(mask, width, height, stroke, point, ui.brush / 2, ui.mode === 'erase' ? 0 : 255);
-      stroke = point;
-      paint();
-    };
-    const endStroke = () => {
-      stroke = null;
-    };
-    canvas.addEventListener('pointerdown', (event) => {
-      if (event.button !== 0 || ui.showOriginal || ui.saving) return;
-      remember();
-      stroke = toPicture(event);
-      try {
-        canvas.setPointerCapture(event.pointerId);
-      } catch (_) {
-        /* the pointer is gone already */
-      }
-      paintTo(stroke);
-    });
-    canvas.addEventListener('pointermove', (event) => {
-      if (stroke) paintTo(toPicture(event));
-    });
-    canvas.addEventListener('pointerup', endStroke);
-    canvas.addEventListener('pointercancel', endStroke);
-    canvas.addEventListener('lostpointercapture', endStroke);
-
-    auto.addEventListener('click', () => {
-      remember();
-      mask = backgroundMask(original, ui.tolerance);
-      ui.showOriginal = false;
-      paint();
-      say(TEXT.autoDone);
-    });
-    const chooseMode = (mode) => {
-      ui.mode = mode;
-      ui.showOriginal = false;
-      paint();
-    };
-    erase.addEventListener('click', () => chooseMode('erase'));
-    restore.addEventListener('click', () => chooseMode('restore'));
-    tolerance.addEventListener('input', () => {
-      ui.tolerance = Number(tolerance.value);
-    });
-    brush.addEventListener('input', () => {
-      ui.brush = Number(brush.value);
-    });
-    showOriginal.addEventListener('change', () => {
-      ui.showOriginal = showOriginal.checked;
-      paint();
-    });
-    undo.addEventListener('click', () => {
-      if (!history.length) return;
-      mask = history.pop();
-      paint();
-      say(TEXT.undone);
-    });
-    reset.addEventListener('click', () => {
-      remember();
-      mask = fullMask(width, height);
-      paint();
-      say(TEXT.resetDone);
-    });
-    apply.addEventListener('click', async () => {
-      if (ui.saving) return;
-      setBusy(true);
-      say(TEXT.saving);
-      const result = maskedPixels(original, mask);
-      if (!anyVisible(result)) {
-        setBusy(false);
-        say(TEXT.allErased, 'error');
-        return;
-      }
-      try {
-        let picture;
-        if (!keepsAll(mask)) {
-          const out = el(doc, 'canvas');
-          out.width = width;
-          out.height = height;
-          out.getContext('2d').putImageData(new doc.defaultView.ImageData(result.data, width, height), 0, 0);
-          picture = out.toDataURL('image/png');
-        }
-        const answer = await onSave(picture);
-        ui.saving = false;
-        finish(answer);
-      } catch (error) {
-        setBusy(false);
-        say(TEXT.saveFailed + messageOf(error), 'error');
-      }
-    });
-    cancel.addEventListener('click', dismiss);
-    close.addEventListener('click', dismiss);
+    bindBrush(e);
+    bindTools(e);
+    e.parts.apply.addEventListener('click', () => applyCutout(e, onSave, finish));
+    e.parts.cancel.addEventListener('click', dismiss);
+    e.parts.close.addEventListener('click', dismiss);
     backdrop.addEventListener('mousedown', (event) => {
       if (event.target === backdrop) dismiss();
     });
     doc.addEventListener('keydown', onKey, true);
 
     (doc.getElementById('modal-root') || doc.body).append(backdrop);
-    paint();
+    paint(e);
   });
 }
