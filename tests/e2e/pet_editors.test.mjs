@@ -346,10 +346,24 @@ test('in 生活 the mode and bowl switches open the bowl window, and a shortcut 
     'main',
     pagePoll('window.quorvaneApi.getBuddyV2Life().then((l) => l.config.enabled)', 'the life mode'),
   );
-  await click('.pet-life-view [data-bowl="food"] input.switch');
+  // The view repaints once the mode is on; a click on the switch it replaces
+  // is lost, so the switch is clicked again until the choice is stored.
   await app.evaluate(
     'main',
-    pagePoll('window.quorvaneApi.getBuddyV2Life().then((l) => l.config.foodBowlEnabled)', 'the food bowl'),
+    pagePoll(
+      `window.quorvaneApi.getBuddyV2Life().then((l) => {
+        if (l.config.foodBowlEnabled) return true;
+        if (Date.now() - (window.__foodClick || 0) > 2000) {
+          const on = document.querySelector('.pet-life-view [data-bowl="food"] input.switch');
+          if (on && !on.checked && !on.disabled) {
+            window.__foodClick = Date.now();
+            on.click();
+          }
+        }
+        return false;
+      })`,
+      'the food bowl',
+    ),
   );
   const bowl = await app.evaluate(
     'main',
