@@ -32,40 +32,25 @@ endif()
 
 # Front-end files made by the build, laid out like web/: the cat's sound
 # clips, synthesised by a committed script.
-find_program(FW_NODE node REQUIRED)
 set(FW_WEB_EXTRA ${CMAKE_BINARY_DIR}/generated/web-extra)
 set(FW_CAT_SOUNDS_STAMP ${CMAKE_BINARY_DIR}/generated/cat-sounds.stamp)
-add_custom_command(
-  OUTPUT ${FW_CAT_SOUNDS_STAMP}
-  COMMAND ${FW_NODE} ${CMAKE_SOURCE_DIR}/tools/catsounds/generate.mjs ${FW_WEB_EXTRA}
-  COMMAND ${CMAKE_COMMAND} -E touch ${FW_CAT_SOUNDS_STAMP}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/catsounds/generate.mjs
-  COMMENT "Synthesising the cat sound clips"
-  VERBATIM)
+fw_node_generator(${FW_CAT_SOUNDS_STAMP} ${CMAKE_SOURCE_DIR}/tools/catsounds/generate.mjs ${FW_WEB_EXTRA}
+  "Synthesising the cat sound clips")
 
 # The pictures of the built-in cursor widgets, painted by a committed script.
 set(FW_WIDGET_ART_STAMP ${CMAKE_BINARY_DIR}/generated/widget-art.stamp)
-add_custom_command(
-  OUTPUT ${FW_WIDGET_ART_STAMP}
-  COMMAND ${FW_NODE} ${CMAKE_SOURCE_DIR}/tools/widgetart/generate.mjs ${FW_WEB_EXTRA}
-  COMMAND ${CMAKE_COMMAND} -E touch ${FW_WIDGET_ART_STAMP}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/widgetart/generate.mjs ${CMAKE_SOURCE_DIR}/web/renderers/widgets/apng.js
-  COMMENT "Painting the cursor widget pictures"
-  VERBATIM)
+fw_node_generator(${FW_WIDGET_ART_STAMP} ${CMAKE_SOURCE_DIR}/tools/widgetart/generate.mjs ${FW_WEB_EXTRA}
+  "Painting the cursor widget pictures"
+  ${CMAKE_SOURCE_DIR}/web/renderers/widgets/apng.js)
 
 # The winter scene's fir, sleigh and crystal picture, built with three.js by a
 # committed script.
 set(FW_WINTER_ART_STAMP ${CMAKE_BINARY_DIR}/generated/winter-art.stamp)
-add_custom_command(
-  OUTPUT ${FW_WINTER_ART_STAMP}
-  COMMAND ${FW_NODE} ${CMAKE_SOURCE_DIR}/tools/winterart/generate.mjs ${FW_WEB_EXTRA}
-  COMMAND ${CMAKE_COMMAND} -E touch ${FW_WINTER_ART_STAMP}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/winterart/generate.mjs
-          ${CMAKE_SOURCE_DIR}/web/pages/desktop-skin/christmas-snow/toy-shop.js
-          ${CMAKE_SOURCE_DIR}/web/renderers/widgets/apng.js
-          ${FW_NODE_MODULES}/three-r187/build/three.core.js
-  COMMENT "Building the winter scene's art"
-  VERBATIM)
+fw_node_generator(${FW_WINTER_ART_STAMP} ${CMAKE_SOURCE_DIR}/tools/winterart/generate.mjs ${FW_WEB_EXTRA}
+  "Building the winter scene's art"
+  ${CMAKE_SOURCE_DIR}/web/pages/desktop-skin/christmas-snow/toy-shop.js
+  ${CMAKE_SOURCE_DIR}/web/renderers/widgets/apng.js
+  ${FW_NODE_MODULES}/three-r187/build/three.core.js)
 
 set(FW_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
 set(FW_ASSETS_BIN ${CMAKE_BINARY_DIR}/generated/embedded_assets.bin)

@@ -7,17 +7,11 @@ target_include_directories(fernwick_server_double PRIVATE ${CMAKE_SOURCE_DIR}/te
 target_link_libraries(fernwick_server_double PRIVATE fernwick_core)
 
 # The accessory models it sells: real GLB files made by a committed script.
-find_program(FW_NODE node REQUIRED)
 set(FW_ACCESSORY_MODELS ${CMAKE_BINARY_DIR}/generated/accessory-models)
 set(FW_ACCESSORY_MODELS_STAMP ${CMAKE_BINARY_DIR}/generated/accessory-models.stamp)
-add_custom_command(
-  OUTPUT ${FW_ACCESSORY_MODELS_STAMP}
-  COMMAND ${FW_NODE} ${CMAKE_SOURCE_DIR}/tools/accessorygen/generate.mjs ${FW_ACCESSORY_MODELS}
-  COMMAND ${CMAKE_COMMAND} -E touch ${FW_ACCESSORY_MODELS_STAMP}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/accessorygen/generate.mjs ${CMAKE_SOURCE_DIR}/web/pages/pets/keyboard/keyboard-config.js
-  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-  COMMENT "Building the accessory models"
-  VERBATIM)
+fw_node_generator(${FW_ACCESSORY_MODELS_STAMP} ${CMAKE_SOURCE_DIR}/tools/accessorygen/generate.mjs ${FW_ACCESSORY_MODELS}
+  "Building the accessory models"
+  ${CMAKE_SOURCE_DIR}/web/pages/pets/keyboard/keyboard-config.js)
 add_custom_target(fernwick_accessory_models DEPENDS ${FW_ACCESSORY_MODELS_STAMP})
 add_dependencies(fernwick_server_double fernwick_accessory_models)
 target_compile_definitions(fernwick_server_double PRIVATE FW_ACCESSORY_MODELS_DIR="${FW_ACCESSORY_MODELS}")
