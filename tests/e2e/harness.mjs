@@ -296,7 +296,7 @@ export function launch({ display, profile, args = [], env = {}, cdpPort, app = A
   // build folder.
   proc.exited.then(({ code, signal }) => {
     keepLog(proc);
-    if (!proc.stopping && (signal || code)) {
+    if (!proc.stopping && (signal || (code && !proc.awaited))) {
       const told = `FernWick (pid ${child.pid}) ended by itself (${signal ?? code}) in ${path.basename(process.argv[1] || '')}; its last output:\n${proc.stderr.slice(-4000)}`;
       console.error(told);
       // Gathered for the end of the test run, where a reader of the last
@@ -477,6 +477,9 @@ export async function startApp({ args = [], env = {}, profile, display, waitFor 
 
 // Resolves with the exit of a process within `ms`, or rejects.
 export async function exitWithin(proc, ms) {
+  // A test that waits for the end expects it, and checks its exit code
+  // itself; only a signal is still told as a crash.
+  proc.awaited = true;
   let timer;
   const timeout = new Promise((_, reject) => {
     timer = setTimeout(() => reject(new Error(`no exit within ${ms} ms`)), ms);

@@ -235,17 +235,31 @@ test('switching from hanging to rising moves the picture above the pointer, kept
     await view.emit('settings', rising.settings);
     assert.equal((await inspect(view)).transition, true, 'a change of side is animated');
     await view.page.waitForFunction(() => !window.__widgetRenderer.inspect().transition, null, { timeout: 20000 });
-    await view.page.waitForTimeout(600);
+    // The rope settles at its own pace; a busy machine only makes it slower.
+    await view.page.waitForFunction(() => window.__widgetRenderer.inspect().body.y < 540 - 60, null, {
+      timeout: 30000,
+    });
     let state = await inspect(view);
     assert.equal(state.mode, 'ASCEND');
     assert.ok(state.body.y < 540 - 60, `rising above the pointer: ${state.body.y}`);
 
     // At the top edge the picture stays inside the window.
     await view.emit('frame', { u: 0.5, v: 0 });
-    await view.page.waitForTimeout(1500);
-    state = await inspect(view);
-    const attachY = state.body.y + 50 * Math.cos(state.body.angle);
     const top = 6 + 10 + 50 + 10;
+    const attachAt = (s) => s.body.y + 50 * Math.cos(s.body.angle);
+    await view.page
+      .waitForFunction(
+        (bound) => {
+          const s = window.__widgetRenderer.inspect();
+          const y = s.body.y + 50 * Math.cos(s.body.angle);
+          return y >= bound - 1 && y < bound + 40;
+        },
+        top,
+        { timeout: 30000 },
+      )
+      .catch(() => {});
+    state = await inspect(view);
+    const attachY = attachAt(state);
     assert.ok(attachY >= top - 1 && attachY < top + 40, `attachment at ${attachY}, top bound ${top}`);
     assert.deepEqual(view.errors, []);
   } finally {
