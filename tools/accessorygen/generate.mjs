@@ -61,6 +61,7 @@ export function encodeGlb(rootNodes, { extras } = {}) {
         roughnessFactor: m.roughness ?? 0.8,
         metallicFactor: m.metalness ?? 0,
       },
+      ...(m.doubleSided ? { doubleSided: true } : {}),
     });
     materialIndex.set(m.name, json.materials.length - 1);
     return json.materials.length - 1;
@@ -320,36 +321,119 @@ function knitScarf() {
   ];
 }
 
-// The bib set's bib: a cord round the neck and a rounded front panel with a trim.
+// A sheet over a grid of (i, j) cells, each cell in material A or B by
+// `pick(i, j)`: returns [geometryA, geometryB]. point(u, v) -> [x, y, z].
+function gridSheets(point, cols, rows, pick = () => 0) {
+  const out = [[], []];
+  for (let i = 0; i < cols; i += 1)
+    for (let j = 0; j < rows; j += 1) {
+      const p = [
+        point(i / cols, j / rows),
+        point((i + 1) / cols, j / rows),
+        point((i + 1) / cols, (j + 1) / rows),
+        point(i / cols, (j + 1) / rows),
+      ];
+      out[pick(i, j)].push(...p[0], ...p[1], ...p[2], ...p[0], ...p[2], ...p[3]);
+    }
+  return out.map((list) => {
+    const g = new THREE.BufferGeometry();
+    g.setAttribute('position', new THREE.Float32BufferAttribute(list, 3));
+    g.computeVertexNormals();
+    return g;
+  });
+}
+
+// The bib set's bib, modelled the way the bib fitting expects it: a cord
+// from the panel's corners (the seam at z 0.31) round the neck, rising
+// towards the bow at the back, and a rounded front panel whose neckline
+// dips at the front, with a fur trim along it.
 function santaBib() {
-  const felt = mat('bib_felt', '#c62f35');
+  const felt = mat('bib_felt', '#c62f35', { doubleSided: true });
   const fur = mat('bib_fur', '#fbf7ef');
-  const panel = new THREE.Shape();
-  panel.moveTo(-0.42, 0);
-  panel.lineTo(0.42, 0);
-  panel.quadraticCurveTo(0.44, -0.38, 0, -0.5);
-  panel.quadraticCurveTo(-0.44, -0.38, -0.42, 0);
+  const seam = 0.31;
+  const cordAt = (a) => {
+    const z = -0.055 + 0.695 * Math.cos(a);
+    const u = Math.min(1, Math.max(0, (seam - z) / 1.06));
+    return new THREE.Vector3(0.8 * Math.sin(a), 1.716 + 0.164 * (1 - (1 - u) ** 2), z);
+  };
+  const a0 = Math.acos((seam + 0.055) / 0.695);
+  const cordPoints = [];
+  for (let i = 0; i <= 32; i += 1) cordPoints.push(cordAt(a0 + ((Math.PI * 2 - 2 * a0) * i) / 32));
+  const cord = new THREE.TubeGeometry(new THREE.CatmullRomCurve3(cordPoints), 64, 0.03, 8, false);
+  // the panel: across s in [-1, 1], down the row t in [0, 1]
+  const panelAt = (s, t) => {
+    const width = 0.76 + 0.09 * t;
+    const x = s * width * 0.9;
+    const front = Math.sqrt(Math.max(0.08, 1 - (x / width) ** 2));
+    const y = 1.78 - 0.19 * front - t * (0.22 + 0.24 * front);
+    const z = -0.055 + (0.695 + 0.18 * t) * Math.sqrt(Math.max(0.08, 1 - (x / (0.8 + 0.09 * t)) ** 2)) + 0.03;
+    return [x, y, z];
+  };
+  const [panel] = gridSheets((u, v) => panelAt(2 * u - 1, v), 18, 8);
+  const neckline = [];
+  for (let i = 0; i <= 18; i += 1) neckline.push(new THREE.Vector3(...panelAt((2 * i) / 18 - 1, 0)));
+  const trim = new THREE.TubeGeometry(new THREE.CatmullRomCurve3(neckline), 36, 0.035, 8, false);
+  const bow = (side) =>
+    new THREE.TorusGeometry(0.06, 0.022, 8, 16).rotateY(Math.PI / 2).translate(0.07 * side, 1.88, -0.76);
   return [
     {
       name: 'santa-bib-root',
       extras: { neckAnchor: [0, 1.68, -0.055] },
       children: [
-        {
-          name: 'bib-cord',
-          position: [0, 1.66, -0.055],
-          mesh: M(new THREE.TorusGeometry(0.62, 0.035, 8, 48).rotateX(Math.PI / 2).scale(1, 1, 0.95), fur),
-        },
-        {
-          name: 'bib-panel',
-          position: [0, 1.62, 0.6],
-          rotation: [-0.22, 0, 0],
-          mesh: M(new THREE.ExtrudeGeometry(panel, { depth: 0.03, bevelEnabled: false, curveSegments: 10 }), felt),
-        },
-        {
-          name: 'bib-trim',
-          position: [0, 1.62, 0.64],
-          mesh: M(new THREE.BoxGeometry(0.86, 0.06, 0.03), fur),
-        },
+        { name: 'bib-cord', mesh: M(cord, fur) },
+        { name: 'bib-bow-left', mesh: M(bow(-1), fur) },
+        { name: 'bib-bow-right', mesh: M(bow(1), fur) },
+        { name: 'bib-panel', mesh: M(panel, felt) },
+        { name: 'bib-trim', mesh: M(trim, fur) },
+      ],
+    },
+  ];
+}
+
+// The houndstooth scarf: a checked band snug round the neck (its profile's
+// cloth surface) and two ends hanging from the front hem down the chest.
+function houndstoothScarf() {
+  const dark = mat('houndstooth_dark', '#22253a', { doubleSided: true });
+  const cream = mat('houndstooth_cream', '#efe4cc', { doubleSided: true });
+  const p = {
+    top: 1.91,
+    frontDrop: 0.15,
+    centerZ: -0.07,
+    innerX: 0.704,
+    innerZ: 0.626,
+    drop: 0.26,
+    frontLength: 0.075,
+  };
+  const bandAt = (u, v) => {
+    const a = u * Math.PI * 2;
+    const front = (1 + Math.cos(a)) / 2;
+    const t = v;
+    return [
+      (p.innerX + 0.065 * t + 0.03) * Math.sin(a),
+      p.top - p.frontDrop * front - t * (p.drop + p.frontLength * front),
+      p.centerZ + (p.innerZ + 0.065 * t + 0.03) * Math.cos(a),
+    ];
+  };
+  const check = (i, j) => (i + j) % 2;
+  const [bandDark, bandCream] = gridSheets(bandAt, 48, 4, check);
+  // ends: from just above the hem (y 1.50) down the chest
+  const endAt = (x0, x1, bottom) => (u, v) => {
+    const y = 1.5 - v * (1.5 - bottom);
+    return [x0 + u * (x1 - x0), y, 0.66 + 0.12 * (1.5 - y)];
+  };
+  const [leftDark, leftCream] = gridSheets(endAt(-0.2, -0.04, 0.95), 3, 8, check);
+  const [rightDark, rightCream] = gridSheets(endAt(0.03, 0.19, 1.05), 3, 7, check);
+  return [
+    {
+      name: 'houndstooth-root',
+      extras: { neckAnchor: [0, 1.835, -0.07] },
+      children: [
+        { name: 'houndstooth-band-dark', mesh: M(bandDark, dark) },
+        { name: 'houndstooth-band-cream', mesh: M(bandCream, cream) },
+        { name: 'houndstooth-end-left-dark', mesh: M(leftDark, dark) },
+        { name: 'houndstooth-end-left-cream', mesh: M(leftCream, cream) },
+        { name: 'houndstooth-end-right-dark', mesh: M(rightDark, dark) },
+        { name: 'houndstooth-end-right-cream', mesh: M(rightCream, cream) },
       ],
     },
   ];
@@ -604,6 +688,7 @@ export const MODELS = Object.freeze({
   'cat.neckwear.christmasKnit': () => knitScarf(),
   'cat.headwear.santaBib': () => santaCap(),
   'cat.neckwear.santaBib': () => santaBib(),
+  'cat.neckwear.houndstooth': () => houndstoothScarf(),
   'cat.keyboard.classic': () => keyboardSet(true),
   'cat.keyboard.bare': () => keyboardSet(false),
   'cat.toy.ball': () => ball(),

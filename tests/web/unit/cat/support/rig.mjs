@@ -202,13 +202,15 @@ export function makeRig({ seed = 1, random } = {}) {
   r.frameClock = createFrameClock(clock);
   r.scene.updateMatrixWorld(true);
 
-  // One painted frame at `clock` after `ms`.
-  const step = (ms = 1000 / 60) => {
+  // One painted frame at `clock` after `ms`; `after` (frame) runs after the
+  // pose passes, where the renderer fits what the cat wears.
+  const step = (ms = 1000 / 60, after = null) => {
     clock += ms;
     const flags = sm.tick(r.frameClock.advance(clock), clock);
     r.prepareDesktopAdventure(clock);
     const frame = { ...r.frameClock.draw(clock), flags, w: 420, h: 360 };
     for (const pass of PASSES) pass.call(r, frame);
+    after?.(frame);
     r.finishDesktopAdventure(frame);
     r.scene.updateMatrixWorld(true);
     updateOverlay.call(r, frame);

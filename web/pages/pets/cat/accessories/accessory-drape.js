@@ -12,9 +12,17 @@
 import { collarProfile, authoredCollar, profileAngle, profileRow, profileSurface, frontOf } from './snug-collars.js';
 import { createNeckCloth } from './neck-cloth.js';
 import { createNeckDeformation } from './neck-deformation.js';
+import { createBibFit } from './bib-fit.js';
 
 const ease = (rate, dt) => 1 - Math.exp(-rate * dt);
 const FIT_PASSES = 4;
+const LEG_PADDING = 0.025;
+// Below a snug band, its ends are carried over the forelegs (the arm envelope).
+const ARM_DRAPE_PADDING = 0.1;
+const smoothstep = (a, b, v) => {
+  const t = Math.min(1, Math.max(0, (v - a) / (b - a)));
+  return t * t * (3 - 2 * t);
+};
 
 // ---- wearable updater -------------------------------------------------------------------------
 function collarNodeOf(mesh, root) {
@@ -68,6 +76,14 @@ export function createAccessoryDrape(T, root, options = {}) {
       });
     });
   }
+  // a mesh's base positions in its collar node's space
+  function inCollarSpace(m) {
+    const toCollar = new T.Matrix4().copy(m.collar.matrixWorld).invert().multiply(m.mesh.matrixWorld);
+    const v = new T.Vector3();
+    const out = new Float32Array(m.base.length);
+    for (let i = 0; i < m.base.length; i += 3) v.fromArray(m.base, i).applyMatrix4(toCollar).toArray(out, i);
+    return out;
+  }
   // one field per collar node
   const fields = new Map();
   const fieldOf = (collar) => {
@@ -76,13 +92,15 @@ export function createAccessoryDrape(T, root, options = {}) {
     // hats keep to the body without a collar profile
     const profile = neck ? (authoredCollar(collar) ?? collarProfile(style, root, T)) : null;
     const lattice = profile || !neck ? createNeckDeformation(T, profile) : null;
-    f = { collar, profile, lattice, cloth: null };
+    const bibFit = neck ? createBibFit(T, style, profile) : null;
+    f = { collar, profile, lattice, cloth: null, bibFit };
     fields.set(collar, f);
     return f;
   };
   for (const m of meshes) {
     m.field = fieldOf(m.collar);
     if (!m.morphs && m.field.lattice) m.field.lattice.bind(m.mesh, m.base, m.collar);
+    if (m.field.bibFit) m.field.bibFit.learn(inCollarSpace(m));
   }
   // neckline points the model marks: how far the chin pushes them lowers the whole garment
   const chinAnchors = [];
@@ -117,10 +135,13 @@ export function createAccessoryDrape(T, root, options = {}) {
   const out = new T.Vector3();
   const offset = new T.Vector3();
 
-  // Seated fitting of one body-space point (its angle and row around the collar).
-  function fitSeated(field, p, angle, t, torso, chin) {
+  // Seated fitting of one body-space point p (rest: the same point in the
+  // collar's space; its angle and row around the collar).
+  function fitSeated(field, p, rest, angle, t, torso, chin) {
     const profile = field.profile;
-    if (profile?.snugBand) {
+    if (field.bibFit) {
+      field.bibFit.fit(p, rest, angle, toBody, normal, torso, chin);
+    } else if (profile?.snugBand) {
       // the column drops only as far as its own upper edge needs
       const front = frontOf(angle);
       const lift = 0.035 + (profile.hangingEnds ? 0.035 * Math.sin(angle) : 0);
@@ -141,6 +162,12 @@ export function createAccessoryDrape(T, root, options = {}) {
       }
       p.y += drop;
       p.add(fitted.sub(s));
+      const arms = torso?.pawContact;
+      const w = arms ? smoothstep(0.18, 0.45, rest.z) * (1 - smoothstep(1.48, 1.75, rest.y)) : 0;
+      if (w > 0) {
+        fitted.copy(p);
+        if (arms.drape(fitted, ARM_DRAPE_PADDING)) p.lerp(fitted, w);
+      }
     } else if (field.chinDrop !== null && field.chinDrop !== undefined) {
       p.y += field.chinDrop;
     } else if (!bib) {
@@ -168,7 +195,7 @@ export function createAccessoryDrape(T, root, options = {}) {
         field.cloth ??= createNeckCloth(T, field.profile);
         field.cloth.update(toBody, torso, chin, context);
       }
-      const project = (p, node) => fitSeated(field, p, node.angle, node.t, torso, chin);
+      const project = (p, node) => fitSeated(field, p, node.rest, node.angle, node.t, torso, chin);
       field.lattice?.update(field.collar, torso, context ? field.cloth : null, context, project);
     }
     for (const m of meshes) {
@@ -220,6 +247,7 @@ export function createAccessoryDrape(T, root, options = {}) {
   const meshToCollar = new T.Matrix4();
   const v = new T.Vector3();
   const local = new T.Vector3();
+  const rest = new T.Vector3();
   function direct(m, torso, chin, context) {
     const field = m.field;
     m.mesh.updateMatrixWorld(true);
@@ -240,11 +268,13 @@ export function createAccessoryDrape(T, root, options = {}) {
         local.add(offset).applyMatrix4(toBody);
         out.set(Math.sin(angle), 0, Math.cos(angle)).applyMatrix3(normal).normalize();
         context.resolve?.(local, out);
+        if (field.profile.snugBand) context.contact?.project(local, LEG_PADDING, false);
         if (Number.isFinite(context.floor) && local.y < context.floor) local.y = context.floor;
         local.applyMatrix4(bodyToMesh);
       } else {
+        rest.copy(local);
         local.copy(v).applyMatrix4(meshToBody);
-        fitSeated(field, local, angle, t, torso, chin);
+        fitSeated(field, local, rest, angle, t, torso, chin);
         local.applyMatrix4(bodyToMesh);
       }
       local.toArray(a, i * 3);

@@ -238,6 +238,12 @@ export function _updateHeadwearDrape(frame) {
     axis: new T.Vector3(0, 1, 0).applyQuaternion(turn).transformDirection(toWorld),
   };
   const context = walking ? walkingContext(this, motion, torso, chin, snug, neck) : null;
+  // seated, the ends of a garment fitted round the forelegs keep clear of them
+  torso.pawContact = null;
+  if (!walking && needsPawFit(style)) {
+    torso.pawContact = this.neckContact ??= createNeckContact(T);
+    torso.pawContact.update(this);
+  }
   for (const slot of necks) slot.userData.updateNeckDrape(torso, chin, context);
 }
 
@@ -293,6 +299,8 @@ function placeNeckwearOnNeck(cat, walking, snug) {
     const anchor = (slot.userData.neckAnchorPoint ??= neckAnchorOf(T, slot));
     const placed = anchor.clone().multiply(slot.scale).applyQuaternion(slot.quaternion);
     slot.position.copy(centre).sub(placed);
+    // the garment is fitted in this frame's place, not the one it had before
+    slot.updateMatrixWorld(true);
   }
   return { centre, rotation: neck };
 }
@@ -320,6 +328,14 @@ function walkingContext(cat, motion, torso, chin, snug, neck) {
       return surface(p, torso, chin, contact, centre, axis, outward ?? null);
     },
   };
+}
+
+// Whether the worn neckwear shows and needs the forelegs fitted around it.
+export function wearsArmFitGarment(cat) {
+  const style = cat.config?.neckwearStyle;
+  if (!needsPawFit(style)) return false;
+  const slot = cat.neckSlots?.get(style);
+  return Boolean(slot?.visible && slot.children.length > 0);
 }
 
 // Every wearable slot in the scene (optionally only those that show).

@@ -9,6 +9,8 @@
 // createNeckSurface(T) -> resolve(point, torso, head, contact, center, axis, outward) -> bool
 // Points are {x, y, z} in the body mesh's local space, moved in place.
 
+import { legCurvePoint } from '../rendering/cat-limbs.js';
+
 const DESKTOP_FLOOR = 0.06;
 const FLOOR_BAND = 0.025;
 const SAMPLES = 13;
@@ -130,18 +132,10 @@ export function createNeckContact(T) {
       body.updateWorldMatrix(true, false);
       const capsules = [];
       const travel = cat.travelApplied && cat.contactMatrix ? cat.contactMatrix : null;
-      const armFit = !cat.windowMotionWalk && cat.garmentArmFit;
+      const armFit = !cat.walking && cat.garmentArmFit;
       for (const paw of Object.values(cat.vPaws ?? {})) {
-        if (armFit && paw.typingCurve && !paw.overGarment) {
-          const { a, b, c } = paw.typingCurve;
-          const at = (t) => {
-            const u = 1 - t;
-            return new T.Vector3(
-              u * u * a[0] + 2 * u * t * c[0] + t * t * b[0],
-              u * u * a[1] + 2 * u * t * c[1] + t * t * b[1],
-              u * u * a[2] + 2 * u * t * c[2] + t * t * b[2],
-            );
-          };
+        if (armFit && paw.typingCurve && !paw.overScarf) {
+          const at = (t) => new T.Vector3().fromArray(legCurvePoint(paw.typingCurve, t, [0, 0, 0]));
           const rim = paw.rimRadius ?? (() => 0.12);
           for (let i = 0; i < SAMPLES - 1; i += 1)
             capsules.push({ a: at(i / 12), b: at((i + 1) / 12), radius: rim(i / 12) });

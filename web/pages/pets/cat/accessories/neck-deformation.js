@@ -10,7 +10,7 @@
 //   torso: {inverse (the body's inverse world matrix), project(point, snug)}; points in the body's space
 //   project(point, node): the drape's seated fitting of a body-space point (defaults to the torso projection)
 
-import { profileAngle, profileRow } from './snug-collars.js';
+import { profileAngle, profileRow, profileSurface } from './snug-collars.js';
 
 export const LATTICE_SPACING = 0.055;
 const PENDANT_MATERIALS = new Set(['tree_pom_fluffy_ball', 'bell_brass', 'bell_opening']);
@@ -21,6 +21,11 @@ const PENDANTS = {
   pom: { centre: [-0.3, 0.88, 0.8], hang: [-0.11, 1.19, 0.73], radius: 0.31, lift: 0.23, back: 0.05 },
   bell: { centre: [0, 1.34, 1], hang: [0, 1.58, 0.94], radius: 0.15, lift: 0.2, back: 0.075 },
 };
+// The houndstooth scarf's two ends, re-hung from the front hem while walking:
+// the nodes below ENDS_BELOW and in front of ENDS_BEYOND.
+const ENDS_BELOW = 1.53;
+const ENDS_BEYOND = 0.25;
+const LEG_PADDING = 0.025;
 const COMMIT_EPSILON = 0.001;
 const MOVE_EPSILON = 0.000001;
 const APPLY_EPSILON = 0.001;
@@ -75,6 +80,12 @@ export function createNeckDeformation(T, profile) {
   const clothOffset = new T.Vector3();
   const pendantRest = new T.Vector3();
   const pendantShift = new T.Vector3();
+  const hem = new T.Vector3();
+  const hemRest = profile ? new T.Vector3().fromArray(profileSurface(profile, 0, 1)) : null;
+  const endPoint = new T.Vector3();
+  const axisX = new T.Vector3();
+  const axisY = new T.Vector3();
+  const axisZ = new T.Vector3();
   let revision = 0;
   let committedOnce = false;
   let lastActivity = null;
@@ -193,7 +204,20 @@ export function createNeckDeformation(T, profile) {
         pendantShift.fromArray(charm.centre).add(clothOffset).applyMatrix4(rootToBody);
         const lowest = Number(context.floor) + charm.radius * scale;
         if (Number.isFinite(lowest) && pendantShift.y < lowest) pendantShift.y = lowest;
+        context.contact?.project(pendantShift, charm.radius * scale + LEG_PADDING, false);
         pendantShift.sub(pendantRest);
+      }
+      const ends = walking && profile?.hangingEnds;
+      let scale = 1;
+      if (ends) {
+        // the ends hang from the fitted front hem along the body's down direction
+        scale = Math.cbrt(Math.abs(rootToBody.determinant())) || 1;
+        if (cloth) cloth.offset(0, 1, clothOffset);
+        else clothOffset.set(0, 0, 0);
+        hem.copy(hemRest).add(clothOffset).applyMatrix4(rootToBody);
+        axisX.set(scale, 0, 0);
+        axisY.set(0, -scale, 0);
+        axisZ.set(0, 0, scale);
       }
       let largest = 0;
       for (const n of nodes) {
@@ -214,6 +238,18 @@ export function createNeckDeformation(T, profile) {
           point.z -= charm.back * front * fold;
         }
         point.applyMatrix4(rootToBody);
+        if (ends && n.rest.y < ENDS_BELOW && n.rest.z > ENDS_BEYOND) {
+          const below = hemRest.y - n.rest.y;
+          const w = smoothstep(-0.1, 0.14, below) * smoothstep(ENDS_BEYOND, 0.56, n.rest.z);
+          if (w > 0) {
+            endPoint
+              .copy(hem)
+              .addScaledVector(axisX, 0.82 * n.rest.x)
+              .addScaledVector(axisY, 0.68 * below)
+              .addScaledVector(axisZ, 0.024 + 0.45 * (n.rest.z - hemRest.z));
+            point.lerp(endPoint, w);
+          }
+        }
         if (walking) {
           // the rear braid keeps to the cloth; everything else leaves the body outward
           const keep = profile?.rearTieDrop ? smoothstep(-0.28, 0.18, -Math.cos(n.angle)) : 0;
@@ -221,6 +257,7 @@ export function createNeckDeformation(T, profile) {
             moved.copy(point);
             dir.set(Math.sin(n.angle), 0, Math.cos(n.angle)).applyMatrix3(normal).normalize();
             context.resolve?.(moved, dir);
+            if (profile?.snugBand) context.contact?.project(moved, LEG_PADDING, false);
             if (Number.isFinite(context.floor) && moved.y < context.floor) moved.y = context.floor;
             point.lerp(moved, 1 - keep);
           }

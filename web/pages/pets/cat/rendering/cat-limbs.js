@@ -37,6 +37,64 @@ export function buildFrontPawRig() {
 }
 
 const LEG_LENGTH = 1.8;
+// Where a garment is fitted round the forelegs, a paw lifted over it (in the
+// torso's space) reaches in front of it, and its leg bends below the lower
+// binding, then curls up outside the knot.
+const OVER_GARMENT_BEND = [
+  [0.84, 0.47, 0.61],
+  [0.62, 0.87, 1.68],
+];
+
+// A point of a leg curve {a, b, c} (quadratic, c the control point) or
+// {a, b, c1, c2} (cubic) at t, written into out ([x, y, z]).
+export function legCurvePoint(curve, t, out) {
+  const u = 1 - t;
+  const { a, b } = curve;
+  if (curve.c1) {
+    const { c1, c2 } = curve;
+    for (let i = 0; i < 3; i += 1)
+      out[i] = u * u * u * a[i] + 3 * u * u * t * c1[i] + 3 * u * t * t * c2[i] + t * t * t * b[i];
+  } else {
+    const c = curve.c;
+    for (let i = 0; i < 3; i += 1) out[i] = u * u * a[i] + 2 * u * t * c[i] + t * t * b[i];
+  }
+  return out;
+}
+
+function legCurveTangent(curve, t, out) {
+  const { a, b } = curve;
+  if (curve.c1) {
+    const { c1, c2 } = curve;
+    const u = 1 - t;
+    for (let i = 0; i < 3; i += 1)
+      out[i] = 3 * u * u * (c1[i] - a[i]) + 6 * u * t * (c2[i] - c1[i]) + 3 * t * t * (b[i] - c2[i]);
+  } else {
+    const c = curve.c;
+    for (let i = 0; i < 3; i += 1) out[i] = 2 * (1 - t) * (c[i] - a[i]) + 2 * t * (b[i] - c[i]);
+  }
+  return out;
+}
+
+// How far a paw reaches over the garment (0..1), and the paw pushed in front
+// of it (in place, world [x, y, z]).
+function reachOverGarment(cat, paw, b) {
+  const body = cat.bodyMesh;
+  if (!body) return 0;
+  const local = (cat.legScratch.local ??= new cat.THREE.Vector3());
+  body.updateWorldMatrix(true, false);
+  body.worldToLocal(local.set(b[0], b[1], b[2]));
+  const reach = smoothstep(0.53, 0.94, local.y) * (1 - smoothstep(0.62, 0.96, Math.abs(local.x)));
+  if (reach <= 0) return 0;
+  const depth = 1.2 - 0.18 * smoothstep(1.53, 1.98, local.y);
+  if (local.z < depth) {
+    local.z += (depth - local.z) * reach;
+    body.localToWorld(local);
+    b[0] = local.x;
+    b[1] = local.y;
+    b[2] = local.z;
+  }
+  return reach;
+}
 const LEG_RADIUS = (t) => 0.155 * mix(1.6, 0.8, smoothstep(0, 0.8, t));
 
 // f(v) = ((v mod 97) + 97) mod 97 / 97 for finite v, else 0.5
@@ -77,6 +135,9 @@ export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washi
   });
   const s = paw.side === 'L' ? -1 : 1;
   const b = paw.pos;
+  // 2. a paw over a garment fitted round the forelegs travels in front of it
+  const reach = this.garmentArmFit && !gripping && blend < 0.5 ? reachOverGarment(this, paw, b) : 0;
+  paw.overScarf = reach > 0.5;
   const a = scratch.a;
   a[0] = shoulder[0];
   a[1] = shoulder[1];
@@ -128,24 +189,41 @@ export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washi
   const pt = scratch.pt;
   const tan = scratch.tan;
   const path = (paw.path ??= {
-    point: (t) => {
-      const u = 1 - t;
-      const A = paw.curve.a;
-      const C = paw.curve.c;
-      const B = paw.curve.b;
-      for (let i = 0; i < 3; i += 1) pt[i] = u * u * A[i] + 2 * u * t * C[i] + t * t * B[i];
-      return pt;
-    },
-    tangent: (t) => {
-      const A = paw.curve.a;
-      const C = paw.curve.c;
-      const B = paw.curve.b;
-      for (let i = 0; i < 3; i += 1) tan[i] = 2 * (1 - t) * (C[i] - A[i]) + 2 * t * (B[i] - C[i]);
-      return tan;
-    },
+    point: (t) => legCurvePoint(paw.curve, t, pt),
+    tangent: (t) => legCurveTangent(paw.curve, t, tan),
   });
-  paw.curve = { a, b: tip, c };
-  paw.typingCurve = paw.curve;
+  // the paw keeps its own copy of the curve (the neck contact reads it after both legs)
+  const curve = (paw.curveStore ??= { a: [0, 0, 0], b: [0, 0, 0], c: [0, 0, 0], c1: null, c2: null });
+  for (let i = 0; i < 3; i += 1) {
+    curve.a[i] = a[i];
+    curve.b[i] = tip[i];
+    curve.c[i] = c[i];
+  }
+  curve.c1 = null;
+  curve.c2 = null;
+  if (reach > 0) {
+    // 7. raised to a cubic whose inner control points bend round the garment
+    const c1 = (paw.cubicStore ??= [
+      [0, 0, 0],
+      [0, 0, 0],
+    ]);
+    const v = scratch.v;
+    for (let k = 0; k < 2; k += 1) {
+      const end = k === 0 ? a : tip;
+      const [bx, by, bz] = OVER_GARMENT_BEND[k];
+      v.set(bx * s, by, bz);
+      this.bodyMesh.localToWorld(v);
+      const target = [v.x, v.y, v.z];
+      for (let i = 0; i < 3; i += 1) {
+        const raised = end[i] + (2 / 3) * (c[i] - end[i]);
+        c1[k][i] = raised + (target[i] - raised) * reach;
+      }
+    }
+    curve.c1 = c1[0];
+    curve.c2 = c1[1];
+  }
+  paw.curve = curve;
+  paw.typingCurve = curve;
   // 8. radii
   const legR = LEG_RADIUS;
   const rimExtra = mix(0.028, 0.013, Math.max(out, lifted));

@@ -9,6 +9,7 @@ import { pawTarget } from './paw-targets.js';
 import { updateSpaceFoot } from './space-pose.js';
 import { drawWalkForeleg, walkPawTarget } from './walk-anatomy.js';
 import { alignWalkContact } from './walk-contact.js';
+import { wearsArmFitGarment } from '../../accessories/equipment-controller.js';
 
 const FRONT_LEGS = { L: 'LF', R: 'RF' };
 
@@ -29,6 +30,9 @@ export function updateLimbs(frame) {
     frame.sleepPose.ground(this.cat);
     this.cat.updateMatrixWorld(true);
   }
+
+  // the legs are fitted round a garment that needs it (and the garment round the legs)
+  this.garmentArmFit = wearsArmFitGarment(this);
 
   // 5. holding the reminder sign
   frame.holdingSign = Boolean(this.taskOverlay?.alert?.text) && !frame.windowMotion.walk && !frame.windowMotion.grip;

@@ -1,0 +1,217 @@
+// Neckwear fitted to the posed cat on the rig, with the generator's own
+// models: the Santa bib's cord lies on its line round the neck and its panel
+// on the chest; the houndstooth scarf keeps clear of the forelegs through a
+// walk cycle and its ends hang from the front hem and follow the walk; seated,
+// its ends are carried over the typing legs, and a paw lifted over it
+// reaches in front of it.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import * as THREE from 'three';
+
+import { makeRig } from './support/rig.mjs';
+import { MODELS } from '../../../../tools/accessorygen/generate.mjs';
+import { createAccessoryDrape } from '../../../../web/pages/pets/cat/accessories/accessory-drape.js';
+import { segmentDistance } from '../../../../web/pages/pets/cat/accessories/neck-contact.js';
+import { BIBS, cordShift } from '../../../../web/pages/pets/cat/accessories/bib-fit.js';
+
+// The generator's scene description as three.js objects.
+function build(node) {
+  const o = node.mesh
+    ? new THREE.Mesh(node.mesh.geometry.clone(), new THREE.MeshStandardMaterial({ name: node.mesh.material.name }))
+    : new THREE.Group();
+  o.name = node.name;
+  if (node.position) o.position.fromArray(node.position);
+  if (node.rotation) o.rotation.set(...node.rotation);
+  if (node.extras) o.userData = { ...node.extras };
+  for (const child of node.children ?? []) o.add(build(child));
+  return o;
+}
+
+// Puts the generated neckwear on the rig's cat, as the wardrobe does once the model has arrived.
+function wear(r, style) {
+  r.buildHat();
+  const slot = new THREE.Group();
+  slot.userData.wearable = { category: 'neckwear', style };
+  if (style === 'santaBib') slot.position.y = 0.12;
+  r.neckGroup.add(slot);
+  r.neckSlots.set(style, slot);
+  const root = new THREE.Group();
+  for (const node of MODELS[`cat.neckwear.${style}`]()) root.add(build(node));
+  slot.add(root);
+  r.scene.updateMatrixWorld(true);
+  const drape = createAccessoryDrape(THREE, root, {
+    neck: true,
+    santaBib: style === 'santaBib',
+    houndstooth: style === 'houndstooth',
+    style,
+  });
+  Object.assign(slot.userData, { drape, updateNeckDrape: drape });
+  slot.visible = true;
+  r.config.neckwearStyle = style;
+  return root;
+}
+
+// Every vertex of the named meshes in world space.
+function worldVertices(root, match) {
+  const out = [];
+  root.updateMatrixWorld(true);
+  root.traverse((node) => {
+    if (!node.isMesh || !match(node.name)) return;
+    const pos = node.geometry.getAttribute('position');
+    for (let i = 0; i < pos.count; i += 1) out.push(new THREE.Vector3().fromBufferAttribute(pos, i).applyMatrix4(node.matrixWorld));
+  });
+  return out;
+}
+
+// One painted frame with the garments fitted where the renderer fits them;
+// `look` (frame) sees the pose before the travel transform is undone.
+const frameAt = (rig, look = null, ms = 16) =>
+  rig.step(ms, (frame) => {
+    rig.r._updateHeadwearDrape(frame);
+    rig.r.scene.updateMatrixWorld(true);
+    look?.(frame);
+  });
+
+function wander(rig, progress) {
+  rig.r.windowPose = {
+    phase: 'walk',
+    desktop: true,
+    adventure: 'desktopWander',
+    nativeTravel: true,
+    speed: 0.55,
+    progress,
+    progressRate: 1.05,
+    routeSeed: 7,
+    yaw: Math.PI / 2,
+    size: 1,
+    receivedAt: rig.now(),
+    startedAt: rig.now(),
+  };
+}
+
+
+// How deep a world point lies in the capsules (0 outside).
+const legDepth = (segments, v) =>
+  segments.reduce((worst, s) => Math.max(worst, s.radius - segmentDistance(v, s.a, s.b).distance), 0);
+const toBody = (r, v) => r.bodyMesh.worldToLocal(v.clone());
+const isEnd = (name) => name.includes('-end-');
+const isBand = (name) => name.includes('-band-');
+
+test('the Santa bib: the cord lies on its line round the neck and the panel on the chest', () => {
+  const rig = makeRig();
+  const { r } = rig;
+  const root = wear(r, 'santaBib');
+  for (let i = 0; i < 4; i += 1) frameAt(rig);
+  const torso = r.torsoClearance;
+  const bib = BIBS.santaBib;
+  // the panel: outside the torso, on it at the neckline and standing off by at most its flare below
+  const panel = worldVertices(root, (n) => n === 'bib-panel').map((v) => toBody(r, v));
+  assert.ok(panel.length > 100);
+  let top = Infinity;
+  let worst = 0;
+  for (const p of panel) {
+    assert.equal(torso.project(p.clone(), false), false, `panel stitch inside the chest at ${p.toArray()}`);
+    const onSkin = p.clone();
+    torso.project(onSkin, true);
+    const gap = onSkin.distanceTo(p);
+    worst = Math.max(worst, gap);
+    if (p.y > 1.62) top = Math.min(top, gap);
+  }
+  assert.ok(top < 0.06, `the neckline lies on the chest (${top})`);
+  assert.ok(worst < bib.gap + bib.flare(1.35) + 0.08, `the panel lies on the chest (${worst})`);
+  // the cord: lowered onto its line (the bib sits 0.12 higher than modelled)
+  const model = [];
+  root.getObjectByName('bib-cord').geometry.getAttribute('position');
+  for (const node of MODELS['cat.neckwear.santaBib']()[0].children)
+    if (node.name === 'bib-cord') {
+      const pos = node.mesh.geometry.getAttribute('position');
+      for (let i = 0; i < pos.count; i += 1) model.push(new THREE.Vector3().fromBufferAttribute(pos, i));
+    }
+  const cord = worldVertices(root, (n) => n === 'bib-cord').map((v) => toBody(r, v));
+  for (const [i, p] of cord.entries()) {
+    const authored = model[i];
+    if (authored.z > bib.seam - 0.2) continue;
+    const expected = authored.y + 0.12 + cordShift(bib, authored.z);
+    assert.ok(Math.abs(p.y - expected) < 0.06, `cord at z ${authored.z.toFixed(2)}: ${p.y} vs ${expected}`);
+  }
+  const back = cord.filter((_, i) => model[i].z < -0.6);
+  const lowered = back.reduce((s, p, i) => s + p.y, 0) / back.length;
+  assert.ok(lowered < 1.88 + 0.12 - 0.08, `the back of the cord is lowered (${lowered})`);
+});
+
+test('the houndstooth scarf keeps clear of the forelegs through a walk cycle; its ends hang from the hem and follow the walk', () => {
+  const rig = makeRig();
+  const { r } = rig;
+  const root = wear(r, 'houndstooth');
+  let worst = 0;
+  const ends = [];
+  for (let i = 0; i < 70; i += 1) {
+    wander(rig, i * 0.02);
+    frameAt(rig, () => {
+      if (!r.walking) return;
+      const segments = r.neckContact.segments;
+      assert.ok(segments.length > 0);
+      // the band clear of the legs and palms; the ends clear of the legs (their tips
+      // brush the palms, which the lattice resolves at its nodes only)
+      for (const v of worldVertices(root, isBand)) worst = Math.max(worst, legDepth(segments, v));
+      const legs = segments.filter((seg) => seg.a.distanceTo(seg.b) > 1e-9);
+      for (const v of worldVertices(root, isEnd)) worst = Math.max(worst, legDepth(legs, v));
+      const end = worldVertices(root, isEnd).map((v) => toBody(r, v));
+      const low = end.reduce((a, b) => (a.y < b.y ? a : b));
+      ends.push(low);
+    });
+  }
+  assert.ok(ends.length > 50, 'the cat walked');
+  assert.ok(worst < 0.01, `a stitch ${worst} deep in a foreleg`);
+  // hanging along the body's down direction, well below the neck
+  const band = worldVertices(root, isBand).map((v) => toBody(r, v));
+  const hemY = Math.min(...band.map((p) => p.y));
+  for (const low of ends.slice(-10)) assert.ok(low.y < hemY - 0.15, `the end's tip ${low.y} below the hem ${hemY}`);
+  // they move with the walk
+  const ys = ends.map((p) => p.y);
+  assert.ok(Math.max(...ys) - Math.min(...ys) > 0.01, `the ends follow the walk (${Math.min(...ys)}..${Math.max(...ys)})`);
+});
+
+test('seated, the houndstooth ends are carried over the typing legs, and a paw lifted over the scarf reaches in front of it', () => {
+  const rig = makeRig();
+  const { r } = rig;
+  const root = wear(r, 'houndstooth');
+  let depth = 0;
+  let bare = 0;
+  for (let i = 0; i < 6; i += 1)
+    frameAt(rig, () => {
+      assert.ok(r.garmentArmFit && r.torsoClearance.pawContact, 'the legs fitted round the scarf');
+      const segments = r.neckContact.segments;
+      assert.ok(segments.length >= 24, 'both typing legs');
+      for (const v of worldVertices(root, isEnd)) depth = Math.max(depth, legDepth(segments, v));
+    });
+  // the same garment without the arm fit
+  const plain = makeRig();
+  const other = wear(plain.r, 'houndstooth');
+  for (let i = 0; i < 6; i += 1)
+    frameAt(plain, () => {
+      plain.r.torsoClearance.pawContact = null;
+      plain.r.neckSlots.get('houndstooth').userData.updateNeckDrape(plain.r.torsoClearance, plain.r.chinClearance, null);
+      plain.r.scene.updateMatrixWorld(true);
+      for (const v of worldVertices(other, isEnd)) bare = Math.max(bare, legDepth(r.neckContact.segments, v));
+    });
+  assert.ok(bare > 0.05, `without the fit the ends cross the legs (${bare})`);
+  assert.ok(depth < bare / 2, `the ends keep clear of the legs: ${depth} vs ${bare}`);
+
+  // a paw lifted in front of the chest reaches in front of the scarf
+  const paw = r.vPaws.R;
+  const shoulder = [0.26, 1.5, 0.2];
+  const lifted = new THREE.Vector3(0.3, 0.85, 0.7);
+  r.bodyMesh.localToWorld(lifted);
+  paw.pos = lifted.toArray();
+  r.poseFrontPawRig(paw, shoulder, 0);
+  const local = toBody(r, new THREE.Vector3(...paw.pos));
+  assert.ok(paw.overScarf, 'over the scarf');
+  assert.ok(local.z > 1.0, `pushed forward (${local.z})`);
+  assert.ok(paw.typingCurve.c1 && paw.typingCurve.c2, 'the leg bends round the knot');
+  r.garmentArmFit = false;
+  paw.pos = lifted.toArray();
+  r.poseFrontPawRig(paw, shoulder, 0);
+  assert.ok(!paw.overScarf && !paw.typingCurve.c1);
+  assert.ok(new THREE.Vector3(...paw.pos).distanceTo(lifted) < 1e-9, 'without the scarf the paw stays');
+});
