@@ -44,6 +44,13 @@ const OWNED = [
     model: 'cat.headwear.damaged.glb',
   },
   { code: 'cat.keyboard.bare', name: '空壳键盘', category: 'keyboard', style: 'bare', model: 'cat.keyboard.bare.glb' },
+  {
+    code: 'cat.neckwear.houndstooth',
+    name: '千鸟格围巾',
+    category: 'neckwear',
+    style: 'houndstooth',
+    model: 'cat.neckwear.houndstooth.glb',
+  },
   ...['christmasKnit', 'santaBib'].flatMap((style) =>
     ['headwear', 'neckwear'].map((category) => ({
       code: `cat.${category}.${style}`,
@@ -291,6 +298,30 @@ test('a walking cat wears its scarf on the neck between the shoulders and the he
   assert.ok(seen.n > 40);
   await app.screenshot('pet', 'accessories-scarf-walking');
   await petPoll('!window.__petHost.pet.travelStatus().walking', 'the end of the wander', 150000);
+});
+
+test('the houndstooth scarf sits snug round the neck and its ends hang from the hem while the cat walks', async () => {
+  await main('window.quorvaneApi.setBuddyV2NeckwearStyle("houndstooth").then(() => true)');
+  await petPoll('window.__petHost.pet.accessoryStatus().neckwear === "houndstooth"', 'the houndstooth scarf on');
+  await pet('window.__petHost.pet.waitForAccessories(undefined, { visibleOnly: true }).then(() => true)');
+  await app.screenshot('pet', 'accessories-houndstooth');
+  const answer = await main('window.quorvaneApi.runBuddyV2State("desktopWander")');
+  assert.notEqual(answer, false);
+  const walking = await petPoll(
+    `(() => { const s = window.__petHost.pet.accessoryStatus(); return s.neckwear === "houndstooth" && s.neckFit && s.neckFit.walking && s; })()`,
+    'the houndstooth scarf on the walking cat',
+    60000,
+  );
+  // refitted frame after frame while the cat walks
+  await petPoll(
+    `window.__petHost.pet.accessoryStatus().neckFit.revision > ${walking.neckFit.revision} + 5`,
+    'the scarf refitted as the cat walks',
+    20000,
+  );
+  await app.screenshot('pet', 'accessories-houndstooth-walking');
+  await petPoll('!window.__petHost.pet.travelStatus().walking', 'the end of the wander', 150000);
+  await main('window.quorvaneApi.setBuddyV2NeckwearStyle("classic").then(() => true)');
+  await petPoll('window.__petHost.pet.accessoryStatus().neckwear === "classic"', 'the scarf back on');
 });
 
 test('the glasses go with a hat, the retro headphones without one; the knit and bib sets are worn', async () => {

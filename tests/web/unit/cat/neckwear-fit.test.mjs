@@ -58,7 +58,8 @@ function worldVertices(root, match) {
   root.traverse((node) => {
     if (!node.isMesh || !match(node.name)) return;
     const pos = node.geometry.getAttribute('position');
-    for (let i = 0; i < pos.count; i += 1) out.push(new THREE.Vector3().fromBufferAttribute(pos, i).applyMatrix4(node.matrixWorld));
+    for (let i = 0; i < pos.count; i += 1)
+      out.push(new THREE.Vector3().fromBufferAttribute(pos, i).applyMatrix4(node.matrixWorld));
   });
   return out;
 }
@@ -88,7 +89,6 @@ function wander(rig, progress) {
     startedAt: rig.now(),
   };
 }
-
 
 // How deep a world point lies in the capsules (0 outside).
 const legDepth = (segments, v) =>
@@ -121,7 +121,6 @@ test('the Santa bib: the cord lies on its line round the neck and the panel on t
   assert.ok(worst < bib.gap + bib.flare(1.35) + 0.08, `the panel lies on the chest (${worst})`);
   // the cord: lowered onto its line (the bib sits 0.12 higher than modelled)
   const model = [];
-  root.getObjectByName('bib-cord').geometry.getAttribute('position');
   for (const node of MODELS['cat.neckwear.santaBib']()[0].children)
     if (node.name === 'bib-cord') {
       const pos = node.mesh.geometry.getAttribute('position');
@@ -135,7 +134,7 @@ test('the Santa bib: the cord lies on its line round the neck and the panel on t
     assert.ok(Math.abs(p.y - expected) < 0.06, `cord at z ${authored.z.toFixed(2)}: ${p.y} vs ${expected}`);
   }
   const back = cord.filter((_, i) => model[i].z < -0.6);
-  const lowered = back.reduce((s, p, i) => s + p.y, 0) / back.length;
+  const lowered = back.reduce((sum, p) => sum + p.y, 0) / back.length;
   assert.ok(lowered < 1.88 + 0.12 - 0.08, `the back of the cord is lowered (${lowered})`);
 });
 
@@ -169,7 +168,10 @@ test('the houndstooth scarf keeps clear of the forelegs through a walk cycle; it
   for (const low of ends.slice(-10)) assert.ok(low.y < hemY - 0.15, `the end's tip ${low.y} below the hem ${hemY}`);
   // they move with the walk
   const ys = ends.map((p) => p.y);
-  assert.ok(Math.max(...ys) - Math.min(...ys) > 0.01, `the ends follow the walk (${Math.min(...ys)}..${Math.max(...ys)})`);
+  assert.ok(
+    Math.max(...ys) - Math.min(...ys) > 0.01,
+    `the ends follow the walk (${Math.min(...ys)}..${Math.max(...ys)})`,
+  );
 });
 
 test('seated, the houndstooth ends are carried over the typing legs, and a paw lifted over the scarf reaches in front of it', () => {
@@ -191,7 +193,9 @@ test('seated, the houndstooth ends are carried over the typing legs, and a paw l
   for (let i = 0; i < 6; i += 1)
     frameAt(plain, () => {
       plain.r.torsoClearance.pawContact = null;
-      plain.r.neckSlots.get('houndstooth').userData.updateNeckDrape(plain.r.torsoClearance, plain.r.chinClearance, null);
+      plain.r.neckSlots
+        .get('houndstooth')
+        .userData.updateNeckDrape(plain.r.torsoClearance, plain.r.chinClearance, null);
       plain.r.scene.updateMatrixWorld(true);
       for (const v of worldVertices(other, isEnd)) bare = Math.max(bare, legDepth(r.neckContact.segments, v));
     });
