@@ -61,31 +61,126 @@ function setBounds(T, geometry, [x0, y0, z0, x1, y1, z1]) {
   geometry.boundingSphere.radius = geometry.boundingBox.max.distanceTo(geometry.boundingSphere.center) + 0.000001;
 }
 
+// The scratch state one lattice's update works in: the root <-> body
+// matrices of this frame, the charm's shift and the hem the ends hang from.
+function createFitState(T, profile) {
+  return {
+    profile,
+    rootToBody: new T.Matrix4(),
+    bodyToRoot: new T.Matrix4(),
+    normal: new T.Matrix3(),
+    point: new T.Vector3(),
+    moved: new T.Vector3(),
+    dir: new T.Vector3(),
+    clothOffset: new T.Vector3(),
+    pendantRest: new T.Vector3(),
+    pendantShift: new T.Vector3(),
+    hem: new T.Vector3(),
+    hemRest: profile ? new T.Vector3().fromArray(profileSurface(profile, 0, 1)) : null,
+    endPoint: new T.Vector3(),
+    axisX: new T.Vector3(),
+    axisY: new T.Vector3(),
+    axisZ: new T.Vector3(),
+  };
+}
+
+const offsetAt = (s, cloth, a, t) => (cloth ? cloth.offset(a, t, s.clothOffset) : s.clothOffset.set(0, 0, 0));
+
+// Walking: the charm's centre follows the cloth's front hem and stays above
+// the floor and outside the legs; pendantShift is then its shift in body space.
+function placeCharm(s, charm, cloth, context) {
+  const scale = Math.cbrt(Math.abs(s.rootToBody.determinant())) || 1;
+  offsetAt(s, cloth, 0, 1.35);
+  s.pendantRest.fromArray(charm.centre).applyMatrix4(s.rootToBody);
+  s.pendantShift.fromArray(charm.centre).add(s.clothOffset).applyMatrix4(s.rootToBody);
+  const lowest = Number(context.floor) + charm.radius * scale;
+  if (Number.isFinite(lowest) && s.pendantShift.y < lowest) s.pendantShift.y = lowest;
+  context.contact?.project(s.pendantShift, charm.radius * scale + LEG_PADDING, false);
+  s.pendantShift.sub(s.pendantRest);
+}
+
+// Walking houndstooth: the fitted front hem and the body's axes (garment scale) the ends hang along.
+function placeHem(s, cloth) {
+  const scale = Math.cbrt(Math.abs(s.rootToBody.determinant())) || 1;
+  offsetAt(s, cloth, 0, 1);
+  s.hem.copy(s.hemRest).add(s.clothOffset).applyMatrix4(s.rootToBody);
+  s.axisX.set(scale, 0, 0);
+  s.axisY.set(0, -scale, 0);
+  s.axisZ.set(0, 0, scale);
+}
+
+// The ends hang from the hem along the body's down direction (p in body space).
+function hangEnd(s, n, p) {
+  if (n.rest.y >= ENDS_BELOW || n.rest.z <= ENDS_BEYOND) return;
+  const below = s.hemRest.y - n.rest.y;
+  const w = smoothstep(-0.1, 0.14, below) * smoothstep(ENDS_BEYOND, 0.56, n.rest.z);
+  if (w <= 0) return;
+  s.endPoint
+    .copy(s.hem)
+    .addScaledVector(s.axisX, 0.82 * n.rest.x)
+    .addScaledVector(s.axisY, 0.68 * below)
+    .addScaledVector(s.axisZ, 0.024 + 0.45 * (n.rest.z - s.hemRest.z));
+  p.lerp(s.endPoint, w);
+}
+
+// Walking: the node leaves the body outward, unless it belongs to the rear braid.
+function resolveWalking(s, n, p, context) {
+  const profile = s.profile;
+  const keep = profile?.rearTieDrop ? smoothstep(-0.28, 0.18, -Math.cos(n.angle)) : 0;
+  if (keep >= 1) return;
+  s.moved.copy(p);
+  s.dir.set(Math.sin(n.angle), 0, Math.cos(n.angle)).applyMatrix3(s.normal).normalize();
+  context.resolve?.(s.moved, s.dir);
+  if (profile?.snugBand) context.contact?.project(s.moved, LEG_PADDING, false);
+  if (Number.isFinite(context.floor) && s.moved.y < context.floor) s.moved.y = context.floor;
+  p.lerp(s.moved, 1 - keep);
+}
+
+// The node's fitted position in body space, left in s.point.
+function fitNode(s, n, { cloth, context, project, charm, ends }) {
+  const point = s.point;
+  offsetAt(s, cloth, n.angle, n.t);
+  if (charm && n.pendant) {
+    point.copy(n.rest).applyMatrix4(s.rootToBody).add(s.pendantShift);
+    return;
+  }
+  point.copy(n.rest).add(s.clothOffset);
+  if (charm) {
+    // the collar front folds up over the charm
+    const front = smoothstep(0.25, 0.58, n.rest.z);
+    const fold = s.profile.bell ? 1 - smoothstep(1.52, 1.96, n.rest.y) : smoothstep(1.03, 1.68, n.rest.y);
+    point.y += charm.lift * front * fold;
+    point.z -= charm.back * front * fold;
+  }
+  point.applyMatrix4(s.rootToBody);
+  if (ends) hangEnd(s, n, point);
+  if (context) resolveWalking(s, n, point, context);
+  else if (project) project(point, n);
+}
+
+// Walking garments press each vertex out of the chin (and the Santa bib out of the torso).
+function pressOf(T, s, mesh, out, torso, head) {
+  if (!head?.walking || !torso?.inverse) return null;
+  const toBody = new T.Matrix4().multiplyMatrices(torso.inverse, mesh.matrixWorld);
+  const fromBody = new T.Matrix4().copy(toBody).invert();
+  const checkTorso = Boolean(s.profile?.checkTorso);
+  const point = s.point;
+  return (i) => {
+    point.fromArray(out, i * 3).applyMatrix4(toBody);
+    const pushed = head.project(point) | (checkTorso && torso.project(point, false));
+    if (pushed) point.applyMatrix4(fromBody).toArray(out, i * 3);
+  };
+}
+
 export function createNeckDeformation(T, profile) {
   const grid = createLatticeGrid(T, profile);
   const { nodes, tets } = grid;
   const bindings = new Map();
-  const rootToBody = new T.Matrix4();
-  const bodyToRoot = new T.Matrix4();
-  const normal = new T.Matrix3();
-  const point = new T.Vector3();
-  const moved = new T.Vector3();
-  const dir = new T.Vector3();
-  const clothOffset = new T.Vector3();
-  const pendantRest = new T.Vector3();
-  const pendantShift = new T.Vector3();
-  const hem = new T.Vector3();
-  const hemRest = profile ? new T.Vector3().fromArray(profileSurface(profile, 0, 1)) : null;
-  const endPoint = new T.Vector3();
-  const axisX = new T.Vector3();
-  const axisY = new T.Vector3();
-  const axisZ = new T.Vector3();
+  const s = createFitState(T, profile);
   const current = new T.Matrix4();
   let revision = 0;
   let committedOnce = false;
   let lastActivity = null;
-
-  const offsetAt = (cloth, a, t) => (cloth ? cloth.offset(a, t, clothOffset) : clothOffset.set(0, 0, 0));
 
   // A mesh that moved relative to the field root takes the direct path this frame.
   function markMoving(root) {
@@ -96,76 +191,6 @@ export function createNeckDeformation(T, profile) {
     }
   }
 
-  // Walking: the charm's centre follows the cloth's front hem and stays above
-  // the floor and outside the legs; pendantShift is then its shift in body space.
-  function placeCharm(charm, cloth, context) {
-    const scale = Math.cbrt(Math.abs(rootToBody.determinant())) || 1;
-    offsetAt(cloth, 0, 1.35);
-    pendantRest.fromArray(charm.centre).applyMatrix4(rootToBody);
-    pendantShift.fromArray(charm.centre).add(clothOffset).applyMatrix4(rootToBody);
-    const lowest = Number(context.floor) + charm.radius * scale;
-    if (Number.isFinite(lowest) && pendantShift.y < lowest) pendantShift.y = lowest;
-    context.contact?.project(pendantShift, charm.radius * scale + LEG_PADDING, false);
-    pendantShift.sub(pendantRest);
-  }
-
-  // Walking houndstooth: the fitted front hem and the body's axes (garment scale) the ends hang along.
-  function placeHem(cloth) {
-    const scale = Math.cbrt(Math.abs(rootToBody.determinant())) || 1;
-    offsetAt(cloth, 0, 1);
-    hem.copy(hemRest).add(clothOffset).applyMatrix4(rootToBody);
-    axisX.set(scale, 0, 0);
-    axisY.set(0, -scale, 0);
-    axisZ.set(0, 0, scale);
-  }
-
-  // The ends hang from the hem along the body's down direction (point in body space).
-  function hangEnd(n, p) {
-    if (n.rest.y >= ENDS_BELOW || n.rest.z <= ENDS_BEYOND) return;
-    const below = hemRest.y - n.rest.y;
-    const w = smoothstep(-0.1, 0.14, below) * smoothstep(ENDS_BEYOND, 0.56, n.rest.z);
-    if (w <= 0) return;
-    endPoint
-      .copy(hem)
-      .addScaledVector(axisX, 0.82 * n.rest.x)
-      .addScaledVector(axisY, 0.68 * below)
-      .addScaledVector(axisZ, 0.024 + 0.45 * (n.rest.z - hemRest.z));
-    p.lerp(endPoint, w);
-  }
-
-  // Walking: the node leaves the body outward, unless it belongs to the rear braid.
-  function resolveWalking(n, p, context) {
-    const keep = profile?.rearTieDrop ? smoothstep(-0.28, 0.18, -Math.cos(n.angle)) : 0;
-    if (keep >= 1) return;
-    moved.copy(p);
-    dir.set(Math.sin(n.angle), 0, Math.cos(n.angle)).applyMatrix3(normal).normalize();
-    context.resolve?.(moved, dir);
-    if (profile?.snugBand) context.contact?.project(moved, LEG_PADDING, false);
-    if (Number.isFinite(context.floor) && moved.y < context.floor) moved.y = context.floor;
-    p.lerp(moved, 1 - keep);
-  }
-
-  // The node's fitted position in body space, left in `point`.
-  function fitNode(n, { cloth, context, project, charm, ends }) {
-    offsetAt(cloth, n.angle, n.t);
-    if (charm && n.pendant) {
-      point.copy(n.rest).applyMatrix4(rootToBody).add(pendantShift);
-      return;
-    }
-    point.copy(n.rest).add(clothOffset);
-    if (charm) {
-      // the collar front folds up over the charm
-      const front = smoothstep(0.25, 0.58, n.rest.z);
-      const fold = profile.bell ? 1 - smoothstep(1.52, 1.96, n.rest.y) : smoothstep(1.03, 1.68, n.rest.y);
-      point.y += charm.lift * front * fold;
-      point.z -= charm.back * front * fold;
-    }
-    point.applyMatrix4(rootToBody);
-    if (ends) hangEnd(n, point);
-    if (context) resolveWalking(n, point, context);
-    else if (project) project(point, n);
-  }
-
   // Copies the node offsets to the displacement field when something moved enough.
   function commit(largest, walking) {
     if (committedOnce && walking === lastActivity && largest <= COMMIT_EPSILON) return false;
@@ -174,19 +199,6 @@ export function createNeckDeformation(T, profile) {
     lastActivity = walking;
     revision += 1;
     return true;
-  }
-
-  // Walking garments press each vertex out of the chin (and the Santa bib out of the torso).
-  function pressOf(mesh, out, torso, head) {
-    if (!head?.walking || !torso?.inverse) return null;
-    const toBody = new T.Matrix4().multiplyMatrices(torso.inverse, mesh.matrixWorld);
-    const fromBody = new T.Matrix4().copy(toBody).invert();
-    const checkTorso = Boolean(profile?.checkTorso);
-    return (i) => {
-      point.fromArray(out, i * 3).applyMatrix4(toBody);
-      const pushed = head.project(point) | (checkTorso && torso.project(point, false));
-      if (pushed) point.applyMatrix4(fromBody).toArray(out, i * 3);
-    };
   }
 
   return {
@@ -201,7 +213,7 @@ export function createNeckDeformation(T, profile) {
       const pendant = isPendant(mesh);
       const count = base.length / 3;
       const tetOf = new Uint32Array(count);
-      for (let i = 0; i < count; i += 1) tetOf[i] = grid.tetAt(pendant, point.fromArray(base, i * 3).applyMatrix4(m));
+      for (let i = 0; i < count; i += 1) tetOf[i] = grid.tetAt(pendant, s.point.fromArray(base, i * 3).applyMatrix4(m));
       bindings.set(mesh, {
         tetOf,
         last: m.clone(),
@@ -219,20 +231,20 @@ export function createNeckDeformation(T, profile) {
     update(root, torso, cloth, context = null, project = null) {
       root.updateMatrixWorld(true);
       markMoving(root);
-      if (torso?.inverse) rootToBody.multiplyMatrices(torso.inverse, root.matrixWorld);
-      else rootToBody.identity();
-      bodyToRoot.copy(rootToBody).invert();
-      normal.setFromMatrix4(rootToBody);
+      if (torso?.inverse) s.rootToBody.multiplyMatrices(torso.inverse, root.matrixWorld);
+      else s.rootToBody.identity();
+      s.bodyToRoot.copy(s.rootToBody).invert();
+      s.normal.setFromMatrix4(s.rootToBody);
       const walking = Boolean(context);
       const charm = walking ? (profile?.bell ? PENDANTS.bell : profile?.pom ? PENDANTS.pom : null) : null;
-      if (charm) placeCharm(charm, cloth, context);
+      if (charm) placeCharm(s, charm, cloth, context);
       const ends = walking && Boolean(profile?.hangingEnds);
-      if (ends) placeHem(cloth);
+      if (ends) placeHem(s, cloth);
       const how = { cloth, context, project: project ?? ((p) => torso?.project(p, false)), charm, ends };
       let largest = 0;
       for (const n of nodes) {
-        fitNode(n, how);
-        n.offset.copy(point).applyMatrix4(bodyToRoot).sub(n.rest);
+        fitNode(s, n, how);
+        n.offset.copy(s.point).applyMatrix4(s.bodyToRoot).sub(n.rest);
         largest = Math.max(largest, n.offset.distanceTo(n.committed));
       }
       return commit(largest, walking);
@@ -260,7 +272,7 @@ export function createNeckDeformation(T, profile) {
       };
       const attr = mesh.geometry.getAttribute('position');
       const out = attr.array;
-      const bounds = mapVertices(base, out, b.tetOf, coefficientsOf, pressOf(mesh, out, torso, head));
+      const bounds = mapVertices(base, out, b.tetOf, coefficientsOf, pressOf(T, s, mesh, out, torso, head));
       attr.needsUpdate = true;
       if (b.tetOf.length > 0) setBounds(T, mesh.geometry, bounds);
       return true;
