@@ -77,14 +77,78 @@ export function segmentDistance(p, a, b) {
   return { t, distance: Math.hypot(p.x - a.x - t * ax, p.y - a.y - t * ay, p.z - a.z - t * az) };
 }
 
+// The forelegs as capsules {a, b, radius} in world space: seated round a
+// garment that needs the arm fit, each paw's typing curve with its rim radius
+// (a paw reaching over the garment is left out); walking, the walking
+// foreleg (moved by the travel transform when one applies); plus a palm
+// sphere round each foot.
+function legCapsules(T, cat) {
+  const capsules = [];
+  const box = new T.Box3();
+  const size = new T.Vector3();
+  const travel = cat.travelApplied && cat.contactMatrix ? cat.contactMatrix : null;
+  const armFit = !cat.walking && cat.garmentArmFit;
+  for (const paw of Object.values(cat.vPaws ?? {})) {
+    if (armFit && paw.typingCurve && !paw.overScarf) {
+      const at = (t) => new T.Vector3().fromArray(legCurvePoint(paw.typingCurve, t, [0, 0, 0]));
+      const rim = paw.rimRadius ?? (() => 0.12);
+      for (let i = 0; i < SAMPLES - 1; i += 1)
+        capsules.push({ a: at(i / 12), b: at((i + 1) / 12), radius: rim(i / 12) });
+    } else if (!armFit && paw.walkPath) {
+      const pts = [];
+      for (let i = 0; i < SAMPLES; i += 1) {
+        const p = paw.walkPath.point(i / (SAMPLES - 1));
+        const v = new T.Vector3(p[0], p[1], p[2]);
+        if (travel) v.applyMatrix4(travel);
+        pts.push(v);
+      }
+      for (let i = 0; i < SAMPLES - 1; i += 1) capsules.push({ a: pts[i], b: pts[i + 1], radius: walkLegRadius(i) });
+    } else continue;
+    if (paw.foot) {
+      paw.foot.updateWorldMatrix(true, true);
+      box.setFromObject(paw.foot);
+      if (!box.isEmpty()) {
+        const centre = box.getCenter(new T.Vector3());
+        box.getSize(size);
+        capsules.push({ a: centre, b: centre, radius: Math.max(size.x, size.y, size.z) / 2 + 0.025 });
+      }
+    }
+  }
+  return capsules;
+}
+
+// The soft drape of a world point p (moved in place) over the capsules'
+// end spheres, pushed along `forward`; true when it moved.
+function drapeOver(segments, forward, p, padding) {
+  let moved = false;
+  for (const seg of segments) {
+    const half = seg.a.distanceTo(seg.b) / 2;
+    const r = seg.radius + padding + half;
+    for (const c of half > 1e-9 ? [seg.a, seg.b] : [seg.a]) {
+      const ox = p.x - c.x;
+      const oy = p.y - c.y;
+      const oz = p.z - c.z;
+      const along = ox * forward.x + oy * forward.y + oz * forward.z;
+      const across = Math.hypot(ox - along * forward.x, oy - along * forward.y, oz - along * forward.z);
+      if (across >= r) continue;
+      const front = Math.sqrt(r * r - across * across);
+      if (along >= front) continue;
+      const depth = front + along; // how far in from the limb's back
+      const weight = smooth(0, padding / 2, r - across) * smooth(0, padding, depth);
+      if (weight <= 0) continue;
+      p.addScaledVector(forward, (front - along) * weight);
+      moved = true;
+    }
+  }
+  return moved;
+}
+
 export function createNeckContact(T) {
   const matrix = new T.Matrix4(); // body local -> world
   const inverse = new T.Matrix4();
   const world = new T.Vector3();
   const point = new T.Vector3();
   const box = new T.Box3();
-  const scratch = new T.Box3();
-  const size = new T.Vector3();
   const forward = new T.Vector3(0, 0, 1); // world
   const direction = new T.Vector3(0, 0, 1); // body space
   const up = new T.Vector3();
@@ -130,38 +194,8 @@ export function createNeckContact(T) {
     update(cat) {
       const body = cat.bodyMesh;
       body.updateWorldMatrix(true, false);
-      const capsules = [];
-      const travel = cat.travelApplied && cat.contactMatrix ? cat.contactMatrix : null;
-      const armFit = !cat.walking && cat.garmentArmFit;
-      for (const paw of Object.values(cat.vPaws ?? {})) {
-        if (armFit && paw.typingCurve && !paw.overScarf) {
-          const at = (t) => new T.Vector3().fromArray(legCurvePoint(paw.typingCurve, t, [0, 0, 0]));
-          const rim = paw.rimRadius ?? (() => 0.12);
-          for (let i = 0; i < SAMPLES - 1; i += 1)
-            capsules.push({ a: at(i / 12), b: at((i + 1) / 12), radius: rim(i / 12) });
-        } else if (!armFit && paw.walkPath) {
-          const pts = [];
-          for (let i = 0; i < SAMPLES; i += 1) {
-            const p = paw.walkPath.point(i / (SAMPLES - 1));
-            const v = new T.Vector3(p[0], p[1], p[2]);
-            if (travel) v.applyMatrix4(travel);
-            pts.push(v);
-          }
-          for (let i = 0; i < SAMPLES - 1; i += 1)
-            capsules.push({ a: pts[i], b: pts[i + 1], radius: walkLegRadius(i) });
-        } else continue;
-        if (paw.foot) {
-          paw.foot.updateWorldMatrix(true, true);
-          scratch.setFromObject(paw.foot);
-          if (!scratch.isEmpty()) {
-            const centre = scratch.getCenter(new T.Vector3());
-            scratch.getSize(size);
-            capsules.push({ a: centre, b: centre, radius: Math.max(size.x, size.y, size.z) / 2 + 0.025 });
-          }
-        }
-      }
       const fwd = new T.Vector3(0, 0, 1).transformDirection(cat.cat.matrixWorld);
-      contact.set(body.matrixWorld, cat.windowPose?.desktop ? DESKTOP_FLOOR : null, capsules, fwd);
+      contact.set(body.matrixWorld, cat.windowPose?.desktop ? DESKTOP_FLOOR : null, legCapsules(T, cat), fwd);
     },
     clampFloor(local) {
       if (floor === null) return false;
@@ -210,26 +244,7 @@ export function createNeckContact(T) {
       if (!segments.length) return false;
       toWorld(local);
       const p = world.clone();
-      let moved = false;
-      for (const seg of segments) {
-        const half = seg.a.distanceTo(seg.b) / 2;
-        const r = seg.radius + padding + half;
-        for (const c of half > 1e-9 ? [seg.a, seg.b] : [seg.a]) {
-          const ox = p.x - c.x;
-          const oy = p.y - c.y;
-          const oz = p.z - c.z;
-          const along = ox * forward.x + oy * forward.y + oz * forward.z;
-          const across = Math.hypot(ox - along * forward.x, oy - along * forward.y, oz - along * forward.z);
-          if (across >= r) continue;
-          const front = Math.sqrt(r * r - across * across);
-          if (along >= front) continue;
-          const depth = front + along; // how far in from the limb's back
-          const weight = smooth(0, padding / 2, r - across) * smooth(0, padding, depth);
-          if (weight <= 0) continue;
-          p.addScaledVector(forward, (front - along) * weight);
-          moved = true;
-        }
-      }
+      const moved = drapeOver(segments, forward, p, padding);
       if (moved) fromWorld(local, p);
       return moved;
     },
