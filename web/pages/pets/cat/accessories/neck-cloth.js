@@ -25,7 +25,9 @@ const smoothstep = (a, b, v) => {
   return t * t * (3 - 2 * t);
 };
 
-export function createNeckCloth(T, profile) {
+// Particles in rows down the garment and columns around the neck, at rest
+// on the profile (the rear tie lowered towards the knot).
+function createParticles(T, profile) {
   const particles = [];
   for (let r = 0; r < CLOTH_ROWS; r += 1)
     for (let c = 0; c < CLOTH_COLUMNS; c += 1) {
@@ -47,6 +49,73 @@ export function createNeckCloth(T, profile) {
         smooth: new T.Vector3(),
       });
     }
+  return particles;
+}
+
+// Distance along `dir` from `origin` to the first blocked point (within max), or null.
+function castInward(origin, dir, max, blocked, probe) {
+  const step = 0.03;
+  let free = 0;
+  let hit = null;
+  for (let d = step; d <= max + 1e-9; d += step) {
+    if (blocked(probe.copy(origin).addScaledVector(dir, d))) {
+      hit = d;
+      break;
+    }
+    free = d;
+  }
+  if (hit === null) return null;
+  for (let i = 0; i < 10; i += 1) {
+    const mid = (free + hit) / 2;
+    if (blocked(probe.copy(origin).addScaledVector(dir, mid))) hit = mid;
+    else free = mid;
+  }
+  return hit;
+}
+
+function resolve(point, dir, context) {
+  context?.resolve?.(point, dir);
+  if (Number.isFinite(context?.floor) && point.y < context.floor) point.y = context.floor;
+}
+
+// Steps the particles towards their targets (tmp, before: scratch vectors).
+function integrate(particles, profile, dt, context, rigid, tmp, before) {
+  for (const p of particles) {
+    if (rigid || p.r === 0 || profile.snugBand) {
+      p.position.copy(p.target);
+      p.velocity.set(0, 0, 0);
+      continue;
+    }
+    const free = p.r / (CLOTH_ROWS - 1);
+    const limit = 0.025 + 0.12 * free;
+    before.copy(p.position);
+    let left = dt;
+    while (left > 1e-9) {
+      const step = Math.min(SUB_STEP, left);
+      left -= step;
+      tmp.copy(p.target).sub(p.position);
+      p.velocity.addScaledVector(tmp, step * (240 - 90 * free));
+      p.velocity.y -= 2.8 * free * step;
+      p.velocity.multiplyScalar(Math.exp(-10 * step));
+      p.position.addScaledVector(p.velocity, step);
+    }
+    tmp.copy(p.position).sub(p.target);
+    if (tmp.length() > limit) p.position.copy(p.target).addScaledVector(tmp.normalize(), limit);
+    resolve(p.position, null, context);
+    if (dt > 0) p.velocity.copy(p.position).sub(before).divideScalar(dt);
+  }
+}
+
+// The offsets smoothed round the ring (the rear tie).
+function smoothTie(particles, at) {
+  for (const p of particles) {
+    p.smooth.set(0, 0, 0);
+    for (let k = -5; k <= 5; k += 1) p.smooth.addScaledVector(at(p.r, p.c + k).offset, (6 - Math.abs(k)) / 36);
+  }
+}
+
+export function createNeckCloth(T, profile) {
+  const particles = createParticles(T, profile);
   const at = (r, c) => particles[r * CLOTH_COLUMNS + (((c % CLOTH_COLUMNS) + CLOTH_COLUMNS) % CLOTH_COLUMNS)];
   const toCollar = new T.Matrix4();
   const normal = new T.Matrix3();
@@ -60,27 +129,6 @@ export function createNeckCloth(T, profile) {
   const before = new T.Vector3();
   let last = null;
   let wasWalking = null;
-
-  // Distance along `dir` from `origin` to the first blocked point (within max), or null.
-  function castInward(origin, dir, max, blocked) {
-    const step = 0.03;
-    let free = 0;
-    let hit = null;
-    for (let d = step; d <= max + 1e-9; d += step) {
-      if (blocked(probe.copy(origin).addScaledVector(dir, d))) {
-        hit = d;
-        break;
-      }
-      free = d;
-    }
-    if (hit === null) return null;
-    for (let i = 0; i < 10; i += 1) {
-      const mid = (free + hit) / 2;
-      if (blocked(probe.copy(origin).addScaledVector(dir, mid))) hit = mid;
-      else free = mid;
-    }
-    return hit;
-  }
 
   function targets(collar, torso, chin, context, scale) {
     normal.setFromMatrix4(collar);
@@ -96,14 +144,14 @@ export function createNeckCloth(T, profile) {
           // every row fits the torso itself
           centre.set(0, p.rest.y, profile.centerZ).applyMatrix4(collar);
           const origin = before.copy(centre).addScaledVector(outward, 3);
-          const hit = castInward(origin, inward.copy(outward).negate(), 3, insideTorso);
+          const hit = castInward(origin, inward.copy(outward).negate(), 3, insideTorso, probe);
           const radius = hit === null ? 0.22 * scale : 3 - hit + 0.026 * scale;
           p.target.copy(centre).addScaledVector(outward, radius);
         } else if (r === 0) {
           centre.set(0, p.rest.y, profile.centerZ).applyMatrix4(collar);
           const restRadius = restWorld.distanceTo(centre);
           const origin = before.copy(centre).addScaledVector(outward, 3.2);
-          const hit = castInward(origin, inward.copy(outward).negate(), 3.2, insideBody);
+          const hit = castInward(origin, inward.copy(outward).negate(), 3.2, insideBody, probe);
           let radius = restRadius;
           if (hit !== null) radius = 3.2 - hit + 0.075 * scale * (1 - p.tie);
           if (profile.openingRadius) {
@@ -126,45 +174,6 @@ export function createNeckCloth(T, profile) {
     }
   }
 
-  function resolve(point, dir, context) {
-    context?.resolve?.(point, dir);
-    if (Number.isFinite(context?.floor) && point.y < context.floor) point.y = context.floor;
-  }
-
-  function integrate(dt, context, rigid) {
-    for (const p of particles) {
-      if (rigid || p.r === 0 || profile.snugBand) {
-        p.position.copy(p.target);
-        p.velocity.set(0, 0, 0);
-        continue;
-      }
-      const free = p.r / (CLOTH_ROWS - 1);
-      const limit = 0.025 + 0.12 * free;
-      before.copy(p.position);
-      let left = dt;
-      while (left > 1e-9) {
-        const step = Math.min(SUB_STEP, left);
-        left -= step;
-        tmp.copy(p.target).sub(p.position);
-        p.velocity.addScaledVector(tmp, step * (240 - 90 * free));
-        p.velocity.y -= 2.8 * free * step;
-        p.velocity.multiplyScalar(Math.exp(-10 * step));
-        p.position.addScaledVector(p.velocity, step);
-      }
-      tmp.copy(p.position).sub(p.target);
-      if (tmp.length() > limit) p.position.copy(p.target).addScaledVector(tmp.normalize(), limit);
-      resolve(p.position, null, context);
-      if (dt > 0) p.velocity.copy(p.position).sub(before).divideScalar(dt);
-    }
-  }
-
-  function smoothTie() {
-    for (const p of particles) {
-      p.smooth.set(0, 0, 0);
-      for (let k = -5; k <= 5; k += 1) p.smooth.addScaledVector(at(p.r, p.c + k).offset, (6 - Math.abs(k)) / 36);
-    }
-  }
-
   return {
     particles,
     update(collarMatrix, torso, chin, context = null) {
@@ -180,10 +189,10 @@ export function createNeckCloth(T, profile) {
         tmp.setFromMatrixColumn(collarMatrix, 2).length(),
       );
       targets(collarMatrix, torso, chin, context, scale || 1);
-      integrate(dt, context, reset || Boolean(context?.reduced));
+      integrate(particles, profile, dt, context, reset || Boolean(context?.reduced), tmp, before);
       toCollar.copy(collarMatrix).invert();
       for (const p of particles) p.offset.copy(p.position).applyMatrix4(toCollar).sub(p.rest);
-      if (profile.rearTieDrop) smoothTie();
+      if (profile.rearTieDrop) smoothTie(particles, at);
       return reset;
     },
     // The offset at angle a (radians, 0 at the front) and row t (0..1.35).
