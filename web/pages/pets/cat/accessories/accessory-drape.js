@@ -2,27 +2,20 @@
 // animated body: a sparse lattice fitted under the chin and onto the torso
 // while the cat sits, types and lies down, and a small cloth cage that lets
 // the garment hang and swing while it walks. The named scarf and bow nodes
-// also swing with the body and flutter a little.
+// also swing with the body and flutter a little (accessory-swing.js); the
+// per-point fitting is drape-fit.js.
 //
 // createAccessoryDrape(T, root, {neck, counterBib, santaBib, houndstooth, style})
 //   -> updater(torsoClearance, chinClearance, context), with updater.swing(motion)
 //   motion: {now, reduced, lean, sway, tilt, nod, asleep}; the swing also blinks a hat's fairy lights
 // (the torso envelope, createTorsoClearance, is below)
 
-import { collarProfile, authoredCollar, profileAngle, profileRow, profileSurface, frontOf } from './snug-collars.js';
+import { collarProfile, authoredCollar } from './snug-collars.js';
 import { createNeckCloth } from './neck-cloth.js';
 import { createNeckDeformation } from './neck-deformation.js';
 import { createBibFit } from './bib-fit.js';
 import { createAccessorySwing } from './accessory-swing.js';
-
-const FIT_PASSES = 4;
-const LEG_PADDING = 0.025;
-// Below a snug band, its ends are carried over the forelegs (the arm envelope).
-const ARM_DRAPE_PADDING = 0.1;
-const smoothstep = (a, b, v) => {
-  const t = Math.min(1, Math.max(0, (v - a) / (b - a)));
-  return t * t * (3 - 2 * t);
-};
+import { createDrapeWork, useField, fitSeated, fitDirect, updateHatMeshes, isShown } from './drape-fit.js';
 
 // ---- wearable updater -------------------------------------------------------------------------
 function collarNodeOf(mesh, root) {
@@ -30,43 +23,62 @@ function collarNodeOf(mesh, root) {
   return root;
 }
 
+// Every mesh with positions, with its immutable base positions and its
+// collar node; geometry shared with another mesh or another copy of the
+// garment is cloned first, so each copy bends its own stitches.
+function recordMeshes(root, neck) {
+  const meshes = [];
+  const seen = new Set();
+  root.updateMatrixWorld(true);
+  root.traverse((node) => {
+    const pos = node.isMesh && node.geometry?.getAttribute('position');
+    if (!pos) return;
+    const owner = node.geometry.userData.drapeOwner;
+    if (seen.has(node.geometry) || (owner && owner !== root)) node.geometry = node.geometry.clone();
+    seen.add(node.geometry);
+    node.geometry.userData = { ...node.geometry.userData, drapeOwner: root };
+    const geometry = node.geometry;
+    meshes.push({
+      mesh: node,
+      base: Float32Array.from(geometry.getAttribute('position').array),
+      collar: neck ? collarNodeOf(node, root) : root,
+      morphs: Object.keys(geometry.morphAttributes ?? {}).length > 0,
+      lit: !(node.material?.isMeshBasicMaterial ?? false),
+    });
+  });
+  return meshes;
+}
+
+// A mesh's base positions in its collar node's space.
+function inCollarSpace(T, m) {
+  const toCollar = new T.Matrix4().copy(m.collar.matrixWorld).invert().multiply(m.mesh.matrixWorld);
+  const v = new T.Vector3();
+  const out = new Float32Array(m.base.length);
+  for (let i = 0; i < m.base.length; i += 3) v.fromArray(m.base, i).applyMatrix4(toCollar).toArray(out, i);
+  return out;
+}
+
+// Neckline points the model marks ({node, field, point}): how far the chin
+// pushes them lowers the whole garment.
+function chinAnchorsOf(T, root, fieldOf) {
+  const anchors = [];
+  root.traverse((node) => {
+    const list = node.userData?.drapeChinAnchors;
+    if (!Array.isArray(list)) return;
+    const field = fieldOf(collarNodeOf(node, root));
+    for (const a of list)
+      if (Array.isArray(a) && a.length === 3 && a.every(Number.isFinite))
+        anchors.push({ node, field, point: new T.Vector3(...a) });
+  });
+  return anchors;
+}
+
 export function createAccessoryDrape(T, root, options = {}) {
   const { neck = false, style = '' } = options;
   // bibs hang on the chest below the chin: pressed out of the head, never squeezed under it
   const bib = Boolean(options.counterBib || options.santaBib);
   // the garment's own stitches, with their immutable base positions
-  const meshes = [];
-  const seen = new Set();
-  {
-    root.updateMatrixWorld(true);
-    root.traverse((node) => {
-      const pos = node.isMesh && node.geometry?.getAttribute('position');
-      if (!pos) return;
-      // each copy of a garment bends its own stitches
-      const owner = node.geometry.userData.drapeOwner;
-      if (seen.has(node.geometry) || (owner && owner !== root)) node.geometry = node.geometry.clone();
-      seen.add(node.geometry);
-      node.geometry.userData = { ...node.geometry.userData, drapeOwner: root };
-      const geometry = node.geometry;
-      const morphs = Object.keys(geometry.morphAttributes ?? {}).length > 0;
-      const collar = neck ? collarNodeOf(node, root) : root;
-      meshes.push({
-        mesh: node,
-        base: Float32Array.from(geometry.getAttribute('position').array),
-        collar,
-        morphs,
-        lit: !(node.material?.isMeshBasicMaterial ?? false),
-      });
-    });
-  }
-  // a mesh's base positions in its collar node's space
-  function inCollarSpace(m) {
-    const toCollar = new T.Matrix4().copy(m.collar.matrixWorld).invert().multiply(m.mesh.matrixWorld);
-    const v = new T.Vector3();
-    const out = new Float32Array(m.base.length);
-    for (let i = 0; i < m.base.length; i += 3) v.fromArray(m.base, i).applyMatrix4(toCollar).toArray(out, i);
-    return out;
-  }
+  const meshes = recordMeshes(root, neck);
   // one field per collar node
   const fields = new Map();
   const fieldOf = (collar) => {
@@ -83,19 +95,9 @@ export function createAccessoryDrape(T, root, options = {}) {
   for (const m of meshes) {
     m.field = fieldOf(m.collar);
     if (!m.morphs && m.field.lattice) m.field.lattice.bind(m.mesh, m.base, m.collar);
-    if (m.field.bibFit) m.field.bibFit.learn(inCollarSpace(m));
+    if (m.field.bibFit) m.field.bibFit.learn(inCollarSpace(T, m));
   }
-  // neckline points the model marks: how far the chin pushes them lowers the whole garment
-  const chinAnchors = [];
-  if (neck)
-    root.traverse((node) => {
-      const list = node.userData?.drapeChinAnchors;
-      if (!Array.isArray(list)) return;
-      const field = fieldOf(collarNodeOf(node, root));
-      for (const a of list)
-        if (Array.isArray(a) && a.length === 3 && a.every(Number.isFinite))
-          chinAnchors.push({ node, field, point: new T.Vector3(...a) });
-    });
+  const chinAnchors = neck ? chinAnchorsOf(T, root, fieldOf) : [];
   const anchor = new T.Vector3();
   function chinDrops(torso, chin) {
     for (const field of fields.values()) field.chinDrop = null;
@@ -109,76 +111,21 @@ export function createAccessoryDrape(T, root, options = {}) {
     }
   }
 
-  const toBody = new T.Matrix4();
-  const fromBody = new T.Matrix4();
-  const normal = new T.Matrix3();
-  const surface = [0, 0, 0];
-  const s = new T.Vector3();
-  const fitted = new T.Vector3();
-  const out = new T.Vector3();
-  const offset = new T.Vector3();
-
-  // Seated fitting of one body-space point p (rest: the same point in the
-  // collar's space; its angle and row around the collar).
-  function fitSeated(field, p, rest, angle, t, torso, chin) {
-    const profile = field.profile;
-    if (field.bibFit) {
-      field.bibFit.fit(p, rest, angle, toBody, normal, torso, chin);
-    } else if (profile?.snugBand) {
-      // the column drops only as far as its own upper edge needs
-      const front = frontOf(angle);
-      const lift = 0.035 + (profile.hangingEnds ? 0.035 * Math.sin(angle) : 0);
-      profileSurface(profile, angle, 0, surface);
-      s.set(surface[0], profile.top - profile.frontDrop * front + lift, surface[2]).applyMatrix4(toBody);
-      const y0 = s.y;
-      torso?.project(s, true);
-      chin?.project(s);
-      const drop = Math.min(0, s.y - y0);
-      // the backing rides on the skin with the cloth surface, 0.03 outside it
-      profileSurface(profile, angle, t, surface);
-      s.fromArray(surface).applyMatrix4(toBody);
-      s.y += drop;
-      fitted.copy(s);
-      if (torso?.project(fitted, true)) {
-        out.set(Math.sin(angle), 0, Math.cos(angle)).applyMatrix3(normal).normalize();
-        fitted.addScaledVector(out, 0.03);
-      }
-      p.y += drop;
-      p.add(fitted.sub(s));
-      const arms = torso?.pawContact;
-      const w = arms ? smoothstep(0.18, 0.45, rest.z) * (1 - smoothstep(1.48, 1.75, rest.y)) : 0;
-      if (w > 0) {
-        fitted.copy(p);
-        if (arms.drape(fitted, ARM_DRAPE_PADDING)) p.lerp(fitted, w);
-      }
-    } else if (field.chinDrop !== null && field.chinDrop !== undefined) {
-      p.y += field.chinDrop;
-    } else if (!bib) {
-      chin?.fit(p);
-    }
-    torso?.project(p, false);
-    for (let i = 0; i < FIT_PASSES; i += 1) {
-      const a = chin?.project(p) ?? false;
-      const b = torso?.project(p, false) ?? false;
-      if (!a && !b) break;
-    }
-  }
+  const work = createDrapeWork(T, bib);
 
   const updater = (torso, chin = null, context = null) => {
     if (!torso) return;
-    if (!neck) return updateHat(torso);
+    if (!neck) return updateHatMeshes(work, fields, meshes, torso);
     if (context) for (const field of fields.values()) field.chinDrop = null;
     else chinDrops(torso, chin);
     for (const field of fields.values()) {
       field.collar.updateMatrixWorld(true);
-      toBody.multiplyMatrices(torso.inverse, field.collar.matrixWorld);
-      fromBody.copy(toBody).invert();
-      normal.setFromMatrix4(toBody);
+      useField(work, field, torso);
       if (context) {
         field.cloth ??= createNeckCloth(T, field.profile);
-        field.cloth.update(toBody, torso, chin, context);
+        field.cloth.update(work.toBody, torso, chin, context);
       }
-      const project = (p, node) => fitSeated(field, p, node.rest, node.angle, node.t, torso, chin);
+      const project = (p, node) => fitSeated(work, field, p, node.rest, node.angle, node.t, torso, chin);
       field.lattice?.update(field.collar, torso, context ? field.cloth : null, context, project);
     }
     for (const m of meshes) {
@@ -190,87 +137,9 @@ export function createAccessoryDrape(T, root, options = {}) {
           m.mesh.geometry.computeVertexNormals();
         continue;
       }
-      direct(m, torso, chin, context);
+      fitDirect(work, m, torso, chin, context);
     }
   };
-
-  // Headwear is only kept out of the torso (a hat brim over a lying cat's body).
-  function updateHat(torso) {
-    for (const field of fields.values()) field.lattice.update(field.collar, torso, null, null, null);
-    for (const m of meshes) {
-      if (!isShown(m.mesh)) continue;
-      const lattice = m.field.lattice;
-      if (lattice.canApply(m.mesh)) {
-        if (lattice.apply(m.mesh, m.base, m.field.collar) && m.lit) m.mesh.geometry.computeVertexNormals();
-        continue;
-      }
-      m.mesh.updateMatrixWorld(true);
-      meshToBody.multiplyMatrices(torso.inverse, m.mesh.matrixWorld);
-      bodyToMesh.copy(meshToBody).invert();
-      const attr = m.mesh.geometry.getAttribute('position');
-      let moved = false;
-      for (let i = 0; i < attr.count; i += 1) {
-        local.fromArray(m.base, i * 3).applyMatrix4(meshToBody);
-        if (torso.project(local, false)) moved = true;
-        local.applyMatrix4(bodyToMesh).toArray(attr.array, i * 3);
-      }
-      // rewritten from the base every frame; uploaded only when it differs from it or did last time
-      if (moved || m.pushed) {
-        attr.needsUpdate = true;
-        m.mesh.geometry.computeBoundingSphere();
-        if (m.lit) m.mesh.geometry.computeVertexNormals();
-      }
-      m.pushed = moved;
-    }
-  }
-
-  // Animated and morphing meshes: every vertex fitted on its own.
-  const meshToBody = new T.Matrix4();
-  const bodyToMesh = new T.Matrix4();
-  const meshToCollar = new T.Matrix4();
-  const v = new T.Vector3();
-  const local = new T.Vector3();
-  const rest = new T.Vector3();
-  function direct(m, torso, chin, context) {
-    const field = m.field;
-    m.mesh.updateMatrixWorld(true);
-    meshToBody.multiplyMatrices(torso.inverse, m.mesh.matrixWorld);
-    bodyToMesh.copy(meshToBody).invert();
-    meshToCollar.copy(field.collar.matrixWorld).invert().multiply(m.mesh.matrixWorld);
-    toBody.multiplyMatrices(torso.inverse, field.collar.matrixWorld);
-    normal.setFromMatrix4(toBody);
-    const attr = m.mesh.geometry.getAttribute('position');
-    const a = attr.array;
-    for (let i = 0; i < attr.count; i += 1) {
-      v.fromArray(m.base, i * 3);
-      local.copy(v).applyMatrix4(meshToCollar);
-      const angle = profileAngle(field.profile, local.x, local.z);
-      const t = profileRow(field.profile, angle, local.y);
-      if (context && field.cloth) {
-        field.cloth.offset(angle, t, offset);
-        local.add(offset).applyMatrix4(toBody);
-        out.set(Math.sin(angle), 0, Math.cos(angle)).applyMatrix3(normal).normalize();
-        context.resolve?.(local, out);
-        if (field.profile.snugBand) context.contact?.project(local, LEG_PADDING, false);
-        if (Number.isFinite(context.floor) && local.y < context.floor) local.y = context.floor;
-        local.applyMatrix4(bodyToMesh);
-      } else {
-        rest.copy(local);
-        local.copy(v).applyMatrix4(meshToBody);
-        fitSeated(field, local, rest, angle, t, torso, chin);
-        local.applyMatrix4(bodyToMesh);
-      }
-      local.toArray(a, i * 3);
-    }
-    attr.needsUpdate = true;
-    m.mesh.geometry.computeBoundingSphere();
-    if (m.lit) m.mesh.geometry.computeVertexNormals();
-  }
-
-  function isShown(node) {
-    for (let n = node; n; n = n.parent) if (n.visible === false) return false;
-    return true;
-  }
 
   updater.swing = createAccessorySwing(root, neck);
   updater.fields = fields;
