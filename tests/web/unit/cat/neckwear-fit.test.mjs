@@ -212,10 +212,10 @@ test('seated, the houndstooth ends are carried over the typing legs, and a paw l
   const local = toBody(r, new THREE.Vector3(...paw.pos));
   assert.ok(paw.overScarf, 'over the scarf');
   assert.ok(local.z > 1.0, `pushed forward (${local.z})`);
-  assert.ok(paw.typingCurve.c1 && paw.typingCurve.c2, 'the leg bends round the knot');
+  assert.ok(paw.scarfCurve.c1 && paw.scarfCurve.c2, 'the leg bends round the knot');
   r.garmentArmFit = false;
   paw.pos = lifted.toArray();
   r.poseFrontPawRig(paw, shoulder, 0);
-  assert.ok(!paw.overScarf && !paw.typingCurve.c1);
+  assert.ok(!paw.overScarf && !paw.typingCurve.c1 && paw.scarfCurve === null);
   assert.ok(new THREE.Vector3(...paw.pos).distanceTo(lifted) < 1e-9, 'without the scarf the paw stays');
 });

@@ -89,9 +89,9 @@ function legCapsules(T, cat) {
   const travel = cat.travelApplied && cat.contactMatrix ? cat.contactMatrix : null;
   const armFit = !cat.walking && cat.garmentArmFit;
   for (const paw of Object.values(cat.vPaws ?? {})) {
-    if (armFit && paw.typingCurve && !paw.overScarf) {
-      const at = (t) => new T.Vector3().fromArray(legCurvePoint(paw.typingCurve, t, [0, 0, 0]));
-      const rim = paw.rimRadius ?? (() => 0.12);
+    if (armFit && paw.scarfCurve && !paw.overScarf) {
+      const at = (t) => new T.Vector3().fromArray(legCurvePoint(paw.scarfCurve, t, [0, 0, 0]));
+      const rim = paw.scarfRadius ?? (() => 0.12);
       for (let i = 0; i < SAMPLES - 1; i += 1)
         capsules.push({ a: at(i / 12), b: at((i + 1) / 12), radius: rim(i / 12) });
     } else if (!armFit && paw.walkPath) {

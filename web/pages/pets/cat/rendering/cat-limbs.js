@@ -229,6 +229,9 @@ export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washi
   const rimExtra = mix(0.028, 0.013, Math.max(out, lifted));
   paw.rimExtra = rimExtra;
   paw.rimRadius ??= (t) => LEG_RADIUS(t) + paw.rimExtra * smoothstep(0.3, 0.6, t);
+  // where a garment is fitted round the legs, its contact reads the leg from here
+  paw.scarfCurve = this.garmentArmFit ? curve : null;
+  paw.scarfRadius = this.garmentArmFit ? paw.rimRadius : null;
   this.updateTubeSurface(paw.core, path, legR, [1, 0, 0]);
   this.updateTubeSurface(paw.rim, path, paw.rimRadius, [1, 0, 0]);
   paw.root.position.set(a[0], a[1], a[2]);
