@@ -5,15 +5,8 @@
 import { strokeIcon } from '../../utils/dom.js';
 import { tabAfterKey } from '../../utils/tab-keys.js';
 import { nodeMaker } from './store-cards.js';
-import { chipButtons, storeList } from './store-list.js';
+import { chipButtons, chipRow, storeList } from './store-list.js';
 import { LIST_FILTERS, MY_CATEGORIES, NOTE_BEFORE, SHOP_CATEGORIES } from './accessory-shop-rules.js';
-
-function chipRow(node, className, label) {
-  const row = node('div', className);
-  row.setAttribute('role', 'group');
-  row.setAttribute('aria-label', label);
-  return row;
-}
 
 function categoryTabs(doc, node, categories) {
   const tabs = new Map();
@@ -50,8 +43,8 @@ export function buildShopView(doc) {
   const note = node('p', 'pet-shop-note', NOTE_BEFORE);
   titles.append(title, note);
   head.append(titles, refresh);
-  const filterRow = chipRow(node, 'pet-shop-filter-row', '权益筛选');
-  const myRow = chipRow(node, 'pet-shop-filter-row pet-shop-my-categories', '我的配件');
+  const filterRow = chipRow(doc, 'pet-shop-filter-row', '权益筛选');
+  const myRow = chipRow(doc, 'pet-shop-filter-row pet-shop-my-categories', '我的配件');
   const status = node('p', 'pet-shop-status');
   status.setAttribute('role', 'status');
   const { list, empty, events, grid, more } = storeList(doc, 'pet-shop-list', 'pet-shop-grid');

@@ -9,7 +9,7 @@
 import { createStorePager, observeStorePager } from './store-pager.js';
 import { installStoreMasonry } from './store-masonry.js';
 import { nodeMaker } from './store-cards.js';
-import { storeList } from './store-list.js';
+import { chipRow, storeList } from './store-list.js';
 import { ALL_OWNED } from './cat-catalogue-rules.js';
 import {
   forgetChoices,
@@ -31,26 +31,19 @@ export {
   shopQuery,
 } from './cat-catalogue-rules.js';
 
-function chipRow(node, className, label) {
-  const row = node('div', className);
-  row.setAttribute('role', 'group');
-  row.setAttribute('aria-label', label);
-  return row;
-}
-
 // The toolbar (the chip rows are filled when a tab is painted), the status
 // line and the list frame.
 function buildCatalogueView(doc) {
   const node = nodeMaker(doc);
   const root = node('div', 'pet-cat-catalogue');
   const toolbar = node('div', 'pet-cat-toolbar');
-  const sources = chipRow(node, 'pet-shop-filter-row pet-cat-sources', '小猫来源');
-  const filters = chipRow(node, 'pet-shop-filter-row pet-cat-filters', '权益筛选');
+  const sources = chipRow(doc, 'pet-shop-filter-row pet-cat-sources', '小猫来源');
+  const filters = chipRow(doc, 'pet-shop-filter-row pet-cat-filters', '权益筛选');
   const refresh = node('button', 'ghost-button pet-cat-refresh', '刷新小猫');
   refresh.type = 'button';
   const summary = node('span', 'pet-cat-summary');
   // The event choice is a chip row (the settings page turns selects into picture grids).
-  const eventSelect = chipRow(node, 'pet-shop-filter-row pet-cat-events', '活动类型');
+  const eventSelect = chipRow(doc, 'pet-shop-filter-row pet-cat-events', '活动类型');
   const clear = node('button', 'ghost-button pet-cat-clear', '清除筛选');
   clear.type = 'button';
   toolbar.append(sources, filters, eventSelect, summary, clear, refresh);

@@ -18,6 +18,14 @@ export function storeList(doc, className, gridClass) {
   return { list, empty, events, grid, more };
 }
 
+// The group a chip row sits in, labelled for assistive technology.
+export function chipRow(doc, className, label) {
+  const row = nodeMaker(doc)('div', className);
+  row.setAttribute('role', 'group');
+  row.setAttribute('aria-label', label);
+  return row;
+}
+
 // A row of filter chips, one button per [id, label], each with data-<attr>=id.
 export function chipButtons(doc, row, entries, attr) {
   const node = nodeMaker(doc);

@@ -2,10 +2,8 @@
 // description, and a cat's rating), a holiday cat's rules, and the plans
 // with their prices and sale windows.
 
-import { nodeMaker, coverOf, itemName } from './store-cards.js';
+import { nodeMaker, coverOf, itemName, text } from './store-cards.js';
 import { isHoliday, planWindow, timeOf, timeText } from './store-sale.js';
-
-export const text = (value) => (value === undefined || value === null ? '' : String(value));
 
 export function planName(plan) {
   if (plan.key === 'permanent' || plan.type === 'permanent') return '永久套餐';
