@@ -1,9 +1,16 @@
+// The shared colour dialog and the small popover layer it (and the date
+// picker) opens in.
+//
+// A classic script: each block keeps its helpers out of the global scope
+// (strict code scopes functions declared in a block), and only
+// `window.uiPopover` and `window.sharedColorPicker` are published.
+'use strict';
+
 // A small popover layer for the shared controls: the shell's web view has no
 // popover attribute, so each panel is a fixed element in the top layer's
 // place, dismissed by a press outside it or by Escape, placed below its
 // anchor with a 6-pixel gap and kept 8 pixels inside the window.
-(function () {
-  'use strict';
+{
   const GAP = 6;
   const MARGIN = 8;
   const open = new Set();
@@ -85,12 +92,11 @@
   });
 
   window.uiPopover = { create, place };
-})();
+}
 
 // The shared colour dialog: replaces native colour inputs and remembers the
 // recent colours of each field.
-(function () {
-  'use strict';
+{
   const HISTORY_KEY = 'fernwick.recent-colors.by-field.v1';
   const MAX_RECENT = 12;
 
@@ -192,7 +198,9 @@
     return e;
   }
 
-  function build() {
+  // The dialog's elements: head, saturation-value plane, hue slider, recent
+  // colours, the HEX entry with the eye dropper and the RGB fields.
+  function buildParts() {
     const pop = window.uiPopover.create('ui-color-dialog', '调色板');
     const p = pop.panel;
     const head = el('header', 'ui-color-head');
@@ -241,21 +249,48 @@
     });
     const error = el('div', 'ui-color-error');
     p.append(head, plane, hue, recentHead, recent, entry, rgbRow, error);
+    return {
+      pop,
+      title,
+      close,
+      plane,
+      point,
+      hue,
+      clear,
+      recent,
+      swatch,
+      hexField,
+      dropper,
+      rgbToggle,
+      rgbRow,
+      rgbFields,
+      error,
+    };
+  }
 
-    function apply() {
-      st.dirty = true;
-      draw();
-      if (request && request.onInput) request.onInput(st.colour);
-    }
-    function fromHsv() {
-      st.colour = hsvToHex(st.hue, st.sat, st.val);
-      apply();
-    }
+  // A new colour chosen in the dialog: drawn, and reported to the field.
+  function apply(d) {
+    st.dirty = true;
+    draw(d);
+    if (request && request.onInput) request.onInput(st.colour);
+  }
+  function fromHsv(d) {
+    st.colour = hsvToHex(st.hue, st.sat, st.val);
+    apply(d);
+  }
+  function takeHex(d, colour) {
+    setFromHex(colour);
+    apply(d);
+  }
+
+  // The plane by pointer (dragging) and arrow keys (Shift for steps of 10), and the hue slider.
+  function wirePlane(d) {
+    const { plane, hue } = d;
     function planeAt(event) {
       const r = plane.getBoundingClientRect();
       st.sat = clamp(((event.clientX - r.left) / Math.max(1, r.width)) * 100, 0, 100);
       st.val = clamp(100 - ((event.clientY - r.top) / Math.max(1, r.height)) * 100, 0, 100);
-      fromHsv();
+      fromHsv(d);
     }
     plane.addEventListener('pointerdown', (event) => {
       if (event.button !== 0) return;
@@ -277,86 +312,92 @@
       if (!move) return;
       event.preventDefault();
       st[move[0]] = clamp(st[move[0]] + move[1], 0, 100);
-      fromHsv();
+      fromHsv(d);
     });
     hue.addEventListener('input', () => {
       st.hue = clamp(Number(hue.value) || 0, 0, 360);
-      fromHsv();
+      fromHsv(d);
     });
+  }
+
+  // The HEX field, the RGB fields and the eye dropper.
+  function wireEntry(d) {
+    const { hexField, error, rgbFields, rgbRow } = d;
     hexField.addEventListener('input', () => {
       const n = normalizeHex(hexField.value);
       if (!n) return;
       error.textContent = '';
-      setFromHex(n);
-      apply();
+      takeHex(d, n);
     });
     hexField.addEventListener('change', () => {
       if (!normalizeHex(hexField.value)) error.textContent = '请输入有效的 HEX 颜色';
     });
-    hexField.addEventListener('blur', () => draw());
+    hexField.addEventListener('blur', () => draw(d));
     rgbFields.forEach((input) =>
       input.addEventListener('input', () => {
         const values = rgbFields.map((f) => Number(f.value));
         if (values.some((v) => !Number.isInteger(v) || v < 0 || v > 255)) return;
-        setFromHex(`#${values.map(hex2).join('')}`);
-        apply();
+        takeHex(d, `#${values.map(hex2).join('')}`);
       }),
     );
-    rgbToggle.addEventListener('click', () => {
+    d.rgbToggle.addEventListener('click', () => {
       rgbRow.hidden = !rgbRow.hidden;
     });
-    clear.addEventListener('click', () => {
-      if (!request) return;
-      clearHistory(request.historyKey);
-      st.history = [];
-      drawRecent();
-    });
-    dropper.addEventListener('click', async () => {
+    d.dropper.addEventListener('click', async () => {
       try {
         const result = await new window.EyeDropper().open();
         const n = normalizeHex(result && result.sRGBHex);
-        if (n) {
-          setFromHex(n);
-          apply();
-        }
+        if (n) takeHex(d, n);
       } catch (_) {
         /* cancelled or refused: nothing changes */
       }
     });
-    close.addEventListener('click', () => finish());
+  }
 
-    function drawRecent() {
-      recent.textContent = '';
-      if (!st.history.length) {
-        recent.append(el('span', 'ui-color-empty', '选过的颜色会出现在这里'));
-        return;
-      }
-      for (const colour of st.history) {
-        const chip = el('button', 'ui-color-chip');
-        chip.type = 'button';
-        chip.style.background = colour;
-        chip.setAttribute('aria-label', `使用颜色 ${colour}`);
-        chip.title = colour.toUpperCase();
-        chip.addEventListener('click', () => {
-          setFromHex(colour);
-          apply();
-        });
-        recent.append(chip);
-      }
+  function drawRecent(d) {
+    const { recent } = d;
+    recent.textContent = '';
+    if (!st.history.length) {
+      recent.append(el('span', 'ui-color-empty', '选过的颜色会出现在这里'));
+      return;
     }
-    function draw() {
-      plane.style.setProperty('--hue-color', hsvToHex(st.hue, 100, 100));
-      point.style.left = `${st.sat}%`;
-      point.style.top = `${100 - st.val}%`;
-      hue.value = String(Math.round(st.hue));
-      swatch.style.background = st.colour;
-      if (document.activeElement !== hexField) hexField.value = st.colour;
-      rgbOf(st.colour).forEach((v, i) => {
-        if (document.activeElement !== rgbFields[i]) rgbFields[i].value = String(v);
-      });
-      plane.setAttribute('aria-valuetext', st.colour);
+    for (const colour of st.history) {
+      const chip = el('button', 'ui-color-chip');
+      chip.type = 'button';
+      chip.style.background = colour;
+      chip.setAttribute('aria-label', `使用颜色 ${colour}`);
+      chip.title = colour.toUpperCase();
+      chip.addEventListener('click', () => takeHex(d, colour));
+      recent.append(chip);
     }
-    return { pop, title, plane, hexField, error, draw, drawRecent };
+  }
+
+  function draw(d) {
+    const { plane, point, hue, swatch, hexField, rgbFields } = d;
+    plane.style.setProperty('--hue-color', hsvToHex(st.hue, 100, 100));
+    point.style.left = `${st.sat}%`;
+    point.style.top = `${100 - st.val}%`;
+    hue.value = String(Math.round(st.hue));
+    swatch.style.background = st.colour;
+    if (document.activeElement !== hexField) hexField.value = st.colour;
+    rgbOf(st.colour).forEach((v, i) => {
+      if (document.activeElement !== rgbFields[i]) rgbFields[i].value = String(v);
+    });
+    plane.setAttribute('aria-valuetext', st.colour);
+  }
+
+  function build() {
+    const d = buildParts();
+    wirePlane(d);
+    wireEntry(d);
+    d.clear.addEventListener('click', () => {
+      if (!request) return;
+      clearHistory(request.historyKey);
+      st.history = [];
+      drawRecent(d);
+    });
+    d.close.addEventListener('click', () => finish());
+    return { ...d, draw: () => draw(d), drawRecent: () => drawRecent(d) };
   }
 
   function finish() {
@@ -441,4 +482,4 @@
   );
 
   window.sharedColorPicker = { open, close, normalizeHex, hsvToHex };
-})();
+}

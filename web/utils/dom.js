@@ -46,3 +46,24 @@ export function elementBuilder(doc) {
 export function nodeBuilder(doc) {
   return (tag, className, text) => node(tag, className, text, doc || defaultDocument());
 }
+
+// A one-path line icon drawn in the current text colour, hidden from
+// assistive technology (the button beside it carries the label).
+export function strokeIcon(d, { viewBox = '0 0 24 24', width = 2 } = {}, doc = defaultDocument()) {
+  const icon = svg('svg', { viewBox, 'aria-hidden': 'true' }, doc);
+  icon.append(
+    svg(
+      'path',
+      {
+        d,
+        fill: 'none',
+        stroke: 'currentColor',
+        'stroke-width': width,
+        'stroke-linecap': 'round',
+        'stroke-linejoin': 'round',
+      },
+      doc,
+    ),
+  );
+  return icon;
+}

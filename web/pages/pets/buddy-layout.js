@@ -7,6 +7,8 @@
 // installBuddyLayout(root, {panes, getStats, getFocus, controlFocus, getLife, configureLife, controlLife, api})
 //   → {sync(isDog), setVisible(flag), select(id), selected, pane(id)}
 
+import { strokeIcon } from '../../utils/dom.js';
+
 export const LAYOUT_ENTRIES = Object.freeze([
   { id: 'coat', tab: '外观', title: '外观', catOnly: true },
   { id: 'wardrobe', tab: '装扮', title: '装扮', catOnly: true },
@@ -48,25 +50,7 @@ const ICONS = {
   life: 'M4 14h16l-2 6H6z M8 14a4 4 0 0 1 8 0',
 };
 
-function icon(doc, id) {
-  const NS = 'http://www.w3.org/2000/svg';
-  const svg = doc.createElementNS(NS, 'svg');
-  svg.setAttribute('viewBox', '0 0 24 24');
-  svg.setAttribute('aria-hidden', 'true');
-  const path = doc.createElementNS(NS, 'path');
-  path.setAttribute('d', ICONS[id] || ICONS.input);
-  for (const [k, v] of Object.entries({
-    fill: 'none',
-    stroke: 'currentColor',
-    'stroke-width': 2,
-    'stroke-linecap': 'round',
-    'stroke-linejoin': 'round',
-  })) {
-    path.setAttribute(k, String(v));
-  }
-  svg.append(path);
-  return svg;
-}
+const icon = (doc, id) => strokeIcon(ICONS[id] || ICONS.input, { width: 2 }, doc);
 
 export function unavailable(doc, text = UNAVAILABLE_NOTE) {
   const note = doc.createElement('p');

@@ -8,6 +8,7 @@
 //
 // installChoiceGrids(root) → {sync(), dispose()}
 
+import { strokeIcon } from '../../utils/dom.js';
 import { EYE_GLYPHS } from './eye-presets.js';
 
 export const VIEW_BOX = '0 0 64 44';
@@ -71,7 +72,6 @@ function groupLabel(select) {
 
 export function installChoiceGrids(root) {
   const doc = root.ownerDocument;
-  const NS = 'http://www.w3.org/2000/svg';
   const grids = new Map();
 
   function drawing(value) {
@@ -83,22 +83,7 @@ export function installChoiceGrids(root) {
       glyph.setAttribute('aria-hidden', 'true');
       return glyph;
     }
-    const svg = doc.createElementNS(NS, 'svg');
-    svg.setAttribute('viewBox', VIEW_BOX);
-    svg.setAttribute('aria-hidden', 'true');
-    const path = doc.createElementNS(NS, 'path');
-    path.setAttribute('d', d);
-    for (const [k, v] of Object.entries({
-      fill: 'none',
-      stroke: 'currentColor',
-      'stroke-width': 2.5,
-      'stroke-linecap': 'round',
-      'stroke-linejoin': 'round',
-    })) {
-      path.setAttribute(k, String(v));
-    }
-    svg.append(path);
-    return svg;
+    return strokeIcon(d, { viewBox: VIEW_BOX, width: 2.5 }, doc);
   }
 
   function build(select, grid) {

@@ -10,16 +10,25 @@
 //   previews(appearances) → promise of one picture URL each (default: the
 //   engine's coat preview renderer)
 
-import {
-  DEFAULT_TEMPLATE,
-  createAppearance,
-  isPresetAppearance,
-  normalizeAppearance,
-} from './cat/core/appearance-config.js';
+import { DEFAULT_TEMPLATE, createAppearance } from './cat/core/appearance-config.js';
 import { createCatCatalogue } from './cat-catalogue.js';
 import { pageShell, scopedShell } from './store-cards.js';
 import { nodeBuilder } from '../../utils/dom.js';
-import { textDigestSync } from './cat/core/text-digest.js';
+import { tabAfterKey } from '../../utils/tab-keys.js';
+import { createThumbnails } from './coat-thumbnails.js';
+import { coatCard, paintBuiltins, paintWorks } from './coat-panel-view.js';
+
+export { THUMB_BATCH, THUMB_CACHE_LIMIT, createThumbnails } from './coat-thumbnails.js';
+export {
+  selectedCoatCard,
+  currentWork,
+  worksHeader,
+  worksFailure,
+  WORKS_EMPTY,
+  THUMB_LOADING,
+  THUMB_FAILED,
+  THUMBS_FAILED,
+} from './coat-panel-view.js';
 
 export const COAT_TABS = Object.freeze([
   { id: 'shop', label: '小猫商店' },
@@ -27,92 +36,77 @@ export const COAT_TABS = Object.freeze([
   { id: 'owned', label: '我购买的产品' },
 ]);
 
-const text = (value) => JSON.stringify(value);
-
-// The built-in card that is selected: the product id of a bought coat, the
-// template for an unchanged default cat, else the custom card.
-export function selectedCoatCard(appearance) {
-  if (appearance && typeof appearance.productId === 'string' && appearance.productId) return appearance.productId;
-  if (appearance && appearance.template === DEFAULT_TEMPLATE && isPresetAppearance(appearance)) return DEFAULT_TEMPLATE;
-  return 'custom';
-}
-
-// The work card marked as the current coat: the last clicked one when it
-// still matches, else the first whose appearance equals the current one.
-export function currentWork(works, appearance, lastClicked = null) {
-  if (!appearance || !Array.isArray(works)) return null;
-  const wanted = text(normalizeAppearance(appearance));
-  const same = (w) => text(w.appearance) === wanted;
-  const last = works.find((w) => w.id === lastClicked);
-  if (last && same(last)) return last.id;
-  const found = works.find(same);
-  return found ? found.id : null;
-}
-
-export const worksHeader = (n) => `${n} 个作品`;
-export const worksFailure = (message) => `作品加载失败：${message}，请重新打开“我的作品”重试。`;
-export const WORKS_EMPTY = '搭配花色与造型，保存后就能在这里找到你的作品。';
-export const THUMB_LOADING = '加载预览…';
-export const THUMB_FAILED = '点击查看';
-export const THUMBS_FAILED = '部分作品预览加载失败，仍可点击应用。';
-export const THUMB_BATCH = 6;
-export const THUMB_CACHE_LIMIT = 128;
-
 async function enginePreviews(appearances) {
   const { createCoatPreviewImages } = await import('./cat/rendering/coat-preview.js');
   return createCoatPreviewImages(appearances);
 }
 
-// Thumbnails keyed by a digest of the appearance's JSON text (the text itself
-// can be megabytes of tattoo pictures), at most THUMB_CACHE_LIMIT kept.
-export function createThumbnails(previews, onChange, { batch = THUMB_BATCH, limit = THUMB_CACHE_LIMIT } = {}) {
-  const entries = new Map(); // key -> {state: 'pending' | 'ready' | 'failed', url}
-  let running = null;
-  const waiting = [];
-  const keyOf = (appearance) => textDigestSync(JSON.stringify(appearance ?? null));
-  const remember = (key, entry) => {
-    entries.delete(key);
-    entries.set(key, entry);
-    while (entries.size > limit) entries.delete(entries.keys().next().value);
-  };
-  async function drain() {
-    while (waiting.length) {
-      const chunk = waiting.splice(0, batch);
-      try {
-        const urls = await previews(chunk.map((w) => w.appearance));
-        chunk.forEach((w, i) =>
-          remember(w.key, typeof urls?.[i] === 'string' ? { state: 'ready', url: urls[i] } : { state: 'failed' }),
-        );
-      } catch {
-        for (const w of chunk) remember(w.key, { state: 'failed' });
-      }
-      onChange();
-      // Yield between batches so the page stays responsive.
-      await new Promise((resolve) => setTimeout(resolve, 0));
-    }
-    running = null;
+// The tab row "小猫商店 / 我的作品 / 我购买的产品", moved through with the arrow keys.
+function coatTabs(p, head) {
+  const buttons = new Map();
+  for (const t of COAT_TABS) {
+    const b = p.node('button', 'switch-item', t.label);
+    b.type = 'button';
+    b.dataset.coatTab = t.id;
+    b.setAttribute('role', 'tab');
+    head.append(b);
+    buttons.set(t.id, b);
   }
-  return {
-    keyOf,
-    // The entry of an appearance, queueing its picture when it has none.
-    get(appearance) {
-      const key = keyOf(appearance);
-      const hit = entries.get(key);
-      if (hit) return hit;
-      const entry = { state: 'pending' };
-      remember(key, entry);
-      waiting.push({ key, appearance });
-      // Started after the caller's render, so one render's cards form one batch.
-      if (!running) running = Promise.resolve().then(drain);
-      return entry;
-    },
-    forget(appearance) {
-      entries.delete(keyOf(appearance));
-    },
-    get size() {
-      return entries.size;
-    },
-  };
+  head.addEventListener('click', (event) => {
+    const b = event.target.closest('[data-coat-tab]');
+    if (b) p.select(b.dataset.coatTab);
+  });
+  head.addEventListener('keydown', (event) => {
+    const next = tabAfterKey(
+      COAT_TABS.map((t) => t.id),
+      p.tab,
+      event.key,
+    );
+    if (!next) return;
+    event.preventDefault();
+    p.select(next);
+    buttons.get(next).focus();
+  });
+  return buttons;
+}
+
+function loadWorks(p, fresh = false) {
+  if (p.loading || (p.works && !fresh)) return p.loading;
+  p.failure = null;
+  p.loading = Promise.resolve()
+    .then(() => p.api().getCatWorkshop())
+    .then((section) => {
+      p.works = Array.isArray(section && section.works) ? section.works : [];
+    })
+    .catch((error) => {
+      p.failure = error && error.message ? error.message : String(error);
+    })
+    .finally(() => {
+      p.loading = null;
+      render(p);
+    });
+  render(p);
+  return p.loading;
+}
+
+function render(p) {
+  for (const [id, b] of p.buttons) {
+    const on = id === p.tab;
+    b.classList.toggle('active', on);
+    b.setAttribute('aria-selected', String(on));
+    b.tabIndex = on ? 0 : -1;
+  }
+  const cfg = p.getCfg();
+  const appearance = cfg ? cfg.appearance : null;
+  paintBuiltins(p, cfg, appearance);
+  p.body.replaceChildren();
+  if (p.tab !== 'works') {
+    p.body.append(p.catalogue.root);
+    if (p.visible) p.catalogue.show(p.tab);
+    return;
+  }
+  p.catalogue.hide();
+  paintWorks(p, cfg, appearance);
 }
 
 export function createCoatPanel(doc, { api, persist, getCfg, previews = enginePreviews }) {
@@ -125,209 +119,65 @@ export function createCoatPanel(doc, { api, persist, getCfg, previews = enginePr
   const body = node('div', 'pet-coat-body');
   root.append(head, builtins, body);
 
-  let visible = false;
-  const thumbs = createThumbnails(
+  const save = (request) => (typeof persist === 'function' ? persist(request) : Promise.resolve({ refused: true }));
+  const p = {
+    node,
+    api,
+    getCfg,
+    body,
+    visible: false,
+    tab: 'works',
+    lastCustom: null,
+    works: null,
+    loading: null,
+    failure: null,
+    lastClicked: null,
+    busy: false,
+    defaultAppearance: createAppearance(DEFAULT_TEMPLATE),
+    apply: (appearance) => save(() => api().setBuddyV2Appearance(appearance)),
+    // The workshop view of the pet page opens with the default black cat to start from.
+    openWorkshop: () => {
+      root.dispatchEvent(
+        new doc.defaultView.CustomEvent('workshop-open', {
+          bubbles: true,
+          detail: { appearance: createAppearance(DEFAULT_TEMPLATE) },
+        }),
+      );
+    },
+    select: (id) => {
+      p.tab = id;
+      if (id === 'works' && p.visible) loadWorks(p, true);
+      render(p);
+    },
+  };
+  p.thumbs = createThumbnails(
     (list) => previews(list),
     () => {
-      if (visible) render();
+      if (p.visible) render(p);
     },
   );
-  // The picture of a card: the coat's image, "加载预览…" while it renders,
-  // "点击查看" when it could not be made.
-  const fillThumb = (slot, appearance) => {
-    slot.replaceChildren();
-    delete slot.dataset.state;
-    if (!appearance || !visible) return;
-    const entry = thumbs.get(appearance);
-    slot.dataset.state = entry.state;
-    if (entry.state === 'ready') {
-      const img = node('img');
-      img.src = entry.url;
-      img.alt = '';
-      slot.append(img);
-    } else {
-      slot.append(node('span', 'pet-coat-thumb-note', entry.state === 'failed' ? THUMB_FAILED : THUMB_LOADING));
-    }
-  };
-  const card = (id, title, lines, onClick) => {
-    const button = node('button', 'pet-coat-card');
-    button.type = 'button';
-    button.dataset.card = id;
-    const slot = node('span', 'pet-coat-thumb');
-    slot.setAttribute('aria-hidden', 'true');
-    button.append(slot, node('strong', '', title), ...lines.map((l) => node('span', '', l)));
-    button.addEventListener('click', onClick);
-    return button;
-  };
-  const thumbOf = (button) => button.querySelector('.pet-coat-thumb');
-  const defaultAppearance = createAppearance(DEFAULT_TEMPLATE);
-  const apply = (appearance) =>
-    typeof persist === 'function'
-      ? persist(() => api().setBuddyV2Appearance(appearance))
-      : Promise.resolve({ refused: true });
-  const defaultCard = card(DEFAULT_TEMPLATE, '默认黑猫', ['内置 · 免费'], () =>
-    apply(createAppearance(DEFAULT_TEMPLATE)),
+  p.defaultCard = coatCard(node, DEFAULT_TEMPLATE, '默认黑猫', ['内置 · 免费'], () =>
+    p.apply(createAppearance(DEFAULT_TEMPLATE)),
   );
-  // The workshop view of the pet page opens with the default black cat to start from.
-  const openWorkshop = () => {
-    root.dispatchEvent(
-      new doc.defaultView.CustomEvent('workshop-open', {
-        bubbles: true,
-        detail: { appearance: createAppearance(DEFAULT_TEMPLATE) },
-      }),
-    );
-  };
-  const customCard = card('custom', '自定义花色', ['搭配颜色与花纹，设计你的小猫', '前往创作 →'], openWorkshop);
-  builtins.append(defaultCard, customCard);
+  p.customCard = coatCard(node, 'custom', '自定义花色', ['搭配颜色与花纹，设计你的小猫', '前往创作 →'], p.openWorkshop);
+  builtins.append(p.defaultCard, p.customCard);
 
   // The shop tabs: the catalogue saves through the same path as the cards.
-  const catalogue = createCatCatalogue(doc, {
-    api,
-    persist: (request) => (typeof persist === 'function' ? persist(request) : Promise.resolve({ refused: true })),
-    shell: scopedShell(pageShell(doc.defaultView)),
-    getCfg,
-  });
-  catalogue.onSwitch((id) => select(id));
-
-  let tab = 'works';
-  let lastCustom = null;
-  let works = null;
-  let loading = null;
-  let failure = null;
-  let lastClicked = null;
-  let busy = false;
-  const buttons = new Map();
-  for (const t of COAT_TABS) {
-    const b = node('button', 'switch-item', t.label);
-    b.type = 'button';
-    b.dataset.coatTab = t.id;
-    b.setAttribute('role', 'tab');
-    head.append(b);
-    buttons.set(t.id, b);
-  }
-  head.addEventListener('click', (event) => {
-    const b = event.target.closest('[data-coat-tab]');
-    if (b) select(b.dataset.coatTab);
-  });
-  head.addEventListener('keydown', (event) => {
-    const ids = COAT_TABS.map((t) => t.id);
-    const i = ids.indexOf(tab);
-    const next = {
-      ArrowLeft: ids[(i + ids.length - 1) % ids.length],
-      ArrowRight: ids[(i + 1) % ids.length],
-      Home: ids[0],
-      End: ids[ids.length - 1],
-    }[event.key];
-    if (!next) return;
-    event.preventDefault();
-    select(next);
-    buttons.get(next).focus();
-  });
-
-  function select(id) {
-    tab = id;
-    if (id === 'works' && visible) loadWorks(true);
-    render();
-  }
-
-  async function loadWorks(fresh = false) {
-    if (loading || (works && !fresh)) return loading;
-    failure = null;
-    loading = Promise.resolve()
-      .then(() => api().getCatWorkshop())
-      .then((section) => {
-        works = Array.isArray(section && section.works) ? section.works : [];
-      })
-      .catch((error) => {
-        failure = error && error.message ? error.message : String(error);
-      })
-      .finally(() => {
-        loading = null;
-        render();
-      });
-    render();
-    return loading;
-  }
-
-  function render() {
-    for (const [id, b] of buttons) {
-      const on = id === tab;
-      b.classList.toggle('active', on);
-      b.setAttribute('aria-selected', String(on));
-      b.tabIndex = on ? 0 : -1;
-    }
-    const cfg = getCfg();
-    const appearance = cfg ? cfg.appearance : null;
-    const selected = selectedCoatCard(appearance);
-    for (const b of [defaultCard, customCard]) b.classList.toggle('active', b.dataset.card === selected);
-    defaultCard.disabled = busy || !cfg;
-    fillThumb(thumbOf(defaultCard), defaultAppearance);
-    // The custom card follows the worn coat: its previous picture is dropped.
-    const custom = selected === 'custom' && appearance ? appearance : null;
-    if (
-      lastCustom &&
-      (!custom || thumbs.keyOf(custom) !== thumbs.keyOf(lastCustom)) &&
-      !(works ?? []).some((w) => thumbs.keyOf(w.appearance) === thumbs.keyOf(lastCustom))
-    )
-      thumbs.forget(lastCustom);
-    lastCustom = custom;
-    fillThumb(thumbOf(customCard), custom);
-    body.replaceChildren();
-    if (tab !== 'works') {
-      body.append(catalogue.root);
-      if (visible) catalogue.show(tab);
-      return;
-    }
-    catalogue.hide();
-    if (loading) {
-      body.append(node('p', 'pet-coat-status', '正在加载作品…'));
-      return;
-    }
-    if (failure) {
-      body.append(node('p', 'pet-coat-status error', worksFailure(failure)));
-      return;
-    }
-    if (!works) return;
-    const header = node('div', 'pet-coat-works-head');
-    header.append(node('span', '', worksHeader(works.length)));
-    const create = node('button', 'ghost-button', works.length ? '＋ 新建作品' : '前往创意工坊');
-    create.type = 'button';
-    create.addEventListener('click', openWorkshop);
-    header.append(create);
-    body.append(header);
-    if (!works.length) {
-      body.append(node('p', 'pet-coat-status', WORKS_EMPTY));
-      return;
-    }
-    const marked = currentWork(works, appearance, lastClicked);
-    const grid = node('div', 'pet-coat-cards');
-    for (const work of works) {
-      const b = card(work.id, work.name, ['点击使用'], () => {
-        lastClicked = work.id;
-        apply(work.appearance);
-      });
-      b.classList.toggle('active', work.id === marked);
-      b.setAttribute('aria-pressed', String(work.id === marked));
-      b.disabled = busy || !cfg;
-      fillThumb(thumbOf(b), work.appearance);
-      grid.append(b);
-    }
-    body.append(grid);
-    if (works.some((w) => thumbs.get(w.appearance).state === 'failed'))
-      body.append(node('p', 'pet-coat-status error', THUMBS_FAILED));
-  }
+  p.catalogue = createCatCatalogue(doc, { api, persist: save, shell: scopedShell(pageShell(doc.defaultView)), getCfg });
+  p.catalogue.onSwitch((id) => p.select(id));
+  p.buttons = coatTabs(p, head);
 
   return {
     root,
     paint(cfg, isBusy) {
-      busy = Boolean(isBusy);
-      render();
+      p.busy = Boolean(isBusy);
+      render(p);
     },
     setVisible(flag) {
-      visible = Boolean(flag);
-      if (visible && tab === 'works') loadWorks(true);
-      if (!visible) catalogue.hide();
-      else render();
+      p.visible = Boolean(flag);
+      if (p.visible && p.tab === 'works') loadWorks(p, true);
+      if (!p.visible) p.catalogue.hide();
+      else render(p);
     },
   };
 }

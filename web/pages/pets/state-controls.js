@@ -15,6 +15,7 @@ import { isDesktopAdventureId } from './cat/behavior/desktop-adventures.js';
 import { WINDOW_ACTIONS } from './cat/behavior/window-actions.js';
 import { createAudioSettings } from './audio-settings.js';
 import { el, button, switchRow, optionCards, numberInput, setValue } from './editor-kit.js';
+import { tabAfterKey } from '../../utils/tab-keys.js';
 
 const RUN_MODES = [
   { value: 'normal', label: '固定路线奔跑', glyph: '→' },
@@ -118,14 +119,11 @@ function buildTabs(s) {
     tabs.append(b);
   }
   tabs.addEventListener('keydown', (event) => {
-    const ids = STATE_GROUPS.map((g) => g.id);
-    const i = ids.indexOf(s.groupId);
-    const next = {
-      ArrowRight: ids[(i + 1) % ids.length],
-      ArrowLeft: ids[(i - 1 + ids.length) % ids.length],
-      Home: ids[0],
-      End: ids[ids.length - 1],
-    }[event.key];
+    const next = tabAfterKey(
+      STATE_GROUPS.map((g) => g.id),
+      s.groupId,
+      event.key,
+    );
     if (!next) return;
     event.preventDefault();
     selectGroup(s, next);

@@ -3,6 +3,7 @@
 // sections, the sale details popover and the download progress of a card.
 // Server texts (names, descriptions, event texts) always go in as text.
 
+import { nodeBuilder } from '../../utils/dom.js';
 import {
   eventCountdown,
   holidayPhase,
@@ -15,16 +16,11 @@ import {
   displayedPlans,
 } from './store-sale.js';
 
-export function nodeMaker(doc) {
-  return (tag, className, text) => {
-    const n = doc.createElement(tag);
-    if (className) n.className = className;
-    if (text !== undefined && text !== null) n.textContent = String(text);
-    return n;
-  };
-}
+// The element builder of the shop views (utils/dom's, bound to `doc`).
+export const nodeMaker = nodeBuilder;
 
-const text = (value) =>
+// Server text as shown: nothing for a missing value.
+export const text = (value) =>
   typeof value === 'string' ? value : value === undefined || value === null ? '' : String(value);
 export const itemName = (item) => text(item.name) || text(item.id);
 

@@ -209,3 +209,13 @@ export function eventGroups(items) {
 }
 
 export const PHASE_ORDER = Object.freeze({ active: 0, upcoming: 1, ended: 2, offline: 3 });
+
+// The rights filter of both shop lists.
+export const RIGHTS_FILTERS = Object.freeze([
+  ['all', '全部'],
+  ['temporary', '限时拥有'],
+  ['permanent', '永久拥有'],
+  ['unowned', '未拥有'],
+  ['free', '免费'],
+  ['limited', '限时'],
+]);

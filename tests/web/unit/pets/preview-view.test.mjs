@@ -13,6 +13,7 @@ import {
   backgroundColor,
 } from '../../../../web/pages/pets/preview-controls.js';
 import { nextTab, visibleTabs } from '../../../../web/pages/pets/buddy-layout.js';
+import { tabAfterKey } from '../../../../web/utils/tab-keys.js';
 
 const close = (a, b) => Math.abs(a - b) < 1e-9;
 
@@ -98,4 +99,22 @@ test('settings tabs: Up and Down wrap among the visible tabs; the beagle keeps t
     [cat, 'desk', 'x', 'desk'],
   ];
   for (const [list, from, key, want] of cases) assert.equal(nextTab(list, from, key), want, `${from} ${key}`);
+});
+
+test('tab lists move along their orientation only; other keys leave the selection alone', () => {
+  const ids = ['a', 'b', 'c'];
+  const cases = [
+    ['c', 'ArrowRight', 'horizontal', 'a'],
+    ['a', 'ArrowLeft', 'horizontal', 'c'],
+    ['a', 'ArrowDown', 'horizontal', null],
+    ['c', 'ArrowDown', 'vertical', 'a'],
+    ['a', 'ArrowUp', 'vertical', 'c'],
+    ['b', 'ArrowRight', 'vertical', null],
+    ['b', 'Home', 'vertical', 'a'],
+    ['b', 'End', 'horizontal', 'c'],
+    ['b', 'Enter', 'horizontal', null],
+  ];
+  for (const [from, key, orientation, want] of cases)
+    assert.equal(tabAfterKey(ids, from, key, orientation), want, `${from} ${key} ${orientation}`);
+  assert.equal(tabAfterKey([], 'a', 'Home'), null);
 });

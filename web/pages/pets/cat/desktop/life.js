@@ -47,6 +47,42 @@ export {
   lifeDayKey,
 } from './life-state.js';
 
+// A new configuration: checked, its shortcut bound, then saved; a failed
+// save puts the previous shortcut back. `c` is the shell's {s, host, now,
+// bind, unbind, sync}.
+function configureLife(c, value) {
+  const { s, host, now, bind, unbind } = c;
+  if (!isPlainObject(value)) fail('无效的生活模式设置。');
+  if (Object.hasOwn(value, 'shortcut') && !validFeedingShortcut(value.shortcut)) fail(FEEDING_SHORTCUT_HINT);
+  advance(s, now());
+  const next = normalizeLife({ ...copy(s.life), config: { ...s.life.config, ...value } });
+  const previous = s.registered;
+  if (next.config.enabled && host.isAvailable()) bind(next.config.shortcut);
+  const restore = (error) => {
+    try {
+      if (previous) bind(previous);
+      else unbind();
+    } catch (_) {
+      unbind();
+    }
+    throw error;
+  };
+  const finish = () => {
+    s.life = next;
+    s.savedAt = now();
+    c.sync();
+    return snapshot(s, now());
+  };
+  let pending;
+  try {
+    pending = host.save(copy(next));
+  } catch (error) {
+    return restore(error);
+  }
+  if (pending && typeof pending.then === 'function') return pending.then(finish, restore);
+  return finish();
+}
+
 // The shell of the life mode: owns the tick timer and the feeding shortcut's
 // registration, reads the clock once per call and runs the steps of the
 // life state (life-*.js beside this file) with it.
@@ -136,41 +172,9 @@ export function createLife(options = {}) {
     persist(s, t);
   }
 
-  function configure(value) {
-    if (!isPlainObject(value)) fail('无效的生活模式设置。');
-    if (Object.hasOwn(value, 'shortcut') && !validFeedingShortcut(value.shortcut)) fail(FEEDING_SHORTCUT_HINT);
-    advance(s, now());
-    const next = normalizeLife({ ...copy(s.life), config: { ...s.life.config, ...value } });
-    const previous = s.registered;
-    if (next.config.enabled && host.isAvailable()) bind(next.config.shortcut);
-    const restore = (error) => {
-      try {
-        if (previous) bind(previous);
-        else unbind();
-      } catch (_) {
-        unbind();
-      }
-      throw error;
-    };
-    const finish = () => {
-      s.life = next;
-      s.savedAt = now();
-      sync();
-      return snapshot(s, now());
-    };
-    let pending;
-    try {
-      pending = host.save(copy(next));
-    } catch (error) {
-      return restore(error);
-    }
-    if (pending && typeof pending.then === 'function') return pending.then(finish, restore);
-    return finish();
-  }
-
   return {
     snapshot: () => snapshot(s, now()),
-    configure,
+    configure: (value) => configureLife({ s, host, now, bind, unbind, sync }, value),
     command: (action, id) => command(s, now(), action, id),
     drop: runShortcut,
     sync,

@@ -11,15 +11,20 @@
 //   → {start, stop, finish, setFoot, active, complete, status}
 // watch(onList, onError) starts the surface watcher and returns its stop.
 
-import { clamp } from '../core/math.js';
 import { normalizeStateControls } from '../behavior/state-controls.js';
-import { workAreaOf } from './window-geometry.js';
-import { SEARCH_TIMEOUT_MS, WINDOW_TICK_MS, DEFAULT_FOOT, DEFAULT_STRIDE_PX } from './window-play-rules.js';
-import { dims, moveTo, onTaskbar } from './window-play-body.js';
-import { plainJump } from './window-play-flight.js';
-import { start, step } from './window-play-start.js';
-import { onList, onWatchError, searchFailure } from './window-play-surfaces.js';
-import { errorText } from '../../../../utils/values.js';
+import { DEFAULT_FOOT, DEFAULT_STRIDE_PX } from './window-play-rules.js';
+import { onTaskbar } from './window-play-body.js';
+import { start } from './window-play-start.js';
+import {
+  clearSearch,
+  endReturn,
+  ensureTimer,
+  goBack,
+  startSearch,
+  startWatching,
+  stop,
+  stopWatching,
+} from './window-play-control.js';
 
 export {
   WINDOW_TICK_MS,
@@ -45,10 +50,12 @@ export function createWindowPlay(options) {
   const { win, screen, send, publish = () => {}, size = null, watch, onStop = () => {} } = options;
   const now = options.now || (() => Date.now());
   const supported = options.supported !== undefined ? options.supported : true;
-  const setTicker = options.setInterval || ((fn, ms) => setInterval(fn, ms));
-  const clearTicker = options.clearInterval || ((h) => clearInterval(h));
-  const setTimer = options.setTimeout || ((fn, ms) => setTimeout(fn, ms));
-  const clearTimer = options.clearTimeout || ((h) => clearTimeout(h));
+  const timers = {
+    setTicker: options.setInterval || ((fn, ms) => setInterval(fn, ms)),
+    clearTicker: options.clearInterval || ((h) => clearInterval(h)),
+    setTimer: options.setTimeout || ((fn, ms) => setTimeout(fn, ms)),
+    clearTimer: options.clearTimeout || ((h) => clearTimeout(h)),
+  };
 
   const s = {
     mode: null,
@@ -84,134 +91,27 @@ export function createWindowPlay(options) {
     send,
     publish,
     size,
-    stopWatching,
-    ensureTimer,
-    goBack,
-    stop,
-    clearSearch,
-    stopPlay: () => stopPlay(),
-    endReturn,
+    watch,
+    onStop,
+    timers,
     supported,
     now,
-    startWatching,
-    startSearch() {
-      s.searching = true;
-      s.timeout = setTimer(onSearchTimeout, SEARCH_TIMEOUT_MS);
-    },
+    stopWatching: () => stopWatching(p),
+    ensureTimer: () => ensureTimer(p),
+    goBack: () => goBack(p),
+    stop: (opts) => stop(p, opts),
+    clearSearch: () => clearSearch(p),
+    stopPlay: () => stop(p, { restore: false }),
+    endReturn: () => endReturn(p),
+    startWatching: () => startWatching(p),
+    startSearch: () => startSearch(p),
   };
-
-  // --- timers and the watcher ---------------------------------------------------
-  function ensureTimer() {
-    if (s.timer === null) s.timer = setTicker(tick, WINDOW_TICK_MS);
-  }
-  function clearSearch() {
-    if (s.timeout !== null) clearTimer(s.timeout);
-    s.timeout = null;
-    s.searching = false;
-  }
-  function stopWatching() {
-    s.searching = false;
-    if (s.timeout !== null) clearTimer(s.timeout);
-    s.timeout = null;
-    if (s.unwatch) {
-      const off = s.unwatch;
-      s.unwatch = null;
-      off();
-    }
-  }
-  function startWatching() {
-    if (s.unwatch || typeof watch !== 'function') return;
-    const token = {};
-    s.watchToken = token;
-    const stopList = watch(
-      (list) => {
-        if (s.watchToken === token) onList(p, list, now());
-      },
-      (error) => {
-        if (s.watchToken === token) onWatchError(p, error);
-      },
-    );
-    s.unwatch = () => {
-      s.watchToken = null;
-      if (typeof stopList === 'function') stopList();
-    };
-  }
-
-  function endReturn() {
-    const continuous = s.continuous;
-    stop({ restore: false, keepPose: continuous });
-    if (continuous) s.complete = true;
-  }
-
-  // --- going back and stopping ----------------------------------------------------
-  function goBack() {
-    stopWatching();
-    s.mode = 'return';
-    s.complete = false;
-    if (!s.home) {
-      stopPlay();
-      return;
-    }
-    const d = dims(p);
-    const area = workAreaOf(screen.getDisplayMatching(s.home));
-    let to = { x: s.home.x, y: s.home.y };
-    if (area) {
-      to = {
-        x: clamp(s.home.x, area.x, Math.max(area.x, area.x + area.width - d.width)),
-        y: clamp(s.home.y, area.y, Math.max(area.y, area.y + area.height - d.height)),
-      };
-    }
-    s.target = null;
-    plainJump(p, null, to, true, now());
-    ensureTimer();
-  }
-
-  const stopPlay = () => stop({ restore: false });
-
-  function stop(opts = {}) {
-    const error = opts.error !== undefined && opts.error !== null ? errorText(opts.error) : null;
-    s.lastError = error;
-    stopWatching();
-    if (s.timer !== null) clearTicker(s.timer);
-    s.timer = null;
-    if (opts.restore && s.home) moveTo(p, s.home);
-    s.mode = null;
-    s.target = null;
-    s.home = null;
-    s.flight = null;
-    s.walking = null;
-    s.complete = false;
-    s.jumpDisplay = null;
-    if (!opts.keepPose) send({ phase: 'off' });
-    onStop(error);
-  }
-
-  function fail(message) {
-    stop({ restore: false, error: message });
-    publish(message);
-  }
-
-  function onSearchTimeout() {
-    s.timeout = null;
-    if (s.target || !s.mode) return;
-    fail(searchFailure(p));
-  }
-
-  // --- the tick ------------------------------------------------------------------------
-  function tick() {
-    if (!s.mode) return;
-    if (win.isDestroyed()) {
-      stopPlay();
-      return;
-    }
-    step(p, now());
-  }
 
   function finish(next) {
     if (!s.mode) return;
     if (s.complete && STAYING_AFTER.has(next) && !onTaskbar(p) && s.mode !== 'taskbar') return;
-    if (s.home) goBack();
-    else stopPlay();
+    if (s.home) p.goBack();
+    else p.stopPlay();
   }
 
   function setFoot(value) {
@@ -223,7 +123,7 @@ export function createWindowPlay(options) {
 
   return {
     start: (action, opts) => start(p, action, opts),
-    stop,
+    stop: p.stop,
     finish,
     setFoot,
     get active() {
