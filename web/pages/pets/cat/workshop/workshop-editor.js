@@ -44,6 +44,9 @@ const BUILDERS = {
 const MODE_LABELS = { layers: '移动花斑', fur: '画笔绘制', tattoos: '放置纹身' };
 export const INTERACTION_NOTE = '互动预览已开启，绘画暂时暂停。关闭“预览互动”或点击绘制模式继续编辑。';
 const EDIT_TABS = new Set(['layers', 'fur', 'tattoos']);
+// The painting views: there the preview cat's eyes are held open and still
+// (unless "预览互动" is on), so a blink never hides what is being painted.
+const PAINT_TABS = new Set(['fur', 'tattoos']);
 const NOTES = {
   gradient: '选择本笔毛根色和毛尖色，在猫身上画出渐变毛发。换色只影响下一笔；每笔的颜色与留长可一起撤销。',
   color:
@@ -309,6 +312,7 @@ export function createWorkshopEditor(
     try {
       pet.setOptions(decorate(previewOptions(d)));
       pet.setLayerHighlight?.(state.tab === 'layers' && state.highlight ? state.layer : -1);
+      pet.holdEyes?.(PAINT_TABS.has(state.tab) && !interacting());
     } catch (error) {
       console.error(error);
     }
@@ -632,7 +636,7 @@ export function createWorkshopEditor(
     if (state.tab === id) return;
     gestures?.cancel();
     state.tab = id;
-    if (['fur', 'tattoos'].includes(id)) setMode('move');
+    if (PAINT_TABS.has(id)) setMode('move');
     pet?.setBrushPreview?.(null);
     setStatus('');
     preview();
