@@ -42,9 +42,7 @@ function publishForm(m, work) {
   };
   mode.addEventListener('change', paintMode);
   paintMode();
-  form.append(
-    node('p', 'cw-note', '审核通过后，其他用户才能看到并获取这只小猫。审核奖励以平台当前积分赠送配置为准。'),
-  );
+  form.append(node('p', 'cw-note', '审核通过后，其他用户才能看到并获取这只小猫。审核奖励以平台当前积分赠送配置为准。'));
   const submit = button('提交审核', 'cw-button primary');
   submit.type = 'submit';
   const msg = node('p', 'cm-dialog-status');
