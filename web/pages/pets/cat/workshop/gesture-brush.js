@@ -82,7 +82,8 @@ function hitText(b, hit, ready) {
   const tool = BRUSH_TOOLS.find((t) => t.id === b.tool)?.label ?? b.tool;
   if (!hit) return hintWhenMissing(b.part);
   if (!ready) return '先开启毛发，再调整局部毛长。';
-  if (b.tool === 'gradient') return `${partLabel(hit.part)} · ${tool} · ${b.gradient.rootColor} → ${b.gradient.tipColor}`;
+  if (b.tool === 'gradient')
+    return `${partLabel(hit.part)} · ${tool} · ${b.gradient.rootColor} → ${b.gradient.tipColor}`;
   if (b.tool === 'color') return `${partLabel(hit.part)} · ${tool} · ${b.color} · 按住左键涂色`;
   return `${partLabel(hit.part)} · ${tool} · 按住左键调整毛长，不改变颜色`;
 }
