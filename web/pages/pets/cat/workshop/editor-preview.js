@@ -108,7 +108,12 @@ export async function mountPreview(ed) {
   const { loadCatSource } = await import('../entry.js');
   const mount = await loadCatSource();
   if (!ed.visible || ed.pet) return false;
-  const pet = mount(ed.els.host, () => ed.setMessage(LOSS_MESSAGE), null, decorate(ed, previewOptions(ed, ed.draft.draft)));
+  const pet = mount(
+    ed.els.host,
+    () => ed.setMessage(LOSS_MESSAGE),
+    null,
+    decorate(ed, previewOptions(ed, ed.draft.draft)),
+  );
   ed.pet = pet;
   pet.setPreviewInteractionEnabled?.(interacting(ed));
   ed.gestures = installGestures(ed.els.stage, {
