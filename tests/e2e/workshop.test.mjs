@@ -622,12 +622,19 @@ const sampleLids = () =>
   return true;
 })()`);
 const lids = () => main('window.__lids');
+// The preview cat's idle plan off: its licks and naps shut the lids too, and
+// only blinks are counted here.
+const quietIdle = async () => {
+  await main(`${W}.state.pet.setOptions({ behavior: { idle: { enabled: false } } }), true`);
+  await poll(`${W}.state.pet.eyeLid < 0.1`, 'open lids');
+};
 
 test('in the fur and tattoo tabs the preview cat does not blink; elsewhere it does', async () => {
   // The control: in the head tab the cat blinks (every 2.8..5.9 s), and the
   // sampler sees the lids shut.
   await tab('head');
   assert.equal(await main(`${W}.state.pet.eyesHeld`), false);
+  await quietIdle();
   await sampleLids();
   await poll('window.__lids.max > 0.6', 'a blink in the head tab');
 
@@ -635,6 +642,7 @@ test('in the fur and tattoo tabs the preview cat does not blink; elsewhere it do
   // gaps) the lids never close.
   await tab('fur');
   assert.equal(await main(`${W}.state.pet.eyesHeld`), true);
+  await quietIdle();
   await sampleLids();
   await poll('window.__lids.end - window.__lids.start > 16000 && window.__lids.frames > 100', '16 s of frames', 60000);
   const held = await lids();
