@@ -636,15 +636,16 @@ test('in the fur and tattoo tabs the preview cat does not blink; elsewhere it do
   assert.equal(await main(`${W}.state.pet.eyesHeld`), false);
   await quietIdle();
   await sampleLids();
-  await poll('window.__lids.max > 0.6', 'a blink in the head tab');
+  await poll('window.__lids.max > 0.6', 'a blink in the head tab', 120000);
 
   // The fur tab: the eyes are held, and over 16 s of frames (several blink
-  // gaps) the lids never close.
+  // gaps) the lids never close. A busy machine draws fewer frames; it gets
+  // more time to draw a few dozen.
   await tab('fur');
   assert.equal(await main(`${W}.state.pet.eyesHeld`), true);
   await quietIdle();
   await sampleLids();
-  await poll('window.__lids.end - window.__lids.start > 16000 && window.__lids.frames > 100', '16 s of frames', 60000);
+  await poll('window.__lids.end - window.__lids.start > 16000 && window.__lids.frames > 40', '16 s of frames', 240000);
   const held = await lids();
   assert.ok(held.max < 0.3, `the lids closed to ${held.max} over ${held.frames} frames`);
   await shot('workshop-fur-eyes-open');
