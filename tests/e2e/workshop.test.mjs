@@ -602,6 +602,66 @@ test('the preview controls: interaction pauses the editing, the desk and accesso
   assert.deepEqual(await main(`${W}.state.view`), { yaw: 0, zoom: 1, x: 0, y: 0 });
 });
 
+// Samples the drawn eyelid of the preview cat on every animation frame of
+// the page from now on: the largest closure seen and the page time covered.
+const sampleLids = () =>
+  main(`(() => {
+  if (window.__lids) window.__lids.stop = true;
+  const s = (window.__lids = { max: 0, frames: 0, start: performance.now(), end: performance.now(), stop: false });
+  const step = () => {
+    if (s.stop) return;
+    const pet = ${W}.state.pet;
+    if (pet) {
+      s.max = Math.max(s.max, pet.eyeLid);
+      s.frames += 1;
+      s.end = performance.now();
+    }
+    requestAnimationFrame(step);
+  };
+  requestAnimationFrame(step);
+  return true;
+})()`);
+const lids = () => main('window.__lids');
+// The preview cat's idle plan off: its licks and naps shut the lids too, and
+// only blinks are counted here.
+const quietIdle = async () => {
+  await main(`${W}.state.pet.setOptions({ behavior: { idle: { enabled: false } } }), true`);
+  await poll(`${W}.state.pet.eyeLid < 0.1`, 'open lids');
+};
+
+test('in the fur and tattoo tabs the preview cat does not blink; elsewhere it does', async () => {
+  // The control: in the head tab the cat blinks (every 2.8..5.9 s), and the
+  // sampler sees the lids shut.
+  await tab('head');
+  assert.equal(await main(`${W}.state.pet.eyesHeld`), false);
+  await quietIdle();
+  await sampleLids();
+  await poll('window.__lids.max > 0.6', 'a blink in the head tab', 120000);
+
+  // The fur tab: the eyes are held, and over 16 s of frames (several blink
+  // gaps) the lids never close. A busy machine draws fewer frames; it gets
+  // more time to draw a few dozen.
+  await tab('fur');
+  assert.equal(await main(`${W}.state.pet.eyesHeld`), true);
+  await quietIdle();
+  await sampleLids();
+  await poll('window.__lids.end - window.__lids.start > 16000 && window.__lids.frames > 40', '16 s of frames', 240000);
+  const held = await lids();
+  assert.ok(held.max < 0.3, `the lids closed to ${held.max} over ${held.frames} frames`);
+  await shot('workshop-fur-eyes-open');
+
+  // "预览互动" on releases the hold; the tattoo tab holds the eyes as well.
+  await click(checkbox(1));
+  assert.equal(await main(`${W}.state.pet.eyesHeld`), false);
+  await click('.cat-workshop .cw-mode[data-mode="move"]');
+  assert.equal(await main(`${W}.state.pet.eyesHeld`), true);
+  await tab('tattoos');
+  assert.equal(await main(`${W}.state.pet.eyesHeld`), true);
+  await tab('layers');
+  assert.equal(await main(`${W}.state.pet.eyesHeld`), false);
+  await main('window.__lids.stop = true');
+});
+
 test('the preview detaches into a window of its own and docks back', async () => {
   await click('.cat-workshop .cw-view-bar .pet-preview-detach');
   await poll(`${W}.state.detached && !document.querySelector('.cat-workshop .cw-stage')`, 'the detached preview');

@@ -14,7 +14,14 @@ import {
   angryTailChoices,
   queueFrustrationParticle,
 } from './anger-controller.js';
-import { updateIdle, triggerIdleAct, triggerTailAct, triggerTailPoke, clearTailAct } from './idle-controller.js';
+import {
+  updateIdle,
+  holdEyes,
+  triggerIdleAct,
+  triggerTailAct,
+  triggerTailPoke,
+  clearTailAct,
+} from './idle-controller.js';
 import { wake, toggleSleep, updateSleep } from './sleep-controller.js';
 import { onPointerMove, onPointerLeaveWindow, setPetting } from './pointer-controller.js';
 
@@ -53,6 +60,8 @@ export class CatBehaviorController {
     this.sweepTimer = null;
     this.disposed = false;
     this.spaceSide = 'right';
+    // A host's switch that outlives resets: see holdEyes.
+    this.eyesHeld = false;
     this.reset(this.clock());
     this.setInputPolling(true);
   }
@@ -343,6 +352,11 @@ export class CatBehaviorController {
   }
   land(paw, now) {
     land(this, typeof paw === 'string' ? this.paws[paw] : paw, now);
+  }
+
+  // Eyes held open: no blinking until released.
+  holdEyes(held, now = this.clock()) {
+    holdEyes(this, held, now);
   }
 
   // ---- triggers ----

@@ -36,10 +36,23 @@ function actInterrupted(c, flags) {
 
 const blocksTail = (act) => act === 'belly_up' || act === 'stretch';
 
+// Holds the eyes open (a host's switch, e.g. while the user paints on a
+// preview): no natural blink and no blink of an "eyes:blink" step while held.
+// Releasing it schedules the next natural blink one full gap later.
+export function holdEyes(c, held, now) {
+  const on = Boolean(held);
+  if (on === c.eyesHeld) return;
+  c.eyesHeld = on;
+  c.blinkUntil = 0;
+  if (!on) c.blinkAt = now + uniform(c, T.BLINK_MIN_GAP_MS, T.BLINK_MAX_GAP_MS);
+}
+
 export function updateIdle(c, flags, now) {
-  // Blink.
+  // Blink. While the eyes are held, a blink started elsewhere meanwhile (a
+  // demo, an idle step) is undone here, before the frame draws the lids.
   const eye = c.idleEyeAction;
-  if (eye && eye.id === 'eyes:blink' && now < eye.until) {
+  if (c.eyesHeld) c.blinkUntil = 0;
+  else if (eye && eye.id === 'eyes:blink' && now < eye.until) {
     if (now >= eye.nextBlink) {
       c.blinkUntil = now + 180;
       eye.nextBlink = now + 1600;

@@ -191,6 +191,17 @@ export function previewMembers(m) {
         r.clearVisualKeysAndChips();
       }
     },
+    // Eyes held open and still while a host paints on the preview: no blink,
+    // no pointer following; `eyeLid` is the drawn closure (0 open .. 1 shut).
+    holdEyes(held) {
+      if (!m.disposed) controller.holdEyes(held, now());
+    },
+    get eyesHeld() {
+      return Boolean(controller.eyesHeld);
+    },
+    get eyeLid() {
+      return r.lid ?? 0;
+    },
     setPreviewZoom: (z) => layout.setPreviewZoom(z),
     setOverallScale: (s) => layout.setOverallScale(s),
     setPreviewPan: (x, y) => r.setPreviewPan(x, y),

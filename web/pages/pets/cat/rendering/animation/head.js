@@ -65,12 +65,13 @@ export function headTargets(s) {
 export function eyeMode(o) {
   const interactionHappy =
     !o.dragging && (o.pet || (o.interactionEnabled && o.mood === 'happy' && o.now < o.effectUntil));
-  const paused = o.asleep || Boolean(o.eyeAction) || interactionHappy;
+  const paused = o.asleep || Boolean(o.eyeAction) || interactionHappy || Boolean(o.held);
   const base = o.player ? o.player.update(o.now, paused) : 'auto';
   const configured = interactionHappy ? 'happy' : base;
   const angryEyes = configured === 'angry' || o.angryPose > 0.01;
   const action = o.eyeAction?.id ?? null;
-  const tracking = action !== 'eyes:calm' && (!o.idleEnabled || o.mousing || angryEyes);
+  // Held eyes (the host's hold) neither follow the pointer nor step through a sequence.
+  const tracking = !o.held && action !== 'eyes:calm' && (!o.idleEnabled || o.mousing || angryEyes);
   const idleFollow = tracking && (action === 'eyes:follow' || o.idleEyeFollow !== false);
   return { interactionHappy, configured, angryEyes, tracking, idleFollow };
 }
@@ -132,6 +133,7 @@ export function updateHead(frame) {
     idleEnabled: idle.enabled !== false,
     mousing: frame.mousing,
     idleEyeFollow: idle.eyes?.follow,
+    held: sm.eyesHeld,
   });
   if (!mode.tracking) gaze = INVALID_GAZE;
 
