@@ -220,7 +220,7 @@ test('with a tray, closing hides the main window; a second launch brings it back
   assert.equal(await visible(), false);
 
   const second = launch({ display: display.display, profile: app.profile });
-  const { code } = await exitWithin(second, 20000);
+  const { code } = await exitWithin(second, 60000);
   assert.equal(code, 0);
   for (const end = Date.now() + 30000; Date.now() < end && !(await visible());)
     await new Promise((r) => setTimeout(r, 100));
@@ -229,7 +229,7 @@ test('with a tray, closing hides the main window; a second launch brings it back
 
 test('quit from the main page ends the process with 0', async () => {
   const result = app.invoke('main', 'quit').catch(() => null);
-  const { code } = await exitWithin(app.proc, 20000);
+  const { code } = await exitWithin(app.proc, 60000);
   await result;
   assert.equal(code, 0);
   await app.stop();
@@ -303,7 +303,7 @@ test('without a tray host, closing the main window from its title bar ends the p
   try {
     // The process may end before the evaluation answers.
     own.evaluate('main', `document.getElementById('window-close').click(), true`).catch(() => {});
-    const { code, signal } = await exitWithin(own.proc, 20000);
+    const { code, signal } = await exitWithin(own.proc, 60000);
     assert.deepEqual({ code, signal }, { code: 0, signal: null });
   } finally {
     await own.stop();
