@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startApp, startDisplay, makeProfile, launch, exitWithin, until, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, launch, exitWithin, until, pagePoll, grabScreen } from './harness.mjs';
 
 // A call made over the page's channel without the bridge script (pages such
 // as the pop-up preview carry none): the shell still names the caller.
@@ -254,7 +254,9 @@ test('quit with every kind of window open ends the process with 0 and no signal'
     'config/vossel-skin.json',
     JSON.stringify({ config: { activeSkin: 'christmas-snow', background: 'transparent' }, images: {}, enabled: true }),
   );
-  const own = await startApp({ display: display.display, profile });
+  // A compositor, so that the picture shows the overlays over the desktop.
+  const desk = await startDisplay({ compositor: true });
+  const own = await startApp({ display: desk.display, profile });
   try {
     const open = async (labels) => {
       const shown = (await own.windows()).map((w) => w.label);
@@ -289,11 +291,14 @@ test('quit with every kind of window open ends the process with 0 and no signal'
     for (const label of all)
       await own.evaluate(label, pagePoll('document.readyState === "complete"', `${label} loaded`), { timeout: 90000 });
 
+    (await grabScreen(desk.display)).save('quit-with-every-window');
+
     own.invoke('main', 'quit').catch(() => null);
     const { code, signal } = await exitWithin(own.proc, 60000);
     assert.deepEqual({ code, signal }, { code: 0, signal: null }, own.stderr.slice(-2000));
   } finally {
     await own.stop();
+    await desk.stop();
     profile.remove();
   }
 });
