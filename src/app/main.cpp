@@ -21,7 +21,14 @@ namespace fw::app {
 
 namespace {
 
-int run(std::vector<std::string> arguments) {
+// Nothing is saved at exit; worker threads (a dialog, a download) are not
+// waited for.
+[[noreturn]] void end_process(int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+[[noreturn]] void run(std::vector<std::string> arguments) {
     // 1. The configuration and the asset table, on a thread of their own.
     std::optional<Result<config::AppConfig>> built;
     if (auto started = run_with_stack(kConfigStackSize, [&] { built = config::generate_context(); }); !started) {
@@ -31,7 +38,7 @@ int run(std::vector<std::string> arguments) {
     if (!built || !*built) {
         std::cerr << "FernWick: the application configuration cannot be built: "
                   << (built ? built->error() : std::string("no result")) << std::endl;
-        return 101;
+        end_process(101);
     }
     config::AppConfig configuration = std::move(**built);
 
@@ -70,20 +77,16 @@ int run(std::vector<std::string> arguments) {
         dispatcher->dispatch({std::move(label), std::move(name), std::move(args)}, std::move(reply));
     };
 
-    // 6. The event loop.
-    return shell::qt::run_application(std::move(options));
+    // 6. The event loop. The process ends where it returns, before anything
+    // here is destroyed: the tracking loop, the raw-input thread, the pool's
+    // commands and the blocking jobs still use the shell, the shared state,
+    // the dispatcher and the configuration.
+    end_process(shell::qt::run_application(std::move(options)));
 }
 
 }  // namespace
 
-int program_main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv, argv + argc);
-    const int code = run(std::move(arguments));
-    // Nothing is saved at exit; worker threads (a dialog, a download) are not
-    // waited for.
-    std::fflush(nullptr);
-    std::_Exit(code);
-}
+int program_main(int argc, char** argv) { run(std::vector<std::string>(argv, argv + argc)); }
 
 }  // namespace fw::app
 

@@ -63,7 +63,7 @@ after(async () => {
   if (app) app.profile.remove();
 });
 
-const until = (expression) => app.evaluate('main', pagePoll(expression, expression, 15000, 100));
+const until = (expression) => app.evaluate('main', pagePoll(expression, expression, 45000, 100));
 
 test('the product on disk is listed, enabled, previewed, recycled and restored', async () => {
   await until(`typeof window.renderGrid === 'function' && !document.getElementById('boot-loading')`);

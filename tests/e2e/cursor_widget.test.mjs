@@ -91,7 +91,7 @@ test('hiding the widget from the main page closes its window and is stored', asy
     { timeout: 30000 },
   );
   assert.deepEqual(snap, { ok: true, running: false });
-  for (let i = 0; i < 50 && (await app.windows()).some((w) => w.label === 'widget'); i += 1)
+  for (const end = Date.now() + 30000; Date.now() < end && (await app.windows()).some((w) => w.label === 'widget');)
     await new Promise((r) => setTimeout(r, 200));
   assert.equal(
     (await app.windows()).some((w) => w.label === 'widget'),

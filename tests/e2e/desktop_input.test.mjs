@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay } from './harness.mjs';
+import { startApp, startDisplay, pagePoll } from './harness.mjs';
 
 let display;
 let app;
@@ -79,7 +79,9 @@ test('keys typed into another window reach the main page as counts only', async 
     throw new Error('the other window did not appear');
   })();
   await app.xdotool('windowactivate', '--sync', id);
-  await sleep(300);
+  // Counts go to the main page only while the main window is in the
+  // background, which its page learns once the focus has left it.
+  await app.evaluate('main', pagePoll('!document.hasFocus()', 'the main window in the background'));
   await app.evaluate('main', 'window.__counts.length = 0, true');
   await app.xdotool('key', '--window', id, 'a');
   await app.xdotool('keydown', 'b');
@@ -87,13 +89,15 @@ test('keys typed into another window reach the main page as counts only', async 
   await app.xdotool('keyup', 'b');
   await app.xdotool('mousemove', '--window', id, '5', '5');
   await app.xdotool('click', '1'); // over the other window, which keeps the focus
-  await sleep(500);
-  const counts = await app.evaluate('main', 'window.__counts');
+  // The click is the last input: once it is counted, so is everything before it.
+  const counts = await app.evaluate(
+    'main',
+    pagePoll('window.__counts.some((c) => c.left) && window.__counts', 'the click counted'),
+  );
   assert.deepEqual(counts, [{ keyboard: 1 }, { keyboard: 1 }, { left: 1 }]);
 
   await app.xdotool('key', 'ctrl+alt+k');
-  await sleep(400);
-  assert.equal(await app.evaluate('main', 'window.__hotkeys'), 1);
+  assert.equal(await app.evaluate('main', pagePoll('window.__hotkeys > 0 && window.__hotkeys', 'the hotkey')), 1);
 
   // A bad combination is refused before the input thread sees it.
   const bad = await app.invoke('main', 'desktop_input', { count: true, pet: false, key: 'Shift+K' });

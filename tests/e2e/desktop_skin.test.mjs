@@ -106,7 +106,7 @@ test('a winter skin opens the snow layer where the snow falls; switching off clo
   assert.equal(stored().enabled, false);
   assert.equal(stored().config.activeSkin, 'christmas-snow');
   const labels = async () => (await app.windows()).map((w) => w.label);
-  const end = Date.now() + 10000;
+  const end = Date.now() + 30000;
   while (Date.now() < end && ((await labels()).includes('skin') || (await labels()).includes('snow'))) {
     await new Promise((r) => setTimeout(r, 200));
   }

@@ -55,7 +55,7 @@ const poll = (expression, what, timeout = 45000) => pagePoll(expression, what, t
 
 // The stored timer once `check` holds for it (the save is a command of its own).
 async function stored(check, what) {
-  for (let i = 0; i < 100; i += 1) {
+  for (const end = Date.now() + 30000; Date.now() < end;) {
     const value = JSON.parse(fs.readFileSync(settingsFile, 'utf8')).pet.focusTimer;
     if (value && check(value)) return value;
     await new Promise((r) => setTimeout(r, 100));

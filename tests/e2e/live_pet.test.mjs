@@ -3,7 +3,7 @@
 // window appears only once its page has shown the current revision.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, until, x11 } from './harness.mjs';
 
 let display;
 let app;
@@ -52,13 +52,21 @@ test('the stored pet comes back: the pet window shows its cat at the current rev
     { timeout: 60000 },
   );
   assert.equal(shown.canvas, true);
-  await new Promise((r) => setTimeout(r, 1500));
+  // A few painted frames of the cat before the picture.
+  await app.evaluate(
+    'pet',
+    `new Promise((resolve) => { let n = 0; const f = () => (++n >= 10 ? resolve(true) : requestAnimationFrame(f)); requestAnimationFrame(f); })`,
+  );
   const file = await app.screenshot('pet', 'live-pet');
   assert.ok(file);
   // On the X server: a mapped (viewable) window of 420 x 360 besides the main window.
-  const ids = (await search('--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
-  const sizes = [];
-  for (const id of ids) sizes.push(await app.xdotool('getwindowgeometry', id));
+  let sizes = [];
+  await until('a mapped pet window', async () => {
+    const ids = (await search('--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
+    sizes = [];
+    for (const id of ids) sizes.push(await app.xdotool('getwindowgeometry', id));
+    return sizes.some((g) => /Geometry: 420x360/.test(g));
+  }).catch(() => {});
   assert.ok(
     sizes.some((g) => /Geometry: 420x360/.test(g)),
     sizes.join(' | '),
@@ -85,7 +93,11 @@ test('typing into another application makes the cat type along', async () => {
     const before = await app.evaluate('pet', 'window.__petHost.pet.activityStatus().typing');
     assert.equal(before, false);
     await app.xdotool('type', '--delay', '60', 'hello cat');
-    const typing = await app.evaluate('pet', 'window.__petHost.pet.activityStatus().typing');
+    // The keys reach the cat through the input thread and the main page.
+    const typing = await app.evaluate(
+      'pet',
+      pagePoll('window.__petHost.pet.activityStatus().typing', 'the cat to type along', 30000),
+    );
     assert.equal(typing, true);
   } finally {
     other.kill();
@@ -163,8 +175,12 @@ test('the pet window floats above, stays off the taskbar, never takes the focus,
   });
   try {
     await app.xdotool('search', '--sync', '--limit', '1', '--class', 'Xmessage');
-    await new Promise((r) => setTimeout(r, 500));
-    const listed = await app.invoke('main', 'surfaces', {});
+    // Listed once the window manager has mapped it.
+    let listed = null;
+    await until('the other window listed', async () => {
+      listed = await app.invoke('main', 'surfaces', {});
+      return listed.ok && listed.value.some((s) => s.width >= 300 && s.width <= 320);
+    }).catch(() => {});
     assert.equal(listed.ok, true, listed.error);
     const surfaces = listed.value;
     assert.ok(Array.isArray(surfaces));
@@ -211,8 +227,16 @@ test('a click on an empty part of the pet window reaches the window behind it, o
     presses += (d.match(/ButtonPress event/g) || []).length;
   });
   try {
-    await app.xdotool('search', '--sync', '--limit', '1', '--name', '^Event Tester$');
-    await sleep(500);
+    const tester = await app.xdotool('search', '--sync', '--limit', '1', '--name', '^Event Tester$');
+    // The window manager's frame of the window behind, once it is on screen.
+    const testerFrame = await until('the window behind on screen', async () => {
+      const tree = await run('xwininfo', ['-id', tester.split('\n')[0], '-tree']);
+      const parent = /Parent window id: (0x[0-9a-f]+)/.exec(tree);
+      const root = /Root window id: (0x[0-9a-f]+)/.exec(tree);
+      if (!parent || !root || parent[1] === root[1]) return null;
+      const state = await run('xwininfo', ['-id', tester.split('\n')[0]]);
+      return /Map State: IsViewable/.test(state) && String(Number.parseInt(parent[1], 16));
+    });
     await app.evaluate(
       'pet',
       `(() => {
@@ -235,9 +259,12 @@ test('a click on an empty part of the pet window reaches the window behind it, o
     const point = (at, p) => [String(Math.round(at.x + p.u * 420)), String(Math.round(at.y + p.v * 360))];
     let at = await where();
     await app.xdotool('mousemove', ...point(at, empty));
-    await sleep(400);
+    // Through the pet window's empty part the pointer meets the window behind.
+    await until('the pointer over the window behind', async () => (await pointerWindow()) === testerFrame).catch(
+      () => {},
+    );
     await app.xdotool('click', '1');
-    for (let i = 0; i < 30 && presses === 0; i += 1) await sleep(100);
+    for (const end = Date.now() + 30000; presses === 0 && Date.now() < end;) await sleep(100);
     assert.equal(presses, 1, 'the window behind got the click');
     assert.notEqual(await pointerWindow(), frame);
 
@@ -260,19 +287,24 @@ test('a click on an empty part of the pet window reaches the window behind it, o
     at = await where();
     await app.xdotool('mousemove', ...point(at, spot));
     let over = '';
-    for (let i = 0; i < 50 && over !== frame; i += 1) {
+    for (const end = Date.now() + 30000; over !== frame && Date.now() < end;) {
       await sleep(100);
       over = await pointerWindow();
     }
     assert.equal(over, frame, "hovering the cat turns the window's input on");
     const before = presses;
     await app.xdotool('click', '1');
-    await sleep(800);
+    // The X server gives a press to one window only: once the pet page has
+    // it, the window behind has had its chance.
+    const clicks = await app.evaluate(
+      'pet',
+      pagePoll('window.__clicks >= 1 && window.__clicks', 'the click on the cat'),
+    );
+    assert.ok(clicks >= 1, 'the pet page got the click');
     assert.equal(presses, before, 'the window behind got no click');
-    assert.ok((await app.evaluate('pet', 'window.__clicks')) >= 1, 'the pet page got the click');
     // Away from the cat, clicks pass through again.
     await app.xdotool('mousemove', ...point(await where(), empty));
-    for (let i = 0; i < 50 && over === frame; i += 1) {
+    for (const end = Date.now() + 30000; over === frame && Date.now() < end;) {
       await sleep(100);
       over = await pointerWindow();
     }
@@ -285,7 +317,6 @@ test('a click on an empty part of the pet window reaches the window behind it, o
 test('surfaces lists real windows front first, with their frames', async () => {
   const { spawn } = await import('node:child_process');
   const env = { ...process.env, DISPLAY: app.display };
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   const others = [];
   try {
     const ids = [];
@@ -303,12 +334,16 @@ test('surfaces lists real windows front first, with their frames', async () => {
       );
       ids.push(await app.xdotool('search', '--sync', '--limit', '1', '--classname', `^surface${i}$`));
     }
-    // Raise them in the order 2, 0, 1: 1 is in front, then 0, then 2.
+    // Raise them in the order 2, 0, 1: 1 is in front, then 0, then 2. Each
+    // is on top of the three once the window manager has restacked them.
+    const x = x11(app.display);
     for (const i of [2, 0, 1]) {
       await app.xdotool('windowactivate', '--sync', ids[i]);
-      await sleep(150);
+      await until(`surface ${i} raised`, async () => {
+        const mine = (await x.stacking()).filter((id) => ids.includes(String(id)));
+        return mine.length === 3 && mine[2] === Number(ids[i]);
+      });
     }
-    await sleep(300);
     const listed = await app.invoke('main', 'surfaces', {});
     assert.equal(listed.ok, true, listed.error);
     const mine = listed.value.filter((s) => ids.includes(s.id));
@@ -361,7 +396,7 @@ test('the bowls open directly below the pet window in the stacking order', async
   let food = 0,
     water = 0,
     pet = 0;
-  for (let i = 0; i < 100 && !(food && water); i += 1) {
+  for (const end = Date.now() + 60000; !(food && water) && Date.now() < end;) {
     await sleep(200);
     food = await byName('^FernWick food$').catch(() => 0);
     water = await byName('^FernWick water$').catch(() => 0);
@@ -369,7 +404,7 @@ test('the bowls open directly below the pet window in the stacking order', async
   assert.ok(food && water, 'both bowl windows are shown');
   pet = await byName('^FernWick pet$');
   let order = [];
-  for (let i = 0; i < 30; i += 1) {
+  for (const end = Date.now() + 30000; Date.now() < end;) {
     order = await stacking();
     const at = order.indexOf(pet);
     const below = new Set(order.slice(Math.max(0, at - 2), at));

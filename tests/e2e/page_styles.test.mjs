@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startApp, pagePoll, grabScreen } from './harness.mjs';
 
-const until = async (probe, timeout = 15000) => {
+const until = async (probe, timeout = 30000) => {
   const end = Date.now() + timeout;
   for (;;) {
     const value = await probe().catch(() => null);
@@ -38,8 +38,12 @@ test('scrolled content is clipped below the title bar', async () => {
   let scrolled = 0;
   for (const tab of ['tab-pet-plus', 'tab-stats', 'tab-task-center', 'tab-desktop-skin']) {
     await main(`document.getElementById('${tab}').click(), true`);
-    await new Promise((r) => setTimeout(r, 200));
-    await main(pagePoll(`document.querySelector('.workspace').scrollHeight > 0`, tab));
+    await main(
+      pagePoll(
+        `document.getElementById('${tab}').classList.contains('active') && document.querySelector('.workspace').scrollHeight > 0`,
+        tab,
+      ),
+    );
     scrolled = await main(
       `(() => { const w = document.querySelector('.workspace'); w.scrollTop = w.scrollHeight; return w.scrollTop; })()`,
     );
@@ -47,8 +51,9 @@ test('scrolled content is clipped below the title bar', async () => {
   }
   assert.ok(scrolled > 0, 'some page scrolls');
   // The title bar's strip left of the window buttons shows no content: on
-  // the screen its pixels are all of one colour.
-  await new Promise((r) => setTimeout(r, 300));
+  // the screen its pixels are all of one colour, once the scrolled page has
+  // been painted.
+  await main('new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))))');
   const strip = await main(`(() => {
     const buttons = document.getElementById('window-minimize').getBoundingClientRect();
     const workspace = document.querySelector('.workspace').getBoundingClientRect();

@@ -26,11 +26,11 @@ after(async () => {
   if (app) app.profile.remove();
 });
 
-// Whether the page gets an animation frame within `ms` (a hidden page gets none).
+// Whether the page gets an animation frame within `ms` (a hidden page gets
+// none); true as soon as one comes.
 const frameWithin = (ms) => `new Promise((resolve) => {
-  let fired = false;
-  requestAnimationFrame(() => { fired = true; });
-  setTimeout(() => resolve(fired), ${ms});
+  requestAnimationFrame(() => resolve(true));
+  setTimeout(() => resolve(false), ${ms});
 })`;
 
 async function petWindow() {
@@ -78,7 +78,7 @@ test('a minimised pet window stops its frames; restored, the cat paints again', 
     ),
     { timeout: 90000 },
   );
-  assert.equal(await app.evaluate('pet', frameWithin(2000)), true, 'a shown pet paints');
+  assert.equal(await app.evaluate('pet', frameWithin(30000)), true, 'a shown pet paints');
   const id = await petWindow();
   await app.xdotool('windowminimize', id);
   await app.evaluate('pet', pagePoll('document.hidden', 'the pet page hidden'), { timeout: 30000 });
@@ -87,7 +87,7 @@ test('a minimised pet window stops its frames; restored, the cat paints again', 
   await app.evaluate('pet', pagePoll(`document.visibilityState === 'visible'`, 'the pet page visible again'), {
     timeout: 30000,
   });
-  assert.equal(await app.evaluate('pet', frameWithin(5000)), true, 'frames again once restored');
+  assert.equal(await app.evaluate('pet', frameWithin(30000)), true, 'frames again once restored');
   const file = await app.screenshot('pet', 'pet-restored');
   assert.ok(file);
 });

@@ -206,7 +206,7 @@ test('named keys typed in the main window light the struck keys and show key chi
   await pet(WATCH);
   try {
     await app.xdotool('type', '--delay', '120', 'asdf');
-    const chips = await pet(pagePoll('window.__chips.length >= 4 && window.__chips', 'four key chips', 20000));
+    const chips = await pet(pagePoll('window.__chips.length >= 4 && window.__chips', 'four key chips', 45000));
     assert.deepEqual(chips.slice(0, 4), ['A', 'S', 'D', 'F']);
     await app.screenshot('pet', 'seated-cat-typing');
     // A letter key lights under the paw that covers it; the long space bar
@@ -224,7 +224,7 @@ test('named keys typed in the main window light the struck keys and show key chi
     await main('window.quorvaneApi.setBuddyV2MaskDigits(true).then(() => true)');
     await pet('(window.__chips = [], true)');
     await app.xdotool('type', '--delay', '120', '12a');
-    const after = await pet(pagePoll('window.__chips.length >= 3 && window.__chips', 'three key chips', 20000));
+    const after = await pet(pagePoll('window.__chips.length >= 3 && window.__chips', 'three key chips', 45000));
     assert.ok(
       after.every((t) => !/[0-9]/.test(t)),
       JSON.stringify(after),

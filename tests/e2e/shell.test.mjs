@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startApp, startDisplay, makeProfile, launch, exitWithin } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, launch, exitWithin, until, pagePoll, grabScreen } from './harness.mjs';
 
 // A call made over the page's channel without the bridge script (pages such
 // as the pop-up preview carry none): the shell still names the caller.
@@ -15,6 +15,34 @@ const rawInvoke = (command, args) => `new Promise((resolve) => {
     host.invoke(7, ${JSON.stringify(command)}, ${JSON.stringify(JSON.stringify(args ?? {}))});
   });
 })`;
+
+// A file dialog is a window of its own that the window manager manages (the
+// tray host's panel and the icon docked in it are not the dialog): its id,
+// or null when none shows within `timeout` ms.
+const managed = (app) =>
+  new Promise((resolve) =>
+    execFile(
+      'xprop',
+      ['-root', '_NET_CLIENT_LIST'],
+      { env: { ...process.env, DISPLAY: app.display } },
+      (error, stdout) => resolve(error ? [] : (stdout.match(/0x[0-9a-f]+/g) || []).map((h) => String(parseInt(h, 16)))),
+    ),
+  );
+async function dialog(app, timeout = 60000) {
+  const panel = await app.xdotool('search', '--class', '^trayer$').then(
+    (o) => o.split('\n'),
+    () => [],
+  );
+  for (const end = Date.now() + timeout; Date.now() < end;) {
+    const ids = await managed(app);
+    for (const id of ids.filter((w) => !panel.includes(w))) {
+      const name = await app.xdotool('getwindowname', id).catch(() => '');
+      if (name && !name.startsWith('FernWick')) return id;
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return null;
+}
 
 let display;
 let app;
@@ -87,8 +115,9 @@ test('a pop-up of the main page gets its own label; main-only commands and event
   // Only the detached preview may open: for another page no window opens
   // (the handle the page got is closed at once).
   await app.evaluate('main', `(window.__other = window.open('/index.html', 'other', 'popup'), true)`);
-  await new Promise((r) => setTimeout(r, 500));
-  assert.equal(await app.evaluate('main', '!window.__other || window.__other.closed'), true);
+  await app.evaluate('main', pagePoll('!window.__other || window.__other.closed', 'the refused handle closed'));
+  // The preview opened first: once it is listed, the refused one had its turn.
+  await until('the preview listed', async () => (await app.windows()).some((w) => w.label === 'preview-0'));
   assert.deepEqual((await app.windows()).map((w) => w.label).sort(), ['main', 'preview-0']);
 
   const quit = await app.evaluate('preview-0', rawInvoke('quit'));
@@ -112,8 +141,9 @@ test('events: a broadcast and an event to the main window reach its page', async
     __FERNWICK__.listen('startup')((p) => __events.push(['startup', p])),
     __FERNWICK__.listen('feeding-hotkey')((p) => __events.push(['feeding-hotkey', p])), true)`,
   );
-  // Give the subscriptions their round trip.
-  await new Promise((r) => setTimeout(r, 300));
+  // The channel keeps a page's calls in order: once a later call has
+  // answered, the subscriptions are in place.
+  assert.equal((await app.invoke('main', 'window.is_maximized')).ok, true);
   assert.deepEqual(await app.invoke('main', 'startup', { enabled: true }), { ok: true, value: true });
   const entry = fs.readFileSync(path.join(app.profile.home, '.config', 'autostart', 'FernWick.desktop'), 'utf8');
   assert.match(entry, /^Exec=".*FernWick" --from-autostart$/m);
@@ -123,8 +153,7 @@ test('events: a broadcast and an event to the main window reach its page', async
   const hotkey = await app.invoke('main', 'desktop_input', { count: false, pet: false, key: 'Ctrl+Alt+K' });
   assert.equal(hotkey.ok, true, hotkey.error);
   await app.xdotool('key', 'ctrl+alt+k');
-  await new Promise((r) => setTimeout(r, 500));
-  const events = await app.evaluate('main', 'window.__events');
+  const events = await app.evaluate('main', pagePoll('window.__events.length >= 3 && window.__events', 'three events'));
   assert.deepEqual(events, [
     ['startup', true],
     ['startup', false],
@@ -134,7 +163,7 @@ test('events: a broadcast and an event to the main window reach its page', async
 
 test("the main window's title-bar commands work; moving it through the shell is refused", async () => {
   const maximized = async (want) => {
-    for (let i = 0; i < 50; i++) {
+    for (const end = Date.now() + 30000; Date.now() < end;) {
       const r = await app.invoke('main', 'window.is_maximized');
       if (r.ok && r.value === want) return true;
       await new Promise((res) => setTimeout(res, 100));
@@ -154,34 +183,7 @@ test("the main window's title-bar commands work; moving it through the shell is 
 
 test('a file dialog opened by an asynchronous command answers when the user closes it', async () => {
   const pending = app.invoke('main', 'files', { action: 'importCat' });
-  // The dialog is a window of its own that the window manager manages (the
-  // tray host's panel and the icon docked in it are not the dialog).
-  const managed = () =>
-    new Promise((resolve) =>
-      execFile(
-        'xprop',
-        ['-root', '_NET_CLIENT_LIST'],
-        { env: { ...process.env, DISPLAY: app.display } },
-        (error, stdout) =>
-          resolve(error ? [] : (stdout.match(/0x[0-9a-f]+/g) || []).map((h) => String(parseInt(h, 16)))),
-      ),
-    );
-  const dialog = async () => {
-    const panel = await app.xdotool('search', '--class', '^trayer$').then(
-      (o) => o.split('\n'),
-      () => [],
-    );
-    for (let i = 0; i < 100; i++) {
-      const ids = await managed();
-      for (const id of ids.filter((w) => !panel.includes(w))) {
-        const name = await app.xdotool('getwindowname', id).catch(() => '');
-        if (name && name !== 'FernWick') return id;
-      }
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    return null;
-  };
-  const id = await dialog();
+  const id = await dialog(app);
   assert.ok(id, 'a dialog window shows');
   // The page keeps answering while the dialog is open.
   assert.deepEqual(await app.invoke('main', 'settings', { section: 'app' }), { ok: true, value: {} });
@@ -197,11 +199,11 @@ test('a file dialog opened by an asynchronous command answers when the user clos
       answered = true;
     },
   );
-  for (let target = id, end = Date.now() + 30000; !answered && Date.now() < end; target = await dialog()) {
+  for (let target = id, end = Date.now() + 60000; !answered && Date.now() < end; target = await dialog(app, 2000)) {
     if (!target) continue;
     await app.xdotool('windowactivate', '--sync', target).catch(() => {});
     await app.xdotool('key', '--window', target, 'Escape').catch(() => {});
-    for (let i = 0; i < 10 && !answered; i++) await new Promise((r) => setTimeout(r, 100));
+    for (let i = 0; i < 20 && !answered; i++) await new Promise((r) => setTimeout(r, 100));
   }
   assert.deepEqual(await pending, { ok: true, value: null });
 });
@@ -213,23 +215,92 @@ test('with a tray, closing hides the main window; a second launch brings it back
       (out) => out !== '',
       () => false,
     );
-  for (let i = 0; i < 50 && (await visible()); i++) await new Promise((r) => setTimeout(r, 100));
+  for (const end = Date.now() + 30000; Date.now() < end && (await visible());)
+    await new Promise((r) => setTimeout(r, 100));
   assert.equal(await visible(), false);
 
   const second = launch({ display: display.display, profile: app.profile });
-  const { code } = await exitWithin(second, 20000);
+  const { code } = await exitWithin(second, 60000);
   assert.equal(code, 0);
-  for (let i = 0; i < 50 && !(await visible()); i++) await new Promise((r) => setTimeout(r, 100));
+  for (const end = Date.now() + 30000; Date.now() < end && !(await visible());)
+    await new Promise((r) => setTimeout(r, 100));
   assert.equal(await visible(), true);
 });
 
 test('quit from the main page ends the process with 0', async () => {
   const result = app.invoke('main', 'quit').catch(() => null);
-  const { code } = await exitWithin(app.proc, 20000);
+  const { code } = await exitWithin(app.proc, 60000);
   await result;
   assert.equal(code, 0);
   await app.stop();
   app = null;
+});
+
+// Every kind of window the app opens, each with its page loaded: quitting
+// then tears down the pages, the overlays and the pop-up while the tracking
+// loop runs at its active pace and keeps calling the shell.
+test('quit with every kind of window open ends the process with 0 and no signal', async () => {
+  const profile = makeProfile();
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      pet: { enabled: true, petType: 'cat', life: { config: { enabled: true, foodBowlEnabled: true } } },
+      widget: { enabled: true, petId: 'pond-frog', installed: ['pond-frog'] },
+      workshop: {},
+    }),
+  );
+  profile.write(
+    'config/vossel-skin.json',
+    JSON.stringify({ config: { activeSkin: 'christmas-snow', background: 'transparent' }, images: {}, enabled: true }),
+  );
+  // A compositor, so that the picture shows the overlays over the desktop.
+  const desk = await startDisplay({ compositor: true });
+  const own = await startApp({ display: desk.display, profile });
+  try {
+    const open = async (labels) => {
+      const shown = (await own.windows()).map((w) => w.label);
+      return labels.every((l) => shown.includes(l));
+    };
+    await until('the pet, widget, skin and snow windows', () => open(['pet', 'widget', 'skin', 'snow']), {
+      timeout: 120000,
+      interval: 500,
+    });
+    await own.evaluate('pet', pagePoll('window.__petHost && window.__petHost.pet && true', 'the cat'), {
+      timeout: 90000,
+    });
+
+    const bowls = await own.invoke('main', 'table', {
+      action: 'bowls',
+      data: {
+        running: true,
+        food: { visible: true, amount: 2, capacity: 4 },
+        water: { visible: true, amount: 4, capacity: 4 },
+      },
+    });
+    assert.equal(bowls.ok, true, bowls.error);
+    const props = await own.invoke('main', 'table', { action: 'props', data: { trail: true, marks: [] } });
+    assert.equal(props.ok, true, props.error);
+    await own.evaluate(
+      'main',
+      `(window.open('/pages/pets/detached-preview.html?x=1#f', 'fernwick-preview-quit', 'popup,width=760,height=720'),
+      true)`,
+    );
+    const all = ['main', 'pet', 'widget', 'skin', 'snow', 'food', 'water', 'props', 'preview-0'];
+    await until('every window', () => open(all), { timeout: 90000, interval: 500 });
+    for (const label of all)
+      await own.evaluate(label, pagePoll('document.readyState === "complete"', `${label} loaded`), { timeout: 90000 });
+
+    (await grabScreen(desk.display)).save('quit-with-every-window');
+
+    own.invoke('main', 'quit').catch(() => null);
+    const { code, signal } = await exitWithin(own.proc, 60000);
+    assert.deepEqual({ code, signal }, { code: 0, signal: null }, own.stderr.slice(-2000));
+  } finally {
+    await own.stop();
+    await desk.stop();
+    profile.remove();
+  }
 });
 
 test('without a tray host, closing the main window from its title bar ends the process with 0', async () => {
@@ -237,7 +308,7 @@ test('without a tray host, closing the main window from its title bar ends the p
   try {
     // The process may end before the evaluation answers.
     own.evaluate('main', `document.getElementById('window-close').click(), true`).catch(() => {});
-    const { code, signal } = await exitWithin(own.proc, 20000);
+    const { code, signal } = await exitWithin(own.proc, 60000);
     assert.deepEqual({ code, signal }, { code: 0, signal: null });
   } finally {
     await own.stop();

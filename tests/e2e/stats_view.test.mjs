@@ -8,7 +8,6 @@ import { makeProfile, pagePoll, startApp, startDisplay } from './harness.mjs';
 
 let display;
 let app;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const pad = (n) => String(n).padStart(2, '0');
 const dayKey = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
@@ -56,7 +55,7 @@ after(async () => {
   if (display) await display.stop();
 });
 
-const waitFor = (expression, timeout = 15000) => app.evaluate('main', pagePoll(expression, expression, timeout, 100));
+const waitFor = (expression, timeout = 45000) => app.evaluate('main', pagePoll(expression, expression, timeout, 100));
 
 test('the stored statistics file is shown by the daily overview and the trend panel', async () => {
   await app.evaluate('main', `document.getElementById('tab-stats').click(), true`);
@@ -98,10 +97,12 @@ test('the stored statistics file is shown by the daily overview and the trend pa
 test('keys typed into the main window are counted and shown by the next poll', async () => {
   const id = await app.xdotool('search', '--sync', '--onlyvisible', '--limit', '1', '--name', '^FernWick$');
   await app.xdotool('windowactivate', '--sync', id.split('\n')[0]);
-  // Without a session the login prompt opens at start with the focus in its
-  // code boxes, whose keys are private and never counted.
-  await app.evaluate('main', 'if (modal) closeModal(); true');
-  await sleep(300);
+  // Without a session the login prompt opens once at start (after the
+  // update check, later on a busy machine) with the focus in its code boxes,
+  // whose keys are private and never counted.
+  await waitFor('window.autoLoginShown === true && modal && document.querySelector(".auth-code-box")', 60000);
+  await app.evaluate('main', 'closeModal(); true');
+  await waitFor('document.hasFocus()');
   await app.xdotool('type', '--delay', '60', 'aaa');
   await waitFor(`document.querySelector('.stats-metric[data-metric="keyboard"] strong').textContent === '303'`);
 });

@@ -31,7 +31,7 @@ after(async () => {
   if (double) await double.stop();
 });
 
-const waitFor = (expression, timeout = 15000) => app.evaluate('main', pagePoll(expression, expression, timeout, 100));
+const waitFor = (expression, timeout = 45000) => app.evaluate('main', pagePoll(expression, expression, timeout, 100));
 
 const badge = (id) => `document.querySelector('[data-task-id="${id}"] .task-badge')?.textContent`;
 

@@ -86,23 +86,25 @@ int run_application(ApplicationOptions options) {
     if (!icon.isNull()) app.setWindowIcon(icon);
 
     int code = 0;
-    {
-        QtShell shell(options, profile, icon);
-        if (!single.listen([&shell, &options](const std::vector<std::string>& args, const std::string& cwd) {
-                if (options.on_second_instance) options.on_second_instance(shell, args, cwd);
-            }))
-            std::cerr << "FernWick: cannot listen for later launches" << std::endl;
+    // The shell is never destroyed. Threads that outlive the event loop (the
+    // tracking loop, the raw-input thread, commands waiting on a dialog or a
+    // download) hold it and keep calling it until the process ends; once shut
+    // down it answers them without a window or a trip to the loop.
+    auto* shell = new QtShell(options, profile, icon);
+    if (!single.listen([shell, &options](const std::vector<std::string>& args, const std::string& cwd) {
+            if (options.on_second_instance) options.on_second_instance(*shell, args, cwd);
+        }))
+        std::cerr << "FernWick: cannot listen for later launches" << std::endl;
 
-        Status ready = options.setup ? options.setup(shell) : Status{};
-        if (!ready) {
-            std::cerr << "FernWick 启动失败: " << kSetupFailurePrefix << ready.error() << std::endl;
-            code = kStartupFailureCode;
-        } else {
-            code = app.exec();
-        }
-        shell.set_exiting();
-        shell.shut_down();
+    Status ready = options.setup ? options.setup(*shell) : Status{};
+    if (!ready) {
+        std::cerr << "FernWick 启动失败: " << kSetupFailurePrefix << ready.error() << std::endl;
+        code = kStartupFailureCode;
+    } else {
+        code = app.exec();
     }
+    // Every page goes before the profiles it uses.
+    shell->shut_down();
     delete profile;
     return code;
 }

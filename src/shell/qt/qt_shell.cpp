@@ -203,6 +203,9 @@ void QtShell::shut_down() {
     }
     for (auto& w : windows)
         delete w.data();
+    // An incognito window's profile, now that no page uses it.
+    for (auto* profile : findChildren<QWebEngineProfile*>(Qt::FindDirectChildrenOnly))
+        delete profile;
     if (tray_) tray_->hide();
     delete tray_;
     tray_ = nullptr;
@@ -344,7 +347,14 @@ bool QtShell::is_ui_thread() const {
 
 Status QtShell::post(std::function<void()> task) {
     if (exiting_ || !QCoreApplication::instance()) return error_from_message(kLoopEnded);
-    if (!QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection)) return error_from_message(kLoopEnded);
+    // A task still queued when the loop ends is dropped unrun: it was meant
+    // for windows that shut_down deletes, and the queue outlives them (the
+    // shell is never destroyed, so Qt does not discard its events).
+    auto guarded = [this, task = std::move(task)] {
+        if (!exiting_) task();
+    };
+    if (!QMetaObject::invokeMethod(this, std::move(guarded), Qt::QueuedConnection))
+        return error_from_message(kLoopEnded);
     return {};
 }
 

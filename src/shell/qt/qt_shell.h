@@ -79,10 +79,12 @@ public:
     void window_destroyed(const std::string& label) override;
     // Builds the window for an accepted pop-up (UI thread); null on failure.
     WebWindow* create_popup(const WindowOptions& options, std::string* error) override;
-    // Closes every window and drops the pages (before the profile goes).
+    // Once the event loop has ended: deletes every window, with its page,
+    // and then the off-the-record profiles those pages used; from here on
+    // the shell answers other threads that the loop has ended. The shared
+    // profile is the caller's, to delete after this.
     void shut_down();
     bool exiting() const override { return exiting_; }
-    void set_exiting() { exiting_ = true; }
     const json& platform_info() const override { return options_.platform; }
 
 private:
