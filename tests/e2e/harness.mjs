@@ -116,19 +116,22 @@ const screenFiles = new Map();
 // right that reserves no room). The server keeps its screen in a file, which
 // grabScreen reads.
 export async function startDisplay(options = {}) {
-  // A window manager or helper that does not come up (seen now and then on a
-  // loaded machine) gets one more try on a new server before the test gives up.
-  try {
-    return await startDisplayOnce(options);
-  } catch (error) {
-    if (!/waiting for (openbox|xcompmgr|trayer)/.test(error.message)) throw error;
-    console.error(
-      `[harness] ${error.message}; the load is ${os
-        .loadavg()
-        .map((l) => l.toFixed(1))
-        .join(' ')}; trying a new display`,
-    );
-    return startDisplayOnce(options);
+  // A window manager or helper that does not come up, or ends during its
+  // start (both seen now and then on a loaded machine), gets a new server
+  // before the test gives up.
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return await startDisplayOnce(options);
+    } catch (error) {
+      const helperFailed = /waiting for (openbox|xcompmgr|trayer)|(openbox|xcompmgr|trayer) ended|Xvfb ended/;
+      if (attempt >= 3 || !helperFailed.test(error.message)) throw error;
+      console.error(
+        `[harness] ${error.message}; the load is ${os
+          .loadavg()
+          .map((l) => l.toFixed(1))
+          .join(' ')}; trying a new display`,
+      );
+    }
   }
 }
 
