@@ -487,13 +487,34 @@ test('every labelled control of every tab has one help button; one pop-over show
     const settle = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     await page.locator('.pet-typing-slot [aria-label="播放方式说明"]').scrollIntoViewIfNeeded();
     await settle();
-    await page.hover('.pet-typing-slot [aria-label="是否生气说明"]');
+    // A scroll closes the pop-over, and on a busy machine the scroll of
+    // bringing a button into view can land after the hover: hover again
+    // until the pop-over of that button is open.
+    const showHelp = async (label, text) => {
+      for (let i = 0; ; i += 1) {
+        await page.hover(`.pet-typing-slot [aria-label="${label}"]`);
+        const open = await page
+          .waitForFunction(
+            (pattern) => {
+              const pop = document.querySelector('.pet-help-popover:not([hidden])');
+              return pop && new RegExp(pattern).test(pop.textContent);
+            },
+            text,
+            { timeout: 5000 },
+          )
+          .then(() => true)
+          .catch(() => false);
+        if (open || i >= 5) return;
+        await page.mouse.move(0, 0);
+      }
+    };
+    await showHelp('是否生气说明', '.');
     await page.waitForSelector('.pet-help-popover:not([hidden])');
-    await page.hover('.pet-typing-slot [aria-label="生气触发速度（次/秒）说明"]');
+    await showHelp('生气触发速度（次/秒）说明', '^设置每秒按键多少次时生气');
     assert.match(await page.textContent('.pet-help-popover:not([hidden])'), /^设置每秒按键多少次时生气/);
     assert.equal(await page.locator('.pet-help-popover:not([hidden])').count(), 1);
     assert.equal(await page.locator('[aria-expanded="true"].pet-help').count(), 1);
-    await page.hover('.pet-typing-slot [aria-label="播放方式说明"]');
+    await showHelp('播放方式说明', '^互动时循环：生气期间');
     assert.match(await page.textContent('.pet-help-popover:not([hidden])'), /^互动时循环：生气期间/);
     await shot(page, 'help-popover');
     await page.mouse.wheel(0, 200);
