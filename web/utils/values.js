@@ -11,3 +11,8 @@ export function isObject(value) {
 export function errorText(error) {
   return error && error.message !== undefined ? String(error.message) : String(error);
 }
+
+// value held to lo..hi (NaN stays NaN).
+export function clamp(value, lo, hi) {
+  return value < lo ? lo : value > hi ? hi : value;
+}

@@ -1,8 +1,8 @@
 // Small numeric helpers shared by the cat engine's data and animation modules.
 
-export function clamp(value, lo, hi) {
-  return value < lo ? lo : value > hi ? hi : value;
-}
+import { clamp } from '../../../../utils/values.js';
+
+export { clamp };
 
 // Linear interpolation from a to b by t.
 export function mix(a, b, t) {
