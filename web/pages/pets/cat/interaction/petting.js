@@ -5,6 +5,7 @@ import { matchesFeedingClick, DEFAULT_FEEDING_SHORTCUT } from '../behavior/life.
 import { isWindowInteraction } from '../behavior/window-actions.js';
 import { clamp } from '../core/math.js';
 import { hitTestInteractionPart } from './cat-hit-test.js';
+import { now } from '../core/clock.js';
 
 export const DRAG_THRESHOLD_PX = 14;
 
@@ -23,7 +24,7 @@ function createPettingState(renderer, controller, canvas, options) {
     c: controller,
     canvas,
     options,
-    clock: options.now ?? (() => globalThis.performance?.now?.() ?? Date.now()),
+    clock: options.now ?? now,
     hit: options.hitTest ?? ((x, y) => hitTestInteractionPart(r, x, y)),
     pressedId: null,
     origin: null,

@@ -45,6 +45,7 @@ import { bindDeskPointerInput, hitTestKey } from './desk-pointer.js';
 import * as equipment from '../accessories/equipment-controller.js';
 import { createKeyboardStyle } from '../accessories/keyboard-style.js';
 import { createCanvasLayer, createSceneParts, initialAnimationState, buildModel } from './cat-renderer-setup.js';
+import { now } from '../core/clock.js';
 
 export class FernWickCatRenderer {
   constructor(host, sm, config = {}, handlers = {}) {
@@ -93,7 +94,7 @@ export class FernWickCatRenderer {
     this.syncViewport(w, h);
     this.updateCamera();
     this.scene.updateMatrixWorld(true);
-    this.frameClock = createFrameClock(globalThis.performance?.now?.() ?? Date.now());
+    this.frameClock = createFrameClock(now());
 
     // 8. first frame, then the loop
     this.loop = (t) => {
@@ -102,7 +103,7 @@ export class FernWickCatRenderer {
       this.renderFrame(t);
       this.requestFrame();
     };
-    if (!this.handlers.deferInitialFrame) this.renderFrame(globalThis.performance?.now?.() ?? Date.now(), true);
+    if (!this.handlers.deferInitialFrame) this.renderFrame(now(), true);
     this.requestFrame();
   }
 

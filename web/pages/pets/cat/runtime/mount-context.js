@@ -17,7 +17,7 @@ export const WINDOW_PHASES = new Set([
   'wash',
   'doze',
 ]);
-export const now = () => globalThis.performance?.now?.() ?? Date.now();
+export { now } from '../core/clock.js';
 
 // The nearest hit at canvas point (u, v) among visible meshes.
 export function nearestVisibleHit(r, u, v, only = null) {
