@@ -1,6 +1,8 @@
 // The beagle's procedural shapes: parametric surfaces for the head and the
 // ears, tubes along points, and the body's tan, saddle and bib colouring.
 
+import { smooth } from '../../../../utils/values.js';
+
 export const COLORS = Object.freeze({
   tan: '#ae733d',
   saddle: '#49403a',
@@ -15,11 +17,6 @@ export const COLORS = Object.freeze({
 });
 export const HEAD_RADII = Object.freeze({ x: 1.06, y: 0.85, z: 0.67 });
 export const OUTLINE = 0.032;
-
-const smooth = (a, b, v) => {
-  const t = Math.min(1, Math.max(0, (v - a) / (b - a)));
-  return t * t * (3 - 2 * t);
-};
 
 // A surface of f(u, v) → [x, y, z] as an indexed geometry.
 export function surface(THREE, f, segU, segV) {
