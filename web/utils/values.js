@@ -11,3 +11,15 @@ export function isObject(value) {
 export function errorText(error) {
   return error && error.message !== undefined ? String(error.message) : String(error);
 }
+
+// value held to lo..hi (NaN stays NaN).
+export function clamp(value, lo, hi) {
+  return value < lo ? lo : value > hi ? hi : value;
+}
+
+// Smoothstep of v between the edges a and b (a step at a when they meet).
+export function smooth(a, b, v) {
+  if (a === b) return v < a ? 0 : 1;
+  const t = clamp((v - a) / (b - a), 0, 1);
+  return t * t * (3 - 2 * t);
+}

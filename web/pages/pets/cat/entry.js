@@ -2,29 +2,11 @@
 // revision 128 global build, with the portrait cat only when the engine's
 // own modules are missing.
 
-const ENGINE_BASE = new URL('./', import.meta.url);
-const THREE_URL = new URL('../../../vendor/three/three.min.js', ENGINE_BASE).href;
-
-let memo = null;
+import { loadThreeScript, sharedLoad } from '../shared/three-r128.js';
 
 function loadThree() {
-  const doc = globalThis.document;
   if (globalThis.THREE?.REVISION === '128') return Promise.resolve(globalThis.THREE);
-  return new Promise((resolve, reject) => {
-    const script = doc.createElement('script');
-    script.src = THREE_URL;
-    script.async = false;
-    script.onload = () => {
-      script.remove();
-      if (globalThis.THREE?.REVISION !== '128') reject(new Error('需要 Three.js r128'));
-      else resolve(globalThis.THREE);
-    };
-    script.onerror = () => {
-      script.remove();
-      reject(new Error('缺少本地 Three.js r128'));
-    };
-    doc.head.appendChild(script);
-  });
+  return loadThreeScript('缺少本地 Three.js r128');
 }
 
 async function load() {
@@ -41,12 +23,4 @@ async function load() {
   throw failed.reason;
 }
 
-export function loadCatSource() {
-  if (!memo) {
-    memo = load();
-    memo.catch(() => {
-      memo = null;
-    });
-  }
-  return memo;
-}
+export const loadCatSource = sharedLoad(load);

@@ -3,10 +3,9 @@
 // never characters. Extended keys carry 0x0E00 plus their code.
 
 import { PHYSICAL_KEY_ROWS } from './keyboard-config.js';
+import { clamp } from '../../../utils/values.js';
 
-export function clamp(x, lo, hi) {
-  return x < lo ? lo : x > hi ? hi : x;
-}
+export { clamp };
 
 // Smoothstep of t clamped to 0..1.
 export function ease(t) {

@@ -2,15 +2,11 @@
 // surface with profiles of half width, front depth and back depth along the height.
 
 import { sampleRadiusProfile } from '../cat/rendering/cat-geometry.js';
+import { smooth } from '../../../utils/values.js';
 
 const HEIGHT = 2.5;
 const SEGMENTS_AROUND = 56;
 const SEGMENTS_UP = 44;
-
-function smooth(a, b, v) {
-  const t = Math.min(1, Math.max(0, (v - a) / (b - a)));
-  return t * t * (3 - 2 * t);
-}
 
 const HALF_WIDTH = sampleRadiusProfile([
   [0, 0.86],

@@ -3,9 +3,9 @@
 
 import { soundUrl } from './catalog.js';
 import { requestAsset } from '../../../../utils/asset-request.js';
+import { now } from '../core/clock.js';
 
 export const MAX_VOICES = 16;
-const now = () => globalThis.performance?.now?.() ?? Date.now();
 
 // Through XMLHttpRequest: the desktop shell's web engine refuses fetch() on
 // the page scheme.

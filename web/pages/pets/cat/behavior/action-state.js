@@ -3,12 +3,14 @@
 // and the welcome after a long absence. `r` is the renderer, `c` the cat
 // controller; the other fields are the controller's own.
 
+import { now } from '../core/clock.js';
+
 export function createActionState(renderer, controller, activity, options = {}) {
   const random = options.random ?? Math.random;
   return {
     r: renderer ?? {},
     c: controller,
-    clock: options.now ?? (() => globalThis.performance?.now?.() ?? Date.now()),
+    clock: options.now ?? now,
     random,
     timers: options.timers ?? globalThis,
     uuid: options.uuid ?? (() => globalThis.crypto?.randomUUID?.() ?? `task-${Math.floor(random() * 1e12)}`),

@@ -24,6 +24,7 @@ import {
 } from './idle-controller.js';
 import { wake, toggleSleep, updateSleep } from './sleep-controller.js';
 import { onPointerMove, onPointerLeaveWindow, setPetting } from './pointer-controller.js';
+import { now as defaultNow } from '../core/clock.js';
 
 export { registerTypingPressure } from './anger-controller.js';
 export { NEVER, HOLD_SWEEP_MS } from './state-config.js';
@@ -36,10 +37,6 @@ const HALF_LIVES = [
   ['keyboardShock', 0.045],
   ['clickRate', 0.44],
 ];
-
-function defaultNow() {
-  return globalThis.performance?.now?.() ?? Date.now();
-}
 
 function defaultViewSize() {
   return { width: globalThis.innerWidth ?? 0, height: globalThis.innerHeight ?? 0 };

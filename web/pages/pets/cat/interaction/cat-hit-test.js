@@ -1,9 +1,6 @@
 // Which part of the cat is under a client point.
 
-function visible(object) {
-  for (let o = object; o; o = o.parent) if (o.visible === false) return false;
-  return true;
-}
+import { isShown } from '../../shared/scene-visibility.js';
 
 // -> "head", "leftEar", "rightEar", "leftHand", "rightHand", "belly", "crotch", "tail" or null.
 export function hitTestInteractionPart(renderer, x, y) {
@@ -33,8 +30,8 @@ export function hitTestInteractionPart(renderer, x, y) {
   if (renderer.tailMesh) candidates.push([renderer.tailMesh, 'tail']);
   let best = null;
   for (const [object, part] of candidates) {
-    if (!object?.isObject3D || !visible(object)) continue;
-    const hits = ray.intersectObject(object, true).filter((h) => visible(h.object));
+    if (!object?.isObject3D || !isShown(object)) continue;
+    const hits = ray.intersectObject(object, true).filter((h) => isShown(h.object));
     if (hits.length && (!best || hits[0].distance < best.hit.distance)) best = { hit: hits[0], part, object };
   }
   if (!best) return null;

@@ -3,6 +3,7 @@
 
 import { clamp, smooth } from '../core/math.js';
 import { createSpaceAction } from './space-core.js';
+import { now as engineNow } from '../core/clock.js';
 
 const ease = (t) => smooth(0, 1, t);
 
@@ -42,12 +43,7 @@ export function footLean(side, t) {
   };
 }
 
-export function installSpaceAction(
-  renderer,
-  controller,
-  delegate,
-  clock = () => globalThis.performance?.now?.() ?? Date.now(),
-) {
+export function installSpaceAction(renderer, controller, delegate, clock = engineNow) {
   const c = controller;
   const action = createSpaceAction(delegate, (now) => {
     c.wake(now);

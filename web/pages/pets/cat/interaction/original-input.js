@@ -1,11 +1,12 @@
 // Activity events turned into held-key and held-button sets for the cat.
 
 import { eventKeyCode } from '../../keyboard/input.js';
+import { now as engineNow } from '../core/clock.js';
 
 const BUTTONS = { 1: 'left', 2: 'right' };
 
 // host: the element the pointer coordinates (-1..1) refer to.
-export function originalInput(controller, host, clock = () => globalThis.performance?.now?.() ?? Date.now()) {
+export function originalInput(controller, host, clock = engineNow) {
   const keys = new Set();
   const buttons = new Set();
   return function input(event, now = clock()) {

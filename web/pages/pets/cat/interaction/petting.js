@@ -5,6 +5,7 @@ import { matchesFeedingClick, DEFAULT_FEEDING_SHORTCUT } from '../behavior/life.
 import { isWindowInteraction } from '../behavior/window-actions.js';
 import { clamp } from '../core/math.js';
 import { hitTestInteractionPart } from './cat-hit-test.js';
+import { now } from '../core/clock.js';
 
 export const DRAG_THRESHOLD_PX = 14;
 
@@ -14,214 +15,217 @@ function on(target, type, fn, list, opts) {
   list.push(() => target.removeEventListener(type, fn, opts));
 }
 
-// options: playReaction(now, mood, rule), isEnabled(), manageCursor, and for
-// the host: hitTest(x, y), isDesktopFeeding(), feedingShortcut(), now(), view (window).
-export function installPetting(renderer, controller, canvas, options = {}) {
+// The surface's state: its parts, the pressed pointer and where it went
+// down, and what the pointer hovers.
+function createPettingState(renderer, controller, canvas, options) {
   const r = renderer ?? {};
-  const c = controller;
-  const clock = options.now ?? (() => globalThis.performance?.now?.() ?? Date.now());
-  const hit = options.hitTest ?? ((x, y) => hitTestInteractionPart(r, x, y));
-  const view = options.view ?? globalThis.window ?? null;
-  const listeners = [];
-  let pressedId = null;
-  let origin = null;
-  let dragHandler = null;
-  let hoverPart = null;
-  let hoverMood = null;
-  let blockedPart = null;
-  let lastHover = null;
-
-  const behavior = () => c.config.behavior ?? {};
-  const enabled = () =>
-    (options.isEnabled ? options.isEnabled() !== false : true) && behavior().interactionEnabled !== false;
-  const busy = () =>
-    isWindowInteraction(r.windowPose) || Boolean(options.isDesktopFeeding?.()) || Boolean(c.lifeStrike);
-  const moodOf = (part, mode) => behavior().touchRules?.[part]?.[mode] ?? 'none';
-
-  function setCursor(value) {
-    if (options.manageCursor && canvas?.style) canvas.style.cursor = value;
-  }
-
-  function respond(part, mode, now) {
-    const mood = moodOf(part, mode);
-    if (mood === 'none') return null;
-    options.playReaction?.(now, mood, behavior().touchDetails?.[part]?.[mode] ?? null);
-    return mood;
-  }
-
-  function end(release = true) {
-    if (pressedId !== null && release) {
-      try {
-        canvas?.releasePointerCapture?.(pressedId);
-      } catch {
-        /* capture already gone */
-      }
-    }
-    pressedId = null;
-    origin = null;
-    hoverPart = null;
-    hoverMood = null;
-    setCursor('');
-  }
-
-  function hover(x, y) {
-    if (pressedId !== null) return;
-    if (!Number.isFinite(x) || !Number.isFinite(y)) return;
-    lastHover = { x, y };
-    if (busy() || !enabled() || c.dragging || r.isDragging) {
-      end(true);
-      return;
-    }
-    const part = hit(x, y);
-    if (part !== blockedPart) blockedPart = null;
-    if (!part) {
-      hoverPart = null;
-      hoverMood = null;
-      setCursor('');
-      return;
-    }
-    hoverPart = part;
-    hoverMood = part === blockedPart ? null : respond(part, 'hover', clock());
-    setCursor(hoverMood ? 'grab' : '');
-  }
-
-  on(
+  return {
+    r,
+    c: controller,
     canvas,
-    'pointerdown',
-    (e) => {
-      if (!e.isPrimary || e.button !== 0 || !enabled() || pressedId !== null) return;
-      const part = hit(e.clientX, e.clientY);
-      if (!part) return;
-      // During desktop feeding the configured shortcut belongs to the feeding.
-      if (options.isDesktopFeeding?.()) {
-        const shortcut = options.feedingShortcut?.() ?? DEFAULT_FEEDING_SHORTCUT;
-        if (
-          matchesFeedingClick(shortcut, {
-            ctrlKey: e.ctrlKey,
-            altKey: e.altKey,
-            shiftKey: e.shiftKey,
-            metaKey: e.metaKey,
-          })
-        )
-          return;
-      }
-      e.stopPropagation();
-      e.preventDefault();
-      pressedId = e.pointerId;
-      origin = { x: e.clientX, y: e.clientY };
-      try {
-        canvas.setPointerCapture?.(e.pointerId);
-      } catch {
-        /* not capturable */
-      }
-      if (busy()) return;
-      blockedPart = part;
-      respond(part, 'click', clock());
-    },
-    listeners,
-  );
+    options,
+    clock: options.now ?? now,
+    hit: options.hitTest ?? ((x, y) => hitTestInteractionPart(r, x, y)),
+    pressedId: null,
+    origin: null,
+    dragHandler: null,
+    hoverPart: null,
+    hoverMood: null,
+    blockedPart: null,
+    lastHover: null,
+    lastRub: null,
+  };
+}
 
-  on(
-    canvas,
-    'pointermove',
-    (e) => {
-      if (e.pointerId !== pressedId) return;
-      if (!(e.buttons & 1)) {
-        end(true);
-        return;
-      }
-      if (dragHandler && origin && Math.hypot(e.clientX - origin.x, e.clientY - origin.y) >= DRAG_THRESHOLD_PX) {
-        const from = origin;
-        end(false);
-        dragHandler(e, from);
-      }
-    },
-    listeners,
-  );
+const behavior = (p) => p.c.config.behavior ?? {};
+const enabled = (p) =>
+  (p.options.isEnabled ? p.options.isEnabled() !== false : true) && behavior(p).interactionEnabled !== false;
+const busy = (p) =>
+  isWindowInteraction(p.r.windowPose) || Boolean(p.options.isDesktopFeeding?.()) || Boolean(p.c.lifeStrike);
+const moodOf = (p, part, mode) => behavior(p).touchRules?.[part]?.[mode] ?? 'none';
 
-  on(
-    canvas,
-    'pointerleave',
-    () => {
-      if (pressedId !== null) return;
-      hoverPart = null;
-      hoverMood = null;
-      blockedPart = null;
-      lastHover = null;
-      setCursor('');
-    },
-    listeners,
-  );
+function setCursor(p, value) {
+  if (p.options.manageCursor && p.canvas?.style) p.canvas.style.cursor = value;
+}
+
+// Plays the touch rule of a part for "hover" or "click"; the mood, or null.
+function respond(p, part, mode, now) {
+  const mood = moodOf(p, part, mode);
+  if (mood === 'none') return null;
+  p.options.playReaction?.(now, mood, behavior(p).touchDetails?.[part]?.[mode] ?? null);
+  return mood;
+}
+
+function end(p, release = true) {
+  if (p.pressedId !== null && release) {
+    try {
+      p.canvas?.releasePointerCapture?.(p.pressedId);
+    } catch {
+      /* capture already gone */
+    }
+  }
+  p.pressedId = null;
+  p.origin = null;
+  p.hoverPart = null;
+  p.hoverMood = null;
+  setCursor(p, '');
+}
+
+function hover(p, x, y) {
+  if (p.pressedId !== null) return;
+  if (!Number.isFinite(x) || !Number.isFinite(y)) return;
+  p.lastHover = { x, y };
+  if (busy(p) || !enabled(p) || p.c.dragging || p.r.isDragging) {
+    end(p, true);
+    return;
+  }
+  const part = p.hit(x, y);
+  if (part !== p.blockedPart) p.blockedPart = null;
+  if (!part) {
+    p.hoverPart = null;
+    p.hoverMood = null;
+    setCursor(p, '');
+    return;
+  }
+  p.hoverPart = part;
+  p.hoverMood = part === p.blockedPart ? null : respond(p, part, 'hover', p.clock());
+  setCursor(p, p.hoverMood ? 'grab' : '');
+}
+
+// During desktop feeding the configured shortcut belongs to the feeding.
+function isFeedingClick(p, e) {
+  if (!p.options.isDesktopFeeding?.()) return false;
+  const shortcut = p.options.feedingShortcut?.() ?? DEFAULT_FEEDING_SHORTCUT;
+  return matchesFeedingClick(shortcut, {
+    ctrlKey: e.ctrlKey,
+    altKey: e.altKey,
+    shiftKey: e.shiftKey,
+    metaKey: e.metaKey,
+  });
+}
+
+// A primary press on a part captures the pointer and plays the click rule;
+// the part then gives no hover reaction until the pointer leaves it.
+function press(p, e) {
+  if (!e.isPrimary || e.button !== 0 || !enabled(p) || p.pressedId !== null) return;
+  const part = p.hit(e.clientX, e.clientY);
+  if (!part) return;
+  if (isFeedingClick(p, e)) return;
+  e.stopPropagation();
+  e.preventDefault();
+  p.pressedId = e.pointerId;
+  p.origin = { x: e.clientX, y: e.clientY };
+  try {
+    p.canvas.setPointerCapture?.(e.pointerId);
+  } catch {
+    /* not capturable */
+  }
+  if (busy(p)) return;
+  p.blockedPart = part;
+  respond(p, part, 'click', p.clock());
+}
+
+// A press that moves far enough is handed to the drag.
+function movePressed(p, e) {
+  if (e.pointerId !== p.pressedId) return;
+  if (!(e.buttons & 1)) {
+    end(p, true);
+    return;
+  }
+  if (p.dragHandler && p.origin && Math.hypot(e.clientX - p.origin.x, e.clientY - p.origin.y) >= DRAG_THRESHOLD_PX) {
+    const from = p.origin;
+    end(p, false);
+    p.dragHandler(e, from);
+  }
+}
+
+function leave(p) {
+  if (p.pressedId !== null) return;
+  p.hoverPart = null;
+  p.hoverMood = null;
+  p.blockedPart = null;
+  p.lastHover = null;
+  setCursor(p, '');
+}
+
+// The rub: while petted, each move sets the petted side and feeds the impulse.
+function rub(p, e) {
+  const { c, r, canvas, options } = p;
+  if (!c.pet) {
+    p.lastRub = null;
+    return;
+  }
+  const headX =
+    options.headCenterX?.() ??
+    (() => {
+      const rect = canvas.getBoundingClientRect?.();
+      return rect ? rect.left + rect.width / 2 : 0;
+    })();
+  c.petSide = e.clientX < headX ? 1 : -1;
+  const moved = p.lastRub ? Math.hypot(e.clientX - p.lastRub.x, e.clientY - p.lastRub.y) : 0;
+  p.lastRub = { x: e.clientX, y: e.clientY };
+  r.petRubImpulse = clamp((r.petRubImpulse ?? 0) + Math.min(0.015 * moved, 0.3), 0, 1);
+}
+
+function listen(p, listeners) {
+  const { canvas } = p;
+  on(canvas, 'pointerdown', (e) => press(p, e), listeners);
+  on(canvas, 'pointermove', (e) => movePressed(p, e), listeners);
+  on(canvas, 'pointerleave', () => leave(p), listeners);
   for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
     on(
       canvas,
       type,
       (e) => {
-        if (e.pointerId === pressedId) end(true);
+        if (e.pointerId === p.pressedId) end(p, true);
       },
       listeners,
     );
   }
   on(
-    view,
+    p.options.view ?? globalThis.window ?? null,
     'blur',
     () => {
-      end(true);
-      blockedPart = null;
+      end(p, true);
+      p.blockedPart = null;
     },
     listeners,
   );
+  on(canvas, 'pointermove', (e) => rub(p, e), listeners);
+}
 
-  // The rub: while petted, each move sets the petted side and feeds the impulse.
-  let lastRub = null;
-  on(
-    canvas,
-    'pointermove',
-    (e) => {
-      if (!c.pet) {
-        lastRub = null;
-        return;
-      }
-      const headX =
-        options.headCenterX?.() ??
-        (() => {
-          const rect = canvas.getBoundingClientRect?.();
-          return rect ? rect.left + rect.width / 2 : 0;
-        })();
-      c.petSide = e.clientX < headX ? 1 : -1;
-      const moved = lastRub ? Math.hypot(e.clientX - lastRub.x, e.clientY - lastRub.y) : 0;
-      lastRub = { x: e.clientX, y: e.clientY };
-      r.petRubImpulse = clamp((r.petRubImpulse ?? 0) + Math.min(0.015 * moved, 0.3), 0, 1);
-    },
-    listeners,
-  );
-
+// options: playReaction(now, mood, rule), isEnabled(), manageCursor, and for
+// the host: hitTest(x, y), isDesktopFeeding(), feedingShortcut(), now(), view (window).
+export function installPetting(renderer, controller, canvas, options = {}) {
+  const p = createPettingState(renderer, controller, canvas, options);
+  const listeners = [];
+  listen(p, listeners);
   return {
     get active() {
-      return pressedId !== null || (hoverPart !== null && hoverMood !== null);
+      return p.pressedId !== null || (p.hoverPart !== null && p.hoverMood !== null);
     },
     get hoveringHappy() {
-      return hoverMood === 'happy';
+      return p.hoverMood === 'happy';
     },
     get pressing() {
-      return pressedId !== null;
+      return p.pressedId !== null;
     },
     get hoveredPart() {
-      return hoverPart;
+      return p.hoverPart;
     },
-    hover,
+    hover: (x, y) => hover(p, x, y),
     update() {
-      if (lastHover && pressedId === null) hover(lastHover.x, lastHover.y);
+      if (p.lastHover && p.pressedId === null) hover(p, p.lastHover.x, p.lastHover.y);
     },
     setDragHandler(handler) {
-      dragHandler = typeof handler === 'function' ? handler : null;
+      p.dragHandler = typeof handler === 'function' ? handler : null;
     },
     sync() {
-      if (!enabled()) end(true);
+      if (!enabled(p)) end(p, true);
     },
-    end,
+    end: (release) => end(p, release),
     dispose() {
-      end(true);
+      end(p, true);
       for (const off of listeners.splice(0)) off();
     },
   };

@@ -2,6 +2,7 @@
 
 import { addEllipsoid } from './model-parts.js';
 import { createFlexibleTube } from './cat-geometry.js';
+import { mix, smooth as smoothstep } from '../core/math.js';
 
 export const SHOULDER = Object.freeze({ L: [-0.26, 1.5, 0.2], R: [0.26, 1.5, 0.2] });
 export const REST = Object.freeze({ L: [-0.24, 0.11, 0.76], R: [0.24, 0.11, 0.76] });
@@ -236,15 +237,6 @@ export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washi
   this.updateTubeSurface(paw.rim, path, paw.rimRadius, [1, 0, 0]);
   paw.root.position.set(a[0], a[1], a[2]);
   paw.root.scale.setScalar(1.02 * legR(0));
-}
-
-function smoothstep(a, b, v) {
-  const t = Math.max(0, Math.min(1, (v - a) / (b - a)));
-  return t * t * (3 - 2 * t);
-}
-
-function mix(a, b, t) {
-  return a + (b - a) * t;
 }
 
 export function buildHindFeet() {

@@ -4,7 +4,7 @@
 
 import { createFrameClock } from './frame-clock.js';
 import { frameInterval, needsFullFrameRate } from './frame-rate.js';
-import { CAM, LOOK, cameraPose, clampPan, fieldOfView, orbitAngles, viewportSize } from './cat-scene.js';
+import { cameraPose, clampPan, fieldOfView, orbitAngles, viewportSize } from './cat-scene.js';
 import { createTubeDeformer, createFlexibleTube, sampleRadiusProfile } from './cat-geometry.js';
 import { buildBody, deformTorsoSurface } from './cat-body.js';
 import { buildHead, buildFace, rasterizeCoatPatch, layoutFace } from './cat-face.js';
@@ -17,7 +17,6 @@ import {
   buildContactShadow,
 } from './cat-limbs.js';
 import { buildWhiskers, applyWhiskers } from './cat-whiskers.js';
-import { createCatMouth } from './cat-mouth.js';
 import { disposeEarDrawings } from './ear-shape.js';
 import { setSkin, paintCoatSurfaces } from './cat-skin.js';
 import { applyLongFur, updateLongFur, disposeLongFur } from './coat-shell-renderer.js';
@@ -44,70 +43,9 @@ import { poseToyHindFoot } from '../toys/toy-hind-foot.js';
 import { applyDeskPalette, setKeyboardStyle } from './desk-gear.js';
 import { bindDeskPointerInput, hitTestKey } from './desk-pointer.js';
 import * as equipment from '../accessories/equipment-controller.js';
-import { createDeskRug } from '../accessories/desk-rug.js';
 import { createKeyboardStyle } from '../accessories/keyboard-style.js';
-import { TOY_ACTIONS } from '../toys/toy-actions.js';
-
-const FACE_LAYERS = {
-  earInner: 1,
-  eyeRing: 1,
-  eyeShut: 1,
-  eyeHole: 2,
-  eyeSpark: 4,
-  lid: 3,
-  nose: 2,
-  stripe: 1,
-  blush: 1,
-};
-
-function createPalette(THREE, tex) {
-  const basic = (color, side = THREE.FrontSide, extra = {}) => new THREE.MeshBasicMaterial({ color, side, ...extra });
-  const layer = (color, n) =>
-    basic(color, THREE.FrontSide, { polygonOffset: true, polygonOffsetFactor: -3 * n, polygonOffsetUnits: -3 * n });
-  const colors = {
-    earInner: '#9e959a',
-    eyeRing: '#ffffff',
-    eyeShut: '#ffffff',
-    eyeHole: '#111111',
-    eyeSpark: '#ffffff',
-    lid: '#111111',
-    nose: '#ffffff',
-    stripe: '#585652',
-    blush: '#f08f9c',
-  };
-  const M = {
-    body: basic('#ffffff', THREE.DoubleSide, { map: tex.body.texture }),
-    head: basic('#ffffff', THREE.FrontSide, { map: tex.head.texture }),
-    tail: basic('#ffffff', THREE.FrontSide, { map: tex.tail.texture }),
-    fur: basic('#111111', THREE.DoubleSide),
-    ear: basic('#111111', THREE.DoubleSide),
-    paw: basic('#111111'),
-    muzzle: basic('#f7f5ef'),
-    line: basic('#6d6b65', THREE.BackSide),
-    whisker: basic('#f7f5ef'),
-    whiskerOut: basic('#7d7a74'),
-    tongue: basic('#f08a98'),
-    hpMain: basic('#6fa382'),
-    hpAccent: basic('#b6dfc5'),
-    hpCushion: basic('#2a2927'),
-    hpMetal: basic('#c9cdd3'),
-    hpRim: basic('#1b1a18', THREE.BackSide),
-  };
-  for (const [key, n] of Object.entries(FACE_LAYERS)) {
-    M[key] = layer(colors[key], n);
-    M[key].side = THREE.DoubleSide;
-  }
-  return M;
-}
-
-function coatCanvas(THREE, doc) {
-  const canvas = doc.createElement('canvas');
-  canvas.width = 256;
-  canvas.height = 256;
-  const ctx = canvas.getContext('2d');
-  const texture = new THREE.CanvasTexture(canvas);
-  return { canvas, ctx, texture };
-}
+import { createCanvasLayer, createSceneParts, initialAnimationState, buildModel } from './cat-renderer-setup.js';
+import { now } from '../core/clock.js';
 
 export class FernWickCatRenderer {
   constructor(host, sm, config = {}, handlers = {}) {
@@ -127,146 +65,20 @@ export class FernWickCatRenderer {
     installCatStage(doc);
 
     // 2. canvas and overlay layer
-    host.replaceChildren();
-    host.classList?.add('buddy-cat-host');
-    // Multisampling is the costliest part of a frame in software GL; the
-    // desktop pet turns it off (its outline shells already soften the edges).
-    this.renderer = new THREE.WebGLRenderer({ antialias: handlers?.antialias !== false, alpha: true });
-    this.renderer.setPixelRatio(Math.min(2, globalThis.devicePixelRatio || 1));
-    this.renderer.setClearColor(0x000000, 0);
-    this.renderer.domElement.classList.add('cat-3d-canvas');
-    host.appendChild(this.renderer.domElement);
-    this.canvas = this.renderer.domElement;
-    this.chipLayer = doc.createElement('div');
-    this.chipLayer.className = 'key-chip-layer';
-    this.zzzEl = doc.createElement('div');
-    this.zzzEl.className = 'cat-zzz';
-    this.zzzEl.hidden = true;
-    for (let i = 0; i < 3; i += 1) {
-      const span = doc.createElement('span');
-      span.textContent = 'Z';
-      this.zzzEl.appendChild(span);
-    }
-    this.chipLayer.appendChild(this.zzzEl);
-    host.appendChild(this.chipLayer);
+    createCanvasLayer(this, host, doc, handlers);
 
     // 3. scene, camera, coat canvases, palette
-    this.scene = new THREE.Scene();
-    this.camera = new THREE.PerspectiveCamera(36, 480 / 346, 0.1, 100);
-    this.CAM = new THREE.Vector3(CAM.x, CAM.y, CAM.z);
-    this.LOOK = new THREE.Vector3(LOOK.x, LOOK.y, LOOK.z);
-    this.cameraTarget = this.LOOK.clone();
-    Object.assign(this, {
-      orbitYaw: 0,
-      orbitPitch: 0,
-      sideView: 0,
-      approachViewBlend: 0,
-      adventureViewBlend: 0,
-      previewPan: { x: 0, y: 0 },
-    });
-    this.raycaster = new THREE.Raycaster();
-    this.bodyTex = coatCanvas(THREE, doc);
-    this.headTex = coatCanvas(THREE, doc);
-    this.tailTex = coatCanvas(THREE, doc);
-    this.M = createPalette(THREE, { body: this.bodyTex, head: this.headTex, tail: this.tailTex });
-    this.keyHitColor = new THREE.Color('#85b4d6');
+    createSceneParts(this, doc);
 
     // animation state
-    Object.assign(this, {
-      phase: 0,
-      turn: 0,
-      nod: 0,
-      tilt: 0,
-      lid: 0,
-      lidDir: 1,
-      gazeX: 0,
-      gazeY: 0,
-      mouseLean: 0,
-      sx: 0,
-      fwd: 0,
-      fwdGoal: 0.16,
-      tailDown: 0,
-      happyBlend: 0,
-      interactionHappyBlend: 0,
-      angryBlend: 0,
-      mouseFocusBlend: 0,
-      tailFluffBlend: 0,
-      isDragging: false,
-      dragBlend: 0,
-      dragVx: 0,
-      dragVy: 0,
-      dragOffsetX: 0,
-      dragOffsetY: 0,
-      dragSwing: 0,
-      dragSwingVel: 0,
-      dragStretch: 0,
-      dragBounce: 0,
-      dragBounceVel: 0,
-      dragShakeIntensity: 0,
-      tailDragLag: 0,
-      bellyBlend: 0,
-      stretchBlend: 0,
-      bellyRubBlend: 0,
-      petSpringPos: 0,
-      petSpringVel: 0,
-      petSideSmooth: 0,
-      petRubImpulse: 0,
-      toyBlend: 0,
-      toyCrouch: 0,
-      toyShift: 0,
-      toyRequestedAt: -Infinity,
-      toys: new Map(),
-      activeToy: null,
-      tailTapFlash: new Map(),
-      particles: [],
-      chips: [],
-      pointerPressedKeys: new Map(),
-      windowPose: null,
-      desktopDemo: null,
-      taskOverlay: null,
-      lifeState: null,
-      lifeStrikeKeyAt: -Infinity,
-      previewDeskVisible: true,
-      restingRugAmount: 0,
-      feedingContact: null,
-      lastSize: null,
-      raf: 0,
-    });
+    Object.assign(this, initialAnimationState());
 
     // 4. coat and ear base rotation
     this.activeSkin = null;
     this.earBaseRotation = { z: 0.23, x: 0 };
 
     // 5. desk, cat, paws
-    this.KB = { unit: 0.18, z0: 0.92, x0: 0 };
-    this.KEY_TOP = 0.2;
-    this.DESK_DX = 0.2825;
-    this.DESK_DIR = 1;
-    this.MOUSE_AT = { x: -1.5125, y: 0, z: 1.08 };
-    this.keyMap = new Map();
-    this.uniqueKeys = [];
-    this.keyMeshes = [];
-    this.numpadKeyMeshes = [];
-    this.buildDeskAssembly();
-    this.keyboard = this.keyboardGroup;
-    this.board = this.compactBase;
-    for (const key of this.uniqueKeys) key.glow = 0;
-    this.mouseBase = { x: this.MOUSE_AT.x, z: this.MOUSE_AT.z };
-    this.mousePos = { ...this.mouseBase };
-    this.buildBody();
-    this.buildHindFeet();
-    this.buildHead();
-    this.buildHat();
-    this.buildHeadphones();
-    this.deskRug = createDeskRug(THREE, this.scene);
-    this.toyCatalogue = TOY_ACTIONS;
-    this.buildFace();
-    this.buildWhiskers();
-    this.mouth = createCatMouth(this);
-    this.buildTail();
-    this.buildFrontPawRig();
-    this.buildContactShadow();
-    this.bindDeskPointerInput();
+    buildModel(this);
 
     // 6. configuration and coat. The initial appearance is optional.
     this.applyConfig(this.config);
@@ -282,7 +94,7 @@ export class FernWickCatRenderer {
     this.syncViewport(w, h);
     this.updateCamera();
     this.scene.updateMatrixWorld(true);
-    this.frameClock = createFrameClock(globalThis.performance?.now?.() ?? Date.now());
+    this.frameClock = createFrameClock(now());
 
     // 8. first frame, then the loop
     this.loop = (t) => {
@@ -291,7 +103,7 @@ export class FernWickCatRenderer {
       this.renderFrame(t);
       this.requestFrame();
     };
-    if (!this.handlers.deferInitialFrame) this.renderFrame(globalThis.performance?.now?.() ?? Date.now(), true);
+    if (!this.handlers.deferInitialFrame) this.renderFrame(now(), true);
     this.requestFrame();
   }
 

@@ -14,6 +14,7 @@ import { haloFilter, DEFAULT_HALO } from './coat-halo.js';
 import { applyHeadShape, headPower, HEAD_R } from './head-surface.js';
 import { applyWhiskers } from './cat-whiskers.js';
 import { applyEarDrawings } from './ear-shape.js';
+import { now as engineNow } from '../core/clock.js';
 
 const EAR_STYLES = {
   folded: { z: 1.15, x: 0.66, at: [0.48, 0.42, 0.08], scale: [0.76, 0.58, 0.84], inner: false },
@@ -144,7 +145,7 @@ export function setSkin(skinId, appearance = null) {
       () => {
         if (!this.disposed && this.activeSkin === c) {
           this.paintCoatSurfaces(c);
-          if (this.paused) this.renderFrame?.(globalThis.performance?.now?.() ?? Date.now(), true);
+          if (this.paused) this.renderFrame?.(engineNow(), true);
         }
       },
       () => {},

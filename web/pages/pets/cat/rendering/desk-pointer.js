@@ -6,6 +6,7 @@
 
 import { installGrabCursor } from '../interaction/grab-cursor.js';
 import { keyLabel } from '../behavior/state-config.js';
+import { now } from '../core/clock.js';
 
 // The nearest visible key cap under the canvas point (u, v in 0..1), or null.
 export function hitTestKey(u, v) {
@@ -22,7 +23,6 @@ export function bindDeskPointerInput() {
   const canvas = this.canvas;
   if (!canvas?.addEventListener || this.unbindDeskPointerInput) return;
   const view = canvas.ownerDocument?.defaultView ?? globalThis;
-  const now = () => globalThis.performance?.now?.() ?? Date.now();
   const point = (e) => {
     const rect = canvas.getBoundingClientRect();
     return rect.width > 0 && rect.height > 0

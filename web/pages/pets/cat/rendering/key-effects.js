@@ -5,8 +5,7 @@
 import { FERNWICK_TIMING as T } from '../core/interaction-config.js';
 import { displayKeyCode } from '../../keyboard/keyboard-config.js';
 import { interactionEffectSvg } from './effect-pictures.js';
-
-const nowMs = () => globalThis.performance?.now?.() ?? Date.now();
+import { now as nowMs } from '../core/clock.js';
 
 export function findDeskKey(code) {
   if (!code) return null;

@@ -16,8 +16,6 @@ const MEAL_PAWS = [
 const FOOT_CENTRE = [0, 0.08, 0];
 const SOLE = [0, 0.003, 0.84];
 
-const finite = (v) => typeof v === 'number' && Number.isFinite(v);
-
 export function createAnchors(r) {
   const THREE = r.THREE;
   const v = new THREE.Vector3();
@@ -43,7 +41,7 @@ export function createAnchors(r) {
       const a = fraction([-WALK_STRIDE / 2, 0.11, 0.08], null);
       const b = fraction([WALK_STRIDE / 2, 0.11, 0.08], null);
       const stridePixels = Math.abs(b.u - a.u) * width;
-      if (![sole.u, sole.v, stridePixels].every(finite)) return null;
+      if (![sole.u, sole.v, stridePixels].every(Number.isFinite)) return null;
       return { u: sole.u, v: sole.v, stridePixels };
     },
 
@@ -55,7 +53,7 @@ export function createAnchors(r) {
       const mouth = fraction(MOUTH, r.head);
       const paws = MEAL_PAWS.map((p) => fraction(p, r.cat));
       const footCenter = fraction(FOOT_CENTRE, r.cat);
-      if (![mouth.u, mouth.v, footCenter.u, footCenter.v].every(finite)) return null;
+      if (![mouth.u, mouth.v, footCenter.u, footCenter.v].every(Number.isFinite)) return null;
       return { u: mouth.u, v: mouth.v, token: wp.foodToken ?? null, paws, footCenter };
     },
 
@@ -91,7 +89,7 @@ export function createAnchors(r) {
         }
       }
       const out = { left, right, top, bottom };
-      return Object.values(out).every(finite) ? out : null;
+      return Object.values(out).every(Number.isFinite) ? out : null;
     },
   };
 }

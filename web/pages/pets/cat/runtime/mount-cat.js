@@ -46,16 +46,11 @@ export function mountConfig() {
   };
 }
 
-export function mountCat(host, onLoss, afterFrame, initialOptions) {
-  const config = mountConfig();
-  let renderer = null;
-  // 1. behaviour controller
-  const controller = new CatBehaviorController(config, {
-    onTailKeyTap: (code) => renderer?.triggerTailKeyTapVisual?.(code),
-  });
-  // 2. renderer
+// The renderer on the host; a failed start leaves neither a controller nor
+// children behind.
+function createRenderer(host, controller, config, initialOptions) {
   try {
-    renderer = new FernWickCatRenderer(host, controller, config, {
+    return new FernWickCatRenderer(host, controller, config, {
       externalKeyPointer: true,
       externalCursor: true,
       initialAppearance: isObject(initialOptions?.appearance) ? initialOptions.appearance : null,
@@ -67,6 +62,147 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     host.replaceChildren();
     throw error;
   }
+}
+
+// The action controller, the keep-awake chain, the touch reactions and the
+// petting surface: a pointer over or pressing one of the cat's parts plays
+// the touch rule of that part; a press that moves far enough is handed to
+// the host's drag.
+function installBehaviour(m) {
+  const { r, controller } = m;
+  const actions = createActionController(r, controller, (event) => m.api.activity(event));
+  const ownKeepAwake = controller.keepAwake;
+  controller.keepAwake = () => r.paused || !m.previewInteraction || Boolean(ownKeepAwake?.());
+  const reactions = createInteractionState(r, controller, actions);
+  m.actions = actions;
+  m.reactions = reactions;
+  r.beforeInteractionFrame = (t) => {
+    try {
+      reactions.update?.(t);
+    } catch {
+      /* reactions are best effort */
+    }
+  };
+  m.petting = r.canvas
+    ? installPetting(r, controller, r.canvas, {
+        playReaction: (t, mood, rule) => reactions.play(t, mood, rule),
+        isEnabled: () => m.previewInteraction && !m.disposed,
+        now,
+      })
+    : null;
+}
+
+// Each paint also runs the actions and the audio; a desktop demo's prints
+// are drawn under the cat.
+function wrapPaint(m, afterFrame) {
+  const { r, layout, actions, audio, controller } = m;
+  m.previewPrints = createPreviewFootprints(r, createFootprintContacts(r));
+  const paint = r.paint.bind(r);
+  r.paint = () => {
+    layout.syncMouseAnchor();
+    const t = r.frameClock?.drawnAt ?? now();
+    if (!r.paused) {
+      actions.update(t);
+      audio.update({
+        sleeping: controller.mode === 'sleepy',
+        interrupted: controller.dragging || Boolean(r.windowPose),
+      });
+    }
+    m.previewPrints.draw(paint);
+    m.previewPrints.sample();
+    try {
+      afterFrame?.();
+    } catch (error) {
+      console.warn(error);
+    }
+  };
+}
+
+// Context loss, the motion preference and the page's visibility; the answer
+// removes the listeners again.
+function listenPage(m, onLoss) {
+  const { r, controller, actions, audio } = m;
+  const onLost = (event) => {
+    event.preventDefault();
+    onLoss?.(event);
+  };
+  r.canvas.addEventListener('webglcontextlost', onLost);
+  const media = globalThis.matchMedia?.('(prefers-reduced-motion: reduce)');
+  const onMotion = () => {
+    r.setReduceMotion(media.matches);
+    controller.setReduceMotion(media.matches);
+  };
+  media?.addEventListener?.('change', onMotion);
+  const doc = m.host.ownerDocument ?? globalThis.document;
+  const onVisibility = () => {
+    actions.cancelPetting?.(now());
+    controller.clearInputs(now());
+    if (doc.hidden) audio.stopAction();
+  };
+  doc?.addEventListener?.('visibilitychange', onVisibility);
+  return () => {
+    doc?.removeEventListener?.('visibilitychange', onVisibility);
+    media?.removeEventListener?.('change', onMotion);
+    // The forced loss on dispose is ours: hosts hear only losses they did not cause.
+    r.canvas.removeEventListener('webglcontextlost', onLost);
+  };
+}
+
+function disposeMount(m, unlisten) {
+  if (m.disposed) return;
+  const { r, audio, actions, reactions, controller } = m;
+  m.disposed = true;
+  audio.dispose();
+  m.petting?.dispose();
+  m.previewPrints?.dispose();
+  actions.cancelPetting?.(now());
+  actions.dispose();
+  reactions.reset();
+  m.space.dispose();
+  controller.dispose();
+  r.mouth?.dispose?.();
+  disposeFurPicker(r);
+  unlisten();
+  const gl = r.renderer.getContext();
+  r.dispose();
+  gl.getExtension?.('WEBGL_lose_context')?.loseContext();
+  m.host.replaceChildren();
+}
+
+function createApi(m, unlisten) {
+  const { r, layout } = m;
+  return {
+    get canvas() {
+      return r.canvas;
+    },
+    source: '本地 3D 预览',
+    states: [...catStates, ...DESKTOP_ADVENTURES.map(({ id, label }) => ({ id, label }))],
+    sleepStates: [...SLEEP_POSES.map(({ id, label }) => ({ id, label })), { ...WAKE_STATE }],
+    tailStates: [...tailStates],
+    get holdingSign() {
+      return Boolean(m.taskOverlay?.alert?.text);
+    },
+    get windowInteracting() {
+      return Boolean(r.windowPose);
+    },
+    get feeding() {
+      return r.windowPose?.adventure === 'desktopFeed';
+    },
+    renderer: undefined,
+    layout,
+    dispose: () => disposeMount(m, unlisten),
+  };
+}
+
+export function mountCat(host, onLoss, afterFrame, initialOptions) {
+  const config = mountConfig();
+  let renderer = null;
+  // 1. behaviour controller
+  const controller = new CatBehaviorController(config, {
+    onTailKeyTap: (code) => renderer?.triggerTailKeyTapVisual?.(code),
+  });
+  // 2. renderer
+  renderer = createRenderer(host, controller, config, initialOptions);
   const r = renderer;
   installFloorTailSlam(r);
   // 3. audio
@@ -98,116 +234,12 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
   // Space: pressed with the paw of the chosen side, or owned from press to
   // release by a hind foot or the tail.
   m.space = installSpaceAction(r, controller, (event, t) => routeInput(m, event, t), now);
-  // 6. action controller, keep-awake chain
-  const sendActivity = (event) => api.activity(event);
-  const actions = createActionController(r, controller, sendActivity);
-  const ownKeepAwake = controller.keepAwake;
-  controller.keepAwake = () => r.paused || !m.previewInteraction || Boolean(ownKeepAwake?.());
-  // 7. reactions
-  const reactions = createInteractionState(r, controller, actions);
-  m.actions = actions;
-  m.reactions = reactions;
-  r.beforeInteractionFrame = (t) => {
-    try {
-      reactions.update?.(t);
-    } catch {
-      /* reactions are best effort */
-    }
-  };
-  // The petting surface: a pointer over or pressing one of the cat's parts
-  // plays the touch rule of that part; a press that moves far enough is
-  // handed to the host's drag.
-  m.petting = r.canvas
-    ? installPetting(r, controller, r.canvas, {
-        playReaction: (t, mood, rule) => reactions.play(t, mood, rule),
-        isEnabled: () => m.previewInteraction && !m.disposed,
-        now,
-      })
-    : null;
-
-  // 8. wrap the paint; a desktop demo's prints are drawn under the cat
-  m.previewPrints = createPreviewFootprints(r, createFootprintContacts(r));
-  const paint = r.paint.bind(r);
-  r.paint = () => {
-    layout.syncMouseAnchor();
-    const t = r.frameClock?.drawnAt ?? now();
-    if (!r.paused) {
-      actions.update(t);
-      audio.update({
-        sleeping: controller.mode === 'sleepy',
-        interrupted: controller.dragging || Boolean(r.windowPose),
-      });
-    }
-    m.previewPrints.draw(paint);
-    m.previewPrints.sample();
-    try {
-      afterFrame?.();
-    } catch (error) {
-      console.warn(error);
-    }
-  };
-
-  const onLost = (event) => {
-    event.preventDefault();
-    onLoss?.(event);
-  };
-  r.canvas.addEventListener('webglcontextlost', onLost);
-  const media = globalThis.matchMedia?.('(prefers-reduced-motion: reduce)');
-  const onMotion = () => {
-    r.setReduceMotion(media.matches);
-    controller.setReduceMotion(media.matches);
-  };
-  media?.addEventListener?.('change', onMotion);
-  const doc = host.ownerDocument ?? globalThis.document;
-  const onVisibility = () => {
-    actions.cancelPetting?.(now());
-    controller.clearInputs(now());
-    if (doc.hidden) audio.stopAction();
-  };
-  doc?.addEventListener?.('visibilitychange', onVisibility);
-
-  const api = {
-    get canvas() {
-      return r.canvas;
-    },
-    source: '本地 3D 预览',
-    states: [...catStates, ...DESKTOP_ADVENTURES.map(({ id, label }) => ({ id, label }))],
-    sleepStates: [...SLEEP_POSES.map(({ id, label }) => ({ id, label })), { ...WAKE_STATE }],
-    tailStates: [...tailStates],
-    get holdingSign() {
-      return Boolean(m.taskOverlay?.alert?.text);
-    },
-    get windowInteracting() {
-      return Boolean(r.windowPose);
-    },
-    get feeding() {
-      return r.windowPose?.adventure === 'desktopFeed';
-    },
-    renderer: undefined,
-    layout,
-    dispose() {
-      if (m.disposed) return;
-      m.disposed = true;
-      audio.dispose();
-      m.petting?.dispose();
-      m.previewPrints?.dispose();
-      actions.cancelPetting?.(now());
-      actions.dispose();
-      reactions.reset();
-      m.space.dispose();
-      controller.dispose();
-      r.mouth?.dispose?.();
-      disposeFurPicker(r);
-      doc?.removeEventListener?.('visibilitychange', onVisibility);
-      media?.removeEventListener?.('change', onMotion);
-      // The forced loss below is ours: hosts hear only losses they did not cause.
-      r.canvas.removeEventListener('webglcontextlost', onLost);
-      const gl = r.renderer.getContext();
-      r.dispose();
-      gl.getExtension?.('WEBGL_lose_context')?.loseContext();
-      host.replaceChildren();
-    },
-  };
+  // 6.-7. action controller, keep-awake chain, reactions, petting
+  installBehaviour(m);
+  // 8. wrap the paint, then the page's listeners
+  wrapPaint(m, afterFrame);
+  const unlisten = listenPage(m, onLoss);
+  const api = createApi(m, unlisten);
   m.api = api;
   addMembers(api, inputMembers(m), optionsMembers(m), previewMembers(m), travelMembers(m));
   // 9. initial options

@@ -1,6 +1,8 @@
 // What the parts of a mounted cat share: the clock, the window phases the
 // pet page accepts and hit testing on the canvas.
 
+import { isShown } from '../../shared/scene-visibility.js';
+
 export const WINDOW_PHASES = new Set([
   'off',
   'approach',
@@ -15,7 +17,7 @@ export const WINDOW_PHASES = new Set([
   'wash',
   'doze',
 ]);
-export const now = () => globalThis.performance?.now?.() ?? Date.now();
+export { now } from '../core/clock.js';
 
 // The nearest hit at canvas point (u, v) among visible meshes.
 export function nearestVisibleHit(r, u, v, only = null) {
@@ -23,11 +25,7 @@ export function nearestVisibleHit(r, u, v, only = null) {
   r.scene.updateMatrixWorld(true);
   r.raycaster.setFromCamera(new THREE.Vector2(u * 2 - 1, 1 - v * 2), r.camera);
   const hits = r.raycaster.intersectObjects(only ?? r.scene.children, !only);
-  const shown = (o) => {
-    for (let n = o; n; n = n.parent) if (!n.visible) return false;
-    return true;
-  };
-  return hits.find((h) => h.object.isMesh && shown(h.object) && h.object.material?.side !== THREE.BackSide) ?? null;
+  return hits.find((h) => h.object.isMesh && isShown(h.object) && h.object.material?.side !== THREE.BackSide) ?? null;
 }
 
 // Adds the members of `part` to `api`, getters as getters.

@@ -2,20 +2,16 @@
 // context `m` (see mount-cat.js).
 
 import { projectSnowSurface } from '../rendering/snow-surface.js';
-import { clamp } from '../core/math.js';
-import { isObject } from '../../../../utils/values.js';
-import { now, nearestVisibleHit } from './mount-context.js';
+import { addMembers, now, nearestVisibleHit } from './mount-context.js';
 import { hitTestInteractionPart } from '../interaction/cat-hit-test.js';
 import { waitForAccessories, accessoryStatus } from '../accessories/accessory-wait.js';
 import { captureCatOnly } from './cat-capture.js';
-import { pickFurSurface } from '../rendering/coat-surface-picker.js';
-import { brushSurfaces } from '../rendering/coat-surface-registry.js';
 import { previewAccessoryConfig } from '../../accessory-model.js';
+import { coatMembers } from './mount-coat.js';
 
-// Pointer, petting and the workshop's preview tools: hit testing, coat
-// picking, zoom and pan, snapshots.
-export function previewMembers(m) {
-  const { r, controller, layout, actions, reactions } = m;
+// Hit testing, the pointer and petting.
+function pointerMembers(m) {
+  const { r, controller, actions, reactions } = m;
   return {
     hitCat(u, v) {
       if (m.disposed || !(u >= 0 && u <= 1 && v >= 0 && v <= 1)) return false;
@@ -81,85 +77,14 @@ export function previewMembers(m) {
       return true;
     },
     setIdleWindowHandler: (handler) => actions.setWindowHandler?.(handler),
-    fitCoatView() {
-      if (m.disposed) return null;
-      layout.setPreviewZoom(1);
-      r.setPreviewPan(0, 0);
-      r.renderFrame(now(), true);
-      const THREE = r.THREE;
-      const box = new THREE.Box3();
-      const fur = r.furSettings?.enabled ? r.furSettings : null;
-      const grow = fur ? (fur.length ?? 1) * (fur.style === 'short' ? 0.24 : 0.4) : 0.05;
-      let left = Infinity;
-      let right = -Infinity;
-      let top = -Infinity;
-      let bottom = Infinity;
-      for (const mesh of [r.headMesh, r.bodyMesh, r.tailMesh, ...r.ears.map((e) => e.outer)]) {
-        box.setFromObject(mesh).expandByScalar(grow);
-        for (let i = 0; i < 8; i += 1) {
-          const p = new THREE.Vector3(
-            i & 1 ? box.max.x : box.min.x,
-            i & 2 ? box.max.y : box.min.y,
-            i & 4 ? box.max.z : box.min.z,
-          ).project(r.camera);
-          left = Math.min(left, p.x);
-          right = Math.max(right, p.x);
-          top = Math.max(top, p.y);
-          bottom = Math.min(bottom, p.y);
-        }
-      }
-      const extent = Math.max(right - left, top - bottom);
-      if (!Number.isFinite(extent) || extent <= 0) return null;
-      const zoom = clamp(1.65 / extent, 0.5, 4);
-      const x = (-(left + right) * zoom) / 4;
-      const y = ((bottom + top) * zoom) / 4;
-      layout.setPreviewZoom(zoom);
-      r.setPreviewPan(x, y);
-      return { zoom, x, y };
-    },
-    pickCoat(u, v, { part = 'auto', furSurface = false } = {}) {
-      if (m.disposed || !(u >= 0 && u <= 1 && v >= 0 && v <= 1)) return null;
-      let hit = null;
-      if (furSurface && r.furSettings?.enabled) {
-        hit = pickFurSurface(r, u, v);
-      } else {
-        const surfaces = brushSurfaces(r);
-        const found = nearestVisibleHit(
-          r,
-          u,
-          v,
-          surfaces.map((s) => s.mesh),
-        );
-        const surface = found?.uv ? surfaces.find((s) => s.mesh === found.object) : null;
-        if (surface) hit = { part: surface.part, u: ((found.uv.x % 1) + 1) % 1, v: clamp(found.uv.y, 0, 1) };
-      }
-      if (!hit || (part !== 'auto' && part !== hit.part)) return null;
-      return hit;
-    },
-    coatDragDirection(part, dx, dy) {
-      if (m.disposed || !(Math.hypot(dx, dy) >= 0.001)) return null;
-      const THREE = r.THREE;
-      const right = new THREE.Vector3().setFromMatrixColumn(r.camera.matrixWorld, 0).multiplyScalar(dx);
-      const up = new THREE.Vector3().setFromMatrixColumn(r.camera.matrixWorld, 1).multiplyScalar(-dy);
-      const d = right.add(up);
-      return [d.x, d.y, d.z];
-    },
-    previewCoatDrawing() {
-      if (!m.disposed) r.paintCoatSurfaces();
-    },
-    moveCoatLayer() {
-      if (!m.disposed) r.paintCoatSurfaces();
-    },
-    setLayerHighlight(index) {
-      if (m.disposed || r.workshopLayerHighlight === index) return;
-      r.workshopLayerHighlight = index;
-      r.paintCoatSurfaces();
-    },
-    setBrushPreview(brush) {
-      if (m.disposed) return;
-      r.workshopBrush = isObject(brush) ? brush : null;
-      r.paintCoatSurfaces();
-    },
+  };
+}
+
+// The preview's desk, interaction switch, zoom and pan, accessories and
+// snapshots.
+function viewMembers(m) {
+  const { r, controller, layout, actions, reactions } = m;
+  return {
     snowSurface() {
       if (m.disposed) return null;
       const f = r.lastFlags ?? {};
@@ -227,4 +152,10 @@ export function previewMembers(m) {
       return r.canvas.toDataURL('image/png');
     },
   };
+}
+
+// Pointer, petting and the workshop's preview tools: hit testing, coat
+// picking, zoom and pan, snapshots.
+export function previewMembers(m) {
+  return addMembers({}, pointerMembers(m), coatMembers(m), viewMembers(m));
 }

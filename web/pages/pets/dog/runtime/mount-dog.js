@@ -4,6 +4,8 @@
 
 import { createBeagle } from '../rendering/beagle-model.js';
 import { createKeyboard } from '../../keyboard/keyboard-runtime.js';
+import { isShown } from '../../shared/scene-visibility.js';
+import { clamp } from '../../../../utils/values.js';
 
 export const SOURCE = '本地 3D · 小狗 / 比格犬';
 export const LABEL = '可旋转的二次元比格犬 3D 模型';
@@ -15,8 +17,7 @@ export const SCALE_LIMITS = Object.freeze([0.7, 3]);
 const TARGET = Object.freeze({ x: 0, y: 1.5, z: 0.4 });
 const FRAME_MS = 1000 / 30;
 
-const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
-const finite = (v) => typeof v === 'number' && Number.isFinite(v);
+const finite = Number.isFinite;
 
 // The camera's distance for an aspect ratio, zoom and overall scale.
 export const cameraDistance = (aspect, zoom, scale) => Math.max(7.3, 5.8 / Math.max(aspect, 1e-3)) / (zoom * scale);
@@ -27,27 +28,10 @@ export function tapBob(now, tapAt) {
   return progress >= 1 ? 0 : Math.sin(Math.PI * progress);
 }
 
-export function mountDog(host, onLoss, afterFrame, initial = {}) {
+// The renderer, its labelled canvas in the host, the lit scene, the camera,
+// the beagle and the desk keyboard.
+function createDogView(host, win, state, reduced) {
   const THREE = globalThis.THREE;
-  const win = host.ownerDocument.defaultView || globalThis;
-  const motionQuery = typeof win.matchMedia === 'function' ? win.matchMedia('(prefers-reduced-motion: reduce)') : null;
-  const state = {
-    yaw: 0,
-    pitch: DEFAULT_PITCH,
-    zoom: 1,
-    scale: 1,
-    motion: true,
-    dragging: false,
-    gaze: { x: 0, y: 0 },
-    tapAt: -Infinity,
-    held: new Set(),
-    size: { w: 0, h: 0, ratio: 0 },
-    alive: true,
-    frame: 0,
-    start: win.performance.now(),
-  };
-  const reduced = () => !state.motion || Boolean(motionQuery && motionQuery.matches);
-
   const renderer = new THREE.WebGLRenderer({ alpha: true, antialias: true, premultipliedAlpha: true });
   renderer.setClearColor(0x000000, 0);
   renderer.outputEncoding = THREE.sRGBEncoding;
@@ -74,50 +58,138 @@ export function mountDog(host, onLoss, afterFrame, initial = {}) {
   scene.add(beagle.group);
   const keyboard = createKeyboard(THREE, scene, { reducedMotion: reduced });
   const raycaster = new THREE.Raycaster();
+  return { host, win, state, reduced, renderer, canvas, scene, camera, beagle, keyboard, raycaster };
+}
 
-  function resize() {
-    const w = Math.max(1, Math.round(host.clientWidth || canvas.clientWidth || 1));
-    const h = Math.max(1, Math.round(host.clientHeight || canvas.clientHeight || 1));
-    const ratio = Math.min(2, win.devicePixelRatio || 1);
-    if (w === state.size.w && h === state.size.h && ratio === state.size.ratio) return;
-    state.size = { w, h, ratio };
-    renderer.setPixelRatio(ratio);
-    renderer.setSize(w, h, false);
-    canvas.style.width = '100%';
-    canvas.style.height = '100%';
-    camera.aspect = w / h;
-    camera.updateProjectionMatrix();
-  }
+function resize(view) {
+  const { host, canvas, renderer, camera, state } = view;
+  const w = Math.max(1, Math.round(host.clientWidth || canvas.clientWidth || 1));
+  const h = Math.max(1, Math.round(host.clientHeight || canvas.clientHeight || 1));
+  const ratio = Math.min(2, view.win.devicePixelRatio || 1);
+  if (w === state.size.w && h === state.size.h && ratio === state.size.ratio) return;
+  state.size = { w, h, ratio };
+  renderer.setPixelRatio(ratio);
+  renderer.setSize(w, h, false);
+  canvas.style.width = '100%';
+  canvas.style.height = '100%';
+  camera.aspect = w / h;
+  camera.updateProjectionMatrix();
+}
 
-  function placeCamera() {
-    const distance = cameraDistance(camera.aspect, state.zoom, state.scale);
-    const cp = Math.cos(state.pitch);
-    camera.position.set(
-      TARGET.x + distance * cp * Math.sin(state.yaw),
-      TARGET.y + distance * Math.sin(state.pitch),
-      TARGET.z + distance * cp * Math.cos(state.yaw),
-    );
-    camera.lookAt(TARGET.x, TARGET.y, TARGET.z);
-  }
+function placeCamera({ camera, state }) {
+  const distance = cameraDistance(camera.aspect, state.zoom, state.scale);
+  const cp = Math.cos(state.pitch);
+  camera.position.set(
+    TARGET.x + distance * cp * Math.sin(state.yaw),
+    TARGET.y + distance * Math.sin(state.pitch),
+    TARGET.z + distance * cp * Math.cos(state.yaw),
+  );
+  camera.lookAt(TARGET.x, TARGET.y, TARGET.z);
+}
 
-  function frame(now) {
-    if (!state.alive) return;
-    resize();
-    placeCamera();
-    const calm = reduced();
-    const t = calm ? 0 : (now - state.start) / 1000;
-    const bob = calm ? 0 : tapBob(now, state.tapAt);
-    beagle.update(t, state.gaze, bob);
-    beagle.posePaws(keyboard.update(now));
-    renderer.render(scene, camera);
-    if (typeof afterFrame === 'function') {
-      try {
-        afterFrame();
-      } catch (error) {
-        console.error(error);
-      }
+function paintFrame(view, now, afterFrame) {
+  const { state, beagle } = view;
+  if (!state.alive) return;
+  resize(view);
+  placeCamera(view);
+  const calm = view.reduced();
+  const t = calm ? 0 : (now - state.start) / 1000;
+  const bob = calm ? 0 : tapBob(now, state.tapAt);
+  beagle.update(t, state.gaze, bob);
+  beagle.posePaws(view.keyboard.update(now));
+  view.renderer.render(view.scene, view.camera);
+  if (typeof afterFrame === 'function') {
+    try {
+      afterFrame();
+    } catch (error) {
+      console.error(error);
     }
   }
+}
+
+// Key and button presses that were not already held set the tap time; a
+// move sets the gaze; nothing is taken while dragging.
+function takeActivity(view, event) {
+  const { state, keyboard } = view;
+  if (!event || typeof event !== 'object') return;
+  const now = view.win.performance.now();
+  if (event.type === 'clear') {
+    state.held.clear();
+    keyboard.clear();
+    return;
+  }
+  if (state.dragging) return;
+  keyboard.activity(event, now);
+  if (event.type === 'move') {
+    state.gaze = { x: clamp(Number(event.x) || 0, -1, 1), y: clamp(Number(event.y) || 0, -1, 1) };
+    return;
+  }
+  if (event.type !== 'key' && event.type !== 'button') return;
+  const id = event.type === 'key' ? `k:${event.code || event.scan}` : `b:${event.button}`;
+  if (event.down) {
+    if (!state.held.has(id)) state.tapAt = now;
+    state.held.add(id);
+  } else {
+    state.held.delete(id);
+  }
+}
+
+function setOptions({ state, keyboard }, options) {
+  if (!options || typeof options !== 'object') return;
+  if (typeof options.motion === 'boolean') state.motion = options.motion;
+  if (typeof options.reducedMotion === 'boolean') state.motion = !options.reducedMotion;
+  if (finite(options.overallScale)) state.scale = clamp(options.overallScale, SCALE_LIMITS[0], SCALE_LIMITS[1]);
+  keyboard.setOptions(options);
+}
+
+// A ray through (u, v) hits a mesh of the beagle whose ancestors are all visible.
+function hitDog(view, u, v) {
+  if (!view.state.alive || !finite(u) || !finite(v) || u < 0 || u > 1 || v < 0 || v > 1) return false;
+  resize(view);
+  placeCamera(view);
+  view.scene.updateMatrixWorld();
+  view.raycaster.setFromCamera({ x: u * 2 - 1, y: 1 - v * 2 }, view.camera);
+  return view.raycaster.intersectObject(view.beagle.group, true).some((hit) => isShown(hit.object));
+}
+
+function disposeDog(view, lost) {
+  const { state, renderer, canvas } = view;
+  if (!state.alive) return;
+  state.alive = false;
+  view.win.cancelAnimationFrame(state.frame);
+  canvas.removeEventListener('webglcontextlost', lost);
+  view.keyboard.dispose();
+  view.beagle.dispose();
+  renderer.dispose();
+  try {
+    renderer.forceContextLoss();
+  } catch (_) {
+    /* already gone */
+  }
+  canvas.remove();
+}
+
+export function mountDog(host, onLoss, afterFrame, initial = {}) {
+  const win = host.ownerDocument.defaultView || globalThis;
+  const motionQuery = typeof win.matchMedia === 'function' ? win.matchMedia('(prefers-reduced-motion: reduce)') : null;
+  const state = {
+    yaw: 0,
+    pitch: DEFAULT_PITCH,
+    zoom: 1,
+    scale: 1,
+    motion: true,
+    dragging: false,
+    gaze: { x: 0, y: 0 },
+    tapAt: -Infinity,
+    held: new Set(),
+    size: { w: 0, h: 0, ratio: 0 },
+    alive: true,
+    frame: 0,
+    start: win.performance.now(),
+  };
+  const reduced = () => !state.motion || Boolean(motionQuery && motionQuery.matches);
+  const view = createDogView(host, win, state, reduced);
+  const frame = (now) => paintFrame(view, now, afterFrame);
 
   // Breathing and sway need no more than 30 painted frames a second.
   let painted = -Infinity;
@@ -137,35 +209,13 @@ export function mountDog(host, onLoss, afterFrame, initial = {}) {
     state.frame = 0;
     if (typeof onLoss === 'function') onLoss();
   };
-  canvas.addEventListener('webglcontextlost', lost);
+  view.canvas.addEventListener('webglcontextlost', lost);
 
   const engine = {
-    canvas,
+    canvas: view.canvas,
     source: SOURCE,
     interactionEnabled: false,
-    activity(event) {
-      if (!event || typeof event !== 'object') return;
-      const now = win.performance.now();
-      if (event.type === 'clear') {
-        state.held.clear();
-        keyboard.clear();
-        return;
-      }
-      if (state.dragging) return;
-      keyboard.activity(event, now);
-      if (event.type === 'move') {
-        state.gaze = { x: clamp(Number(event.x) || 0, -1, 1), y: clamp(Number(event.y) || 0, -1, 1) };
-        return;
-      }
-      if (event.type !== 'key' && event.type !== 'button') return;
-      const id = event.type === 'key' ? `k:${event.code || event.scan}` : `b:${event.button}`;
-      if (event.down) {
-        if (!state.held.has(id)) state.tapAt = now;
-        state.held.add(id);
-      } else {
-        state.held.delete(id);
-      }
-    },
+    activity: (event) => takeActivity(view, event),
     setDrag(on) {
       state.dragging = Boolean(on);
       if (state.dragging) engine.activity({ type: 'clear' });
@@ -177,56 +227,17 @@ export function mountDog(host, onLoss, afterFrame, initial = {}) {
     setPreviewZoom(zoom) {
       if (finite(zoom)) state.zoom = clamp(zoom, ZOOM_LIMITS[0], ZOOM_LIMITS[1]);
     },
-    setOptions(options = {}) {
-      if (!options || typeof options !== 'object') return;
-      if (typeof options.motion === 'boolean') state.motion = options.motion;
-      if (typeof options.reducedMotion === 'boolean') state.motion = !options.reducedMotion;
-      if (finite(options.overallScale)) state.scale = clamp(options.overallScale, SCALE_LIMITS[0], SCALE_LIMITS[1]);
-      keyboard.setOptions(options);
-    },
-    hitDog(u, v) {
-      if (!state.alive || !finite(u) || !finite(v) || u < 0 || u > 1 || v < 0 || v > 1) return false;
-      resize();
-      placeCamera();
-      scene.updateMatrixWorld();
-      raycaster.setFromCamera({ x: u * 2 - 1, y: 1 - v * 2 }, camera);
-      for (const hit of raycaster.intersectObject(beagle.group, true)) {
-        let node = hit.object;
-        let visible = true;
-        while (node) {
-          if (!node.visible) {
-            visible = false;
-            break;
-          }
-          node = node.parent;
-        }
-        if (visible) return true;
-      }
-      return false;
-    },
+    setOptions: (options = {}) => setOptions(view, options),
+    hitDog: (u, v) => hitDog(view, u, v),
     // The pet window paints at once when it is about to be shown.
     renderNow() {
       frame(win.performance.now());
     },
     setDesktopPaused() {},
     waitForAccessories: async () => [],
-    dispose() {
-      if (!state.alive) return;
-      state.alive = false;
-      win.cancelAnimationFrame(state.frame);
-      canvas.removeEventListener('webglcontextlost', lost);
-      keyboard.dispose();
-      beagle.dispose();
-      renderer.dispose();
-      try {
-        renderer.forceContextLoss();
-      } catch (_) {
-        /* already gone */
-      }
-      canvas.remove();
-    },
+    dispose: () => disposeDog(view, lost),
     state,
-    keyboard,
+    keyboard: view.keyboard,
   };
   engine.setOptions({ ...initial, overallScale: finite(initial.overallScale) ? initial.overallScale : 1 });
   state.frame = win.requestAnimationFrame(loop);

@@ -2,9 +2,9 @@
 // situational modifiers settle one expression, and both eyes are drawn as
 // face decals re-projected onto the head (a hollow ring, or an iris).
 
-import { clamp, mix, smooth } from '../motion-curves.js';
+import { clamp, mix } from '../motion-curves.js';
 import { follow, num } from './follow.js';
-import { HEAD_R, headFront } from '../head-surface.js';
+import { drawEyes } from './eye-decals.js';
 
 // state -> [closure, direction, eye boost, hole boost, pupil x, pupil y, sparkle, extra]
 const STATES = Object.freeze({
@@ -20,7 +20,6 @@ const STATES = Object.freeze({
   angry: [0.16, 1, 1, 0.62, null, null, null, { anger: 1 }],
 });
 const EXPRESSIVE_STATES = new Set(['normal', 'relaxed', 'curious', 'excited', 'alert', 'fearful']);
-const IRIS = Object.freeze({ round: [1, 1], oval: [0.8, 1.12], slender: [1.08, 0.52], slit: [1, 0.88] });
 
 export const EYE_STATE_IDS = Object.freeze(Object.keys(STATES));
 
@@ -173,183 +172,6 @@ export function gazeTarget(s) {
     y = g.dirY;
   }
   return { x, y };
-}
-
-// Moves every vertex of a patch above the slanted line down onto it, back on the head surface.
-function trimTop(mesh, cx, top, slope, lift, power) {
-  const pos = mesh.geometry.getAttribute('position');
-  const a = pos.array;
-  for (let i = 0; i < a.length; i += 3) {
-    const line = top + (a[i] - cx) * slope;
-    if (a[i + 1] > line) {
-      a[i + 1] = line;
-      a[i + 2] = headFront(HEAD_R, a[i], line, power) + lift;
-    }
-  }
-  pos.needsUpdate = true;
-}
-
-function drawEyes(r, e, frame) {
-  const skin = r.activeSkin ?? {};
-  const style = skin.eyeStyle ?? 'hollow_ring';
-  const power = r.cat?.headPower ?? 2;
-  const now = frame.now;
-  const shake = e.tremble > 0 && !r.reduceMotion ? 0.007 * Math.sin(0.09 * now) : 0;
-  const gx = r.gazeX;
-  const gy = r.gazeY;
-  const joy = Math.max(e.blush, e.happyForce);
-  let shiftX = 0;
-  let shiftY = 0;
-  for (const eye of r.eyes) {
-    const side = eye.side;
-    const turn = side * e.turn;
-    for (const m of [eye.ring, eye.hole, eye.sparks[0], eye.sparks[1], eye.lid, eye.angryLid, eye.blush])
-      m.visible = false;
-    if (style === 'hollow_ring') {
-      const rad = 0.215 * (frame.looking ? 1.06 : 1) * e.boost * (1 + e.asymmetry * side);
-      const h = rad * mix(1, e.arc ? 0.62 : 0.34, smooth(0, 0.8, e.c)) * (1 - 0.12 * e.anger);
-      const sx = e.expressive ? clamp(0.03 * gx, -0.035, 0.035) : clamp(0.085 * gx, -0.09, 0.09);
-      const sy = e.expressive ? clamp(-0.022 * gy, -0.03, 0.03) : clamp(-0.065 * gy, -0.07, 0.07);
-      shiftX = sx;
-      shiftY = sy;
-      const happyLift = e.state === 'happy' ? 0.26 : 0.26 * frame.interactionHappyBlend;
-      const cx = side * 0.34 + sx + shake;
-      const cy =
-        0.14 +
-        sy +
-        0.06 * (frame.asleep ? 1 : 0) +
-        happyLift * (1 - frame.social.weight) +
-        (frame.licking ? 0.16 * smooth(0.35, 0.9, e.c) : 0) +
-        (e.dir * h * (e.arc ? 0.75 : 0.62) - 0.85 * rad) * smooth(0.35, 0.7, e.c);
-      if (e.expressive) {
-        r.rasterizeCoatPatch(eye.ring, cx, cy, rad, h, turn, 0.008);
-        eye.ring.visible = true;
-        const px = rad * e.pupil[0] * (1 - 0.1 * e.anger);
-        const py = h * e.pupil[1] * (1 - 0.1 * e.anger);
-        const ox = clamp(0.3 * gx * rad, -(rad - px), rad - px);
-        const oy = clamp(-0.28 * gy * h, -(h - py), h - py);
-        r.rasterizeCoatPatch(eye.hole, cx + ox, cy + oy, px, py, turn, 0.014);
-        eye.hole.visible = true;
-        const sm = Math.min(px, py);
-        r.rasterizeCoatPatch(
-          eye.sparks[0],
-          cx + ox - 0.34 * px,
-          cy + oy + 0.3 * py,
-          Math.max(0.012, 0.32 * e.sparkle * sm),
-          Math.max(0.012, 0.32 * e.sparkle * sm),
-          0,
-          0.017,
-        );
-        eye.sparks[0].visible = true;
-        if (e.sparkle > 1.15) {
-          const s2 = Math.max(0.007, 0.14 * sm);
-          r.rasterizeCoatPatch(eye.sparks[1], cx + ox + 0.36 * px, cy + oy - 0.2 * py, s2, s2, 0, 0.017);
-          eye.sparks[1].visible = true;
-        }
-        if (joy > 0.02) {
-          r.rasterizeCoatPatch(
-            eye.blush,
-            1.48 * 0.34 * side,
-            0.14 - 1.15 * rad,
-            0.44 * rad * joy,
-            0.23 * rad * joy,
-            0,
-            0.007,
-          );
-          eye.blush.visible = true;
-        }
-      } else {
-        const rx = rad * (e.arc ? 0.82 : e.shut ? 0.9 : 1);
-        r.rasterizeCoatPatch(eye.ring, cx, cy, rx, h, turn, 0.008);
-        eye.ring.visible = true;
-        if (!e.shut) {
-          const k = 0.72 * (1 - 0.1 * e.anger) * e.holeBoost;
-          r.rasterizeCoatPatch(eye.hole, cx, cy, rx * k * e.squash[0], h * k * e.squash[1], turn, 0.013);
-          eye.hole.visible = true;
-          if (e.anger > 0.001) {
-            const top = cy + h * (1 - 0.92 * e.anger);
-            trimTop(eye.ring, cx, top, side * 0.38 * e.anger, 0.008, power);
-            trimTop(eye.hole, cx, top, side * 0.38 * e.anger, 0.013, power);
-          }
-        } else {
-          r.rasterizeCoatPatch(
-            eye.lid,
-            cx,
-            cy + e.dir * h * (e.arc ? 0.38 : 0.56),
-            rad * (e.arc ? 0.82 : 1.02),
-            0.92 * h,
-            turn,
-            0.018,
-          );
-          eye.lid.visible = true;
-        }
-        const blush = Math.max(e.happyForce, r.happyBlend * smooth(0.35, 1, e.c));
-        if (blush > 0.02) {
-          r.rasterizeCoatPatch(
-            eye.blush,
-            1.48 * 0.34 * side,
-            0.14 - 1.15 * rad,
-            0.44 * rad * blush,
-            0.23 * rad * blush,
-            0,
-            0.007,
-          );
-          eye.blush.visible = true;
-        }
-      }
-    } else {
-      const [wf, hf] = IRIS[style] ?? [1, 0.88];
-      const rad = 0.215 * e.boost * wf;
-      const irisH = 0.215 * e.boost * hf;
-      const widen = (frame.looking ? 1.18 : 1) * (1 - 0.22 * e.anger);
-      const h = mix(irisH, 0.012, smooth(0, 1, e.c)) * (1 - 0.25 * e.anger);
-      const cx = side * 0.34 + shake;
-      const cy = 0.14 + 0.06 * (frame.asleep ? 1 : 0) - 0.025 * e.c;
-      eye.ring.material = e.shut ? r.M.eyeShut : eye.iris;
-      r.rasterizeCoatPatch(eye.ring, cx, cy, rad, h, side * 0.16 * e.anger, 0.008);
-      eye.ring.visible = true;
-      if (!e.shut) {
-        const width = rad * (style === 'slit' ? 0.13 : 0.44) * widen * e.holeBoost;
-        const room = Math.max(0.001, h);
-        const ph = Math.min(0.56 * rad * widen * e.holeBoost, 0.78 * room);
-        const ox = clamp(0.42 * gx * rad + shake, -(0.88 * rad - width), 0.88 * rad - width);
-        let oy = clamp(-0.3 * gy * room, -(room - ph), room - ph);
-        if (e.anger > 0.001) {
-          const top = h * (1 - 0.92 * e.anger) + side * 0.38 * e.anger * ox - 0.38 * e.anger * width;
-          oy = Math.min(oy, top - 0.72 * ph);
-        }
-        r.rasterizeCoatPatch(eye.hole, cx + ox, cy + oy, width, ph, 0, 0.014);
-        eye.hole.visible = true;
-        if (e.c < 0.42 && ph > 0.035) {
-          const sr = Math.min(0.12 * rad, 0.26 * ph);
-          r.rasterizeCoatPatch(eye.sparks[0], cx + ox - 0.42 * width, cy + oy + 0.38 * ph, sr, sr, 0, 0.017);
-          eye.sparks[0].visible = true;
-        }
-        if (e.anger > 0.001) {
-          const top = cy + h * (1 - 0.92 * e.anger);
-          for (const m of [eye.ring, eye.hole]) trimTop(m, cx, top, side * 0.38 * e.anger, 0.01, power);
-        }
-      }
-      if (joy > 0.02) {
-        r.rasterizeCoatPatch(
-          eye.blush,
-          1.56 * 0.34 * side,
-          0.14 - 0.92 * rad,
-          0.44 * rad * joy,
-          0.22 * rad * joy,
-          0,
-          0.012,
-        );
-        eye.blush.visible = true;
-      }
-    }
-  }
-  if (r.nose) {
-    const size = skin.noseScale ?? [0.036, 0.034];
-    const ny = style === 'hollow_ring' ? 0.14 - 0.16 + 1.25 * shiftY : 0.14 - 0.19;
-    const nx = style === 'hollow_ring' ? 1.25 * shiftX : 0;
-    r.rasterizeCoatPatch(r.nose, nx, ny, size[0] * 1.6, size[1] * 1.6, 0, style === 'hollow_ring' ? 0.012 : 0.018);
-  }
 }
 
 export function updateEyes(frame) {

@@ -8,12 +8,10 @@ const SOLE_CENTRE = [0, -0.11, 0];
 const SOLE_RIGHT = [0.2, -0.11, 0];
 const SOLE_TOE = [0, -0.11, 0.31];
 
-const finite = (v) => typeof v === 'number' && Number.isFinite(v);
-
 // The stride a paw is in at `progress`, and whether it is planted.
 export function legContact(packet, leg, reduced = false) {
   const g = stridePose(packet, leg, reduced);
-  const phase = finite(g.phase) ? g.phase : 0;
+  const phase = Number.isFinite(g.phase) ? g.phase : 0;
   // progress - phase is the stride count less the leg's fixed offset.
   return { grounded: g.grounded !== false, cycle: Math.floor(packet.progress - phase + 1e-6) };
 }
@@ -24,7 +22,7 @@ export function legContact(packet, leg, reduced = false) {
 // footprints are switched on waits for its next stance.
 export function newStances(packet, memory, reduced = false) {
   const out = [];
-  const speed = finite(packet.speed) ? packet.speed : 0;
+  const speed = Number.isFinite(packet.speed) ? packet.speed : 0;
   for (const leg of LEGS) {
     const c = legContact(packet, leg, reduced);
     const last = memory[leg];
@@ -61,7 +59,13 @@ export function createFootprintContacts(cat, now = () => Date.now()) {
 
   return function takeContacts() {
     const wp = cat.windowPose;
-    if (!wp || !wp.footprints || !(wp.nativeTravel || cat.desktopDemo) || !finite(wp.progress) || cat.sm?.dragging)
+    if (
+      !wp ||
+      !wp.footprints ||
+      !(wp.nativeTravel || cat.desktopDemo) ||
+      !Number.isFinite(wp.progress) ||
+      cat.sm?.dragging
+    )
       return null;
     if (wp.footprintToken !== token) {
       token = wp.footprintToken;
@@ -102,6 +106,6 @@ export function createFootprintContacts(cat, now = () => Date.now()) {
     }
     if (!marks.length) return null;
     const origin = wp.footprintOrigin ?? {};
-    return { token, marks, x: finite(origin.x) ? origin.x : 0, y: finite(origin.y) ? origin.y : 0 };
+    return { token, marks, x: Number.isFinite(origin.x) ? origin.x : 0, y: Number.isFinite(origin.y) ? origin.y : 0 };
   };
 }

@@ -47,12 +47,11 @@ export const RESAMPLED = Object.freeze([
 const DIRECT_HEADING = new Set(['desktopRun', 'desktopFollow', 'desktopWander', 'desktopBird']);
 const PROGRESS_LEAD = new Set(['desktopFollow', 'desktopFeed']);
 
-const finite = (v) => typeof v === 'number' && Number.isFinite(v);
 const wrap = (a) => Math.atan2(Math.sin(a), Math.cos(a));
 
 // How far past its arrival a packet is taken at `now` (ms, 0..LEAD_MS).
 export function packetLead(receivedAt, now) {
-  if (!finite(receivedAt) || !finite(now)) return 0;
+  if (!Number.isFinite(receivedAt) || !Number.isFinite(now)) return 0;
   return Math.min(LEAD_MS, Math.max(0, now - receivedAt));
 }
 
@@ -64,12 +63,13 @@ export function extrapolatePacket(packet, now, sample = sampleDesktopAdventure) 
   if (!packet || typeof packet !== 'object') return packet;
   const arrival = (packet.arrival ??= { progress: packet.progress, elapsed: packet.elapsed });
   const lead = packetLead(packet.receivedAt, now);
-  if ((PROGRESS_LEAD.has(packet.adventure) || packet.routeSeed != null) && finite(arrival.progress)) {
-    packet.progress = arrival.progress + (lead / 1000) * (finite(packet.progressRate) ? packet.progressRate : 0);
+  if ((PROGRESS_LEAD.has(packet.adventure) || packet.routeSeed != null) && Number.isFinite(arrival.progress)) {
+    packet.progress =
+      arrival.progress + (lead / 1000) * (Number.isFinite(packet.progressRate) ? packet.progressRate : 0);
     return packet;
   }
-  if (packet.nativeTravel && !packet.done && finite(arrival.elapsed) && typeof packet.adventure === 'string') {
-    const speed = finite(packet.playbackSpeed) ? packet.playbackSpeed : 1;
+  if (packet.nativeTravel && !packet.done && Number.isFinite(arrival.elapsed) && typeof packet.adventure === 'string') {
+    const speed = Number.isFinite(packet.playbackSpeed) ? packet.playbackSpeed : 1;
     const elapsed = arrival.elapsed + lead * speed;
     const s = sample(packet.adventure, elapsed, false, packet.routeSeed ?? null);
     if (s && typeof s === 'object') {
@@ -83,9 +83,9 @@ export function extrapolatePacket(packet, now, sample = sampleDesktopAdventure) 
 // The body's heading for the frame: approach faces the viewer, routed
 // travel takes the packet's yaw, anything else turns the shorter way.
 export function nextHeading(current, packet, dt) {
-  const yaw = finite(packet?.yaw) ? packet.yaw : 0;
+  const yaw = Number.isFinite(packet?.yaw) ? packet.yaw : 0;
   if (packet?.adventure === 'desktopApproach') return 0;
-  if (DIRECT_HEADING.has(packet?.adventure) || !finite(current)) return yaw;
+  if (DIRECT_HEADING.has(packet?.adventure) || !Number.isFinite(current)) return yaw;
   const k = 1 - Math.exp(-12 * Math.min(0.1, Math.max(0, dt)));
   return wrap(current + wrap(yaw - current) * k);
 }
@@ -100,17 +100,17 @@ export function stepBlend(value, goal, dt, rate) {
 // desktop-adventures.js): {x, y, z, roll, size, yaw}.
 export function travelPlacement(packet, reduced = false) {
   const p = packet ?? {};
-  const roll = reduced || !finite(p.roll) ? 0 : p.roll;
-  const size = finite(p.size) && p.size > 0 ? p.size : 1;
-  const yaw = finite(p.renderYaw) ? p.renderYaw : finite(p.yaw) ? p.yaw : 0;
+  const roll = reduced || !Number.isFinite(p.roll) ? 0 : p.roll;
+  const size = Number.isFinite(p.size) && p.size > 0 ? p.size : 1;
+  const yaw = Number.isFinite(p.renderYaw) ? p.renderYaw : Number.isFinite(p.yaw) ? p.yaw : 0;
   const sideways = p.adventure === 'desktopRoll' ? 0.2 * Math.sin(roll) : 0;
   const native = Boolean(p.nativeTravel);
   return {
-    x: (native ? 0 : 0.8 * (finite(p.travelX) ? p.travelX : 0)) + Math.cos(yaw) * sideways,
-    y: 0.9 + (finite(p.leap) ? p.leap : 0),
+    x: (native ? 0 : 0.8 * (Number.isFinite(p.travelX) ? p.travelX : 0)) + Math.cos(yaw) * sideways,
+    y: 0.9 + (Number.isFinite(p.leap) ? p.leap : 0),
     z:
-      (finite(p.depth) ? p.depth : 0) +
-      (native ? 0 : 0.6 * (finite(p.travelY) ? p.travelY : 0)) -
+      (Number.isFinite(p.depth) ? p.depth : 0) +
+      (native ? 0 : 0.6 * (Number.isFinite(p.travelY) ? p.travelY : 0)) -
       Math.sin(yaw) * sideways,
     roll,
     size,

@@ -6,8 +6,7 @@
 import { clamp, smooth } from '../motion-curves.js';
 
 const TAU = 2 * Math.PI;
-const finite = (v) => typeof v === 'number' && Number.isFinite(v);
-const n0 = (v) => (finite(v) ? v : 0);
+const n0 = (v) => (Number.isFinite(v) ? v : 0);
 
 // One point of the walking body for spine parameter t (0 rump .. 1 neck)
 // and angle around the spine, written into `out` ([x, y, z]).
@@ -46,9 +45,9 @@ export function walkBodyOptions(wp, walkCrouch, reduced, out = {}) {
   out.curl = n0(wp?.rollCurl);
   out.rub = n0(wp?.rollRub);
   out.pounce = n0(wp?.pounce);
-  out.eat = wp?.eating ? clamp(finite(wp.eating) ? wp.eating : 1, 0, 1) : 0;
+  out.eat = wp?.eating ? clamp(Number.isFinite(wp.eating) ? wp.eating : 1, 0, 1) : 0;
   // leaving a meal, the eating amount fades out with the meal recovery
-  if (finite(wp?.recoveryEating)) out.eat = Math.max(out.eat, clamp(wp.recoveryEating, 0, 1));
+  if (Number.isFinite(wp?.recoveryEating)) out.eat = Math.max(out.eat, clamp(wp.recoveryEating, 0, 1));
   out.nod = wp?.mealSource === 'bowl' ? 0.1 : 0.25;
   return out;
 }
@@ -155,7 +154,7 @@ export function walkPawTarget(leg, gait, wm, out = {}) {
   out.x = s * 0.3 + n0(g.side);
   out.y = 0.11 + Math.max(0, lift) + (front ? 0.22 : 0.24) * leap;
   out.z = (front ? 0.82 : -0.57) + n0(g.reach) + (front ? 0.22 * leap : -0.22 * leap);
-  if (finite(g.x) && finite(g.z)) {
+  if (Number.isFinite(g.x) && Number.isFinite(g.z)) {
     out.x = g.x;
     out.z = g.z;
   }

@@ -6,8 +6,6 @@ import { windowPhaseProgress } from '../../behavior/window-motion.js';
 
 export { windowPhaseProgress };
 
-const finite = (v) => typeof v === 'number' && Number.isFinite(v);
-
 // Cat-local target of one front paw (side s = -1 left, 1 right) in a window
 // phase, written into out {x, y, z, grip}; null when the phase leaves the
 // paws to the seated passes.
@@ -37,8 +35,8 @@ export function windowPaw(phase, p, s, wm, out) {
     case 'catch':
     case 'climb':
     case 'land': {
-      const tuck = finite(wm?.tuck) ? wm.tuck : 0;
-      const stride = finite(wm?.stride) ? wm.stride : 0;
+      const tuck = Number.isFinite(wm?.tuck) ? wm.tuck : 0;
+      const stride = Number.isFinite(wm?.stride) ? wm.stride : 0;
       out.x = 0.32 * s;
       out.y = 0.11 + 0.22 * tuck + 0.1 * Math.max(0, stride * s);
       out.z = 0.74 + 0.12 * stride * s;
