@@ -1,14 +1,9 @@
 // What the reminder clock shows: the read-out of the settings page and the
 // items of the overlay above the cat, both at the time `t`.
 
-import {
-  DAY_MS,
-  HISTORY_SHOWN,
-  computeDailySalaryInfo,
-  computePaydayInfo,
-  formatCountdown,
-  sameDay,
-} from './focus-timer-rules.js';
+import { HISTORY_SHOWN } from './focus-timer-rules.js';
+import { DAY_MS, computePaydayInfo, formatCountdown, sameDay } from './focus-clock.js';
+import { computeDailySalaryInfo } from './focus-salary.js';
 import { copyConfig, liveAlert } from './focus-timer-state.js';
 
 // The enabled task shown on the cat that is due first.

@@ -7,10 +7,10 @@ import {
   HISTORY_KEEP,
   MISSED_GRACE_MS,
   SAVE_EVERY_MS,
-  computeNextDailyAt,
   normalizeFocus,
   scheduledAt,
 } from './focus-timer-rules.js';
+import { computeNextDailyAt } from './focus-clock.js';
 
 const noop = () => {};
 const callback = (fn, fallback) => (typeof fn === 'function' ? fn : fallback);

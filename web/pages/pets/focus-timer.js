@@ -22,19 +22,18 @@ export {
   SAVE_EVERY_MS,
   MISSED_GRACE_MS,
   FOCUS_ERRORS,
-  parseDailyTime,
-  computeNextDailyAt,
-  computePaydayInfo,
   normalizeWorkDays,
-  computeDailySalaryInfo,
-  formatCountdown,
   normalizeTaskIcon,
   normalizeFocus,
 } from './focus-timer-rules.js';
+export { parseDailyTime, computeNextDailyAt, computePaydayInfo, formatCountdown } from './focus-clock.js';
+export { computeDailySalaryInfo } from './focus-salary.js';
 
 // The timer the pet brain holds: the state and its steps (focus-timer-state),
 // the read-outs (focus-timer-snapshot) and the command table
-// (focus-timer-actions) behind the page's five calls.
+// (focus-timer-actions) behind the page's five calls. The rules, the time
+// arithmetic and the salary are focus-timer-rules, focus-clock and
+// focus-salary.
 export function createFocusTimer(options = {}) {
   const s = createFocusState(options);
   const read = () => {
