@@ -1,9 +1,9 @@
 // The main page's boot and its page-wide bindings. Loaded last: it starts the boot.
+//
+// A classic script: the block keeps its steps out of the global scope (strict
+// code scopes functions declared in a block); it publishes nothing.
 'use strict';
-
-(function bootMainPage() {
-  bootStartedAt = Date.now();
-
+{
   function installErrorReporting() {
     window.addEventListener('error', (event) => {
       if (!api) return;
@@ -27,64 +27,68 @@
     renderAll();
   }
 
-  function bindNavigation() {
-    const on = (id, handler) => {
-      const node = $(id);
-      if (node) node.addEventListener('click', handler);
-    };
-    on('tab-store', () => {
-      stopStatsPolling();
+  const here = (view, kind) => activeView === view && activeKind === kind;
+  const call = (name) => {
+    if (typeof window[name] === 'function') window[name]();
+  };
+
+  // The navigation buttons by id. Every one but the statistics tab stops the
+  // statistics polling first.
+  const NAVIGATION = {
+    'tab-store': () => {
       if (activeView === 'store') return;
       go('store', lastStoreKind);
-      if (typeof window.ensureStoreLoaded === 'function') window.ensureStoreLoaded();
-    });
-    on('tab-local', () => {
-      stopStatsPolling();
+      call('ensureStoreLoaded');
+    },
+    'tab-local': () => {
       const kind = lastProductKind;
-      if (activeView === 'local' && activeKind === kind) return;
-      go('local', kind);
-    });
-    on('tab-stats', () => {
-      if (activeView === 'local' && activeKind === 'stats') return;
+      if (!here('local', kind)) go('local', kind);
+    },
+    'tab-stats': () => {
+      if (here('local', 'stats')) return;
       go('local', 'stats');
-      if (typeof window.loadStats === 'function') window.loadStats();
-      if (typeof window.startStatsPolling === 'function') window.startStatsPolling();
-    });
-    on('tab-task-center', () => {
-      stopStatsPolling();
+      call('loadStats');
+      call('startStatsPolling');
+    },
+    'tab-task-center': () => {
       go('local', 'task-center');
-      if (typeof window.openTaskCenterPage === 'function') window.openTaskCenterPage();
-    });
-    on('tab-pet-plus', () => {
-      stopStatsPolling();
-      if (activeView === 'local' && activeKind === 'pet-plus') return;
-      go('local', 'pet-plus');
-    });
-    on('tab-desktop-skin', () => {
-      stopStatsPolling();
-      if (typeof window.showDesktopSkinList === 'function') window.showDesktopSkinList();
+      call('openTaskCenterPage');
+    },
+    'tab-pet-plus': () => {
+      if (!here('local', 'pet-plus')) go('local', 'pet-plus');
+    },
+    'tab-desktop-skin': () => {
+      call('showDesktopSkinList');
       go('local', 'desktop-skin');
-    });
-    on('tab-recycle', () => {
-      stopStatsPolling();
-      if (activeView === 'local' && activeKind === 'recycle') return;
+    },
+    'tab-recycle': () => {
+      if (here('local', 'recycle')) return;
       go('local', 'recycle');
-      if (typeof window.loadRecycle === 'function') window.loadRecycle();
-    });
-    on('switch-cursor', () => {
-      stopStatsPolling();
+      call('loadRecycle');
+    },
+    'switch-cursor': () => {
       if (activeKind !== 'cursor') {
         activeKind = 'cursor';
         renderAll();
       }
-      if (typeof window.refreshCursorStatus === 'function') window.refreshCursorStatus();
-    });
-    on('switch-widget', () => {
-      stopStatsPolling();
+      call('refreshCursorStatus');
+    },
+    'switch-widget': () => {
       if (activeKind === 'widget') return;
       activeKind = 'widget';
       renderAll();
-    });
+    },
+  };
+
+  function bindNavigation() {
+    for (const [id, handler] of Object.entries(NAVIGATION)) {
+      const node = $(id);
+      if (!node) continue;
+      node.addEventListener('click', () => {
+        if (id !== 'tab-stats') stopStatsPolling();
+        handler();
+      });
+    }
   }
 
   function bindAutostart() {
@@ -135,12 +139,7 @@
     }
   }
 
-  async function boot() {
-    installErrorReporting();
-    if (!api) throw new Error('缺少蕨芯小屋页面接口');
-    state = await api.getState();
-    syncSelection();
-    renderAll();
+  function followState() {
     api.onState((next) => {
       if (next) {
         state = next;
@@ -152,6 +151,15 @@
       const box = $('app-autostart');
       if (box) box.checked = Boolean(enabled);
     });
+  }
+
+  async function boot() {
+    installErrorReporting();
+    if (!api) throw new Error('缺少蕨芯小屋页面接口');
+    state = await api.getState();
+    syncSelection();
+    renderAll();
+    followState();
     bindNavigation();
     bindAutostart();
     bindGuards();
@@ -167,9 +175,14 @@
     await finishBootLoading();
   }
 
-  boot().catch((error) => {
-    console.error('[quorvane boot]', error);
-    finishBootLoading();
-    showToast(`加载失败：${errorMessage(error)}`, 'error');
-  });
-})();
+  function bootMainPage() {
+    bootStartedAt = Date.now();
+    boot().catch((error) => {
+      console.error('[quorvane boot]', error);
+      finishBootLoading();
+      showToast(`加载失败：${errorMessage(error)}`, 'error');
+    });
+  }
+
+  bootMainPage();
+}

@@ -43,43 +43,54 @@
 //   widget → cursorWidget; any other label gets none.
 //   Pages gate platform features on __FERNWICK__.platform.supports(name),
 //   never on navigator.platform.
-(function installFernwickBridge(global) {
-  'use strict';
-  if (global.__FERNWICK__) return;
-
-  const injected = global.__FERNWICK_HOST__ || {};
-  const label = typeof injected.label === 'string' ? injected.label : '';
-  const platformInfo = injected.platform || {};
-  const features = Object.freeze(Array.isArray(platformInfo.features) ? platformInfo.features.map(String) : []);
-  const platform = Object.freeze({
-    os: typeof platformInfo.os === 'string' ? platformInfo.os : 'unknown',
-    features,
-    supports: (name) => features.includes(String(name)),
-  });
-
+//
+// A classic script: the block keeps its helpers out of the global scope
+// (strict code scopes functions declared in a block); only the globals above
+// are published.
+'use strict';
+{
   const UNAVAILABLE = '原生接口不可用';
 
-  // --- transport ----------------------------------------------------------
-  let host = null; // the fernwickHost proxy once the channel is up
-  let failed = null; // the reason when no channel can come up
-  const queued = []; // calls made before the channel was up
-  const pending = new Map(); // id → { resolve, reject }
-  let nextId = 1;
+  function readPlatform(injected) {
+    const platformInfo = injected.platform || {};
+    const features = Object.freeze(Array.isArray(platformInfo.features) ? platformInfo.features.map(String) : []);
+    return Object.freeze({
+      os: typeof platformInfo.os === 'string' ? platformInfo.os : 'unknown',
+      features,
+      supports: (name) => features.includes(String(name)),
+    });
+  }
 
-  function send(call) {
-    pending.set(call.id, call);
+  // --- transport ----------------------------------------------------------
+  // One plain object holds the channel's state; the functions below are the
+  // steps of it.
+  function createTransport(global, injected) {
+    return {
+      global,
+      injected,
+      host: null, // the fernwickHost proxy once the channel is up
+      failed: null, // the reason when no channel can come up
+      queued: [], // calls made before the channel was up
+      pending: new Map(), // id → { resolve, reject }
+      nextId: 1,
+      handlers: new Map(), // event name → Set of callbacks
+    };
+  }
+
+  function send(t, call) {
+    t.pending.set(call.id, call);
     try {
-      host.invoke(call.id, call.name, call.args);
+      t.host.invoke(call.id, call.name, call.args);
     } catch (error) {
-      pending.delete(call.id);
+      t.pending.delete(call.id);
       call.reject(new Error(String((error && error.message) || error)));
     }
   }
 
-  function onReply(id, ok, payload) {
-    const call = pending.get(id);
+  function onReply(t, id, ok, payload) {
+    const call = t.pending.get(id);
     if (!call) return;
-    pending.delete(id);
+    t.pending.delete(id);
     if (ok) {
       let value = null;
       try {
@@ -94,10 +105,8 @@
     }
   }
 
-  const handlers = new Map(); // event name → Set of callbacks
-
-  function onEvent(name, payloadJson) {
-    const set = handlers.get(name);
+  function onEvent(t, name, payloadJson) {
+    const set = t.handlers.get(name);
     if (!set || set.size === 0) return;
     let payload = null;
     try {
@@ -115,40 +124,43 @@
     }
   }
 
-  function connected(proxy) {
-    if (host || failed) return;
+  function connected(t, proxy) {
+    if (t.host || t.failed) return;
     if (!proxy || typeof proxy.invoke !== 'function') {
-      fail(UNAVAILABLE);
+      fail(t, UNAVAILABLE);
       return;
     }
-    host = proxy;
-    if (proxy.reply && typeof proxy.reply.connect === 'function') proxy.reply.connect(onReply);
-    if (proxy.event && typeof proxy.event.connect === 'function') proxy.event.connect(onEvent);
-    for (const call of queued.splice(0)) send(call);
+    t.host = proxy;
+    if (proxy.reply && typeof proxy.reply.connect === 'function')
+      proxy.reply.connect((id, ok, payload) => onReply(t, id, ok, payload));
+    if (proxy.event && typeof proxy.event.connect === 'function')
+      proxy.event.connect((name, payloadJson) => onEvent(t, name, payloadJson));
+    for (const call of t.queued.splice(0)) send(t, call);
   }
 
-  function fail(reason) {
-    if (host || failed) return;
-    failed = reason;
-    for (const call of queued.splice(0)) call.reject(new Error(reason));
+  function fail(t, reason) {
+    if (t.host || t.failed) return;
+    t.failed = reason;
+    for (const call of t.queued.splice(0)) call.reject(new Error(reason));
   }
 
   // Tries to bring the channel up; false when there is nothing to connect to
   // (yet).
-  function tryConnect() {
+  function tryConnect(t) {
+    const { global, injected } = t;
     try {
       if (typeof injected.connect === 'function') {
-        injected.connect(connected);
+        injected.connect((proxy) => connected(t, proxy));
         return true;
       }
       const transport = global.qt && global.qt.webChannelTransport;
       if (typeof global.QWebChannel === 'function' && transport) {
-        new global.QWebChannel(transport, (channel) => connected(channel.objects.fernwickHost));
+        new global.QWebChannel(transport, (channel) => connected(t, channel.objects.fernwickHost));
         return true;
       }
     } catch (error) {
       console.error('[fernwick bridge] channel failed', error);
-      fail(UNAVAILABLE);
+      fail(t, UNAVAILABLE);
       return true;
     }
     return false;
@@ -156,24 +168,24 @@
 
   // The transport normally exists before any page script; when it does not,
   // give it until the document is parsed, then fail the queued calls.
-  function connect() {
-    if (tryConnect()) return;
-    const doc = global.document;
+  function connect(t) {
+    if (tryConnect(t)) return;
+    const doc = t.global.document;
     if (doc && doc.readyState === 'loading') {
       doc.addEventListener(
         'DOMContentLoaded',
         () => {
-          if (!tryConnect()) fail(UNAVAILABLE);
+          if (!tryConnect(t)) fail(t, UNAVAILABLE);
         },
         { once: true },
       );
     } else {
-      fail(UNAVAILABLE);
+      fail(t, UNAVAILABLE);
     }
   }
 
   // --- page interface -----------------------------------------------------
-  function invoke(command, args) {
+  function invoke(t, command, args) {
     const name = String(command);
     let argsJson;
     try {
@@ -182,23 +194,23 @@
       return Promise.reject(new Error(String(error.message)));
     }
     return new Promise((resolve, reject) => {
-      const call = { id: nextId++, name, args: argsJson, resolve, reject };
-      if (host) send(call);
-      else if (failed) reject(new Error(failed));
-      else queued.push(call);
+      const call = { id: t.nextId++, name, args: argsJson, resolve, reject };
+      if (t.host) send(t, call);
+      else if (t.failed) reject(new Error(t.failed));
+      else t.queued.push(call);
     });
   }
 
-  function subscribe(name, callback) {
-    let set = handlers.get(name);
+  function subscribe(t, name, callback) {
+    let set = t.handlers.get(name);
     if (!set) {
       set = new Set();
-      handlers.set(name, set);
+      t.handlers.set(name, set);
     }
     const first = set.size === 0;
     set.add(callback);
     if (first) {
-      invoke('event.listen', { event: name }).catch((error) => {
+      invoke(t, 'event.listen', { event: name }).catch((error) => {
         console.error('[fernwick bridge] cannot listen to ' + name + ': ' + error.message);
       });
     }
@@ -206,28 +218,24 @@
     return function unsubscribe() {
       if (!active) return;
       active = false;
-      const current = handlers.get(name);
+      const current = t.handlers.get(name);
       if (!current) return;
       current.delete(callback);
       if (current.size === 0) {
-        handlers.delete(name);
-        invoke('event.unlisten', { event: name }).catch(() => {});
+        t.handlers.delete(name);
+        invoke(t, 'event.unlisten', { event: name }).catch(() => {});
       }
     };
   }
 
   // listen(name) returns a function that subscribes a callback to the
   // event and returns the function that unsubscribes it.
-  function listen(name) {
+  function listen(t, name) {
     const eventName = String(name);
     return function on(callback) {
       if (typeof callback !== 'function') throw new TypeError('listener must be a function');
-      return subscribe(eventName, callback);
+      return subscribe(t, eventName, callback);
     };
-  }
-
-  function reportError(message) {
-    return invoke('report', { message: String(message) });
   }
 
   // --- accessory resources ----------------------------------------------------
@@ -236,7 +244,7 @@
   // fetches at once (revoked after a minute).
   const MODEL_URL_LIFETIME_MS = 60000;
 
-  function decodeBase64(text) {
+  function decodeBase64(global, text) {
     const U8 = global.Uint8Array;
     if (typeof U8.fromBase64 === 'function') return U8.fromBase64(text);
     const raw = global.atob(text);
@@ -245,9 +253,10 @@
     return bytes;
   }
 
-  async function accessoryResource(code, options = {}) {
+  async function accessoryResource(t, code, options = {}) {
+    const { global } = t;
     const opts = options && typeof options === 'object' ? options : {};
-    const answer = await invoke('accessory', { code, options: opts });
+    const answer = await invoke(t, 'accessory', { code, options: opts });
     const resource = {
       config: answer ? answer.config : undefined,
       modelVersion: answer ? answer.modelVersion : undefined,
@@ -256,7 +265,7 @@
       modelURL: undefined,
     };
     if (answer && typeof answer.bytes === 'string') {
-      resource.bytes = decodeBase64(answer.bytes);
+      resource.bytes = decodeBase64(global, answer.bytes);
       if (!opts.preview && global.URL && typeof global.URL.createObjectURL === 'function') {
         const url = global.URL.createObjectURL(new global.Blob([resource.bytes], { type: 'model/gltf-binary' }));
         resource.modelURL = url;
@@ -266,46 +275,59 @@
     return resource;
   }
 
-  const fernwick = Object.freeze({ label, platform, invoke, listen, reportError, accessoryResource });
-  Object.defineProperty(global, '__FERNWICK__', {
-    value: fernwick,
-    enumerable: false,
-    configurable: false,
-    writable: false,
-  });
-
   // --- the window's bridge object -------------------------------------------
-  // Each feature adds its members to its window's object here; the shared
-  // members are set now.
+  // Each feature adds its members to its window's object; the shared members
+  // are made here. `page` is {label, invoke, subscribe, reportError}.
   const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-  const utensil = (action) => invoke('utensil', { action, data: null });
+  const utensil = (page, action) => page.invoke('utensil', { action, data: null });
 
   // The food and water bowls: their own "bowl" messages, the stored bowl
   // on "ready", the drag and the refill.
-  function bowlObject() {
+  function bowlObject(page) {
     return {
       // Resolves with the unsubscribe function once the stored bowl
       // has been passed to fn.
       listen(fn) {
         if (typeof fn !== 'function') throw new TypeError('listener must be a function');
-        const off = subscribe('bowl', (payload) => {
-          if (isObject(payload) && payload.kind === label) fn(payload);
+        const off = page.subscribe('bowl', (payload) => {
+          if (isObject(payload) && payload.kind === page.label) fn(payload);
         });
-        return utensil('ready').then((stored) => {
+        return utensil(page, 'ready').then((stored) => {
           fn(stored);
           return off;
         });
       },
-      dragStart: () => utensil('start'),
-      dragMove: () => utensil('move'),
-      dragEnd: () => utensil('end'),
-      refill: () => utensil('refill'),
+      dragStart: () => utensil(page, 'start'),
+      dragMove: () => utensil(page, 'move'),
+      dragEnd: () => utensil(page, 'end'),
+      refill: () => utensil(page, 'refill'),
     };
+  }
+
+  // One props state applied to the layer's listener: piles gone from the
+  // food are removed, the others upserted, then the footprints.
+  function applyProps(piles, call, props) {
+    if (!isObject(props)) return;
+    const food = Array.isArray(props.food)
+      ? props.food.filter((pile) => isObject(pile) && pile.id !== undefined && pile.id !== null)
+      : [];
+    const ids = new Set(food.map((pile) => String(pile.id)));
+    for (const id of Array.from(piles)) {
+      if (ids.has(id)) continue;
+      piles.delete(id);
+      call('onFoodRemove', id);
+    }
+    for (const pile of food) {
+      piles.add(String(pile.id));
+      call('onFoodUpsert', pile);
+    }
+    if (!props.trail) call('onClearFootprints');
+    else if (Array.isArray(props.marks)) for (const mark of props.marks) call('onFootprint', mark);
   }
 
   // The props layer: the state answered by "ready" first, then every
   // "props" message in order (those that come earlier wait for it).
-  function propsObject() {
+  function propsObject(page) {
     return {
       listen(api) {
         if (!api || typeof api !== 'object') throw new TypeError('listener must be an object');
@@ -318,27 +340,10 @@
             console.error('[fernwick bridge] props ' + name + ' failed', error);
           }
         };
-        const apply = (props) => {
-          if (!isObject(props)) return;
-          const food = Array.isArray(props.food)
-            ? props.food.filter((pile) => isObject(pile) && pile.id !== undefined && pile.id !== null)
-            : [];
-          const ids = new Set(food.map((pile) => String(pile.id)));
-          for (const id of Array.from(piles)) {
-            if (ids.has(id)) continue;
-            piles.delete(id);
-            call('onFoodRemove', id);
-          }
-          for (const pile of food) {
-            piles.add(String(pile.id));
-            call('onFoodUpsert', pile);
-          }
-          if (!props.trail) call('onClearFootprints');
-          else if (Array.isArray(props.marks)) for (const mark of props.marks) call('onFootprint', mark);
-        };
+        const apply = (props) => applyProps(piles, call, props);
         let ready = false;
         const early = [];
-        const off = subscribe('props', (payload) => {
+        const off = page.subscribe('props', (payload) => {
           if (ready) apply(payload);
           else early.push(payload);
         });
@@ -346,7 +351,7 @@
           ready = true;
           for (const payload of early.splice(0)) apply(payload);
         };
-        return utensil('ready').then(
+        return utensil(page, 'ready').then(
           (stored) => {
             apply(stored);
             flush();
@@ -364,54 +369,82 @@
   // The skin and snow layers: the skin options on "init", the apply
   // answer of the skin layer, the desktop's windows for the snow ledges,
   // and the options and pointer events.
-  function skinObject() {
-    const overlay = (action, value = null) => invoke('overlay', { action, value });
+  function skinObject(page) {
+    const overlay = (action, value = null) => page.invoke('overlay', { action, value });
     const on = (name) => (fn) => {
       if (typeof fn !== 'function') throw new TypeError('listener must be a function');
-      return subscribe(name, fn);
+      return page.subscribe(name, fn);
     };
     return {
-      layer: label,
+      layer: page.label,
       get: () => overlay('init'),
       rendered: (payload) => overlay('rendered', payload),
-      surfaces: () => invoke('surfaces', {}),
+      surfaces: () => page.invoke('surfaces', {}),
       onChange: on('skin-change'),
       onPointer: on('skin-pointer'),
-      reportError,
+      reportError: page.reportError,
     };
   }
 
   // The cursor widget: its options, the pointer asked once, the window
   // shown when the page is ready, and its events.
-  function widgetObject() {
-    const overlay = (action, value) => invoke('overlay', value === undefined ? { action } : { action, value });
+  function widgetObject(page) {
+    const overlay = (action, value) => page.invoke('overlay', value === undefined ? { action } : { action, value });
     return {
       initialize: () => overlay('init'),
       pointer: () => overlay('widget-pointer'),
       ready: () => overlay('ready'),
-      reportError,
+      reportError: page.reportError,
       listen: (name, fn) => {
         if (typeof fn !== 'function') throw new TypeError('listener must be a function');
-        return subscribe(String(name), fn);
+        return page.subscribe(String(name), fn);
       },
     };
   }
 
-  const bridgeObjects = {
+  const BRIDGE_OBJECTS = {
     main: () => ['quorvaneApi', {}],
     pet: () => ['buddyDesktop', {}],
-    food: () => ['catBowl', bowlObject()],
-    water: () => ['catBowl', bowlObject()],
-    props: () => ['desktopProps', propsObject()],
-    skin: () => ['desktopSkinApi', skinObject()],
-    snow: () => ['desktopSkinApi', skinObject()],
-    widget: () => ['cursorWidget', widgetObject()],
+    food: (page) => ['catBowl', bowlObject(page)],
+    water: (page) => ['catBowl', bowlObject(page)],
+    props: (page) => ['desktopProps', propsObject(page)],
+    skin: (page) => ['desktopSkinApi', skinObject(page)],
+    snow: (page) => ['desktopSkinApi', skinObject(page)],
+    widget: (page) => ['cursorWidget', widgetObject(page)],
   };
-  const make = Object.prototype.hasOwnProperty.call(bridgeObjects, label) ? bridgeObjects[label] : null;
-  if (make) {
-    const [globalName, object] = make();
-    global[globalName] = object;
+
+  function installFernwickBridge(global) {
+    if (global.__FERNWICK__) return;
+    const injected = global.__FERNWICK_HOST__ || {};
+    const label = typeof injected.label === 'string' ? injected.label : '';
+    const t = createTransport(global, injected);
+    const page = {
+      label,
+      invoke: (command, args) => invoke(t, command, args),
+      subscribe: (name, callback) => subscribe(t, name, callback),
+      reportError: (message) => invoke(t, 'report', { message: String(message) }),
+    };
+    const fernwick = Object.freeze({
+      label,
+      platform: readPlatform(injected),
+      invoke: page.invoke,
+      listen: (name) => listen(t, name),
+      reportError: page.reportError,
+      accessoryResource: (code, options) => accessoryResource(t, code, options),
+    });
+    Object.defineProperty(global, '__FERNWICK__', {
+      value: fernwick,
+      enumerable: false,
+      configurable: false,
+      writable: false,
+    });
+    const make = Object.prototype.hasOwnProperty.call(BRIDGE_OBJECTS, label) ? BRIDGE_OBJECTS[label] : null;
+    if (make) {
+      const [globalName, object] = make(page);
+      global[globalName] = object;
+    }
+    connect(t);
   }
 
-  connect();
-})(window);
+  installFernwickBridge(window);
+}

@@ -1,0 +1,92 @@
+// The stored pet section ("pet"): its defaults, the setters the page calls
+// and the normaliser that puts the defaults under what is stored.
+
+import { normalizePetSelection } from '../pages/pets/shared/pet-selection.js';
+import { normalizeAppearance, tryNormalizeAppearance } from '../pages/pets/cat/core/appearance-config.js';
+import { normalizeBehavior } from '../pages/pets/cat/behavior/cat-behavior.js';
+import { normalizeTailShape } from '../pages/pets/cat/behavior/tail-shape.js';
+import { normalizeEyeSequence } from '../pages/pets/cat/behavior/eye-sequence.js';
+import { normalizeRugLayout } from '../pages/pets/cat/core/rug-config.js';
+import { isObject } from '../utils/values.js';
+
+export const PET_DEFAULTS = Object.freeze({
+  showWhiskers: true,
+  showKeyChips: true,
+  showPreview: false,
+  showRug: false,
+  enabled: false,
+  spaceAction: 'hand',
+  spaceSide: 'right',
+  keyboardLayout: 'compact',
+  keyboardStyle: 'base',
+  neckwearStyle: 'none',
+  showSantaHat: false,
+  hatStyle: 'none',
+  catMat: 'cloud',
+  rugStyle: 'base',
+  eyeState: 'auto',
+  mouthStyle: 'smile',
+  overallScale: 1,
+  tailScale: 0.8,
+  keyboardOffset: 0,
+  mouseOffset: 0,
+  desktopBackgroundColor: '#e5e7eb',
+  longIdlePlayback: Object.freeze({ phase: 'stopped' }),
+});
+
+// The setters: name after "setBuddyV2" → the members their arguments set, in order.
+export const PET_SETTERS = Object.freeze({
+  Pet: ['petType', 'breed'],
+  Space: ['spaceAction', 'spaceSide'],
+  Eye: ['eyeState', 'eyeSequence'],
+  Mouth: ['mouthStyle', 'mouthPosition', 'mouthColor'],
+  Mat: ['catMat'],
+  Rug: ['showRug', 'rugStyle', 'rugLayout'],
+  Size: ['overallScale', 'tailScale'],
+  DesktopBackground: ['showDesktopBackground', 'desktopBackgroundColor'],
+  KeyboardOffset: ['keyboardOffset'],
+  MouseOffset: ['mouseOffset'],
+  AutoStart: ['autoStart'],
+  ShowPreview: ['showPreview'],
+  MaskDigits: ['maskDigits'],
+  ShowKeyChips: ['showKeyChips'],
+  ShowWhiskers: ['showWhiskers'],
+  KeyboardLayout: ['keyboardLayout'],
+  KeyboardStyle: ['keyboardStyle'],
+  NeckwearStyle: ['neckwearStyle'],
+  TailShape: ['tailShape'],
+  Behavior: ['behavior'],
+});
+
+function safeAppearance(value) {
+  const { appearance } = tryNormalizeAppearance(value);
+  return appearance || normalizeAppearance(null);
+}
+
+// The stored section with the defaults under it and the structured members
+// replaced by their normalised forms. Never fails.
+export function normalizePet(value) {
+  const stored = isObject(value) ? value : {};
+  const pet = { ...PET_DEFAULTS, ...stored };
+  if (!isObject(pet.longIdlePlayback)) pet.longIdlePlayback = { ...PET_DEFAULTS.longIdlePlayback };
+  const selection = normalizePetSelection(stored);
+  pet.petType = selection.petType;
+  pet.breed = selection.breed;
+  pet.appearance = safeAppearance(stored.appearance);
+  pet.behavior = normalizeBehavior(stored.behavior);
+  pet.tailShape = normalizeTailShape(stored.tailShape);
+  pet.eyeSequence = normalizeEyeSequence(stored.eyeSequence);
+  pet.rugLayout = normalizeRugLayout(stored.rugLayout);
+  return pet;
+}
+
+// Hat switch: "none" and "headphones" take the hat off; a style name puts that hat on.
+export function hatPatch(value, current) {
+  const showSantaHat = value !== false && value !== 'none' && value !== 'headphones';
+  const previous = current && current.hatStyle && current.hatStyle !== 'none' ? current.hatStyle : 'tree';
+  let hatStyle;
+  if (value === 'none') hatStyle = 'none';
+  else if (showSantaHat && typeof value === 'string') hatStyle = value;
+  else hatStyle = previous;
+  return { showSantaHat, hatStyle };
+}
