@@ -23,6 +23,7 @@ import { setSkin, paintCoatSurfaces } from './cat-skin.js';
 import { applyLongFur, updateLongFur, disposeLongFur } from './coat-shell-renderer.js';
 import { disposeCoatRegions } from './coat-regions.js';
 import { installCatStage } from './cat-stage.js';
+import { createHaloPass } from './halo-pass.js';
 import { createRoundedDeskMesh, buildDeskAssembly } from '../../keyboard/keyboard-model.js';
 import { NUMPAD_GAP_U, NUMPAD_WIDTH_U, KEYBOARD_UNITS } from '../../keyboard/keyboard-config.js';
 import { preparePose } from './animation/pose.js';
@@ -132,6 +133,8 @@ export class FernWickCatRenderer {
     // Multisampling is the costliest part of a frame in software GL; the
     // desktop pet turns it off (its outline shells already soften the edges).
     this.renderer = new THREE.WebGLRenderer({ antialias: handlers?.antialias !== false, alpha: true });
+    // The desktop pet paints its halo itself (halo-pass.js explains why).
+    this.haloPass = handlers?.drawnHalo === true ? createHaloPass(THREE) : null;
     this.renderer.setPixelRatio(Math.min(2, globalThis.devicePixelRatio || 1));
     this.renderer.setClearColor(0x000000, 0);
     this.renderer.domElement.classList.add('cat-3d-canvas');
@@ -481,7 +484,9 @@ export class FernWickCatRenderer {
   }
 
   paint() {
-    this.renderer.render(this.scene, this.camera);
+    if (this.haloPass?.enabled && !this.haloPass.suspended)
+      this.haloPass.render(this.renderer, this.scene, this.camera);
+    else this.renderer.render(this.scene, this.camera);
   }
 
   // ---- drag ----
@@ -596,6 +601,7 @@ export class FernWickCatRenderer {
     });
     for (const g of geometries) g.dispose();
     for (const m of materials) m.dispose();
+    this.haloPass?.dispose();
     this.renderer.dispose();
     this.keyboardStyleModel?.dispose?.();
     this.deskRug?.dispose();

@@ -61,6 +61,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
       initialAppearance: isObject(initialOptions?.appearance) ? initialOptions.appearance : null,
       deferInitialFrame: Boolean(initialOptions),
       antialias: initialOptions?.antialias !== false,
+      drawnHalo: initialOptions?.drawnHalo === true,
     });
   } catch (error) {
     controller.dispose();
