@@ -59,8 +59,13 @@ export function createPreviewFootprints(cat, takeContacts, now = () => Date.now(
       const wp = cat.windowPose;
       if (trail && (!wanted() || wp.footprintToken !== token)) trail.clear();
       token = wanted() ? wp.footprintToken : null;
+      // The canvas's box is read only while there are prints to draw.
+      if (!trail || !cat.renderer) {
+        render();
+        return;
+      }
       const { width, height } = size();
-      if (!trail || !trail.update(now(), height) || !cat.renderer) {
+      if (!trail.update(now(), height)) {
         render();
         return;
       }
