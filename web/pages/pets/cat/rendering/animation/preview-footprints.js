@@ -59,13 +59,9 @@ export function createPreviewFootprints(cat, takeContacts, now = () => Date.now(
       const wp = cat.windowPose;
       if (trail && (!wanted() || wp.footprintToken !== token)) trail.clear();
       token = wanted() ? wp.footprintToken : null;
-      // The canvas's box is read only while there are prints to draw.
-      if (!trail || !cat.renderer) {
-        render();
-        return;
-      }
-      const { width, height } = size();
-      if (!trail.update(now(), height)) {
+      // The canvas's box is read only while there is a trail.
+      const { width, height } = trail ? size() : {};
+      if (!trail || !trail.update(now(), height) || !cat.renderer) {
         render();
         return;
       }
