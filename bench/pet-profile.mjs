@@ -109,10 +109,12 @@ try {
       byThread.set(key, (byThread.get(key) ?? 0) + (t - t0) / HZ / seconds);
     }
   }
-  for (const [k, v] of Object.entries(perKind).sort((a, b) => b[1] - a[1])) console.log(`  ${k}: ${(v * 100).toFixed(1)}`);
+  for (const [k, v] of Object.entries(perKind).sort((a, b) => b[1] - a[1]))
+    console.log(`  ${k}: ${(v * 100).toFixed(1)}`);
 
   console.log('CPU % of one core by thread:');
-  for (const [k, v] of [...byThread].sort((a, b) => b[1] - a[1]).slice(0, 15)) if (v > 0.005) console.log(`  ${k}: ${(v * 100).toFixed(1)}`);
+  for (const [k, v] of [...byThread].sort((a, b) => b[1] - a[1]).slice(0, 15))
+    if (v > 0.005) console.log(`  ${k}: ${(v * 100).toFixed(1)}`);
 
   for (const p of pids) {
     const v = (ticks(p) - before.get(p)) / HZ / seconds;
@@ -143,7 +145,9 @@ function summarise(label, prof, seconds) {
     total += ms;
   }
   const idle = self.get('(idle) :0') ?? 0;
-  console.log(`${label} page JS: ${((total - idle) / seconds / 10).toFixed(1)} % of one core busy (of ${total.toFixed(0)} ms)`);
+  console.log(
+    `${label} page JS: ${((total - idle) / seconds / 10).toFixed(1)} % of one core busy (of ${total.toFixed(0)} ms)`,
+  );
   for (const [k, v] of [...self].sort((a, b) => b[1] - a[1]).slice(0, top))
     console.log(`  ${((v / seconds) * 1).toFixed(2).padStart(7)} ms/s  ${k}`);
 }
