@@ -2,10 +2,13 @@
 // endpoint -> the real main page's workshop connector -> mcp_reply -> client,
 // against the floor program's raw QWebChannel echo (page -> native -> page),
 // measured alternately in one run on one display. ping is answered by the
-// endpoint itself and shows the HTTP part alone.
+// endpoint itself and shows the HTTP part alone. Each call is timed twice:
+// with the MCP SDK's client, and as a bare JSON-RPC POST on one kept-alive
+// connection, which leaves out what the SDK's transport adds per request.
 //
 //   node bench/mcp-roundtrip.mjs [runs=3] [calls=100]   (needs -DFW_BENCH=ON build)
 //   run it in a network namespace of its own: the endpoint has a fixed port.
+import http from 'node:http';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
@@ -24,6 +27,62 @@ async function time(run, n) {
     samples.push(Number(process.hrtime.bigint() - start) / 1e6);
   }
   return median(samples);
+}
+
+// A bare JSON-RPC client on one kept-alive connection: post(method, params) -> result.
+function bareClient(url) {
+  const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+  let id = 0;
+  const post = (method, params) =>
+    new Promise((resolve, reject) => {
+      const body = JSON.stringify({ jsonrpc: '2.0', id: ++id, method, ...(params ? { params } : {}) });
+      const req = http.request(
+        {
+          host: url.hostname,
+          port: url.port,
+          path: url.pathname,
+          method: 'POST',
+          agent,
+          headers: { 'Content-Type': 'application/json', Accept: 'application/json, text/event-stream' },
+        },
+        (res) => {
+          let text = '';
+          res.setEncoding('utf8');
+          res.on('data', (chunk) => (text += chunk));
+          res.on('end', () => {
+            try {
+              const answer = JSON.parse(text);
+              if (answer.error) reject(new Error(answer.error.message));
+              else resolve(answer.result);
+            } catch (error) {
+              reject(error);
+            }
+          });
+        },
+      );
+      req.on('error', reject);
+      req.end(body);
+    });
+  return { post, close: () => agent.destroy() };
+}
+
+async function timeCalls(ping, call) {
+  await time(ping, 20);
+  await time(() => call('cat_get_draft'), 20);
+  const draft = async () => JSON.parse((await call('cat_get_draft')).content[0].text);
+  const p = await time(ping, calls);
+  const read = await time(() => call('cat_get_draft'), calls);
+  let { revision } = await draft();
+  const write = await time(async (i) => {
+    const reply = await call('cat_update_appearance', {
+      revision,
+      patch: { shape: { headSize: 0.9 + (i % 20) / 100 } },
+    });
+    const body = JSON.parse(reply.content[0].text);
+    if (body.revision === undefined) throw new Error(`write refused: ${reply.content[0].text}`);
+    revision = body.revision;
+  }, calls);
+  return { ping: p, read, write };
 }
 
 async function fernwick(display) {
@@ -45,21 +104,19 @@ async function fernwick(display) {
     const call = (name, args = {}) => client.callTool({ name, arguments: args });
     const draft = async () => JSON.parse((await call('cat_get_draft')).content[0].text);
     await until('the tools', async () => (await draft()).revision !== undefined, { timeout: 60000 });
-    await time(() => client.ping(), 20);
-    await time(() => call('cat_get_draft'), 20);
-    const ping = await time(() => client.ping(), calls);
-    const read = await time(() => call('cat_get_draft'), calls);
-    let { revision } = await draft();
-    const write = await time(async (i) => {
-      const reply = await call('cat_update_appearance', {
-        revision,
-        patch: { shape: { headSize: 0.9 + (i % 20) / 100 } },
-      });
-      const body = JSON.parse(reply.content[0].text);
-      if (body.revision === undefined) throw new Error(`write refused: ${reply.content[0].text}`);
-      revision = body.revision;
-    }, calls);
-    return { ping, read, write };
+    const sdk = await timeCalls(() => client.ping(), call);
+    const bare = bareClient(new URL(answer.url));
+    await bare.post('initialize', {
+      protocolVersion: '2025-03-26',
+      capabilities: {},
+      clientInfo: { name: 'fernwick-bench', version: '1.0.0' },
+    });
+    const raw = await timeCalls(
+      () => bare.post('ping'),
+      (name, args = {}) => bare.post('tools/call', { name, arguments: args }),
+    );
+    bare.close();
+    return { sdk, raw };
   } finally {
     await client?.close().catch(() => {});
     await app.stop();
@@ -92,24 +149,26 @@ async function floor(display) {
 }
 
 const display = await startDisplay();
-const r = { ping: [], read: [], write: [], echo: [] };
+const keys = ['sdk.ping', 'sdk.read', 'sdk.write', 'raw.ping', 'raw.read', 'raw.write'];
+const r = Object.fromEntries([...keys, 'echo'].map((k) => [k, []]));
 try {
   for (let i = 0; i < runs; i += 1) {
     const app = await fernwick(display.display);
     const echo = await floor(display.display);
-    for (const key of ['ping', 'read', 'write']) r[key].push(app[key]);
+    for (const key of keys) {
+      const [kind, name] = key.split('.');
+      r[key].push(app[kind][name]);
+    }
     r.echo.push(echo);
-    console.log(
-      `run ${i + 1}: ping ${fmt(app.ping, 3)} ms, read ${fmt(app.read, 3)} ms, write ${fmt(app.write, 3)} ms | floor echo ${fmt(echo, 3)} ms`,
-    );
+    const show = (kind) => ['ping', 'read', 'write'].map((n) => `${n} ${fmt(app[kind][n], 3)}`).join(', ');
+    console.log(`run ${i + 1}: SDK ${show('sdk')} | bare ${show('raw')} | floor echo ${fmt(echo, 3)} ms`);
   }
 } finally {
   await display.stop();
 }
 const out = { runs, calls };
 for (const key of Object.keys(r)) out[`${key}Ms`] = median(r[key]);
-out.ratiosToFloorEcho = {
-  read: median(r.read.map((x, i) => x / r.echo[i])),
-  write: median(r.write.map((x, i) => x / r.echo[i])),
-};
+out.ratiosToFloorEcho = Object.fromEntries(
+  ['raw.read', 'raw.write', 'sdk.read', 'sdk.write'].map((k) => [k, median(r[k].map((x, i) => x / r.echo[i]))]),
+);
 console.log(JSON.stringify(out, null, 2));
