@@ -1,14 +1,17 @@
-// Cost of one painted frame of the seated cat (every pose pass, the overlay
-// and the paint) against one unpainted tick (the state machine advances,
-// nothing is drawn), in one Chromium run with SwiftShader. With a git ref,
-// the engine of that commit is measured in the same page, alternately with
-// this tree's, and the ratio of the two painted frames is printed.
+// Cost of one painted frame of the seated cat as the desktop pet paints it
+// (every pose pass, the overlay, the paint and its halo, finished on the
+// GL side) against one painted frame of the floor's scene (bench/floor/scene.js)
+// with the triangle and draw counts the cat painted, alternating in one
+// Chromium page with SwiftShader. With a git ref, the engine of that commit
+// is measured in the same page too, and the ratio of the two cats is printed.
+// An unpainted tick (the state machine advances, nothing is drawn) is
+// reported beside them; it takes a few microseconds, below the page clock's
+// resolution, so it is timed in batches of 500.
 //
 //   node bench/cat-frame.mjs [frames=120] [base-ref]   (needs build/fernwick_page_server)
 //
 // The cat is kept busy (typing, an idle act, the tail) so that the passes
-// do their full work. Unpainted ticks take a few microseconds, below the
-// page clock's resolution, so they are timed in batches of 500.
+// do their full work.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -64,13 +67,36 @@ try {
         const config = mountConfig();
         let clock = 1000;
         const sm = new CatBehaviorController(config, { now: () => clock });
-        const r = new FernWickCatRenderer(host, sm, config, { deferInitialFrame: true });
+        const r = new FernWickCatRenderer(host, sm, config, {
+          deferInitialFrame: true,
+          antialias: false,
+          drawnHalo: true,
+        });
         r.setPaused(true);
         const gl = r.renderer.getContext();
         const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
         const keys = ['KeyA', 'KeyS', 'KeyJ', 'KeyK'];
         const painted = [];
         const ticks = [];
+        // Triangles and draws of one painted frame.
+        const C = gl.constructor.prototype;
+        const de = C.drawElements;
+        const da = C.drawArrays;
+        let triangles = 0;
+        let draws = 0;
+        C.drawElements = function (mode, count, ...rest) {
+          if (mode === this.TRIANGLES) triangles += count / 3;
+          draws += 1;
+          return de.call(this, mode, count, ...rest);
+        };
+        C.drawArrays = function (mode, first, count) {
+          if (mode === this.TRIANGLES) triangles += count / 3;
+          draws += 1;
+          return da.call(this, mode, first, count);
+        };
+        r.renderFrame(clock, true);
+        C.drawElements = de;
+        C.drawArrays = da;
         for (let i = 0; i < n; i += 1) {
           if (i % 8 === 0) sm.keyDown(keys[(i / 8) % keys.length], 'k', clock);
           if (i % 8 === 4) for (const code of [...sm.down.keys()]) sm.keyUp(code, clock);
@@ -90,29 +116,66 @@ try {
         }
         r.dispose();
         sm.dispose();
-        return { painted: median(painted), tick: median(ticks) };
+        return { painted: median(painted), tick: median(ticks), triangles: Math.round(triangles), draws };
       },
       [frames, prefix, TICK_BATCH],
     );
+  // The floor's scene of the same size on a canvas of the same size.
+  const measureFloor = (scene) =>
+    view.page.evaluate(
+      async ([n, triangles, draws]) => {
+        const THREE = globalThis.THREE;
+        const host = document.createElement('div');
+        host.style.cssText = 'width:480px;height:346px';
+        document.body.replaceChildren(host);
+        const renderer = new THREE.WebGLRenderer({ alpha: true, antialias: false });
+        renderer.setClearColor(0x000000, 0);
+        renderer.setSize(480, 346);
+        host.appendChild(renderer.domElement);
+        const camera = new THREE.PerspectiveCamera(30, 480 / 346, 0.1, 100);
+        camera.position.set(0, 0.6, 6);
+        const floor = window.makeFloorScene(THREE, triangles, draws);
+        const gl = renderer.getContext();
+        const times = [];
+        let clock = 1000;
+        for (let i = 0; i < n; i += 1) {
+          clock += 1000 / 60;
+          const t0 = performance.now();
+          floor.breathe(clock);
+          renderer.render(floor.scene, camera);
+          gl.finish();
+          times.push(performance.now() - t0);
+        }
+        renderer.dispose();
+        renderer.forceContextLoss();
+        return [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
+      },
+      [frames, scene.triangles, scene.draws],
+    );
+  await view.page.evaluate(fs.readFileSync(path.join(root, 'bench/floor/scene.js'), 'utf8'));
 
-  const runs = { current: [], base: [] };
-  for (let round = 0; round < (baseDir ? 3 : 1); round += 1) {
+  const runs = { current: [], base: [], floor: [] };
+  for (let round = 0; round < 3; round += 1) {
     if (baseDir) runs.base.push(await measure('/__base'));
-    runs.current.push(await measure(''));
+    const cat = await measure('');
+    runs.current.push(cat);
+    runs.floor.push({ painted: await measureFloor(cat), ratio: NaN });
+    runs.floor.at(-1).ratio = cat.painted / runs.floor.at(-1).painted;
   }
   const mid = (list, key) => [...list.map((x) => x[key])].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+  const { triangles, draws } = runs.current[0];
+  console.log(
+    `seated cat (desktop pet's renderer), 480 x 346, ${triangles} triangles in ${draws} draws, median of ${frames} frames per run, median of 3 alternating runs:`,
+  );
   const report = (name, list) => {
     const p = mid(list, 'painted');
     const t = mid(list, 'tick');
-    console.log(
-      `${name}: painted frame ${p.toFixed(3)} ms, unpainted tick ${(t * 1000).toFixed(1)} us, ratio painted/tick ${(p / Math.max(t, 1e-6)).toFixed(0)}`,
-    );
+    console.log(`${name}: painted frame ${p.toFixed(3)} ms, unpainted tick ${(t * 1000).toFixed(1)} us`);
     return p;
   };
-  console.log(
-    `seated cat, 480 x 346, median of ${frames} frames per run${baseDir ? ', median of 3 alternating runs' : ''}:`,
-  );
   const now = report('this tree', runs.current);
+  console.log(`floor scene, same counts: painted frame ${mid(runs.floor, 'painted').toFixed(3)} ms`);
+  console.log(`painted frame cat / floor = ${mid(runs.floor, 'ratio').toFixed(2)} (median of the runs' ratios)`);
   if (baseDir) {
     const before = report(`base ${baseRef}`, runs.base);
     console.log(`painted frame this tree / base = ${(now / before).toFixed(2)}`);

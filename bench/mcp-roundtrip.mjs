@@ -1,29 +1,23 @@
-// tools/call round trip: SDK client -> native endpoint -> main page's
-// connector (over the harness pipe) -> mcp_reply -> client. The baseline is
-// ping, which the endpoint answers itself, measured in the same run.
+// MCP tools/call round trips through the real app: SDK client -> native
+// endpoint -> the real main page's workshop connector -> mcp_reply -> client,
+// against the floor program's raw QWebChannel echo (page -> native -> page),
+// measured alternately in one run on one display. ping is answered by the
+// endpoint itself and shows the HTTP part alone. Each call is timed twice:
+// with the MCP SDK's client, and as a bare JSON-RPC POST on one kept-alive
+// connection, which leaves out what the SDK's transport adds per request.
 //
-//   node bench/mcp-roundtrip.mjs [calls=300]     (needs build/fernwick_mcp_harness)
-import { z } from 'zod';
-import { zodToJsonSchema } from 'zod-to-json-schema';
+//   node bench/mcp-roundtrip.mjs [runs=3] [calls=100]   (needs -DFW_BENCH=ON build)
+//   run it in a network namespace of its own: the endpoint has a fixed port.
+import http from 'node:http';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
-import { connect } from '../web/bridge/mcp.js';
-import { createWorkshopStore } from '../web/bridge/workshop-store.js';
-import { createCatModel } from '../web/pages/workshop/cat-model.js';
-import { WorkshopTools } from '../web/pages/workshop/tools.js';
-import { harnessBuilt, startHarness, HARNESS } from '../tests/web/unit/workshop/harness.mjs';
+import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
+import { FLOOR, launchFloor, median, fmt, requireBuilt } from './floor.mjs';
 
-const calls = Number(process.argv[2] || 300);
-if (!harnessBuilt) {
-  console.error(`missing ${HARNESS}: build first`);
-  process.exit(2);
-}
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
+const runs = Number(process.argv[2] || 3);
+const calls = Number(process.argv[3] || 100);
+requireBuilt(APP, FLOOR);
 
 async function time(run, n) {
   const samples = [];
@@ -32,45 +26,149 @@ async function time(run, n) {
     await run(i);
     samples.push(Number(process.hrtime.bigint() - start) / 1e6);
   }
-  return samples;
+  return median(samples);
 }
 
-const harness = await startHarness();
-const { invoke, event } = harness;
-const store = createWorkshopStore({
-  settings: (section, patch) => invoke('settings', patch === undefined ? { section } : { section, patch }),
-  files: (action, data) => invoke('files', { action, data: data ?? null }),
-});
-await connect({ ...store, setBuddyV2Appearance: async () => null }, invoke, event, {
-  z,
-  zodToJsonSchema,
-  model: createCatModel(),
-  WorkshopTools,
-});
-const { url } = await invoke('mcp', { enabled: true });
-const client = new Client({ name: 'fernwick-bench', version: '1.0.0' });
-await client.connect(new StreamableHTTPClientTransport(new URL(url)));
+// A bare JSON-RPC client on one kept-alive connection: post(method, params) -> result.
+function bareClient(url) {
+  const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+  let id = 0;
+  const post = (method, params) =>
+    new Promise((resolve, reject) => {
+      const body = JSON.stringify({ jsonrpc: '2.0', id: ++id, method, ...(params ? { params } : {}) });
+      const req = http.request(
+        {
+          host: url.hostname,
+          port: url.port,
+          path: url.pathname,
+          method: 'POST',
+          agent,
+          headers: { 'Content-Type': 'application/json', Accept: 'application/json, text/event-stream' },
+        },
+        (res) => {
+          let text = '';
+          res.setEncoding('utf8');
+          res.on('data', (chunk) => (text += chunk));
+          res.on('end', () => {
+            try {
+              const answer = JSON.parse(text);
+              if (answer.error) reject(new Error(answer.error.message));
+              else resolve(answer.result);
+            } catch (error) {
+              reject(error);
+            }
+          });
+        },
+      );
+      req.on('error', reject);
+      req.end(body);
+    });
+  return { post, close: () => agent.destroy() };
+}
 
-await time(() => client.ping(), 30); // warm-up
-await time(() => client.callTool({ name: 'cat_get_draft', arguments: {} }), 30);
-const ping = await time(() => client.ping(), calls);
-const read = await time(() => client.callTool({ name: 'cat_get_draft', arguments: {} }), calls);
-let revision = JSON.parse((await client.callTool({ name: 'cat_get_draft', arguments: {} })).content[0].text).revision;
-const write = await time(async (i) => {
-  const reply = await client.callTool({
-    name: 'cat_update_appearance',
-    arguments: { revision, patch: { shape: { headSize: 0.9 + (i % 20) / 100 } } },
-  });
-  revision = JSON.parse(reply.content[0].text).revision;
-}, calls);
+async function timeCalls(ping, call) {
+  await time(ping, 20);
+  await time(() => call('cat_get_draft'), 20);
+  const draft = async () => JSON.parse((await call('cat_get_draft')).content[0].text);
+  const p = await time(ping, calls);
+  const read = await time(() => call('cat_get_draft'), calls);
+  let { revision } = await draft();
+  const write = await time(async (i) => {
+    const reply = await call('cat_update_appearance', {
+      revision,
+      patch: { shape: { headSize: 0.9 + (i % 20) / 100 } },
+    });
+    const body = JSON.parse(reply.content[0].text);
+    if (body.revision === undefined) throw new Error(`write refused: ${reply.content[0].text}`);
+    revision = body.revision;
+  }, calls);
+  return { ping: p, read, write };
+}
 
-const report = (name, samples) =>
-  console.log(
-    `${name.padEnd(34)} median ${median(samples).toFixed(3)} ms   (${(median(samples) / median(ping)).toFixed(2)}x ping)`,
+async function fernwick(display) {
+  const profile = makeProfile();
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({ app: {}, pet: { enabled: false, petType: 'cat' }, widget: {}, workshop: {} }),
   );
-console.log(`${calls} calls each`);
-report('ping (answered natively)', ping);
-report('tools/call cat_get_draft', read);
-report('tools/call cat_update_appearance', write);
-await client.close();
-await harness.stop();
+  const app = await startApp({ display, profile });
+  let client = null;
+  try {
+    await until('the connector', () => app.evaluate('main', 'typeof window.__FERNWICK__ === "object"'));
+    const answer = await until('the endpoint', async () => {
+      const r = await app.invoke('main', 'mcp', { enabled: true });
+      return r.ok && r.value?.url ? r.value : null;
+    });
+    client = new Client({ name: 'fernwick-bench', version: '1.0.0' });
+    await client.connect(new StreamableHTTPClientTransport(new URL(answer.url)));
+    const call = (name, args = {}) => client.callTool({ name, arguments: args });
+    const draft = async () => JSON.parse((await call('cat_get_draft')).content[0].text);
+    await until('the tools', async () => (await draft()).revision !== undefined, { timeout: 60000 });
+    const sdk = await timeCalls(() => client.ping(), call);
+    const bare = bareClient(new URL(answer.url));
+    await bare.post('initialize', {
+      protocolVersion: '2025-03-26',
+      capabilities: {},
+      clientInfo: { name: 'fernwick-bench', version: '1.0.0' },
+    });
+    const raw = await timeCalls(
+      () => bare.post('ping'),
+      (name, args = {}) => bare.post('tools/call', { name, arguments: args }),
+    );
+    bare.close();
+    return { sdk, raw };
+  } finally {
+    await client?.close().catch(() => {});
+    await app.stop();
+    profile.remove();
+  }
+}
+
+// The floor's echo, timed inside its main page (a page -> native -> page trip).
+async function floor(display) {
+  const app = await launchFloor({ display, args: ['--windows'] });
+  try {
+    await until('the floor', () => app.evaluate('main', 'document.readyState === "complete"'), { timeout: 60000 });
+    return await app.evaluate(
+      'main',
+      `(async () => {
+        const echo = await window.floorEcho;
+        const samples = [];
+        for (let i = 0; i < ${20 + calls}; i += 1) {
+          const t0 = performance.now();
+          await echo('x' + i);
+          if (i >= 20) samples.push(performance.now() - t0);
+        }
+        samples.sort((a, b) => a - b);
+        return samples[samples.length >> 1];
+      })()`,
+    );
+  } finally {
+    await app.stop();
+  }
+}
+
+const display = await startDisplay();
+const keys = ['sdk.ping', 'sdk.read', 'sdk.write', 'raw.ping', 'raw.read', 'raw.write'];
+const r = Object.fromEntries([...keys, 'echo'].map((k) => [k, []]));
+try {
+  for (let i = 0; i < runs; i += 1) {
+    const app = await fernwick(display.display);
+    const echo = await floor(display.display);
+    for (const key of keys) {
+      const [kind, name] = key.split('.');
+      r[key].push(app[kind][name]);
+    }
+    r.echo.push(echo);
+    const show = (kind) => ['ping', 'read', 'write'].map((n) => `${n} ${fmt(app[kind][n], 3)}`).join(', ');
+    console.log(`run ${i + 1}: SDK ${show('sdk')} | bare ${show('raw')} | floor echo ${fmt(echo, 3)} ms`);
+  }
+} finally {
+  await display.stop();
+}
+const out = { runs, calls };
+for (const key of Object.keys(r)) out[`${key}Ms`] = median(r[key]);
+out.ratiosToFloorEcho = Object.fromEntries(
+  ['raw.read', 'raw.write', 'sdk.read', 'sdk.write'].map((k) => [k, median(r[k].map((x, i) => x / r.echo[i]))]),
+);
+console.log(JSON.stringify(out, null, 2));

@@ -64,7 +64,7 @@ function mountPet(h, mount, startup, cancelModule) {
     h.host,
     () => report(h.api.failed(undefined, s.revision)),
     () => afterFrame(h),
-    { ...startup, overallScale: 1, externalKeyboardAudio: true, antialias: false },
+    { ...startup, overallScale: 1, externalKeyboardAudio: true, antialias: false, drawnHalo: true },
   );
   if (cancelModule && cancelModule.createDesktopPetCancel) {
     h.cancel = cancelModule.createDesktopPetCancel(h.pet, () => ({

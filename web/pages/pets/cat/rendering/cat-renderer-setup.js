@@ -6,6 +6,7 @@ import { CAM, LOOK } from './cat-scene.js';
 import { createCatMouth } from './cat-mouth.js';
 import { createDeskRug } from '../accessories/desk-rug.js';
 import { TOY_ACTIONS } from '../toys/toy-actions.js';
+import { createHaloPass } from './halo-pass.js';
 
 const FACE_LAYERS = {
   earInner: 1,
@@ -77,6 +78,8 @@ export function createCanvasLayer(r, host, doc, handlers) {
   // Multisampling is the costliest part of a frame in software GL; the
   // desktop pet turns it off (its outline shells already soften the edges).
   r.renderer = new THREE.WebGLRenderer({ antialias: handlers?.antialias !== false, alpha: true });
+  // The desktop pet paints its halo itself (halo-pass.js explains why).
+  r.haloPass = handlers?.drawnHalo === true ? createHaloPass(THREE) : null;
   r.renderer.setPixelRatio(Math.min(2, globalThis.devicePixelRatio || 1));
   r.renderer.setClearColor(0x000000, 0);
   r.renderer.domElement.classList.add('cat-3d-canvas');

@@ -293,7 +293,9 @@ export class FernWickCatRenderer {
   }
 
   paint() {
-    this.renderer.render(this.scene, this.camera);
+    if (this.haloPass?.enabled && !this.haloPass.suspended)
+      this.haloPass.render(this.renderer, this.scene, this.camera);
+    else this.renderer.render(this.scene, this.camera);
   }
 
   // ---- drag ----
@@ -408,6 +410,7 @@ export class FernWickCatRenderer {
     });
     for (const g of geometries) g.dispose();
     for (const m of materials) m.dispose();
+    this.haloPass?.dispose();
     this.renderer.dispose();
     this.keyboardStyleModel?.dispose?.();
     this.deskRug?.dispose();

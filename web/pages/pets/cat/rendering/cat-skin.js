@@ -10,7 +10,7 @@ import { paintCoatBase, paintCoatLayers, paintCoatStrokes, paintBrushPreview } f
 import { paintTattoos, prepareTattoos, tattoosPending } from './coat-decal-compositor.js';
 import { applyCoatRegions, paintRegionTextures } from './coat-regions.js';
 import { applyLongFur } from './coat-shell-renderer.js';
-import { haloFilter, DEFAULT_HALO } from './coat-halo.js';
+import { applyHalo, DEFAULT_HALO } from './coat-halo.js';
 import { applyHeadShape, headPower, HEAD_R } from './head-surface.js';
 import { applyWhiskers } from './cat-whiskers.js';
 import { applyEarDrawings } from './ear-shape.js';
@@ -125,7 +125,7 @@ export function setSkin(skinId, appearance = null) {
   // 5. desk palette
   this.applyDeskPalette?.();
   // 6. halo
-  if (this.canvas?.style) this.canvas.style.filter = haloFilter(c.halo ?? DEFAULT_HALO);
+  applyHalo(this, c.halo ?? DEFAULT_HALO);
   // 7. head shape (the head pass applies headScale every frame)
   if (this.headMesh) applyHeadShape(this, headPower(c.headStyle, c.headProfile));
   // 8. ears

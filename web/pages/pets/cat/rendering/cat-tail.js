@@ -124,6 +124,122 @@ function tailPokeScale(t) {
   return p > 0 && shapes?.pokeRadiusScale ? shapes.pokeRadiusScale(p, t) : 1;
 }
 
+// The local dynamics of one control point p ({x, y, z}, changed in place) at
+// f along the tail: a floor-tail demo, stretch, sweep, flick, poke, the slam
+// wind-up, a tap or slam onto a key, the hanging drag, climbing and the hug.
+// b is the lowered rest point, root the tail's root.
+function bendTailPoint(p, d, f, i, b, root, shapes) {
+  if (d.demo) {
+    const q = floorTailPoint(
+      { x: p.x, y: p.y, z: p.z },
+      { x: b[0], y: b[1], z: b[2] },
+      f,
+      d.demo.k,
+      d.demo.sweep,
+      d.demo.clock,
+      d.demo,
+    );
+    p.x = q.x;
+    p.y = q.y;
+    p.z = q.z;
+  }
+  // stretch, sweep, flick, poke
+  p.y += 0.36 * d.stretch * f * f;
+  p.x -= 0.22 * d.stretch * f;
+  const outer = smooth(0.45, 1, f);
+  const angle = 0.42 * d.sweep * f * Math.sin(d.sweepPhase - 1.8 * f) + 0.35 * d.flick * outer * Math.sin(d.flickPhase);
+  if (angle !== 0) {
+    const dx = p.x - root[0];
+    const dz = p.z - root[2];
+    const c = Math.cos(angle);
+    const s = Math.sin(angle);
+    p.x = root[0] + dx * c - dz * s;
+    p.z = root[2] + dx * s + dz * c;
+  }
+  p.y += 0.09 * d.flick * outer * Math.cos(d.flickPhase) + 0.45 * d.poke * Math.sqrt(f);
+  p.z += 0.13 * d.poke * f * Math.sin(d.pokePhase - 2 * f);
+  // slam wind-up
+  if (d.windUp > 0) {
+    const lift = f ** 1.15;
+    p.y += 0.84 * d.windUp * lift;
+    p.x += 0.34 * d.windUp * Math.sin(Math.PI * f);
+    p.z -= 0.24 * d.windUp * lift;
+  }
+  // tap or slam onto a target
+  if (d.tap > 0 && i > 0) {
+    const arc = Math.sin(Math.PI * f);
+    const heavy = 1 + 0.56 * d.slamHeavy;
+    const tx = mix(p.x, d.tx, f ** 1.28) + 0.48 * arc * heavy;
+    const ty = mix(p.y, d.ty - 0.04 * heavy * (d.slam ? 1 : 0), f ** 1.18) + arc * (0.36 + 0.34 * d.slamHeavy);
+    const tz = mix(p.z, d.tz, f ** 1.05) + arc * (0.18 + 0.16 * d.slamHeavy);
+    p.x = mix(p.x, tx, d.tap);
+    p.y = mix(p.y, ty, d.tap);
+    p.z = mix(p.z, tz, d.tap);
+  }
+  if (d.slam && shapes?.slamTailPoint && (d.windUp > 0 || d.tap > 0)) {
+    const q = shapes.slamTailPoint(
+      { x: p.x, y: p.y, z: p.z },
+      { x: root[0], y: root[1], z: root[2] },
+      f,
+      d.windUp * 0.35,
+      0,
+    );
+    p.x = q.x;
+    p.y = q.y;
+    p.z = q.z;
+  }
+  // dragged: hanging, swung by the lag
+  if (d.drag > 0) {
+    const h = TAIL_HANGING[i];
+    const swing = d.dragLag * 0.6 * f;
+    p.x = mix(p.x, h[0] + Math.sin(swing) * f, d.drag);
+    p.y = mix(p.y, h[1] + f * (1 - Math.cos(swing)), d.drag);
+    p.z = mix(p.z, h[2], d.drag);
+  }
+  if (d.climb > 0) {
+    const h = TAIL_HANGING[i];
+    const cx = h[0] + 0.52 * d.climbSway * Math.sin(1.15 * Math.PI * f) + 0.25 * d.climbSway * f * f;
+    const cy = h[1] + 0.14 * f - 0.18 * f * f;
+    const cz = h[2] - (0.36 * f + 0.12 * Math.sin(Math.PI * f));
+    p.x = mix(p.x, cx, d.climb);
+    p.y = mix(p.y, cy, d.climb);
+    p.z = mix(p.z, cz, d.climb);
+  }
+  if (d.hug > 0) {
+    p.x = mix(p.x, mix(root[0], 0, f) + 0.92 * Math.sin(Math.PI * f), d.hug);
+    p.y = mix(p.y, mix(root[1], 0.42, f), d.hug);
+    p.z = mix(p.z, mix(root[2], 0.96, f), d.hug);
+  }
+}
+
+// World-space poses of a control point (v, a Vector3 already in world
+// space): lying on the back, sleeping on the floor.
+function worldTailPoint(v, d, f, worldRoot, scale, shape) {
+  if (d.flop > 0.005) {
+    const r = 0.145 + 0.145 * scale * 1.18;
+    const wx =
+      worldRoot.x + 1.7 * f - 0.3 * Math.sin(Math.PI * f) - 0.1 * Math.sin(0.85 * Math.PI * f) - 0.14 * d.slamWind;
+    const wy = Math.max(
+      r,
+      mix(worldRoot.y, r, smooth(0, 0.4, f)) +
+        0.16 * Math.sin(2 * Math.PI * f) +
+        d.tapLift * f ** 1.35 +
+        0.08 * d.slamWind * f,
+    );
+    const wz = worldRoot.z + 0.28 * f + 0.18 * Math.sin(1.2 * Math.PI * f) + d.wagZ * f * f + 0.1 * d.slamWind * f;
+    v.set(mix(v.x, wx, d.flop), mix(v.y, wy, d.flop), mix(v.z, wz, d.flop));
+  }
+  if (d.sleepFloor > 0.001) {
+    const { length, curl } = shape;
+    const clearance = d.floor + 0.17 * scale;
+    const dir = d.sleepBack ? -1 : 1;
+    const wx = worldRoot.x + dir * (1.42 * f - 0.55 * (curl - 1) * f ** 4) * length;
+    const wy = mix(worldRoot.y, clearance, smooth(0, 0.55, f));
+    const wz = worldRoot.z + (0.45 * f - 0.17 * Math.sin(Math.PI * f)) * length;
+    v.set(mix(v.x, wx, d.sleepFloor), Math.max(mix(v.y, wy, d.sleepFloor), d.floor + 0.03), mix(v.z, wz, d.sleepFloor));
+  }
+}
+
 // Bends the seven points for the lowered blend k, the rest wag and the
 // frame's dynamics, then rewrites the tube. Skipped when neither this nor
 // the previous call had dynamics and k and wag barely moved.
@@ -148,6 +264,9 @@ export function updateTailSurface(k = 0, wag = 0, dyn = null) {
   const root = this.tailRaised[0];
   const pts = this.tailPoints;
   const { length = 1, curl = 1 } = this.tailShapeNumbers ?? {};
+  const shape = (this.tailScratch.shape ??= {});
+  shape.length = length;
+  shape.curl = curl;
   const needWorld = d && (d.flop > 0.005 || d.sleepFloor > 0.001);
   let inv = null;
   if (needWorld) {
@@ -155,145 +274,33 @@ export function updateTailSurface(k = 0, wag = 0, dyn = null) {
     inv = this.tailScratch.inv.copy(this.tailGroup.matrixWorld).invert();
     this.tailScratch.root.set(root[0], root[1], root[2]).applyMatrix4(this.tailGroup.matrixWorld);
   }
-  const worldRoot = this.tailScratch.root;
   const v = this.tailScratch.v;
+  const p = (this.tailScratch.point ??= { x: 0, y: 0, z: 0 });
   for (let i = 0; i < 7; i += 1) {
     const f = i / 6;
     const a = this.tailRaised[i];
     const b = this.tailLowered[i];
-    let x = mix(a[0], b[0], sk);
-    let y = mix(a[1], b[1], sk);
-    let z = mix(a[2], b[2], sk);
     const tip = smooth(0.5, 1, f);
-    x += 0.2 * wag * tip * tip;
-    y += 0.05 * Math.abs(wag) * tip;
-    if (d) {
-      if (d.demo) {
-        const p = floorTailPoint(
-          { x, y, z },
-          { x: b[0], y: b[1], z: b[2] },
-          f,
-          d.demo.k,
-          d.demo.sweep,
-          d.demo.clock,
-          d.demo,
-        );
-        x = p.x;
-        y = p.y;
-        z = p.z;
-      }
-      // stretch, sweep, flick, poke
-      y += 0.36 * d.stretch * f * f;
-      x -= 0.22 * d.stretch * f;
-      const outer = smooth(0.45, 1, f);
-      const angle =
-        0.42 * d.sweep * f * Math.sin(d.sweepPhase - 1.8 * f) + 0.35 * d.flick * outer * Math.sin(d.flickPhase);
-      if (angle !== 0) {
-        const dx = x - root[0];
-        const dz = z - root[2];
-        const c = Math.cos(angle);
-        const s = Math.sin(angle);
-        x = root[0] + dx * c - dz * s;
-        z = root[2] + dx * s + dz * c;
-      }
-      y += 0.09 * d.flick * outer * Math.cos(d.flickPhase) + 0.45 * d.poke * Math.sqrt(f);
-      z += 0.13 * d.poke * f * Math.sin(d.pokePhase - 2 * f);
-      // slam wind-up
-      if (d.windUp > 0) {
-        const lift = f ** 1.15;
-        y += 0.84 * d.windUp * lift;
-        x += 0.34 * d.windUp * Math.sin(Math.PI * f);
-        z -= 0.24 * d.windUp * lift;
-      }
-      // tap or slam onto a target
-      if (d.tap > 0 && i > 0) {
-        const arc = Math.sin(Math.PI * f);
-        const heavy = 1 + 0.56 * d.slamHeavy;
-        const tx = mix(x, d.tx, f ** 1.28) + 0.48 * arc * heavy;
-        const ty = mix(y, d.ty - 0.04 * heavy * (d.slam ? 1 : 0), f ** 1.18) + arc * (0.36 + 0.34 * d.slamHeavy);
-        const tz = mix(z, d.tz, f ** 1.05) + arc * (0.18 + 0.16 * d.slamHeavy);
-        x = mix(x, tx, d.tap);
-        y = mix(y, ty, d.tap);
-        z = mix(z, tz, d.tap);
-      }
-      if (d.slam && shapes?.slamTailPoint && (d.windUp > 0 || d.tap > 0)) {
-        const p = shapes.slamTailPoint({ x, y, z }, { x: root[0], y: root[1], z: root[2] }, f, d.windUp * 0.35, 0);
-        x = p.x;
-        y = p.y;
-        z = p.z;
-      }
-      // dragged: hanging, swung by the lag
-      if (d.drag > 0) {
-        const h = TAIL_HANGING[i];
-        const swing = d.dragLag * 0.6 * f;
-        const hx = h[0] + Math.sin(swing) * f;
-        const hy = h[1] + f * (1 - Math.cos(swing));
-        x = mix(x, hx, d.drag);
-        y = mix(y, hy, d.drag);
-        z = mix(z, h[2], d.drag);
-      }
-      if (d.climb > 0) {
-        const h = TAIL_HANGING[i];
-        const cx = h[0] + 0.52 * d.climbSway * Math.sin(1.15 * Math.PI * f) + 0.25 * d.climbSway * f * f;
-        const cy = h[1] + 0.14 * f - 0.18 * f * f;
-        const cz = h[2] - (0.36 * f + 0.12 * Math.sin(Math.PI * f));
-        x = mix(x, cx, d.climb);
-        y = mix(y, cy, d.climb);
-        z = mix(z, cz, d.climb);
-      }
-      if (d.hug > 0) {
-        x = mix(x, mix(root[0], 0, f) + 0.92 * Math.sin(Math.PI * f), d.hug);
-        y = mix(y, mix(root[1], 0.42, f), d.hug);
-        z = mix(z, mix(root[2], 0.96, f), d.hug);
-      }
-      if (needWorld && i > 0) {
-        // world-space poses: lying on the back, sleeping on the floor
-        v.set(x, y, z).applyMatrix4(this.tailGroup.matrixWorld);
-        if (d.flop > 0.005) {
-          const r = 0.145 + 0.145 * scale * 1.18;
-          const wx =
-            worldRoot.x +
-            1.7 * f -
-            0.3 * Math.sin(Math.PI * f) -
-            0.1 * Math.sin(0.85 * Math.PI * f) -
-            0.14 * d.slamWind;
-          const wy = Math.max(
-            r,
-            mix(worldRoot.y, r, smooth(0, 0.4, f)) +
-              0.16 * Math.sin(2 * Math.PI * f) +
-              d.tapLift * f ** 1.35 +
-              0.08 * d.slamWind * f,
-          );
-          const wz =
-            worldRoot.z + 0.28 * f + 0.18 * Math.sin(1.2 * Math.PI * f) + d.wagZ * f * f + 0.1 * d.slamWind * f;
-          v.set(mix(v.x, wx, d.flop), mix(v.y, wy, d.flop), mix(v.z, wz, d.flop));
-        }
-        if (d.sleepFloor > 0.001) {
-          const clearance = d.floor + 0.17 * scale;
-          const dir = d.sleepBack ? -1 : 1;
-          const wx = worldRoot.x + dir * (1.42 * f - 0.55 * (curl - 1) * f ** 4) * length;
-          const wy = mix(worldRoot.y, clearance, smooth(0, 0.55, f));
-          const wz = worldRoot.z + (0.45 * f - 0.17 * Math.sin(Math.PI * f)) * length;
-          v.set(
-            mix(v.x, wx, d.sleepFloor),
-            Math.max(mix(v.y, wy, d.sleepFloor), d.floor + 0.03),
-            mix(v.z, wz, d.sleepFloor),
-          );
-        }
-        v.applyMatrix4(inv);
-        x = v.x;
-        y = v.y;
-        z = v.z;
-      }
+    p.x = mix(a[0], b[0], sk) + 0.2 * wag * tip * tip;
+    p.y = mix(a[1], b[1], sk) + 0.05 * Math.abs(wag) * tip;
+    p.z = mix(a[2], b[2], sk);
+    if (d) bendTailPoint(p, d, f, i, b, root, shapes);
+    if (needWorld && i > 0) {
+      v.set(p.x, p.y, p.z).applyMatrix4(this.tailGroup.matrixWorld);
+      worldTailPoint(v, d, f, this.tailScratch.root, scale, shape);
+      v.applyMatrix4(inv);
+      p.x = v.x;
+      p.y = v.y;
+      p.z = v.z;
     }
-    pts[i].set(x, y, z);
+    pts[i].set(p.x, p.y, p.z);
   }
-  this.tailCurve.updateArcLengths?.();
   this.tailRadiusScale = scale;
   this.tailRadiusFluff = d ? d.fluff : 0;
   this.tailRadiusSquash = d ? d.squash : 0;
   this.tailPokeAmount = d ? d.poke : 0;
-  // The curve is sampled once at the tube's rings and shared by the tail and its outline.
+  // The curve is sampled once at the tube's rings and shared by the tail and
+  // its outline (the tube reads points by parameter, so it needs no arc lengths).
   const path = (this.tailPath ??= sampledPath(curvePath(this.tailCurve)));
   path.resample();
   this.updateTubeSurface(this.tailMesh, path, this.tailRadiusFn, [0, 0, 1]);

@@ -14,6 +14,7 @@ import { buildShortCoatPixels } from './coat-short-texture.js';
 import { gradientPaintPixels } from './coat-gradient-paint.js';
 import { lockClass } from './coat-lock-hash.js';
 import { furVertexShader, furFragmentShader } from './coat-fur-shaders.js';
+import { applyHalo } from './coat-halo.js';
 
 export { furVertexShader, furFragmentShader };
 
@@ -245,7 +246,7 @@ export function applyLongFur(cat, skin) {
     setFromSettings(cat, fur, settings, skin);
   }
   // A hard outline would turn translucent fibres into a rim.
-  if (cat.canvas?.style) cat.canvas.style.filter = 'none';
+  applyHalo(cat, null);
   updateLongFur(cat, 0);
   return true;
 }

@@ -56,6 +56,7 @@ function createRenderer(host, controller, config, initialOptions) {
       initialAppearance: isObject(initialOptions?.appearance) ? initialOptions.appearance : null,
       deferInitialFrame: Boolean(initialOptions),
       antialias: initialOptions?.antialias !== false,
+      drawnHalo: initialOptions?.drawnHalo === true,
     });
   } catch (error) {
     controller.dispose();

@@ -19,13 +19,27 @@ export const WINDOW_PHASES = new Set([
 ]);
 export { now } from '../core/clock.js';
 
-// The nearest hit at canvas point (u, v) among visible meshes.
+// The nearest hit at canvas point (u, v) among visible meshes. Without
+// `only`, the ray is tested against the shown meshes that can answer only:
+// hidden ones and the back-facing outline shells (about a third of the
+// triangles) would be discarded after their triangle tests anyway.
 export function nearestVisibleHit(r, u, v, only = null) {
   const THREE = r.THREE;
   r.scene.updateMatrixWorld(true);
   r.raycaster.setFromCamera(new THREE.Vector2(u * 2 - 1, 1 - v * 2), r.camera);
-  const hits = r.raycaster.intersectObjects(only ?? r.scene.children, !only);
-  return hits.find((h) => h.object.isMesh && isShown(h.object) && h.object.material?.side !== THREE.BackSide) ?? null;
+  const answers = (o) => o.isMesh && o.material?.side !== THREE.BackSide;
+  if (!only) {
+    const meshes = (r.hitScratch ??= []);
+    meshes.length = 0;
+    r.scene.traverseVisible((o) => {
+      if (answers(o)) meshes.push(o);
+    });
+    const hit = r.raycaster.intersectObjects(meshes, false)[0] ?? null;
+    meshes.length = 0;
+    return hit;
+  }
+  const hits = r.raycaster.intersectObjects(only, false);
+  return hits.find((h) => answers(h.object) && isShown(h.object)) ?? null;
 }
 
 // Adds the members of `part` to `api`, getters as getters.

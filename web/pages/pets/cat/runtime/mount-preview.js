@@ -148,7 +148,14 @@ function viewMembers(m) {
         r.paintCoatSurfaces();
       }
       if (catOnly) return captureCatOnly(r, now());
-      r.renderFrame(now(), true);
+      // The picture is the cat's drawing without its halo, as with a halo
+      // the canvas element carries; the next frame draws the halo again.
+      if (r.haloPass) r.haloPass.suspended = true;
+      try {
+        r.renderFrame(now(), true);
+      } finally {
+        if (r.haloPass) r.haloPass.suspended = false;
+      }
       return r.canvas.toDataURL('image/png');
     },
   };

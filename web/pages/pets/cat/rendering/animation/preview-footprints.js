@@ -59,7 +59,8 @@ export function createPreviewFootprints(cat, takeContacts, now = () => Date.now(
       const wp = cat.windowPose;
       if (trail && (!wanted() || wp.footprintToken !== token)) trail.clear();
       token = wanted() ? wp.footprintToken : null;
-      const { width, height } = size();
+      // The canvas's box is read only while there is a trail.
+      const { width, height } = trail ? size() : {};
       if (!trail || !trail.update(now(), height) || !cat.renderer) {
         render();
         return;
