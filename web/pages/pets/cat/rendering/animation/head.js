@@ -76,51 +76,110 @@ export function eyeMode(o) {
   return { interactionHappy, configured, angryEyes, tracking, idleFollow };
 }
 
+// What one head frame hands from step to step. The passes run one at a time,
+// so one record serves every renderer and a frame allocates none.
+const step = {
+  gaze: INVALID_GAZE,
+  toyTurn: 0,
+  toyNod: 0,
+  toyTilt: 0,
+  rubWiggle: 0,
+  enterPulse: 0,
+  angryPointer: false,
+  turnT: 0,
+  nodT: 0,
+  pitch: 0,
+  yaw: 0,
+  roll: 0,
+  hy: 0,
+};
+
 export function updateHead(frame) {
+  const s = step;
   const sm = this.sm;
   const now = frame.now;
   const rm = this.reduceMotion;
-  const behavior = this.config.behavior ?? {};
+  s.gaze = pointerGaze(this, frame);
+  aimAtToy(this, frame, s);
+  // rub wiggle, Enter nod
+  s.rubWiggle = rm ? 0 : Math.sin(now / 230) * (0.045 + 0.085 * this.petRubImpulse);
+  s.enterPulse = rm || !frame.enterNod ? 0 : 0.22 * Math.sin(Math.PI * clamp((now - num(sm.enterNodAt)) / 260, 0, 1));
+  const mode = frameEyeMode(this, frame);
+  if (!mode.tracking) s.gaze = INVALID_GAZE;
+  const t = frameHeadTargets(this, frame, s, mode);
+  aimAtPointer(frame, s, mode, t);
+  followHeadTargets(this, frame, s, t);
+  rotateHead(this, frame, s);
+  placeHead(this, frame, s);
+  fixNeck(this, frame, s.hy);
 
-  // 1. pointer gaze
-  let gaze = INVALID_GAZE;
+  // happy blend
+  this.happyBlend = follow(
+    this.happyBlend,
+    !frame.toyActive && (frame.happy || frame.bellyRub || frame.stretchAmt > 0.35) ? 1 : 0,
+    frame,
+    11,
+  );
+
+  updateEars.call(this, frame, { angryPose: frame.angryPose });
+
+  Object.assign(frame, {
+    gaze: s.gaze,
+    toyTurn: s.toyTurn,
+    toyNod: s.toyNod,
+    idleFollow: mode.idleFollow,
+    pointerTracking: mode.tracking,
+    interactionHappyEyes: mode.interactionHappy,
+    configuredEyes: mode.configured,
+    angryEyes: mode.angryEyes,
+    angryPointer: s.angryPointer,
+  });
+}
+
+// Where the pointer is from the head, as the stage sees it.
+function pointerGaze(r, frame) {
+  const pointer = r.sm.pointerClient;
   const rect = frame.stageRect;
-  if (sm.pointerClient && rect && rect.width > 0 && rect.height > 0) {
-    const p = (this.headScratch ??= new this.THREE.Vector3());
-    this.head.getWorldPosition(p);
-    p.project(this.camera);
-    gaze = resolvePointerLook(sm.pointerClient, rect, p.x, p.y);
-  }
-  // 2. toy aim
-  let toyTurn = 0;
-  let toyNod = 0;
-  let toyTilt = 0;
-  const aim = frame.toyActive ? this.activeToy?.gazePoint?.(now) : null;
-  if (aim) {
-    const lim = {
-      turnMax: 0.73,
-      turnScale: 0.78,
-      pitchScale: 0.88,
-      pitchMin: 0.32,
-      pitchMax: 0.95,
-      ...(this.activeToy.trackingLimits ?? {}),
-    };
-    const x = aim.x - this.cat.position.x;
-    const depth = Math.max(0.36, aim.z - this.cat.position.z - 0.1 - 1.5 * this.fwd);
-    toyTurn = clamp(Math.atan2(x, depth) * lim.turnScale, -lim.turnMax, lim.turnMax);
-    const drop = 2.13 + this.cat.position.y - 0.34 * this.toyCrouch - aim.y;
-    toyNod = clamp(Math.atan2(drop, Math.hypot(depth, x)) * lim.pitchScale, lim.pitchMin, lim.pitchMax);
-    toyTilt = clamp(-0.22 * toyTurn, -0.14, 0.14);
-  }
-  // 3. rub wiggle, Enter nod
-  const rubWiggle = rm ? 0 : Math.sin(now / 230) * (0.045 + 0.085 * this.petRubImpulse);
-  const enterPulse =
-    rm || !frame.enterNod ? 0 : 0.22 * Math.sin(Math.PI * clamp((now - num(sm.enterNodAt)) / 260, 0, 1));
-  // 4.-5. eye mode and pointer tracking
-  this.eyePlayer ??= createEyePlayer(this.config);
+  if (!(pointer && rect && rect.width > 0 && rect.height > 0)) return INVALID_GAZE;
+  const p = (r.headScratch ??= new r.THREE.Vector3());
+  r.head.getWorldPosition(p);
+  p.project(r.camera);
+  return resolvePointerLook(pointer, rect, p.x, p.y);
+}
+
+// The turn, nod and tilt that aim the head at a playing toy.
+function aimAtToy(r, frame, s) {
+  s.toyTurn = 0;
+  s.toyNod = 0;
+  s.toyTilt = 0;
+  const aim = frame.toyActive ? r.activeToy?.gazePoint?.(frame.now) : null;
+  if (!aim) return;
+  const lim = {
+    turnMax: 0.73,
+    turnScale: 0.78,
+    pitchScale: 0.88,
+    pitchMin: 0.32,
+    pitchMax: 0.95,
+    ...(r.activeToy.trackingLimits ?? {}),
+  };
+  const x = aim.x - r.cat.position.x;
+  const depth = Math.max(0.36, aim.z - r.cat.position.z - 0.1 - 1.5 * r.fwd);
+  const toyTurn = clamp(Math.atan2(x, depth) * lim.turnScale, -lim.turnMax, lim.turnMax);
+  const drop = 2.13 + r.cat.position.y - 0.34 * r.toyCrouch - aim.y;
+  s.toyTurn = toyTurn;
+  s.toyNod = clamp(Math.atan2(drop, Math.hypot(depth, x)) * lim.pitchScale, lim.pitchMin, lim.pitchMax);
+  s.toyTilt = clamp(-0.22 * toyTurn, -0.14, 0.14);
+}
+
+// The eye mode and pointer tracking of the frame, from the behaviour
+// settings, the interaction mood and the eye sequence player.
+function frameEyeMode(r, frame) {
+  const sm = r.sm;
+  const behavior = r.config.behavior ?? {};
+  r.eyePlayer ??= createEyePlayer(r.config);
   const idle = behavior.idle ?? {};
-  const mode = eyeMode({
-    now,
+  return eyeMode({
+    now: frame.now,
     dragging: Boolean(sm.dragging),
     pet: Boolean(sm.pet),
     interactionEnabled: behavior.interactionEnabled !== false,
@@ -128,35 +187,39 @@ export function updateHead(frame) {
     effectUntil: num(sm.interactionEffectUntil),
     asleep: frame.asleep,
     eyeAction: sm.idleEyeAction,
-    player: this.eyePlayer,
+    player: r.eyePlayer,
     angryPose: frame.angryPose,
     idleEnabled: idle.enabled !== false,
     mousing: frame.mousing,
     idleEyeFollow: idle.eyes?.follow,
     held: sm.eyesHeld,
   });
-  if (!mode.tracking) gaze = INVALID_GAZE;
+}
 
-  // 6. targets
-  const t = headTargets({
+// The head cascades' answer for this frame.
+function frameHeadTargets(r, frame, s, mode) {
+  const sm = r.sm;
+  const now = frame.now;
+  const rm = r.reduceMotion;
+  return headTargets({
     asleep: frame.asleep,
     db: frame.db,
-    swing: this.dragSwing,
+    swing: r.dragSwing,
     bellyStage: frame.bellyStage,
     toyActive: frame.toyActive,
-    toyTurn,
-    toyNod,
-    toyTilt,
+    toyTurn: s.toyTurn,
+    toyNod: s.toyNod,
+    toyTilt: s.toyTilt,
     happy: frame.happy,
     bellyRub: frame.bellyRub,
-    petSide: this.petSideSmooth,
-    rubWiggle,
+    petSide: r.petSideSmooth,
+    rubWiggle: s.rubWiggle,
     tailPoked: frame.tailPoked,
-    deskDir: this.DESK_DIR,
+    deskDir: r.DESK_DIR,
     licking: frame.licking,
     lickingSide: frame.lickingSide,
     follow: frame.follow,
-    gaze,
+    gaze: s.gaze,
     mousing: frame.mousing,
     tracking: mode.tracking,
     looking: frame.looking,
@@ -166,19 +229,24 @@ export function updateHead(frame) {
     idleFollow: mode.idleFollow,
     breath: frame.breath,
     sleepFloor: frame.sleepFloor,
-    dragVy: this.dragVy,
+    dragVy: r.dragVy,
     crouch: frame.crouchAmt,
     stretch: frame.stretchAmt,
     pSpr: frame.pSpr,
-    angryBlend: this.angryBlend,
-    enterPulse,
-    mouseFocus: this.mouseFocusBlend,
+    angryBlend: r.angryBlend,
+    enterPulse: s.enterPulse,
+    mouseFocus: r.mouseFocusBlend,
     tiltDir: num(sm.tiltDir, 1),
     wave740: rm ? 0 : Math.sin(now / 740),
     wave900: rm ? 0 : Math.sin(now / 900),
     wave140: rm ? 0 : Math.sin(now / 140),
   });
-  // 7. angry pointer
+}
+
+// An angry cat with nothing else to do glares at the pointer; otherwise
+// anger damps the turn and nod towards a lowered head.
+function aimAtPointer(frame, s, mode, t) {
+  const gaze = s.gaze;
   const a = frame.angryPose;
   const angryPointer =
     mode.angryEyes &&
@@ -190,32 +258,40 @@ export function updateHead(frame) {
     !frame.licking &&
     !frame.happy &&
     mode.idleFollow;
-  let turnT;
-  let nodT;
+  s.angryPointer = angryPointer;
   if (angryPointer) {
-    turnT = clamp(0.55 * gaze.dirX, -0.5, 0.5);
-    nodT = clamp(0.55 * gaze.dirY, -0.5, 0.4);
+    s.turnT = clamp(0.55 * gaze.dirX, -0.5, 0.5);
+    s.nodT = clamp(0.55 * gaze.dirY, -0.5, 0.4);
   } else {
-    turnT = t.turn * (1 - a);
-    nodT = t.nod * (1 - a) + 0.12 * a;
+    s.turnT = t.turn * (1 - a);
+    s.nodT = t.nod * (1 - a) + 0.12 * a;
   }
-  // 8. followers
+}
+
+// The head's turn, nod and tilt follow their targets, faster with a toy or
+// when happy.
+function followHeadTargets(r, frame, s, t) {
+  const a = frame.angryPose;
   const toy = frame.toyActive;
   const happy = frame.happy;
-  this.turn = follow(this.turn, turnT, frame, toy ? 12 : happy ? 10 : 7);
-  this.nod = follow(this.nod, nodT, frame, toy ? 11 : happy ? 10 : 6);
-  this.tilt = follow(this.tilt, t.tilt * (1 - a), frame, toy ? 9 : happy ? 9 : 5);
+  r.turn = follow(r.turn, s.turnT, frame, toy ? 12 : happy ? 10 : 7);
+  r.nod = follow(r.nod, s.nodT, frame, toy ? 11 : happy ? 10 : 6);
+  r.tilt = follow(r.tilt, t.tilt * (1 - a), frame, toy ? 9 : happy ? 9 : 5);
+}
 
-  // 9. rotation
-  let pitch = this.nod + 0.05 * num(frame.thump) + 0.11 * frame.angryWarning;
-  let yaw = this.turn;
-  let roll = this.tilt;
+// The head's rotation: the followers, the thump and angry warning, waking
+// up, and the social pose's head.
+function rotateHead(r, frame, s) {
+  const gaze = s.gaze;
+  let pitch = r.nod + 0.05 * num(frame.thump) + 0.11 * frame.angryWarning;
+  let yaw = r.turn;
+  let roll = r.tilt;
   const wake = frame.wake;
   if (wake.active) {
     pitch = pitch * (1 - wake.drowsy) + 0.36 * wake.drowsy - 0.1 * wake.stretch;
     roll += wake.tilt;
   }
-  // 10. social pose
+  // social pose
   const so = frame.social;
   const w = so.weight;
   if (w > 0) {
@@ -247,13 +323,27 @@ export function updateHead(frame) {
       pitch += 0.12 * gaze.dirY * w;
     }
   }
-  // 11. scale and position
+  s.pitch = pitch;
+  s.yaw = yaw;
+  s.roll = roll;
+}
+
+// The head's scale and position, window motion and walking, then the pose
+// on the head and the way back from the meal.
+function placeHead(r, frame, s) {
+  const a = frame.angryPose;
+  const so = frame.social;
+  const w = so.weight;
+  const wake = frame.wake;
+  let pitch = s.pitch;
+  let yaw = s.yaw;
+  let roll = s.roll;
   const pSpr = frame.pSpr;
-  const hs = this.activeSkin?.headScale ?? [1, 1, 1];
-  this.head.scale.set(hs[0] * (1 - 0.48 * pSpr), hs[1] * (1 + 0.56 * pSpr), hs[2] * (1 - 0.36 * pSpr));
+  const hs = r.activeSkin?.headScale ?? [1, 1, 1];
+  r.head.scale.set(hs[0] * (1 - 0.48 * pSpr), hs[1] * (1 + 0.56 * pSpr), hs[2] * (1 - 0.36 * pSpr));
   const flop = frame.flopActive;
   let hx = -0.05 * flop;
-  let hz = 0.1 - 0.5 * this.fwd + 0.08 * frame.db + 0.06 * flop - 0.065 * a + 0.1 * frame.angryWarning;
+  let hz = 0.1 - 0.5 * r.fwd + 0.08 * frame.db + 0.06 * flop - 0.065 * a + 0.1 * frame.angryWarning;
   let hy =
     2.28 +
     0.018 * frame.breath +
@@ -262,7 +352,7 @@ export function updateHead(frame) {
     (frame.asleep ? 0.14 : 0.14 * wake.drowsy) -
     0.06 * frame.db -
     0.14 * frame.crouchAmt -
-    0.34 * this.toyCrouch -
+    0.34 * r.toyCrouch -
     0.075 * a -
     0.035 * frame.angryWarning -
     0.02 * num(frame.thump);
@@ -270,67 +360,46 @@ export function updateHead(frame) {
     hy -= 0.45 * w;
     hx -= 0.14 * w;
   }
-  // 12. window motion
+  // window motion
   const wm = frame.windowMotion;
   if (wm.active && !wm.walk) {
     hy -= 0.34 * num(wm.crouch) - num(wm.headLift);
     hz += num(wm.headFwd);
     pitch = num(wm.head, pitch);
-    yaw = Number.isFinite(wm.headTurn) && wm.headTurn !== 0 ? wm.headTurn : -0.1 * num(this.windowPose?.side, 1);
+    yaw = Number.isFinite(wm.headTurn) && wm.headTurn !== 0 ? wm.headTurn : -0.1 * num(r.windowPose?.side, 1);
     roll = num(wm.headTilt);
   }
   if (wm.walk) {
     // The head leads the walking body from the front of its neck.
     hx = 0;
     // Eating lowers the head to the food in front of the paws.
-    const eat = Math.min(1, Math.max(0, num(this.windowPose?.eating)));
+    const eat = Math.min(1, Math.max(0, num(r.windowPose?.eating)));
     hy = 1.66 - 0.24 * num(wm.crouch) + 0.3 * num(wm.lookNod) - 0.62 * eat;
     hz = 1.34 + 0.12 * eat;
     pitch = 0.08 + num(wm.lookNod) + 0.5 * eat;
     yaw = num(wm.headTurn) + 0.6 * num(wm.look);
     roll = num(wm.lookTilt);
   }
-  this.head.position.set(hx, hy, hz);
-  this.head.rotation.order = toy ? 'YXZ' : 'XYZ';
-  this.head.rotation.set(pitch, yaw, roll);
+  r.head.position.set(hx, hy, hz);
+  r.head.rotation.order = frame.toyActive ? 'YXZ' : 'XYZ';
+  r.head.rotation.set(pitch, yaw, roll);
   // from the meal to the litter spot: the head leaves its eating pose
-  const recovery = this.mealRecovery;
+  const recovery = r.mealRecovery;
   if (recovery && recovery.weight > 0) {
-    this.head.position.lerp(recovery.position, recovery.weight);
-    this.head.quaternion.slerp(recovery.quaternion, recovery.weight);
-    this.head.scale.lerp(recovery.scale, recovery.weight);
+    r.head.position.lerp(recovery.position, recovery.weight);
+    r.head.quaternion.slerp(recovery.quaternion, recovery.weight);
+    r.head.scale.lerp(recovery.scale, recovery.weight);
   }
+  s.hy = hy;
+}
 
-  // 17. neck fix: undo the upper-body shear at the head's height
+// The neck fix: undoes the upper-body shear at the head's height.
+function fixNeck(r, frame, y0) {
   const sideways = num(frame.sx);
   const forward = num(frame.fwd);
-  const y0 = hy;
   // x' = x - sideways (y - y0), z' = z - forward (y - y0)
-  this.headFix.matrix.set(1, -sideways, 0, sideways * y0, 0, 1, 0, 0, 0, -forward, 1, forward * y0, 0, 0, 0, 1);
-  this.headFix.matrixWorldNeedsUpdate = true;
-
-  // 19. happy blend
-  this.happyBlend = follow(
-    this.happyBlend,
-    !toy && (happy || frame.bellyRub || frame.stretchAmt > 0.35) ? 1 : 0,
-    frame,
-    11,
-  );
-
-  // 20. ears
-  updateEars.call(this, frame, { angryPose: a });
-
-  Object.assign(frame, {
-    gaze,
-    toyTurn,
-    toyNod,
-    idleFollow: mode.idleFollow,
-    pointerTracking: mode.tracking,
-    interactionHappyEyes: mode.interactionHappy,
-    configuredEyes: mode.configured,
-    angryEyes: mode.angryEyes,
-    angryPointer,
-  });
+  r.headFix.matrix.set(1, -sideways, 0, sideways * y0, 0, 1, 0, 0, 0, -forward, 1, forward * y0, 0, 0, 0, 1);
+  r.headFix.matrixWorldNeedsUpdate = true;
 }
 
 // Ear rotations; folded ears move less; oscillations stop under reduced motion.
