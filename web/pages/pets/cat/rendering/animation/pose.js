@@ -73,154 +73,41 @@ export function preparePose(frame) {
   const f = frame.flags ?? {};
   const now = frame.now;
   const rm = this.reduceMotion;
-  const dt = frame.dt;
 
-  // 1. window motion
+  // window motion
   frame.windowMotion = this.windowPose ? windowMotion(this.windowPose, rm, now) : INACTIVE_MOTION;
 
-  // 2. toys
-  let toy = this.activeToy;
-  if (toy) {
-    const interrupted = (f.typing && num(sm.lastKey, -Infinity) > this.toyRequestedAt) || sm.mouseDown;
-    if (sm.dragging || f.asleep || interrupted) {
-      this.stopToy();
-      toy = null;
-    }
-  }
-  frame.toyClearance = null;
-  if (toy) {
-    frame.toyClearance = toy.clearance?.(now - num(this.toyClearanceAt, now)) ?? null;
-    if (!frame.toyClearance || frame.toyClearance.ready !== false) {
-      const result = toy.update?.(now, frame);
-      if (result && result.done) {
-        this.stopToy();
-        toy = null;
-      }
-    }
-  }
-  const toyBody = toy?.bodyPose?.(now) ?? null;
-  this.toyCrouch = follow(this.toyCrouch, toy ? num(toyBody?.crouch) : 0, frame, 12);
-  this.toyShift = follow(this.toyShift, toy ? num(toyBody?.shift) : 0, frame, 12);
-  frame.toyActive = Boolean(toy);
-  frame.toyBody = toyBody;
+  const toy = playToy(this, frame, f);
 
-  // 3. acts
+  // acts
   const act = sm.act;
   frame.lickingSide = lickSide(act, toy);
   frame.licking = frame.lickingSide !== null;
-  const bellyUp = act === 'belly_up' && !toy;
-  const stretching = act === 'stretch' && !toy;
-  frame.isBellyUp = bellyUp;
+  frame.isBellyUp = act === 'belly_up' && !toy;
 
-  // 4. wake and the sleep pose
-  const wakeElapsed = Number.isFinite(sm.wokeAt) && sm.wokeAt > 0 ? now - sm.wokeAt : null;
-  const noWake = f.asleep || sm.dragging || toy || act || f.angry || wakeElapsed === null;
-  frame.wake = noWake ? NO_WAKE : wakeMotion(wakeElapsed, rm);
-  this.sleepPoseSolver ??= new SleepPose();
-  const solver = this.sleepPoseSolver;
-  solver.update(Boolean(f.asleep), sm.sleepPose, dt, rm, wakeElapsed);
-  frame.sleepPose = solver;
-  frame.sleepFloor = solver.weight;
-  frame.sleepSide = solver.sideWeight;
-  frame.sleepLayout = solver.layout;
-  if (Math.abs(solver.sideWeight - this.sideView) > 0.001) {
-    this.sideView = solver.sideWeight;
-    this.updateCamera?.(this.sideView);
-  }
-
-  // 5. blends
+  settleSleepPose(this, frame, f, toy);
   const angry = Boolean(f.angry);
-  if (angry && this.angryStartAt === undefined) this.angryStartAt = now;
-  if (!angry && this.angryBlend < 0.01) this.angryStartAt = undefined;
-  frame.angryElapsed = this.angryStartAt === undefined ? 0 : now - this.angryStartAt;
-  this.angryBlend = followAsym(this.angryBlend, angry ? 1 : 0, frame, 6, 3.5);
-  this.mouseFocusBlend = followAsym(this.mouseFocusBlend, f.mouseFocus ? 1 : 0, frame, 10, 5);
-  const fluff = angry || sm.tailAct === 'slam_key' || sm.tailAct === 'poke_fluff';
-  this.tailFluffBlend = followAsym(this.tailFluffBlend, fluff ? 1 : 0, frame, 16, 5.5);
   const dragging = Boolean(sm.dragging);
-  this.dragBlend = followAsym(this.dragBlend, dragging ? 1 : 0, frame, 14, 11);
+  blendMoods(this, frame, f, angry, dragging);
+  swingDrag(this, frame, dragging);
 
-  // 6. drag dynamics
-  if (!dragging) {
-    const v = Math.exp(-12 * dt);
-    const o = Math.exp(-14 * dt);
-    this.dragVx *= v;
-    this.dragVy *= v;
-    this.dragOffsetX *= o;
-    this.dragOffsetY *= o;
-  }
-  const swingGoal = dragging ? clamp(-0.22 * this.dragVx, -0.52, 0.52) : 0;
-  const swingAcc = (swingGoal - this.dragSwing) * 145 - this.dragSwingVel * 11.2;
-  this.dragSwingVel += swingAcc * dt;
-  this.dragSwing = clamp(this.dragSwing + this.dragSwingVel * dt, -0.68, 0.68);
-  this.dragStretch = follow(this.dragStretch, dragging ? clamp(0.09 * this.dragVy, -0.14, 0.26) : 0, frame, 12);
-  const bounceAcc = -205 * this.dragBounce - 13 * this.dragBounceVel;
-  this.dragBounceVel += bounceAcc * dt;
-  this.dragBounce = clamp(this.dragBounce + this.dragBounceVel * dt, -0.34, 0.34);
-  const shake = dragging
-    ? Math.max(smooth(1.5, 3.6, Math.abs(this.dragVx)), smooth(0.28, 0.5, Math.abs(this.dragSwing)))
-    : 0;
-  this.dragShakeIntensity = followAsym(this.dragShakeIntensity, shake, frame, 12, 6);
-  this.tailDragLag = follow(this.tailDragLag, 1.2 * this.dragSwing, frame, 7.5);
-  const db = smooth(0, 1, this.dragBlend);
-  frame.db = db;
-
-  // 7. act timing
+  // act timing
   const actStart = num(sm.actStartAt);
   const actEnd = num(sm.actUntil);
   frame.actElapsed = act ? now - actStart : 0;
   frame.actRem = act ? actEnd - now : 0;
 
-  // 8. social pose
-  let social = NEUTRAL;
-  const wp = this.windowPose;
-  if (wp) {
-    const elapsed = Math.min(now - num(wp.startedAt, now), 5000);
-    if (wp.phase === 'wash') social = socialSample('washFace', elapsed, 5000, rm, false);
-    else if (wp.phase === 'doze') social = socialSample('doze', elapsed, 5000, rm, false);
-  } else if (act && !toy && !f.asleep && !dragging) {
-    social = socialSample(act, frame.actElapsed, actEnd - actStart, rm, Boolean(sm.actSustained));
-  }
-  frame.social = social;
+  frame.social = socialPose(this, frame, f, toy, dragging, actStart, actEnd);
+  blendFloorPoses(this, frame, f, toy, actStart, actEnd);
 
-  // 9. belly-up and stretch
-  const actDuration = Math.max(1, actEnd - actStart);
-  const t = Math.min(1, actDuration / 2200);
-  const bellyTarget = bellyUp
-    ? smooth(180 * t, 880 * t, frame.actElapsed) * (f.bellyRub ? 1 : smooth(0, 680 * t, frame.actRem))
-    : 0;
-  const speed = 1 / Math.max(0.4, t);
-  this.bellyBlend = followAsym(this.bellyBlend, bellyTarget, frame, speed * 8.5, speed * 10.5);
-  if (this.bellyBlend < 0.001) this.bellyBlend = 0;
-  this.stretchBlend = stretching
-    ? follow(this.stretchBlend, social.weight, frame, 5.8)
-    : follow(this.stretchBlend, 0, frame, 12);
-  this.bellyRubBlend = follow(this.bellyRubBlend, f.bellyRub ? 1 : 0, frame, 10);
-
-  // 10. derived
-  const bellyStage = smooth(0, 1, this.bellyBlend);
-  frame.bellyStage = bellyStage;
-  frame.flopActive = bellyStage;
-  frame.stretchAmt = Math.max(smooth(0, 1, this.stretchBlend), 0.65 * frame.wake.stretch);
-  frame.bigPoseAmt = Math.max(bellyStage, db, frame.sleepFloor);
-
-  // 11. anger pose
+  // anger pose
   const calm = toy || f.happy || frame.licking;
   frame.angryPose = calm ? 0 : this.angryBlend * (1 - frame.bigPoseAmt);
   frame.angryWarning = angryWarning(frame.angryElapsed, rm) * frame.angryPose;
 
-  // 12. desk visibility
-  const dragHide = smooth(0, 0.68, this.dragBlend);
-  frame.bellyDeskHide = Math.max(
-    smooth(0, 0.42, bellyStage),
-    smooth(0, 0.48, solver.layout),
-    social.id === 'stretch' ? social.weight : 0,
-    wp ? 1 : 0,
-  );
-  frame.deskVis = clamp(1 - Math.max(dragHide, frame.bellyDeskHide), 0, 1);
-  frame.deskScale = Math.max(0.001, frame.deskVis);
+  hideDesk(this, frame);
 
-  // 13. stage rectangle
+  // stage rectangle
   frame.stageRect = sm.pointerClient ? (this.host.getBoundingClientRect?.() ?? null) : null;
 
   Object.assign(frame, {
@@ -241,4 +128,158 @@ export function preparePose(frame) {
     mousePaw: this.DESK_DIR < 0 ? 'R' : 'L',
     skin: this.activeSkin,
   });
+}
+
+// Runs the active toy for the frame and answers the toy still playing (or
+// null): typing after the request, a press, a drag or sleep stop it, and so
+// does the toy itself when it is done.
+function playToy(r, frame, f) {
+  const sm = r.sm;
+  const now = frame.now;
+  let toy = r.activeToy;
+  if (toy) {
+    const interrupted = (f.typing && num(sm.lastKey, -Infinity) > r.toyRequestedAt) || sm.mouseDown;
+    if (sm.dragging || f.asleep || interrupted) {
+      r.stopToy();
+      toy = null;
+    }
+  }
+  frame.toyClearance = null;
+  if (toy) {
+    frame.toyClearance = toy.clearance?.(now - num(r.toyClearanceAt, now)) ?? null;
+    if (!frame.toyClearance || frame.toyClearance.ready !== false) {
+      const result = toy.update?.(now, frame);
+      if (result && result.done) {
+        r.stopToy();
+        toy = null;
+      }
+    }
+  }
+  const toyBody = toy?.bodyPose?.(now) ?? null;
+  r.toyCrouch = follow(r.toyCrouch, toy ? num(toyBody?.crouch) : 0, frame, 12);
+  r.toyShift = follow(r.toyShift, toy ? num(toyBody?.shift) : 0, frame, 12);
+  frame.toyActive = Boolean(toy);
+  frame.toyBody = toyBody;
+  return toy;
+}
+
+// The wake motion and the sleep pose; the camera turns with a cat asleep on
+// its side.
+function settleSleepPose(r, frame, f, toy) {
+  const sm = r.sm;
+  const now = frame.now;
+  const rm = r.reduceMotion;
+  const act = sm.act;
+  const wakeElapsed = Number.isFinite(sm.wokeAt) && sm.wokeAt > 0 ? now - sm.wokeAt : null;
+  const noWake = f.asleep || sm.dragging || toy || act || f.angry || wakeElapsed === null;
+  frame.wake = noWake ? NO_WAKE : wakeMotion(wakeElapsed, rm);
+  r.sleepPoseSolver ??= new SleepPose();
+  const solver = r.sleepPoseSolver;
+  solver.update(Boolean(f.asleep), sm.sleepPose, frame.dt, rm, wakeElapsed);
+  frame.sleepPose = solver;
+  frame.sleepFloor = solver.weight;
+  frame.sleepSide = solver.sideWeight;
+  frame.sleepLayout = solver.layout;
+  if (Math.abs(solver.sideWeight - r.sideView) > 0.001) {
+    r.sideView = solver.sideWeight;
+    r.updateCamera?.(r.sideView);
+  }
+}
+
+// The anger, mouse focus, tail fluff and drag blends.
+function blendMoods(r, frame, f, angry, dragging) {
+  const sm = r.sm;
+  const now = frame.now;
+  if (angry && r.angryStartAt === undefined) r.angryStartAt = now;
+  if (!angry && r.angryBlend < 0.01) r.angryStartAt = undefined;
+  frame.angryElapsed = r.angryStartAt === undefined ? 0 : now - r.angryStartAt;
+  r.angryBlend = followAsym(r.angryBlend, angry ? 1 : 0, frame, 6, 3.5);
+  r.mouseFocusBlend = followAsym(r.mouseFocusBlend, f.mouseFocus ? 1 : 0, frame, 10, 5);
+  const fluff = angry || sm.tailAct === 'slam_key' || sm.tailAct === 'poke_fluff';
+  r.tailFluffBlend = followAsym(r.tailFluffBlend, fluff ? 1 : 0, frame, 16, 5.5);
+  r.dragBlend = followAsym(r.dragBlend, dragging ? 1 : 0, frame, 14, 11);
+}
+
+// The drag dynamics: the velocities and offsets settle after a drop, the
+// swing and bounce springs, the stretch, the shake and the tail's lag.
+function swingDrag(r, frame, dragging) {
+  const dt = frame.dt;
+  if (!dragging) {
+    const v = Math.exp(-12 * dt);
+    const o = Math.exp(-14 * dt);
+    r.dragVx *= v;
+    r.dragVy *= v;
+    r.dragOffsetX *= o;
+    r.dragOffsetY *= o;
+  }
+  const swingGoal = dragging ? clamp(-0.22 * r.dragVx, -0.52, 0.52) : 0;
+  const swingAcc = (swingGoal - r.dragSwing) * 145 - r.dragSwingVel * 11.2;
+  r.dragSwingVel += swingAcc * dt;
+  r.dragSwing = clamp(r.dragSwing + r.dragSwingVel * dt, -0.68, 0.68);
+  r.dragStretch = follow(r.dragStretch, dragging ? clamp(0.09 * r.dragVy, -0.14, 0.26) : 0, frame, 12);
+  const bounceAcc = -205 * r.dragBounce - 13 * r.dragBounceVel;
+  r.dragBounceVel += bounceAcc * dt;
+  r.dragBounce = clamp(r.dragBounce + r.dragBounceVel * dt, -0.34, 0.34);
+  const shake = dragging ? Math.max(smooth(1.5, 3.6, Math.abs(r.dragVx)), smooth(0.28, 0.5, Math.abs(r.dragSwing))) : 0;
+  r.dragShakeIntensity = followAsym(r.dragShakeIntensity, shake, frame, 12, 6);
+  r.tailDragLag = follow(r.tailDragLag, 1.2 * r.dragSwing, frame, 7.5);
+  frame.db = smooth(0, 1, r.dragBlend);
+}
+
+// The social sample of the frame: washing or dozing on a window, else the
+// current act's.
+function socialPose(r, frame, f, toy, dragging, actStart, actEnd) {
+  const sm = r.sm;
+  const now = frame.now;
+  const rm = r.reduceMotion;
+  const act = sm.act;
+  const wp = r.windowPose;
+  if (wp) {
+    const elapsed = Math.min(now - num(wp.startedAt, now), 5000);
+    if (wp.phase === 'wash') return socialSample('washFace', elapsed, 5000, rm, false);
+    if (wp.phase === 'doze') return socialSample('doze', elapsed, 5000, rm, false);
+  } else if (act && !toy && !f.asleep && !dragging) {
+    return socialSample(act, frame.actElapsed, actEnd - actStart, rm, Boolean(sm.actSustained));
+  }
+  return NEUTRAL;
+}
+
+// Lying on the back and stretching: their blends and the amounts the later
+// passes read.
+function blendFloorPoses(r, frame, f, toy, actStart, actEnd) {
+  const stretching = r.sm.act === 'stretch' && !toy;
+  const actDuration = Math.max(1, actEnd - actStart);
+  const t = Math.min(1, actDuration / 2200);
+  const bellyTarget = frame.isBellyUp
+    ? smooth(180 * t, 880 * t, frame.actElapsed) * (f.bellyRub ? 1 : smooth(0, 680 * t, frame.actRem))
+    : 0;
+  const speed = 1 / Math.max(0.4, t);
+  r.bellyBlend = followAsym(r.bellyBlend, bellyTarget, frame, speed * 8.5, speed * 10.5);
+  if (r.bellyBlend < 0.001) r.bellyBlend = 0;
+  r.stretchBlend = stretching
+    ? follow(r.stretchBlend, frame.social.weight, frame, 5.8)
+    : follow(r.stretchBlend, 0, frame, 12);
+  r.bellyRubBlend = follow(r.bellyRubBlend, f.bellyRub ? 1 : 0, frame, 10);
+
+  // derived
+  const bellyStage = smooth(0, 1, r.bellyBlend);
+  frame.bellyStage = bellyStage;
+  frame.flopActive = bellyStage;
+  frame.stretchAmt = Math.max(smooth(0, 1, r.stretchBlend), 0.65 * frame.wake.stretch);
+  frame.bigPoseAmt = Math.max(bellyStage, frame.db, frame.sleepFloor);
+}
+
+// The desk fades while the cat is dragged, lies on its back or side,
+// stretches, or is away on a window.
+function hideDesk(r, frame) {
+  const social = frame.social;
+  const dragHide = smooth(0, 0.68, r.dragBlend);
+  frame.bellyDeskHide = Math.max(
+    smooth(0, 0.42, frame.bellyStage),
+    smooth(0, 0.48, r.sleepPoseSolver.layout),
+    social.id === 'stretch' ? social.weight : 0,
+    r.windowPose ? 1 : 0,
+  );
+  frame.deskVis = clamp(1 - Math.max(dragHide, frame.bellyDeskHide), 0, 1);
+  frame.deskScale = Math.max(0.001, frame.deskVis);
 }
