@@ -232,8 +232,22 @@ test('switching from hanging to rising moves the picture above the pointer, kept
       offsets: { ASCEND: { x: 0, y: 10 } },
     });
     assert.deepEqual(rising.settings.behavior, { mode: 'ASCEND', offsetX: 0, offsetY: 10, followSpeed: 0.16 });
+    // Sampled every frame from before the change: a busy machine can take
+    // longer to answer than the move itself lasts.
+    await view.page.evaluate(() => {
+      window.__sawTransition = false;
+      const sample = () => {
+        if (window.__widgetRenderer.inspect().transition) window.__sawTransition = true;
+        else requestAnimationFrame(sample);
+      };
+      sample();
+    });
     await view.emit('settings', rising.settings);
-    assert.equal((await inspect(view)).transition, true, 'a change of side is animated');
+    const animated = await view.page
+      .waitForFunction(() => window.__sawTransition, null, { timeout: 20000 })
+      .then(() => true)
+      .catch(() => false);
+    assert.equal(animated, true, 'a change of side is animated');
     await view.page.waitForFunction(() => !window.__widgetRenderer.inspect().transition, null, { timeout: 20000 });
     // The rope settles at its own pace; a busy machine only makes it slower.
     await view.page.waitForFunction(() => window.__widgetRenderer.inspect().body.y < 540 - 60, null, {
