@@ -4,7 +4,7 @@
 // the UI thread's CPU per key press (its scheduler time while typing minus
 // the same span idle, divided by the presses).
 //
-//   node bench/key-rate.mjs [runs=3] [keys=3000]
+//   node bench/key-rate.mjs [runs=3] [keys=3000] [delay_ms=0]   (xdotool's pause between keys)
 //   FW_BEFORE_APP=/path/to/older/FernWick node bench/key-rate.mjs ...
 //             alternates that build with this one in each run
 import { spawn } from 'node:child_process';
@@ -14,7 +14,7 @@ import { median, fmt, requireBuilt } from './floor.mjs';
 
 const runs = Number(process.argv[2] || 3);
 const keys = Number(process.argv[3] || 3000);
-const KEY_DELAY_MS = 1;
+const KEY_DELAY_MS = Number(process.argv[4] || 0);
 requireBuilt(APP);
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

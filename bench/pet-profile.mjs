@@ -3,6 +3,7 @@
 // page's JavaScript self time by function from a sampling profile.
 //
 //   node bench/pet-profile.mjs [window_s=15] [top=30]
+//   FW_PROFILE_MINIMISED=1 ...   the same with the pet window minimised
 import fs from 'node:fs';
 import os from 'node:os';
 import { startApp, startDisplay, makeProfile, until } from '../tests/e2e/harness.mjs';
@@ -74,6 +75,10 @@ try {
   });
   await app.evaluate('main', 'if (modal) closeModal(); true');
   await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), { timeout: 90000 });
+  if (process.env.FW_PROFILE_MINIMISED) {
+    const id = (await app.xdotool('search', '--name', '^FernWick pet$')).split('\n')[0];
+    await app.xdotool('windowminimize', id);
+  }
   await new Promise((r) => setTimeout(r, 5000));
   const client = await app.client('pet');
   await client.Profiler.enable();
