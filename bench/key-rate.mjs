@@ -7,6 +7,8 @@
 //   node bench/key-rate.mjs [runs=3] [keys=3000] [delay_ms=0]   (xdotool's pause between keys)
 //   FW_BEFORE_APP=/path/to/older/FernWick node bench/key-rate.mjs ...
 //             alternates that build with this one in each run
+//   FW_KEYRATE_PET=off ...   the pet off: only the main page's counts, which
+//             tells the delivery from the pet's painting of its typing
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
@@ -15,6 +17,7 @@ import { median, fmt, requireBuilt } from './floor.mjs';
 const runs = Number(process.argv[2] || 3);
 const keys = Number(process.argv[3] || 3000);
 const KEY_DELAY_MS = Number(process.argv[4] || 0);
+const PET = process.env.FW_KEYRATE_PET !== 'off';
 requireBuilt(APP);
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -57,7 +60,7 @@ async function one(display, binary) {
   const profile = makeProfile();
   profile.write(
     'config/vossel-preview.json',
-    JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }),
+    JSON.stringify({ app: {}, pet: { enabled: PET, petType: 'cat' }, widget: {}, workshop: {} }),
   );
   const app = await startApp({ display, profile, ...(binary ? { app: binary } : {}) });
   let other;
@@ -66,10 +69,14 @@ async function one(display, binary) {
       timeout: 60000,
     });
     await app.evaluate('main', 'if (modal) closeModal(); true');
-    await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), { timeout: 90000 });
-    await app.invoke('main', 'desktop_input', { count: true, pet: true, key: null });
+    if (PET)
+      await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), {
+        timeout: 90000,
+      });
+    await app.invoke('main', 'desktop_input', { count: true, pet: PET, key: null });
     await app.evaluate('main', COUNT_MAIN);
-    await app.evaluate('pet', COUNT_PET);
+    if (PET) await app.evaluate('pet', COUNT_PET);
+    const arrived = () => app.evaluate(PET ? 'pet' : 'main', PET ? 'window.__benchTaps' : 'window.__benchKeys');
     other = await otherApp(app);
     await until('the main window in the background', () => app.evaluate('main', '!document.hasFocus()'));
     await sleep(3000);
@@ -77,6 +84,11 @@ async function one(display, binary) {
     // The same number of distinct keys each time, pressed and released in turn.
     const names = 'asdfghjkl'.split('');
     const list = Array.from({ length: keys }, (_, i) => names[i % names.length]);
+    // FW_KEYRATE_PERF=file records the UI thread's stacks while typing.
+    const perf = process.env.FW_KEYRATE_PERF
+      ? spawn('perf', ['record', '-g', '-t', String(pid), '-o', process.env.FW_KEYRATE_PERF], { stdio: 'ignore' })
+      : null;
+    if (perf) await sleep(500);
     const t0 = Date.now();
     const typing0 = cpuNs(pid);
     await app.xdotool('key', '--delay', String(KEY_DELAY_MS), ...list);
@@ -84,20 +96,24 @@ async function one(display, binary) {
     // Wait until what is on its way has landed (or stops coming).
     let last = -1;
     for (let i = 0; i < 100; i += 1) {
-      const now = await app.evaluate('pet', 'window.__benchTaps');
+      const now = await arrived();
       if (now === last && now >= other.presses()) break;
       last = now;
       await sleep(300);
     }
     const spanMs = Date.now() - t0;
     const typing = cpuNs(pid) - typing0;
+    if (perf) {
+      perf.kill('SIGINT');
+      await new Promise((r) => perf.on('exit', r));
+    }
     // The same span without typing.
     const idle0 = cpuNs(pid);
     await sleep(spanMs);
     const idle = cpuNs(pid) - idle0;
     const delivered = other.presses();
     const main = await app.evaluate('main', 'window.__benchKeys');
-    const pet = await app.evaluate('pet', 'window.__benchTaps');
+    const pet = PET ? await app.evaluate('pet', 'window.__benchTaps') : main;
     return {
       rate: (delivered * 1000) / typedMs,
       delivered,

@@ -34,9 +34,10 @@ platform::input::InputSink input_sink(shell::Shell& shell, std::shared_ptr<windo
         return focused && !*focused;
     };
     sink.background_count = [&shell, overlays](const json& payload) {
-        (void)shell.emit_all("background-count", payload);
+        std::vector<std::pair<std::string, json>> events{{"background-count", payload}};
         if (overlays && overlays->pet_alive.load() && payload.contains("keyboard"))
-            (void)shell.emit_all("input", json{{"type", "tap"}});
+            events.emplace_back("input", json{{"type", "tap"}});
+        (void)shell.emit_all_coalesced(std::move(events));
     };
     sink.feeding_hotkey = [&shell] { (void)shell.emit_to(kMainLabel, "feeding-hotkey", nullptr); };
     return sink;
