@@ -3,6 +3,8 @@
 // page's JavaScript self time by function from a sampling profile.
 //
 //   node bench/pet-profile.mjs [window_s=15] [top=30]
+//   FW_PROFILE_MINIMISED=1 ...   the same with the pet window minimised, without
+//             the JavaScript profiles (their sampling costs more than a hidden page)
 import fs from 'node:fs';
 import os from 'node:os';
 import { startApp, startDisplay, makeProfile, until } from '../tests/e2e/harness.mjs';
@@ -74,10 +76,17 @@ try {
   });
   await app.evaluate('main', 'if (modal) closeModal(); true');
   await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), { timeout: 90000 });
+  if (process.env.FW_PROFILE_MINIMISED) {
+    const id = (await app.xdotool('search', '--name', '^FernWick pet$')).split('\n')[0];
+    await app.xdotool('windowminimize', id);
+  }
   await new Promise((r) => setTimeout(r, 5000));
+  const js = !process.env.FW_PROFILE_MINIMISED;
   const client = await app.client('pet');
-  await client.Profiler.enable();
-  await client.Profiler.setSamplingInterval({ interval: 250 });
+  if (js) {
+    await client.Profiler.enable();
+    await client.Profiler.setSamplingInterval({ interval: 250 });
+  }
   const pids = tree(app.proc.child.pid);
   const before = new Map(pids.map((p) => [p, ticks(p)]));
   const threadsBefore = new Map(pids.map((p) => [p, threads(p)]));
@@ -85,12 +94,14 @@ try {
   const frames0 = await app.evaluate('pet', 'window.__benchFrames');
   const t0 = Date.now();
   const mainClient = await app.client('main');
-  await mainClient.Profiler.enable();
-  await mainClient.Profiler.start();
-  await client.Profiler.start();
+  if (js) {
+    await mainClient.Profiler.enable();
+    await mainClient.Profiler.start();
+    await client.Profiler.start();
+  }
   await new Promise((r) => setTimeout(r, windowS * 1000));
-  const { profile: prof } = await client.Profiler.stop();
-  const { profile: mainProf } = await mainClient.Profiler.stop();
+  const prof = js ? (await client.Profiler.stop()).profile : null;
+  const mainProf = js ? (await mainClient.Profiler.stop()).profile : null;
   const seconds = (Date.now() - t0) / 1000;
   const fps = ((await app.evaluate('pet', 'window.__benchFrames')) - frames0) / seconds;
   console.log(`painted frames: ${fps.toFixed(1)} per second`);
@@ -114,15 +125,17 @@ try {
 
   console.log('CPU % of one core by thread:');
   for (const [k, v] of [...byThread].sort((a, b) => b[1] - a[1]).slice(0, 15))
-    if (v > 0.005) console.log(`  ${k}: ${(v * 100).toFixed(1)}`);
+    if (v > 0.0005) console.log(`  ${k}: ${(v * 100).toFixed(1)}`);
 
   for (const p of pids) {
     const v = (ticks(p) - before.get(p)) / HZ / seconds;
-    if (v > 0.01) console.log(`  process ${p} ${kind(p)}: ${(v * 100).toFixed(1)}`);
+    if (v > 0.001) console.log(`  process ${p} ${kind(p)}: ${(v * 100).toFixed(1)}`);
   }
-  summarise('pet', prof, seconds);
-  summarise('main', mainProf, seconds);
-  fs.writeFileSync(`${os.tmpdir()}/pet-profile.cpuprofile`, JSON.stringify(prof));
+  if (js) {
+    summarise('pet', prof, seconds);
+    summarise('main', mainProf, seconds);
+    fs.writeFileSync(`${os.tmpdir()}/pet-profile.cpuprofile`, JSON.stringify(prof));
+  }
 } finally {
   profile.remove();
   await app.stop();

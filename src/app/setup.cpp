@@ -22,7 +22,10 @@ namespace fw::app {
 
 namespace {
 
-platform::input::InputSink input_sink(shell::Shell& shell) {
+// A counted key press also taps the live pet straight from here: the main
+// page no longer has to send each one back through `pet_control`, which cost
+// the UI thread a command and its reply per key.
+platform::input::InputSink input_sink(shell::Shell& shell, std::shared_ptr<windows::overlay::Overlays> overlays) {
     platform::input::InputSink sink;
     sink.main_in_background = [&shell] {
         auto main = shell.find_window(kMainLabel);
@@ -30,16 +33,23 @@ platform::input::InputSink input_sink(shell::Shell& shell) {
         auto focused = main->is_focused();
         return focused && !*focused;
     };
-    sink.background_count = [&shell](const json& payload) { (void)shell.emit_all("background-count", payload); };
+    sink.background_count = [&shell, overlays](const json& payload) {
+        std::vector<std::pair<std::string, json>> events{{"background-count", payload}};
+        if (overlays && overlays->pet_alive.load() && payload.contains("keyboard"))
+            events.emplace_back("input", json{{"type", "tap"}});
+        (void)shell.emit_all_coalesced(std::move(events));
+    };
     sink.feeding_hotkey = [&shell] { (void)shell.emit_to(kMainLabel, "feeding-hotkey", nullptr); };
     return sink;
 }
 
-std::shared_ptr<platform::input::Input> start_input_thread(shell::Shell& shell) {
+std::shared_ptr<platform::input::Input> start_input_thread(shell::Shell& shell,
+                                                           std::shared_ptr<windows::overlay::Overlays> overlays) {
     using platform::input::InputChannel;
-    auto channel = run_on_new_thread<InputChannel>([sink = input_sink(shell)](OneShotSender<InputChannel> tx) mutable {
-        platform::input::run_input_thread(std::move(sink), [&tx](InputChannel c) { tx.send(std::move(c)); });
-    });
+    auto channel = run_on_new_thread<InputChannel>(
+        [sink = input_sink(shell, std::move(overlays))](OneShotSender<InputChannel> tx) mutable {
+            platform::input::run_input_thread(std::move(sink), [&tx](InputChannel c) { tx.send(std::move(c)); });
+        });
     return std::make_shared<platform::input::Input>(std::move(channel));
 }
 
@@ -76,7 +86,7 @@ Status setup(shell::Shell& shell, SharedState& state) {
         std::cerr << "无法更新开机启动参数：" << repaired.error() << std::endl;
 
     // 5. The raw-input thread (Input without a service when it reports nothing).
-    state.put<platform::input::Input>(start_input_thread(shell));
+    state.put<platform::input::Input>(start_input_thread(shell, state.get<windows::overlay::Overlays>()));
 
     // 6. The tray.
     FW_TRY_VOID(shell.create_tray(tray_options(shell)));

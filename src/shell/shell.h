@@ -228,6 +228,14 @@ public:
     // no error.
     virtual Status emit_all(std::string_view event, const json& payload) = 0;
     virtual Status emit_to(std::string_view label, std::string_view event, const json& payload) = 0;
+    // Broadcasts emitted from a busy thread: delivered in order, and while
+    // earlier ones still wait for the UI thread, later ones join them, so a
+    // burst costs the UI thread one wake-up.
+    virtual Status emit_all_coalesced(std::vector<std::pair<std::string, json>> events) {
+        for (const auto& [event, payload] : events)
+            FW_TRY_VOID(emit_all(event, payload));
+        return {};
+    }
 
     // --- the UI thread
     virtual bool is_ui_thread() const = 0;

@@ -54,11 +54,10 @@ function listenRelayed(ctx, unsubscribe) {
   on('feeding-hotkey', () => {
     if (state.shortcut) state.shortcut.fn();
   });
+  // A counted key press reaches the live pet as a tap from the native side
+  // with this event, so the page does not send it back.
   on('background-count', (payload) => {
-    if (isObject(payload) && payload.keyboard && ctx.currentPet().enabled) {
-      lifeKeyPress();
-      ctx.send('input', { type: 'tap' }).catch((e) => log(e));
-    }
+    if (isObject(payload) && payload.keyboard && ctx.currentPet().enabled) lifeKeyPress();
     stats.backgroundCount(payload);
   });
   on('pet-idle', (request) => onIdleRequest(ctx, request));

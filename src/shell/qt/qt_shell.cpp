@@ -338,6 +338,27 @@ Status QtShell::emit_to(std::string_view label, std::string_view event, const js
     return post([this, l = std::string(label), e, p] { deliver(l, e, p); });
 }
 
+Status QtShell::emit_all_coalesced(std::vector<std::pair<std::string, json>> events) {
+    if (exiting_) return error_from_message(kLoopEnded);
+    bool first = false;
+    {
+        std::lock_guard lock(coalesced_mutex_);
+        first = coalesced_.empty();
+        for (const auto& [event, payload] : events)
+            coalesced_.emplace_back(QString::fromStdString(event), to_q(dump(payload)));
+    }
+    if (!first) return {};
+    return post([this] {
+        std::vector<std::pair<QString, QString>> waiting;
+        {
+            std::lock_guard lock(coalesced_mutex_);
+            waiting.swap(coalesced_);
+        }
+        for (const auto& [event, payload] : waiting)
+            deliver(std::nullopt, event, payload);
+    });
+}
+
 // --- the UI thread
 
 bool QtShell::is_ui_thread() const {

@@ -44,6 +44,7 @@ public:
 
     Status emit_all(std::string_view event, const json& payload) override;
     Status emit_to(std::string_view label, std::string_view event, const json& payload) override;
+    Status emit_all_coalesced(std::vector<std::pair<std::string, json>> events) override;
 
     bool is_ui_thread() const override;
     Status post(std::function<void()> task) override;
@@ -104,6 +105,8 @@ private:
     std::atomic<bool> exiting_ = false;
 
     mutable std::mutex mutex_;  // guards the two maps
+    std::mutex coalesced_mutex_;
+    std::vector<std::pair<QString, QString>> coalesced_;  // waiting for one posted delivery
     std::map<std::string, QPointer<WebWindow>, std::less<>> windows_;
     std::map<std::string, std::shared_ptr<QtWindow>, std::less<>> handles_;
 };

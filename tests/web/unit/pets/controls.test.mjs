@@ -305,9 +305,12 @@ test('keys typed into the main window reach the pet as scan-code packets; blur c
     { type: 'key', scan: 30, down: false },
     { type: 'clear' },
   ]);
+  // A key counted in another application reaches the pet from the native
+  // side; the page sends nothing back for it.
   h.emit('background-count', { keyboard: 1 });
   await settle();
-  assert.deepEqual(h.sent('input').at(-1), { type: 'tap' });
+  assert.deepEqual(h.sent('input').at(-1), { type: 'clear' });
+  assert.equal(h.sent('input').length, 3);
 });
 
 test('the feeding shortcut walks the window to the kibble; grabbing the cat stops the walk and clears the pile', async () => {

@@ -1,0 +1,165 @@
+// Keys typed into another application at about 1,000 a second, with the live
+// pet on: what the X server delivered to that application (counted by xev),
+// what reached the main page as "background-count" and the pet as taps, and
+// the UI thread's CPU per key press (its scheduler time while typing minus
+// the same span idle, divided by the presses).
+//
+//   node bench/key-rate.mjs [runs=3] [keys=3000] [delay_ms=0]   (xdotool's pause between keys)
+//   FW_BEFORE_APP=/path/to/older/FernWick node bench/key-rate.mjs ...
+//             alternates that build with this one in each run
+//   FW_KEYRATE_PET=off ...   the pet off: only the main page's counts, which
+//             tells the delivery from the pet's painting of its typing
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
+import { median, fmt, requireBuilt } from './floor.mjs';
+
+const runs = Number(process.argv[2] || 3);
+const keys = Number(process.argv[3] || 3000);
+const KEY_DELAY_MS = Number(process.argv[4] || 0);
+const PET = process.env.FW_KEYRATE_PET !== 'off';
+requireBuilt(APP);
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Nanoseconds the thread has spent on a CPU.
+const cpuNs = (pid, tid = pid) => Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+
+const COUNT_MAIN = `(() => {
+  window.__benchKeys = 0;
+  __FERNWICK__.listen('background-count')((p) => { if (p && p.keyboard) window.__benchKeys += 1; });
+  return true;
+})()`;
+const COUNT_PET = `(() => {
+  window.__benchTaps = 0;
+  __FERNWICK__.listen('input')((p) => { if (p && p.type === 'tap') window.__benchTaps += 1; });
+  return true;
+})()`;
+
+// An xev window that takes the focus and counts the key presses it is sent.
+async function otherApp(app) {
+  const child = spawn(
+    'stdbuf',
+    ['-oL', 'xev', '-name', 'bench-other', '-event', 'keyboard', '-geometry', '200x100+1600+40'],
+    {
+      env: { ...process.env, DISPLAY: app.display },
+      stdio: ['ignore', 'pipe', 'ignore'],
+    },
+  );
+  let presses = 0;
+  child.stdout.on('data', (chunk) => {
+    presses += (chunk.toString().match(/^KeyPress event/gm) || []).length;
+  });
+  const id = await until('the other window', () =>
+    app.xdotool('search', '--sync', '--limit', '1', '--name', '^bench-other$').catch(() => ''),
+  );
+  await app.xdotool('windowactivate', '--sync', id.split('\n')[0]);
+  return { presses: () => presses, stop: () => child.kill() };
+}
+
+async function one(display, binary) {
+  const profile = makeProfile();
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({ app: {}, pet: { enabled: PET, petType: 'cat' }, widget: {}, workshop: {} }),
+  );
+  const app = await startApp({ display, profile, ...(binary ? { app: binary } : {}) });
+  let other;
+  try {
+    await until('the login prompt', () => app.evaluate('main', 'Boolean(document.querySelector(".auth-code-box"))'), {
+      timeout: 60000,
+    });
+    await app.evaluate('main', 'if (modal) closeModal(); true');
+    if (PET)
+      await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), {
+        timeout: 90000,
+      });
+    await app.invoke('main', 'desktop_input', { count: true, pet: PET, key: null });
+    await app.evaluate('main', COUNT_MAIN);
+    if (PET) await app.evaluate('pet', COUNT_PET);
+    const arrived = () => app.evaluate(PET ? 'pet' : 'main', PET ? 'window.__benchTaps' : 'window.__benchKeys');
+    other = await otherApp(app);
+    await until('the main window in the background', () => app.evaluate('main', '!document.hasFocus()'));
+    await sleep(3000);
+    const pid = app.proc.child.pid;
+    // The same number of distinct keys each time, pressed and released in turn.
+    const names = 'asdfghjkl'.split('');
+    const list = Array.from({ length: keys }, (_, i) => names[i % names.length]);
+    // FW_KEYRATE_PERF=file records the UI thread's stacks while typing.
+    const perf = process.env.FW_KEYRATE_PERF
+      ? spawn('perf', ['record', '-g', '-t', String(pid), '-o', process.env.FW_KEYRATE_PERF], { stdio: 'ignore' })
+      : null;
+    if (perf) await sleep(500);
+    const t0 = Date.now();
+    const typing0 = cpuNs(pid);
+    await app.xdotool('key', '--delay', String(KEY_DELAY_MS), ...list);
+    const typedMs = Date.now() - t0;
+    // Wait until what is on its way has landed (or stops coming).
+    let last = -1;
+    for (let i = 0; i < 100; i += 1) {
+      const now = await arrived();
+      if (now === last && now >= other.presses()) break;
+      last = now;
+      await sleep(300);
+    }
+    const spanMs = Date.now() - t0;
+    const typing = cpuNs(pid) - typing0;
+    if (perf) {
+      perf.kill('SIGINT');
+      await new Promise((r) => perf.on('exit', r));
+    }
+    // The same span without typing.
+    const idle0 = cpuNs(pid);
+    await sleep(spanMs);
+    const idle = cpuNs(pid) - idle0;
+    const delivered = other.presses();
+    const main = await app.evaluate('main', 'window.__benchKeys');
+    const pet = PET ? await app.evaluate('pet', 'window.__benchTaps') : main;
+    return {
+      rate: (delivered * 1000) / typedMs,
+      delivered,
+      main,
+      pet,
+      lost: Math.max(delivered - main, delivered - pet),
+      uiUsPerKey: (typing - idle) / 1000 / Math.max(1, delivered),
+    };
+  } finally {
+    if (other) other.stop();
+    profile.remove();
+    await app.stop();
+  }
+}
+
+const BEFORE = process.env.FW_BEFORE_APP || null;
+const builds = BEFORE
+  ? [
+      ['before', BEFORE],
+      ['after', undefined],
+    ]
+  : [['app', undefined]];
+const r = Object.fromEntries(builds.map(([name]) => [name, []]));
+const display = await startDisplay();
+try {
+  for (let i = 0; i < runs; i += 1) {
+    const line = [];
+    for (const [name, binary] of builds) {
+      const x = await one(display.display, binary);
+      r[name].push(x);
+      line.push(
+        `${name}: ${fmt(x.rate, 0)} keys/s, X delivered ${x.delivered}, main ${x.main}, pet ${x.pet}, UI thread ${fmt(x.uiUsPerKey, 1)} µs/key`,
+      );
+    }
+    console.log(`run ${i + 1}: ${line.join(' | ')}`);
+  }
+} finally {
+  await display.stop();
+}
+const out = { runs, keys };
+for (const [name] of builds) {
+  const m = (key) => median(r[name].map((x) => x[key]));
+  out[name] = {
+    keysPerSecond: m('rate'),
+    uiThreadUsPerKey: m('uiUsPerKey'),
+    lostMost: Math.max(...r[name].map((x) => x.lost)),
+  };
+}
+console.log(JSON.stringify(out, null, 2));
