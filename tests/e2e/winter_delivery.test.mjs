@@ -195,27 +195,27 @@ test('the plow clears a window top that holds more snow than it leaves alone', a
     env: { ...process.env, DISPLAY: app.display },
     stdio: 'ignore',
   });
-  const key = await waitFor(
+  // Snow 6 px deep where the window holds snow: deeper than the 5 px the
+  // plow waits for. The window manager can still move the window after it
+  // first shows (a busy machine shows that), which makes its top a new,
+  // bare ledge: the poll fills whichever ledge is the window's top now, and
+  // waits for the plow on it.
+  const { key, before } = await waitFor(
     `(() => {
     const l = [...scene.snow.ledges.values()].find((e) => e.x1 + at.left < 400 && e.x2 + at.left > 900
       && e.y + at.top > 320 && e.y + at.top < 420);
-    return l && l.key;
+    if (!l) return false;
+    if (l.testFill === undefined && !(helpers.plow && helpers.plow.key === l.key)) {
+      for (let i = 0; i < l.samples.length; i += 1) l.samples[i] = Math.min(l.caps[i], 6);
+      scene.snow.revision += 1;
+      l.testFill = Array.from(l.samples).reduce((a, b) => a + b, 0);
+    }
+    return helpers.plow && helpers.plow.key === l.key && helpers.plow.distance > 200 && l.testFill !== undefined
+      && { key: l.key, before: l.testFill };
   })()`,
-    'the window top as a ledge',
-  );
-  // Snow 6 px deep where the window holds snow: deeper than the 5 px the
-  // plow waits for.
-  const before = await inSnow(`(() => {
-    const l = scene.snow.ledges.get(${JSON.stringify(key)});
-    for (let i = 0; i < l.samples.length; i += 1) l.samples[i] = Math.min(l.caps[i], 6);
-    scene.snow.revision += 1;
-    return Array.from(l.samples).reduce((a, b) => a + b, 0);
-  })()`);
-  assert.ok(before > 0);
-  await waitFor(
-    `helpers.plow && helpers.plow.key === ${JSON.stringify(key)} && helpers.plow.distance > 200`,
     'the plow on the window',
   );
+  assert.ok(before > 0);
   await snapshot('winter-plow');
   // Read the moment it is done: snow goes on falling onto the bare roof.
   const { left } = await waitFor(
