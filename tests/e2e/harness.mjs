@@ -299,7 +299,11 @@ export function launch({ display, profile, args = [], env = {}, cdpPort, app = A
   // build folder.
   proc.exited.then(({ code, signal }) => {
     keepLog(proc);
-    if (!proc.stopping && (signal || (code && !proc.awaited))) {
+    // A stop sends SIGTERM, then SIGKILL; any other signal is a crash even
+    // when it lands while a test is stopping the app (a crash that closes
+    // the DevTools sockets fails the test, whose end then stops the app).
+    const crashed = signal && signal !== 'SIGTERM' && signal !== 'SIGKILL';
+    if (crashed || (!proc.stopping && (signal || (code && !proc.awaited)))) {
       const told = `FernWick (pid ${child.pid}) ended by itself (${signal ?? code}) in ${path.basename(process.argv[1] || '')}; its last output:\n${proc.stderr.slice(-4000)}`;
       console.error(told);
       // Gathered for the end of the test run, where a reader of the last
