@@ -79,10 +79,13 @@ export async function freePort() {
 function stopProcess(child, signal = 'SIGTERM', grace = 3000) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
   const done = once(child, 'exit').catch(() => {});
+  // The signals sent here are kept, so an end by any other is told as a crash.
+  child.signalsSent = new Set([...(child.signalsSent || []), signal]);
   try {
     child.kill(signal);
   } catch {}
   const timer = setTimeout(() => {
+    child.signalsSent.add('SIGKILL');
     try {
       child.kill('SIGKILL');
     } catch {}
@@ -299,22 +302,27 @@ export function launch({ display, profile, args = [], env = {}, cdpPort, app = A
   // build folder.
   proc.exited.then(({ code, signal }) => {
     keepLog(proc);
-    // A stop sends SIGTERM, then SIGKILL; any other signal is a crash even
-    // when it lands while a test is stopping the app (a crash that closes
-    // the DevTools sockets fails the test, whose end then stops the app).
-    const crashed = signal && signal !== 'SIGTERM' && signal !== 'SIGKILL';
+    // A signal this harness did not send is a crash (or the kernel's
+    // out-of-memory killer) even when it lands while a test is stopping the
+    // app: a crash that closes the DevTools sockets fails the test, whose
+    // end then stops the app before the exit is seen.
+    const crashed = signal && !(child.signalsSent && child.signalsSent.has(signal));
     if (crashed || (!proc.stopping && (signal || (code && !proc.awaited)))) {
       const told = `FernWick (pid ${child.pid}) ended by itself (${signal ?? code}) in ${path.basename(process.argv[1] || '')}; its last output:\n${proc.stderr.slice(-4000)}`;
-      console.error(told);
-      // Gathered for the end of the test run, where a reader of the last
-      // lines finds them.
-      try {
-        fs.mkdirSync(path.join(BUILD, 'reports'), { recursive: true });
-        fs.appendFileSync(path.join(BUILD, 'reports', 'e2e-unexpected-ends.log'), `${told.slice(-1500)}\n\n`);
-      } catch {}
+      tell(told);
     }
   });
   return proc;
+}
+
+// Told on the test's output, and gathered for the end of the test run,
+// where a reader of the last lines finds it.
+function tell(text) {
+  console.error(text);
+  try {
+    fs.mkdirSync(path.join(BUILD, 'reports'), { recursive: true });
+    fs.appendFileSync(path.join(BUILD, 'reports', 'e2e-unexpected-ends.log'), `${text.slice(-1500)}\n\n`);
+  } catch {}
 }
 
 export const LOGS = path.join(BUILD, 'e2e-logs');
@@ -332,6 +340,7 @@ export class App {
     Object.assign(this, { display, profile, proc, ownDisplay, keepProfile });
     this.port = proc.cdpPort;
     this.clients = new Map(); // target id -> { client, label }
+    this.lost = []; // sockets the app closed: { label, at }
   }
 
   get exited() {
@@ -355,7 +364,12 @@ export class App {
           await client.Runtime.enable();
           entry = { client, label: null };
           this.clients.set(target.id, entry);
-          client.on('disconnect', () => this.clients.delete(target.id));
+          client.on('disconnect', () => {
+            this.clients.delete(target.id);
+            // Our own close aside, a page leaves its socket when its window
+            // closes, or when the whole app goes.
+            if (!this.closing) this.lost.push({ label: entry.label, at: new Date().toISOString() });
+          });
         }
         if (!entry.label) {
           const { result } = await entry.client.Runtime.evaluate({
@@ -441,16 +455,33 @@ export class App {
   }
 
   async closeClients() {
+    this.closing = true;
     for (const { client } of this.clients.values()) {
       try {
         await client.close();
       } catch {}
     }
     this.clients.clear();
+    this.closing = false;
   }
 
   async stop() {
     await this.closeClients();
+    // The main page's socket closed by the app, with no test waiting for
+    // its end: give the exit a moment to be seen, so that a crash is told as
+    // one, and say what became of the app.
+    if (!this.proc.awaited && this.lost.some((l) => l.label === 'main')) {
+      const child = this.proc.child;
+      let timer;
+      await Promise.race([this.proc.exited, new Promise((resolve) => (timer = setTimeout(resolve, 5000)))]);
+      clearTimeout(timer);
+      const ended = child.exitCode !== null || child.signalCode !== null;
+      tell(
+        `DevTools sockets closed by FernWick (pid ${child.pid}) in ${path.basename(process.argv[1] || '')}: ` +
+          `${JSON.stringify(this.lost)}; the app ${ended ? `ended (${child.signalCode ?? child.exitCode})` : 'still runs'}; ` +
+          `its last output:\n${this.proc.stderr.slice(-3000)}`,
+      );
+    }
     this.proc.stopping = true;
     await stopProcess(this.proc.child);
     if (this.ownDisplay) await this.ownDisplay.stop();
