@@ -447,7 +447,8 @@ TEST(InstallerHandOver, FailedStartRemovesTheFile) {
     };
     ::setenv("TMPDIR", tmp.path().c_str(), 1);
     // neither a script nor an executable the system can start
-    auto r = launch_installer(std::string("\x01\x02\x03 not a program", 20), HandOver{});
+    static constexpr char garbage[] = "\x01\x02\x03 not a program";
+    auto r = launch_installer(std::string(garbage, sizeof garbage - 1), HandOver{});
     restore();
     ASSERT_FALSE(r.has_value());
     EXPECT_TRUE(fs::is_empty(tmp.path())) << "the temporary installer was left behind";
