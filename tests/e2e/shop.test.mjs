@@ -32,16 +32,65 @@ const shot = async (name) => {
 };
 const purchases = async (route) => (await api.requests()).filter((r) => r.route === route);
 
-// A real mouse click (or two in a row) at the middle of the element.
-async function click(selector, count = 1) {
-  const box = await main(`(() => { const el = document.querySelector(${JSON.stringify(selector)});
-    el.scrollIntoView({ block: 'center' });
-    const r = el.getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()`);
+// The middle of the element once it holds still: the same box over two
+// frames (the masonry grid places its cards again as their covers load) and
+// the element itself under that point. The element is remembered as the one
+// aimed at, and the clicks that reach it are counted.
+const aimAt = (selector) => `(async () => {
+  const el = document.querySelector(${JSON.stringify(selector)});
+  if (!el) return null;
+  el.scrollIntoView({ block: 'center' });
+  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+  const before = el.getBoundingClientRect();
+  await frame();
+  await frame();
+  const r = el.getBoundingClientRect();
+  if (!el.isConnected || r.width === 0 || ['left', 'top', 'width', 'height'].some((k) => r[k] !== before[k])) return null;
+  const x = r.left + r.width / 2;
+  const y = r.top + r.height / 2;
+  if (!el.contains(document.elementFromPoint(x, y))) return null;
+  if (!window.__aim) {
+    window.__aim = { el: null, clicks: 0 };
+    document.addEventListener('click', (e) => {
+      if (window.__aim.el && window.__aim.el.contains(e.target)) window.__aim.clicks += 1;
+    }, true);
+  }
+  window.__aim.el = el;
+  window.__aim.clicks = 0;
+  return { x, y };
+})()`;
+
+// A real mouse click (or `count` in a row) at the middle of the element; each
+// one must reach it. A single click that a repaint took from under the
+// pointer (a list painted again between the press and the release reached
+// nothing) is aimed and given again; several clicks in a row are never
+// repeated, they must all arrive.
+async function click(selector, count = 1, timeout = 45000) {
   const client = await app.client('main');
-  for (let i = 0; i < count; i += 1) {
-    await client.Input.dispatchMouseEvent({ type: 'mousePressed', x: box.x, y: box.y, button: 'left', clickCount: 1 });
-    await client.Input.dispatchMouseEvent({ type: 'mouseReleased', x: box.x, y: box.y, button: 'left', clickCount: 1 });
+  const started = Date.now();
+  for (;;) {
+    const left = Math.max(1000, timeout - (Date.now() - started));
+    const box = await poll(aimAt(selector), `${selector} holding still`, left);
+    for (let i = 0; i < count; i += 1) {
+      await client.Input.dispatchMouseEvent({
+        type: 'mousePressed',
+        x: box.x,
+        y: box.y,
+        button: 'left',
+        clickCount: 1,
+      });
+      await client.Input.dispatchMouseEvent({
+        type: 'mouseReleased',
+        x: box.x,
+        y: box.y,
+        button: 'left',
+        clickCount: 1,
+      });
+    }
+    const reached = await main('window.__aim.clicks');
+    if (reached === count) return;
+    assert.ok(count === 1, `${reached} of ${count} clicks reached ${selector}`);
+    if (Date.now() - started > timeout) throw new Error(`timed out: a click reaching ${selector}`);
   }
 }
 
@@ -49,6 +98,22 @@ const SHOP = '#pet-plus-panel .pet-accessory-shop';
 const card = (code) => `${SHOP} .pet-store-card[data-code="${code}"]`;
 const shopCards = `[...document.querySelectorAll('${SHOP} .pet-store-card')]`;
 const pageRequests = async () => (await api.requests()).filter((r) => r.route === '/fern-wick/accessories/page');
+const listIdle = `document.querySelector('${SHOP} .pet-shop-list').getAttribute('aria-busy') === 'false'`;
+
+// Until the shop has asked for a page with these query members and painted
+// its answer. A change of category or filter repaints the loaded cards at
+// once and asks the server only after that, so the cards alone do not tell.
+// (The pager paints itself busy before it sends, so once the double has seen
+// the request, an idle list is one that painted the answer.)
+async function pageAnswered(query, what, timeout = 45000) {
+  const started = Date.now();
+  for (;;) {
+    const last = (await pageRequests()).at(-1)?.query ?? {};
+    if (Object.entries(query).every(([k, v]) => last[k] === v) && (await main(listIdle))) return;
+    if (Date.now() - started > timeout) throw new Error(`timed out: ${what} (last asked ${JSON.stringify(last)})`);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}
 
 test('the shop asks for a login, then lists the first page of the new account', async () => {
   await poll('!document.getElementById("boot-loading") && window.quorvaneApi && true', 'the boot');
@@ -116,6 +181,7 @@ test('the next page loads on scroll, and a category or filter change reloads the
   await shot('shop-holiday-event');
 
   await main(`document.querySelector('${SHOP} .pet-shop-category[data-category="headwear"]').click(), true`);
+  await pageAnswered({ category: 'headwear', rights: 'all' }, 'the headwear page');
   // The title's own text (its help button sits inside the heading).
   await poll(
     `document.querySelector('${SHOP} .pet-shop-title').firstChild.textContent === '配件商店' && ${shopCards}.length > 0
@@ -125,6 +191,7 @@ test('the next page loads on scroll, and a category or filter change reloads the
   assert.equal((await pageRequests()).at(-1).query.category, 'headwear');
 
   await main(`document.querySelector('${SHOP} .pet-shop-chip[data-filter="unowned"]').click(), true`);
+  await pageAnswered({ category: 'headwear', rights: 'unowned' }, 'the unowned headwear page');
   await poll(
     `(${shopCards}.length > 0 && !document.querySelector('${card('cat.headwear.beret')}')) || null`,
     'the unowned headwear',
@@ -144,6 +211,7 @@ test('the next page loads on scroll, and a category or filter change reloads the
 
   await main(`document.querySelector('${SHOP} .pet-shop-chip[data-filter="all"]').click(), true`);
   await main(`document.querySelector('${SHOP} .pet-shop-category[data-category="all"]').click(), true`);
+  await pageAnswered({ category: 'all', rights: 'all' }, 'the whole first page again');
   await poll(
     `document.querySelector('${card('cat.headwear.crown')}') && document.querySelector('${card('cat.rug.cloud')}')`,
     'the whole list again',
@@ -251,7 +319,7 @@ test('a sale that ends while the dialog is open: the purchase is refused and the
     assert.equal((await api.requests()).slice(seen).filter((r) => r.route.endsWith('/purchase')).length, 0);
     await main('closeModal(), true');
     // The ticker repaints the list: an ended sale leaves the shop.
-    await poll(`document.querySelector('${chef}') === null`, 'the ended card gone', 10000);
+    await poll(`document.querySelector('${chef}') === null`, 'the ended card gone');
   } finally {
     await main('Date.now = window.__realNow; true');
   }

@@ -36,6 +36,9 @@ inline void write_bytes(const std::filesystem::path& path, const std::string& by
 
 class ApiFixture : public ::testing::Test {
 protected:
+    ApiFixture() = default;
+    explicit ApiFixture(fw::testing::ServerDouble::Options double_options) : server(std::move(double_options)) {}
+
     void SetUp() override {
         root = make_temp_dir("api");
         data_dir = root / "data";

@@ -116,6 +116,9 @@ TEST(MarketingMerge, PayloadsAndOtherScenes) {
 
 class StoreActions : public ApiFixture {
 protected:
+    StoreActions() = default;
+    explicit StoreActions(fw::testing::ServerDouble::Options double_options) : ApiFixture(std::move(double_options)) {}
+
     void SetUp() override {
         ApiFixture::SetUp();
         api = open();
@@ -204,6 +207,47 @@ TEST_F(StoreActions, ListsCarryTheAccountScope) {
     EXPECT_TRUE(run("store")->is_null());
     EXPECT_EQ(run("catPage").error(), "请先登录");
     EXPECT_TRUE(run("announcement"));  // needs no session
+}
+
+// The shop's catalogue as the server answers it: every cat and accessory,
+// listed or fetched on its own, names its cover by an absolute `coverUrl`
+// on the host asked (the shop's cards and fittings read that member).
+class ShopCatalogueActions : public StoreActions {
+protected:
+    static fw::testing::ServerDouble::Options shop() {
+        fw::testing::ServerDouble::Options o;
+        o.shop = true;
+        return o;
+    }
+    ShopCatalogueActions() : StoreActions(shop()) {}
+};
+
+TEST_F(ShopCatalogueActions, EveryItemNamesItsCoverByAnAbsoluteUrl) {
+    const std::string covers = "http://127.0.0.1:" + std::to_string(server.port()) + "/server-api/c/fern-wick/covers/";
+    auto check = [&](const json& item, const std::string& where) {
+        EXPECT_FALSE(item.contains("coverPath")) << where;
+        ASSERT_TRUE(item.contains("coverUrl") && item["coverUrl"].is_string()) << where << ": " << item.dump();
+        EXPECT_TRUE(item["coverUrl"].get<std::string>().starts_with(covers)) << where << ": " << item["coverUrl"];
+    };
+    for (const char* action : {"catPage", "accessoryPage", "cats", "accessories"}) {
+        auto list = run(action, {{"pageNum", 1}, {"pageSize", 60}, {"petType", "cat"}});
+        ASSERT_TRUE(list) << action << ": " << list.error();
+        ASSERT_FALSE((*list)["items"].empty()) << action;
+        for (const auto& item : (*list)["items"])
+            check(item, action);
+    }
+    for (const char* action : {"catResource", "catPreview"}) {
+        auto item = run(action, {{"id", "202"}});
+        ASSERT_TRUE(item) << action << ": " << item.error();
+        check(*item, action);
+    }
+    // an accessory on its own, as its resource and its preview record
+    const std::string token = api->copy_state()["session"]["token"];
+    for (const char* path : {"/fern-wick/accessories/302", "/fern-wick/accessories/302/preview"}) {
+        auto item = send_api_request(*api, "GET", path, token);
+        ASSERT_TRUE(item) << path << ": " << item.error();
+        check(*item, path);
+    }
 }
 
 TEST_F(StoreActions, InstallStorePlacesAZipMadeByDebianZip) {

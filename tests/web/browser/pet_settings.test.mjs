@@ -4,8 +4,10 @@
 // answers of an older mount are dropped.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
+import path from 'node:path';
 
 import { closeLoginPrompt, startSession } from '../support/browser.mjs';
+import { buildDir } from '../support/serve.mjs';
 import { mainHost, petSettings, SIGNED_OUT_PRODUCTION } from '../support/main-host.mjs';
 
 let session;
@@ -416,6 +418,32 @@ test('the preview moves into its pop-up and back; keys there reach the preview; 
       false,
     );
     assert.equal(await page.textContent('.pet-preview-detach'), '脱离预览');
+
+    // The page left and opened again mounts its pet anew: the preview keeps
+    // one set of view controls, with one "脱离预览".
+    await page.click(headSwitch('showPreview'));
+    await page.waitForFunction(() => window.petPlusPage.cfg.showPreview === true && !window.petPlusPage.busy);
+    await page.evaluate(() => {
+      window.setPetPlusPageVisible(false);
+      window.setPetPlusPageVisible(true);
+    });
+    await page.waitForFunction(
+      () =>
+        window.petPlusPage.open &&
+        window.petPlusPage.pet &&
+        document.querySelector('.pet-preview-status').textContent === '',
+      null,
+      { timeout: 30000 },
+    );
+    const controls = await page.evaluate(() =>
+      ['.pet-preview-detach', '.pet-preview-reset', '.pet-preview-background'].map(
+        (s) => document.querySelectorAll(`.pet-preview-column ${s}`).length,
+      ),
+    );
+    assert.deepEqual(controls, [1, 1, 1]);
+    await page.locator('.pet-preview-column').screenshot({
+      path: path.join(buildDir(), 'e2e-screenshots', 'pet-settings-preview-reopened.png'),
+    });
     assert.deepEqual(view.errors, []);
   } finally {
     await view.close();

@@ -157,6 +157,10 @@ void add_task_routes(RouteTable& routes);       // task_routes.cpp
 // ahead of the plain store routes; and the shop catalogue they page through.
 void add_shop_routes(RouteTable& routes);
 void seed_shop_data(DoubleData& data);
+// A catalogue item as the server answers it: the double keeps each cover as
+// a path of its own (`coverPath`); the answer carries `coverUrl`, the cover's
+// absolute address on the host the request came to.
+json with_covers(json item, const RecordedRequest& request);
 
 // A GLB 2 model of `size` bytes (at least 20) with a valid header, and a zip
 // package holding it under `entry` (written with libarchive).

@@ -48,18 +48,6 @@ bool open_window(const json& object, const char* start, const char* end, std::in
     return (from < 0 || now >= from) && (to < 0 || now < to);
 }
 
-// The absolute address of a cover path, on the host the request came to.
-json with_covers(json item, const RecordedRequest& request) {
-    if (!item.is_object()) return item;
-    std::string cover = item.value("coverPath", "");
-    if (!cover.empty()) {
-        std::string prefix = request.path.substr(0, request.path.find(request.route));
-        item["coverUrl"] = "http://" + request.header("host") + prefix + cover;
-    }
-    item.erase("coverPath");
-    return item;
-}
-
 std::string query(const RecordedRequest& request, const char* name, const char* fallback) {
     auto found = request.query.find(name);
     return found == request.query.end() ? fallback : found->second;
@@ -212,6 +200,17 @@ std::string cat_design(const std::string& template_id, const std::string& name, 
 }
 
 }  // namespace
+
+json with_covers(json item, const RecordedRequest& request) {
+    if (!item.is_object()) return item;
+    std::string cover = item.value("coverPath", "");
+    if (!cover.empty()) {
+        std::string prefix = request.path.substr(0, request.path.find(request.route));
+        item["coverUrl"] = "http://" + request.header("host") + prefix + cover;
+    }
+    item.erase("coverPath");
+    return item;
+}
 
 void add_shop_routes(RouteTable& routes) {
     routes.push_back({"GET", "/fern-wick/accessories/page", [](DoubleData& data, const RecordedRequest& request) {

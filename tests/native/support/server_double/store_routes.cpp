@@ -117,7 +117,7 @@ void add_cat_templates(RouteTable& routes) {
                               std::lock_guard lock(data.mutex);
                               if (!data.account_of(request)) return need_session();
                               json* item = find_by_id(data.cat_templates, request.segment(2));
-                              return item ? ok(*item) : refuse(404, "猫咪模板不存在");
+                              return item ? ok(with_covers(*item, request)) : refuse(404, "猫咪模板不存在");
                           }});
     }
     routes.push_back(
@@ -150,7 +150,7 @@ void add_accessories(RouteTable& routes) {
                               if (!data.account_of(request)) return need_session();
                               json* item = find_by_id(data.accessories, request.segment(2));
                               if (!item) return refuse(404, "配件不存在");
-                              json record = *item;
+                              json record = with_covers(*item, request);
                               // a preview record names the preview download of the model
                               if (preview && record.contains("modelUrl") && record["modelUrl"].is_string()) {
                                   std::string url = record["modelUrl"];

@@ -26,6 +26,7 @@ import {
   createAccessoryDrape,
 } from '../../../../web/pages/pets/cat/accessories/accessory-drape.js';
 import { createChinClearance } from '../../../../web/pages/pets/cat/accessories/neck-clearance.js';
+import { createNeckContact } from '../../../../web/pages/pets/cat/accessories/neck-contact.js';
 
 // The seated cat: torso group with the body mesh, the head at its seated place.
 function seatedCat() {
@@ -362,44 +363,109 @@ test('turning the head with a snug collar lowers only the columns under the chin
   assert.ok(Math.abs(turned.back - level.back) < 0.005, `the back stays: ${level.back} -> ${turned.back}`);
 });
 
-test('a bell charm on a walking desktop cat keeps its centre at least its radius above the floor', () => {
+// The floor is a world height while the fitted points are in the body's
+// space; the walking body bobs, leans and carries the coat's proportions, so
+// the two differ. Each case: the body's world matrix, and for the bell below
+// the garment root's height and where the bell's centre (authored at 1.34 in
+// the root, radius 0.15 in the world) must end up in the world: sunk, it
+// rests its radius above the floor; bobbed up 0.1 with the root at -1.09 it
+// clears the floor in the world (0.25) though only 0.15 up in the body.
+const FLOOR_CASES = [
+  { name: 'the body at the world origin', body: new THREE.Matrix4(), rootY: -1.3, centre: 0.21 },
+  {
+    name: 'the body bobbed down 0.1',
+    body: new THREE.Matrix4().makeTranslation(0, -0.1, 0),
+    rootY: -1.3,
+    centre: 0.21,
+  },
+  {
+    name: 'the body bobbed up 0.1',
+    body: new THREE.Matrix4().makeTranslation(0, 0.1, 0),
+    rootY: -1.09,
+    centre: 0.25,
+  },
+  {
+    name: 'a small coat leaning',
+    body: new THREE.Matrix4().compose(
+      new THREE.Vector3(0, -0.05, 0),
+      new THREE.Quaternion().setFromEuler(new THREE.Euler(0, 0, 0.12)),
+      new THREE.Vector3(0.8, 0.8, 0.8),
+    ),
+    rootY: -1.3,
+    centre: 0.21,
+  },
+];
+
+test('a bell charm on a walking desktop cat keeps its centre at least its radius above the world floor', () => {
+  for (const { name, body, rootY, centre: expected } of FLOOR_CASES) {
+    const root = new THREE.Group();
+    root.position.y = rootY;
+    const bell = new THREE.Mesh(
+      new THREE.SphereGeometry(0.15, 12, 8).translate(0, 1.34, 1),
+      new THREE.MeshBasicMaterial(),
+    );
+    bell.material.name = 'bell_brass';
+    const band = new THREE.Mesh(
+      new THREE.TorusGeometry(0.7, 0.05, 8, 32).rotateX(Math.PI / 2).translate(0, 1.9, -0.08),
+      new THREE.MeshBasicMaterial(),
+    );
+    root.add(bell, band);
+    root.updateMatrixWorld(true);
+    const lattice = createNeckDeformation(THREE, collarProfile('hollyBell'));
+    const base = (m) => Float32Array.from(m.geometry.getAttribute('position').array);
+    const bellBase = base(bell);
+    lattice.bind(bell, bellBase, root);
+    lattice.bind(band, base(band), root);
+    const torso = { inverse: body.clone().invert(), project: () => false };
+    const contact = createNeckContact(THREE);
+    contact.set(body, 0.06, []);
+    lattice.update(root, torso, null, { now: 16, resolve: () => false, contact });
+    lattice.apply(bell, bellBase, root);
+    bell.geometry.computeBoundingBox();
+    const box = bell.geometry.boundingBox;
+    const centre = box.getCenter(new THREE.Vector3()).applyMatrix4(bell.matrixWorld);
+    assert.ok(Math.abs(centre.y - expected) < 2e-3, `${name}: bell centre ${centre.y}, not ${expected}`);
+    // the bell keeps its shape: it moved as one sphere
+    const size = box.getSize(new THREE.Vector3());
+    assert.ok(Math.abs(size.y - 0.3) < 1e-3 && Math.abs(size.x - 0.3) < 1e-3, `${name}: ${size.toArray()}`);
+  }
+  // seated, the same garment is left where it was authored (no floor)
   const root = new THREE.Group();
-  // lowered so far that the authored bell would sink through the floor
   root.position.y = -1.3;
   const bell = new THREE.Mesh(
     new THREE.SphereGeometry(0.15, 12, 8).translate(0, 1.34, 1),
     new THREE.MeshBasicMaterial(),
   );
   bell.material.name = 'bell_brass';
-  const band = new THREE.Mesh(
-    new THREE.TorusGeometry(0.7, 0.05, 8, 32).rotateX(Math.PI / 2).translate(0, 1.9, -0.08),
-    new THREE.MeshBasicMaterial(),
-  );
-  root.add(bell, band);
+  root.add(bell);
   root.updateMatrixWorld(true);
-  const lattice = createNeckDeformation(THREE, collarProfile('hollyBell'));
-  const base = (m) => Float32Array.from(m.geometry.getAttribute('position').array);
-  const bellBase = base(bell);
-  lattice.bind(bell, bellBase, root);
-  lattice.bind(band, base(band), root);
-  const torso = { inverse: new THREE.Matrix4(), project: () => false };
-  const context = { now: 16, floor: 0.06, resolve: () => false };
-  lattice.update(root, torso, null, context);
-  lattice.apply(bell, bellBase, root);
-  bell.geometry.computeBoundingBox();
-  const centre = bell.geometry.boundingBox.getCenter(new THREE.Vector3()).applyMatrix4(bell.matrixWorld);
-  assert.ok(centre.y >= 0.06 + 0.15 - 1e-4, `bell centre ${centre.y}`);
-  // the bell keeps its shape: it moved as one sphere
-  const size = bell.geometry.boundingBox.getSize(new THREE.Vector3());
-  assert.ok(Math.abs(size.y - 0.3) < 1e-3 && Math.abs(size.x - 0.3) < 1e-3);
-  // seated, the same garment is left where it was authored (no floor)
+  const bellBase = Float32Array.from(bell.geometry.getAttribute('position').array);
   const seated = createNeckDeformation(THREE, collarProfile('hollyBell'));
-  bell.geometry.getAttribute('position').array.set(bellBase);
   seated.bind(bell, bellBase, root);
-  seated.update(root, torso, null, null, (p) => p);
+  seated.update(root, { inverse: new THREE.Matrix4(), project: () => false }, null, null, (p) => p);
   seated.apply(bell, bellBase, root);
   bell.geometry.computeBoundingBox();
   assert.ok(bell.geometry.boundingBox.getCenter(new THREE.Vector3()).applyMatrix4(bell.matrixWorld).y < 0.06);
+});
+
+test('a walking cloth hem lies on the world floor under a bobbing body, not on a body-space height', () => {
+  const cat = seatedCat();
+  const profile = collarProfile('counterBib');
+  // the collar lowered so far that the hem reaches below the floor
+  const collar = new THREE.Matrix4().makeTranslation(0, -1.3, 0);
+  for (const { name, body } of FLOOR_CASES) {
+    const cloth = createNeckCloth(THREE, profile);
+    const contact = createNeckContact(THREE);
+    contact.set(body, 0.06, []);
+    const context = { now: 16, reduced: true, resolve: () => false, contact };
+    cloth.update(collar, cat.clearance, cat.chin, context);
+    const worldY = (p) => p.clone().applyMatrix4(body).y;
+    const lowest = Math.min(...cloth.particles.map((p) => worldY(p.position)));
+    assert.ok(Math.abs(lowest - 0.06) < 1e-6, `${name}: the lowest particle at ${lowest}`);
+    // what hangs above the floor stays where the cloth put it
+    for (const p of cloth.particles)
+      if (worldY(p.target) > 0.06 + 1e-6) assert.ok(p.position.distanceTo(p.target) < 1e-9, `${name}: moved`);
+  }
 });
 
 test('a low hat brim lowers the collar line the neckwear is fitted under, never more than 0.16 below the chin', () => {

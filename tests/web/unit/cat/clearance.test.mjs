@@ -6,7 +6,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import * as THREE from 'three';
 
-import { makeRig } from './support/rig.mjs';
+import { makeRig, wander } from './support/rig.mjs';
 import {
   createTorsoClearance,
   projectOnRings,
@@ -268,23 +268,6 @@ test('leg contact: a stitch inside a foreleg always leaves it towards the chest 
   assert.ok(shallow.z + 0.19 > 0 && shallow.z + 0.19 < 0.1, String(shallow.z));
   assert.equal(contact.drape({ x: 0.3, y: 0.5, z: 0 }), false, 'beside the palm');
 });
-
-function wander(rig, progress) {
-  rig.r.windowPose = {
-    phase: 'walk',
-    desktop: true,
-    adventure: 'desktopWander',
-    nativeTravel: true,
-    speed: 0.55,
-    progress,
-    progressRate: 1.05,
-    routeSeed: 7,
-    yaw: Math.PI / 2,
-    size: 1,
-    receivedAt: rig.now(),
-    startedAt: rig.now(),
-  };
-}
 
 test('leg contact on the walking cat: twelve capsules per foreleg and a palm, on the floor of the desktop', () => {
   const rig = makeRig();

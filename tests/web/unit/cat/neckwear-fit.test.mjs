@@ -8,7 +8,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import * as THREE from 'three';
 
-import { makeRig } from './support/rig.mjs';
+import { makeRig, wander } from './support/rig.mjs';
 import { MODELS } from '../../../../tools/accessorygen/generate.mjs';
 import { createAccessoryDrape } from '../../../../web/pages/pets/cat/accessories/accessory-drape.js';
 import { segmentDistance } from '../../../../web/pages/pets/cat/accessories/neck-contact.js';
@@ -72,23 +72,6 @@ const frameAt = (rig, look = null, ms = 16) =>
     rig.r.scene.updateMatrixWorld(true);
     look?.(frame);
   });
-
-function wander(rig, progress) {
-  rig.r.windowPose = {
-    phase: 'walk',
-    desktop: true,
-    adventure: 'desktopWander',
-    nativeTravel: true,
-    speed: 0.55,
-    progress,
-    progressRate: 1.05,
-    routeSeed: 7,
-    yaw: Math.PI / 2,
-    size: 1,
-    receivedAt: rig.now(),
-    startedAt: rig.now(),
-  };
-}
 
 // How deep a world point lies in the capsules (0 outside).
 const legDepth = (segments, v) =>

@@ -176,6 +176,25 @@ export function makeRig({ seed = 1, random } = {}) {
   };
 }
 
+// Puts the rig's cat on a desktop walk (heading right on screen) at
+// `progress` along its route, as the native side's travel pose does.
+export function wander(rig, progress) {
+  rig.r.windowPose = {
+    phase: 'walk',
+    desktop: true,
+    adventure: 'desktopWander',
+    nativeTravel: true,
+    speed: 0.55,
+    progress,
+    progressRate: 1.05,
+    routeSeed: 7,
+    yaw: Math.PI / 2,
+    size: 1,
+    receivedAt: rig.now(),
+    startedAt: rig.now(),
+  };
+}
+
 // Every number of every moving vertex buffer and transform of the cat is finite.
 export function allFinite(r) {
   const bad = [];

@@ -154,7 +154,7 @@ export function fitDirect(w, m, torso, chin, context) {
       out.set(Math.sin(angle), 0, Math.cos(angle)).applyMatrix3(normal).normalize();
       context.resolve?.(local, out);
       if (field.profile.snugBand) context.contact?.project(local, LEG_PADDING, false);
-      if (Number.isFinite(context.floor) && local.y < context.floor) local.y = context.floor;
+      context.contact?.clampFloor(local);
       local.applyMatrix4(bodyToMesh);
     } else {
       rest.copy(local);

@@ -322,7 +322,6 @@ function walkingContext(cat, motion, torso, chin, snug, neck) {
     supports: [cat.bodyMesh, cat.headMesh],
     neckCenter: centre.clone().applyMatrix4(cat.bodyMesh.matrixWorld),
     contact,
-    floor: contact.floor ?? undefined,
     resolve(p, outward) {
       if (snug) return torso.project(p, false) || chin.project(p) || contact.clampFloor(p);
       return surface(p, torso, chin, contact, centre, axis, outward ?? null);

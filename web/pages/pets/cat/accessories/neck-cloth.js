@@ -7,7 +7,8 @@
 // createNeckCloth(T, profile) -> {update(collarMatrix, torso, chin, context), offset(a, t, out)}
 //   collarMatrix: the collar's space -> the body's space
 //   torso.project(point, snug) / chin.project(point): push a body-space point out (true when moved)
-//   context: {now (ms), reduced, resolve(point, outward) -> bool, floor (height or undefined)}
+//   context: {now (ms), reduced, resolve(point, outward) -> bool, contact (the legs and the
+//     floor, neck-contact.js; optional)}
 
 import { profileSurface } from './snug-collars.js';
 
@@ -75,7 +76,7 @@ function castInward(origin, dir, max, blocked, probe) {
 
 function resolve(point, dir, context) {
   context?.resolve?.(point, dir);
-  if (Number.isFinite(context?.floor) && point.y < context.floor) point.y = context.floor;
+  context?.contact?.clampFloor(point);
 }
 
 // Steps the particles towards their targets (tmp, before: scratch vectors).

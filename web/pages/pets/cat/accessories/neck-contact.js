@@ -4,10 +4,12 @@
 // lies at 0.06. A stitch inside a leg always leaves it forwards, towards the
 // chest front, so a panel never splits across both sides of a leg.
 //
-// createNeckContact(T) -> {direction, floor, segments, update(cat), clampFloor(local),
+// createNeckContact(T) -> {direction, floor, segments, update(cat), clampFloor(local, clearance),
 //   floorTangent(local, direction), project(local, padding, includeFloor), drape(local, padding)}
 // createNeckSurface(T) -> resolve(point, torso, head, contact, center, axis, outward) -> bool
-// Points are {x, y, z} in the body mesh's local space, moved in place.
+// Points are {x, y, z} in the body mesh's local space, moved in place; the
+// floor is a world height, so a point is held above it through the body's
+// matrix (the walking body bobs, leans and carries the coat's proportions).
 
 import { legCurvePoint } from '../rendering/cat-limbs.js';
 
@@ -153,7 +155,8 @@ export function createNeckContact(T) {
   const direction = new T.Vector3(0, 0, 1); // body space
   const up = new T.Vector3();
   const segments = [];
-  let floor = null;
+  let floor = null; // world height
+  let bodyScale = 1; // world length of a body-space unit
 
   const toWorld = (p) => world.set(p.x, p.y, p.z).applyMatrix4(matrix);
   const fromWorld = (p, w) => {
@@ -185,6 +188,7 @@ export function createNeckContact(T) {
       matrix.copy(bodyMatrix);
       inverse.copy(matrix).invert();
       floor = Number.isFinite(floorHeight) ? floorHeight : null;
+      bodyScale = Math.cbrt(Math.abs(matrix.determinant())) || 1;
       forward.set(forwardWorld.x, forwardWorld.y, forwardWorld.z).normalize();
       direction.copy(forward).transformDirection(inverse);
       segments.length = 0;
@@ -197,11 +201,14 @@ export function createNeckContact(T) {
       const fwd = new T.Vector3(0, 0, 1).transformDirection(cat.cat.matrixWorld);
       contact.set(body.matrixWorld, cat.windowPose?.desktop ? DESKTOP_FLOOR : null, legCapsules(T, cat), fwd);
     },
-    clampFloor(local) {
+    // Lifts a body-space point to the floor plane, or `clearance` (body
+    // units, e.g. a charm's radius) above it; true when it moved.
+    clampFloor(local, clearance = 0) {
       if (floor === null) return false;
       toWorld(local);
-      if (world.y >= floor) return false;
-      world.y = floor;
+      const lowest = floor + (clearance > 0 ? clearance * bodyScale : 0);
+      if (world.y >= lowest) return false;
+      world.y = lowest;
       fromWorld(local, world);
       return true;
     },

@@ -93,8 +93,7 @@ function placeCharm(s, charm, cloth, context) {
   offsetAt(s, cloth, 0, 1.35);
   s.pendantRest.fromArray(charm.centre).applyMatrix4(s.rootToBody);
   s.pendantShift.fromArray(charm.centre).add(s.clothOffset).applyMatrix4(s.rootToBody);
-  const lowest = Number(context.floor) + charm.radius * scale;
-  if (Number.isFinite(lowest) && s.pendantShift.y < lowest) s.pendantShift.y = lowest;
+  context.contact?.clampFloor(s.pendantShift, charm.radius * scale);
   context.contact?.project(s.pendantShift, charm.radius * scale + LEG_PADDING, false);
   s.pendantShift.sub(s.pendantRest);
 }
@@ -132,7 +131,7 @@ function resolveWalking(s, n, p, context) {
   s.dir.set(Math.sin(n.angle), 0, Math.cos(n.angle)).applyMatrix3(s.normal).normalize();
   context.resolve?.(s.moved, s.dir);
   if (profile?.snugBand) context.contact?.project(s.moved, LEG_PADDING, false);
-  if (Number.isFinite(context.floor) && s.moved.y < context.floor) s.moved.y = context.floor;
+  context.contact?.clampFloor(s.moved);
   p.lerp(s.moved, 1 - keep);
 }
 
