@@ -2,10 +2,23 @@
 
 namespace fw::shell {
 
+namespace {
+
+std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// Event names are plain words; anything else goes through the serialiser.
+std::string name_text(const std::string& name) {
+    for (unsigned char c : name)
+        if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) return dump(json(name));
+    return '"' + name + '"';
+}
+
+}  // namespace
+
 BurstEvent burst_event(std::string name, const json& payload) {
     BurstEvent e;
-    e.payload = payload.dump(-1, ' ', false, json::error_handler_t::replace);
-    e.entry = "[" + json(name).dump(-1, ' ', false, json::error_handler_t::replace) + "," + e.payload + "]";
+    e.payload = dump(payload);
+    e.entry = "[" + name_text(name) + "," + e.payload + "]";
     e.name = std::move(name);
     return e;
 }
@@ -17,6 +30,14 @@ bool EventBurst::add(std::vector<BurstEvent> events) {
     if (busy_) return false;
     busy_ = true;
     return true;
+}
+
+bool EventBurst::add(const std::vector<std::pair<std::string, json>>& events) {
+    std::vector<BurstEvent> written;
+    written.reserve(events.size());
+    for (const auto& [name, payload] : events)
+        written.push_back(burst_event(name, payload));
+    return add(std::move(written));
 }
 
 std::vector<BurstEvent> EventBurst::take() {

@@ -32,6 +32,9 @@ public:
     // Queues the events; true when no delivery is pending or held, so the
     // caller has to post one.
     bool add(std::vector<BurstEvent> events);
+    // The same for events as the shell is handed them: the payloads are
+    // written out here, on the calling thread.
+    bool add(const std::vector<std::pair<std::string, json>>& events);
     // Everything waiting, in order. Empty ends the burst: the next add asks
     // for a delivery again. Otherwise the caller delivers these and calls
     // take again after the hold.
@@ -47,5 +50,25 @@ private:
 
 // The text of several events in one message: [["name",payload],...].
 std::string joined_events(const std::vector<const BurstEvent*>& events);
+
+// What one window gets of a delivery: the events it listens to, one as
+// itself (`alone`) or several as their joined text; neither when none.
+struct WindowShare {
+    const BurstEvent* alone = nullptr;
+    std::string joined;
+};
+
+template <class Listens>
+WindowShare window_share(const std::vector<BurstEvent>& events, Listens&& listens) {
+    std::vector<const BurstEvent*> mine;
+    for (const auto& e : events)
+        if (listens(e.name)) mine.push_back(&e);
+    WindowShare share;
+    if (mine.size() == 1)
+        share.alone = mine[0];
+    else if (mine.size() > 1)
+        share.joined = joined_events(mine);
+    return share;
+}
 
 }  // namespace fw::shell

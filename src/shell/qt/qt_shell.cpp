@@ -355,11 +355,7 @@ Status QtShell::emit_to(std::string_view label, std::string_view event, const js
 
 Status QtShell::emit_all_coalesced(std::vector<std::pair<std::string, json>> events) {
     if (exiting_) return error_from_message(kLoopEnded);
-    std::vector<BurstEvent> queued;
-    queued.reserve(events.size());
-    for (auto& [event, payload] : events)
-        queued.push_back(burst_event(std::move(event), payload));
-    if (!burst_.add(std::move(queued))) return {};
+    if (!burst_.add(events)) return {};
     auto posted = post([this] { deliver_burst(); });
     if (!posted) burst_.drop();
     return posted;
@@ -377,16 +373,13 @@ void QtShell::deliver_burst() {
     }
     // Each window gets what it listens to: one event as itself, several
     // joined in one message that its bridge takes apart again.
-    std::vector<const BurstEvent*> mine;
     for (auto& w : targets) {
         if (!w || !w->shows_page_document()) continue;
-        mine.clear();
-        for (const auto& e : events)
-            if (w->host().listens(e.name)) mine.push_back(&e);
-        if (mine.size() == 1)
-            Q_EMIT w->host().event(to_q(mine[0]->name), to_q(mine[0]->payload));
-        else if (mine.size() > 1)
-            Q_EMIT w->host().events(to_q(joined_events(mine)));
+        auto share = window_share(events, [&](const std::string& name) { return w->host().listens(name); });
+        if (share.alone)
+            Q_EMIT w->host().event(to_q(share.alone->name), to_q(share.alone->payload));
+        else if (!share.joined.empty())
+            Q_EMIT w->host().events(to_q(share.joined));
     }
 }
 

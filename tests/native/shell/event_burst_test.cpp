@@ -90,5 +90,24 @@ TEST(EventBurst, JoinedTextIsOneJsonArrayOfNamesAndPayloads) {
     EXPECT_EQ(joined_events({&events[1]}), R"([["input",{"type":"tap"}]])");
 }
 
+TEST(EventBurst, EachWindowGetsWhatItListensToAloneOrJoined) {
+    EventBurst burst;
+    burst.add(std::vector<std::pair<std::string, json>>{
+        {"background-count", {{"keyboard", 1}}}, {"input", {{"type", "tap"}}}, {"background-count", {{"left", 1}}}});
+    const auto events = burst.take();
+    auto main = window_share(events, [](const std::string& n) { return n == "background-count"; });
+    EXPECT_EQ(main.alone, nullptr);
+    EXPECT_EQ(json::parse(main.joined),
+              json::parse(R"([["background-count",{"keyboard":1}],["background-count",{"left":1}]])"));
+    auto pet = window_share(events, [](const std::string& n) { return n == "input"; });
+    ASSERT_NE(pet.alone, nullptr);
+    EXPECT_EQ(pet.alone->name, "input");
+    EXPECT_EQ(pet.alone->payload, R"({"type":"tap"})");
+    EXPECT_TRUE(pet.joined.empty());
+    auto other = window_share(events, [](const std::string&) { return false; });
+    EXPECT_EQ(other.alone, nullptr);
+    EXPECT_TRUE(other.joined.empty());
+}
+
 }  // namespace
 }  // namespace fw::shell
