@@ -2,7 +2,9 @@
 // pet on: what the X server delivered to that application (counted by xev),
 // what reached the main page as "background-count" and the pet as taps, and
 // the UI thread's CPU per key press (its scheduler time while typing minus
-// the same span idle, divided by the presses).
+// the same span idle right after, divided by the presses; also against a
+// quiet span before typing, which the pet's painting after its typing does
+// not reach).
 //
 //   node bench/key-rate.mjs [runs=3] [keys=3000] [delay_ms=0]   (xdotool's pause between keys)
 //   FW_BEFORE_APP=/path/to/older/FernWick node bench/key-rate.mjs ...
@@ -81,6 +83,12 @@ async function one(display, binary) {
     await until('the main window in the background', () => app.evaluate('main', '!document.hasFocus()'));
     await sleep(3000);
     const pid = app.proc.child.pid;
+    // A quiet span before typing, for the rate the UI thread spends anyway.
+    const quietMs = 3000;
+    const quiet0 = cpuNs(pid);
+    const quietT0 = Date.now();
+    await sleep(quietMs);
+    const quietNsPerMs = (cpuNs(pid) - quiet0) / (Date.now() - quietT0);
     // The same number of distinct keys each time, pressed and released in turn.
     const names = 'asdfghjkl'.split('');
     const list = Array.from({ length: keys }, (_, i) => names[i % names.length]);
@@ -121,6 +129,13 @@ async function one(display, binary) {
       pet,
       lost: Math.max(delivered - main, delivered - pet),
       uiUsPerKey: (typing - idle) / 1000 / Math.max(1, delivered),
+      // Against the quiet span before typing: also counts what the pet
+      // goes on painting after its typing.
+      uiUsPerKeyQuiet: (typing - quietNsPerMs * spanMs) / 1000 / Math.max(1, delivered),
+      typingMs: spanMs,
+      typingCpuMs: typing / 1e6,
+      idleCpuMs: idle / 1e6,
+      quietCpuMs: (quietNsPerMs * spanMs) / 1e6,
     };
   } finally {
     if (other) other.stop();
@@ -145,7 +160,7 @@ try {
       const x = await one(display.display, binary);
       r[name].push(x);
       line.push(
-        `${name}: ${fmt(x.rate, 0)} keys/s, X delivered ${x.delivered}, main ${x.main}, pet ${x.pet}, UI thread ${fmt(x.uiUsPerKey, 1)} µs/key`,
+        `${name}: ${fmt(x.rate, 0)} keys/s, X delivered ${x.delivered}, main ${x.main}, pet ${x.pet}, UI thread ${fmt(x.uiUsPerKey, 1)} µs/key (${fmt(x.uiUsPerKeyQuiet, 1)} against the quiet span before; CPU ms over ${x.typingMs} ms: typing ${fmt(x.typingCpuMs, 0)}, after ${fmt(x.idleCpuMs, 0)}, before ${fmt(x.quietCpuMs, 0)})`,
       );
     }
     console.log(`run ${i + 1}: ${line.join(' | ')}`);
@@ -159,6 +174,7 @@ for (const [name] of builds) {
   out[name] = {
     keysPerSecond: m('rate'),
     uiThreadUsPerKey: m('uiUsPerKey'),
+    uiThreadUsPerKeyAgainstQuiet: m('uiUsPerKeyQuiet'),
     lostMost: Math.max(...r[name].map((x) => x.lost)),
   };
 }

@@ -228,9 +228,12 @@ public:
     // no error.
     virtual Status emit_all(std::string_view event, const json& payload) = 0;
     virtual Status emit_to(std::string_view label, std::string_view event, const json& payload) = 0;
-    // Broadcasts emitted from a busy thread: delivered in order, and while
-    // earlier ones still wait for the UI thread, later ones join them, so a
-    // burst costs the UI thread one wake-up.
+    // Broadcasts emitted from a busy thread (see event_burst.h): delivered
+    // in order, the first after a quiet spell at once; later ones join the
+    // next delivery, at most a short hold later, so a burst costs the UI
+    // thread one wake-up and one message per window each hold. Pages still
+    // get each event as itself. Ordinary emits made meanwhile may overtake
+    // the held ones.
     virtual Status emit_all_coalesced(std::vector<std::pair<std::string, json>> events) {
         for (const auto& [event, payload] : events)
             FW_TRY_VOID(emit_all(event, payload));

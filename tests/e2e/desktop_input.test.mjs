@@ -104,6 +104,53 @@ test('keys typed into another window reach the main page as counts only', async 
   assert.deepEqual(bad, { ok: false, error: '请使用 Ctrl、Alt 或 Win 组合键' });
 });
 
+test('a burst of keys travels in joined messages and still reaches the page as one count a press, in order', async () => {
+  // What the channel carries to the main page: joined messages are signals
+  // with one argument, [[name, payload], ...].
+  await app.evaluate(
+    'main',
+    `(() => {
+    window.__messages = [];
+    const transport = qt.webChannelTransport;
+    const deliver = transport.onmessage;
+    transport.onmessage = (message) => {
+      const data = typeof message.data === 'string' ? JSON.parse(message.data) : message.data;
+      if (data && Array.isArray(data.args)) {
+        if (data.args.length === 1 && String(data.args[0]).startsWith('[[')) window.__messages.push('joined');
+        else if (data.args[0] === 'background-count') window.__messages.push('alone');
+      }
+      deliver(message);
+    };
+    window.__counts.length = 0;
+    return true;
+  })()`,
+  );
+  const presses = 300;
+  // K first: the hotkey above held it under a grab, which keeps its raw
+  // release from the input thread; it still counts as a new press.
+  const keys = Array.from({ length: presses }, (_, i) => 'kasdfghjl'[i % 9]);
+  await app.xdotool('key', '--delay', '0', ...keys);
+  await app.xdotool('click', '1');
+  const counts = await app.evaluate(
+    'main',
+    pagePoll('window.__counts.some((c) => c.left) && window.__counts', 'the click after the burst counted'),
+  );
+  assert.equal(counts.length, presses + 1);
+  assert.deepEqual(counts, [...Array.from({ length: presses }, () => ({ keyboard: 1 })), { left: 1 }]);
+  const messages = await app.evaluate('main', 'window.__messages');
+  assert.ok(messages.includes('joined'), `joined messages among ${messages.length}`);
+  assert.ok(messages.length < presses, `${messages.length} messages for ${presses + 1} counts`);
+
+  // A press on its own goes as an event of its own.
+  await app.evaluate('main', 'window.__messages.length = 0, window.__counts.length = 0, true');
+  await app.xdotool('key', 'z');
+  assert.deepEqual(
+    await app.evaluate('main', pagePoll('window.__counts.length && window.__counts', 'the lone press')),
+    [{ keyboard: 1 }],
+  );
+  assert.deepEqual(await app.evaluate('main', 'window.__messages'), ['alone']);
+});
+
 test('the statistics service writes config/vossel-stats.json through the settings command', async () => {
   const view = await app.evaluate(
     'main',

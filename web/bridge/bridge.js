@@ -18,6 +18,10 @@
 //            ok:  payload is the JSON text of the result ("null" when none)
 //            !ok: payload is the error text, passed to the page unchanged
 //     signal event(QString name, QString payloadJson)
+//     signal events(QString joinedJson)
+//            several events in one message, [[name, payload], ...] with
+//            each payload as a JSON value; the bridge hands them to the
+//            listeners one by one, in order, as if each had come alone
 //   The caller's label is the label of the view the call came from, never
 //   anything the page sends; the injected label only picks the global below.
 //
@@ -32,7 +36,8 @@
 //   Tests replace the channel with a fake transport by giving
 //   __FERNWICK_HOST__ a connect(callback) function that hands the callback an
 //   object shaped like the channel's fernwickHost proxy
-//   ({ invoke(id, name, argsJson), reply: { connect(fn) }, event: { connect(fn) } }).
+//   ({ invoke(id, name, argsJson), reply: { connect(fn) }, event: { connect(fn) },
+//      events: { connect(fn) } (optional) }).
 //
 // What pages get:
 //   window.__FERNWICK__ = { label, platform: { os, features, supports(name) },
@@ -105,6 +110,18 @@
     }
   }
 
+  function dispatch(t, name, payload) {
+    const set = t.handlers.get(name);
+    if (!set || set.size === 0) return;
+    for (const callback of Array.from(set)) {
+      try {
+        callback(payload);
+      } catch (error) {
+        console.error('[fernwick bridge] listener of ' + name + ' failed', error);
+      }
+    }
+  }
+
   function onEvent(t, name, payloadJson) {
     const set = t.handlers.get(name);
     if (!set || set.size === 0) return;
@@ -115,12 +132,25 @@
       console.error('[fernwick bridge] event ' + name + ' carries invalid JSON');
       return;
     }
-    for (const callback of Array.from(set)) {
-      try {
-        callback(payload);
-      } catch (error) {
-        console.error('[fernwick bridge] listener of ' + name + ' failed', error);
-      }
+    dispatch(t, name, payload);
+  }
+
+  // Several events joined in one message: each goes to its listeners as if
+  // it had come alone, in order.
+  function onEvents(t, joinedJson) {
+    let list = null;
+    try {
+      list = JSON.parse(joinedJson);
+    } catch (error) {
+      list = null;
+    }
+    if (!Array.isArray(list)) {
+      console.error('[fernwick bridge] joined events carry invalid JSON');
+      return;
+    }
+    for (const entry of list) {
+      if (Array.isArray(entry) && typeof entry[0] === 'string')
+        dispatch(t, entry[0], entry[1] === undefined ? null : entry[1]);
     }
   }
 
@@ -135,6 +165,8 @@
       proxy.reply.connect((id, ok, payload) => onReply(t, id, ok, payload));
     if (proxy.event && typeof proxy.event.connect === 'function')
       proxy.event.connect((name, payloadJson) => onEvent(t, name, payloadJson));
+    if (proxy.events && typeof proxy.events.connect === 'function')
+      proxy.events.connect((joinedJson) => onEvents(t, joinedJson));
     for (const call of t.queued.splice(0)) send(t, call);
   }
 

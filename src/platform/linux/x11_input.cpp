@@ -297,6 +297,10 @@ void input_thread(InputSink sink, std::function<void(InputChannel)> started) {
             }
             if (ev.type == KeyRelease) {
                 if (ev.xkey.keycode == hotkey_down) hotkey_down = 0;
+                // While the hotkey's grab is active the server sends no raw
+                // releases, so its key would stay down and its next press
+                // would look like a repeat: this release stands in for them.
+                (void)key_record(state, ev.xkey.keycode, false, true);
                 continue;
             }
             if (ev.type != GenericEvent || ev.xcookie.extension != xi_opcode) continue;

@@ -1,6 +1,6 @@
 // The object each web view's page reaches over its web channel
 // ("fernwickHost"): calls come in through invoke, answers and events go out
-// through the two signals. The label is the view's own.
+// through the signals. The label is the view's own.
 #pragma once
 
 #include <QObject>
@@ -29,6 +29,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     void reply(int id, bool ok, const QString& payload);
     void event(const QString& name, const QString& payload);
+    // Several events in one message: [["name",payload],...], in order.
+    void events(const QString& joined);
 
 private:
     WindowHost& host_;

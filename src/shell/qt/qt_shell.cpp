@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWindow>
@@ -29,6 +30,12 @@ namespace fw::shell::qt {
 namespace {
 
 constexpr const char* kLoopEnded = "the event loop is not running";
+
+// How long joined broadcasts wait after a delivery for the next one: a
+// frame at 60 Hz, no longer than the pet takes to show a tap. Measured with
+// typing at 1,000-3,000 keys a second (pet off): 57 µs of UI thread a press
+// without a hold, 15 µs with 4 ms, 6 µs with 16 ms.
+constexpr int kBurstHold = 16;
 
 QString to_q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -95,7 +102,15 @@ QtShell::QtShell(const ApplicationOptions& options, QWebEngineProfile* profile, 
       profile_(profile),
       icon_(std::move(icon)),
       window_events_(options.window_events),
-      autostart_(make_autostart_store()) {}
+      autostart_(make_autostart_store()) {
+    burst_hold_ = new QTimer(this);
+    burst_hold_->setSingleShot(true);
+    burst_hold_->setTimerType(Qt::PreciseTimer);
+    burst_hold_->setInterval(kBurstHold);
+    connect(burst_hold_, &QTimer::timeout, this, [this] {
+        if (!exiting_) deliver_burst();
+    });
+}
 
 QtShell::~QtShell() = default;
 
@@ -340,23 +355,32 @@ Status QtShell::emit_to(std::string_view label, std::string_view event, const js
 
 Status QtShell::emit_all_coalesced(std::vector<std::pair<std::string, json>> events) {
     if (exiting_) return error_from_message(kLoopEnded);
-    bool first = false;
+    if (!burst_.add(events)) return {};
+    auto posted = post([this] { deliver_burst(); });
+    if (!posted) burst_.drop();
+    return posted;
+}
+
+void QtShell::deliver_burst() {
+    const auto events = burst_.take();
+    if (events.empty()) return;
+    burst_hold_->start();
+    std::vector<QPointer<WebWindow>> targets;
     {
-        std::lock_guard lock(coalesced_mutex_);
-        first = coalesced_.empty();
-        for (const auto& [event, payload] : events)
-            coalesced_.emplace_back(QString::fromStdString(event), to_q(dump(payload)));
+        std::lock_guard lock(mutex_);
+        for (auto& [l, w] : windows_)
+            targets.push_back(w);
     }
-    if (!first) return {};
-    return post([this] {
-        std::vector<std::pair<QString, QString>> waiting;
-        {
-            std::lock_guard lock(coalesced_mutex_);
-            waiting.swap(coalesced_);
-        }
-        for (const auto& [event, payload] : waiting)
-            deliver(std::nullopt, event, payload);
-    });
+    // Each window gets what it listens to: one event as itself, several
+    // joined in one message that its bridge takes apart again.
+    for (auto& w : targets) {
+        if (!w || !w->shows_page_document()) continue;
+        auto share = window_share(events, [&](const std::string& name) { return w->host().listens(name); });
+        if (share.alone)
+            Q_EMIT w->host().event(to_q(share.alone->name), to_q(share.alone->payload));
+        else if (!share.joined.empty())
+            Q_EMIT w->host().events(to_q(share.joined));
+    }
 }
 
 // --- the UI thread

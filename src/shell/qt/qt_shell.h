@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "shell/event_burst.h"
 #include "shell/qt/application_options.h"
 #include "shell/qt/window_host.h"
 #include "shell/shell.h"
@@ -19,6 +20,7 @@
 class QWebEngineProfile;
 class QSystemTrayIcon;
 class QMenu;
+class QTimer;
 
 namespace fw::app::config {
 class Permissions;
@@ -92,6 +94,8 @@ private:
     Result<WebWindow*> build_window(const WindowOptions& options);
     std::shared_ptr<QtWindow> handle_of(const std::string& label);
     void deliver(std::optional<std::string> label, QString event, QString payload);
+    // One delivery of the joined broadcasts; arms the hold when it found any.
+    void deliver_burst();
     void builtin_call(WebWindow& window, int id, const std::string& name, const json& args);
     QPointer<QWidget> dialog_parent(const std::string& label);
 
@@ -104,9 +108,9 @@ private:
     QMenu* tray_menu_ = nullptr;
     std::atomic<bool> exiting_ = false;
 
-    mutable std::mutex mutex_;  // guards the two maps
-    std::mutex coalesced_mutex_;
-    std::vector<std::pair<QString, QString>> coalesced_;  // waiting for one posted delivery
+    mutable std::mutex mutex_;      // guards the two maps
+    EventBurst burst_;              // the joined broadcasts
+    QTimer* burst_hold_ = nullptr;  // the next delivery of a burst
     std::map<std::string, QPointer<WebWindow>, std::less<>> windows_;
     std::map<std::string, std::shared_ptr<QtWindow>, std::less<>> handles_;
 };

@@ -29,7 +29,8 @@ CommandResult pet_control(const CommandContext& ctx, const std::string& action, 
             if (action == "action") return error_from_message("请先开启桌面宠物");
             return json(nullptr);
         }
-        FW_TRY_VOID(ctx.shell->emit_all(action, data.value_or(json(nullptr))));
+        // Only the pet page listens to these.
+        FW_TRY_VOID(ctx.shell->emit_to(kPetLabel, action, data.value_or(json(nullptr))));
         return json(nullptr);
     }
     return error_from_message("未知宠物操作");

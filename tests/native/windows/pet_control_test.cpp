@@ -42,7 +42,7 @@ TEST_F(PetControl, ActionByPetAliveTable) {
         auto sent = events(c.action);
         EXPECT_EQ(sent.size(), c.emitted ? 1u : 0u) << c.action << " alive " << c.alive;
         if (c.emitted) {
-            EXPECT_FALSE(sent[0].label) << "broadcast";
+            EXPECT_EQ(sent[0].label, "pet") << c.action;
             EXPECT_EQ(sent[0].payload, (json{{"type", "tap"}}));
         }
     }

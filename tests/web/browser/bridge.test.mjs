@@ -103,6 +103,53 @@ test('listen subscribes through the shell, delivers payloads and unsubscribes', 
   }
 });
 
+test('joined events reach each listener one by one, in order, as if each had come alone', async () => {
+  const view = await session.openPage('/', { label: 'pet' });
+  try {
+    await view.page.evaluate(() => {
+      window.__got = [];
+      const fw = window.__FERNWICK__;
+      fw.listen('background-count')((p) => window.__got.push(['count', p]));
+      fw.listen('input')((p) => window.__got.push(['tap', p]));
+      // A listener that fails, and one that leaves after its first event,
+      // hold up nobody else.
+      fw.listen('input')(() => {
+        throw new Error('listener bug');
+      });
+      const off = fw.listen('input')((p) => {
+        window.__got.push(['once', p]);
+        off();
+      });
+    });
+    await view.page.waitForFunction(() => true);
+    const presses = 40;
+    const entries = [];
+    for (let i = 0; i < presses; i += 1) {
+      entries.push(['background-count', { keyboard: 1, n: i }], ['input', { type: 'tap', n: i }]);
+      if (i === 20) entries.push(['nobody-listens', { n: i }], ['background-count', null]);
+    }
+    await view.emitJoined(JSON.stringify(entries));
+    // A lone event after the burst still comes through its own signal.
+    await view.emit('input', { type: 'tap', n: 'alone' });
+    // A broken message is dropped and leaves the bridge working.
+    await view.emitJoined('[["input", {"type":');
+    await view.emitJoined('{"not": "a list"}');
+    await view.emit('input', { type: 'tap', n: 'last' });
+    const got = await view.page.evaluate(() => window.__got);
+    const expected = [];
+    for (let i = 0; i < presses; i += 1) {
+      expected.push(['count', { keyboard: 1, n: i }], ['tap', { type: 'tap', n: i }]);
+      if (i === 0) expected.push(['once', { type: 'tap', n: 0 }]);
+      if (i === 20) expected.push(['count', null]);
+    }
+    expected.push(['tap', { type: 'tap', n: 'alone' }], ['tap', { type: 'tap', n: 'last' }]);
+    assert.deepEqual(got, expected);
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
 test('reportError sends report with the message as text', async () => {
   const view = await session.openPage('/', { label: 'pet' });
   try {

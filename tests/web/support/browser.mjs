@@ -41,7 +41,7 @@ export async function startSession() {
 //                     keeps running (page.clock moves it)
 //   options.replace   { path: script text }: serve these page files with the
 //                     given text instead (a test of one page stubs another)
-// → { page, response, calls, errors, emit(name, payload), listening(), connectNow(), close() }
+// → { page, response, calls, errors, emit(name, payload), emitJoined(text), listening(), connectNow(), close() }
 export async function openPage(browser, url, options = {}) {
   const label = options.label ?? 'main';
   const platform = options.platform ?? { os: 'linux', features: [] };
@@ -70,8 +70,12 @@ export async function openPage(browser, url, options = {}) {
       ({ label, platform, hold }) => {
         const replies = [];
         const events = [];
+        const joined = [];
         window.__fernwickFakeEmit = (name, payloadJson) => {
           for (const fn of events) fn(name, payloadJson);
+        };
+        window.__fernwickFakeEmitJoined = (joinedJson) => {
+          for (const fn of joined) fn(joinedJson);
         };
         window.__FERNWICK_HOST__ = {
           label,
@@ -85,6 +89,7 @@ export async function openPage(browser, url, options = {}) {
               },
               reply: { connect: (fn) => replies.push(fn) },
               event: { connect: (fn) => events.push(fn) },
+              events: { connect: (fn) => joined.push(fn) },
             };
             if (hold) window.__fernwickFakeConnect = () => done(proxy);
             else done(proxy);
@@ -114,6 +119,9 @@ export async function openPage(browser, url, options = {}) {
       await page.evaluate(([n, p]) => window.__fernwickFakeEmit(n, p), [name, JSON.stringify(payload)]);
       return true;
     },
+    // Several events in one message, as the shell joins a burst; the text
+    // is passed as it stands.
+    emitJoined: (joinedJson) => page.evaluate((text) => window.__fernwickFakeEmitJoined(text), joinedJson),
     connectNow: () => page.evaluate(() => window.__fernwickFakeConnect()),
     close: () => context.close(),
   };
