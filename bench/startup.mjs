@@ -1,13 +1,15 @@
 // Start-up against the floor program: from starting the process to the main
 // window's first contentful paint (read from the page's paint timing), to
-// its page answering a command, and to the pet being shown, for FernWick with
+// its page answering a command, and to the pet's first painted frame (the
+// pet page's own first contentful paint: a hidden window paints nothing, so
+// this is the cat on screen, not the page having loaded), for FernWick with
 // a fresh data directory and the pet on, alternating with the floor (its
 // plain main window and its pet-sized scene) in one run; medians and ratios,
 // since these machines are shared and noisy. Also the CPU and memory of the
 // idle tree after start-up (read from /proc).
 //
 //   node bench/startup.mjs [runs=5]          (needs a -DFW_BENCH=ON build)
-//   FW_BEFORE_APP=/path/to/older/FernWick node bench/startup.mjs ...   (that build too, alternating)
+//   FW_BEFORE_APP=/path/to/older/FernWick[:/another] node bench/startup.mjs ...   (those builds too, alternating)
 import { startDisplay, makeProfile, launch, freePort, until, App, APP } from '../tests/e2e/harness.mjs';
 import { FLOOR, launchFloor, treeUsage, median, ratio, fmt, requireBuilt } from './floor.mjs';
 
@@ -49,7 +51,7 @@ async function fernwickOnce(display, measureUsage, binary) {
       () => app.evaluate('pet', 'Boolean(window.__petHost && window.__petHost.state.shown)').catch(() => false),
       { timeout: 120000, interval: 50 },
     );
-    const pet = Date.now() - t0;
+    const pet = await firstPaint(app, 'pet', t0);
     const usage = measureUsage ? await treeUsage(proc.child.pid, 2, 5) : null;
     return { fcp, ready, pet, usage };
   } finally {
@@ -62,11 +64,7 @@ async function floorOnce(display) {
   const app = await launchFloor({ display, args: ['--windows'] });
   try {
     const fcp = await firstPaint(app, 'main', t0);
-    await until('the floor scene', () => app.evaluate('pet', 'Boolean(window.floorScene)').catch(() => false), {
-      timeout: 90000,
-      interval: 50,
-    });
-    const pet = Date.now() - t0;
+    const pet = await firstPaint(app, 'pet', t0);
     return { fcp, pet };
   } finally {
     await app.stop();
@@ -74,11 +72,11 @@ async function floorOnce(display) {
 }
 
 const display = await startDisplay();
-const builds = process.env.FW_BEFORE_APP
-  ? [
-      ['before', process.env.FW_BEFORE_APP],
-      ['after', undefined],
-    ]
+// FW_BEFORE_APP may name several builds, separated by ":": each runs in turn
+// with this one, named by its position.
+const befores = (process.env.FW_BEFORE_APP || '').split(':').filter(Boolean);
+const builds = befores.length
+  ? [...befores.map((file, i) => [befores.length > 1 ? `before ${i + 1}` : 'before', file]), ['after', undefined]]
   : [['app', undefined]];
 const fw = Object.fromEntries(builds.map(([name]) => [name, []]));
 const fl = [];
@@ -86,12 +84,14 @@ let usage = null;
 try {
   for (let i = 0; i < runs; i++) {
     fl.push(await floorOnce(display.display));
-    const line = [`floor: first contentful paint ${fl[i].fcp} ms, scene ${fl[i].pet} ms`];
+    const line = [`floor: first contentful paint ${fmt(fl[i].fcp, 0)} ms, scene painted ${fmt(fl[i].pet, 0)} ms`];
     for (const [name, binary] of builds) {
       const run = await fernwickOnce(display.display, i === runs - 1 && binary === undefined, binary);
       fw[name].push(run);
       if (run.usage) usage = run.usage;
-      line.push(`${name}: first contentful paint ${run.fcp} ms, page answers ${run.ready} ms, pet shown ${run.pet} ms`);
+      line.push(
+        `${name}: first contentful paint ${fmt(run.fcp, 0)} ms, page answers ${run.ready} ms, pet painted ${fmt(run.pet, 0)} ms`,
+      );
     }
     console.log(`run ${i + 1}: ${line.join(' | ')}`);
   }
@@ -104,7 +104,8 @@ for (const [name] of builds) {
   console.log(
     `${name}, median over ${runs} runs: main window first contentful paint ${fmt(m(list, 'fcp'), 0)} ms, floor ${fmt(m(fl, 'fcp'), 0)} ms ` +
       `(difference ${fmt(median(list.map((x, i) => x.fcp - fl[i].fcp)), 0)} ms, ratio ${fmt(median(list.map((x, i) => ratio(x.fcp, fl[i].fcp))))}); ` +
-      `page answering a command ${fmt(m(list, 'ready'), 0)} ms; pet shown ${fmt(m(list, 'pet'), 0)} ms, floor scene ${fmt(m(fl, 'pet'), 0)} ms`,
+      `page answering a command ${fmt(m(list, 'ready'), 0)} ms; pet first painted ${fmt(m(list, 'pet'), 0)} ms, floor scene ${fmt(m(fl, 'pet'), 0)} ms ` +
+      `(difference ${fmt(median(list.map((x, i) => x.pet - fl[i].pet)), 0)} ms)`,
   );
 }
 if (usage) {

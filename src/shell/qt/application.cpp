@@ -24,6 +24,10 @@ namespace {
 // this process, so its watchdog would end the whole program when one GPU task
 // runs long (software GL on a busy machine); a slow frame is better than a
 // desktop pet that vanishes.
+// Page tiles are rastered on the CPU by the renderers' tile workers: with
+// software GL, rastering them through the GPU thread is slower than Skia's
+// own CPU raster and queues every WebGL context creation and shader link of
+// the pet behind the main window's tiles (over a second at start-up).
 void set_engine_flags() {
     std::string flags;
     if (const char* existing = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) flags = existing;
@@ -34,6 +38,7 @@ void set_engine_flags() {
     };
     add("--ignore-gpu-blocklist");
     add("--disable-gpu-watchdog");
+    add("--disable-gpu-rasterization");
 #ifndef _WIN32
     if (geteuid() == 0) add("--no-sandbox");
 #endif
