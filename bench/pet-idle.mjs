@@ -71,8 +71,8 @@ async function fernwick(display, { pet, prompt = false, minimise = false, app: b
     const usage = await usageWithFrames(app, pet && !minimise ? 'pet' : null, WARMUP_S, windowS);
     return { ...usage, scene };
   } finally {
-    profile.remove();
     await app.stop();
+    profile.remove();
   }
 }
 
