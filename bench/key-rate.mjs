@@ -139,8 +139,8 @@ async function one(display, binary) {
     };
   } finally {
     if (other) other.stop();
-    profile.remove();
     await app.stop();
+    profile.remove();
   }
 }
 

@@ -12,7 +12,11 @@
 //   floor     the floor's translucent pet-sized scene with the triangle and
 //             draw counts the pet painted, plus the four plain windows
 //   prompt    FernWick with the pet off at a fresh start, login prompt shown
-//   minimised FernWick with the pet window minimised, prompt closed
+//   minimised FernWick with the pet window minimised, prompt closed; its window
+//             starts 5 s after the minimise, or FW_BENCH_MINIMISED_SETTLE_S
+//             seconds after it (the first hide of a page that has not had a
+//             full garbage collection yet sets off V8's memory reducer: up to
+//             three full collections over the next ~10 s, once per page)
 //   base      the floor's plain windows alone (no scene)
 import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
 import { COUNT_FRAMES, FLOOR, launchFloor, usageWithFrames, median, ratio, fmt, requireBuilt } from './floor.mjs';
@@ -20,6 +24,7 @@ import { COUNT_FRAMES, FLOOR, launchFloor, usageWithFrames, median, ratio, fmt, 
 const runs = Number(process.argv[2] || 3);
 const windowS = Number(process.argv[3] || 20);
 const WARMUP_S = 5;
+const MINIMISED_SETTLE_S = Number(process.env.FW_BENCH_MINIMISED_SETTLE_S || WARMUP_S);
 requireBuilt(APP, FLOOR);
 
 // Triangles and draw calls of one painted frame, counted for a second.
@@ -68,11 +73,16 @@ async function fernwick(display, { pet, prompt = false, minimise = false, app: b
         scene = await app.evaluate('pet', COUNT_DRAWS);
       }
     }
-    const usage = await usageWithFrames(app, pet && !minimise ? 'pet' : null, WARMUP_S, windowS);
+    const usage = await usageWithFrames(
+      app,
+      pet && !minimise ? 'pet' : null,
+      minimise ? MINIMISED_SETTLE_S : WARMUP_S,
+      windowS,
+    );
     return { ...usage, scene };
   } finally {
-    profile.remove();
     await app.stop();
+    profile.remove();
   }
 }
 
@@ -144,6 +154,7 @@ const m = (list, key) => median(list.map((x) => x[key]));
 const out = {
   runs,
   windowS,
+  minimisedSettleS: MINIMISED_SETTLE_S,
   scene,
   floor: {
     cpuPercent: m(r.floor, 'cpu'),

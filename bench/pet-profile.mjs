@@ -137,8 +137,8 @@ try {
     fs.writeFileSync(`${os.tmpdir()}/pet-profile.cpuprofile`, JSON.stringify(prof));
   }
 } finally {
-  profile.remove();
   await app.stop();
+  profile.remove();
   await display.stop();
 }
 

@@ -9,7 +9,7 @@
 // application windows (the "surfaces" feature).
 //
 // createActivity(context, env) → { members, syncLife, setFootprints,
-//   restoreInput, petWindowChanged, onPetReport, dispose }
+//   refreshIdle, restoreInput, petWindowChanged, onPetReport, dispose }
 
 import { createStatsService, summarizeDay } from '../utils/stats.js';
 import { buildInsights } from '../pages/statistics/aggregation.js';
@@ -138,6 +138,11 @@ export async function createActivity(context, env = {}) {
     syncLife: () => syncLife(ctx),
     restoreInput,
     setFootprints: members.setFootprints,
+    // The behaviour changed: the long idle looks at its plan now rather than
+    // at its next tick, which is a second away while the plan is off.
+    refreshIdle() {
+      if (state.idle && state.idle.refresh) state.idle.refresh();
+    },
     // A new pet window (created, or reloaded for another pet type) is coming:
     // its first report re-sends what it may have missed.
     petWindowChanged() {

@@ -61,13 +61,15 @@ async function applyChange(w, patch, restoring) {
   if (!restoring) await w.save('pet', patch);
   const switched = next.enabled !== w.pet.enabled || next.petType !== w.pet.petType;
   const footprintsChanged = next.behavior.stateControls.footprints !== w.pet.behavior.stateControls.footprints;
+  const behaviorChanged = JSON.stringify(next.behavior) !== JSON.stringify(w.pet.behavior);
   w.pet = next;
   if (switched) {
     w.lastOverlay = null;
     activity.petWindowChanged();
     await activity.syncLife();
-  } else if (footprintsChanged) {
-    activity.setFootprints(next.behavior.stateControls.footprints);
+  } else {
+    if (footprintsChanged) activity.setFootprints(next.behavior.stateControls.footprints);
+    if (behaviorChanged && activity.refreshIdle) activity.refreshIdle();
   }
   return w.pet;
 }

@@ -29,6 +29,9 @@ function scriptedClock(start = Date.UTC(2026, 5, 1, 9, 0, 0)) {
     get timers() {
       return timers.length;
     },
+    get paces() {
+      return timers.map((x) => x.ms);
+    },
     async advance(ms) {
       const end = t + ms;
       for (;;) {
@@ -281,15 +284,50 @@ test('the user coming back cancels the step where the cat is; switching the plan
     ...r.world.behavior,
     longIdle: { ...r.world.behavior.longIdle, enabled: true, profiles: [{ id: 'a', actions: [] }] },
   };
-  await r.clock.advance(100);
+  r.idle.refresh(); // the driver's call on a change of behaviour
   assert.equal(r.statuses.at(-1).phase, 'empty');
   r.world.behavior = plan({ profiles: [{ id: 'a', name: 'A', actions: ['desktopWander'] }] });
+  r.idle.refresh();
   await r.clock.advance(1100);
   assert.equal(r.starts().at(-1), 'desktopWander');
 
   r.idle.dispose();
   assert.deepEqual(r.named('stop').at(-1), ['stop', { restore: true }], 'closing the pet puts it back');
   assert.deepEqual(r.statuses.at(-1), { phase: 'stopped' });
+  assert.equal(r.clock.timers, 0);
+});
+
+test('a plan that is off or has nothing to play is looked at once a second; one that can run, every 100 ms', async () => {
+  const off = { ...plan({ profiles: [{ id: 'a', name: 'A', actions: ['desktopRun'] }] }) };
+  off.longIdle = { ...off.longIdle, enabled: false };
+  const r = rig(off, { prepare: false });
+  await r.clock.advance(100);
+  assert.deepEqual(r.clock.paces, [1000], 'off: one look a second');
+  assert.equal(r.statuses.at(-1).phase, 'disabled');
+
+  // Switched on without the driver's refresh: seen at the next look, and the
+  // delay counts from there.
+  r.world.behavior = plan({ profiles: [{ id: 'a', name: 'A', actions: ['desktopRun'] }] });
+  await r.clock.advance(1000);
+  assert.equal(r.statuses.at(-1).phase, 'waiting');
+  assert.deepEqual(r.clock.paces, [100]);
+  await r.clock.advance(1000);
+  assert.deepEqual(r.starts(), ['desktopRun']);
+
+  // An empty plan rests even after a step ran; a refresh sees the next plan at once.
+  r.world.behavior = plan({ profiles: [{ id: 'a', name: 'A', actions: [] }] });
+  await r.clock.advance(100);
+  assert.equal(r.idle.active, null);
+  assert.equal(r.statuses.at(-1).phase, 'empty');
+  assert.deepEqual(r.clock.paces, [1000]);
+  r.world.behavior = plan({ profiles: [{ id: 'b', name: 'B', actions: ['desktopRoll'] }] });
+  r.idle.refresh();
+  assert.equal(r.statuses.at(-1).phase, 'waiting');
+  assert.deepEqual(r.clock.paces, [100]);
+  await r.clock.advance(1000);
+  assert.deepEqual(r.starts(), ['desktopRun', 'desktopRoll'], 'the delay counted from the refresh');
+
+  r.idle.dispose();
   assert.equal(r.clock.timers, 0);
 });
 

@@ -6,6 +6,8 @@ import { longIdleActionId, longIdleDuration } from '../behavior/long-idle.js';
 import { isObject } from '../../../../utils/values.js';
 
 export const LONG_IDLE_TICK_MS = 100;
+// A plan that is off or has nothing to play is looked at once a second.
+export const LONG_IDLE_REST_MS = 1000;
 export const FINISH_GRACE_MS = 15000;
 export const ERROR_RETRY_MS = 3000;
 export const FAILURE_RETRY_MS = 1000;

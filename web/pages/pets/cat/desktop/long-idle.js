@@ -2,7 +2,11 @@
 // the plan's delay, the pet plays the plan's queues ("profiles") of desktop
 // trips and window play, one step after another, each for its length, until
 // the user is back. Runs in the main page inside the desktop life driver on a
-// 100 ms timer; the driver's hooks start, finish and stop the motion.
+// 100 ms timer while the plan can run; a plan that is off or has no action
+// is looked at once a second instead (the driver calls refresh when the
+// behaviour changes, so a plan switched on is seen at once), which keeps an
+// idle desktop from waking the page ten times a second for nothing. The
+// driver's hooks start, finish and stop the motion.
 //
 // createLongIdle({getConfig, isBlocked, blockReason, isPlaying, prepareStart,
 //   start, stop, publish, onProgress, getActionStatus, isComplete, finish,
@@ -14,11 +18,12 @@
 // motion's status ({phase: "error", message} when it failed, "searching"
 // while window play looks for a window) or null.
 
-import { LONG_IDLE_TICK_MS } from './long-idle-plan.js';
+import { LONG_IDLE_TICK_MS, LONG_IDLE_REST_MS, runnableProfiles } from './long-idle-plan.js';
 import { cancel, countInput, longIdleContext, playback, report, tick } from './long-idle-steps.js';
 
 export {
   LONG_IDLE_TICK_MS,
+  LONG_IDLE_REST_MS,
   FINISH_GRACE_MS,
   ERROR_RETRY_MS,
   FAILURE_RETRY_MS,
@@ -38,13 +43,31 @@ export function createLongIdle(hooks = {}) {
   const l = longIdleContext(hooks);
   const { s } = l;
 
-  const timer = every(() => {
+  let timer = null;
+  let pace = 0;
+  // The full pace while a step runs or is being prepared, or the plan can run.
+  const paceNow = () => {
+    if (s.active || s.preparing) return LONG_IDLE_TICK_MS;
+    const config = l.getConfig() || {};
+    return config.enabled && runnableProfiles(config).length ? LONG_IDLE_TICK_MS : LONG_IDLE_REST_MS;
+  };
+  const keepPace = () => {
+    const next = s.disposed ? 0 : paceNow();
+    if (next === pace) return;
+    if (timer !== null) cancelEvery(timer);
+    pace = next;
+    timer = next ? every(run, next) : null;
+  };
+  function run() {
     try {
       tick(l);
     } finally {
       report(l);
+      keepPace();
     }
-  }, LONG_IDLE_TICK_MS);
+  }
+  pace = LONG_IDLE_TICK_MS;
+  timer = every(run, LONG_IDLE_TICK_MS);
 
   return {
     input() {
@@ -53,8 +76,10 @@ export function createLongIdle(hooks = {}) {
       report(l);
     },
     refresh() {
+      if (s.disposed) return;
       tick(l);
       report(l);
+      keepPace();
     },
     playback: () => playback(l),
     get active() {
@@ -63,7 +88,8 @@ export function createLongIdle(hooks = {}) {
     dispose() {
       if (s.disposed) return;
       s.disposed = true;
-      cancelEvery(timer);
+      if (timer !== null) cancelEvery(timer);
+      timer = null;
       cancel(l, true);
       report(l);
     },
