@@ -7,6 +7,8 @@
 // connection, which leaves out what the SDK's transport adds per request.
 //
 //   node bench/mcp-roundtrip.mjs [runs=3] [calls=100]   (needs -DFW_BENCH=ON build)
+//   FW_BEFORE_APP=/path/to/older/FernWick node bench/mcp-roundtrip.mjs ...
+//             also measures that build, alternating with this one's in each run
 //   run it in a network namespace of its own: the endpoint has a fixed port.
 import http from 'node:http';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
@@ -85,13 +87,13 @@ async function timeCalls(ping, call) {
   return { ping: p, read, write };
 }
 
-async function fernwick(display) {
+async function fernwick(display, binary) {
   const profile = makeProfile();
   profile.write(
     'config/vossel-preview.json',
     JSON.stringify({ app: {}, pet: { enabled: false, petType: 'cat' }, widget: {}, workshop: {} }),
   );
-  const app = await startApp({ display, profile });
+  const app = await startApp({ display, profile, ...(binary ? { app: binary } : {}) });
   let client = null;
   try {
     await until('the connector', () => app.evaluate('main', 'typeof window.__FERNWICK__ === "object"'));
@@ -149,26 +151,43 @@ async function floor(display) {
 }
 
 const display = await startDisplay();
+const BEFORE = process.env.FW_BEFORE_APP || null;
+const builds = BEFORE
+  ? [
+      ['before', BEFORE],
+      ['after', undefined],
+    ]
+  : [['app', undefined]];
 const keys = ['sdk.ping', 'sdk.read', 'sdk.write', 'raw.ping', 'raw.read', 'raw.write'];
-const r = Object.fromEntries([...keys, 'echo'].map((k) => [k, []]));
+const r = { echo: [] };
+for (const [name] of builds) for (const key of keys) r[`${name}.${key}`] = [];
 try {
   for (let i = 0; i < runs; i += 1) {
-    const app = await fernwick(display.display);
-    const echo = await floor(display.display);
-    for (const key of keys) {
-      const [kind, name] = key.split('.');
-      r[key].push(app[kind][name]);
+    const line = [];
+    for (const [name, binary] of builds) {
+      const app = await fernwick(display.display, binary);
+      for (const key of keys) {
+        const [kind, what] = key.split('.');
+        r[`${name}.${key}`].push(app[kind][what]);
+      }
+      const show = (kind) => ['ping', 'read', 'write'].map((n) => `${n} ${fmt(app[kind][n], 3)}`).join(', ');
+      line.push(`${name}: SDK ${show('sdk')} | bare ${show('raw')}`);
     }
+    const echo = await floor(display.display);
     r.echo.push(echo);
-    const show = (kind) => ['ping', 'read', 'write'].map((n) => `${n} ${fmt(app[kind][n], 3)}`).join(', ');
-    console.log(`run ${i + 1}: SDK ${show('sdk')} | bare ${show('raw')} | floor echo ${fmt(echo, 3)} ms`);
+    console.log(`run ${i + 1}: ${line.join(' || ')} || floor echo ${fmt(echo, 3)} ms`);
   }
 } finally {
   await display.stop();
 }
-const out = { runs, calls };
-for (const key of Object.keys(r)) out[`${key}Ms`] = median(r[key]);
-out.ratiosToFloorEcho = Object.fromEntries(
-  ['raw.read', 'raw.write', 'sdk.read', 'sdk.write'].map((k) => [k, median(r[k].map((x, i) => x / r.echo[i]))]),
-);
+const out = { runs, calls, echoMs: median(r.echo) };
+for (const [name] of builds) {
+  out[name] = Object.fromEntries(keys.map((key) => [`${key}Ms`, median(r[`${name}.${key}`])]));
+  out[name].ratiosToFloorEcho = Object.fromEntries(
+    ['raw.read', 'raw.write', 'sdk.read', 'sdk.write'].map((k) => [
+      k,
+      median(r[`${name}.${k}`].map((x, i) => x / r.echo[i])),
+    ]),
+  );
+}
 console.log(JSON.stringify(out, null, 2));

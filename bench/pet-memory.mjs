@@ -7,6 +7,7 @@
 // climbing after the first minutes, and the page counters say where.
 //
 //   node bench/pet-memory.mjs [minutes=30] [print_every=3] [from=3]
+//   FW_MEMORY_PAGE_HOOKS=0 ...  leaves the WebGL and frame counters out of the pages
 //   run it in a network namespace of its own (the app's endpoints have fixed ports).
 // Prints a line each print_every minutes and, at the end, PSS(last) / PSS(from).
 import fs from 'node:fs';
@@ -103,6 +104,10 @@ const started = performance.now();
 const app = await startApp({ display: display.display, profile });
 const atMinute = (m) => new Promise((r) => setTimeout(r, Math.max(0, started + m * 60000 - performance.now())));
 const samples = [];
+let ended = null;
+app.exited.then((end) => {
+  ended = end;
+});
 try {
   await until('the login prompt', () => app.evaluate('main', 'Boolean(document.querySelector(".auth-code-box"))'), {
     timeout: 60000,
@@ -110,13 +115,18 @@ try {
   await app.evaluate('main', 'if (modal) closeModal(); true');
   await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), { timeout: 90000 });
   const labels = (await app.windows()).map((w) => w.label).filter(Boolean);
-  for (const label of labels) {
+  for (const label of process.env.FW_MEMORY_PAGE_HOOKS === '0' ? [] : labels) {
     await app.evaluate(label, COUNT_GL).catch(() => {});
     await app.evaluate(label, COUNT_FRAMES).catch(() => {});
   }
   console.log(`windows: ${labels.join(', ')}; cat shown at ${fmt((performance.now() - started) / 1000, 1)} s`);
   for (let m = 1; m <= minutes; m += 1) {
     await atMinute(m);
+    if (ended) {
+      console.log(`min ${m}: FernWick ended by itself (${ended.signal ?? ended.code}); sampling stops`);
+      process.exitCode = 1;
+      break;
+    }
     const procs = pssByProcess(app.proc.child.pid);
     const byKind = {};
     for (const p of procs) byKind[p.kind] = (byKind[p.kind] || 0) + p.pss;
@@ -150,6 +160,7 @@ try {
 const at = (m) => samples.find((s) => s.minute === m);
 const first = at(from);
 const last = samples[samples.length - 1];
+if (!last) process.exit(1);
 // Each renderer/gpu process's growth from `from` to the end, by pid.
 const growth = first
   ? last.procs
