@@ -9,12 +9,14 @@
 //   node bench/mcp-roundtrip.mjs [runs=3] [calls=100]   (needs -DFW_BENCH=ON build)
 //   FW_BEFORE_APP=/path/to/older/FernWick node bench/mcp-roundtrip.mjs ...
 //             also measures that build, alternating with this one's in each run
+//   FW_MCP_WORKSHOP=1 ...  with the workshop open in the main window, as when a
+//             user watches the AI's edits: each write then repaints its preview
 //   run it in a network namespace of its own: the endpoint has a fixed port.
 import http from 'node:http';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
-import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
+import { startApp, startDisplay, makeProfile, until, pagePoll, APP } from '../tests/e2e/harness.mjs';
 import { FLOOR, launchFloor, median, fmt, requireBuilt } from './floor.mjs';
 
 const runs = Number(process.argv[2] || 3);
@@ -87,6 +89,23 @@ async function timeCalls(ping, call) {
   return { ping: p, read, write };
 }
 
+// Opens the workshop view of the pet page with its preview cat.
+async function openWorkshop(app) {
+  const main = (expression) => app.evaluate('main', expression, { timeout: 95000 });
+  await main(pagePoll('!document.getElementById("boot-loading") && window.quorvaneApi && true', 'the boot', 90000));
+  await main('if (modal) closeModal(); document.getElementById("tab-pet-plus").click(), true');
+  await main(pagePoll('window.petPlusPage && petPlusPage.workshop && true', 'the pet page', 90000));
+  await main(`document.getElementById('pet-plus-panel')
+    .dispatchEvent(new CustomEvent('workshop-open', { bubbles: true, detail: {} })), true`);
+  await main(
+    pagePoll(
+      `document.querySelector('.cat-workshop .cw-host canvas') && !document.querySelector('.pet-workshop-view').hidden`,
+      'the workshop preview',
+      90000,
+    ),
+  );
+}
+
 async function fernwick(display, binary) {
   const profile = makeProfile();
   profile.write(
@@ -97,6 +116,7 @@ async function fernwick(display, binary) {
   let client = null;
   try {
     await until('the connector', () => app.evaluate('main', 'typeof window.__FERNWICK__ === "object"'));
+    if (process.env.FW_MCP_WORKSHOP === '1') await openWorkshop(app);
     const answer = await until('the endpoint', async () => {
       const r = await app.invoke('main', 'mcp', { enabled: true });
       return r.ok && r.value?.url ? r.value : null;
