@@ -43,14 +43,22 @@ function kind(pid) {
   }
 }
 
-// PSS in MiB of each process of the tree: [{pid, kind, pss}].
+// PSS and the private part (USS) in MiB of each process of the tree:
+// [{pid, kind, pss, uss}]. PSS shares each library page among every process
+// of the machine that maps it, so it moves when other programs start or end;
+// the private part is this tree's own and shows a leak without that noise.
 function pssByProcess(root) {
   const out = [];
   for (const pid of tree(root)) {
     try {
       const text = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      const kb = Number(/^Pss:\s+(\d+)/m.exec(text)?.[1] || 0);
-      out.push({ pid, kind: kind(pid), pss: kb / 1024 });
+      const kb = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(text)?.[1] || 0);
+      out.push({
+        pid,
+        kind: kind(pid),
+        pss: kb('Pss') / 1024,
+        uss: (kb('Private_Clean') + kb('Private_Dirty')) / 1024,
+      });
     } catch {}
   }
   return out;
@@ -133,7 +141,8 @@ try {
     const pages = {};
     for (const label of labels) pages[label] = await pageFacts(app, label).catch(() => null);
     const total = procs.reduce((s, p) => s + p.pss, 0);
-    const sample = { minute: m, pss: total, byKind, procs, pages };
+    const uss = procs.reduce((s, p) => s + p.uss, 0);
+    const sample = { minute: m, pss: total, uss, byKind, procs, pages };
     samples.push(sample);
     if (m % printEvery === 0 || m === 1 || m === from) {
       const kinds = Object.entries(byKind)
@@ -146,7 +155,7 @@ try {
             .join(' ')
         : 'n/a';
       console.log(
-        `min ${String(m).padStart(2)}: PSS ${fmt(total, 0)} MiB (${kinds}) | pet heap ${fmt(pet?.heapMiB, 1)} MiB` +
+        `min ${String(m).padStart(2)}: PSS ${fmt(total, 0)} MiB (${kinds}), private ${fmt(uss, 0)} MiB | pet heap ${fmt(pet?.heapMiB, 1)} MiB` +
           ` nodes ${pet?.nodes} listeners ${pet?.listeners} | pet GL live since show: ${gl}`,
       );
     }
@@ -166,7 +175,14 @@ const growth = first
   ? last.procs
       .map((p) => ({ ...p, from: first.procs.find((q) => q.pid === p.pid)?.pss }))
       .filter((p) => p.from !== undefined)
-      .map((p) => ({ pid: p.pid, kind: p.kind, fromMiB: +p.from.toFixed(1), lastMiB: +p.pss.toFixed(1) }))
+      .map((p) => ({
+        pid: p.pid,
+        kind: p.kind,
+        fromMiB: +p.from.toFixed(1),
+        lastMiB: +p.pss.toFixed(1),
+        privateFromMiB: +first.procs.find((q) => q.pid === p.pid).uss.toFixed(1),
+        privateLastMiB: +p.uss.toFixed(1),
+      }))
   : [];
 const heapGrowth = Object.fromEntries(
   Object.keys(last.pages).map((label) => [
@@ -183,6 +199,7 @@ const out = {
   from,
   pssMiB: Object.fromEntries(samples.filter((s) => s.minute % printEvery === 0).map((s) => [s.minute, +fmt(s.pss, 1)])),
   ratioLastToFrom: first ? last.pss / first.pss : NaN,
+  privateRatioLastToFrom: first ? last.uss / first.uss : NaN,
   // A median of the last five minutes against that of minutes from..from+4 smooths out GC swings.
   ratioMedians: first
     ? median(samples.slice(-5).map((s) => s.pss)) /
