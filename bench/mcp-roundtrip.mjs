@@ -7,12 +7,16 @@
 // connection, which leaves out what the SDK's transport adds per request.
 //
 //   node bench/mcp-roundtrip.mjs [runs=3] [calls=100]   (needs -DFW_BENCH=ON build)
+//   FW_BEFORE_APP=/path/to/older/FernWick node bench/mcp-roundtrip.mjs ...
+//             also measures that build, alternating with this one's in each run
+//   FW_MCP_WORKSHOP=1 ...  with the workshop open in the main window, as when a
+//             user watches the AI's edits: each write then repaints its preview
 //   run it in a network namespace of its own: the endpoint has a fixed port.
 import http from 'node:http';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
-import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
+import { startApp, startDisplay, makeProfile, until, pagePoll, APP } from '../tests/e2e/harness.mjs';
 import { FLOOR, launchFloor, median, fmt, requireBuilt } from './floor.mjs';
 
 const runs = Number(process.argv[2] || 3);
@@ -85,16 +89,34 @@ async function timeCalls(ping, call) {
   return { ping: p, read, write };
 }
 
-async function fernwick(display) {
+// Opens the workshop view of the pet page with its preview cat.
+async function openWorkshop(app) {
+  const main = (expression) => app.evaluate('main', expression, { timeout: 95000 });
+  await main(pagePoll('!document.getElementById("boot-loading") && window.quorvaneApi && true', 'the boot', 90000));
+  await main('if (modal) closeModal(); document.getElementById("tab-pet-plus").click(), true');
+  await main(pagePoll('window.petPlusPage && petPlusPage.workshop && true', 'the pet page', 90000));
+  await main(`document.getElementById('pet-plus-panel')
+    .dispatchEvent(new CustomEvent('workshop-open', { bubbles: true, detail: {} })), true`);
+  await main(
+    pagePoll(
+      `document.querySelector('.cat-workshop .cw-host canvas') && !document.querySelector('.pet-workshop-view').hidden`,
+      'the workshop preview',
+      90000,
+    ),
+  );
+}
+
+async function fernwick(display, binary) {
   const profile = makeProfile();
   profile.write(
     'config/vossel-preview.json',
     JSON.stringify({ app: {}, pet: { enabled: false, petType: 'cat' }, widget: {}, workshop: {} }),
   );
-  const app = await startApp({ display, profile });
+  const app = await startApp({ display, profile, ...(binary ? { app: binary } : {}) });
   let client = null;
   try {
     await until('the connector', () => app.evaluate('main', 'typeof window.__FERNWICK__ === "object"'));
+    if (process.env.FW_MCP_WORKSHOP === '1') await openWorkshop(app);
     const answer = await until('the endpoint', async () => {
       const r = await app.invoke('main', 'mcp', { enabled: true });
       return r.ok && r.value?.url ? r.value : null;
@@ -149,26 +171,43 @@ async function floor(display) {
 }
 
 const display = await startDisplay();
+const BEFORE = process.env.FW_BEFORE_APP || null;
+const builds = BEFORE
+  ? [
+      ['before', BEFORE],
+      ['after', undefined],
+    ]
+  : [['app', undefined]];
 const keys = ['sdk.ping', 'sdk.read', 'sdk.write', 'raw.ping', 'raw.read', 'raw.write'];
-const r = Object.fromEntries([...keys, 'echo'].map((k) => [k, []]));
+const r = { echo: [] };
+for (const [name] of builds) for (const key of keys) r[`${name}.${key}`] = [];
 try {
   for (let i = 0; i < runs; i += 1) {
-    const app = await fernwick(display.display);
-    const echo = await floor(display.display);
-    for (const key of keys) {
-      const [kind, name] = key.split('.');
-      r[key].push(app[kind][name]);
+    const line = [];
+    for (const [name, binary] of builds) {
+      const app = await fernwick(display.display, binary);
+      for (const key of keys) {
+        const [kind, what] = key.split('.');
+        r[`${name}.${key}`].push(app[kind][what]);
+      }
+      const show = (kind) => ['ping', 'read', 'write'].map((n) => `${n} ${fmt(app[kind][n], 3)}`).join(', ');
+      line.push(`${name}: SDK ${show('sdk')} | bare ${show('raw')}`);
     }
+    const echo = await floor(display.display);
     r.echo.push(echo);
-    const show = (kind) => ['ping', 'read', 'write'].map((n) => `${n} ${fmt(app[kind][n], 3)}`).join(', ');
-    console.log(`run ${i + 1}: SDK ${show('sdk')} | bare ${show('raw')} | floor echo ${fmt(echo, 3)} ms`);
+    console.log(`run ${i + 1}: ${line.join(' || ')} || floor echo ${fmt(echo, 3)} ms`);
   }
 } finally {
   await display.stop();
 }
-const out = { runs, calls };
-for (const key of Object.keys(r)) out[`${key}Ms`] = median(r[key]);
-out.ratiosToFloorEcho = Object.fromEntries(
-  ['raw.read', 'raw.write', 'sdk.read', 'sdk.write'].map((k) => [k, median(r[k].map((x, i) => x / r.echo[i]))]),
-);
+const out = { runs, calls, echoMs: median(r.echo) };
+for (const [name] of builds) {
+  out[name] = Object.fromEntries(keys.map((key) => [`${key}Ms`, median(r[`${name}.${key}`])]));
+  out[name].ratiosToFloorEcho = Object.fromEntries(
+    ['raw.read', 'raw.write', 'sdk.read', 'sdk.write'].map((k) => [
+      k,
+      median(r[`${name}.${k}`].map((x, i) => x / r.echo[i])),
+    ]),
+  );
+}
 console.log(JSON.stringify(out, null, 2));

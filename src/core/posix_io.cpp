@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/file_release.h"
+
 namespace fw::core {
 
 namespace fs = std::filesystem;
@@ -18,6 +20,18 @@ constexpr int kTempAttempts = 64;
 fs::path parent_of(const fs::path& path) {
     fs::path parent = path.parent_path();
     return parent.empty() ? fs::path(".") : parent;
+}
+
+// A second name for the content of `path` beside it, so that a rename over
+// `path` does not free that content itself; empty when there is no file or
+// no second name can be made (a file system without hard links, a folder).
+fs::path keep_old_content(const fs::path& path, const fs::path& folder) {
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        fs::path candidate = folder / (std::string(kReleasePrefix) + random_suffix());
+        if (::link(path.c_str(), candidate.c_str()) == 0) return candidate;
+        if (errno != EEXIST) break;
+    }
+    return {};
 }
 
 // Best effort: make the rename itself durable.
@@ -121,8 +135,15 @@ Status write_file_atomic(const fs::path& path, std::string_view bytes) {
         return fail(errno_text(errno));
     }
     temp.fd = -1;
-    if (::rename(temp.path.c_str(), path.c_str()) != 0) return fail(std::string(kPersistFailed) + errno_text(errno));
+    fs::path old = keep_old_content(path, folder);
+    if (::rename(temp.path.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        if (!old.empty()) ::unlink(old.c_str());
+        return fail(std::string(kPersistFailed) + errno_text(err));
+    }
     sync_folder(folder);
+    // The new content is in place: the old one's last name goes in the background.
+    if (!old.empty()) release_later(std::move(old));
     return ok();
 }
 

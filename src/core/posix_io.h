@@ -59,6 +59,8 @@ Result<TempFile> create_temp_file(const std::filesystem::path& folder);
 // effort). On failure the temporary file is removed and the target keeps its
 // previous content; a failed rename reads "failed to persist temporary file: "
 // and the system's text, every other failure the system's text alone.
+// The replaced content keeps a second name (".old" and six characters) through
+// the rename, removed in the background afterwards (core/file_release.h).
 Status write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace fw::core

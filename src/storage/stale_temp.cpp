@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/file_release.h"
 #include "storage/temp_path.h"
 
 namespace fw::storage {
@@ -15,7 +16,9 @@ bool is_alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') 
 }  // namespace
 
 bool is_temp_name(std::string_view name) {
-    const std::string_view prefix = kTempPrefix;
+    const std::string_view temp = kTempPrefix;
+    const std::string_view released = core::kReleasePrefix;
+    const std::string_view prefix = name.starts_with(released) ? released : temp;
     if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix)) return false;
     for (char c : name.substr(prefix.size()))
         if (!is_alnum(c)) return false;

@@ -17,7 +17,9 @@ namespace fw::storage {
 inline constexpr std::chrono::minutes kStaleTempAge{5};
 
 // ".tmp" followed by exactly six ASCII letters or digits: the names that
-// create_temp_file and TempDir give (and mkstemp's ".tmpXXXXXX").
+// create_temp_file and TempDir give (and mkstemp's ".tmpXXXXXX"); and ".old"
+// with six, the second name of a replaced file that was still to be removed
+// when its process ended (core/file_release.h).
 bool is_temp_name(std::string_view name);
 
 // Removes the temporary entries directly inside `folder` last written before

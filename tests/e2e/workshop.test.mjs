@@ -286,6 +286,25 @@ test('the AI tab turns the endpoint on and stores the choice; an MCP edit shows 
   await click('.cw-preview [data-action="undo"]');
   assert.equal((await draft()).colors.fur, before.colors.fur);
   await until('the undo saved', async () => (await aiDraft()).colors.fur === before.colors.fur);
+
+  // A burst of AI edits, one right after the other: the workshop takes each
+  // at once and its preview ends up painting the last.
+  const edits = await main(`${W}.state.aiEdits`);
+  let next = (await callTool('cat_get_draft')).revision;
+  for (const fur of ['#2040c0', '#c0c020', '#d02020']) {
+    next = (await callTool('cat_update_appearance', { revision: next, patch: { colors: { fur } } })).revision;
+  }
+  await poll(
+    `${W}.state.aiEdits === ${edits + 3} && ${W}.state.draft.colors.fur === '#d02020'`,
+    'the three AI edits in the workshop',
+  );
+  const red = await until('the last AI edit painted', async () => {
+    const c = await stageColours('workshop-ai-burst');
+    return c.red > 2000 && c;
+  });
+  assert.ok(red.red > 2000);
+  await callTool('cat_update_appearance', { revision: next, patch: { colors: { fur: before.colors.fur } } });
+  await poll(`${W}.state.draft.colors.fur === ${JSON.stringify(before.colors.fur)}`, 'the fur colour back');
 });
 
 test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', async () => {

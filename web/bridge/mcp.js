@@ -56,11 +56,13 @@ export function createDispatcher({ tools, api, invoke }) {
         history.push(call.pending.value.draft);
       }
       result = { ...result, revision: saved && saved._revision, history: tools.historyState() };
-      try {
-        await invoke('workshop_changed', {});
-      } catch {
-        // the section is saved; the other windows catch up on their next read
-      }
+      // Sent before the reply and run by the native side in the order sent,
+      // so every window hears of the write before the client does; its
+      // answer is not waited for, which would put a round trip and this
+      // window's own "workshop" listeners (an open workshop repaints its
+      // preview) between the saved draft and the reply. A failure is
+      // dropped: the section is saved, the windows catch up on their next read.
+      invoke('workshop_changed', {}).catch(() => {});
     }
     return result;
   }

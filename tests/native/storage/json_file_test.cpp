@@ -1,7 +1,9 @@
 #include "storage/json_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "core/file_release.h"
 #include "scratch.h"
 
 namespace fw::storage {
@@ -51,6 +53,22 @@ TEST(WriteJsonFile, ReplacesAnExistingFile) {
     auto path = dir.write("f.json", R"({"old":1,"padding":"a longer previous content"})");
     ASSERT_TRUE(write_json_file(path, json{{"new", 2}}));
     EXPECT_EQ(test::read_text(path), R"({"new":2})");
+}
+
+// The replaced content keeps a second name through the rename, removed in the
+// background: once the removals have run, only the target is left, holding the
+// last content, and a name someone else gave the old file still reads it.
+TEST(WriteJsonFile, ReplacedContentIsReleasedAndOtherNamesOfItAreKept) {
+    Scratch dir;
+    auto path = dir.write("config/f.json", R"({"old":1})");
+    ASSERT_EQ(::link(path.c_str(), (dir / "config/backup.json").c_str()), 0);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(write_json_file(path, json{{"n", i}}));
+        EXPECT_EQ(test::read_text(path), "{\"n\":" + std::to_string(i) + "}");
+    }
+    core::settle_releases();
+    EXPECT_EQ(test::entry_names(dir / "config"), (std::vector<std::string>{"backup.json", "f.json"}));
+    EXPECT_EQ(test::read_text(dir / "config/backup.json"), R"({"old":1})");
 }
 
 TEST(WriteJsonFile, TargetReplacedByAFolderFailsCleanly) {

@@ -21,7 +21,8 @@ TEST(StaleTemp, OnlyTheProgramsOwnTemporaryNames) {
     } cases[] = {
         {".tmpAb12Cd", true},   {".tmpXXXXXX", true},           {".tmp000000", true},  {".tmpAb12C", false},
         {".tmpAb12Cde", false}, {".tmpAb-2Cd", false},          {".tmpAb 2Cd", false}, {"tmpAb12Cd", false},
-        {".TMPAb12Cd", false},  {"vossel-preview.json", false}, {".tmp", false},
+        {".TMPAb12Cd", false},  {"vossel-preview.json", false}, {".tmp", false},       {".oldAb12Cd", true},
+        {".oldAb12C", false},   {".OLDAb12Cd", false},          {".old", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_temp_name(c.name), c.temp) << c.name;
@@ -33,8 +34,10 @@ TEST(StaleTemp, StartUpSweepsTheFoldersItWritesOfOldLeftoversOnly) {
     auto age = [&](const fs::path& path, std::chrono::minutes old) { fs::last_write_time(path, now - old); };
 
     // Leftovers of killed runs: settings writes, an install's staging folder,
-    // a model download, each older than any write in progress.
-    for (const char* name : {"config/.tmpAAAAAA", "config/.tmpBBBBBB", "data/vossel-accessories/p-1/.tmpCCCCCC"}) {
+    // a model download, a replaced file's content still to be released, each
+    // older than any write in progress.
+    for (const char* name :
+         {"config/.tmpAAAAAA", "config/.tmpBBBBBB", "data/vossel-accessories/p-1/.tmpCCCCCC", "config/.oldLLLLLL"}) {
         dir.write(name, "{\"half\":");
         age(dir / name, 10min);
     }
@@ -54,7 +57,7 @@ TEST(StaleTemp, StartUpSweepsTheFoldersItWritesOfOldLeftoversOnly) {
         age(dir / name, 60min);
     }
 
-    EXPECT_EQ(remove_stale_temp_files(dir.root(), now), 5u);
+    EXPECT_EQ(remove_stale_temp_files(dir.root(), now), 6u);
     EXPECT_EQ(test::entry_names(dir / "config"),
               (std::vector<std::string>{".tmp-HHHHH", ".tmpFFFFFF", ".tmpGGGGG", "vossel-preview.json"}));
     EXPECT_EQ(test::entry_names(dir / "data/products"), std::vector<std::string>{"Fern"});

@@ -131,6 +131,39 @@ test('two writes based on the same revision: the second gets the conflict text',
   assert.equal(invoked.filter(([c]) => c === 'workshop_changed').length, 1);
 });
 
+test('a write tells the windows before it answers, without waiting for that answer', async () => {
+  const model = createFixtureModel();
+  const store = createRevisionStore({ version: 1, draft: model.createAppearance(), works: [] });
+  const api = {
+    getCatWorkshop: async () => ({ ...model.normalizeWorkshop(store.stored), _revision: store.stored._revision }),
+    saveCatWorkshop: (value, revision) => store.saveCatWorkshop(value, revision),
+  };
+  // workshop_changed is answered only when the test says so.
+  const sent = [];
+  const held = [];
+  const invoke = (command) => {
+    sent.push(command);
+    if (command !== 'workshop_changed') return Promise.resolve(null);
+    return new Promise((resolve, reject) => held.push({ resolve, reject }));
+  };
+  const dispatcher = createDispatcher({ tools: new WorkshopTools({ z, zodToJsonSchema, model }), api, invoke });
+  const write = (id, revision) =>
+    dispatcher.handle({
+      id,
+      method: 'tools/call',
+      params: { name: 'cat_update_appearance', arguments: { revision, patch: { colors: { fur: '#123456' } } } },
+    });
+  const first = await write(1, '0');
+  assert.equal(JSON.parse(first.content[0].text).revision, '1');
+  assert.deepEqual(sent, ['workshop_changed', 'mcp_reply']);
+  // A broadcast that fails afterwards changes nothing for the saved write or the next call.
+  held[0].reject(new Error('emit failed'));
+  const second = await write(2, '1');
+  assert.equal(JSON.parse(second.content[0].text).revision, '2');
+  assert.deepEqual(sent, ['workshop_changed', 'mcp_reply', 'workshop_changed', 'mcp_reply']);
+  assert.equal(store.stored.draft.colors.fur, '#123456');
+});
+
 test('a stale write refused by storage answers its text and leaves the history as it was', async () => {
   const { callTool, store, tools } = setup();
   await callTool('cat_update_appearance', { revision: '0', patch: { colors: { fur: '#aaaaaa' } } });

@@ -91,6 +91,24 @@ function editorState() {
   };
 }
 
+// An AI client writes many times a second; each write's "workshop" event
+// updates the draft at once, but the preview, the controls and the works list
+// are repainted once for the latest of them, in the next animation frame. A
+// repaint per event would hold up the main window, and with it the next tool
+// call, for as long as rebuilding all three takes.
+function repaintAfterExternal(ed) {
+  if (ed.externalRepaint) return;
+  const repaint = () => {
+    ed.externalRepaint = null;
+    ed.preview();
+    ed.paint();
+    ed.works.paint();
+  };
+  const view = ed.doc.defaultView;
+  if (!view || typeof view.requestAnimationFrame !== 'function') return repaint();
+  ed.externalRepaint = view.requestAnimationFrame(repaint);
+}
+
 // The draft store, the local works and the bought cats, wired to the editor.
 function attachStores(ed, { collectionRoot, onWorksChange, onPublish, onEditWork }) {
   ed.draft = createWorkshopDraft({
@@ -101,9 +119,7 @@ function attachStores(ed, { collectionRoot, onWorksChange, onPublish, onEditWork
     normalize: normalizeWorkshop,
     onExternal: () => {
       ed.aiEdits += 1;
-      ed.preview();
-      ed.paint();
-      ed.works.paint();
+      repaintAfterExternal(ed);
     },
     onWorksChanged: (list) => {
       onWorksChange(list);
@@ -224,6 +240,7 @@ export function createWorkshopEditor(
     busyAction: false,
     unsubscribe: null,
     aiEdits: 0,
+    externalRepaint: null,
     shown: null,
     live: null,
     mcpAvailable: () => typeof api().getCatMcp === 'function' && typeof api().setCatMcpEnabled === 'function',
