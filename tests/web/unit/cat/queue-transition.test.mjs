@@ -6,7 +6,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import * as THREE from 'three';
 
-import { makeRig } from './support/rig.mjs';
+import { makeRig, desktopWalkPose } from './support/rig.mjs';
 import { transitionWeight } from '../../../../web/pages/pets/cat/rendering/animation/queue-transition.js';
 
 // A seeded random source, so two rigs pose alike.
@@ -19,20 +19,7 @@ function seeded(seed) {
 }
 
 function walkPacket(rig, progress, extra = {}) {
-  return {
-    phase: 'walk',
-    desktop: true,
-    adventure: 'desktopWander',
-    nativeTravel: true,
-    speed: 0.55,
-    progress,
-    progressRate: 1.05,
-    yaw: Math.PI / 2,
-    size: 1,
-    receivedAt: rig.now(),
-    startedAt: 20000,
-    ...extra,
-  };
+  return desktopWalkPose({ progress, receivedAt: rig.now(), startedAt: 20000, ...extra });
 }
 
 const height = (r) => {

@@ -6,7 +6,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import * as THREE from 'three';
 
-import { makeRig, allFinite } from './support/rig.mjs';
+import { makeRig, allFinite, desktopWalkPose } from './support/rig.mjs';
 import {
   extrapolatePacket,
   nextHeading,
@@ -77,22 +77,15 @@ test('the walking body runs from rump to neck along +z, its neck higher than its
 });
 
 function wander(rig, yaw, progress, received) {
-  rig.r.windowPose = {
-    phase: 'walk',
-    desktop: true,
-    adventure: 'desktopWander',
-    nativeTravel: true,
-    speed: 0.55,
+  rig.r.windowPose = desktopWalkPose({
     progress,
-    progressRate: 1.05,
     routeSeed: 7,
     yaw,
-    size: 1,
     travelX: 0,
     travelY: 0,
     receivedAt: received,
     startedAt: received,
-  };
+  });
 }
 
 test('walking on an injected clock: the front legs alternate through lift and stance, the cat faces its way and the keyboard is away', () => {

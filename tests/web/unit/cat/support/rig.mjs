@@ -176,23 +176,25 @@ export function makeRig({ seed = 1, random } = {}) {
   };
 }
 
-// Puts the rig's cat on a desktop walk (heading right on screen) at
-// `progress` along its route, as the native side's travel pose does.
-export function wander(rig, progress) {
-  rig.r.windowPose = {
+// A desktop wander's walking packet as the native side's travel pose sends
+// it (heading right on screen), with `fields` added or replaced.
+export function desktopWalkPose(fields) {
+  return {
     phase: 'walk',
     desktop: true,
     adventure: 'desktopWander',
     nativeTravel: true,
     speed: 0.55,
-    progress,
     progressRate: 1.05,
-    routeSeed: 7,
     yaw: Math.PI / 2,
     size: 1,
-    receivedAt: rig.now(),
-    startedAt: rig.now(),
+    ...fields,
   };
+}
+
+// Puts the rig's cat on a desktop walk at `progress` along its route.
+export function wander(rig, progress) {
+  rig.r.windowPose = desktopWalkPose({ progress, routeSeed: 7, receivedAt: rig.now(), startedAt: rig.now() });
 }
 
 // Every number of every moving vertex buffer and transform of the cat is finite.
