@@ -64,6 +64,33 @@ export async function launchFloor({ display, args = [] }) {
   return new App({ display, profile, proc, ownDisplay: null, keepProfile: false });
 }
 
+// `pid` and every process below it, read from /proc.
+export function processTree(pid) {
+  const parent = new Map();
+  for (const p of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(p)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
+      parent.set(Number(p), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {}
+  }
+  const out = [pid];
+  for (let i = 0; i < out.length; i += 1) for (const [c, pp] of parent) if (pp === out[i]) out.push(c);
+  return out;
+}
+
+// The builds a bench alternates: the one under test alone, or an older one
+// (FW_BEFORE_APP) before it; [name, binary], undefined for this build's own.
+export function comparedBuilds() {
+  const before = process.env.FW_BEFORE_APP || null;
+  return before
+    ? [
+        ['before', before],
+        ['after', undefined],
+      ]
+    : [['app', undefined]];
+}
+
 // CPU (percent of one core) and PSS/RSS (MiB) of the tree under `pid`.
 export function treeUsage(pid, warmupS, windowS) {
   return new Promise((resolve, reject) =>

@@ -14,7 +14,7 @@
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
-import { median, fmt, requireBuilt } from './floor.mjs';
+import { median, fmt, requireBuilt, comparedBuilds } from './floor.mjs';
 
 const runs = Number(process.argv[2] || 3);
 const keys = Number(process.argv[3] || 3000);
@@ -144,13 +144,7 @@ async function one(display, binary) {
   }
 }
 
-const BEFORE = process.env.FW_BEFORE_APP || null;
-const builds = BEFORE
-  ? [
-      ['before', BEFORE],
-      ['after', undefined],
-    ]
-  : [['app', undefined]];
+const builds = comparedBuilds();
 const r = Object.fromEntries(builds.map(([name]) => [name, []]));
 const display = await startDisplay();
 try {

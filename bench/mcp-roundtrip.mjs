@@ -17,7 +17,7 @@ import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
 import { startApp, startDisplay, makeProfile, until, pagePoll, APP } from '../tests/e2e/harness.mjs';
-import { FLOOR, launchFloor, median, fmt, requireBuilt } from './floor.mjs';
+import { FLOOR, launchFloor, median, fmt, requireBuilt, comparedBuilds } from './floor.mjs';
 
 const runs = Number(process.argv[2] || 3);
 const calls = Number(process.argv[3] || 100);
@@ -171,13 +171,7 @@ async function floor(display) {
 }
 
 const display = await startDisplay();
-const BEFORE = process.env.FW_BEFORE_APP || null;
-const builds = BEFORE
-  ? [
-      ['before', BEFORE],
-      ['after', undefined],
-    ]
-  : [['app', undefined]];
+const builds = comparedBuilds();
 const keys = ['sdk.ping', 'sdk.read', 'sdk.write', 'raw.ping', 'raw.read', 'raw.write'];
 const r = { echo: [] };
 for (const [name] of builds) for (const key of keys) r[`${name}.${key}`] = [];

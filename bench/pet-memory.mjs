@@ -12,26 +12,12 @@
 // Prints a line each print_every minutes and, at the end, PSS(last) / PSS(from).
 import fs from 'node:fs';
 import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
-import { COUNT_FRAMES, median, fmt, requireBuilt } from './floor.mjs';
+import { COUNT_FRAMES, median, fmt, requireBuilt, processTree } from './floor.mjs';
 
 const minutes = Number(process.argv[2] || 30);
 const printEvery = Number(process.argv[3] || 3);
 const from = Number(process.argv[4] || 3);
 requireBuilt(APP);
-
-function tree(pid) {
-  const parent = new Map();
-  for (const p of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(p)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
-      parent.set(Number(p), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {}
-  }
-  const out = [pid];
-  for (let i = 0; i < out.length; i += 1) for (const [c, pp] of parent) if (pp === out[i]) out.push(c);
-  return out;
-}
 
 function kind(pid) {
   try {
@@ -49,7 +35,7 @@ function kind(pid) {
 // the private part is this tree's own and shows a leak without that noise.
 function pssByProcess(root) {
   const out = [];
-  for (const pid of tree(root)) {
+  for (const pid of processTree(root)) {
     try {
       const text = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
       const kb = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(text)?.[1] || 0);

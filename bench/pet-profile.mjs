@@ -8,25 +8,12 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import { startApp, startDisplay, makeProfile, until } from '../tests/e2e/harness.mjs';
-import { COUNT_FRAMES } from './floor.mjs';
+import { COUNT_FRAMES, processTree } from './floor.mjs';
 
 const windowS = Number(process.argv[2] || 15);
 const top = Number(process.argv[3] || 30);
 const HZ = 100;
 
-function tree(pid) {
-  const all = fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p));
-  const parent = new Map();
-  for (const p of all) {
-    try {
-      const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
-      parent.set(Number(p), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {}
-  }
-  const out = [pid];
-  for (let i = 0; i < out.length; i += 1) for (const [c, pp] of parent) if (pp === out[i]) out.push(c);
-  return out;
-}
 function ticks(pid) {
   try {
     const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
@@ -87,7 +74,7 @@ try {
     await client.Profiler.enable();
     await client.Profiler.setSamplingInterval({ interval: 250 });
   }
-  const pids = tree(app.proc.child.pid);
+  const pids = processTree(app.proc.child.pid);
   const before = new Map(pids.map((p) => [p, ticks(p)]));
   const threadsBefore = new Map(pids.map((p) => [p, threads(p)]));
   await app.evaluate('pet', COUNT_FRAMES);
