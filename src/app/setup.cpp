@@ -18,6 +18,7 @@
 #include "storage/storage.h"
 #include "windows/meals/table.h"
 #include "windows/overlay/overlays.h"
+#include "windows/overlay/pet_window.h"
 
 namespace fw::app {
 
@@ -78,6 +79,14 @@ Status setup(shell::Shell& shell, SharedState& state) {
         std::cerr << "无法设置初始窗口大小：" << fitted.error() << std::endl;
     FW_TRY_VOID(main->show());
     FW_TRY_VOID(main->set_focus());
+
+    // The pet's window, when the pet comes on, loads beside the main page
+    // rather than after it; the main page still decides when it is shown.
+    auto overlays = state.get<windows::overlay::Overlays>();
+    if (auto opened = windows::overlay::open_pet_at_start(shell, *overlays, store->read_section("pet"),
+                                                          has_autostart_flag(shell.arguments()));
+        !opened)
+        std::cerr << "无法预先打开桌宠窗口：" << opened.error() << std::endl;
     return {};
 }
 

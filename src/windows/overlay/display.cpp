@@ -6,6 +6,7 @@
 #include "windows/overlay/desktop_layers.h"
 #include "windows/overlay/overlay_windows.h"
 #include "windows/overlay/overlays.h"
+#include "windows/overlay/pet_window.h"
 
 namespace fw::commands {
 
@@ -19,19 +20,6 @@ constexpr const char* kMissingOptions = "缺少窗口参数";
 Status destroy_if_exists(const std::shared_ptr<shell::Window>& window) {
     if (!window) return {};
     return window->destroy();
-}
-
-// Bottom-right of the work area, 16 px from its right and bottom edges,
-// saturating at the work area's top-left corner.
-Status place_new_pet(shell::Shell& shell, shell::Window& pet) {
-    auto primary = shell.primary_monitor();
-    if (!primary) return {};
-    auto outer = FW_TRY(pet.outer_size());
-    const auto& wa = primary->work_area;
-    auto sat_add = [](std::uint32_t a, std::uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; };
-    std::int32_t x = offset_clamped(wa.position.x, saturating_sub(wa.size.width, sat_add(outer.width, 16)));
-    std::int32_t y = offset_clamped(wa.position.y, saturating_sub(wa.size.height, sat_add(outer.height, 16)));
-    return pet.set_position({x, y});
 }
 
 Status resize_logical(shell::Window& window, double width, double height) {
@@ -91,23 +79,15 @@ CommandResult display_pet_or_widget(const CommandContext& ctx, Overlays& overlay
     double width = kOverlayWidth * s, height = kOverlayHeight * s;
 
     if (!existing) {
-        if (pet) overlays.pet_alive = enabled;
+        if (pet) {
+            FW_TRY_VOID(open_pet_window(shell, overlays, next, enabled));
+            return json(nullptr);
+        }
         auto opts = overlay_window_options(label, page, true, true);
         opts.width = width;
         opts.height = height;
         auto window = FW_TRY(shell.create_window(opts));
         FW_TRY_VOID(window->set_ignore_cursor_events(true));
-        if (pet) {
-            // A window that cannot be placed is not left live behind an
-            // error: the page would think the pet is off while it runs.
-            if (auto placed = place_new_pet(shell, *window); !placed) {
-                overlays.pet_alive = false;
-                (void)window->destroy();
-                return std::unexpected(placed.error());
-            }
-            overlays.set_grab_offset(std::nullopt);
-            overlays.playback_status.set(nullptr);
-        }
         return json(nullptr);
     }
 

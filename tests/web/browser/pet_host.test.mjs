@@ -5,11 +5,13 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startSession } from '../support/browser.mjs';
+import { normalizePet } from '../../../web/bridge/controls.js';
 
 // The engine the page loads: a pet interface that records what the host asks.
 const STUB_ENGINE = `
 export function loadCatSource() {
   return Promise.resolve(function mount(host, onLoss, afterFrame, initial) {
+    if (window.__failMount) throw new Error(window.__failMount);
     const canvas = document.createElement('canvas');
     canvas.style.cssText = 'width:100%;height:100%;display:block';
     host.replaceChildren(canvas);
@@ -46,8 +48,9 @@ after(async () => {
   await session.close();
 });
 
-// Opens the pet page; `shows` answers "show" by revision.
-async function openPet({ shows, failAccessory = '' }) {
+// Opens the pet page; `shows` answers "show" by revision, `init` (given the
+// number of the call) the startup options.
+async function openPet({ shows, failAccessory = '', failMount = '', init = null }) {
   const options = (revision, extra = {}) => ({
     petType: 'cat',
     enabled: true,
@@ -56,11 +59,12 @@ async function openPet({ shows, failAccessory = '' }) {
     ...extra,
   });
   // A blank start, so the stub engine is in place before the pet page loads.
+  let inits = 0;
   const view = await session.openPage('/assets/icon.png', {
     label: 'pet',
     handler: async (name, args) => {
       if (name !== 'overlay') return null;
-      if (args.action === 'init') return options(1);
+      if (args.action === 'init') return init ? init(inits++) : options(1);
       if (args.action === 'show') return shows(args.value);
       return null;
     },
@@ -68,11 +72,15 @@ async function openPet({ shows, failAccessory = '' }) {
   await view.page.route('**/pages/pets/cat/entry.js', (route) =>
     route.fulfill({ contentType: 'text/javascript', body: STUB_ENGINE }),
   );
-  await view.page.addInitScript((fail) => {
-    window.__failAccessory = fail;
-  }, failAccessory);
+  await view.page.addInitScript(
+    ([accessory, mount]) => {
+      window.__failAccessory = accessory;
+      window.__failMount = mount;
+    },
+    [failAccessory, failMount],
+  );
   await view.page.goto(session.server.url('/pages/pets/cat/desktop/cat-desktop.html?petType=cat'));
-  await view.page.waitForFunction(() => window.__stub);
+  if (!failMount) await view.page.waitForFunction(() => window.__stub);
   const overlays = (action) =>
     view.calls.filter((c) => c.name === 'overlay' && c.args.action === action).map((c) => c.args.value);
   const until = async (check) => {
@@ -164,4 +172,63 @@ test('background taps alternate F and J released after 65 ms; hover follows the 
   assert.deepEqual(hovers(), [true, false, true, false]);
   assert.deepEqual(view.errors, []);
   await view.close();
+});
+
+// Through the native side: its JSON objects keep their members in key order.
+function viaNative(value) {
+  if (Array.isArray(value)) return value.map(viaNative);
+  if (value === null || typeof value !== 'object') return value;
+  return Object.fromEntries(
+    Object.keys(value)
+      .sort()
+      .map((key) => [key, viaNative(value[key])]),
+  );
+}
+
+test('a window opened at start with the stored section shows on the main page options without rebuilding the pet', async () => {
+  const section = { enabled: true, petType: 'cat', showWhiskers: false, tailScale: 1.1 };
+  const atStart = viaNative({ ...section, enabled: false, santaHat: null, startupRevision: 1 });
+  const pet = await openPet({ init: () => atStart, shows: (revision) => (revision === 2 ? true : null) });
+  const { view, overlays, until } = pet;
+  await until(() => overlays('ready').length === 1);
+  const mounted = (await pet.stub()).mounted;
+  // Built as the main page will ask: its defaults under the stored members.
+  assert.deepEqual(
+    [mounted.showWhiskers, mounted.tailScale, mounted.showKeyChips, mounted.santaHat, mounted.enabled],
+    [false, 1.1, true, false, false],
+  );
+  assert.deepEqual(overlays('show'), [], 'not on yet: prepared, not asked to be shown');
+
+  const next = normalizePet({ ...normalizePet(section), enabled: true });
+  await view.emit('options', viaNative({ ...next, santaHat: next.showSantaHat, startupRevision: 2 }));
+  await until(() => overlays('show').length === 1);
+  await until(() => overlays('activity').length > 0);
+  assert.equal(await pet.shown(), true);
+  const stub = await pet.stub();
+  assert.deepEqual(overlays('show'), [2]);
+  assert.deepEqual(stub.options, [], 'the engine was not handed the same pet again');
+  assert.equal(stub.waits, 1, 'the prepared outfit was kept');
+
+  await view.emit('options', viaNative({ ...next, showWhiskers: true, santaHat: false, startupRevision: 3 }));
+  await pet.view.page.waitForFunction(() => window.__stub.options.length === 1);
+  assert.deepEqual((await pet.stub()).options, [3], 'a real change reaches the engine');
+  assert.deepEqual(view.errors, []);
+  await view.close();
+});
+
+test('a start that fails reports the revision stored now for its pet type, else its own', async () => {
+  const cases = [
+    [{ petType: 'cat', startupRevision: 2 }, 2],
+    [{ petType: 'dog', startupRevision: 2 }, 1],
+  ];
+  for (const [now, revision] of cases) {
+    const pet = await openPet({
+      failMount: 'no WebGL',
+      shows: () => true,
+      init: (n) => (n === 0 ? { petType: 'cat', enabled: false, startupRevision: 1 } : now),
+    });
+    await pet.until(() => pet.overlays('failed').length === 1);
+    assert.deepEqual(pet.overlays('failed'), [{ message: 'no WebGL', revision }], JSON.stringify(now));
+    await pet.view.close();
+  }
 });

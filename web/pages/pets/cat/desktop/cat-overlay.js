@@ -7,8 +7,6 @@
 
 import { startPetHost, disposePetHost } from './pet-host-start.js';
 
-export { optionsKey } from './pet-host-show.js';
-
 // env: { win, doc, api, loadEngine(isDog), loadAudio(), loadCancel(), now(), setTimeout, setInterval, clearInterval }
 export function createPetHost(env) {
   const { win, doc, api } = env;
@@ -52,6 +50,7 @@ export function createPetHost(env) {
     pet: null,
     audio: null,
     cancel: null,
+    optionsKey: null,
     reportTimer: null,
     disposed: false,
     unsubscribe: [],

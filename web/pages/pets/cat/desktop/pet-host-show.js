@@ -7,14 +7,6 @@ import { clearAudio, syncAudio, report, setHit, updateHover, endDrag } from './p
 
 const REPORT_MS = 200;
 const BODY_MS = 80;
-const RUNTIME_ONLY = ['enabled', 'startupRevision', 'longIdlePlayback'];
-
-export function optionsKey(options) {
-  const rest = { ...options };
-  for (const key of RUNTIME_ONLY) delete rest[key];
-  return JSON.stringify(rest);
-}
-
 // --- reports ------------------------------------------------------------------------
 export function startReports(h) {
   const { s } = h;
@@ -117,7 +109,7 @@ export function syncOptions(h, options) {
   s.active = options.enabled === true;
   if (h.audio && h.audio.options) h.audio.options(options);
   syncAudio(h);
-  const key = optionsKey(options);
+  const key = h.optionsKey(options);
   if (key !== s.optionsKey) {
     s.optionsKey = key;
     s.outfitReady = null;

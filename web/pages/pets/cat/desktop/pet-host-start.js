@@ -1,7 +1,7 @@
-// Starting and ending the pet host: the engine, the startup options and the
-// optional audio and cancel modules loaded together, the pet mounted with
-// its handlers, then the options followed until the page goes. Functions of
-// the pet host context `h` (see cat-overlay.js).
+// Starting and ending the pet host: the engine, the startup options, the
+// options rules and the optional audio and cancel modules loaded together,
+// the pet mounted with its handlers, then the options followed until the
+// page goes. Functions of the pet host context `h` (see cat-overlay.js).
 
 import { isObject, errorText } from '../../../../utils/values.js';
 import { report, setHit, startDrag, endDrag, wireCanvas, wireControls } from './pet-host-input.js';
@@ -88,14 +88,16 @@ export async function startPetHost(h) {
   const { s, env } = h;
   try {
     listen(h);
-    const [mount, options, audioModule, cancelModule] = await Promise.all([
+    const [mount, options, audioModule, cancelModule, { petOptions, optionsKey }] = await Promise.all([
       env.loadEngine(h.isDog),
       h.api.getStartupOptions(),
       optional(env.loadAudio),
       optional(env.loadCancel),
+      import('./pet-options.js'),
     ]);
+    h.optionsKey = optionsKey;
     if (h.disposed) return;
-    const startup = isObject(options) ? options : {};
+    const startup = isObject(options) ? petOptions(options) : {};
     s.startupRevision = Number.isFinite(startup.startupRevision) ? startup.startupRevision : 0;
     startAudio(h, audioModule, startup);
     const name = h.isDog ? '比格犬' : '小猫';
@@ -119,9 +121,25 @@ export async function startPetHost(h) {
   } catch (error) {
     console.error('桌宠启动失败', error);
     // The real reason, and the revision, so a stale page cannot close the current pet.
-    const revision = s.revision >= 0 ? s.revision : s.startupRevision;
-    report(h.api.failed(errorText(error), revision === null ? undefined : revision));
+    report(h.api.failed(errorText(error), await failedStartRevision(h)));
   }
+}
+
+// The revision a failed start reports: the options stored now when they are
+// for this page's pet type (a window opened at start-up gets the main page's
+// options while it mounts, and this page cannot show those either), else the
+// one the page started from.
+async function failedStartRevision(h) {
+  const { s } = h;
+  try {
+    const now = await h.api.getStartupOptions();
+    if (isObject(now) && (now.petType === 'dog') === h.isDog && Number.isFinite(now.startupRevision))
+      return now.startupRevision;
+  } catch (_) {
+    /* the revision the page knows */
+  }
+  const revision = s.revision >= 0 ? s.revision : s.startupRevision;
+  return revision === null ? undefined : revision;
 }
 
 export function disposePetHost(h) {

@@ -1,0 +1,35 @@
+// The pet page's view of its options: what the pet is built from, in the
+// form the main window's controller gives it, and the key that tells whether
+// new options change that. Loaded beside the engine, whose modules it shares.
+
+import { isObject } from '../../../../utils/values.js';
+import { normalizePet } from '../../../../bridge/pet-section.js';
+
+const RUNTIME_ONLY = ['enabled', 'startupRevision', 'longIdlePlayback'];
+
+// The options as the main window's controller sends them: its normaliser
+// over what the window got (at start-up, before the main page has run, that
+// is the stored section as it stands), with the hat copied as `display`
+// copies it. The same for options that already are.
+export function petOptions(options) {
+  const pet = normalizePet(options);
+  pet.santaHat = pet.showSantaHat ?? null;
+  return pet;
+}
+
+// Members in one order at every depth: the same options give the same text
+// whichever way they came.
+function sorted(value) {
+  if (Array.isArray(value)) return value.map(sorted);
+  if (!isObject(value)) return value;
+  const out = {};
+  for (const key of Object.keys(value).sort()) out[key] = sorted(value[key]);
+  return out;
+}
+
+// What the pet is built from: equal keys, nothing for the engine to change.
+export function optionsKey(options) {
+  const rest = petOptions(options);
+  for (const key of RUNTIME_ONLY) delete rest[key];
+  return JSON.stringify(sorted(rest));
+}
