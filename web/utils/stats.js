@@ -6,7 +6,7 @@
 // Time and timers are injected so every rule here runs exactly under Node.
 
 import { switches } from '../pages/pets/keyboard/input.js';
-import { isObject } from './values.js';
+import { isObject, sortedCopy } from './values.js';
 
 export const STATS_VERSION = 1;
 export const RETENTION_DAYS = 400;
@@ -215,16 +215,6 @@ export function summarizeDay(key, day = emptyDay()) {
 
 function hasActivity(day) {
   return day.keyboard > 0 || day.shortcuts > 0 || day.mouse.wheel > 0 || MOUSE_FIELDS.some((f) => day.mouse[f] > 0);
-}
-
-// A copy with the members of every object in ascending key order, as the
-// native files keep them.
-function sortedCopy(value) {
-  if (Array.isArray(value)) return value.map(sortedCopy);
-  if (!isObject(value)) return value;
-  const out = {};
-  for (const key of Object.keys(value).sort()) out[key] = sortedCopy(value[key]);
-  return out;
 }
 
 export class InputStatsTracker {

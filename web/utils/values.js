@@ -23,3 +23,13 @@ export function smooth(a, b, v) {
   const t = clamp((v - a) / (b - a), 0, 1);
   return t * t * (3 - 2 * t);
 }
+
+// A copy with the members of every object in ascending key order, as the
+// native side keeps them (JSON objects of the native core are ordered maps).
+export function sortedCopy(value) {
+  if (Array.isArray(value)) return value.map(sortedCopy);
+  if (!isObject(value)) return value;
+  const out = {};
+  for (const key of Object.keys(value).sort()) out[key] = sortedCopy(value[key]);
+  return out;
+}

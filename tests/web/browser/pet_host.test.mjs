@@ -6,6 +6,7 @@ import { after, before, test } from 'node:test';
 
 import { startSession } from '../support/browser.mjs';
 import { normalizePet } from '../../../web/bridge/controls.js';
+import { sortedCopy as viaNative } from '../../../web/utils/values.js';
 
 // The engine the page loads: a pet interface that records what the host asks.
 const STUB_ENGINE = `
@@ -173,17 +174,6 @@ test('background taps alternate F and J released after 65 ms; hover follows the 
   assert.deepEqual(view.errors, []);
   await view.close();
 });
-
-// Through the native side: its JSON objects keep their members in key order.
-function viaNative(value) {
-  if (Array.isArray(value)) return value.map(viaNative);
-  if (value === null || typeof value !== 'object') return value;
-  return Object.fromEntries(
-    Object.keys(value)
-      .sort()
-      .map((key) => [key, viaNative(value[key])]),
-  );
-}
 
 test('a window opened at start with the stored section shows on the main page options without rebuilding the pet', async () => {
   const section = { enabled: true, petType: 'cat', showWhiskers: false, tailScale: 1.1 };

@@ -6,17 +6,7 @@ import assert from 'node:assert/strict';
 
 import { optionsKey, petOptions } from '../../../../web/pages/pets/cat/desktop/pet-options.js';
 import { normalizePet } from '../../../../web/bridge/controls.js';
-
-// Through the native side: its JSON objects keep their members in key order.
-function viaNative(value) {
-  if (Array.isArray(value)) return value.map(viaNative);
-  if (value === null || typeof value !== 'object') return value;
-  return Object.fromEntries(
-    Object.keys(value)
-      .sort()
-      .map((key) => [key, viaNative(value[key])]),
-  );
-}
+import { sortedCopy as viaNative } from '../../../../web/utils/values.js';
 
 // What the window is opened with before the main page runs.
 const atStart = (section) =>

@@ -2,7 +2,7 @@
 // form the main window's controller gives it, and the key that tells whether
 // new options change that. Loaded beside the engine, whose modules it shares.
 
-import { isObject } from '../../../../utils/values.js';
+import { sortedCopy } from '../../../../utils/values.js';
 import { normalizePet } from '../../../../bridge/pet-section.js';
 
 const RUNTIME_ONLY = ['enabled', 'startupRevision', 'longIdlePlayback'];
@@ -17,19 +17,10 @@ export function petOptions(options) {
   return pet;
 }
 
-// Members in one order at every depth: the same options give the same text
-// whichever way they came.
-function sorted(value) {
-  if (Array.isArray(value)) return value.map(sorted);
-  if (!isObject(value)) return value;
-  const out = {};
-  for (const key of Object.keys(value).sort()) out[key] = sorted(value[key]);
-  return out;
-}
-
-// What the pet is built from: equal keys, nothing for the engine to change.
+// What the pet is built from, its members in one order at every depth:
+// equal keys, nothing for the engine to change, whichever way they came.
 export function optionsKey(options) {
   const rest = petOptions(options);
   for (const key of RUNTIME_ONLY) delete rest[key];
-  return JSON.stringify(sorted(rest));
+  return JSON.stringify(sortedCopy(rest));
 }
