@@ -19,27 +19,23 @@
 //             three full collections over the next ~10 s, once per page)
 //   base      the floor's plain windows alone (no scene)
 import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
-import { COUNT_FRAMES, FLOOR, launchFloor, usageWithFrames, median, ratio, fmt, requireBuilt } from './floor.mjs';
+import {
+  COUNT_DRAWS,
+  COUNT_FRAMES,
+  FLOOR,
+  launchFloor,
+  usageWithFrames,
+  median,
+  ratio,
+  fmt,
+  requireBuilt,
+} from './floor.mjs';
 
 const runs = Number(process.argv[2] || 3);
 const windowS = Number(process.argv[3] || 20);
 const WARMUP_S = 5;
 const MINIMISED_SETTLE_S = Number(process.env.FW_BENCH_MINIMISED_SETTLE_S || WARMUP_S);
 requireBuilt(APP, FLOOR);
-
-// Triangles and draw calls of one painted frame, counted for a second.
-const COUNT_DRAWS = `new Promise((resolve) => {
-  const C = window.WebGL2RenderingContext || window.WebGLRenderingContext;
-  const P = C.prototype, de = P.drawElements, da = P.drawArrays;
-  let tris = 0, draws = 0; const f0 = window.__benchFrames;
-  P.drawElements = function (mode, count, ...rest) { if (mode === this.TRIANGLES) tris += count / 3; draws += 1; return de.call(this, mode, count, ...rest); };
-  P.drawArrays = function (mode, first, count) { if (mode === this.TRIANGLES) tris += count / 3; draws += 1; return da.call(this, mode, first, count); };
-  setTimeout(() => {
-    P.drawElements = de; P.drawArrays = da;
-    const frames = Math.max(1, window.__benchFrames - f0);
-    resolve({ triangles: Math.round(tris / frames), draws: Math.round(draws / frames) });
-  }, 1500);
-})`;
 
 const BEFORE = process.env.FW_BEFORE_APP || null;
 // FW_BENCH_CASES=pet,prompt,minimised,base measures only those (the floor's scene goes with "pet").
