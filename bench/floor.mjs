@@ -102,17 +102,27 @@ export function treeUsage(pid, warmupS, windowS) {
   );
 }
 
-// Counts the frames a WebGL page paints: every render of a three.js
-// renderer with autoClear clears once. The same one-line wrapper goes into
-// FernWick's pet page and the floor's scene, so both pay for it alike.
+// Counts the frames a WebGL page paints: the animation frames in which it
+// issued a draw call (a frame may clear or render several times: a painted
+// scene with a pass of its own over it is still one frame). The same wrapper
+// goes into FernWick's pet page and the floor's scene, so both pay for it alike.
 export const COUNT_FRAMES = `(() => {
   if (window.__benchFrames !== undefined) return true;
   window.__benchFrames = 0;
+  let drew = false;
   for (const C of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
     if (!C) continue;
-    const clear = C.prototype.clear;
-    C.prototype.clear = function (bits) { window.__benchFrames += 1; return clear.call(this, bits); };
+    for (const name of ['drawElements', 'drawArrays']) {
+      const draw = C.prototype[name];
+      C.prototype[name] = function (...args) { drew = true; return draw.apply(this, args); };
+    }
   }
+  const frame = () => {
+    if (drew) window.__benchFrames += 1;
+    drew = false;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
   return true;
 })()`;
 

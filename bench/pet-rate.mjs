@@ -20,6 +20,8 @@
 //
 //   node bench/pet-rate.mjs [runs=3] [window_s=15]      (needs -DFW_BENCH=ON build)
 //   FW_BENCH_RATES=own,60 ...    measures only those windows
+//   FW_BENCH_PET_HALO=0 ...      the pet paints without its drawn halo (the
+//                                halo's share of the pet's cost)
 //   FW_BENCH_PROFILE=1 ...       also prints the pet tree's CPU by process and
 //                                thread in each window (what bench/pet-profile.mjs
 //                                reports, without the JavaScript sampling)
@@ -140,6 +142,11 @@ async function pet(display, order) {
       timeout: 90000,
     });
     await app.evaluate('pet', RATE_PROBE, { timeout: 60000 });
+    if (process.env.FW_BENCH_PET_HALO === '0')
+      await app.evaluate(
+        'pet',
+        'window.__benchRate.cat.haloPass && (window.__benchRate.cat.haloPass.suspended = true), true',
+      );
     await app.evaluate('pet', COUNT_FRAMES);
     const scene = await app.evaluate('pet', COUNT_DRAWS);
     const out = { scene };
