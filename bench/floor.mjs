@@ -126,11 +126,13 @@ export const COUNT_FRAMES = `(() => {
   return true;
 })()`;
 
-// Usage of the tree and frames painted by `label` over the same window.
-export async function usageWithFrames(app, label, warmupS, windowS) {
+// Usage of the tree and frames painted by `label` over the same window;
+// `atStart` runs right before the window begins (after the warm-up).
+export async function usageWithFrames(app, label, warmupS, windowS, atStart = null) {
   const counting = label ? app.evaluate(label, COUNT_FRAMES) : Promise.resolve(false);
   await counting;
   await new Promise((r) => setTimeout(r, warmupS * 1000));
+  if (atStart) await atStart();
   const before = label ? await app.evaluate(label, 'window.__benchFrames') : 0;
   const t0 = performance.now();
   const usage = await treeUsage(app.proc.child.pid, 0, windowS);
