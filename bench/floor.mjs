@@ -102,25 +102,37 @@ export function treeUsage(pid, warmupS, windowS) {
   );
 }
 
-// Counts the frames a WebGL page paints: every render of a three.js
-// renderer with autoClear clears once. The same one-line wrapper goes into
-// FernWick's pet page and the floor's scene, so both pay for it alike.
+// Counts the frames a WebGL page paints: the animation frames in which it
+// issued a draw call (a frame may clear or render several times: a painted
+// scene with a pass of its own over it is still one frame). The same wrapper
+// goes into FernWick's pet page and the floor's scene, so both pay for it alike.
 export const COUNT_FRAMES = `(() => {
   if (window.__benchFrames !== undefined) return true;
   window.__benchFrames = 0;
+  let drew = false;
   for (const C of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
     if (!C) continue;
-    const clear = C.prototype.clear;
-    C.prototype.clear = function (bits) { window.__benchFrames += 1; return clear.call(this, bits); };
+    for (const name of ['drawElements', 'drawArrays']) {
+      const draw = C.prototype[name];
+      C.prototype[name] = function (...args) { drew = true; return draw.apply(this, args); };
+    }
   }
+  const frame = () => {
+    if (drew) window.__benchFrames += 1;
+    drew = false;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
   return true;
 })()`;
 
-// Usage of the tree and frames painted by `label` over the same window.
-export async function usageWithFrames(app, label, warmupS, windowS) {
+// Usage of the tree and frames painted by `label` over the same window;
+// `atStart` runs right before the window begins (after the warm-up).
+export async function usageWithFrames(app, label, warmupS, windowS, atStart = null) {
   const counting = label ? app.evaluate(label, COUNT_FRAMES) : Promise.resolve(false);
   await counting;
   await new Promise((r) => setTimeout(r, warmupS * 1000));
+  if (atStart) await atStart();
   const before = label ? await app.evaluate(label, 'window.__benchFrames') : 0;
   const t0 = performance.now();
   const usage = await treeUsage(app.proc.child.pid, 0, windowS);
@@ -130,4 +142,69 @@ export async function usageWithFrames(app, label, warmupS, windowS) {
   // CPU milliseconds of the whole tree per painted frame.
   const cpuMsPerFrame = fps > 0 ? ((usage.cpu / 100) * 1000) / fps : NaN;
   return { ...usage, fps, cpuMsPerFrame };
+}
+
+// Triangles and draw calls of one painted frame, counted for a second.
+export const COUNT_DRAWS = `new Promise((resolve) => {
+  const C = window.WebGL2RenderingContext || window.WebGLRenderingContext;
+  const P = C.prototype, de = P.drawElements, da = P.drawArrays;
+  let tris = 0, draws = 0; const f0 = window.__benchFrames;
+  P.drawElements = function (mode, count, ...rest) { if (mode === this.TRIANGLES) tris += count / 3; draws += 1; return de.call(this, mode, count, ...rest); };
+  P.drawArrays = function (mode, first, count) { if (mode === this.TRIANGLES) tris += count / 3; draws += 1; return da.call(this, mode, first, count); };
+  setTimeout(() => {
+    P.drawElements = de; P.drawArrays = da;
+    const frames = Math.max(1, window.__benchFrames - f0);
+    resolve({ triangles: Math.round(tris / frames), draws: Math.round(draws / frames) });
+  }, 1500);
+})`;
+
+// Installed in FernWick's pet page: records the paint interval the cat's
+// frame-rate rule asks for on every animation frame (the interval its paint
+// clock is asked about), as time at each rate and as a schedule of changes,
+// and can hold the paint clock at a fixed rate instead (__benchRate.hold = 30
+// or 60; 0 follows the rule). The state machine still ticks on every frame.
+export const RATE_PROBE = `(async () => {
+  if (window.__benchRate) return true;
+  // The page's own module instance (one per URL).
+  const { FernWickCatRenderer } = await import(new URL('/pages/pets/cat/rendering/cat-renderer.js', location.href).href);
+  const rate = (window.__benchRate = { hold: 0, at60: 0, at30: 0, lastT: null, lastInterval: null, changes: [], cat: null });
+  const install = (cat) => {
+    rate.cat = cat;
+    const clock = cat.frameClock;
+    const due = clock.due;
+    clock.due = function (t, interval) {
+      if (rate.lastT !== null) rate[rate.lastInterval < 25 ? 'at60' : 'at30'] += t - rate.lastT;
+      if (interval !== rate.lastInterval) rate.changes.push([t, interval]);
+      rate.lastT = t;
+      rate.lastInterval = interval;
+      return due.call(this, t, rate.hold ? 1000 / rate.hold : interval);
+    };
+  };
+  const proto = FernWickCatRenderer.prototype;
+  const renderFrame = proto.renderFrame;
+  await new Promise((resolve) => {
+    proto.renderFrame = function (...args) {
+      proto.renderFrame = renderFrame;
+      install(this);
+      resolve();
+      return renderFrame.apply(this, args);
+    };
+  });
+  return true;
+})()`;
+
+// A snapshot of the probe's counters; rateWindow(a, b) is the window between
+// two: the time-weighted rate the rule asked for and its schedule of changes
+// as [ms from the window's start, interval ms].
+export const RATE_SNAPSHOT = `(() => {
+  const r = window.__benchRate;
+  return { at60: r.at60, at30: r.at30, t: r.lastT, interval: r.lastInterval, changes: r.changes.length, list: r.changes.slice(-4000) };
+})()`;
+export function rateWindow(a, b) {
+  const t60 = b.at60 - a.at60;
+  const t30 = b.at30 - a.at30;
+  const asked = t60 + t30 > 0 ? (60 * t60 + 30 * t30) / (t60 + t30) : NaN;
+  const schedule = [[0, a.interval]];
+  for (const [t, interval] of b.list) if (t > a.t) schedule.push([t - a.t, interval]);
+  return { asked, share60: t60 + t30 > 0 ? t60 / (t60 + t30) : NaN, schedule };
 }

@@ -10,7 +10,10 @@
 //   pet       FernWick, idle seated cat, login prompt closed: CPU of the tree,
 //             painted frames per second, CPU ms per painted frame, PSS
 //   floor     the floor's translucent pet-sized scene with the triangle and
-//             draw counts the pet painted, plus the four plain windows
+//             draw counts the pet painted, plus the four plain windows; it
+//             replays the schedule of paint intervals the pet's frame-rate
+//             rule asked for in the same run's window (so both are asked for
+//             the same rate; bench/pet-rate.mjs also holds both at 30 and 60)
 //   prompt    FernWick with the pet off at a fresh start, login prompt shown
 //   minimised FernWick with the pet window minimised, prompt closed; its window
 //             starts 5 s after the minimise, or FW_BENCH_MINIMISED_SETTLE_S
@@ -19,27 +22,26 @@
 //             three full collections over the next ~10 s, once per page)
 //   base      the floor's plain windows alone (no scene)
 import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
-import { COUNT_FRAMES, FLOOR, launchFloor, usageWithFrames, median, ratio, fmt, requireBuilt } from './floor.mjs';
+import {
+  COUNT_DRAWS,
+  COUNT_FRAMES,
+  FLOOR,
+  RATE_PROBE,
+  RATE_SNAPSHOT,
+  rateWindow,
+  launchFloor,
+  usageWithFrames,
+  median,
+  ratio,
+  fmt,
+  requireBuilt,
+} from './floor.mjs';
 
 const runs = Number(process.argv[2] || 3);
 const windowS = Number(process.argv[3] || 20);
 const WARMUP_S = 5;
 const MINIMISED_SETTLE_S = Number(process.env.FW_BENCH_MINIMISED_SETTLE_S || WARMUP_S);
 requireBuilt(APP, FLOOR);
-
-// Triangles and draw calls of one painted frame, counted for a second.
-const COUNT_DRAWS = `new Promise((resolve) => {
-  const C = window.WebGL2RenderingContext || window.WebGLRenderingContext;
-  const P = C.prototype, de = P.drawElements, da = P.drawArrays;
-  let tris = 0, draws = 0; const f0 = window.__benchFrames;
-  P.drawElements = function (mode, count, ...rest) { if (mode === this.TRIANGLES) tris += count / 3; draws += 1; return de.call(this, mode, count, ...rest); };
-  P.drawArrays = function (mode, first, count) { if (mode === this.TRIANGLES) tris += count / 3; draws += 1; return da.call(this, mode, first, count); };
-  setTimeout(() => {
-    P.drawElements = de; P.drawArrays = da;
-    const frames = Math.max(1, window.__benchFrames - f0);
-    resolve({ triangles: Math.round(tris / frames), draws: Math.round(draws / frames) });
-  }, 1500);
-})`;
 
 const BEFORE = process.env.FW_BEFORE_APP || null;
 // FW_BENCH_CASES=pet,prompt,minimised,base measures only those (the floor's scene goes with "pet").
@@ -69,30 +71,38 @@ async function fernwick(display, { pet, prompt = false, minimise = false, app: b
         if (!id) throw new Error('no pet window id');
         await app.xdotool('windowminimize', id);
       } else {
+        await app.evaluate('pet', RATE_PROBE, { timeout: 60000 });
         await app.evaluate('pet', COUNT_FRAMES);
         scene = await app.evaluate('pet', COUNT_DRAWS);
       }
     }
+    const painting = pet && !minimise;
+    let start = null;
     const usage = await usageWithFrames(
       app,
-      pet && !minimise ? 'pet' : null,
+      painting ? 'pet' : null,
       minimise ? MINIMISED_SETTLE_S : WARMUP_S,
       windowS,
+      painting ? async () => (start = await app.evaluate('pet', RATE_SNAPSHOT)) : null,
     );
-    return { ...usage, scene };
+    const asked = painting ? rateWindow(start, await app.evaluate('pet', RATE_SNAPSHOT)) : null;
+    return { ...usage, scene, asked };
   } finally {
     await app.stop();
     profile.remove();
   }
 }
 
-async function floor(display, args, label) {
+// `schedule`: the pet's paint intervals to replay in the scene's window.
+async function floor(display, args, label, schedule = null) {
   const app = await launchFloor({ display, args });
   try {
     await until('the floor', () => app.evaluate('main', 'document.readyState === "complete"'), { timeout: 60000 });
     if (label)
       await until('the floor scene', () => app.evaluate(label, 'Boolean(window.floorScene)'), { timeout: 60000 });
-    return await usageWithFrames(app, label, WARMUP_S, windowS);
+    if (schedule) await app.evaluate(label, `floorRate.hold(${Math.round(1000 / schedule[0][1])}), true`);
+    const follow = schedule ? () => app.evaluate(label, `floorRate.follow(${JSON.stringify(schedule)}), true`) : null;
+    return await usageWithFrames(app, label, WARMUP_S, windowS, follow);
   } finally {
     await app.stop();
   }
@@ -112,12 +122,14 @@ let scene = { triangles: 55600, draws: 113 };
 try {
   for (let i = 0; i < runs; i += 1) {
     const line = [];
+    let schedule = null;
     for (const [name, binary] of builds) {
       const pet = want('pet') ? await fernwick(display.display, { pet: true, app: binary }) : skipped;
       if (pet.scene) scene = pet.scene;
+      if (pet.asked) schedule = pet.asked.schedule;
       r[`${name}.pet`].push(pet);
       line.push(
-        `${name}: pet ${fmt(pet.cpu, 1)} % ${fmt(pet.fps, 1)} fps ${fmt(pet.cpuMsPerFrame)} ms/frame ${fmt(pet.pss, 0)} MiB`,
+        `${name}: pet ${fmt(pet.cpu, 1)} % ${fmt(pet.fps, 1)} fps (asks ${fmt(pet.asked?.asked, 1)}) ${fmt(pet.cpuMsPerFrame)} ms/frame ${fmt(pet.pss, 0)} MiB`,
       );
     }
     const fl = want('pet')
@@ -125,6 +137,7 @@ try {
           display.display,
           ['--windows', '--triangles', String(scene.triangles), '--draws', String(scene.draws)],
           'pet',
+          schedule,
         )
       : skipped;
     r.floor.push(fl);

@@ -10,7 +10,9 @@
 // --windows            also the four plain windows: a 1360x880 main page,
 //                      two 104x94 translucent bowls, a full-screen
 //                      translucent layer
-// --fps                the scene's frame rate (default 30)
+// --fps                the scene's frame rate (default 30); the page's
+//                      floorRate.hold(fps) and floorRate.follow(schedule)
+//                      change it while it runs (bench/pet-rate.mjs)
 //
 // Each page carries a label in window.__FERNWICK_HOST__ (so the e2e harness
 // finds it over the remote debugging port) and a raw QWebChannel object
