@@ -57,8 +57,11 @@ async function popupLabel(known) {
 async function tryOn(code, category = 'headwear') {
   const known = await previews();
   await main(`document.querySelector('${SHOP} .pet-shop-category[data-category="${category}"]').click(), true`);
+  // A category change repaints the cards it has at once and again when the
+  // server answers; the button is clicked once the list is idle.
   await mainPoll(
-    `document.querySelector('${SHOP} .pet-store-card[data-code="${code}"] .pet-store-try') && true`,
+    `document.querySelector('${SHOP} .pet-shop-list')?.getAttribute('aria-busy') === 'false'
+      && document.querySelector('${SHOP} .pet-store-card[data-code="${code}"] .pet-store-try') && true`,
     `the card of ${code}`,
   );
   await main(`document.querySelector('${SHOP} .pet-store-card[data-code="${code}"] .pet-store-try').click(), true`);
@@ -143,9 +146,8 @@ test('a hat whose model cannot be loaded shows its error in the pop-up', async (
   );
   assert.ok(text.length > '预览加载失败：'.length, text);
   await app.screenshot(label, 'try-on-error');
-  await pop(
-    '[...document.querySelectorAll(".store-try-footer button")].find((b) => b.textContent === "关闭预览").click(), true',
-  );
+  await closePopup(label);
+  assert.ok(!(await previews()).includes(label), 'the pop-up is gone');
 });
 
 // The pop-up's page, its frame's try-on status and a mouse on the frame's stage.
