@@ -3,13 +3,16 @@
 // app's start, by process kind, with what the pages hold beside it: the JS
 // heap and DOM counters of each page, and the WebGL objects (buffers,
 // textures, programs, framebuffers, renderbuffers) each context created and
-// did not delete since the cat first showed. A leak shows as a PSS that keeps
-// climbing after the first minutes, and the page counters say where.
+// did not delete since the cat first showed. A leak shows as memory that
+// keeps climbing after the first minutes (the anonymous memory says it
+// without other programs' noise, see pssByProcess), and the page counters
+// and the per-process figures at the end say where.
 //
 //   node bench/pet-memory.mjs [minutes=30] [print_every=3] [from=3]
 //   FW_MEMORY_PAGE_HOOKS=0 ...  leaves the WebGL and frame counters out of the pages
 //   run it in a network namespace of its own (the app's endpoints have fixed ports).
-// Prints a line each print_every minutes and, at the end, PSS(last) / PSS(from).
+// Prints a line each print_every minutes and, at the end, PSS(last) / PSS(from)
+// and the same ratio of the private and of the anonymous memory.
 import fs from 'node:fs';
 import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
 import { COUNT_FRAMES, median, fmt, requireBuilt, processTree } from './floor.mjs';
@@ -19,20 +22,33 @@ const printEvery = Number(process.argv[3] || 3);
 const from = Number(process.argv[4] || 3);
 requireBuilt(APP);
 
+function type(pid) {
+  const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+  const flag = cmd.find((a) => a.startsWith('--type='));
+  return flag ? flag.slice(7) : 'browser';
+}
+
+// The engine forks its page renderers from a zygote, so they keep the
+// zygote's command line: a "zygote" whose parent is a zygote is a renderer.
 function kind(pid) {
   try {
-    const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
-    const type = cmd.find((a) => a.startsWith('--type='));
-    return type ? type.slice(7) : 'browser';
+    const own = type(pid);
+    if (own !== 'zygote') return own;
+    const ppid = Number(fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+    return type(ppid) === 'zygote' ? 'renderer' : own;
   } catch {
     return '?';
   }
 }
 
-// PSS and the private part (USS) in MiB of each process of the tree:
-// [{pid, kind, pss, uss}]. PSS shares each library page among every process
-// of the machine that maps it, so it moves when other programs start or end;
-// the private part is this tree's own and shows a leak without that noise.
+// PSS, the private part (USS) and the anonymous memory in MiB of each
+// process of the tree: [{pid, kind, pss, uss, anon}]. PSS shares each library
+// page among every process of the machine that maps it, so it moves when
+// other programs start or end (another instance of the app ending moves
+// tens of MiB); the private part moves with it too, since a library page no
+// other program maps any more counts as private. The anonymous memory
+// (malloc, the JS heaps, the GL driver's buffers) belongs to this tree alone:
+// a leak shows there without that noise.
 function pssByProcess(root) {
   const out = [];
   for (const pid of processTree(root)) {
@@ -44,6 +60,7 @@ function pssByProcess(root) {
         kind: kind(pid),
         pss: kb('Pss') / 1024,
         uss: (kb('Private_Clean') + kb('Private_Dirty')) / 1024,
+        anon: kb('Anonymous') / 1024,
       });
     } catch {}
   }
@@ -128,7 +145,8 @@ try {
     for (const label of labels) pages[label] = await pageFacts(app, label).catch(() => null);
     const total = procs.reduce((s, p) => s + p.pss, 0);
     const uss = procs.reduce((s, p) => s + p.uss, 0);
-    const sample = { minute: m, pss: total, uss, byKind, procs, pages };
+    const anon = procs.reduce((s, p) => s + p.anon, 0);
+    const sample = { minute: m, pss: total, uss, anon, byKind, procs, pages };
     samples.push(sample);
     if (m % printEvery === 0 || m === 1 || m === from) {
       const kinds = Object.entries(byKind)
@@ -141,7 +159,7 @@ try {
             .join(' ')
         : 'n/a';
       console.log(
-        `min ${String(m).padStart(2)}: PSS ${fmt(total, 0)} MiB (${kinds}), private ${fmt(uss, 0)} MiB | pet heap ${fmt(pet?.heapMiB, 1)} MiB` +
+        `min ${String(m).padStart(2)}: PSS ${fmt(total, 0)} MiB (${kinds}), private ${fmt(uss, 0)} MiB, anonymous ${fmt(anon, 0)} MiB | pet heap ${fmt(pet?.heapMiB, 1)} MiB` +
           ` nodes ${pet?.nodes} listeners ${pet?.listeners} | pet GL live since show: ${gl}`,
       );
     }
@@ -168,6 +186,8 @@ const growth = first
         lastMiB: +p.pss.toFixed(1),
         privateFromMiB: +first.procs.find((q) => q.pid === p.pid).uss.toFixed(1),
         privateLastMiB: +p.uss.toFixed(1),
+        anonFromMiB: +first.procs.find((q) => q.pid === p.pid).anon.toFixed(1),
+        anonLastMiB: +p.anon.toFixed(1),
       }))
   : [];
 const heapGrowth = Object.fromEntries(
@@ -186,6 +206,11 @@ const out = {
   pssMiB: Object.fromEntries(samples.filter((s) => s.minute % printEvery === 0).map((s) => [s.minute, +fmt(s.pss, 1)])),
   ratioLastToFrom: first ? last.pss / first.pss : NaN,
   privateRatioLastToFrom: first ? last.uss / first.uss : NaN,
+  anonRatioLastToFrom: first ? last.anon / first.anon : NaN,
+  anonRatioMedians: first
+    ? median(samples.slice(-5).map((s) => s.anon)) /
+      median(samples.filter((s) => s.minute >= from && s.minute < from + 5).map((s) => s.anon))
+    : NaN,
   // A median of the last five minutes against that of minutes from..from+4 smooths out GC swings.
   ratioMedians: first
     ? median(samples.slice(-5).map((s) => s.pss)) /
