@@ -48,19 +48,16 @@ void set_engine_flags() {
 // Mesa's software GL (llvmpipe, what a machine without a GPU paints with)
 // gives every GL context a pool of rasterizer threads, one per core, by
 // default. Its check whether a texture or buffer is still used by a queued
-// frame of any context reads that frame's resource list without a lock,
-// while the thread that owns the frame (the engine's GPU thread, the UI
-// thread that composes the windows, or a rasterizer thread ending the frame)
-// may be changing or freeing it; the read then ends the program with
-// SIGSEGV. Without the pools (0 threads) each frame is rasterized and freed
-// by the thread that flushes it, which takes the rasterizer threads out of
-// that race; the GPU thread and the UI thread still share it, so the crash
-// gets rarer, not impossible. For windows of the pet's size this also costs
-// less CPU per frame than the pools (their hand-overs and wake-ups cost more
-// than they save) and about 25 MiB less memory; the price is the top rate:
-// while the pet asks for 60 frames a second the engine's one GPU thread
-// paints fewer (about 35 here, against about 50). A value set in the
-// environment wins.
+// frame reads that frame's resource list without a lock while a rasterizer
+// thread that finished the frame frees it; on this machine that read ended
+// the program with SIGSEGV in most half-hour runs of the idle pet, on the
+// engine's GPU thread or on the UI thread alike. With no pool (0 threads)
+// each frame is rasterized on the thread that flushes it and there is no
+// such race. For windows of the pet's size this costs less CPU per frame
+// than the pools (their hand-overs and wake-ups cost more than they save)
+// and about 25 MiB less memory; the price is the top rate: while the pet
+// asks for 60 frames a second the engine's one GPU thread paints fewer
+// (about 35 here, against about 50). A value set in the environment wins.
 void set_software_gl_env() {
 #ifndef _WIN32
     setenv("LP_NUM_THREADS", "0", 0);
