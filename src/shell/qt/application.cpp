@@ -45,25 +45,6 @@ void set_engine_flags() {
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
 }
 
-// Mesa's software GL (llvmpipe, what a machine without a GPU paints with)
-// gives every GL context a pool of rasterizer threads, one per core, by
-// default. Its check whether a texture or buffer is still used by a queued
-// frame reads that frame's resource list without a lock while a rasterizer
-// thread that finished the frame frees it; on this machine that read ended
-// the program with SIGSEGV in most half-hour runs of the idle pet, on the
-// engine's GPU thread or on the UI thread alike. With no pool (0 threads)
-// each frame is rasterized on the thread that flushes it and there is no
-// such race. For windows of the pet's size this costs less CPU per frame
-// than the pools (their hand-overs and wake-ups cost more than they save)
-// and about 25 MiB less memory; the price is the top rate: while the pet
-// asks for 60 frames a second the engine's one GPU thread paints fewer
-// (about 35 here, against about 50). A value set in the environment wins.
-void set_software_gl_env() {
-#ifndef _WIN32
-    setenv("LP_NUM_THREADS", "0", 0);
-#endif
-}
-
 QIcon load_icon(const app::config::AppConfig* config) {
     if (!config) return {};
     auto png = config->default_window_icon();
@@ -78,7 +59,6 @@ QIcon load_icon(const app::config::AppConfig* config) {
 
 int run_application(ApplicationOptions options) {
     set_engine_flags();
-    set_software_gl_env();
     register_page_scheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setOrganizationName(QStringLiteral("FernWick"));
