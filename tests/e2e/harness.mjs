@@ -446,12 +446,24 @@ export class App {
   }
 
   // The X11 tool on this app's display.
-  xdotool(...args) {
-    return new Promise((resolve, reject) =>
-      execFile('xdotool', args, { env: { ...process.env, DISPLAY: this.display } }, (error, stdout) =>
-        error ? reject(error) : resolve(stdout.trim()),
-      ),
-    );
+  // A search walks every window on the display, and one that goes away
+  // meanwhile (a pop-up, the pet window opened at start) ends it with
+  // BadWindow: the search is made again.
+  async xdotool(...args) {
+    const once = () =>
+      new Promise((resolve, reject) =>
+        execFile('xdotool', args, { env: { ...process.env, DISPLAY: this.display } }, (error, stdout) =>
+          error ? reject(error) : resolve(stdout.trim()),
+        ),
+      );
+    for (let i = 0; ; i += 1) {
+      try {
+        return await once();
+      } catch (error) {
+        if (args[0] !== 'search' || i >= 4 || !/BadWindow/.test(String(error && error.message))) throw error;
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+    }
   }
 
   async closeClients() {

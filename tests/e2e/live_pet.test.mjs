@@ -8,18 +8,8 @@ import { startApp, startDisplay, makeProfile, pagePoll, until, x11 } from './har
 let display;
 let app;
 
-// xdotool's search walks the window tree and fails when a window goes away
-// meanwhile (a test's other window closing): ask again.
-async function search(...args) {
-  for (let i = 0; ; i += 1) {
-    try {
-      return await app.xdotool('search', ...args);
-    } catch (error) {
-      if (i >= 4 || !/BadWindow/.test(String(error && error.message))) throw error;
-      await new Promise((r) => setTimeout(r, 200));
-    }
-  }
-}
+// (The harness asks again when a window goes away during the search.)
+const search = (...args) => app.xdotool('search', ...args);
 
 before(async () => {
   // A desktop with a tray host: there, closing the main window only hides it.
