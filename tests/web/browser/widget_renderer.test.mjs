@@ -216,6 +216,13 @@ test('start-up failures are shown in the error box and reported, and the window 
   }
 });
 
+// The first value a condition answers within a generous bound, or null.
+const seenWithin = (view, condition, arg) =>
+  view.page
+    .waitForFunction(condition, arg, { timeout: 30000 })
+    .then((handle) => handle.jsonValue())
+    .catch(() => null);
+
 test('switching from hanging to rising moves the picture above the pointer, kept below the top edge', async () => {
   const options = await optionsFor('sunny-doll', { size: 100, length: 90, offscreen: false });
   const { seen, handler } = host(options);
@@ -250,31 +257,34 @@ test('switching from hanging to rising moves the picture above the pointer, kept
     assert.equal(animated, true, 'a change of side is animated');
     await view.page.waitForFunction(() => !window.__widgetRenderer.inspect().transition, null, { timeout: 20000 });
     // The rope settles at its own pace; a busy machine only makes it slower.
-    await view.page.waitForFunction(() => window.__widgetRenderer.inspect().body.y < 540 - 60, null, {
-      timeout: 30000,
-    });
-    let state = await inspect(view);
+    // Each wait answers with the frame it saw: the picture keeps swinging
+    // between that frame and a later look.
+    const risenY = await seenWithin(
+      view,
+      () => {
+        const y = window.__widgetRenderer.inspect().body.y;
+        return y < 540 - 60 ? { y } : null;
+      },
+      null,
+    );
+    const state = await inspect(view);
     assert.equal(state.mode, 'ASCEND');
-    assert.ok(state.body.y < 540 - 60, `rising above the pointer: ${state.body.y}`);
+    assert.ok(risenY, `rising above the pointer: ${state.body.y}`);
 
     // At the top edge the picture stays inside the window.
     await view.emit('frame', { u: 0.5, v: 0 });
     const top = 6 + 10 + 50 + 10;
-    const attachAt = (s) => s.body.y + 50 * Math.cos(s.body.angle);
-    await view.page
-      .waitForFunction(
-        (bound) => {
-          const s = window.__widgetRenderer.inspect();
-          const y = s.body.y + 50 * Math.cos(s.body.angle);
-          return y >= bound - 1 && y < bound + 40;
-        },
-        top,
-        { timeout: 30000 },
-      )
-      .catch(() => {});
-    state = await inspect(view);
-    const attachY = attachAt(state);
-    assert.ok(attachY >= top - 1 && attachY < top + 40, `attachment at ${attachY}, top bound ${top}`);
+    const attached = await seenWithin(
+      view,
+      (bound) => {
+        const s = window.__widgetRenderer.inspect();
+        const y = s.body.y + 50 * Math.cos(s.body.angle);
+        return y >= bound - 1 && y < bound + 40 ? { y } : null;
+      },
+      top,
+    );
+    const last = await inspect(view);
+    assert.ok(attached, `attachment at ${last.body.y + 50 * Math.cos(last.body.angle)}, top bound ${top}`);
     assert.deepEqual(view.errors, []);
   } finally {
     await view.close();
