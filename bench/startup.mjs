@@ -3,7 +3,8 @@
 // its page answering a command, and to the pet's first painted frame (the
 // pet page's own first contentful paint: a hidden window paints nothing, so
 // this is the cat on screen, not the page having loaded), for FernWick with
-// a fresh data directory and the pet on, alternating with the floor (its
+// a fresh data directory and the pet on, then once more on the data directory
+// that start left (the everyday start), alternating with the floor (its
 // plain main window and its pet-sized scene) in one run; medians and ratios,
 // since these machines are shared and noisy. Also the CPU and memory of the
 // idle tree after start-up (read from /proc).
@@ -30,16 +31,20 @@ async function firstPaint(app, label, t0) {
   return at - t0;
 }
 
-async function fernwickOnce(display, measureUsage, binary) {
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }),
-  );
+// One start; with `profile` given, a later start on the data directory an
+// earlier one left (the user's everyday start), else a first start on a
+// fresh one, whose directory is answered for the later start.
+async function fernwickOnce(display, measureUsage, binary, reused = null) {
+  const profile = reused || makeProfile();
+  if (!reused)
+    profile.write(
+      'config/vossel-preview.json',
+      JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }),
+    );
   const cdpPort = await freePort();
   const t0 = Date.now();
   const proc = launch({ display, profile, cdpPort, ...(binary ? { app: binary } : {}) });
-  const app = new App({ display, profile, proc, ownDisplay: null, keepProfile: false });
+  const app = new App({ display, profile, proc, ownDisplay: null, keepProfile: true });
   try {
     const fcp = await firstPaint(app, 'main', t0);
     await app.ready('main');
@@ -53,10 +58,18 @@ async function fernwickOnce(display, measureUsage, binary) {
     );
     const pet = await firstPaint(app, 'pet', t0);
     const usage = measureUsage ? await treeUsage(proc.child.pid, 2, 5) : null;
-    return { fcp, ready, pet, usage };
+    return { fcp, ready, pet, usage, profile };
   } finally {
     await app.stop();
+    if (reused) profile.remove();
   }
+}
+
+// A first start, then a later one on the same data directory.
+async function fernwickTwice(display, measureUsage, binary) {
+  const first = await fernwickOnce(display, measureUsage, binary);
+  const later = await fernwickOnce(display, false, binary, first.profile);
+  return { ...first, later };
 }
 
 async function floorOnce(display) {
@@ -86,11 +99,12 @@ try {
     fl.push(await floorOnce(display.display));
     const line = [`floor: first contentful paint ${fmt(fl[i].fcp, 0)} ms, scene painted ${fmt(fl[i].pet, 0)} ms`];
     for (const [name, binary] of builds) {
-      const run = await fernwickOnce(display.display, i === runs - 1 && binary === undefined, binary);
+      const run = await fernwickTwice(display.display, i === runs - 1 && binary === undefined, binary);
       fw[name].push(run);
       if (run.usage) usage = run.usage;
       line.push(
-        `${name}: first contentful paint ${fmt(run.fcp, 0)} ms, page answers ${run.ready} ms, pet painted ${fmt(run.pet, 0)} ms`,
+        `${name}: first contentful paint ${fmt(run.fcp, 0)} ms, page answers ${run.ready} ms, pet painted ${fmt(run.pet, 0)} ms; ` +
+          `later start ${fmt(run.later.fcp, 0)} / ${run.later.ready} / ${fmt(run.later.pet, 0)} ms`,
       );
     }
     console.log(`run ${i + 1}: ${line.join(' | ')}`);
@@ -106,6 +120,11 @@ for (const [name] of builds) {
       `(difference ${fmt(median(list.map((x, i) => x.fcp - fl[i].fcp)), 0)} ms, ratio ${fmt(median(list.map((x, i) => ratio(x.fcp, fl[i].fcp))))}); ` +
       `page answering a command ${fmt(m(list, 'ready'), 0)} ms; pet first painted ${fmt(m(list, 'pet'), 0)} ms, floor scene ${fmt(m(fl, 'pet'), 0)} ms ` +
       `(difference ${fmt(median(list.map((x, i) => x.pet - fl[i].pet)), 0)} ms)`,
+  );
+  const later = list.map((x) => x.later);
+  console.log(
+    `${name}, later start on the same data directory, median over ${runs} runs: main window first contentful paint ` +
+      `${fmt(m(later, 'fcp'), 0)} ms; page answering a command ${fmt(m(later, 'ready'), 0)} ms; pet first painted ${fmt(m(later, 'pet'), 0)} ms`,
   );
 }
 if (usage) {
