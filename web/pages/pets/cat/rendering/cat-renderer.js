@@ -46,6 +46,7 @@ import * as equipment from '../accessories/equipment-controller.js';
 import { createKeyboardStyle } from '../accessories/keyboard-style.js';
 import { createCanvasLayer, createSceneParts, initialAnimationState, buildModel } from './cat-renderer-setup.js';
 import { now } from '../core/clock.js';
+import { warmSharedPrograms } from './shared-programs.js';
 
 export class FernWickCatRenderer {
   constructor(host, sm, config = {}, handlers = {}) {
@@ -293,8 +294,14 @@ export class FernWickCatRenderer {
   }
 
   paint() {
-    if (this.haloPass?.enabled && !this.haloPass.suspended)
-      this.haloPass.render(this.renderer, this.scene, this.camera);
+    const halo = this.haloPass?.enabled && !this.haloPass.suspended;
+    if (!this.programsWarmed) {
+      this.programsWarmed = true;
+      // The halo's target keeps three's default (linear) encoding.
+      const encoding = halo ? this.THREE.LinearEncoding : this.renderer.outputEncoding;
+      warmSharedPrograms(this.THREE, this.renderer, this.scene, this.camera, encoding);
+    }
+    if (halo) this.haloPass.render(this.renderer, this.scene, this.camera);
     else this.renderer.render(this.scene, this.camera);
   }
 
