@@ -79,6 +79,37 @@ export function processTree(pid) {
   return out;
 }
 
+// A process's kind: its --type= switch (renderer, zygote, gpu-process, ...),
+// "browser" without one, "?" once the process is gone.
+export function processKind(pid) {
+  try {
+    const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+    const type = cmd.find((a) => a.startsWith('--type='));
+    return type ? type.slice(7) : 'browser';
+  } catch {
+    return '?';
+  }
+}
+
+// CPU ticks (user and system) of each thread of a process: [tid, name, ticks],
+// the name without the digits and colons a pool puts at its end.
+export function threadTicks(pid) {
+  const out = [];
+  let tids = [];
+  try {
+    tids = fs.readdirSync(`/proc/${pid}/task`);
+  } catch {}
+  for (const tid of tids) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')).replace(/[\d:]+$/, '');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      out.push([tid, name, Number(f[11]) + Number(f[12])]);
+    } catch {}
+  }
+  return out;
+}
+
 // The builds a bench alternates: the one under test alone, or an older one
 // (FW_BEFORE_APP) before it; [name, binary], undefined for this build's own.
 export function comparedBuilds() {

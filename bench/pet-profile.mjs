@@ -8,7 +8,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import { startApp, startDisplay, makeProfile, until } from '../tests/e2e/harness.mjs';
-import { COUNT_FRAMES, processTree } from './floor.mjs';
+import { COUNT_FRAMES, processKind, processTree, threadTicks } from './floor.mjs';
 
 const windowS = Number(process.argv[2] || 15);
 const top = Number(process.argv[3] || 30);
@@ -24,31 +24,8 @@ function ticks(pid) {
   }
 }
 // Ticks of each thread of a process, by thread name.
-function threads(pid) {
-  const out = new Map();
-  let names = [];
-  try {
-    names = fs.readdirSync(`/proc/${pid}/task`);
-  } catch {}
-  for (const tid of names) {
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
-      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')).replace(/[\d:]+$/, '');
-      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      out.set(`${name}#${tid}`, Number(f[11]) + Number(f[12]));
-    } catch {}
-  }
-  return out;
-}
-function kind(pid) {
-  try {
-    const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
-    const type = cmd.find((a) => a.startsWith('--type='));
-    return type ? type.slice(7) : 'browser';
-  } catch {
-    return '?';
-  }
-}
+const threads = (pid) => new Map(threadTicks(pid).map(([tid, name, t]) => [`${name}#${tid}`, t]));
+const kind = processKind;
 
 const display = await startDisplay();
 const profile = makeProfile();

@@ -28,7 +28,6 @@
 //
 // The order of the windows rotates from run to run; each window starts after
 // a settling time of 3 s at its rate.
-import fs from 'node:fs';
 import os from 'node:os';
 import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
 import {
@@ -39,11 +38,13 @@ import {
   RATE_SNAPSHOT,
   launchFloor,
   median,
+  processKind,
   processTree,
   rateWindow,
   ratio,
   fmt,
   requireBuilt,
+  threadTicks,
   treeUsage,
 } from './floor.mjs';
 
@@ -64,29 +65,14 @@ const load = () =>
 
 // CPU ticks of each thread of a tree by process kind (renderers apart, by
 // pid) and thread name (for FW_BENCH_PROFILE).
-function threadTicks(pid) {
+function treeThreadTicks(pid) {
   const out = new Map();
   for (const p of processTree(pid)) {
-    let kind = 'browser';
-    try {
-      const type = fs
-        .readFileSync(`/proc/${p}/cmdline`, 'utf8')
-        .split('\0')
-        .find((a) => a.startsWith('--type='));
-      if (type) kind = type.slice(7) === 'renderer' ? `renderer ${p}` : type.slice(7);
-    } catch {}
-    let tids = [];
-    try {
-      tids = fs.readdirSync(`/proc/${p}/task`);
-    } catch {}
-    for (const tid of tids) {
-      try {
-        const stat = fs.readFileSync(`/proc/${p}/task/${tid}/stat`, 'utf8');
-        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')).replace(/[\d:]+$/, '');
-        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-        const key = `${kind}/${name}`;
-        out.set(key, (out.get(key) ?? 0) + Number(f[11]) + Number(f[12]));
-      } catch {}
+    const type = processKind(p);
+    const kind = type === 'renderer' ? `renderer ${p}` : type;
+    for (const [, name, t] of threadTicks(p)) {
+      const key = `${kind}/${name}`;
+      out.set(key, (out.get(key) ?? 0) + t);
     }
   }
   return out;
@@ -109,12 +95,12 @@ async function measure(app, label, set, { probe = false, follow = null } = {}) {
   if (follow) await app.evaluate(label, `floorRate.follow(${JSON.stringify(follow)}), true`);
   const snap0 = probe ? await app.evaluate(label, RATE_SNAPSHOT) : null;
   const f0 = await app.evaluate(label, 'window.__benchFrames');
-  const ticks0 = PROFILE ? threadTicks(app.proc.child.pid) : null;
+  const ticks0 = PROFILE ? treeThreadTicks(app.proc.child.pid) : null;
   const t0 = performance.now();
   const usage = await treeUsage(app.proc.child.pid, 0, windowS);
   const f1 = await app.evaluate(label, 'window.__benchFrames');
   const seconds = (performance.now() - t0) / 1000;
-  const ticks1 = PROFILE ? threadTicks(app.proc.child.pid) : null;
+  const ticks1 = PROFILE ? treeThreadTicks(app.proc.child.pid) : null;
   const snap1 = probe ? await app.evaluate(label, RATE_SNAPSHOT) : null;
   const fps = (f1 - f0) / seconds;
   return {
