@@ -10,6 +10,7 @@ import path from 'node:path';
 
 import { startSession } from '../support/browser.mjs';
 import { buildDir } from '../support/serve.mjs';
+import { installSeatedCat } from '../support/seated-cat.mjs';
 
 let session;
 let view;
@@ -22,24 +23,15 @@ before(async () => {
   session = await startSession();
   view = await session.openPage('/');
   await view.page.setViewportSize({ width: W, height: H });
-  await view.page.evaluate(async () => {
-    document.body.replaceChildren();
-    document.body.style.cssText = 'margin:0;background:#7f8a94';
-    const { loadCatSource } = await import('/pages/pets/cat/entry.js');
-    await loadCatSource();
-    const { FernWickCatRenderer } = await import('/pages/pets/cat/rendering/cat-renderer.js');
-    const { CatBehaviorController } = await import('/pages/pets/cat/behavior/cat-state.js');
-    const { mountConfig } = await import('/pages/pets/cat/runtime/mount-cat.js');
+  await installSeatedCat(view.page);
+  await view.page.evaluate(() => {
     window.makeCat = (drawnHalo, w, h) => {
       window.cat?.dispose();
       document.body.replaceChildren();
       const host = document.createElement('div');
       host.style.cssText = `position:absolute;left:0;top:0;width:${w}px;height:${h}px`;
       document.body.appendChild(host);
-      const config = mountConfig();
-      const sm = new CatBehaviorController(config, { now: () => 0, random: () => 0.5 });
-      const r = new FernWickCatRenderer(host, sm, config, { deferInitialFrame: true, antialias: false, drawnHalo });
-      r.setPaused(true);
+      const r = window.seatedCat(host, { drawnHalo });
       r.setSkin('midnight_cat');
       r.renderFrame(1000, true);
       r.paint();
