@@ -8,6 +8,7 @@ import { FERNWICK_TIMING as T } from '../../core/interaction-config.js';
 import { REST } from '../cat-limbs.js';
 import { poseWalkBody, poseWalkHindLeg, walkPawTarget, disposeWalkLegs } from './walk-anatomy.js';
 import { alignWalkContact } from './walk-contact.js';
+import { climbing, disposeWindowLegs, edgeSide, poseWindowHindFoot, windowPhaseProgress } from './window-climb.js';
 
 const HIND_LEGS = ['LH', 'RH'];
 
@@ -95,6 +96,7 @@ export function updateBody(frame) {
     for (const foot of this.hindFeet ?? []) foot.group.scale.setScalar(0.92);
   }
   tuckHindFeet(this, frame, s.walking);
+  climbHindFeet(this, frame, s.walking);
 
   // a toy that plays with the hind feet (the duck)
   const toy = this.activeToy;
@@ -385,13 +387,45 @@ function tuckHindFeet(r, frame, walking) {
     );
     foot.thigh.visible = curl > 0.05;
     if (foot.thigh.visible) foot.thigh.scale.set(0.24 * curl, 0.19 * curl, 0.26 * curl);
-    if (wm.active && !walking) {
-      const tuck = num(wm.tuck);
-      foot.group.position.y += 0.24 * tuck + 0.12 * Math.max(0, num(wm.stride) * s);
-      foot.group.position.z += 0.2 * tuck + 0.13 * num(wm.stride) * s;
-      foot.group.rotation.x = -0.45 * tuck - 0.2 * num(wm.crouch);
-    }
+    if (wm.active && !walking) windowHindFootShift(foot, s, wm, r.windowPose);
   }
+}
+
+// The hind feet in window play, from their seated place: trailing and then
+// swinging forward under the body over the jump; tucked and striding in the
+// other phases.
+export function windowHindFootShift(foot, s, wm, wp) {
+  const g = foot.group;
+  if (wp?.phase === 'jump') {
+    const p = windowPhaseProgress(wp);
+    const trail = Math.sin(Math.PI * Math.min(1, p / 0.58));
+    const swing = smooth(0.45, 1, p);
+    g.position.y += 0.12 * trail + 0.26 * swing;
+    g.position.z += -0.32 * trail + 0.34 * swing;
+    g.rotation.x = 0.52 * trail - 0.72 * swing;
+    return;
+  }
+  const tuck = num(wm.tuck);
+  g.position.y += 0.24 * tuck + 0.12 * Math.max(0, num(wm.stride) * s);
+  g.position.z += 0.2 * tuck + 0.13 * num(wm.stride) * s;
+  g.rotation.x = -0.45 * tuck - 0.2 * num(wm.crouch);
+}
+
+// On the window's face the hind feet push against the window on their
+// climbing legs; elsewhere those legs are hidden.
+function climbHindFeet(r, frame, walking) {
+  const wm = frame.windowMotion;
+  const wp = r.windowPose;
+  if (walking || !wp || !climbing(wm, wp.phase)) {
+    disposeWindowLegs(r);
+    return;
+  }
+  r.cat.updateMatrixWorld(true);
+  const o = (r.hindClimbInputs ??= { contacts: null, side: 1, wm: null });
+  o.contacts = wp.hindContacts ?? null;
+  o.side = edgeSide(wp);
+  o.wm = wm;
+  for (const foot of r.hindFeet ?? []) poseWindowHindFoot(r, foot, o);
 }
 
 // The typing and mouse lean, and the upper-body shear that leans the cat

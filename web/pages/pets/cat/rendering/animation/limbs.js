@@ -9,6 +9,7 @@ import { pawTarget } from './paw-targets.js';
 import { updateSpaceFoot } from './space-pose.js';
 import { drawWalkForeleg, walkPawTarget } from './walk-anatomy.js';
 import { alignWalkContact } from './walk-contact.js';
+import { climbSettle, drawClimbForeleg, edgeSide, reachingOf } from './window-climb.js';
 import { wearsArmFitGarment } from '../../accessories/equipment-controller.js';
 
 const FRONT_LEGS = { L: 'LF', R: 'RF' };
@@ -45,6 +46,7 @@ export function updateLimbs(frame) {
     return;
   }
   const blend = Math.max(frame.db, frame.flopActive, frame.sleepFloor);
+  const wp = this.windowPose ?? {};
   for (const side of ['L', 'R']) {
     const paw = this.vPaws[side];
     const state = sm.paws?.[side];
@@ -88,6 +90,18 @@ export function updateLimbs(frame) {
     if (frame.sleepFloor > 0.001) shoulder[1] = Math.max(shoulder[1], num(frame.sleepPose?.floor) + 0.254);
     const washing = frame.social.id === 'washFace' && side === 'L' ? frame.social.weight : 0;
     const licking = frame.lickingSide === side;
+    if (paw.climbing) {
+      drawClimbForeleg(this, paw, {
+        s,
+        side: edgeSide(this.windowPose),
+        reaching: wp.phase === 'climb' ? reachingOf(wm, s) : 0,
+        climbStretch: num(wm.climbStretch),
+        crouch: num(wm.crouch),
+        settle: climbSettle(wm),
+      });
+      continue;
+    }
+    paw.climbCurve = null;
     this.poseFrontPawRig(paw, shoulder, frame.holdingSign ? 0 : blend, licking, washing, Boolean(paw.gripping));
     if (frame.holdingSign) {
       paw.foot.rotation.set(0.12, -0.22 * s, 0);

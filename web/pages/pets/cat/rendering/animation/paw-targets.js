@@ -6,7 +6,7 @@ import { mix, pulseAt, smooth } from '../motion-curves.js';
 import { num } from './follow.js';
 import { FERNWICK_TIMING as T } from '../../core/interaction-config.js';
 import { REST, UP, resolvePawDestination } from '../cat-limbs.js';
-import { windowPaw, windowPhaseProgress } from './window-climb.js';
+import { climbing, edgeSide, windowPaw, windowPhaseProgress } from './window-climb.js';
 import { createHeadClearance } from '../../accessories/head-clearance.js';
 import { HEAD_R } from '../head-surface.js';
 
@@ -47,14 +47,22 @@ export function pawTarget(o) {
   // window play: coiled, leaping, gripping the top edge
   const wp = r.windowPose;
   if (wp && !wp.desktop && frame.windowMotion.active && !frame.windowMotion.walk) {
-    const target = windowPaw(wp.phase, windowPhaseProgress(wp), s, frame.windowMotion, (paw.windowTarget ??= {}));
+    const cast = (paw.windowCast ??= { camera: null, contacts: null, side: 1 });
+    cast.camera = r.camera;
+    cast.contacts = wp.contacts ?? null;
+    cast.side = edgeSide(wp);
+    const target = windowPaw(wp.phase, windowPhaseProgress(wp), s, frame.windowMotion, (paw.windowTarget ??= {}), cast);
     if (target) {
-      catPoint(r, out, target.x, target.y, target.z);
+      if (target.world) out.set(target.x, target.y, target.z);
+      else catPoint(r, out, target.x, target.y, target.z);
       paw.gripping = target.grip > 0.5;
+      // on the window's face (caught, climbing, pulling up) the leg is the climbing foreleg
+      paw.climbing = paw.gripping && climbing(frame.windowMotion, wp.phase);
       return rm ? null : 30;
     }
   }
   paw.gripping = false;
+  paw.climbing = false;
   if (db > 0.16) {
     const kick = rm ? 0 : 0.11 * Math.sin(0.017 * now + (side === 'L' ? 0 : Math.PI));
     const paddle = rm ? 0 : 0.06 * Math.cos(0.015 * now + (side === 'L' ? 0 : 1.7));
