@@ -81,7 +81,71 @@ export function createTailDynamics() {
     hug: 0,
     demo: null,
     spaceTap: 0,
+    // walking: the chain of segments streaming behind the travelling cat
+    walk: 0,
+    walkPhase: 0,
+    walkTime: 0,
+    walkSpeed: 0,
+    tailTurn: 0,
+    sitting: 0,
+    litterSit: 0,
+    effort: 0,
+    rollCurl: 0,
+    rollRub: 0,
+    rollCrouch: 0,
+    reduced: false,
   };
+}
+
+export const WALK_TAIL_LENGTH = 1.22;
+const WALK_SEGMENTS = 6;
+
+// The walking tail as a chain of six segments from its root on the rump, in
+// the cat's frame: each segment pitches and yaws with the stride, a soft
+// wave and a tip wave, later than the one before it, so the tail streams
+// behind the cat; sitting to eat or on the litter spot raises it into a
+// seated curve. Writes seven [x, y, z] points into out.
+export function walkTailChain(d, out) {
+  const sit = clamp(d.sitting, 0, 1);
+  let x = 0;
+  let y = mix(0.96 - 0.24 * d.rollCrouch, 0.4, sit);
+  let z = mix(-0.84, -0.56, sit);
+  out[0][0] = x;
+  out[0][1] = y;
+  out[0][2] = z;
+  const t = d.walkTime;
+  const waves = d.reduced ? 0 : 1;
+  const curl = d.rollCurl;
+  const seg = WALK_TAIL_LENGTH / WALK_SEGMENTS;
+  for (let i = 1; i <= WALK_SEGMENTS; i += 1) {
+    const along = (i - 0.5) / WALK_SEGMENTS;
+    const freedom = smooth(0, 1, along);
+    const lag = 2.8 * along;
+    const soft = waves * Math.sin(2.2 * t - lag);
+    const stride = waves * Math.sin(d.walkPhase - lag - 0.6) * d.walkSpeed;
+    const tipWave = waves * Math.sin(3.1 * t - lag - 1) * smooth(0.55, 1, along);
+    const walking =
+      (0.28 +
+        0.48 * Math.sin(Math.PI * along) -
+        0.42 * smooth(0.65, 1, along) +
+        (0.26 * soft + 0.23 * stride) * freedom +
+        0.16 * tipWave) *
+      (1 - curl);
+    const seated = 1.12 - 0.28 * along + 0.07 * soft * freedom + 0.1 * tipWave + 0.09 * d.effort * along;
+    const pitch = mix(walking, seated, clamp(d.litterSit, 0, 1));
+    const yaw =
+      (0.3 * waves * Math.sin(1.7 * t - lag) + 0.12 * stride + 0.58 * d.tailTurn) * freedom +
+      0.48 * curl * Math.sin(Math.PI * along) -
+      0.24 * d.rollRub * freedom;
+    const cp = Math.cos(pitch);
+    x += Math.sin(yaw) * cp * seg;
+    y += Math.sin(pitch) * seg;
+    z -= Math.cos(yaw) * cp * seg;
+    out[i][0] = x;
+    out[i][1] = y;
+    out[i][2] = z;
+  }
+  return out;
 }
 
 const toArrays = (points) => points.map((p) => [p.x, p.y, p.z]);
@@ -294,6 +358,15 @@ export function updateTailSurface(k = 0, wag = 0, dyn = null) {
       p.z = v.z;
     }
     pts[i].set(p.x, p.y, p.z);
+  }
+  if (d && d.walk > 0) {
+    // the chain is built in the cat's frame and taken into the tail group's
+    const chain = (this.tailScratch.chain ??= Array.from({ length: 7 }, () => [0, 0, 0]));
+    walkTailChain(d, chain);
+    const group = this.tailGroup;
+    group.updateMatrix();
+    const inv = this.tailScratch.inv.copy(group.matrix).invert();
+    for (let i = 0; i < 7; i += 1) pts[i].set(chain[i][0], chain[i][1], chain[i][2]).applyMatrix4(inv);
   }
   this.tailRadiusScale = scale;
   this.tailRadiusFluff = d ? d.fluff : 0;

@@ -29,6 +29,35 @@ export function tailActProgress(sm, now, reduced) {
   return clamp((now - start) / duration, 0, 1);
 }
 
+// The walking inputs of the tail chain, from the packet and the window
+// motion: the stride's sweep phase, the tail turn, sitting and the litter
+// sit, the walk time since the packet started and a follower of its speed,
+// and the roll's curl, rub and crouch.
+export function walkingTail(r, frame, d, walking) {
+  const wp = r.windowPose;
+  if (!walking || !wp) {
+    d.walk = 0;
+    r.walkTailSpeed = 0;
+    return d;
+  }
+  const wm = frame.windowMotion;
+  d.walk = 1;
+  d.reduced = Boolean(r.reduceMotion);
+  d.walkPhase = 2 * Math.PI * num(wp.progress);
+  d.tailTurn = num(wm.tailTurn);
+  d.sitting = clamp(num(wp.sitting), 0, 1);
+  d.litterSit = clamp(num(wp.poopSit), 0, 1);
+  d.effort = clamp(num(wp.poopEffort), 0, 1);
+  const start = num(wp.startedAt, num(wp.start, frame.now));
+  d.walkTime = Math.max(0, (frame.now - start) / 1000);
+  r.walkTailSpeed = follow(num(r.walkTailSpeed), clamp(num(wp.speed), 0, 1), frame, 4);
+  d.walkSpeed = r.walkTailSpeed;
+  d.rollCurl = num(wp.rollCurl);
+  d.rollRub = num(wp.rollRub);
+  d.rollCrouch = num(wp.rollCrouch);
+  return d;
+}
+
 export function updateTail(frame) {
   const sm = this.sm;
   const now = frame.now;
@@ -134,7 +163,9 @@ export function updateTail(frame) {
     d.sweep = Math.max(d.sweep, so.tail * so.weight);
     d.sweepPhase = 4 * Math.PI * so.clock;
   }
+  walkingTail(this, frame, d, walking);
   d.any =
+    d.walk > 0 ||
     d.drag > 0.001 ||
     d.climb > 0.001 ||
     d.stretch > 0.001 ||
@@ -166,10 +197,17 @@ export function updateTail(frame) {
     if (d.slam && this.tailShapes?.slamSwayDamp) roll *= 1 - Math.min(1, this.tailShapes.slamSwayDamp(d.windUp, d.tap));
   }
   if (walking) {
-    // The seated tail turned a quarter about the spine rises from the
-    // walking body's rump, behind the cat.
-    this.tailGroup.position.set(0.68, 0.6 + 0.5 * num(wm.bob), -0.66);
-    this.tailGroup.rotation.set(0, Math.PI / 2, roll);
+    // The tail group turns a quarter about y with its root on the walking
+    // body's rump (lower and further forward while sitting to eat).
+    const g = this.tailGroup;
+    const sit = clamp(num(this.windowPose?.sitting), 0, 1);
+    g.rotation.set(0, Math.PI / 2, roll);
+    g.position.set(0, 0, 0);
+    g.updateMatrix();
+    const root = this.tailRaised?.[0] ?? [0, 0, 0];
+    const v = (this.tailRootScratch ??= new this.THREE.Vector3());
+    v.set(root[0], root[1], root[2]).applyMatrix4(g.matrix);
+    g.position.set(-v.x, 1.06 - 0.5 * sit - v.y, -0.84 + 0.18 * sit - v.z);
   } else {
     this.tailGroup.position.set(0, 0, 0);
     this.tailGroup.rotation.set(0, 0, roll);
