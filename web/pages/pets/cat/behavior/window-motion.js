@@ -3,6 +3,7 @@
 
 import { clamp, smooth } from '../core/math.js';
 import { LEGS, runBounce, stridePose } from './walk-gait.js';
+import { desktopAttention } from './desktop-attention.js';
 
 const ease = (t) => smooth(0, 1, t);
 const GLANCE_PERIOD_S = 11.7;
@@ -114,8 +115,17 @@ export function windowMotion(state, reduced = false, now = 0) {
     if (desktop) {
       const lead = (s.lead ?? 0) * (reduced ? 0.35 : 1);
       const trail = (s.trail ?? 0) * (reduced ? 0.35 : 1);
-      out.headTurn = 0.54 * (lead + trail);
-      out.lookEyes = 0.72 * (lead + trail);
+      // glances at the viewer, and into the corner ahead
+      const att = desktopAttention(s, reduced);
+      out.attention = att;
+      const corner = lead + trail;
+      const bird = att.bird;
+      out.headTurn = 0.54 * corner;
+      out.look = (att.turn + 0.54 * corner) * (1 - bird);
+      out.lookEyes = (att.eyesTurn + 0.72 * corner) * (1 - bird);
+      out.lookTilt = att.tilt;
+      // the bird chase: the gaze goes up to the bird ahead
+      out.lookNod = att.nod - 0.3 * bird;
       out.crouch = 0.18 * Math.abs(s.pivot?.turn ?? 0) * (s.pivot ? 1 : 0);
       if (s.adventure === 'desktopPoop') {
         out.bob = reduced ? 0 : 0.01 * (s.poopBreath ?? 0);

@@ -72,6 +72,11 @@ export function eyeExpression(s) {
     e.dir = 1;
   }
   if (s.wake.active) e.c = Math.max(e.c, 1 - s.wake.lids);
+  // a screen bump: the eyes squeezed at the impact, then dizzy
+  if (s.bump) {
+    e.c = Math.max(e.c, s.bump.impact, 0.32 * s.bump.dizzy);
+    e.dir = 1;
+  }
   // social poses
   const so = s.social;
   if (so.weight > 0) {
@@ -90,6 +95,24 @@ export function eyeExpression(s) {
     }
     e.c = Math.max(e.c, closure * w);
   }
+  // attention to the viewer during desktop travel: glances with a smile,
+  // a curious look, blinks, the bird in focus
+  const att = s.attention;
+  const aw = att ? clamp(Math.max(num(att.look), num(att.bird), num(att.blink)), 0, 1) : 0;
+  e.attention = aw > 0.001;
+  if (e.attention) {
+    const smile = num(att.smile);
+    const curious = num(att.curious);
+    const focus = num(att.bird);
+    e.c = Math.max(e.c, num(att.blink), 0.45 * smile);
+    e.anger *= 1 - aw;
+    e.happyForce = Math.max(e.happyForce, smile);
+    e.pupil = [mix(e.pupil[0], 0.46 + 0.08 * curious - 0.12 * focus, aw), mix(e.pupil[1], 0.53 + 0.05 * curious, aw)];
+    e.boost = mix(e.boost, 1 + 0.07 * curious, aw);
+    e.sparkle = mix(e.sparkle, 1 + 0.35 * curious + 0.25 * smile, aw);
+    e.blush = Math.max(e.blush, 0.25 * smile);
+    e.turn += 0.035 * smile;
+  }
   // interaction happy blend
   const hw = s.interactionHappy;
   if (hw > 0) {
@@ -101,7 +124,8 @@ export function eyeExpression(s) {
   e.arc = e.dir < 0;
   e.shut = e.c > 0.65;
   const iconicMood = s.asleep || s.happy || s.licking || s.angry || s.happyBlend > 0.22 || s.angryBlend > 0.22;
-  e.expressive = !e.shut && ((e.manual && EXPRESSIVE_STATES.has(shown)) || (shown === 'auto' && !iconicMood));
+  e.expressive =
+    !e.shut && (e.attention || (e.manual && EXPRESSIVE_STATES.has(shown)) || (shown === 'auto' && !iconicMood));
   if (e.expressive && shown === 'auto') {
     if (s.bellyRub || s.cozy) {
       e.c = Math.max(e.c, 0.34);
@@ -163,15 +187,47 @@ export function gazeTarget(s) {
     x = clamp(0.95 * g.dirX, -1, 1);
     y = clamp(0.95 * g.dirY, -1, 1);
   }
-  if (s.eyeAction === 'eyes:calm') {
+  // overrides, the first that applies: the head's follow gaze on the
+  // desktop, calm eyes, walking, another window motion, the angry pointer
+  const wm = s.windowMotion;
+  if (s.followGaze) {
+    x = s.followGaze.x;
+    y = s.followGaze.y;
+  } else if (s.eyeAction === 'eyes:calm') {
     x = 0;
     y = 0;
-  }
-  if (s.angryPointer) {
+  } else if (wm?.active && wm.walk) {
+    x = clamp(1.7 * num(wm.lookEyes) - 0.8 * num(wm.look), -0.8, 0.8);
+    y = num(wm.lookNod);
+  } else if (wm?.active) {
+    x = clamp(num(wm.lookEyes), -0.8, 0.8);
+    y = clamp(num(wm.lookNod), -0.8, 0.8);
+  } else if (s.angryPointer) {
     x = g.dirX;
     y = g.dirY;
   }
+  // the situations that take the gaze: the dizzy eyes after a screen bump,
+  // the companion bug hunt watching its bug
+  const bump = s.bump;
+  if (bump && (bump.impact > 0 || bump.dizzy > 0)) {
+    x = 0.3 * bump.dizzy * Math.sin(1.7 * bump.phase);
+    y = -0.12 + 0.22 * bump.dizzy * Math.cos(1.7 * bump.phase);
+  }
+  const so = s.social;
+  if (so?.id === 'bugHunt' && so.weight > 0) {
+    x = mix(x, -0.65, so.weight);
+    y = mix(y, -0.65, so.weight);
+  }
   return { x, y };
+}
+
+// The screen bump of a desktop approach: {impact, dizzy, phase}, or null.
+export function screenBump(wp, reduced) {
+  if (wp?.adventure !== 'desktopApproach') return null;
+  const impact = clamp(num(wp.impact), 0, 1);
+  const dizzy = reduced ? 0 : clamp(num(wp.dizzy), 0, 1);
+  if (impact <= 0 && dizzy <= 0) return null;
+  return { impact, dizzy, phase: num(wp.dizzyPhase) };
 }
 
 export function updateEyes(frame) {
@@ -189,6 +245,8 @@ export function updateEyes(frame) {
   this.lid += (lidTarget - this.lid) * (1 - Math.exp(-frame.realDt * rate));
   this.lidDir = this.happyBlend > 0.25 ? -1 : 1;
   // 2.-4. gaze
+  const bump = screenBump(this.windowPose, rm);
+  const att = frame.windowMotion.attention;
   const g = gazeTarget({
     gaze: frame.gaze,
     asleep: frame.asleep,
@@ -211,8 +269,12 @@ export function updateEyes(frame) {
     idleFollow: frame.idleFollow,
     eyeAction: sm.idleEyeAction?.id ?? null,
     angryPointer: frame.angryPointer,
+    followGaze: frame.followGaze ?? null,
+    windowMotion: frame.windowMotion,
+    bump,
+    social: frame.social,
   });
-  const stare = frame.angryPointer ? 0 : frame.angryPose;
+  const stare = frame.angryPointer || frame.followGaze ? 0 : frame.angryPose;
   this.gazeX = follow(this.gazeX, g.x * (1 - stare), frame, frame.windowMotion.walk ? 14 : 9);
   this.gazeY = follow(this.gazeY, g.y * (1 - stare) - 0.08 * stare, frame, 9);
   // 5. interaction happy blend
@@ -250,6 +312,8 @@ export function updateEyes(frame) {
     mousing: frame.mousing,
     looking: frame.looking,
     tailPoked: frame.tailPoked,
+    bump,
+    attention: att && typeof att === 'object' ? att : null,
   });
   frame.eyes = e;
   // 9.-10. draw, only when something visible changed

@@ -6,6 +6,13 @@ import { clamp, pulseAt } from '../motion-curves.js';
 import { follow, num } from './follow.js';
 import { resolvePointerLook } from '../../interaction/cat-gaze.js';
 import { createEyePlayer } from '../../behavior/eye-sequence.js';
+import { updateFollowGaze } from './follow-gaze.js';
+
+// How far ahead of the walking body's centre the head sits.
+export const WALK_HEAD_Z = 1.34;
+
+// The hat whose caps sit on the ears.
+const EAR_CAP_HAT = 'earSanta';
 
 const INVALID_GAZE = Object.freeze({ valid: false, dirX: 0, dirY: 0 });
 
@@ -369,19 +376,34 @@ function placeHead(r, frame, s) {
     yaw = Number.isFinite(wm.headTurn) && wm.headTurn !== 0 ? wm.headTurn : -0.1 * num(r.windowPose?.side, 1);
     roll = num(wm.headTilt);
   }
+  let order = frame.toyActive ? 'YXZ' : 'XYZ';
   if (wm.walk) {
-    // The head leads the walking body from the front of its neck.
-    hx = 0;
-    // Eating lowers the head to the food in front of the paws.
-    const eat = Math.min(1, Math.max(0, num(r.windowPose?.eating)));
-    hy = 1.66 - 0.24 * num(wm.crouch) + 0.3 * num(wm.lookNod) - 0.62 * eat;
-    hz = 1.34 + 0.12 * eat;
-    pitch = 0.08 + num(wm.lookNod) + 0.5 * eat;
-    yaw = num(wm.headTurn) + 0.6 * num(wm.look);
-    roll = num(wm.lookTilt);
+    const h = walkingHead(r.windowPose, wm, r.reduceMotion, (r.walkHeadPose ??= {}));
+    hx = h.x;
+    hy = h.y;
+    hz = h.z;
+    pitch = h.pitch;
+    yaw = h.yaw;
+    roll = h.roll;
+    r.head.scale.multiplyScalar(0.78);
+    r.head.scale.z *= h.squash;
+    // following the pointer (or walking to the food) aims the head from the neck
+    const followed = updateFollowGaze(r, frame, r.head);
+    if (followed) {
+      const w = followed.weight;
+      pitch += (followed.pitch - pitch) * w;
+      yaw += (followed.yaw - yaw) * w;
+      roll *= 1 - w;
+      order = 'YXZ';
+    }
+    frame.followGaze = followed ? followed.eyes : null;
+  } else {
+    r.followHeadTurn = null;
+    r.followHeadNod = null;
+    frame.followGaze = null;
   }
   r.head.position.set(hx, hy, hz);
-  r.head.rotation.order = frame.toyActive ? 'YXZ' : 'XYZ';
+  r.head.rotation.order = order;
   r.head.rotation.set(pitch, yaw, roll);
   // from the meal to the litter spot: the head leaves its eating pose
   const recovery = r.mealRecovery;
@@ -391,6 +413,86 @@ function placeHead(r, frame, s) {
     r.head.scale.lerp(recovery.scale, recovery.weight);
   }
   s.hy = hy;
+}
+
+// The walking head: ahead of the walking body at 0.78 of its size, turned
+// by the glances (look, its tilt and nod) and nodding with the stride; the
+// roll's curl, crouch and rub and the roll pose's head; the pounce; and the
+// screen bump (the head pulled in, the impact squash and the dizzy wobble).
+// A meal then lowers it to the food. Writes {x, y, z, pitch, yaw, roll,
+// squash (depth scale)} into out.
+export function walkingHead(wp, wm, reduced, out = {}) {
+  const p = wp ?? {};
+  const look = num(wm.look);
+  const speed = clamp(num(p.speed), 0, 1);
+  const wave = reduced ? 0 : 0.02 * Math.sin(4 * Math.PI * num(p.progress)) * speed;
+  out.x = 0.055 * look;
+  out.y = 1.63 - 0.45 * num(wm.bob) - 0.22 * num(wm.walkCrouch);
+  // (1.34 rather than 1.13 ahead: the walking neckwear is fitted round a
+  // head this far from the chest)
+  out.z = WALK_HEAD_Z;
+  out.yaw = look;
+  out.roll = num(wm.lookTilt);
+  out.pitch = 0.02 + num(wm.lookNod) + wave;
+  out.squash = 1;
+  // rolling over: the head follows the curled, crouched and rubbing body
+  const curl = num(p.rollCurl);
+  const crouch = num(p.rollCrouch);
+  const rub = num(p.rollRub);
+  const rollHead = p.rollPose?.head;
+  if (curl !== 0 || crouch !== 0 || rub !== 0 || rollHead) {
+    out.y -= 0.24 * crouch + 0.1 * curl;
+    out.z -= 0.12 * curl;
+    out.pitch += 0.3 * curl;
+    out.yaw += 0.2 * rub + num(rollHead?.turn);
+    out.roll += num(rollHead?.tilt) + 0.1 * rub;
+    out.y += num(rollHead?.lift);
+  }
+  // the pounce
+  out.y -= 0.24 * num(p.pounceCrouch);
+  out.z += 0.12 * num(p.pounce);
+  out.pitch -= 0.65 * num(p.pouncePitch);
+  // the screen bump: pulled in at the impact, then the dizzy wobble
+  if (p.adventure === 'desktopApproach') {
+    const impact = clamp(num(p.impact), 0, 1);
+    const dizzy = reduced ? 0 : clamp(num(p.dizzy), 0, 1);
+    const phase = num(p.dizzyPhase);
+    out.pitch += -0.14 + 0.16 * impact + 0.06 * dizzy * Math.cos(phase);
+    out.z -= 0.13 * impact;
+    out.y += 0.035 * dizzy * Math.cos(2 * phase);
+    out.yaw += 0.17 * dizzy * Math.sin(phase);
+    out.roll += 0.14 * dizzy * Math.sin(phase + 0.8);
+    out.squash = 1 - 0.08 * impact;
+  }
+  walkingMealHead(p, reduced, out);
+  return out;
+}
+
+// A meal during the walk (desktop feeding): sitting raises the head, eating
+// lowers it to the bowl or the food on the floor with a short nod arc and
+// chewing; the turns fade while eating.
+export function walkingMealHead(p, reduced, out) {
+  const sit = clamp(num(p.sitting), 0, 1);
+  if (sit > 0) {
+    out.y += (1.98 - out.y) * sit;
+    out.z += (0.43 - out.z) * sit;
+    out.yaw *= 1 - sit;
+    out.roll *= 1 - sit;
+  }
+  const a = clamp(num(p.eating), 0, 1);
+  if (a <= 0) return out;
+  const bowl = p.mealSource === 'bowl';
+  const drinking = p.mealKind === 'water';
+  const y = bowl ? (drinking ? 1.09 : 1.04) : 0.82;
+  const z = 1.34;
+  const mealPitch = bowl ? (drinking ? 0.63 : 0.68) : 0.86;
+  const chew = drinking || reduced ? 0 : 0.035 * a * Math.sin(16 * num(p.eatTime));
+  out.y += (y - out.y) * a;
+  out.z += (z - out.z) * a + 0.22 * a * (1 - a);
+  out.pitch += (mealPitch + chew - out.pitch) * a;
+  out.yaw *= 1 - a;
+  out.roll *= 1 - a;
+  return out;
 }
 
 // The neck fix: undoes the upper-body shear at the head's height.
@@ -425,7 +527,9 @@ export function earAngles(s) {
     if (s.act !== 'earL') flickR = s.act === 'ear' ? flick / 2 : flick;
   }
   const relax = s.happyBlend * (folded ? 0.1 : 0.22);
-  const shared = s.baseZ + relax + perk + airplane + angry + focus;
+  // an ear-cap hat leans upright ears outward
+  const lean = s.earCap && !folded ? 0.32 : 0;
+  const shared = s.baseZ + lean + relax + perk + airplane + angry + focus;
   return {
     left: [s.baseX - back, 0, shared + flickL + sigh + poke],
     right: [s.baseX - back, 0, -shared - flickR - 0.4 * sigh - 0.6 * poke],
@@ -453,6 +557,7 @@ export function updateEars(frame, { angryPose }) {
     happyBlend: this.happyBlend,
     baseX: this.earBaseRotation.x,
     baseZ: this.earBaseRotation.z,
+    earCap: Boolean(this.config?.santaHat) && this.config?.hatStyle === EAR_CAP_HAT,
   });
   for (const ear of this.ears) {
     const r = ear.side < 0 ? angles.left : angles.right;
