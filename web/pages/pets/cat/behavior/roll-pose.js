@@ -94,11 +94,13 @@ export function sampleRollPose(t) {
   };
 }
 
-// Planted paws turn back against the roll about the height 0.9.
+// Planted paws turn back against the roll about the height 0.9: the travel
+// transform turns the body by -roll about its heading (the cat's +z), so a
+// paw carrying weight is turned by +roll first and stays where it stood.
 export function supportRollPaw(point, state, paw) {
   const roll = Number.isFinite(state?.roll) ? state.roll : 0;
   const support = state?.rollPose?.paws?.[paw]?.support ?? 0;
-  const angle = -roll * support;
+  const angle = roll * support;
   const y = point.y - 0.9;
   const c = Math.cos(angle);
   const s = Math.sin(angle);

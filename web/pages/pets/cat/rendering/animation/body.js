@@ -338,7 +338,7 @@ function standHindFeet(r, wm) {
   for (let i = 0; i < (r.hindFeet?.length ?? 0); i += 1) {
     const foot = r.hindFeet[i];
     const leg = HIND_LEGS[foot.side < 0 ? 0 : 1];
-    walkPawTarget(leg, wm.paws?.[leg], wm, target);
+    walkPawTarget(leg, wm.paws?.[leg], wm, target, r.windowPose, r.reduceMotion);
     if (!r.windowPose?.desktop) {
       // on a window edge: the sole onto the edge line
       const v = (r.edgeScratch ??= [new r.THREE.Vector3(), new r.THREE.Vector3()]);

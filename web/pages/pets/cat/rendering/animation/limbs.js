@@ -134,7 +134,7 @@ function walkFrontPaws(wm, scratch) {
   for (const side of ['L', 'R']) {
     const paw = this.vPaws[side];
     const leg = FRONT_LEGS[side];
-    walkPawTarget(leg, wm.paws?.[leg], wm, target);
+    walkPawTarget(leg, wm.paws?.[leg], wm, target, this.windowPose, this.reduceMotion);
     v.set(target.x, target.y, target.z);
     cat.localToWorld(v);
     if (onEdge) {
@@ -153,7 +153,9 @@ function walkFrontPaws(wm, scratch) {
     paw.foot.position.copy(v);
     paw.foot.quaternion.copy(q);
     paw.foot.rotateX(target.rotX);
-    paw.foot.scale.set(0.7, 0.82, 0.65);
+    paw.foot.rotateZ(target.rotZ);
+    // a kneading press squashes the paw on the floor
+    paw.foot.scale.set(0.7 * (1 + 0.055 * target.press), 0.82 * (1 - 0.045 * target.press), 0.65);
     drawWalkForeleg(this, paw, target, crouch, toWorld);
   }
 }
