@@ -75,6 +75,7 @@ export function travelMembers(m) {
         crouch: Number(wm.crouch) || 0,
         leapAir: Number(wm.leapAir) || 0,
         height: rect.height,
+        width: rect.width,
         heading: Number.isFinite(r.adventureHeading) ? r.adventureHeading : null,
         keyboardShown: Boolean(r.keyboardGroup?.visible),
         body: { x: box.max.x - box.min.x, y: box.max.y - box.min.y, z: box.max.z - box.min.z },
@@ -96,6 +97,16 @@ export function travelMembers(m) {
         dizzy: Number(r.windowPose?.dizzy) || 0,
         previewPrints: m.previewPrints?.size ?? 0,
         blending: Boolean(r.poseTransition),
+        // the head and eyes, the tail and the legs on a window's face
+        headYaw: r.head.rotation.y,
+        headPitch: r.head.rotation.x,
+        gazeX: Number(r.gazeX) || 0,
+        gazeY: Number(r.gazeY) || 0,
+        eyeClosure: Number(r.lastEyes?.c) || 0,
+        followingPointer: Number.isFinite(r.followHeadTurn),
+        tailChain: Boolean(r.tailDynamics?.walk),
+        climbing: ['L', 'R'].map((side) => Boolean(r.vPaws[side].climbing)),
+        climbLegs: (r.hindFeet ?? []).map((f) => Boolean(f.climbLeg?.visible)),
       };
     },
   };

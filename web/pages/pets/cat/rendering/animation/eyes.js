@@ -316,6 +316,7 @@ export function updateEyes(frame) {
     attention: att && typeof att === 'object' ? att : null,
   });
   frame.eyes = e;
+  this.lastEyes = e;
   // 9.-10. draw, only when something visible changed
   const key = (this.eyeDrawKey ??= { values: new Float64Array(22), skin: undefined, power: undefined, drawn: false });
   const v = key.values;

@@ -1,0 +1,203 @@
+// The desktop cat as a whole animal in the real app (Xvfb, openbox and a
+// compositor): on a window's face its forepaws grip the points the window
+// play gives and its hind feet push against the window; wandering, its tail
+// streams behind it; following the pointer, it turns its head and eyes to
+// it; bumping into the screen, its eyes go dizzy. The pictures are written
+// under the build folder for a person to look at.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { startApp, startDisplay, makeProfile, pagePoll, grabScreen } from './harness.mjs';
+
+let display;
+let app;
+
+before(async () => {
+  display = await startDisplay({ compositor: true });
+  const profile = makeProfile();
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }),
+  );
+  app = await startApp({ display: display.display, profile });
+  await app.evaluate(
+    'pet',
+    pagePoll(
+      'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"',
+      'the cat in the pet window',
+      60000,
+    ),
+    { timeout: 90000 },
+  );
+});
+
+after(async () => {
+  if (app) await app.stop();
+  if (display) await display.stop();
+  if (app) app.profile.remove();
+});
+
+const status = () => app.evaluate('pet', 'window.__petHost.pet.travelStatus()');
+const atDesk = () =>
+  app.evaluate('pet', pagePoll('!window.__petHost.pet.travelStatus().desktop', 'the cat back at its desk', 90000), {
+    timeout: 120000,
+  });
+// The pet window on the screen, in screen pixels.
+const petBounds = () =>
+  app.evaluate('pet', '({ x: window.screenX, y: window.screenY, w: window.innerWidth, h: window.innerHeight })');
+
+test("on a window's face both forepaws grip at the contacts and the hind feet push against the window", async () => {
+  const pet = await petBounds();
+  // a window whose face lies behind the lower part of the pet window
+  const other = spawn(
+    'xmessage',
+    [
+      '-name',
+      'wall',
+      '-geometry',
+      `${pet.w + 160}x${Math.round(pet.h * 0.75)}+${pet.x - 80}+${pet.y + Math.round(pet.h * 0.3)}`,
+      'a window to climb',
+    ],
+    { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' },
+  );
+  try {
+    await app.xdotool('search', '--sync', '--limit', '1', '--classname', '^wall$');
+    const contacts = [
+      { u: 0.37, v: 0.3 },
+      { u: 0.65, v: 0.28 },
+    ];
+    const hindContacts = [
+      { u: 0.45, v: 0.74 },
+      { u: 0.56, v: 0.76 },
+    ];
+    const pose = { phase: 'climb', side: 1, p: 0.42, cycle: 0, contacts, hindContacts, restart: true };
+    await app.evaluate('pet', `window.__petHost.pet.setWindowPose(${JSON.stringify(pose)}), true`);
+    const s = await app.evaluate(
+      'pet',
+      pagePoll(
+        `(() => { const s = window.__petHost.pet.travelStatus(); return s.climbing.every(Boolean) && s.climbLegs.every(Boolean) && s; })()`,
+        'the cat on the window',
+        30000,
+      ),
+      { timeout: 60000 },
+    );
+    // let the paws settle onto their contacts
+    const settled = await app
+      .evaluate(
+        'pet',
+        pagePoll(
+          `(() => { const s = window.__petHost.pet.travelStatus(); const c = ${JSON.stringify(contacts)};
+          return s.paws.every((p, i) => Math.abs(p.u / s.width - c[i].u) < 0.03 && Math.abs(p.v / s.height - c[i].v) < 0.06) && s; })()`,
+          'the paws on their contacts',
+          30000,
+        ),
+        { timeout: 60000 },
+      )
+      .catch(() => null);
+    const last = settled ?? (await status());
+    await grabScreen(app.display).then((g) =>
+      g.save('motion-window-climb', { x: pet.x - 40, y: pet.y - 20, w: pet.w + 80, h: pet.h + 40 }),
+    );
+    await app.screenshot('pet', 'motion-window-climb-page');
+    assert.deepEqual(s.climbing, [true, true]);
+    assert.deepEqual(s.climbLegs, [true, true]);
+    // the two forepaws at their contact points (the sole's screen point sits
+    // just below the paw's centre)
+    for (const [i, paw] of last.paws.entries()) {
+      const u = paw.u / last.width;
+      const v = paw.v / last.height;
+      assert.ok(Math.abs(u - contacts[i].u) < 0.03, `paw ${i} at u ${u}`);
+      assert.ok(Math.abs(v - contacts[i].v) < 0.06, `paw ${i} at v ${v}`);
+    }
+    // apart in depth: one forepaw in front of the other
+    assert.ok(Math.abs(last.paws[0].z - last.paws[1].z) > 0.3, JSON.stringify(last.paws));
+  } finally {
+    other.kill();
+    await app.evaluate('pet', 'window.__petHost.pet.setWindowPose({ phase: "off" }), true');
+  }
+});
+
+test('"桌面闲逛": the tail streams behind the walking cat as a chain', async () => {
+  await atDesk();
+  await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("desktopWander")');
+  const s = await app.evaluate(
+    'pet',
+    pagePoll(
+      `(() => { const s = window.__petHost.pet.travelStatus(); return s.walking && s.desktop && Math.abs(Math.sin(s.heading)) > 0.7 && s; })()`,
+      'the cat walking sideways',
+      60000,
+    ),
+    { timeout: 90000 },
+  );
+  await app.screenshot('pet', 'motion-wander-tail');
+  assert.equal(s.tailChain, true, 'the walking tail chain');
+  await atDesk();
+});
+
+test('following the pointer, the head and eyes turn to the side the pointer is on', async () => {
+  await atDesk();
+  const pet = await petBounds();
+  const shots = {};
+  // a run in the "follow" mode follows the pointer
+  await app.evaluate(
+    'main',
+    `(async () => { const b = (await window.quorvaneApi.getBuddyV2()).behavior;
+      await window.quorvaneApi.setBuddyV2Behavior({ ...b, stateControls: { ...b.stateControls, runMode: 'follow' } });
+      return window.quorvaneApi.runBuddyV2State('desktopRun'); })()`,
+  );
+  await app.evaluate(
+    'pet',
+    pagePoll('window.__petHost.pet.travelStatus().adventure === "desktopFollow"', 'the follow', 60000),
+    { timeout: 90000 },
+  );
+  for (const [name, dx] of [
+    ['left', -0.9],
+    ['right', 0.9],
+  ]) {
+    const b = await petBounds();
+    // beside the cat, low on the screen
+    const x = Math.round(b.x + b.w / 2 + dx * b.w);
+    const y = Math.round(b.y + b.h * 0.8);
+    await app.xdotool('mousemove', String(x), String(y));
+    shots[name] = await app
+      .evaluate(
+        'pet',
+        pagePoll(
+          `(() => { const s = window.__petHost.pet.travelStatus(); return s.followingPointer && ${dx < 0 ? 's.headYaw < -0.15 && s.gazeX < -0.1' : 's.headYaw > 0.15 && s.gazeX > 0.1'} && s; })()`,
+          `the head turned ${name}`,
+          30000,
+        ),
+        { timeout: 60000 },
+      )
+      .catch(async () => status());
+    await app.screenshot('pet', `motion-follow-${name}`);
+  }
+  void pet;
+  assert.ok(shots.left.headYaw < -0.15 && shots.right.headYaw > 0.15, `${shots.left.headYaw} ${shots.right.headYaw}`);
+  assert.ok(shots.left.gazeX < 0 && shots.right.gazeX > 0, `${shots.left.gazeX} ${shots.right.gazeX}`);
+  await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("idle")').catch(() => null);
+  await app.evaluate(
+    'main',
+    `(async () => { const b = (await window.quorvaneApi.getBuddyV2()).behavior;
+      await window.quorvaneApi.setBuddyV2Behavior({ ...b, stateControls: { ...b.stateControls, runMode: 'normal' } }); })()`,
+  );
+  await atDesk();
+});
+
+test('"撞屏幕": after bumping into the screen the eyes go dizzy', async () => {
+  await atDesk();
+  await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("desktopApproach")');
+  const s = await app.evaluate(
+    'pet',
+    pagePoll(
+      `(() => { const s = window.__petHost.pet.travelStatus(); return s.adventure === 'desktopApproach' && s.dizzy > 0.8 && s; })()`,
+      'the dizzy cat',
+      60000,
+    ),
+    { timeout: 90000 },
+  );
+  await app.screenshot('pet', 'motion-screen-bump');
+  assert.ok(s.eyeClosure >= 0.3, `eye closure ${s.eyeClosure}`);
+  assert.ok(s.stars > 0, 'stars circle the head');
+  await atDesk();
+});
