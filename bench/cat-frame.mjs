@@ -8,10 +8,12 @@
 // reported beside them; it takes a few microseconds, below the page clock's
 // resolution, so it is timed in batches of 500.
 //
-//   node bench/cat-frame.mjs [frames=120] [base-ref]   (needs build/fernwick_page_server)
+//   node bench/cat-frame.mjs [frames=120] [base-ref] [pose=seated]   (needs build/fernwick_page_server)
 //
-// The cat is kept busy (typing, an idle act, the tail) so that the passes
-// do their full work.
+// The seated cat is kept busy (typing, an idle act, the tail) so that the
+// passes do their full work; pose "walking" paints a cat wandering over the
+// desktop (the packet advanced every frame), "climbing" one climbing a
+// window's face (gripping the window play's contact points).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -22,7 +24,9 @@ import { startSession } from '../tests/web/support/browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const frames = Number(process.argv[2] || 120);
-const baseRef = process.argv[3] || null;
+const baseRef = process.argv[3] && process.argv[3] !== '-' ? process.argv[3] : null;
+const pose = process.argv[4] || 'seated';
+if (!['seated', 'walking', 'climbing'].includes(pose)) throw new Error(`unknown pose ${pose}`);
 const TICK_BATCH = 500;
 
 let baseDir = null;
@@ -55,7 +59,7 @@ try {
   }
   const measure = (prefix) =>
     view.page.evaluate(
-      async ([n, prefix, batch]) => {
+      async ([n, prefix, batch, pose]) => {
         const host = document.createElement('div');
         host.style.cssText = 'width:480px;height:346px';
         document.body.replaceChildren(host);
@@ -76,6 +80,42 @@ try {
         const gl = r.renderer.getContext();
         const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
         const keys = ['KeyA', 'KeyS', 'KeyJ', 'KeyK'];
+        // the travelling cat's packet at frame i
+        const place = (i) => {
+          if (pose === 'walking')
+            r.windowPose = {
+              phase: 'walk',
+              desktop: true,
+              adventure: 'desktopWander',
+              nativeTravel: true,
+              speed: 0.55,
+              progress: (i * 1.05) / 60,
+              progressRate: 1.05,
+              yaw: Math.PI / 2,
+              size: 1,
+              elapsed: 2000 + (i * 1000) / 60,
+              receivedAt: clock,
+              startedAt: 1000,
+            };
+          else if (pose === 'climbing')
+            r.windowPose = {
+              phase: 'climb',
+              side: 1,
+              p: (i % 60) / 60,
+              cycle: Math.floor(i / 60),
+              contacts: [
+                { u: 0.37, v: 0.3 },
+                { u: 0.65, v: 0.28 },
+              ],
+              hindContacts: [
+                { u: 0.45, v: 0.74 },
+                { u: 0.56, v: 0.76 },
+              ],
+              receivedAt: clock,
+              startedAt: 1000,
+            };
+        };
+        place(0);
         const painted = [];
         const ticks = [];
         // Triangles and draws of one painted frame.
@@ -98,9 +138,11 @@ try {
         C.drawElements = de;
         C.drawArrays = da;
         for (let i = 0; i < n; i += 1) {
-          if (i % 8 === 0) sm.keyDown(keys[(i / 8) % keys.length], 'k', clock);
-          if (i % 8 === 4) for (const code of [...sm.down.keys()]) sm.keyUp(code, clock);
-          if (i % 60 === 30) sm.triggerTailAct('sweep', clock);
+          if (pose === 'seated') {
+            if (i % 8 === 0) sm.keyDown(keys[(i / 8) % keys.length], 'k', clock);
+            if (i % 8 === 4) for (const code of [...sm.down.keys()]) sm.keyUp(code, clock);
+            if (i % 60 === 30) sm.triggerTailAct('sweep', clock);
+          } else place(i);
           clock += 1000 / 60;
           let t0 = performance.now();
           r.renderFrame(clock, true);
@@ -118,7 +160,7 @@ try {
         sm.dispose();
         return { painted: median(painted), tick: median(ticks), triangles: Math.round(triangles), draws };
       },
-      [frames, prefix, TICK_BATCH],
+      [frames, prefix, TICK_BATCH, pose],
     );
   // The floor's scene of the same size on a canvas of the same size.
   const measureFloor = (scene) =>
@@ -165,7 +207,7 @@ try {
   const mid = (list, key) => [...list.map((x) => x[key])].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   const { triangles, draws } = runs.current[0];
   console.log(
-    `seated cat (desktop pet's renderer), 480 x 346, ${triangles} triangles in ${draws} draws, median of ${frames} frames per run, median of 3 alternating runs:`,
+    `${pose} cat (desktop pet's renderer), 480 x 346, ${triangles} triangles in ${draws} draws, median of ${frames} frames per run, median of 3 alternating runs:`,
   );
   const report = (name, list) => {
     const p = mid(list, 'painted');

@@ -189,3 +189,19 @@ test('random window phases, contacts and frame gaps never put a NaN into the cat
     assert.deepEqual(allFinite(rig.r), [], `frame ${i} ${JSON.stringify(rig.r.windowPose)}`);
   }
 });
+
+test('over the jump the hind feet trail behind, then swing forward under the body', async () => {
+  const { windowHindFootShift } = await import('../../../../web/pages/pets/cat/rendering/animation/body.js');
+  const foot = () => ({ group: new THREE.Group() });
+  const at = (p, phase = 'jump') => {
+    const f = foot();
+    windowHindFootShift(f, 1, { tuck: 0.5, stride: 0, crouch: 0.2 }, { phase, p });
+    return [f.group.position.y, f.group.position.z, f.group.rotation.x];
+  };
+  const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) < 1e-9);
+  // trail = sin(pi min(1, p / 0.58)), swing = smooth(0.45, 1, p)
+  assert.ok(near(at(0.29), [0.12, -0.32, 0.52]), String(at(0.29)));
+  assert.ok(near(at(1), [0.26, 0.34, -0.72]), String(at(1)));
+  // other phases tuck the feet
+  assert.ok(near(at(0.5, 'catch'), [0.12, 0.1, -0.225 - 0.04]), String(at(0.5, 'catch')));
+});
