@@ -205,3 +205,17 @@ test('over the jump the hind feet trail behind, then swing forward under the bod
   // other phases tuck the feet
   assert.ok(near(at(0.5, 'catch'), [0.12, 0.1, -0.225 - 0.04]), String(at(0.5, 'catch')));
 });
+
+test('jumping onto a window top or landing on it is not climbing its face', () => {
+  const rig = makeRig();
+  for (const [phase, p] of [
+    ['jump', 0.6],
+    ['jump', 0.97],
+    ['land', 0.2],
+  ]) {
+    rig.r.windowPose = climbPose({ phase, p });
+    for (let i = 0; i < 5; i += 1) rig.step(16.7);
+    for (const side of ['L', 'R']) assert.equal(rig.r.vPaws[side].climbing, false, `${phase} ${p}`);
+    for (const foot of rig.r.hindFeet) assert.ok(!foot.climbLeg?.visible, `${phase} ${p}`);
+  }
+});

@@ -13,6 +13,7 @@ export { windowPhaseProgress };
 
 const n0 = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
 const GRIP_PHASES = new Set(['catch', 'climb', 'pullUp', 'land']);
+const CLIMB_PHASES = new Set(['catch', 'climb', 'pullUp']);
 
 // How far a pull-up has settled the cat onto the edge (pull squared).
 export function climbSettle(wm) {
@@ -66,8 +67,7 @@ export const hindPlaneZ = (s, side, settle) => 0.56 + s * side * 0.16 * (1 - set
 
 // Whether the cat hangs on the window's face (caught, climbing or pulling
 // up), as against sitting on or landing at its top edge.
-export const climbing = (wm, phase) =>
-  Boolean(wm?.active) && !wm.walk && (n0(wm.grip) > 0 || n0(wm.climbPose) > 0.01 || phase === 'pullUp');
+export const climbing = (wm, phase) => Boolean(wm?.active) && !wm.walk && CLIMB_PHASES.has(phase);
 
 // How far the paw on side s reaches in this frame of the climb.
 export const reachingOf = (wm, s) => (n0(wm?.activeSide) === s ? clamp(n0(wm?.reach), 0, 1) : 0);
