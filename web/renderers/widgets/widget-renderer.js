@@ -79,9 +79,9 @@ export function createWidgetRenderer(env) {
       if (!bridge || typeof bridge.initialize !== 'function') throw new Error('挂件接口未加载');
       if (!Matter || !Matter.Engine) throw new Error('物理引擎加载失败');
       s.offs.push(
-        bridge.listen('frame', (v) => onFrame(w, v)),
-        bridge.listen('settings', (v) => applySettings(w, v, true)),
-        bridge.listen('impact', (v) => onImpact(w, v)),
+        bridge.onFrame((v) => onFrame(w, v)),
+        bridge.onSettings((v) => applySettings(w, v, true)),
+        bridge.onImpact((v) => onImpact(w, v)),
       );
       const init = await bridge.initialize();
       applyAssets(w, init && init.assets);
@@ -156,10 +156,15 @@ export function createWidgetRenderer(env) {
 
 export function startWidgetPage(win) {
   const base = win.cursorWidget;
+  // The bridge object's named subscriptions; a host that offers only
+  // `listen` is read through it.
+  const listen = base && (base.listen || ((name, fn) => win.__FERNWICK__.listen(name)(fn)));
   const bridge = base
     ? {
         ...base,
-        listen: base.listen || ((name, fn) => win.__FERNWICK__.listen(name)(fn)),
+        onFrame: base.onFrame || ((fn) => listen('frame', fn)),
+        onSettings: base.onSettings || ((fn) => listen('settings', fn)),
+        onImpact: base.onImpact || ((fn) => listen('impact', fn)),
       }
     : null;
   const renderer = createWidgetRenderer({ win, bridge, Matter: win.Matter });
