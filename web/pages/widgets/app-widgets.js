@@ -694,3 +694,6 @@ async function refreshWidgets() {
 window.refreshWidgets = refreshWidgets;
 
 if (typeof state !== 'undefined' && state && inWidgets()) renderWidgets();
+// The boot's refresh may have run before this module did: the first read
+// starts here then.
+else if (!loaded && !loading) load();
