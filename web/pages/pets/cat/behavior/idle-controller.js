@@ -97,7 +97,7 @@ export function updateIdle(c, flags, now) {
 
 // Where in a tail act the tip lands on its key (the tail's tap track reaches
 // full contact there).
-export const TAIL_STRIKE_AT = Object.freeze({ tap_key: 0.3, slam_key: 0.38 });
+const TAIL_STRIKE_AT = Object.freeze({ tap_key: 0.3, slam_key: 0.38 });
 
 // A tap or slam onto a named key reports the struck key once per act, when
 // the tip lands.
