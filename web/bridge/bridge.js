@@ -434,7 +434,6 @@
       onFrame: (fn) => subscribeTo('frame', fn),
       onSettings: (fn) => subscribeTo('settings', fn),
       onImpact: (fn) => subscribeTo('impact', fn),
-      listen: (name, fn) => subscribeTo(String(name), fn),
     };
   }
 

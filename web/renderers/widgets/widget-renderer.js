@@ -155,18 +155,7 @@ export function createWidgetRenderer(env) {
 }
 
 export function startWidgetPage(win) {
-  const base = win.cursorWidget;
-  // The bridge object's named subscriptions; a host that offers only
-  // `listen` is read through it.
-  const listen = base && (base.listen || ((name, fn) => win.__FERNWICK__.listen(name)(fn)));
-  const bridge = base
-    ? {
-        ...base,
-        onFrame: base.onFrame || ((fn) => listen('frame', fn)),
-        onSettings: base.onSettings || ((fn) => listen('settings', fn)),
-        onImpact: base.onImpact || ((fn) => listen('impact', fn)),
-      }
-    : null;
+  const bridge = win.cursorWidget || null;
   const renderer = createWidgetRenderer({ win, bridge, Matter: win.Matter });
   win.addEventListener('pagehide', () => renderer.dispose());
   win.__widgetRenderer = renderer;
