@@ -90,7 +90,9 @@ test('typing in the main window and petting the cat grow the stored activity tot
   await app.xdotool('windowactivate', '--sync', main);
   // About 15 s of calm typing, four keys a second: the cat types along without
   // getting angry. (xdotool types a key every half of its delay.)
+  const typingFrom = Date.now();
   await app.xdotool('type', '--delay', '500', 'the cat types along with me while i write a few quiet lines');
+  const typingFor = Date.now() - typingFrom;
   const typed = await until(
     'the typing time saved',
     async () => {
@@ -99,7 +101,10 @@ test('typing in the main window and petting the cat grow the stored activity tot
     },
     { timeout: 40000, interval: 500 },
   );
-  assert.ok(typed.normalTyping - start.normalTyping <= 20000, `typing ${typed.normalTyping - start.normalTyping} ms`);
+  // Counted once: no more than the typing itself and the 2.8 s the cat keeps
+  // typing after the last key (with a little for the report period).
+  const counted = typed.normalTyping - start.normalTyping;
+  assert.ok(counted <= typingFor + 2800 + 1000, `${counted} ms counted for ${typingFor} ms of typing`);
 
   for (let i = 0; i < 2; i += 1) {
     assert.match(
