@@ -97,7 +97,9 @@ json platform_info() {
     const char* os = "linux";
 #endif
     // Each native feature the pages may gate on is listed here by its module.
-    return {{"os", os}, {"features", json::array({"raw-input", "hotkey", "autostart", "surfaces"})}};
+    // Window play runs wherever the desktop's window list ("surfaces") can
+    // be read, so it is listed with it.
+    return {{"os", os}, {"features", json::array({"raw-input", "hotkey", "autostart", "surfaces", "window-play"})}};
 }
 
 }  // namespace fw::app

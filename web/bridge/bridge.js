@@ -422,15 +422,18 @@
   // shown when the page is ready, and its events.
   function widgetObject(page) {
     const overlay = (action, value) => page.invoke('overlay', value === undefined ? { action } : { action, value });
+    const subscribeTo = (name, fn) => {
+      if (typeof fn !== 'function') throw new TypeError('listener must be a function');
+      return page.subscribe(name, fn);
+    };
     return {
       initialize: () => overlay('init'),
       pointer: () => overlay('widget-pointer'),
       ready: () => overlay('ready'),
       reportError: page.reportError,
-      listen: (name, fn) => {
-        if (typeof fn !== 'function') throw new TypeError('listener must be a function');
-        return page.subscribe(String(name), fn);
-      },
+      onFrame: (fn) => subscribeTo('frame', fn),
+      onSettings: (fn) => subscribeTo('settings', fn),
+      onImpact: (fn) => subscribeTo('impact', fn),
     };
   }
 

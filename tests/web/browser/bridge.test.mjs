@@ -193,6 +193,48 @@ test('each label gets its own bridge object and other labels none', async () => 
   }
 });
 
+test('the widget window subscribes to its frame, settings and impact events through named members', async () => {
+  const view = await session.openPage('/', { label: 'widget' });
+  try {
+    const members = await view.page.evaluate(() => {
+      window.__got = [];
+      const w = window.cursorWidget;
+      window.__offs = [
+        w.onFrame((p) => window.__got.push(['frame', p])),
+        w.onSettings((p) => window.__got.push(['settings', p])),
+        w.onImpact((p) => window.__got.push(['impact', p])),
+      ];
+      return Object.keys(w).sort();
+    });
+    for (const name of ['initialize', 'pointer', 'onFrame', 'onSettings', 'onImpact', 'ready', 'reportError'])
+      assert.ok(members.includes(name), `cursorWidget.${name}`);
+    await view.page.waitForFunction(() => true);
+    assert.deepEqual([...view.listening()].sort(), ['frame', 'impact', 'settings']);
+    await view.emit('frame', { u: 0.5, v: 0.25 });
+    await view.emit('settings', { mode: 'FOLLOWER' });
+    await view.emit('impact', { kick: true });
+    await view.page.evaluate(() => window.__offs.forEach((off) => off()));
+    await new Promise((r) => setTimeout(r, 50));
+    assert.equal(await view.emit('frame', { u: 0, v: 0 }), false, 'unsubscribed');
+    assert.deepEqual(await view.page.evaluate(() => window.__got), [
+      ['frame', { u: 0.5, v: 0.25 }],
+      ['settings', { mode: 'FOLLOWER' }],
+      ['impact', { kick: true }],
+    ]);
+    const refused = await view.page.evaluate(() => {
+      try {
+        window.cursorWidget.onFrame(null);
+        return null;
+      } catch (error) {
+        return error.message;
+      }
+    });
+    assert.equal(refused, 'listener must be a function');
+  } finally {
+    await view.close();
+  }
+});
+
 test('pages read the platform features the native layer reports', async () => {
   const view = await session.openPage('/', { platform: { os: 'linux', features: ['raw-input', 'custom-titlebar'] } });
   try {

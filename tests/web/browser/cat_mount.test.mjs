@@ -256,6 +256,66 @@ test('input gating, window poses, and frame preparation only for painted frames'
   });
 });
 
+test('the canvas shows "grab" under the pointer and "grabbing" while pressed; a tail tap lights its key', async () => {
+  const { page } = view;
+  await addHost(page);
+  await page.evaluate(async () => {
+    const { loadCatSource } = await import('/pages/pets/cat/entry.js');
+    const { FernWickCatRenderer } = await import('/pages/pets/cat/rendering/cat-renderer.js');
+    const mount = await loadCatSource();
+    // Every tail tap the mount hands to its renderer, with the key's flash after it.
+    const proto = FernWickCatRenderer.prototype;
+    const own = proto.triggerTailKeyTapVisual;
+    window.__taps = [];
+    proto.triggerTailKeyTapVisual = function (code, t) {
+      own.call(this, code, t);
+      window.__taps.push({ code, flashing: this.tailTapFlash.has(code), glow: this.keyMap.get(code)?.glow ?? null });
+    };
+    window.__restoreTap = () => {
+      proto.triggerTailKeyTapVisual = own;
+    };
+    window.pet = mount(document.getElementById('cat-host'), null, null);
+    window.pet.renderNow();
+  });
+  const cursorAt = (x, y) =>
+    page.evaluate(
+      ([px, py]) => {
+        const at = document.elementFromPoint(px, py);
+        return { canvas: at === window.pet.canvas, cursor: getComputedStyle(at).cursor };
+      },
+      [x, y],
+    );
+  try {
+    await page.mouse.move(240, 150);
+    assert.deepEqual(await cursorAt(240, 150), { canvas: true, cursor: 'grab' });
+    await page.mouse.down();
+    assert.deepEqual(await cursorAt(240, 150), { canvas: true, cursor: 'grabbing' });
+    await page.mouse.move(260, 170);
+    assert.equal((await cursorAt(260, 170)).cursor, 'grabbing', 'still pressed while moving');
+    await page.mouse.up();
+    assert.deepEqual(await cursorAt(260, 170), { canvas: true, cursor: 'grab' });
+    assert.deepEqual(await cursorAt(240, 500), { canvas: false, cursor: 'auto' }, 'beside the canvas');
+
+    await page.evaluate(() => window.pet.demo('tapKey'));
+    await page.waitForFunction(() => window.__taps.length > 0, null, { timeout: 5000 });
+    const taps = await page.evaluate(() => window.__taps);
+    assert.equal(taps.length, 1);
+    assert.equal(taps[0].code, 'Space');
+    assert.equal(taps[0].flashing, true);
+    assert.equal(taps[0].glow, 1);
+
+    const canvas = await page.evaluate(() => {
+      const c = window.pet.canvas;
+      window.pet.dispose();
+      return c.style.cursor;
+    });
+    assert.equal(canvas, '', 'disposing gives the cursor back');
+  } finally {
+    await page.evaluate(() => window.__restoreTap());
+  }
+  assert.deepEqual(view.errors.map(String), []);
+});
+
 test('the sound clips are served beside the catalogue and decode in the browser', async () => {
   const decoded = await view.page.evaluate(async () => {
     const { ACTION_SOUNDS, KEYBOARD_SOUNDS, soundUrl } = await import('/pages/pets/cat/audio/catalog.js');

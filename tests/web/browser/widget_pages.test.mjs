@@ -195,3 +195,44 @@ test('showing the widget kicks it, hiding does not; clearing keeps the widget in
     await view.close();
   }
 });
+
+test('a widget restored from the recycle bin is in the widget state at once, and in "我的挂件"', async () => {
+  const host = nativeHost({
+    petId: 'poo-pal',
+    enabled: true,
+    installed: ['poo-pal'],
+    recycled: [
+      { id: 'pond-frog', type: 'widget', name: '池塘小蛙', deletedAt: Date.UTC(2026, 0, 2), restorable: true },
+    ],
+  });
+  const view = await session.openPage('/', { label: 'main', handler: host.handler });
+  const { page } = view;
+  try {
+    await page.waitForFunction(
+      () => typeof window.refreshWidgets === 'function' && !document.getElementById('boot-loading'),
+      null,
+      { timeout: 20000 },
+    );
+    await closeLoginPrompt(page);
+    // The boot read the widget state without the widget section being opened.
+    await page.waitForFunction(() => window.getWidgetState().settings?.petId === 'poo-pal');
+    await page.click('#tab-recycle');
+    await page.waitForSelector('.recycle-card');
+    await page.click('.recycle-filters [data-type="widget"]');
+    await page.click('.recycle-card .primary-button');
+    await toast(page, '挂件已恢复到「我的挂件」。');
+    const installed = await page.evaluate(() =>
+      window
+        .getWidgetState()
+        .packages.filter((p) => p.installed)
+        .map((p) => p.id),
+    );
+    assert.deepEqual(installed.sort(), ['pond-frog', 'poo-pal']);
+    await page.click('#tab-local');
+    await page.click('#switch-widget');
+    await page.waitForSelector(card('pond-frog'));
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});

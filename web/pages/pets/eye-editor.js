@@ -69,14 +69,16 @@ export function addExpression(sequence, id, source = null, newKey = uuid) {
   return s;
 }
 
-export function eyeProgressText({ source, status, order, paused }) {
+// The progress lines of the eye player's status; the next step's seconds are
+// the sequence's own (`durations`).
+export function eyeProgressText({ source, status, order, durations = {}, paused }) {
   if (!order.length) return { now: '请选择眼神动作', next: '下一个动作 —' };
   if (!source) return { now: '开启桌面小猫或预览后显示播放进度', next: '下一个动作 —' };
   if (!status || !status.current) return { now: '等待播放状态同步', next: '下一个动作 —' };
   const head = status.paused || paused ? '循环暂停 · ' : `${source}正在播放 · `;
   const now = `${head}${label(status.current)} · 剩余 ${(Math.max(0, status.remainingMs || 0) / 1000).toFixed(1)} 秒`;
   const next = status.next
-    ? `下一个动作 ${label(status.next)} · ${seconds(status.nextSeconds ?? 0)} 秒`
+    ? `下一个动作 ${label(status.next)} · ${seconds(durations[status.next] ?? 0)} 秒`
     : '下一个动作 —';
   return { now, next };
 }
@@ -192,7 +194,12 @@ export function createEyeEditor(root, { getConfig, save, preview = () => {}, get
     const info = getStatus() || {};
     const signature = JSON.stringify(seq.order.map((k) => [k, seq.durations[k]]));
     const status = info.status && info.status.signature === signature ? info.status : null;
-    const text = eyeProgressText({ source: info.source || null, status, order: seq.order });
+    const text = eyeProgressText({
+      source: info.source || null,
+      status,
+      order: seq.order,
+      durations: seq.durations,
+    });
     progress.paint(text.now, text.next);
     playlist.paint(
       seq.order.map((key) => ({ key, label: label(key), seconds: seq.durations[key] })),

@@ -683,9 +683,17 @@ function renderWidgets() {
 
 window.renderWidgets = renderWidgets;
 window.getWidgetState = () => widgetState;
-window.reloadWidgets = () => {
+// Reads the widget state again (at boot, and after a restore from the recycle
+// bin) and redraws the widget section when it is shown. A read already under
+// way may predate the change, so a fresh one follows it.
+async function refreshWidgets() {
+  if (loading) await loading;
   loaded = false;
   return load();
-};
+}
+window.refreshWidgets = refreshWidgets;
 
 if (typeof state !== 'undefined' && state && inWidgets()) renderWidgets();
+// The boot's refresh may have run before this module did: the first read
+// starts here then.
+else if (!loaded && !loading) load();

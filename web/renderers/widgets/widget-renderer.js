@@ -79,9 +79,9 @@ export function createWidgetRenderer(env) {
       if (!bridge || typeof bridge.initialize !== 'function') throw new Error('挂件接口未加载');
       if (!Matter || !Matter.Engine) throw new Error('物理引擎加载失败');
       s.offs.push(
-        bridge.listen('frame', (v) => onFrame(w, v)),
-        bridge.listen('settings', (v) => applySettings(w, v, true)),
-        bridge.listen('impact', (v) => onImpact(w, v)),
+        bridge.onFrame((v) => onFrame(w, v)),
+        bridge.onSettings((v) => applySettings(w, v, true)),
+        bridge.onImpact((v) => onImpact(w, v)),
       );
       const init = await bridge.initialize();
       applyAssets(w, init && init.assets);
@@ -155,13 +155,7 @@ export function createWidgetRenderer(env) {
 }
 
 export function startWidgetPage(win) {
-  const base = win.cursorWidget;
-  const bridge = base
-    ? {
-        ...base,
-        listen: base.listen || ((name, fn) => win.__FERNWICK__.listen(name)(fn)),
-      }
-    : null;
+  const bridge = win.cursorWidget || null;
   const renderer = createWidgetRenderer({ win, bridge, Matter: win.Matter });
   win.addEventListener('pagehide', () => renderer.dispose());
   win.__widgetRenderer = renderer;

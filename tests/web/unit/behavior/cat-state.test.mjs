@@ -250,3 +250,54 @@ test('activity statistics add time only across short gaps', () => {
   assert.deepEqual(stats.snapshot(), { happy: 5 + 1500 + 500, angry: 0, angryTyping: 0, normalTyping: 0 });
   assert.deepEqual(normalizeActivityStats(null), { happy: 0, angry: 0, angryTyping: 0, normalTyping: 0 });
 });
+
+// The struck key of each tail act, with the frame time of the strike.
+function tailTaps(setup, until = 1200, config = {}) {
+  const taps = [];
+  const { c, clock, runTo } = makeController(config, { onTailKeyTap: (code, at) => taps.push({ code, at }) });
+  setup(c, clock);
+  runTo(until);
+  return taps;
+}
+
+test('a tail tap or slam onto a key reports that key once, when the tip lands', () => {
+  const cases = [
+    // [what, setup, expected codes, earliest and latest strike time]
+    ['tap', (c) => c.triggerTailAct('tap_key', 0), ['Space'], 0.3 * 280, 0.3 * 280 + 17],
+    ['slam', (c) => c.triggerTailAct('slam_key', 0), ['Space'], 0.38 * 440, 0.38 * 440 + 17],
+    [
+      'two taps in a row walk the tap keys',
+      (c) => {
+        c.triggerTailAct('tap_key', 0);
+        c.triggerTailAct('tap_key', 0.5);
+      },
+      ['Enter'],
+      84,
+      101,
+    ],
+    ['a sweep strikes nothing', (c) => c.triggerTailAct('sweep', 0), [], 0, 0],
+  ];
+  for (const [what, setup, codes, earliest, latest] of cases) {
+    const taps = tailTaps(setup);
+    assert.deepEqual(
+      taps.map((t) => t.code),
+      codes,
+      what,
+    );
+    for (const t of taps) assert.ok(t.at >= earliest && t.at <= latest, `${what}: struck at ${t.at}`);
+  }
+});
+
+test('the angry tap strikes its random key; the angry slam onto the desk and reduced motion strike none', () => {
+  // The "angry" reaction plays the first stroke of the angry tail at once.
+  const angry = (id) => tailTaps((c) => c.triggerAngryDemo(0), 300, { behavior: { angryTail: [id] } });
+  const tap = angry('tap_key');
+  assert.equal(tap.length, 1);
+  assert.ok(['Space', 'Enter', 'ShiftRight', 'Period', 'Comma', 'Slash', 'KeyM'].includes(tap[0].code));
+  assert.deepEqual(angry('slam_key'), [], 'the angry slam names no key');
+  const still = tailTaps((c) => {
+    c.setReduceMotion(true);
+    c.triggerTailAct('tap_key', 0);
+  });
+  assert.deepEqual(still, []);
+});

@@ -21,7 +21,8 @@ import { TYPING_ADAPTER } from '../../../../web/pages/pets/typing-preset-editor.
 import { typingStatusText } from '../../../../web/pages/pets/typing-anger-editor.js';
 import { longIdleAdapter, longIdleStatusText } from '../../../../web/pages/pets/long-idle-editor.js';
 import { eyePresetSequence, eyePresetSignature, EYE_PRESETS } from '../../../../web/pages/pets/eye-presets.js';
-import { addExpression } from '../../../../web/pages/pets/eye-editor.js';
+import { addExpression, eyeProgressText } from '../../../../web/pages/pets/eye-editor.js';
+import { createEyePlayer, normalizeEyeSequence } from '../../../../web/pages/pets/cat/behavior/eye-sequence.js';
 import { settingsFor, previewBlocked } from '../../../../web/pages/pets/state-controls.js';
 import { shortcutFromKey, shortcutFromClick, mealLine, bowlButtons } from '../../../../web/pages/pets/life-view.js';
 import { durationText, minutesText, headerStatus } from '../../../../web/pages/pets/activity-stats-view.js';
@@ -150,6 +151,26 @@ test('eye presets and added expressions', () => {
   const added = addExpression(daily, 'normal', null, () => 'ab12');
   assert.deepEqual(added.order, ['normal', 'relaxed', 'happy', 'normal~ab12']);
   assert.equal(added.durations['normal~ab12'], 3);
+});
+
+test('the eye progress reads the eye player status: current, time left and the next step with its seconds', () => {
+  const sequence = normalizeEyeSequence({
+    order: ['normal', 'curious~a1'],
+    durations: { normal: 3, 'curious~a1': 2.5 },
+  });
+  const player = createEyePlayer({ eyeState: 'custom', eyeSequence: sequence });
+  const lines = (status, source = '桌面') =>
+    eyeProgressText({ source, status, order: sequence.order, durations: sequence.durations });
+  assert.deepEqual(lines(player.status()), { now: '等待播放状态同步', next: '下一个动作 —' }, 'not played yet');
+  player.update(0, false);
+  player.update(1800, false);
+  assert.deepEqual(lines(player.status()), {
+    now: '桌面正在播放 · 正常 · 剩余 1.2 秒',
+    next: '下一个动作 好奇 · 2.5 秒',
+  });
+  player.update(2000, true);
+  assert.equal(lines(player.status(), '预览').now, '循环暂停 · 正常 · 剩余 1.0 秒');
+  assert.equal(lines({}, null).now, '开启桌面小猫或预览后显示播放进度');
 });
 
 test('status lines of the typing, long idle and idle editors', async (t) => {

@@ -21,6 +21,7 @@ import {
   triggerTailAct,
   triggerTailPoke,
   clearTailAct,
+  strikeTailKey,
 } from './idle-controller.js';
 import { wake, toggleSleep, updateSleep } from './sleep-controller.js';
 import { onPointerMove, onPointerLeaveWindow, setPetting } from './pointer-controller.js';
@@ -43,9 +44,10 @@ function defaultViewSize() {
 }
 
 export class CatBehaviorController {
-  // callbacks: keepAwake(), onTailKeyTap(...); and for tests and hosts the
-  // clock now(), the uniform random source random(), the timers
-  // {setInterval, clearInterval} and the page size viewSize().
+  // callbacks: keepAwake(), onTailKeyTap(code, now) (a tail act struck that
+  // key); and for tests and hosts the clock now(), the uniform random source
+  // random(), the timers {setInterval, clearInterval} and the page size
+  // viewSize().
   constructor(config = {}, callbacks = {}) {
     this.clock = callbacks.now ?? defaultNow;
     this.random = callbacks.random ?? Math.random;
@@ -98,6 +100,7 @@ export class CatBehaviorController {
       tailTapKey: null,
       tailTapFired: false,
       tailTapCursor: -1,
+      tailTapStruckAt: null,
       tailPokeUntil: 0,
       lastTailAssistAt: NEVER,
       anger: 0,
@@ -281,6 +284,7 @@ export class CatBehaviorController {
     const flags = this.computeFlags(now);
     updatePaws(this, flags, now);
     updateIdle(this, flags, now);
+    if (this.tailAct && !this.reduceMotion) strikeTailKey(this, now);
     if ((this.pet || flags.bellyRub) && !(now < this.interactionEffectUntil) && this.random() < 3.0 * dt) {
       this.pendingParticles.push({ kind: 'fish' });
     }

@@ -95,6 +95,23 @@ export function updateIdle(c, flags, now) {
   }
 }
 
+// Where in a tail act the tip lands on its key (the tail's tap track reaches
+// full contact there).
+const TAIL_STRIKE_AT = Object.freeze({ tap_key: 0.3, slam_key: 0.38 });
+
+// A tap or slam onto a named key reports the struck key once per act, when
+// the tip lands.
+export function strikeTailKey(c, now) {
+  const at = TAIL_STRIKE_AT[c.tailAct];
+  const code = c.tailTapKey?.code ?? (typeof c.tailTapKey === 'string' ? c.tailTapKey : null);
+  if (at === undefined || !code || c.tailTapStruckAt === c.tailActStartAt) return false;
+  const progress = (now - c.tailActStartAt) / Math.max(1, c.tailActUntil - c.tailActStartAt);
+  if (progress < at || progress > 1) return false;
+  c.tailTapStruckAt = c.tailActStartAt;
+  c.onTailKeyTap?.(code, now);
+  return true;
+}
+
 export function triggerIdleAct(c, id, now, duration, sustained) {
   if (!Object.hasOwn(IDLE_ACT_DURATION, id)) return false;
   if (c.mode === 'sleepy') wake(c, now);

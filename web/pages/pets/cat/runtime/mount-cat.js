@@ -18,6 +18,7 @@ import { addMembers, now } from './mount-context.js';
 import { inputMembers, routeInput } from './mount-input.js';
 import { installFloorTailSlam } from '../interaction/tail-slam.js';
 import { installSpaceAction } from '../interaction/cat-space.js';
+import { installGrabCursor } from '../interaction/grab-cursor.js';
 import { optionsMembers } from './mount-options.js';
 import { previewMembers } from './mount-preview.js';
 import { travelMembers } from './mount-travel.js';
@@ -155,6 +156,7 @@ function disposeMount(m, unlisten) {
   m.disposed = true;
   audio.dispose();
   m.petting?.dispose();
+  m.removeCursor();
   m.previewPrints?.dispose();
   actions.cancelPetting?.(now());
   actions.dispose();
@@ -200,7 +202,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
   let renderer = null;
   // 1. behaviour controller
   const controller = new CatBehaviorController(config, {
-    onTailKeyTap: (code) => renderer?.triggerTailKeyTapVisual?.(code),
+    onTailKeyTap: (code, t) => renderer?.triggerTailKeyTapVisual(code, t),
   });
   // 2. renderer
   renderer = createRenderer(host, controller, config, initialOptions);
@@ -225,6 +227,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     reactions: null,
     api: null,
     space: null,
+    removeCursor: null,
     previewInteraction: true,
     externalKeyboardAudio: false,
     disposed: false,
@@ -235,6 +238,9 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
   // Space: pressed with the paw of the chosen side, or owned from press to
   // release by a hind foot or the tail.
   m.space = installSpaceAction(r, controller, (event, t) => routeInput(m, event, t), now);
+  // The renderer leaves the cursor to its hosts: one owner shows "grab" over
+  // the canvas and "grabbing" while a press on it lasts.
+  m.removeCursor = installGrabCursor(r.canvas, host.ownerDocument?.defaultView ?? globalThis.window ?? null);
   // 6.-7. action controller, keep-awake chain, reactions, petting
   installBehaviour(m);
   // 8. wrap the paint, then the page's listeners

@@ -7,6 +7,7 @@ import { codeForScan } from '../../keyboard/input.js';
 import { keyLabel } from '../behavior/state-config.js';
 import { clamp } from '../core/math.js';
 import { isObject } from '../../../../utils/values.js';
+import { activityFlags } from '../behavior/activity-stats.js';
 import { now, WINDOW_PHASES } from './mount-context.js';
 
 function feedKey(m, event, t) {
@@ -96,20 +97,29 @@ export function inputMembers(m) {
     },
     setDemoLoop: (on, kind) => actions.setDemoLoop(on, kind),
     idleActionStatus: () => actions.idleActionStatus(),
-    eyeActionStatus: () => ({ action: controller.idleEyeAction ?? null }),
+    // The eye player's own status (current and next step, time left, the
+    // sequence's signature); {} until a custom sequence exists.
+    eyeActionStatus: () => (r.eyePlayer ? r.eyePlayer.status() : {}),
+    // What the main page samples every 200 ms: the four activity flags its
+    // totals count, and the mind's state the life simulation reads.
     activityStatus() {
-      const f = controller.computeFlags(now());
+      const t = now();
+      const f = controller.computeFlags(t);
       const asleep = controller.mode === 'sleepy';
+      const dragging = Boolean(controller.dragging);
+      const awake = !asleep && !dragging;
       return {
+        ...activityFlags(f, { pet: Boolean(controller.pet), windowPerched: Boolean(controller.windowPerched) }),
+        strike: Boolean(m.life.strike),
+        awake,
+        asleep,
+        dragging,
+        petting: Boolean(m.petting?.active) && awake && controller.interactionMood === 'happy',
+        // the raw pose flags, for hosts and tests that watch the cat type along
         typing: f.typing,
         mousing: f.mousing,
         looking: f.looking,
         calm: f.calm,
-        strike: m.life.strike,
-        awake: !asleep && !controller.dragging,
-        asleep,
-        dragging: controller.dragging,
-        petting: Boolean(controller.pet) && !asleep && !controller.dragging && controller.interactionMood === 'happy',
       };
     },
     setLifeState(value) {

@@ -9,6 +9,26 @@ import { captureCatOnly } from './cat-capture.js';
 import { previewAccessoryConfig } from '../../accessory-model.js';
 import { coatMembers } from './mount-coat.js';
 
+const FISH_FADE_S = 0.22;
+
+// The fish shown over the cat fade out (under reduced motion they go at once).
+function fadeFish(r) {
+  const kept = [];
+  for (const p of r.particles ?? []) {
+    if (p.kind !== 'fish') kept.push(p);
+    else if (r.reduceMotion) p.el?.remove?.();
+    else {
+      if (!(p.fadeOut > 0 && p.fadeOut <= FISH_FADE_S)) {
+        p.fadeOut = FISH_FADE_S;
+        p.fadeElapsed = 0;
+      }
+      kept.push(p);
+    }
+  }
+  r.particles = kept;
+  r.requestFrame?.();
+}
+
 // Hit testing, the pointer and petting.
 function pointerMembers(m) {
   const { r, controller, actions, reactions } = m;
@@ -53,9 +73,17 @@ function pointerMembers(m) {
     get pressing() {
       return Boolean(m.petting?.pressing);
     },
+    // Petting in force: the controller's petting, its happy afterglow, or a
+    // happy touch reaction whose effect still runs.
     get pettingActive() {
-      const asleep = controller.mode === 'sleepy';
-      return !controller.dragging && !asleep && (Boolean(controller.pet) || now() < controller.happyUntil);
+      const t = now();
+      if (controller.dragging || controller.mode === 'sleepy') return false;
+      if (controller.pet || t < controller.happyUntil) return true;
+      return (
+        r.config.behavior?.interactionEnabled !== false &&
+        controller.interactionMood === 'happy' &&
+        t < controller.interactionEffectUntil
+      );
     },
     endInteraction() {
       m.petting?.end();
@@ -63,7 +91,16 @@ function pointerMembers(m) {
     stopPetting({ mouseMoved = false } = {}) {
       if (m.disposed || !m.api.pettingActive) return false;
       const t = now();
-      actions.cancelPetting?.(t);
+      // A mood that a touch rule gave ends with the rule's action.
+      const fromRule = Boolean(controller.interactionMood) || reactions.active;
+      actions.cancelPetting(t, { cancelAction: fromRule });
+      if (fromRule) {
+        reactions.reset();
+        if (r.desktopDemo) {
+          r.desktopDemo = null;
+          controller.windowPerched = Boolean(r.windowPose);
+        }
+      }
       Object.assign(controller, {
         pet: false,
         petStartAt: 0,
@@ -72,8 +109,11 @@ function pointerMembers(m) {
         companionAfterPet: false,
       });
       controller.pendingParticles = controller.pendingParticles.filter((p) => p.kind !== 'fish');
-      if (mouseMoved && controller.mode !== 'sleepy' && !controller.dragging) controller.lastMouse = t;
-      r.particles = r.particles.filter((p) => p.kind !== 'fish');
+      if (mouseMoved && controller.mode !== 'sleepy' && !controller.dragging) {
+        controller.lastMouse = t;
+        controller.lastInput = t;
+      }
+      fadeFish(r);
       return true;
     },
     setIdleWindowHandler: (handler) => actions.setWindowHandler?.(handler),
