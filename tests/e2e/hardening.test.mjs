@@ -176,6 +176,27 @@ test('start-up removes the temporary files that killed writes left behind', asyn
   }
 });
 
+// A page's arguments are bounded in depth like every other JSON that enters:
+// a patch nested 1,000 deep is refused before any command body copies it,
+// nothing is saved, and the app goes on answering.
+test('command arguments nested far too deep are refused and nothing is saved', async () => {
+  const before = await app.invoke('main', 'settings', { section: 'pet' });
+  assert.equal(before.ok, true, before.error);
+  const refused = await app.evaluate(
+    'main',
+    `(() => {
+      let deep = [];
+      for (let i = 0; i < 1000; i++) deep = [deep];
+      return __FERNWICK__.invoke('settings', { section: 'pet', patch: { deep } })
+        .then((value) => ({ ok: true, value }), (e) => ({ ok: false, error: e.message }));
+    })()`,
+  );
+  assert.equal(refused.ok, false);
+  assert.match(refused.error, /nested too deep/);
+  const after = await app.invoke('main', 'settings', { section: 'pet' });
+  assert.deepEqual(after, before);
+});
+
 // A valid settings document with an array nested 100,000 deep in one
 // section (200 KB) used to end every start with SIGSEGV a few seconds in,
 // when the page read the section. Now the start refuses it as damaged: the

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/registry.h"
+#include "platform/user_secret.h"
+#include "shell/autostart.h"
 #include "scratch.h"
 #include "storage/json_file.h"
 #include "storage/storage.h"
@@ -159,6 +161,30 @@ TEST(HostileFiles, TheRegistryStandInRefusesAFifoADeviceAndDeepNesting) {
             {file});
         ASSERT_TRUE(result) << "the read was held";
         EXPECT_EQ(*result, "注册表文件损坏：" + file.string());
+    }
+}
+
+// Two more files read at every start that are not JSON: the per-user key of
+// the session token (read when a sealed token is restored) and the launcher
+// entry that the start repairs.
+TEST(HostileFiles, AFifoInPlaceOfTheSessionKeyOrTheLauncherEntryFailsAtOnce) {
+    for (Blocker kind : {Blocker::Fifo, Blocker::DevZero}) {
+        SCOPED_TRACE(fw::testing::blocker_name(kind));
+        Scratch dir;
+        const fs::path key = dir / "keys/session.key";
+        fw::testing::place_blocker(key, kind);
+        auto opened = fw::testing::within(
+            1s, [key] { return platform::make_user_secret(key)->open(std::string(64, 'x')).has_value(); }, {key});
+        ASSERT_TRUE(opened) << "the key read was held";
+        EXPECT_FALSE(*opened);
+
+        const fs::path entry = dir / "autostart/FernWick.desktop";
+        fw::testing::place_blocker(entry, kind);
+        const fs::path folder = entry.parent_path();
+        auto read = fw::testing::within(
+            1s, [folder] { return shell::XdgAutostartStore(folder).read("FernWick").has_value(); }, {entry});
+        ASSERT_TRUE(read) << "the launcher entry read was held";
+        EXPECT_FALSE(*read);
     }
 }
 
