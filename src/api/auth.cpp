@@ -37,7 +37,10 @@ Result<json> refresh_profile(ActionContext& ctx, const json& reply) {
         token = ctx.start_token;
     }
 
-    json account = ctx.action == "restore" ? reply : FW_TRY(send_api_request(ctx.api, "POST", "/account/info", token, nullptr, kMaxAccountReplyBytes));
+    json account =
+        ctx.action == "restore"
+            ? reply
+            : FW_TRY(send_api_request(ctx.api, "POST", "/account/info", token, nullptr, kMaxAccountReplyBytes));
     json profile = FW_TRY(account_profile(token, account));
 
     return ctx.api.with_state([&](json& state) -> Result<json> {
@@ -53,14 +56,15 @@ Result<json> account_request(ActionContext& ctx) {
     if (!ctx.data.is_object()) return error_from_message(kAccountArgsInvalid);
     json body = ctx.data;
     body["loginPlatform"] = "fernWick";
-    json reply = FW_TRY(send_api_request(ctx.api, "POST", account_path(ctx.action), ctx.start_token, body,
-                                               kMaxAccountReplyBytes));
+    json reply = FW_TRY(
+        send_api_request(ctx.api, "POST", account_path(ctx.action), ctx.start_token, body, kMaxAccountReplyBytes));
     if (ctx.action == "bindCode" || ctx.action == "resetCode") return finish_reply(ctx, std::move(reply));
     return refresh_profile(ctx, reply);
 }
 
 Result<json> restore(ActionContext& ctx) {
-    json reply = FW_TRY(send_api_request(ctx.api, "POST", "/account/info", ctx.start_token, ctx.data, kMaxAccountReplyBytes));
+    json reply =
+        FW_TRY(send_api_request(ctx.api, "POST", "/account/info", ctx.start_token, ctx.data, kMaxAccountReplyBytes));
     return refresh_profile(ctx, reply);
 }
 

@@ -99,10 +99,10 @@ std::string bearer_header(std::string_view token, bool strip_all = false);
 
 struct ApiRequest {
     const ApiState* api = nullptr;
-    std::string method = "GET";  // GET, POST or DELETE
-    std::string path;            // appended to the base URL as it stands
-    std::string token;           // empty: no Authorization header
-    json body = nullptr;         // GET: query pairs; others: a JSON body; null: neither
+    std::string method = "GET";              // GET, POST or DELETE
+    std::string path;                        // appended to the base URL as it stands
+    std::string token;                       // empty: no Authorization header
+    json body = nullptr;                     // GET: query pairs; others: a JSON body; null: neither
     std::size_t max_reply = kMaxReplyBytes;  // the cap of this kind of answer
 };
 

@@ -19,7 +19,7 @@ namespace fw::api {
 // Caps on what a reply may bring, counted after decoding (a compressed
 // answer counts by what it unpacks to): each request kind has one, far above
 // any real answer of its kind.
-inline constexpr std::size_t kMaxReplyBytes = 32u << 20;         // a JSON answer of the API (catalogue pages with pictures)
+inline constexpr std::size_t kMaxReplyBytes = 32u << 20;  // a JSON answer of the API (catalogue pages with pictures)
 inline constexpr std::size_t kMaxAccountReplyBytes = 1u << 20;   // account answers: stored in the session file
 inline constexpr std::size_t kMaxReplyHeaderBytes = 256u << 10;  // all response headers of one answer
 inline constexpr const char* kReplyTooLarge = "服务器响应过大";

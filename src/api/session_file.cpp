@@ -43,6 +43,8 @@ Status write_session_file(const std::filesystem::path& path, const std::string& 
     return storage::write_json_file(path, document, storage::kSessionFileLimit);
 }
 
-Status clear_session_file(const std::filesystem::path& path) { return storage::write_json_file(path, json::object(), storage::kSessionFileLimit); }
+Status clear_session_file(const std::filesystem::path& path) {
+    return storage::write_json_file(path, json::object(), storage::kSessionFileLimit);
+}
 
 }  // namespace fw::api

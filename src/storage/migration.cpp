@@ -1,7 +1,5 @@
 #include "storage/migration.h"
 
-#include "storage/bounded_read.h"
-
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -14,8 +12,8 @@
 
 #include "core/posix_io.h"
 #include "core/base64.h"
+#include "core/bounded_json.h"
 #include "core/copy_dir.h"
-#include "storage/bounded_read.h"
 #include "storage/json_file.h"
 #include "storage/temp_path.h"
 
@@ -73,7 +71,7 @@ Status import_legacy(const fs::path& home, const fs::path& legacy, const fs::pat
         const fs::path source = legacy / "config" / name;
         if (!FW_TRY(path_exists(source))) continue;
         const std::string_view kind(name);
-        const std::size_t limit = kind == "auth_session.json" ? kSessionFileLimit
+        const std::size_t limit = kind == "auth_session.json"  ? kSessionFileLimit
                                   : kind == "input-stats.json" ? kStatsFileLimit
                                                                : kSettingsFileLimit;
         json value = FW_TRY(read_json_file(source, limit));

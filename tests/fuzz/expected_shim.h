@@ -19,8 +19,9 @@ template <class E>
 class unexpected {
 public:
     template <class G = E>
-        requires(!is_same_v<remove_cvref_t<G>, unexpected> && is_constructible_v<E, G>)
-    constexpr explicit unexpected(G&& error) : error_(std::forward<G>(error)) {}
+    requires(!is_same_v<remove_cvref_t<G>, unexpected> &&
+             is_constructible_v<E, G>) constexpr explicit unexpected(G&& error)
+        : error_(std::forward<G>(error)) {}
     constexpr const E& error() const& { return error_; }
     constexpr E& error() & { return error_; }
     constexpr E&& error() && { return std::move(error_); }
@@ -43,13 +44,11 @@ public:
     using value_type = T;
     using error_type = E;
 
-    constexpr expected()
-        requires is_default_constructible_v<T>
-        : v_(in_place_index<0>) {}
+    constexpr expected() requires is_default_constructible_v<T> : v_(in_place_index<0>) {}
     template <class U = T>
-        requires(!is_same_v<remove_cvref_t<U>, expected> && !fw_is_unexpected<remove_cvref_t<U>> &&
-                 is_constructible_v<T, U>)
-    constexpr expected(U&& value) : v_(in_place_index<0>, std::forward<U>(value)) {}
+    requires(!is_same_v<remove_cvref_t<U>, expected> && !fw_is_unexpected<remove_cvref_t<U>> &&
+             is_constructible_v<T, U>) constexpr expected(U&& value)
+        : v_(in_place_index<0>, std::forward<U>(value)) {}
     template <class G>
     constexpr expected(const unexpected<G>& e) : v_(in_place_index<1>, e.error()) {}
     template <class G>

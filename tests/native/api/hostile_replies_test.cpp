@@ -133,8 +133,7 @@ TEST_F(HostileReplies, AGzipBombIsRefusedWithMemoryBounded) {
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error(), "服务器响应过大");
     EXPECT_LT(growth, 256u << 20) << "peak growth " << (growth >> 20) << " MiB";
-    std::printf("[ measure ] gzip bomb of %zu KiB: peak memory growth %zu MiB\n", bomb.body.size() >> 10,
-                growth >> 20);
+    std::printf("[ measure ] gzip bomb of %zu KiB: peak memory growth %zu MiB\n", bomb.body.size() >> 10, growth >> 20);
 
     // the account answers have a cap of their own, far below the general one
     Reply large{200, account_text("\"" + std::string(2u << 20, 'x') + "\"")};
@@ -167,8 +166,7 @@ TEST_F(HostileReplies, ATokenWithALineBreakIsRefusedAtLoginAndNeverSent) {
     for (const char* token : {"tok\r\nX-Injected: 1", "tok\nX-Injected: 1", "tok\x7f"}) {
         SCOPED_TRACE(token);
         server.clear_requests();
-        server.set_fault("/account/officialAccountLogin",
-                         answer_with(fw::testing::ok(json{{"token", token}})));
+        server.set_fault("/account/officialAccountLogin", answer_with(fw::testing::ok(json{{"token", token}})));
         auto got = call("login", {{"captcha", "1234"}});
         ASSERT_FALSE(got);
         EXPECT_EQ(got.error(), "未获取到登录凭据");

@@ -43,8 +43,8 @@ TEST(HostileFiles, DeepNestingInAnySettingsSectionIsRefusedAndTheFileKept) {
 TEST(HostileFiles, NestingUpToTheBoundIsReadAndWrittenBack) {
     const std::size_t room = core::kMaxJsonDepth - 2;  // the document and the section
     Scratch dir;
-    const fs::path file = dir.write("config/vossel-preview.json",
-                                    fw::testing::settings_with("pet", fw::testing::nested_arrays(room)));
+    const fs::path file =
+        dir.write("config/vossel-preview.json", fw::testing::settings_with("pet", fw::testing::nested_arrays(room)));
     auto storage = open_storage(dir.root());
     ASSERT_TRUE(storage) << storage.error();
     json pet = (*storage)->read_section("pet");
@@ -76,10 +76,8 @@ TEST(HostileFiles, AFifoOrADeviceInPlaceOfAStartupFileFailsAtOnce) {
         const char* file;
         const char* other;  // written first, so that the start reaches `file`
     } cases[] = {
-        {"config/vossel-preview.json", nullptr},
-        {"config/widget-settings.json", nullptr},
-        {"config/pet-settings.json", nullptr},
-        {"config/cat-draft.json", nullptr},
+        {"config/vossel-preview.json", nullptr},  {"config/widget-settings.json", nullptr},
+        {"config/pet-settings.json", nullptr},    {"config/cat-draft.json", nullptr},
         {"data/desktop-skin/skin.json", nullptr},
     };
     for (const auto& c : cases) {
@@ -90,13 +88,12 @@ TEST(HostileFiles, AFifoOrADeviceInPlaceOfAStartupFileFailsAtOnce) {
             const fs::path file = dir / c.file;
             fw::testing::place_blocker(file, kind);
             const fs::path root = dir.root();
-            auto result = fw::testing::within(
-                1s,
-                [root] {
-                    auto storage = open_storage(root);
-                    return storage ? std::string() : storage.error();
-                },
-                {file});
+            auto result = fw::testing::within(1s,
+                                              [root] {
+                                                  auto storage = open_storage(root);
+                                                  return storage ? std::string() : storage.error();
+                                              },
+                                              {file});
             ASSERT_TRUE(result) << "the start was held";
             EXPECT_EQ(*result, damaged(file));
             EXPECT_EQ(fs::symlink_status(file).type(),
@@ -151,14 +148,14 @@ TEST(HostileFiles, TheRegistryStandInRefusesAFifoADeviceAndDeepNesting) {
         else
             dir.write("registry.json", R"({"HKEY_CURRENT_USER":{"Control Panel\\Cursors":{"x":)" + kDeep + "}}}");
         auto registry = std::make_shared<platform::linux_::FileRegistry>(file);
-        auto result = fw::testing::within(
-            1s,
-            [registry] {
-                auto key = registry->open_key(platform::RegistryHive::CurrentUser, "Control Panel\\Cursors",
-                                              platform::RegistryAccess::Read);
-                return key ? std::string() : key.error();
-            },
-            {file});
+        auto result = fw::testing::within(1s,
+                                          [registry] {
+                                              auto key = registry->open_key(platform::RegistryHive::CurrentUser,
+                                                                            "Control Panel\\Cursors",
+                                                                            platform::RegistryAccess::Read);
+                                              return key ? std::string() : key.error();
+                                          },
+                                          {file});
         ASSERT_TRUE(result) << "the read was held";
         EXPECT_EQ(*result, "注册表文件损坏：" + file.string());
     }
