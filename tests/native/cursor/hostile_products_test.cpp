@@ -3,6 +3,7 @@
 // a product already installed) and folders holding far more files than a
 // zip may.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "cursor/fixtures.h"
 #include "services/cursor/install.h"
@@ -24,13 +25,21 @@ void write_text(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// `count` cursor files in `folder` (empty files past the first: the scan
-// refuses the folder before it reads any of them).
+// `count` cursor files in `folder`: a few files and hard links to them
+// (a file system allows some tens of thousands of links to one), which are
+// made far faster than as many files and read alike.
 void fill(const fs::path& folder, std::size_t count) {
     fs::create_directories(folder);
-    write_text(folder / "0.cur", kCur);
-    for (std::size_t i = 1; i < count; ++i)
-        std::ofstream(folder / (std::to_string(i) + ".cur"), std::ios::binary) << kCur;
+    fs::path source;
+    for (std::size_t i = 0; i < count; ++i) {
+        const fs::path file = folder / (std::to_string(i) + ".cur");
+        if (i % 30'000 == 0) {
+            write_text(file, kCur);
+            source = file;
+        } else {
+            ASSERT_EQ(::link(source.c_str(), file.c_str()), 0) << i;
+        }
+    }
 }
 
 TEST(HostileProducts, ADeeplyNestedManifestFailsTheInstallAndInstallsNothing) {
