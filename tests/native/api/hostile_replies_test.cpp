@@ -95,6 +95,40 @@ TEST_F(HostileReplies, ADeeplyNestedSessionFileFailsTheStartAndStaysAsItIs) {
     EXPECT_EQ(read_bytes(file), text);
 }
 
+// The session file in the place of a FIFO, of a link to /dev/zero, or of a
+// sparse 3 GiB file: the start fails at once with the damaged-file text, for
+// the environment's own file and for the legacy one that prod falls back to.
+TEST_F(HostileReplies, ASessionFileThatIsNoRegularFileOrFarTooLargeFailsTheStartAtOnce) {
+    using namespace std::chrono_literals;
+    struct Case {
+        std::vector<std::string> args;
+        const char* file;
+    } cases[] = {{{"--api-env", "local"}, "config/vossel-auth-local.json"},
+                 {{"--api-env", "prod"}, "config/vossel-auth.json"},
+                 {{"--api-env", "prod"}, "config/auth_session.json"}};
+    for (const auto& c : cases) {
+        for (int kind = 0; kind < 3; ++kind) {
+            SCOPED_TRACE(std::string(c.file) + " #" + std::to_string(kind));
+            std::filesystem::remove_all(data_dir / "config");
+            const auto file = data_dir / c.file;
+            if (kind < 2)
+                fw::testing::place_blocker(file,
+                                           kind == 0 ? fw::testing::Blocker::Fifo : fw::testing::Blocker::DevZero);
+            else
+                fw::testing::make_sparse(file, std::uintmax_t(3) << 30);
+            auto opts = options(c.args);
+            auto result = fw::testing::within(1s,
+                                              [this, opts] {
+                                                  auto state = init_api_state(data_dir, opts);
+                                                  return state ? std::string() : state.error();
+                                              },
+                                              {file});
+            ASSERT_TRUE(result) << "the start was held";
+            EXPECT_EQ(*result, "配置文件损坏：" + file.string());
+        }
+    }
+}
+
 // 1 GiB of answer, chunked (no length to refuse up front) and with its
 // length declared: either is stopped at the cap while memory stays far below
 // the answer's size.
