@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "api/store.h"
 #include "core/posix_io.h"
 #include "core/base64.h"
+#include "core/bounded_json.h"
 #include "storage/json_file.h"
 
 namespace fw::api {
@@ -142,6 +144,15 @@ Result<std::string> download_model(const ApiState& api, const std::string& token
     return result;
 }
 
+// The default fitting configuration that an accessory record carries as text.
+Result<json> read_configuration(const std::string& text) {
+    auto value = core::parse_json_bounded(text, core::JsonBounds{});
+    if (value) return std::move(*value);
+    std::string reason = value.error() == core::JsonProblem::TooDeep ? "nested too deep" : "not JSON";
+    std::fprintf(stderr, "配件配置无法解析：%s\n", reason.c_str());
+    return error_from_message(kRequestFailed);
+}
+
 }  // namespace
 
 fs::path accessory_cache_dir(const ApiState& api, const std::string& product_id) {
@@ -176,12 +187,9 @@ Result<json> load_accessory(const ApiState& api, const std::string& label, const
 
     json config_text = member(record, "configJson");
     if (!config_text.is_string()) return error_from_message(kMissingAccessoryConfig);
-    json defaults;
-    try {
-        defaults = json::parse(config_text.get<std::string>());
-    } catch (const json::exception& e) {
-        return error_from_message(e.what());
-    }
+    // The server's configuration text enters like any answer: depth-bounded,
+    // and the parser's own text goes to the log, not the page.
+    json defaults = FW_TRY(read_configuration(config_text.get_ref<const std::string&>()));
     // The fitting configuration is named by the accessory code (the id the
     // catalogue, the model package and the pages use), not the product id.
     if (member(defaults, "id") != code || member(defaults, "model") != model_name)

@@ -1,11 +1,14 @@
 #include "api/account.h"
 
+#include "api/client.h"
 #include "api/text.h"
 
 namespace fw::api {
 
 Result<json> account_profile(const std::string& token, const json& account) {
-    if (token.empty() || !account.is_object()) return error_from_message(kAccountInvalid);
+    // A stored token with a line break in it (a hand-made session file) is
+    // no session: it could never be sent as it stands.
+    if (!usable_token(token) || !account.is_object()) return error_from_message(kAccountInvalid);
     json profile = account;
     auto role = account.find("role");
     auto vip = account.find("vip");

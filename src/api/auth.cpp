@@ -25,16 +25,22 @@ Result<json> refresh_profile(ActionContext& ctx, const json& reply) {
         auto found = reply.is_object() ? reply.find("token") : reply.end();
         if (!reply.is_object() || found == reply.end() || !found->is_string()) return error_from_message(kNoLoginToken);
         token = found->get<std::string>();
+        // a token that cannot travel as a header value is no credential
+        if (!usable_token(token)) return error_from_message(kNoLoginToken);
     } else if (ctx.action == "resetPassword") {
         if (!ctx.has_session()) return json(true);
         auto found = reply.is_object() ? reply.find("token") : reply.end();
         token = reply.is_object() && found != reply.end() && found->is_string() ? found->get<std::string>()
                                                                                 : ctx.start_token;
+        if (!usable_token(token)) return error_from_message(kNoLoginToken);
     } else {
         token = ctx.start_token;
     }
 
-    json account = ctx.action == "restore" ? reply : FW_TRY(send_api_request(ctx.api, "POST", "/account/info", token));
+    json account =
+        ctx.action == "restore"
+            ? reply
+            : FW_TRY(send_api_request(ctx.api, "POST", "/account/info", token, nullptr, kMaxAccountReplyBytes));
     json profile = FW_TRY(account_profile(token, account));
 
     return ctx.api.with_state([&](json& state) -> Result<json> {
@@ -50,13 +56,15 @@ Result<json> account_request(ActionContext& ctx) {
     if (!ctx.data.is_object()) return error_from_message(kAccountArgsInvalid);
     json body = ctx.data;
     body["loginPlatform"] = "fernWick";
-    json reply = FW_TRY(send_api_request(ctx.api, "POST", account_path(ctx.action), ctx.start_token, body));
+    json reply = FW_TRY(
+        send_api_request(ctx.api, "POST", account_path(ctx.action), ctx.start_token, body, kMaxAccountReplyBytes));
     if (ctx.action == "bindCode" || ctx.action == "resetCode") return finish_reply(ctx, std::move(reply));
     return refresh_profile(ctx, reply);
 }
 
 Result<json> restore(ActionContext& ctx) {
-    json reply = FW_TRY(send_api_request(ctx.api, "POST", "/account/info", ctx.start_token, ctx.data));
+    json reply =
+        FW_TRY(send_api_request(ctx.api, "POST", "/account/info", ctx.start_token, ctx.data, kMaxAccountReplyBytes));
     return refresh_profile(ctx, reply);
 }
 

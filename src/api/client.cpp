@@ -134,9 +134,17 @@ std::string session_token(const json& state) {
     return token->get<std::string>();
 }
 
+bool usable_token(std::string_view token) {
+    if (token.empty()) return false;
+    for (unsigned char c : token)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 std::string bearer_header(std::string_view token, bool strip_all) {
     constexpr std::string_view prefix = "Bearer ";
-    if (token.empty()) return {};
+    // a line break in the value would start a header of its own
+    if (!usable_token(token)) return {};
     do {
         if (token.starts_with(prefix))
             token.remove_prefix(prefix.size());
@@ -189,18 +197,20 @@ Result<json> send_api_request(const ApiRequest& request) {
             http.headers.push_back("Content-Type: application/json");
         }
     }
+    http.max_reply = request.max_reply;
     HttpResponse response = FW_TRY(api.http().send(http));
-    json value;
-    try {
-        value = json::parse(response.body);
-    } catch (const json::exception& e) {
-        return error_from_message(e.what());
-    }
-    return unwrap_envelope(value);
+    std::string detail;
+    auto value = read_envelope(response.body, &detail);
+    if (!value && !detail.empty())
+        std::fprintf(stderr, "接口响应无法解析（%s %s）：%s\n", request.method.c_str(), request.path.c_str(),
+                     detail.c_str());
+    return value;
 }
 
-Result<json> send_api_request(const ApiState& api, std::string method, std::string path, std::string token, json body) {
-    return send_api_request(ApiRequest{&api, std::move(method), std::move(path), std::move(token), std::move(body)});
+Result<json> send_api_request(const ApiState& api, std::string method, std::string path, std::string token, json body,
+                              std::size_t max_reply) {
+    return send_api_request(
+        ApiRequest{&api, std::move(method), std::move(path), std::move(token), std::move(body), max_reply});
 }
 
 }  // namespace fw::api

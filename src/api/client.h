@@ -88,25 +88,32 @@ Result<std::string> update_channel_url(const ApiState& api, std::string_view val
 // The live session token of a state object (empty without a session).
 std::string session_token(const json& state);
 
-// The Authorization header for a token, or empty for an empty token. One
-// leading "Bearer " of a stored token is dropped (every one with strip_all,
-// as the uploads and downloads do).
+// A token that can be sent as a header value: not empty, and free of control
+// characters (a CR LF in it would add a header of its own).
+bool usable_token(std::string_view token);
+
+// The Authorization header for a token, or empty for an empty token (and for
+// one that is not usable). One leading "Bearer " of a stored token is dropped
+// (every one with strip_all, as the uploads and downloads do).
 std::string bearer_header(std::string_view token, bool strip_all = false);
 
 struct ApiRequest {
     const ApiState* api = nullptr;
-    std::string method = "GET";  // GET, POST or DELETE
-    std::string path;            // appended to the base URL as it stands
-    std::string token;           // empty: no Authorization header
-    json body = nullptr;         // GET: query pairs; others: a JSON body; null: neither
+    std::string method = "GET";              // GET, POST or DELETE
+    std::string path;                        // appended to the base URL as it stands
+    std::string token;                       // empty: no Authorization header
+    json body = nullptr;                     // GET: query pairs; others: a JSON body; null: neither
+    std::size_t max_reply = kMaxReplyBytes;  // the cap of this kind of answer
 };
 
 // One attempt: transport and status failures carry the HTTP library's text,
-// an unparsable answer the JSON parser's, a refusal the server's message.
+// an answer past its cap "服务器响应过大", an unparsable or too deeply nested
+// answer "接口请求失败" (the parser's text goes to the error stream), a
+// refusal the server's message.
 Result<json> send_api_request(const ApiRequest& request);
 
 Result<json> send_api_request(const ApiState& api, std::string method, std::string path, std::string token,
-                              json body = nullptr);
+                              json body = nullptr, std::size_t max_reply = kMaxReplyBytes);
 
 // The URL of a GET: path plus the members of body as query pairs.
 std::string api_url(const ApiState& api, std::string_view path, const json& query);

@@ -16,6 +16,7 @@ struct Transfer {
     std::optional<std::uint64_t> declared;
     bool started = false;
     std::optional<std::string> error;  // our own reason for stopping
+    std::size_t header_bytes = 0;
 };
 
 Status start(Transfer& t) {
@@ -47,6 +48,16 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return n;
 }
 
+std::size_t on_header(char*, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    t.header_bytes += size * count;
+    if (t.header_bytes > kMaxReplyHeaderBytes) {
+        t.error = kReplyHeadersTooLarge;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return size * count;
+}
+
 }  // namespace
 
 Result<std::string> download_file(const DownloadRequest& request, const DownloadHooks& hooks) {
@@ -67,6 +78,8 @@ Result<std::string> download_file(const DownloadRequest& request, const Download
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
     // a compressed answer would make the declared length meaningless
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
     curl_slist* headers = nullptr;
@@ -81,6 +94,7 @@ Result<std::string> download_file(const DownloadRequest& request, const Download
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_HTTP_RETURNED_ERROR)
         return error_from_message("HTTP 状态错误 " + std::to_string(status) + "：" + url);
+    if (code == CURLE_OUT_OF_MEMORY && !t.started) return error_from_message(kReplyHeadersTooLarge);
     if (code != CURLE_OK) return error_from_message(curl_error_text(code, detail));
     // an empty body never reached on_body
     FW_TRY_VOID(start(t));

@@ -1,5 +1,7 @@
 #include "api/envelope.h"
 
+#include "core/bounded_json.h"
+
 namespace fw::api {
 
 Result<json> unwrap_envelope(const json& value) {
@@ -16,6 +18,26 @@ Result<json> unwrap_envelope(const json& value) {
     if (message != value.end() && message->is_string())
         return error_from_message(message->get_ref<const std::string&>());
     return error_from_message(kRequestFailed);
+}
+
+Result<json> read_envelope(std::string_view text, std::string* detail) {
+    auto value = core::parse_json_bounded(text, core::JsonBounds{});
+    if (!value) {
+        if (detail) {
+            if (value.error() == core::JsonProblem::TooDeep) {
+                *detail = "nested deeper than " + std::to_string(core::kMaxJsonDepth) + " levels";
+            } else {
+                try {
+                    (void)json::parse(text.begin(), text.end());
+                    *detail = "not JSON";
+                } catch (const json::exception& e) {
+                    *detail = e.what();
+                }
+            }
+        }
+        return error_from_message(kRequestFailed);
+    }
+    return unwrap_envelope(*value);
 }
 
 }  // namespace fw::api

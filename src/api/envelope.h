@@ -1,6 +1,9 @@
 // The maker's server wraps every JSON answer as {"code", "message", "body"}.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "core/json.h"
 #include "core/result.h"
 
@@ -12,5 +15,11 @@ inline constexpr const char* kRequestFailed = "接口请求失败";
 // any other code fails with "message" when it is text, else "接口请求失败".
 // Values that are not objects, or have no "code", pass through unchanged.
 Result<json> unwrap_envelope(const json& value);
+
+// A reply's text read as one JSON value, nested at most core::kMaxJsonDepth
+// deep, then unwrapped. Text that is not JSON (an empty answer included) or
+// nests deeper fails with "接口请求失败"; when `detail` is given it receives
+// what was wrong (the parser's text), for the log rather than the page.
+Result<json> read_envelope(std::string_view text, std::string* detail = nullptr);
 
 }  // namespace fw::api

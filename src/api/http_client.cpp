@@ -22,12 +22,46 @@ namespace {
 std::once_flag curl_init_once;
 CURLcode curl_init_code = CURLE_OK;
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
+std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* out) {
+    auto& reply = *static_cast<BoundedReply*>(out);
+    const std::size_t n = size * count;
+    if (n > reply.cap - reply.body.size()) {
+        reply.body_over = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    reply.body.append(data, n);
+    return n;
+}
+
+std::size_t count_header(char*, std::size_t size, std::size_t count, void* out) {
+    auto& reply = *static_cast<BoundedReply*>(out);
+    const std::size_t n = size * count;
+    reply.header_bytes += n;
+    if (reply.header_bytes > kMaxReplyHeaderBytes) {
+        reply.headers_over = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return n;
 }
 
 }  // namespace
+
+void BoundedReply::collect_into(CURL* curl) {
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &count_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
+}
+
+std::optional<std::string> BoundedReply::failure_text(int code) const {
+    if (body_over || code == CURLE_FILESIZE_EXCEEDED) return kReplyTooLarge;
+    if (headers_over) return kReplyHeadersTooLarge;
+    // libcurl refuses a single header line past its own limit as "out of
+    // memory"; before any of the body came, that is what it was.
+    if (code == CURLE_OUT_OF_MEMORY && body.empty()) return kReplyHeadersTooLarge;
+    return std::nullopt;
+}
 
 std::string curl_error_text(int code, const char* detail) {
     if (detail && *detail) return detail;
@@ -80,11 +114,11 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
 
     char detail[CURL_ERROR_SIZE] = {0};
     HttpResponse response;
+    BoundedReply reply(request.max_reply);
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    reply.collect_into(curl);
 
     curl_slist* headers = nullptr;
     // libcurl would otherwise announce a body with "Expect: 100-continue" and
@@ -117,7 +151,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     if (code == CURLE_HTTP_RETURNED_ERROR)
         return error_from_message("HTTP 状态错误 " + std::to_string(response.status) + "：" + request.url);
+    if (auto ours = reply.failure_text(code)) return error_from_message(*ours);
     if (code != CURLE_OK) return error_from_message(curl_error_text(code, detail));
+    response.body = std::move(reply.body);
     return response;
 }
 

@@ -22,7 +22,7 @@ std::string open_token(const json& stored, platform::UserSecret& secret) {
 }  // namespace
 
 Result<SessionDocument> read_session_file(const std::filesystem::path& path, platform::UserSecret& secret) {
-    json document = FW_TRY(storage::read_json_file(path));
+    json document = FW_TRY(storage::read_json_file(path, storage::kSessionFileLimit));
     SessionDocument session;
     if (auto token = document.find("token"); token != document.end()) {
         if (token->is_string()) {
@@ -40,9 +40,11 @@ Status write_session_file(const std::filesystem::path& path, const std::string& 
                           platform::UserSecret& secret) {
     std::string sealed = FW_TRY(secret.seal(token));
     json document = {{"token", {{"scheme", secret.scheme()}, {"sealed", core::base64_encode(sealed)}}}, {"user", user}};
-    return storage::write_json_file(path, document);
+    return storage::write_json_file(path, document, storage::kSessionFileLimit);
 }
 
-Status clear_session_file(const std::filesystem::path& path) { return storage::write_json_file(path, json::object()); }
+Status clear_session_file(const std::filesystem::path& path) {
+    return storage::write_json_file(path, json::object(), storage::kSessionFileLimit);
+}
 
 }  // namespace fw::api

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 #include <sodium.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -129,15 +130,6 @@ Result<UploadForm> upload_request(const std::string& action, const json& data) {
     return form;
 }
 
-namespace {
-
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
-}  // namespace
-
 Result<json> send_upload(const ApiState& api, const UploadForm& form, const std::string& token) {
     CURL* curl = api.http().new_handle();
     if (!curl) return error_from_message("无法创建网络请求");
@@ -154,13 +146,12 @@ Result<json> send_upload(const ApiState& api, const UploadForm& form, const std:
 
     const std::string url = api.base_url() + form.path;
     char detail[CURL_ERROR_SIZE] = {0};
-    std::string body;
+    BoundedReply reply(kMaxUploadReplyBytes);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.get());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    reply.collect_into(curl);
     curl_slist* headers = curl_slist_append(nullptr, "Expect:");
     std::string auth = bearer_header(token, true);
     if (!auth.empty()) headers = curl_slist_append(headers, auth.c_str());
@@ -172,14 +163,13 @@ Result<json> send_upload(const ApiState& api, const UploadForm& form, const std:
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_HTTP_RETURNED_ERROR)
         return error_from_message("HTTP 状态错误 " + std::to_string(status) + "：" + url);
+    if (auto ours = reply.failure_text(code)) return error_from_message(*ours);
     if (code != CURLE_OK) return error_from_message(curl_error_text(code, detail));
-    json value;
-    try {
-        value = json::parse(body);
-    } catch (const json::exception& e) {
-        return error_from_message(e.what());
-    }
-    return unwrap_envelope(value);
+    std::string problem;
+    auto value = read_envelope(reply.body, &problem);
+    if (!value && !problem.empty())
+        std::fprintf(stderr, "接口响应无法解析（POST %s）：%s\n", form.path.c_str(), problem.c_str());
+    return value;
 }
 
 }  // namespace fw::api

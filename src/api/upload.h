@@ -18,6 +18,7 @@ inline constexpr const char* kMissingWorkInfo = "缺少作品信息";
 inline constexpr const char* kInvalidPartHeader = "文件名或类型无效";
 inline constexpr const char* kInvalidBase64 = "文件内容不是有效的 base64";
 inline constexpr std::size_t kMaxUploadBytes = 20'971'520;
+inline constexpr std::size_t kMaxUploadReplyBytes = 1u << 20;  // the server's record of what it took
 inline constexpr std::size_t kMaxCoverBytes = 300'000;
 inline constexpr std::size_t kMaxWorkConfigBytes = 2'097'152;
 

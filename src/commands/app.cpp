@@ -53,20 +53,28 @@ fs::path whole_file_section_path(const fs::path& data_dir, std::string_view sect
     return data_dir / "config" / ("vossel-" + std::string(section) + ".json");
 }
 
+namespace {
+
+std::size_t whole_file_limit(std::string_view section) {
+    return section == "skin" ? storage::kSkinFileLimit : storage::kStatsFileLimit;
+}
+
+}  // namespace
+
 Result<json> read_whole_file_section(const fs::path& data_dir, std::string_view section) {
     const fs::path path = whole_file_section_path(data_dir, section);
     if (section == "stats") {
         std::error_code ec;
         bool found = fs::exists(path, ec);
         if (ec) return error_from_message(ec.message());
-        if (!found) return storage::read_json_file(data_dir / "config" / "input-stats.json");
+        if (!found) return storage::read_json_file(data_dir / "config" / "input-stats.json", storage::kStatsFileLimit);
     }
-    return storage::read_json_file(path);
+    return storage::read_json_file(path, whole_file_limit(section));
 }
 
 Status write_whole_file_section(const fs::path& data_dir, std::string_view section, const json& patch) {
     if (!patch.is_object()) return error_from_message(kBadWholeFilePatch);
-    return storage::write_json_file(whole_file_section_path(data_dir, section), patch);
+    return storage::write_json_file(whole_file_section_path(data_dir, section), patch, whole_file_limit(section));
 }
 
 fs::path report_log_path(const fs::path& data_dir) { return data_dir / "logs" / "vossel-preview.log"; }

@@ -232,6 +232,8 @@ app::CommandResult import_dialog(CursorCall& call) {
     std::string stem = sc::path_text(chosen->stem());
     if (stem.empty() || !sc::is_valid_utf8(stem)) return error_from_message("无效文件名");
     if (folder) return sc::install_product_dir(call.products(), *chosen, stem, std::nullopt);
+    // A FIFO, a device or a link is no archive, whatever its size.
+    if (!sc::is_plain_file(*chosen, UINTMAX_MAX)) return error_from_message("无效的压缩包");
     if (!sc::is_plain_file(*chosen)) return error_from_message("压缩包过大");
     auto bytes = FW_TRY(sc::read_file(*chosen));
     return sc::extract_zip_limited(call.products(), bytes, stem, std::nullopt);

@@ -4,12 +4,16 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/bounded_json.h"
 #include "core/posix_io.h"
 #include "shell/autostart.h"
 
 namespace fw::shell {
 
 namespace {
+
+// A launcher entry is a few lines.
+constexpr std::size_t kMaxEntryBytes = 1u << 20;
 
 std::string escape_value(const std::string& text) {
     std::string out;
@@ -65,8 +69,16 @@ Result<std::optional<std::string>> XdgAutostartStore::read(const std::string& na
         if (ec && ec != std::errc::no_such_file_or_directory) return error_from_message(error_text(path, ec));
         return std::optional<std::string>{};
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return error_from_message(path.string() + ": " + core::errno_text(errno));
+    // Read at every start: a FIFO or a device in the entry's place is
+    // refused rather than waited on.
+    auto text = core::read_regular_file(path, kMaxEntryBytes);
+    if (!text) {
+        const auto& failure = text.error();
+        if (failure.problem == core::FileProblem::System || failure.problem == core::FileProblem::Missing)
+            return error_from_message(path.string() + ": " + core::errno_text(failure.error));
+        return error_from_message(path.string() + ": 不是普通文件或过大");
+    }
+    std::istringstream in(*text);
     std::string line, section;
     std::optional<std::string> exec;
     bool hidden = false;

@@ -1,10 +1,5 @@
 #include "storage/json_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include "core/posix_io.h"
@@ -15,79 +10,61 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The whole file, or nullopt-like "missing" signalled through `missing`.
-Result<std::string> read_all(const fs::path& path, bool& missing) {
-    missing = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        int err = errno;
-        if (err == ENOENT) {
-            missing = true;
-            return std::string();
-        }
-        return error_from_message(core::errno_text(err));
-    }
-    auto bytes = core::read_to_end(fd);
-    ::close(fd);
-    if (!bytes) return error_from_message(core::errno_text(bytes.error()));
-    return std::move(*bytes);
+std::string damaged(const fs::path& path) { return std::string(kDamagedFile) + path.string(); }
+
+// The text as a JSON object within the depth bound, or "配置文件损坏：".
+Result<json> parse_object(const std::string& bytes, const fs::path& path) {
+    auto value = core::parse_json_bounded(bytes, core::JsonBounds{});
+    if (!value || !value->is_object()) return error_from_message(damaged(path));
+    return std::move(*value);
 }
 
 }  // namespace
 
-Result<json> read_json_file(const fs::path& path) {
-    bool missing = false;
-    std::string bytes = FW_TRY(read_all(path, missing));
-    if (missing) return json::object();
-    json value = json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded() || !value.is_object())
-        return error_from_message(std::string(kDamagedFile) + path.string());
-    return value;
+Result<json> read_json_file(const fs::path& path, std::size_t limit) {
+    auto bytes = core::read_regular_file(path, limit);
+    if (!bytes) {
+        switch (bytes.error().problem) {
+            case core::FileProblem::Missing: return json::object();
+            case core::FileProblem::NotRegular:
+            case core::FileProblem::TooLarge: return error_from_message(damaged(path));
+            case core::FileProblem::System: return error_from_message(core::errno_text(bytes.error().error));
+        }
+    }
+    return parse_object(*bytes, path);
 }
 
 Result<json> read_plain_json_file(const fs::path& path, std::size_t limit) {
-    // O_NOFOLLOW refuses a link, O_NONBLOCK keeps a FIFO from waiting for a
-    // writer; what was opened is then checked, not the name.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        int err = errno;
-        if (err == ENOENT) return json::object();
-        if (err == ELOOP || err == ENXIO) return error_from_message(std::string(kNotPlainFile) + path.string());
-        return error_from_message(core::errno_text(err));
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        int err = errno;
-        ::close(fd);
-        return error_from_message(core::errno_text(err));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return error_from_message(std::string(kNotPlainFile) + path.string());
-    }
-    auto bytes = core::read_to_end(fd, limit);
-    ::close(fd);
+    auto bytes = core::read_regular_file(path, limit, /*follow_links=*/false);
     if (!bytes) {
-        if (bytes.error() == EFBIG) return error_from_message(std::string(kFileTooLarge) + path.string());
-        return error_from_message(core::errno_text(bytes.error()));
+        switch (bytes.error().problem) {
+            case core::FileProblem::Missing: return json::object();
+            case core::FileProblem::NotRegular: return error_from_message(std::string(kNotPlainFile) + path.string());
+            case core::FileProblem::TooLarge: return error_from_message(std::string(kFileTooLarge) + path.string());
+            case core::FileProblem::System:
+                // a folder in the file's place is no plain file either
+                if (bytes.error().error == EISDIR)
+                    return error_from_message(std::string(kNotPlainFile) + path.string());
+                return error_from_message(core::errno_text(bytes.error().error));
+        }
     }
-    json value = json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded() || !value.is_object())
-        return error_from_message(std::string(kDamagedFile) + path.string());
-    return value;
+    return parse_object(*bytes, path);
 }
 
 Status write_text_file_atomic(const fs::path& path, std::string_view text) {
     return core::write_file_atomic(path, text);
 }
 
-Status write_json_file(const fs::path& path, const json& value) {
+Status write_json_file(const fs::path& path, const json& value, std::size_t limit) {
+    // Tested before `dump`, which would recurse once per level.
+    if (!core::depth_within(value, core::kMaxJsonDepth)) return error_from_message(kValueTooDeep);
     std::string text;
     try {
         text = value.dump();
     } catch (const std::exception& e) {  // invalid UTF-8 in a string
         return error_from_message(e.what());
     }
+    if (text.size() > limit) return error_from_message(kValueTooLarge);
     return write_text_file_atomic(path, text);
 }
 

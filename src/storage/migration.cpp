@@ -1,7 +1,5 @@
 #include "storage/migration.h"
 
-#include "storage/bounded_read.h"
-
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -14,8 +12,8 @@
 
 #include "core/posix_io.h"
 #include "core/base64.h"
+#include "core/bounded_json.h"
 #include "core/copy_dir.h"
-#include "storage/bounded_read.h"
 #include "storage/json_file.h"
 #include "storage/temp_path.h"
 
@@ -72,11 +70,15 @@ Status import_legacy(const fs::path& home, const fs::path& legacy, const fs::pat
     for (const char* name : kFiles) {
         const fs::path source = legacy / "config" / name;
         if (!FW_TRY(path_exists(source))) continue;
-        json value = FW_TRY(read_json_file(source));
+        const std::string_view kind(name);
+        const std::size_t limit = kind == "auth_session.json"  ? kSessionFileLimit
+                                  : kind == "input-stats.json" ? kStatsFileLimit
+                                                               : kSettingsFileLimit;
+        json value = FW_TRY(read_json_file(source, limit));
         // The session file keeps its token as the earlier edition stored it;
         // the session layer protects it when it next writes the file.
         const std::string out = std::string_view(name) == "auth_session.json" ? "vossel-auth.json" : name;
-        FW_TRY_VOID(write_json_file(staged / "config" / out, value));
+        FW_TRY_VOID(write_json_file(staged / "config" / out, value, limit));
     }
 
     static constexpr std::array<const char*, 3> kFolders{"data/products", "data/packages", "data/custom_cursors"};
@@ -110,10 +112,8 @@ std::optional<std::string> read_image_data_url(const fs::path& folder, const std
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     if (static_cast<std::uintmax_t>(info.st_size) > kMaxSkinPicture) return std::nullopt;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return std::nullopt;
-    auto read = read_all_bounded(fd, kMaxSkinPicture);
-    ::close(fd);
+    // the entry may have been replaced since (a FIFO must not hold the start)
+    auto read = core::read_regular_file(path, kMaxSkinPicture, /*follow_links=*/false);
     if (!read) return std::nullopt;  // unreadable, or grew after the size check
     const std::string& bytes = *read;
     return "data:image/" + subtype + ";base64," +
@@ -150,7 +150,7 @@ Status migrate_skin_file(const fs::path& skin_folder, const fs::path& target) {
                   {"images", std::move(images)},
                   {"wallpaper", wallpaper ? json(*wallpaper) : json()},
                   {"enabled", false}};
-    return write_json_file(target, document);
+    return write_json_file(target, document, kSkinFileLimit);
 }
 
 }  // namespace fw::storage

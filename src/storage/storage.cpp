@@ -42,21 +42,21 @@ json subfolder_names(const fs::path& folder) {
 
 Result<json> assemble_legacy_document(const fs::path& data_dir) {
     const fs::path config = data_dir / "config";
-    json workshop = FW_TRY(read_json_file(config / "cat-draft.json"));
-    json collection = FW_TRY(read_json_file(config / "cat-collection.json"));
+    json workshop = FW_TRY(read_json_file(config / "cat-draft.json", kSettingsFileLimit));
+    json collection = FW_TRY(read_json_file(config / "cat-collection.json", kSettingsFileLimit));
     workshop["works"] = collection.contains("works") ? collection["works"] : json::array();
     workshop["_revision"] = "0";
 
-    json app = FW_TRY(read_json_file(config / "app-settings.json"));
-    json active = FW_TRY(read_json_file(config / "active_config.json"));
+    json app = FW_TRY(read_json_file(config / "app-settings.json", kSettingsFileLimit));
+    json active = FW_TRY(read_json_file(config / "active_config.json", kSettingsFileLimit));
     if (auto enabled = active.find("enabled"); enabled != active.end() && *enabled == true)
         app["activeProduct"] = active.value("product", json());
 
-    json widget = FW_TRY(read_json_file(config / "widget-settings.json"));
+    json widget = FW_TRY(read_json_file(config / "widget-settings.json", kSettingsFileLimit));
     if (auto installed = widget.find("installed"); installed == widget.end() || !installed->is_array())
         widget["installed"] = subfolder_names(data_dir / "data" / "packages");
 
-    json pet = FW_TRY(read_json_file(config / "pet-settings.json"));
+    json pet = FW_TRY(read_json_file(config / "pet-settings.json", kSettingsFileLimit));
 
     return json{{"app", std::move(app)},
                 {"pet", std::move(pet)},
@@ -139,7 +139,7 @@ Result<json> Storage::patch_section(std::string_view name, const json& patch) {
     } else {
         return error_from_message(kUnknownSection);
     }
-    FW_TRY_VOID(write_json_file(settings_path(), copy));
+    FW_TRY_VOID(write_json_file(settings_path(), copy, kSettingsFileLimit));
     document_ = std::move(copy);
     return document_[key];
 }
@@ -152,7 +152,7 @@ Result<std::shared_ptr<Storage>> open_storage(const fs::path& data_dir) {
     const fs::path settings = config / "vossel-preview.json";
     json document;
     if (FW_TRY(path_exists(settings))) {
-        document = FW_TRY(read_json_file(settings));
+        document = FW_TRY(read_json_file(settings, kSettingsFileLimit));
         for (const char* section : kSections) {
             auto it = document.find(section);
             if (it == document.end() || !it->is_object()) return error_from_message(kUnknownDocument);

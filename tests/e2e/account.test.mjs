@@ -93,3 +93,21 @@ test('code login with a refused and a valid code, logout, then an e-mail login',
     loginPlatform: 'fernWick',
   });
 });
+
+// An answer that is no JSON at all (a proxy's error page) is told to the user
+// as a failed request, never with the JSON parser's own message.
+test('an answer that is not JSON shows the request failed, not the parser text', async () => {
+  await main('document.getElementById("logout-button").click()');
+  await until('the logout', async () => (await status()) === '未登录，点击登录');
+  await api.fault('/account/officialAccountLogin', 'notJson');
+  try {
+    await main('document.querySelector(".js-login-button").click()');
+    await until('the login dialog', () => main('Boolean(document.querySelector(".auth-code-box"))'));
+    await enterCode('1234');
+    assert.equal(await until('the failure', errorLine), '接口请求失败');
+    await app.screenshot('main', 'account-login-not-json');
+    assert.equal(await status(), '未登录，点击登录');
+  } finally {
+    await api.fault('/account/officialAccountLogin', 'none');
+  }
+});

@@ -9,7 +9,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { makeProfile, startApp } from './harness.mjs';
+import { exitWithin, launch, makeProfile, startApp } from './harness.mjs';
 
 const MCP_PORT = 39287;
 const HOST = `127.0.0.1:${MCP_PORT}`;
@@ -172,6 +172,51 @@ test('start-up removes the temporary files that killed writes left behind', asyn
     assert.deepEqual(fs.readdirSync(path.join(profile.data, 'data/products')), []);
   } finally {
     await second.stop();
+    profile.remove();
+  }
+});
+
+// A page's arguments are bounded in depth like every other JSON that enters:
+// a patch nested 1,000 deep is refused before any command body copies it,
+// nothing is saved, and the app goes on answering.
+test('command arguments nested far too deep are refused and nothing is saved', async () => {
+  const before = await app.invoke('main', 'settings', { section: 'pet' });
+  assert.equal(before.ok, true, before.error);
+  const refused = await app.evaluate(
+    'main',
+    `(() => {
+      let deep = [];
+      for (let i = 0; i < 1000; i++) deep = [deep];
+      return __FERNWICK__.invoke('settings', { section: 'pet', patch: { deep } })
+        .then((value) => ({ ok: true, value }), (e) => ({ ok: false, error: e.message }));
+    })()`,
+  );
+  assert.equal(refused.ok, false);
+  assert.match(refused.error, /nested too deep/);
+  const after = await app.invoke('main', 'settings', { section: 'pet' });
+  assert.deepEqual(after, before);
+});
+
+// A valid settings document with an array nested 100,000 deep in one
+// section (200 KB) used to end every start with SIGSEGV a few seconds in,
+// when the page read the section. Now the start refuses it as damaged: the
+// process ends with 101 and the damaged-file text naming the file, and the
+// file is left exactly as it was.
+test('a settings document nested 100,000 deep ends the start with 101 and stays as it was', async () => {
+  const profile = makeProfile();
+  try {
+    const deep = '['.repeat(100000) + ']'.repeat(100000);
+    const text = `{"app":{},"pet":{"x":${deep}},"widget":{},"workshop":{"_revision":"0"}}`;
+    const file = profile.write('config/vossel-preview.json', text);
+    const proc = launch({ display: app.display, profile });
+    const { code, signal } = await exitWithin(proc, 60000);
+    assert.deepEqual({ code, signal }, { code: 101, signal: null }, proc.stderr);
+    assert.ok(
+      proc.stderr.includes(`FernWick 启动失败: error encountered during setup hook: 配置文件损坏：${file}`),
+      proc.stderr,
+    );
+    assert.equal(fs.readFileSync(file, 'utf8'), text);
+  } finally {
     profile.remove();
   }
 });

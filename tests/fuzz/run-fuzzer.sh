@@ -16,6 +16,11 @@ deep = "[" * 5000 + "]" * 5000
 open(os.path.join(out, "deep-id"), "w").write('{"jsonrpc":"2.0","id":%s,"method":"tools/call"}' % deep)
 open(os.path.join(out, "deep-params"), "w").write('{"jsonrpc":"2.0","id":1,"method":"tools/call","params":%s}' % deep)
 open(os.path.join(out, "deep-open"), "w").write("{" * 20000)
+# The same past the bound of the storage and envelope readers: a settings
+# document with a deep section, and an envelope with a deep body.
+open(os.path.join(out, "deep-settings"), "w").write('{"app":{"x":%s},"pet":{},"widget":{},"workshop":{}}' % deep)
+open(os.path.join(out, "deep-envelope"), "w").write('{"code":200,"message":"ok","body":%s}' % deep)
+open(os.path.join(out, "deep-in-string"), "w").write('{"code":200,"body":"%s"}' % ("[" * 5000))
 PY
 "$fuzzer" ${dict:+-dict="$dict"} -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=2048 -seed=1 \
   -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus" 2>&1 | tail -n 25

@@ -1,10 +1,8 @@
 #include "platform/linux/registry.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <random>
-#include <sstream>
 
+#include "core/bounded_json.h"
 #include "core/posix_io.h"
 
 namespace fw::platform::linux_ {
@@ -15,6 +13,8 @@ namespace {
 constexpr const char* kNotFound = "The system cannot find the file specified.";
 constexpr const char* kAccessDenied = "Access is denied.";
 constexpr const char* kHive = "HKEY_CURRENT_USER";
+// A profile of the few keys the program uses is a few kilobytes.
+constexpr std::size_t kMaxRegistryFileBytes = 16u << 20;
 
 std::string fold(std::string_view s) {
     std::string out(s);
@@ -103,21 +103,28 @@ private:
 FileRegistry::FileRegistry(fs::path file) : file_(std::move(file)) {}
 
 Result<json> FileRegistry::load() const {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        if (!fs::exists(file_, ec) && !ec) return fresh_profile();
-        return error_from_message("无法读取注册表文件：" + file_.string());
+    // Read on the UI thread (every state refresh asks for the pointer size):
+    // a FIFO or a device in the file's place must not hold it.
+    auto bytes = core::read_regular_file(file_, kMaxRegistryFileBytes);
+    if (!bytes) {
+        switch (bytes.error().problem) {
+            case core::FileProblem::Missing: return fresh_profile();
+            case core::FileProblem::NotRegular:
+            case core::FileProblem::TooLarge: return error_from_message("注册表文件损坏：" + file_.string());
+            case core::FileProblem::System: return error_from_message("无法读取注册表文件：" + file_.string());
+        }
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    json doc = json::parse(buffer.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return error_from_message("注册表文件损坏：" + file_.string());
-    if (!doc.contains(kHive) || !doc[kHive].is_object()) doc[kHive] = json::object();
-    return doc;
+    auto doc = core::parse_json_bounded(*bytes, core::JsonBounds{});
+    if (!doc || !doc->is_object()) return error_from_message("注册表文件损坏：" + file_.string());
+    if (!doc->contains(kHive) || !(*doc)[kHive].is_object()) (*doc)[kHive] = json::object();
+    return std::move(*doc);
 }
 
-Status FileRegistry::store(const json& doc) const { return core::write_file_atomic(file_, doc.dump()); }
+Status FileRegistry::store(const json& doc) const {
+    std::string text = doc.dump();
+    if (text.size() > kMaxRegistryFileBytes) return error_from_message("注册表文件过大：" + file_.string());
+    return core::write_file_atomic(file_, text);
+}
 
 Result<std::unique_ptr<RegistryKey>> FileRegistry::open_key(RegistryHive, std::string_view path,
                                                             RegistryAccess access) {

@@ -24,7 +24,8 @@ std::string key_error(const std::string& what, const std::filesystem::path& path
 }
 
 Result<std::string> read_key(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in the key's place must not hold the start
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return error_from_message(key_error("无法读取登录密钥", path));
     struct stat info {};
     std::string key(kKeyBytes + 1, '\0');

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "core/bounded_json.h"
 #include "core/posix_io.h"
 #include "services/cursor/file_name.h"
 
@@ -45,16 +46,18 @@ std::string lower_extension(const fs::path& path) {
 }
 
 Result<Bytes> read_file(const fs::path& path) {
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    if (ec) return error_from_message(system_error_text(ec));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return error_from_message(core::errno_text(errno));
-    Bytes bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return error_from_message(core::errno_text(errno));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
+    // Never waits on a FIFO or a device that took the place of a checked
+    // file, and never reads past the file limit.
+    auto bytes = core::read_regular_file(path, kMaxFileBytes);
+    if (!bytes) {
+        switch (bytes.error().problem) {
+            case core::FileProblem::Missing: return error_from_message(core::errno_text(ENOENT));
+            case core::FileProblem::NotRegular: return error_from_message("无效的文件");
+            case core::FileProblem::TooLarge: return error_from_message("文件过大");
+            case core::FileProblem::System: return error_from_message(core::errno_text(bytes.error().error));
+        }
+    }
+    return Bytes(bytes->begin(), bytes->end());
 }
 
 Status write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
@@ -66,13 +69,16 @@ Status write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
     return {};
 }
 
-Result<std::vector<fs::path>> list_folder(const fs::path& folder) {
+Result<std::vector<fs::path>> list_folder(const fs::path& folder) { return list_folder(folder, SIZE_MAX); }
+
+Result<std::vector<fs::path>> list_folder(const fs::path& folder, std::size_t max_entries) {
     std::error_code ec;
     std::vector<fs::path> out;
     fs::directory_iterator it(folder, ec), end;
     if (ec) return error_from_message(system_error_text(ec));
     for (; it != end; it.increment(ec)) {
         if (ec) return error_from_message(system_error_text(ec));
+        if (out.size() == max_entries) return error_from_message(kTooManyFiles);
         out.push_back(it->path());
     }
     if (ec) return error_from_message(system_error_text(ec));

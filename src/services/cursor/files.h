@@ -41,6 +41,15 @@ Status write_file(const fs::path& path, std::span<const std::uint8_t> bytes);
 // The entries of a folder sorted by name, so every platform lists alike.
 Result<std::vector<fs::path>> list_folder(const fs::path& folder);
 
+// A product folder holds what a zip of a product may hold: at most this many
+// entries (the cursor files, their role folders and the pictures together).
+inline constexpr std::size_t kMaxProductEntries = 1024;
+inline constexpr const char* kTooManyFiles = "产品文件过多";
+
+// The same, reading no more than `max_entries` entries: a folder holding
+// more fails with "产品文件过多" as soon as the one too many is met.
+Result<std::vector<fs::path>> list_folder(const fs::path& folder, std::size_t max_entries);
+
 // Removes a file, a link (the link itself) or a folder with everything in
 // it; links inside are removed, never followed. Missing is not an error.
 Status remove_tree(const fs::path& path);

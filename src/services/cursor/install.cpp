@@ -29,7 +29,7 @@ bool exists_entry(const fs::path& path) {
 // name order) that holds one.
 Result<fs::path> product_root(const fs::path& source) {
     if (is_plain_folder(source / "cur")) return source;
-    auto entries = FW_TRY(list_folder(source));
+    auto entries = FW_TRY(list_folder(source, kMaxProductEntries));
     for (const auto& entry : entries)
         if (is_plain_folder(entry) && is_plain_folder(entry / "cur")) return entry;
     return error_from_message("产品包缺少 cur 文件夹");
@@ -78,7 +78,9 @@ Result<json> install_product_dir(const fs::path& products, const fs::path& sourc
 
     if (is_plain_folder(root / "png")) {
         FW_TRY_VOID(make_folders(staging / "png"));
-        auto pictures = list_folder(root / "png");
+        // the pictures share the entry limit with the cursor files
+        auto pictures = list_folder(root / "png", kMaxProductEntries - files.size());
+        if (!pictures && pictures.error() == kTooManyFiles) return std::unexpected(pictures.error());
         for (const auto& picture : pictures ? *pictures : std::vector<fs::path>{}) {
             if (lower_extension(picture) != "png" || !is_plain_file(picture)) continue;
             FW_TRY_VOID(copy_picture(picture, staging / "png" / picture.filename(), budget));
@@ -90,7 +92,7 @@ Result<json> install_product_dir(const fs::path& products, const fs::path& sourc
 
     json manifest = FW_TRY(storage::read_plain_json_file(root / "manifest.json", kMaxManifestBytes));
     manifest["storeId"] = store_id ? json(*store_id) : json(nullptr);
-    FW_TRY_VOID(storage::write_json_file(staging / "manifest.json", manifest));
+    FW_TRY_VOID(storage::write_json_file(staging / "manifest.json", manifest, kMaxInstalledManifestBytes));
 
     FW_TRY_VOID(rename_into_place(staging, target));
     std::string installed = path_text(target);

@@ -54,13 +54,15 @@ std::optional<std::string> usable_store_id(const json& value) {
 
 }  // namespace
 
-Result<std::vector<ScannedFile>> scan_cursor_files(const fs::path& cur_folder) {
+Result<std::vector<ScannedFile>> scan_cursor_files(const fs::path& cur_folder, std::size_t max_entries) {
     std::vector<ScannedFile> found;
     std::vector<std::pair<fs::path, std::string>> stack{{cur_folder, ""}};
+    std::size_t budget = max_entries;
     while (!stack.empty()) {
         auto [folder, prefix] = std::move(stack.back());
         stack.pop_back();
-        auto entries = FW_TRY(list_folder(folder));
+        auto entries = FW_TRY(list_folder(folder, budget));
+        budget -= entries.size();
         for (const auto& entry : entries) {
             std::string name = lossy_name(entry);
             if (prefix.empty() && platform::cursor::is_cursor_role(name) && is_plain_folder(entry)) {
@@ -101,7 +103,7 @@ Result<json> describe_product(const fs::path& folder, const std::string& active,
     auto name = file_name_text(folder);
     if (!name) return error_from_message("无效目录");
     if (!is_plain_folder(folder) || !is_plain_folder(folder / "cur")) return error_from_message("缺少 cur 目录");
-    json manifest = FW_TRY(storage::read_plain_json_file(folder / "manifest.json", kMaxManifestBytes));
+    json manifest = FW_TRY(storage::read_plain_json_file(folder / "manifest.json", kMaxInstalledManifestBytes));
     auto files = FW_TRY(scan_cursor_files(folder / "cur"));
 
     json out = json::object();

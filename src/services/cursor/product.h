@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "services/cursor/files.h"
 
 namespace fw::services::cursor {
 
@@ -17,6 +18,9 @@ inline constexpr std::uintmax_t kMaxPreviewBytes = 4'194'303;
 inline constexpr const char* kPreviewFile = "大图.png";
 // A manifest is a few hundred bytes; anything past this is not one.
 inline constexpr std::size_t kMaxManifestBytes = 1'048'576;
+// An installed manifest: the source's, plus the store id the install sets
+// (a product id of at most 64 characters).
+inline constexpr std::size_t kMaxInstalledManifestBytes = kMaxManifestBytes + 4096;
 
 struct ScannedFile {
     std::string name;  // file name, after "Role/" for files in a role folder
@@ -24,8 +28,12 @@ struct ScannedFile {
 };
 
 // The cursor files of a `cur` folder (extension cur or ani, any case), with
-// the entries of each folder in name order.
-Result<std::vector<ScannedFile>> scan_cursor_files(const std::filesystem::path& cur_folder);
+// the entries of each folder in name order. The scan reads at most
+// `max_entries` entries in all (the folder's and its role folders'); one more
+// fails it with "产品文件过多", so a folder of any size costs the same bounded
+// time (the product list is read on the UI thread at every state refresh).
+Result<std::vector<ScannedFile>> scan_cursor_files(const std::filesystem::path& cur_folder,
+                                                   std::size_t max_entries = kMaxProductEntries);
 
 // The store product id a manifest names, as a string, or null.
 json manifest_store_id(const json& manifest);

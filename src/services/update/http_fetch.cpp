@@ -25,8 +25,19 @@ struct Transfer {
     const ChunkSink* sink = nullptr;
     std::optional<std::string> error;  // our own reason for stopping
     bool status_checked = false;
+    std::size_t header_bytes = 0;
     FetchInfo info;
 };
+
+std::size_t on_header(char*, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    t.header_bytes += size * count;
+    if (t.header_bytes > kMaxHeaderBytes) {
+        t.error = "服务器响应头过大";
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return size * count;
+}
 
 // false (and t.error set) when the answer's status is an error
 bool check_status(Transfer& t) {
@@ -80,9 +91,13 @@ Status http_get_streamed(const std::string& url, long timeout_seconds, const Chu
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
 
     CURLcode rc = curl_easy_perform(c);
     if (t.error) return error_from_message(*t.error);
+    // libcurl refuses one header line past its own limit as "out of memory"
+    if (rc == CURLE_OUT_OF_MEMORY && !t.status_checked) return error_from_message("服务器响应头过大");
     if (rc != CURLE_OK) {
         std::string text = curl_easy_strerror(rc);
         if (message[0]) text += ": " + std::string(message);
@@ -93,9 +108,11 @@ Status http_get_streamed(const std::string& url, long timeout_seconds, const Chu
     return ok();
 }
 
-Result<std::string> http_get(const std::string& url, long timeout_seconds) {
+Result<std::string> http_get(const std::string& url, long timeout_seconds, std::size_t max_bytes) {
     std::string body;
-    FW_TRY_VOID(http_get_streamed(url, timeout_seconds, [&](std::string_view chunk, const FetchInfo&) -> Status {
+    FW_TRY_VOID(http_get_streamed(url, timeout_seconds, [&](std::string_view chunk, const FetchInfo& info) -> Status {
+        if ((info.content_length && *info.content_length > max_bytes) || chunk.size() > max_bytes - body.size())
+            return error_from_message("服务器响应过大");
         body.append(chunk);
         return ok();
     }));

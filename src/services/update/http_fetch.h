@@ -2,6 +2,7 @@
 // the chunks the transfer delivers (with or without a content length).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,7 +26,12 @@ using ChunkSink = std::function<Status(std::string_view chunk, const FetchInfo& 
 // a text naming the status and the URL, before any of the body is read.
 Status http_get_streamed(const std::string& url, long timeout_seconds, const ChunkSink& sink);
 
-// The whole body.
-Result<std::string> http_get(const std::string& url, long timeout_seconds);
+// Response headers past this many bytes stop any fetch with
+// "服务器响应头过大".
+inline constexpr std::size_t kMaxHeaderBytes = 256u << 10;
+
+// The whole body, at most `max_bytes` of it (counted as the body unpacks);
+// more fails with "服务器响应过大".
+Result<std::string> http_get(const std::string& url, long timeout_seconds, std::size_t max_bytes);
 
 }  // namespace fw::services::update

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/bounded_json.h"
 #include "platform/executable_path.h"
 #include "services/update/delta.h"
 #include "services/update/digest.h"
@@ -156,13 +157,20 @@ Result<json> check_for_update(Pending& pending, const UpdateEnvironment& env) {
     if (compare(target, running) <= 0) return result;
 
     const std::string manifest_url = join_url(FW_TRY(env.channel_url(target.text())), "latest.json");
-    const std::string body = FW_TRY(http_get(manifest_url, kManifestTimeout));
-    json manifest;
-    try {
-        manifest = json::parse(body);
-    } catch (const json::exception& e) {
-        return error_from_message(manifest_url + " 不是有效的更新清单：" + e.what());
+    const std::string body = FW_TRY(http_get(manifest_url, kManifestTimeout, kMaxManifestBytes));
+    auto parsed = core::parse_json_bounded(body, core::JsonBounds{});
+    if (!parsed) {
+        std::string reason = "nested deeper than " + std::to_string(core::kMaxJsonDepth) + " levels";
+        if (parsed.error() == core::JsonProblem::NotJson) {
+            try {
+                (void)json::parse(body);
+            } catch (const json::exception& e) {
+                reason = e.what();
+            }
+        }
+        return error_from_message(manifest_url + " 不是有效的更新清单：" + reason);
     }
+    json manifest = std::move(*parsed);
     if (!member(manifest, "version").is_string() || string_member(manifest, "version") != target.text())
         return error_from_message(manifest_url + " 缺少 version 或与后台版本不一致");
 

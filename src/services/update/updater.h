@@ -18,6 +18,8 @@ namespace fw::services::update {
 inline constexpr std::uint64_t kMaxPatchSize = 0x10000000;      // 256 MiB
 inline constexpr std::uint64_t kMaxInstallerSize = 0x10000000;  // 256 MiB
 inline constexpr long kManifestTimeout = 15;
+// latest.json names a version, two signatures and a patch: a few kilobytes.
+inline constexpr std::size_t kMaxManifestBytes = 1u << 20;
 inline constexpr long kPatchTimeout = 90;
 inline constexpr long kInstallerTimeout = 300;
 

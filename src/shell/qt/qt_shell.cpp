@@ -21,6 +21,7 @@
 #include <future>
 
 #include "app/config/app_config.h"
+#include "core/bounded_json.h"
 #include "shell/qt/qt_window.h"
 #include "shell/run_key_autostart.h"
 #include "shell/qt/web_window.h"
@@ -246,10 +247,18 @@ void QtShell::page_call(WebWindow& window, int id, const QString& name, const QS
             (void)post(send);
     };
     const std::string command = name.toStdString();
-    json parsed = args.isEmpty() ? json::object() : json::parse(args.toStdString(), nullptr, false);
-    if (parsed.is_discarded()) {
-        reply(error_from_message("invalid args for command `" + command + "`: the arguments are not JSON"));
-        return;
+    // Bounded in depth like everything else that enters: command bodies copy
+    // and write out their arguments, which recurses once per level.
+    json parsed = json::object();
+    if (!args.isEmpty()) {
+        auto read = core::parse_json_bounded(args.toStdString(), core::JsonBounds{});
+        if (!read) {
+            reply(error_from_message("invalid args for command `" + command + "`: " +
+                                     (read.error() == core::JsonProblem::TooDeep ? "the arguments are nested too deep"
+                                                                                 : "the arguments are not JSON")));
+            return;
+        }
+        parsed = std::move(*read);
     }
     if (app::config::is_builtin_command_name(command)) {
         if (options_.config) {

@@ -87,13 +87,15 @@ TEST_F(SendApiRequest, ErrorStatusFailsWithTheStatusEvenWithAnEnvelope) {
     EXPECT_NE(missing.error().find("/no/such/path"), std::string::npos);
 }
 
-TEST_F(SendApiRequest, EmptyOrNonJsonBodyFailsWithTheParserText) {
+// The parser's own text ("[json.exception.parse_error.101] …") is for the
+// log; the page is told the request failed.
+TEST_F(SendApiRequest, EmptyOrNonJsonBodyFailsWithTheRequestFailedText) {
     auto api = open();
     for (FaultKind kind : {FaultKind::EmptyBody, FaultKind::NotJson}) {
         server.set_fault("/announcement/latest", Fault{kind});
         auto got = send_api_request(*api, "GET", "/announcement/latest", "");
         ASSERT_FALSE(got);
-        EXPECT_NE(got.error().find("parse error"), std::string::npos) << got.error();
+        EXPECT_EQ(got.error(), "接口请求失败");
     }
 }
 

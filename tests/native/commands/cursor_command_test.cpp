@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "api/client.h"
 #include "app/dispatcher.h"
@@ -304,6 +305,21 @@ TEST_F(CursorCommand, FolderImportNamesTheProductAfterTheFolder) {
     EXPECT_EQ((*imported)["selectedName"], "Winter");
     EXPECT_TRUE(fs::exists(products() / "Winter/cur/Arrow.cur"));
     EXPECT_EQ(*cursor("importDialog", {{"mode", "folder"}}), nullptr);  // cancelled
+}
+
+// A FIFO or a device chosen as the archive is refused for what it is (and at
+// once: a FIFO has no writer to wait for), not as an archive too large.
+TEST_F(CursorCommand, AFifoOrADeviceChosenAsTheArchiveIsNoArchive) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.zip").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.zip");
+    for (const char* name : {"pipe.zip", "zero.zip"}) {
+        SCOPED_TRACE(name);
+        shell.queue_dialog(picked(dir / name));
+        auto imported = cursor("importDialog", {{"mode", "zip"}});
+        ASSERT_FALSE(imported);
+        EXPECT_EQ(imported.error(), "无效的压缩包");
+    }
+    EXPECT_FALSE(fs::exists(products()) && !fs::is_empty(products()));
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ protected:
 
         env.running_version = kRunning;
         env.api_get = [this](const std::string& path) -> Result<json> {
-            auto body = FW_TRY(http_get(server.api_base() + path, 15));
+            auto body = FW_TRY(http_get(server.api_base() + path, 15, 1u << 20));
             json answer = json::parse(body);
             return answer["body"];
         };
@@ -306,6 +306,24 @@ struct CheckCase {
     json expect;               // the answer, or
     std::string error_suffix;  // the error's ending after the manifest URL
 };
+
+// latest.json is a few kilobytes: an answer far past that is refused as it
+// arrives, and one nested far too deep (here inside the delta, which the
+// check keeps a copy of) is no manifest.
+TEST_F(UpdaterTest, AnOversizedOrDeeplyNestedManifestIsRefused) {
+    const std::string url = server.channel(kTarget) + "latest.json";
+    server.put("1.2.0/latest.json", {std::string(64u << 20, ' ') + manifest().dump(), true});
+    auto big = check_for_update(pending, env);
+    ASSERT_FALSE(big);
+    EXPECT_EQ(big.error(), "服务器响应过大");
+
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    server.put("1.2.0/latest.json", {R"({"version":")" + std::string(kTarget) + R"(","signature":")" + signature +
+                                     R"(","delta":)" + deep + "}"});
+    auto refused = check_for_update(pending, env);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().starts_with(url + " 不是有效的更新清单：")) << refused.error();
+}
 
 TEST_F(UpdaterTest, CheckCases) {
     auto same = [](json&) {};

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <httplib.h>
 
 #include <algorithm>
@@ -64,6 +66,33 @@ Reply bytes_reply(std::string bytes, std::string content_type) {
     reply.content_type = std::move(content_type);
     reply.streamed = true;
     return reply;
+}
+
+std::string gzip_of_repeated(char fill, std::size_t size) {
+    std::string out;
+    archive* a = archive_write_new();
+    archive_write_add_filter_gzip(a);
+    archive_write_set_format_raw(a);
+    archive_write_set_bytes_in_last_block(a, 1);
+    auto append = [](archive*, void* to, const void* data, size_t n) -> la_ssize_t {
+        static_cast<std::string*>(to)->append(static_cast<const char*>(data), n);
+        return static_cast<la_ssize_t>(n);
+    };
+    archive_write_open(a, &out, nullptr, append, nullptr);
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(size));
+    archive_write_header(a, entry);
+    archive_entry_free(entry);
+    const std::string block(1u << 20, fill);
+    for (std::size_t left = size; left > 0;) {
+        const std::size_t n = std::min(left, block.size());
+        archive_write_data(a, block.data(), n);
+        left -= n;
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    return out;
 }
 
 Reply ok(const json& body) { return {200, envelope(200, "success", body).dump()}; }
@@ -161,6 +190,8 @@ Status ServerDouble::start() {
             request.headers[lower(name)] = value;
         request.body = req.body;
         Reply reply = answer(request);
+        for (const auto& [name, value] : reply.headers)
+            res.set_header(name, value);
         if (reply.streamed) return send_streamed(res, reply);
         res.status = reply.status;
         if (!reply.body.empty()) res.set_content(reply.body, reply.content_type);
@@ -266,6 +297,7 @@ Reply ServerDouble::answer(RecordedRequest& request) {
             case FaultKind::HttpError: return {fault->status, envelope(fault->status, fault->message, nullptr).dump()};
             case FaultKind::EmptyBody: return {200, ""};
             case FaultKind::NotJson: return {200, "<html><body>502 Bad Gateway</body></html>", "text/html"};
+            case FaultKind::Answer: return fault->reply;
             case FaultKind::CodeAsText:
             case FaultKind::Stall: break;
         }

@@ -68,7 +68,14 @@ struct Reply {
     std::size_t generated_size = 0;
     bool declare_length = true;
     std::optional<std::size_t> declared_length = std::nullopt;  // replaces the real length
+    // Further response headers, sent as they stand ("Content-Encoding", or
+    // headers far larger than any server sends).
+    std::vector<std::pair<std::string, std::string>> headers;
 };
+
+// `size` bytes of `fill` compressed with gzip: a small answer on the wire
+// that unpacks to far more than any real one.
+std::string gzip_of_repeated(char fill, std::size_t size);
 
 Reply bytes_reply(std::string bytes, std::string content_type = "application/octet-stream");
 Reply plain_reply(int status, std::string body, std::string content_type = "text/plain");
@@ -82,6 +89,7 @@ enum class FaultKind {
     EmptyBody,   // HTTP 200 with no body at all
     NotJson,     // HTTP 200 with an HTML page
     Stall,       // the reply waits `delay` before it is sent
+    Answer,      // `reply` is sent in place of the route's own answer
 };
 
 struct Fault {
@@ -90,6 +98,7 @@ struct Fault {
     std::string message = "服务器开小差了";
     std::chrono::milliseconds delay{0};
     bool once = false;  // cleared after its first use
+    Reply reply{};      // FaultKind::Answer
 };
 
 // The double's data, shared by the route handlers (all under one lock).
