@@ -230,7 +230,9 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     disposed: false,
     life: { drowsy: false, strike: false, strikeReason: null },
     taskOverlay: null,
-    lastAppearanceText: initialOptions?.appearance ? JSON.stringify(initialOptions.appearance) : null,
+    lastAppearanceText: null,
+    // the appearance the renderer's constructor already dressed the cat in
+    builtAppearanceText: isObject(initialOptions?.appearance) ? JSON.stringify(initialOptions.appearance) : null,
   };
   // Space: pressed with the paw of the chosen side, or owned from press to
   // release by a hind foot or the tail.

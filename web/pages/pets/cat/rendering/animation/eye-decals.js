@@ -148,7 +148,7 @@ export function drawEyes(r, e, frame) {
   const skin = r.activeSkin ?? {};
   const style = skin.eyeStyle ?? 'hollow_ring';
   const look = {
-    power: r.cat?.headPower ?? 2,
+    power: r.headPower ?? 2,
     shake: e.tremble > 0 && !r.reduceMotion ? 0.007 * Math.sin(0.09 * frame.now) : 0,
     gx: r.gazeX,
     gy: r.gazeY,
