@@ -194,19 +194,35 @@ export function createCoatSurface(THREE, geometry) {
   const uv = geometry.getAttribute('uv');
   if (!uv) return null;
   const key = (x) => Math.round(x * 10000);
-  const us = new Set();
+  // u values that run down the grid (a sphere's pole rows carry shifted u
+  // values of their own: their vertices take the nearest column)
+  const rowsOf = new Map();
   const vs = new Set();
   for (let i = 0; i < uv.count; i += 1) {
-    us.add(key(uv.getX(i)));
-    vs.add(key(uv.getY(i)));
+    const u = key(uv.getX(i));
+    const v = key(uv.getY(i));
+    vs.add(v);
+    if (!rowsOf.has(u)) rowsOf.set(u, new Set());
+    rowsOf.get(u).add(v);
   }
-  const columns = us.size;
+  const us = [...rowsOf].filter(([, rowSet]) => rowSet.size >= 3).map(([u]) => u);
+  const columns = us.length;
   const rows = vs.size;
   if (columns < 3 || rows < 3 || columns * rows > 65536) return null;
-  const uIndex = new Map([...us].sort((a, b) => a - b).map((u, i) => [u, i]));
+  us.sort((a, b) => a - b);
+  const column = (u) => {
+    let lo = 0;
+    let hi = columns - 1;
+    while (hi - lo > 1) {
+      const mid = (lo + hi) >> 1;
+      if (us[mid] <= u) lo = mid;
+      else hi = mid;
+    }
+    return Math.abs(us[hi] - u) < Math.abs(us[lo] - u) ? hi : lo;
+  };
   const vIndex = new Map([...vs].sort((a, b) => a - b).map((v, i) => [v, i]));
   const texel = new Int32Array(uv.count);
-  for (let i = 0; i < uv.count; i += 1) texel[i] = vIndex.get(key(uv.getY(i))) * columns + uIndex.get(key(uv.getX(i)));
+  for (let i = 0; i < uv.count; i += 1) texel[i] = vIndex.get(key(uv.getY(i))) * columns + column(key(uv.getX(i)));
   const data = new Float32Array(columns * rows * 4);
   const texture = new THREE.DataTexture(data, columns, rows, THREE.RGBAFormat, THREE.FloatType);
   texture.magFilter = THREE.NearestFilter;
