@@ -21,7 +21,8 @@ import {
   PATCH_RINGS,
   PATCH_SECTORS,
 } from '../../../../web/pages/pets/cat/rendering/cat-face.js';
-import { applyHeadShape } from '../../../../web/pages/pets/cat/rendering/head-surface.js';
+import { applyHeadShape, HEAD_R, headFront } from '../../../../web/pages/pets/cat/rendering/head-surface.js';
+import { trimEyeTop } from '../../../../web/pages/pets/cat/rendering/eye-contour.js';
 import { createCatMouth, drawnMouthStrokes } from '../../../../web/pages/pets/cat/rendering/cat-mouth.js';
 import { fitAppearanceAccessories, headphoneFit } from '../../../../web/pages/pets/cat/accessories/appearance-fit.js';
 import { resolveAppearance } from '../../../../web/pages/pets/cat/core/appearance-config.js';
@@ -209,4 +210,21 @@ test('headphones keep their proportions on the head: twice as wide as tall scale
   fitAppearanceAccessories(cat, coat);
   const [x, y, z] = cat.headphonesGroup.scale.toArray();
   assert.ok(Math.abs(x - 1) < 1e-9 && Math.abs(y - 1.08 / 0.92) < 1e-9 && Math.abs(z - 1.08) < 1e-9);
+});
+
+test('an angry lid trims the eye patch down to a slanted line on the head surface', () => {
+  const mesh = new THREE.Mesh(createPatchGeometry(THREE));
+  rasterizeCoatPatch.call({ headPower: 2 }, mesh, 0.34, 0.14, 0.2, 0.2, 0, 0);
+  trimEyeTop(mesh, HEAD_R, 0.34, 0.2, 0.3, 0.01, 2);
+  const pos = mesh.geometry.getAttribute('position');
+  let trimmed = 0;
+  for (let i = 0; i < pos.count; i += 1) {
+    const line = 0.2 + (pos.getX(i) - 0.34) * 0.3;
+    assert.ok(pos.getY(i) <= line + 1e-6, `vertex ${i} above the line`);
+    if (Math.abs(pos.getY(i) - line) < 1e-6) {
+      trimmed += 1;
+      assert.ok(Math.abs(pos.getZ(i) - (headFront(HEAD_R, pos.getX(i), line, 2) + 0.01)) < 1e-5);
+    }
+  }
+  assert.ok(trimmed > 10, `trimmed ${trimmed}`);
 });
