@@ -14,7 +14,7 @@ export function drawnMouthStrokes(points) {
 }
 
 // One centripetal Catmull-Rom tube per stroke.
-export function createDrawnMouth(THREE, points, material) {
+function createDrawnMouth(THREE, points, material) {
   const group = new THREE.Group();
   for (const stroke of drawnMouthStrokes(points)) {
     const curve = new THREE.CatmullRomCurve3(

@@ -190,7 +190,7 @@ function createFurSurface(cat, surface) {
 // distinct u and v values of its texture coordinates index a float texture
 // of one texel per grid position; rewriteCoatSurface copies the mesh's
 // current vertices into it. Null for a mesh whose UVs are not a grid.
-export function createCoatSurface(THREE, geometry) {
+function createCoatSurface(THREE, geometry) {
   const uv = geometry.getAttribute('uv');
   if (!uv) return null;
   const key = (x) => Math.round(x * 10000);
@@ -233,7 +233,7 @@ export function createCoatSurface(THREE, geometry) {
   return surface;
 }
 
-export function rewriteCoatSurface(surface, geometry) {
+function rewriteCoatSurface(surface, geometry) {
   const pos = geometry.getAttribute('position');
   const { texel, data } = surface;
   const n = Math.min(pos.count, texel.length);
@@ -249,7 +249,7 @@ export function rewriteCoatSurface(surface, geometry) {
 
 // The fur's neck contact for the worn neckwear (null: none): mode 3 for a
 // snug band, 2 under a bib front, 1 for other neckwear.
-export function neckContactUniforms(contact) {
+function neckContactUniforms(contact) {
   if (!contact) return { mode: 0 };
   const mode = contact.scarf ? 3 : contact.bibFront ? 2 : 1;
   return { mode, centre: contact.centre, axis: contact.axis, front: contact.bibFront ?? null };

@@ -56,9 +56,9 @@ export function createInnerEarGeometry(THREE) {
 // inner ear. Both take planar UVs normalised to their bounding box, so the
 // region paint stays within 0..1. Built geometries are cached by the
 // drawing's JSON text; a side without a drawing wears the built-in ear.
-export const DRAWN_EAR_DEPTH = 0.12;
-export const DRAWN_INNER_SCALE = 0.65;
-export const DRAWN_INNER_AT = Object.freeze([0, 0.118, 0.065]);
+const DRAWN_EAR_DEPTH = 0.12;
+const DRAWN_INNER_SCALE = 0.65;
+const DRAWN_INNER_AT = Object.freeze([0, 0.118, 0.065]);
 
 export function drawnEarOutline(points) {
   if (!Array.isArray(points)) return null;
@@ -70,7 +70,7 @@ export function drawnEarOutline(points) {
 }
 
 // u, v = x, y over the geometry's bounding box.
-export function planarUvs(THREE, geometry) {
+function planarUvs(THREE, geometry) {
   const pos = geometry.getAttribute('position');
   geometry.computeBoundingBox();
   const { min, max } = geometry.boundingBox;
@@ -97,7 +97,7 @@ function earShape(THREE, outline, scale = 1, dx = 0, dy = 0) {
   return shape;
 }
 
-export function createDrawnOuterEar(THREE, outline) {
+function createDrawnOuterEar(THREE, outline) {
   const geometry = new THREE.ExtrudeGeometry(earShape(THREE, outline), {
     depth: DRAWN_EAR_DEPTH,
     bevelEnabled: false,
@@ -108,7 +108,7 @@ export function createDrawnOuterEar(THREE, outline) {
   return planarUvs(THREE, geometry);
 }
 
-export function createDrawnInnerEar(THREE, outline) {
+function createDrawnInnerEar(THREE, outline) {
   // scaled about the outline's own origin, then moved in front of the outer ear
   const geometry = new THREE.ShapeGeometry(
     earShape(THREE, outline, DRAWN_INNER_SCALE, DRAWN_INNER_AT[0], DRAWN_INNER_AT[1]),
