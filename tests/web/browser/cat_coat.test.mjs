@@ -291,6 +291,79 @@ test('a long-coat template grows shell fur over every brush surface; turning fur
   assert.match(result.filterAfter, /drop-shadow/);
 });
 
+test('flat locks lie along the coat surface of the head and body, and fur under a worn collar is pressed flat', async () => {
+  const result = await view.page.evaluate(async () => {
+    const { createAppearance } = await import('/pages/pets/cat/core/appearance-config.js');
+    const appearance = createAppearance('persian');
+    const { r, host } = await window.makeCat(appearance);
+    const picture = async () => {
+      r.renderFrame(3000, true);
+      const url = r.renderer.domElement.toDataURL('image/png');
+      return { url, px: await window.pixelsOf(url) };
+    };
+    const differ = (a, b) => {
+      let n = 0;
+      for (let i = 0; i < a.data.length; i += 4) {
+        const d = Math.max(...[0, 1, 2, 3].map((k) => Math.abs(a.data[i + k] - b.data[i + k])));
+        if (d > 40) n += 1;
+      }
+      return n;
+    };
+    const surfaces = r.furSurfaces.slice(0, 3).map((f) => (f.surface ? [f.surface.columns, f.surface.rows] : null));
+    const fluffy = await picture();
+    const flat = Array(4096).fill(1);
+    r.setLongFurDrawing({ ...r.activeSkin.furSettings, groomLockBase: { head: flat, body: flat } });
+    const lying = await picture();
+    r.setLongFurDrawing({ ...r.activeSkin.furSettings, groomLockBase: undefined });
+    // a collar round the neck, then a bib and a snug band
+    const plain = await picture();
+    const T = r.THREE;
+    r.scene.updateMatrixWorld(true);
+    const toWorld = r.bodyMesh.matrixWorld;
+    const contact = (scarf, bib) => ({
+      scarf,
+      bibFront: bib ? new T.Vector3(0, 0, 1).transformDirection(toWorld) : null,
+      centre: new T.Vector3(0, 1.65, -0.06).applyMatrix4(toWorld),
+      axis: new T.Vector3(0, 1, 0).transformDirection(toWorld),
+    });
+    const pressed = {};
+    for (const [name, c] of [
+      ['collar', contact(false, false)],
+      ['bib', contact(false, true)],
+      ['band', contact(true, true)],
+    ]) {
+      const draw = r._updateHeadwearDrape.bind(r);
+      r._updateHeadwearDrape = (frame) => {
+        draw(frame);
+        r.neckFurContact = c;
+      };
+      pressed[name] = await picture();
+      r._updateHeadwearDrape = draw;
+    }
+    const programs = r.renderer.info.programs.filter((p) => p.diagnostics && !p.diagnostics.runnable).length;
+    r.dispose();
+    host.remove();
+    return {
+      surfaces,
+      programs,
+      flatChange: differ(fluffy.px, lying.px),
+      collarChange: differ(plain.px, pressed.collar.px),
+      bibChange: differ(pressed.collar.px, pressed.bib.px),
+      bandChange: differ(pressed.collar.px, pressed.band.px),
+      shots: { fluffy: fluffy.url, lying: lying.url, collar: pressed.collar.url, band: pressed.band.url },
+    };
+  });
+  save('coat-long-fur-flat-locks.png', result.shots.lying);
+  save('coat-long-fur-collar-pressed.png', result.shots.collar);
+  save('coat-long-fur-band-pressed.png', result.shots.band);
+  assert.equal(result.programs, 0, 'every fur program links');
+  assert.deepEqual(result.surfaces, [[41, 29], [57, 45], null], 'the head and body have a coat surface');
+  assert.ok(result.flatChange > 1500, `flat locks change the coat: ${result.flatChange}`);
+  assert.ok(result.collarChange > 200, `the collar presses the neck fur: ${result.collarChange}`);
+  assert.ok(result.bibChange > 400, `a bib presses the chest fur as well: ${result.bibChange}`);
+  assert.ok(result.bandChange > 400, `a snug band presses its rolled edge and panel: ${result.bandChange}`);
+});
+
 test("fur picking names the surface under the pointer, reports a lock's root, and stays right after a resize", async () => {
   const result = await view.page.evaluate(async () => {
     const { createAppearance } = await import('/pages/pets/cat/core/appearance-config.js');

@@ -149,6 +149,64 @@ test('the mounted cat sits at its desk; zoom is clamped; disposing twice is harm
   assert.deepEqual(view.errors.map(String), []);
 });
 
+test("a workshop stroke in progress shows on the mounted cat: the draft's paint, its grooming, a dragged layer", async () => {
+  const { page } = view;
+  await addHost(page);
+  const facts = await page.evaluate(async () => {
+    const { loadCatSource } = await import('/pages/pets/cat/entry.js');
+    const { createAppearance } = await import('/pages/pets/cat/core/appearance-config.js');
+    const mount = await loadCatSource();
+    const host = document.getElementById('cat-host');
+    const pet = mount(host, null, null);
+    const draft = createAppearance('persian');
+    draft.layers = [{ part: 'body', u: 0.25, v: 0.5, rx: 0.2, ry: 0.2, color: '#20c020' }];
+    draft.fur.enabled = false;
+    pet.setOptions({ appearance: draft });
+    const shot = () => pet.capturePreview({ catOnly: true });
+    const before = shot();
+    const painted = pet.previewCoatDrawing(
+      {
+        ...draft,
+        paint: [
+          {
+            part: 'body',
+            color: '#d02020',
+            radius: 0.1,
+            points: [
+              [0.25, 0.6],
+              [0.3, 0.6],
+            ],
+          },
+        ],
+      },
+      {},
+    );
+    const afterPaint = shot();
+    const groomed = pet.previewCoatDrawing(
+      { ...draft, fur: { ...draft.fur, enabled: true, length: 0.4 } },
+      { groomOnly: true },
+    );
+    const afterGroom = shot();
+    pet.previewCoatDrawing({ ...draft, fur: { ...draft.fur, enabled: false } }, { groomOnly: true });
+    const beforeMove = shot();
+    pet.moveCoatLayer(0, 1.05, 0.2);
+    const afterMove = shot();
+    pet.dispose();
+    return {
+      paint: painted.paint.length,
+      keptPaint: groomed.paint.length,
+      length: groomed.fur.length,
+      changes: [before !== afterPaint, afterPaint !== afterGroom, beforeMove !== afterMove],
+      nothing: pet.previewCoatDrawing(draft, {}),
+    };
+  });
+  assert.equal(facts.paint, 1);
+  assert.equal(facts.keptPaint, 1, 'a grooming stroke keeps the paint');
+  assert.equal(facts.length, 0.4);
+  assert.deepEqual(facts.changes, [true, true, true]);
+  assert.equal(facts.nothing, null, 'a disposed cat answers nothing');
+});
+
 test('a lost WebGL context reaches the host once', async () => {
   const { page } = view;
   await addHost(page);

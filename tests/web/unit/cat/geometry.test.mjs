@@ -141,7 +141,7 @@ test('the torso bends without NaN and skips unchanged inputs', () => {
 
 test('a face patch outside the face is clamped and lies on the head surface', () => {
   for (const power of [2, 3.5]) {
-    const self = { cat: { headPower: power } };
+    const self = { headPower: power };
     const mesh = new THREE.Mesh(createPatchGeometry(THREE));
     rasterizeCoatPatch.call(self, mesh, 1.4, -0.9, 0.1, 0.08, 0.3, 0);
     assert.equal(mesh.userData.patch.cx, 0.78);

@@ -7,7 +7,7 @@
 //
 // createAccessoryDrape(T, root, {neck, counterBib, santaBib, houndstooth, style})
 //   -> updater(torsoClearance, chinClearance, context), with updater.swing(motion)
-//   motion: {now, reduced, lean, sway, tilt, nod, asleep}; the swing also blinks a hat's fairy lights
+//   motion: {now, reduced, lean, sway, flutter, tilt, nod, asleep}; the swing also blinks a hat's fairy lights
 // (the torso envelope, createTorsoClearance, is below)
 
 import { collarProfile, authoredCollar } from './snug-collars.js';

@@ -3,7 +3,7 @@
 // hanging bow settles towards gravity and its fairy lights blink.
 //
 // createAccessorySwing(root, neck) -> swing(motion)
-//   motion: {now, reduced, lean, sway, tilt, nod, asleep}
+//   motion: {now, reduced, lean, sway, flutter, tilt, nod, asleep}
 
 const ease = (rate, dt) => 1 - Math.exp(-rate * dt);
 
@@ -29,9 +29,8 @@ export function createAccessorySwing(root, neck) {
     const dt = last === null ? 0 : Math.min(0.05, Math.max(0, (c.now - last) / 1000));
     last = c.now;
     if (neck) {
-      // lying down the ends rest on the floor side instead of fluttering
-      const still = c.reduced || c.asleep;
-      const flutter = still ? 0 : 0.08 * Math.sin(c.now / 260) + 0.04 * Math.sin(c.now / 97);
+      // lean, sway and flutter come from the body (rendering/animation/scarf-drape.js)
+      const flutter = Number.isFinite(c.flutter) ? c.flutter : 0;
       parts.drape?.rotation.set(-c.lean, 0, c.sway);
       parts.left?.rotation.set(-0.12 - 0.25 * flutter, 0, -0.18 + 0.9 * flutter);
       parts.right?.rotation.set(-0.12 + 0.2 * flutter, 0, 0.18 - 0.7 * flutter);

@@ -62,6 +62,9 @@ export function accessoryStatus(r) {
         revision: fields.reduce((n, f) => n + (f.lattice?.revision ?? 0), 0),
         chinHeight: r.chinClearance?.chin ?? null,
         walking: Boolean(r.walking),
+        // the scarf drape the body gives the cloth, and the fur pressed under the garment
+        drape: { lean: Number(r.bodyLean) || 0, sway: Number(r.bodySway) || 0, flutter: Number(r.scarfFlutter) || 0 },
+        furContact: r.neckFurContact ? (r.neckFurContact.scarf ? 3 : r.neckFurContact.bibFront ? 2 : 1) : 0,
       }
     : null;
   return {

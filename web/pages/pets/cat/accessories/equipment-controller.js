@@ -9,6 +9,8 @@ import { createAccessoryDrape, createTorsoClearance } from './accessory-drape.js
 import { createChinClearance } from './neck-clearance.js';
 import { createNeckContact, createNeckSurface } from './neck-contact.js';
 import { needsPawFit } from './snug-collars.js';
+import { animateHats } from './hat-motion.js';
+import { updateScarfDrape } from '../rendering/animation/scarf-drape.js';
 import {
   createRetroHeadphones,
   createGlassesHeadphones,
@@ -184,16 +186,20 @@ export function syncHeadphones(asleep) {
   if (show && hp.style === 'classic') this.headphoneClassic.userData.setAccessoryEnabled(true);
 }
 
-// Per painted frame: hats and neckwear follow the head and the body they
-// hang on; the neckwear is fitted under the chin and onto the torso (and
+// Per painted frame, after the pose passes: the scarf drape's lean, sway and
+// flutter follow the body; the hats' animated parts follow the head and
+// ears; hats and neckwear follow the head and the body they hang on; the neckwear is fitted under the chin and onto the torso (and
 // hangs from the neck while walking); the named cloth nodes swing.
 export function _updateHeadwearDrape(frame) {
   const T = this.THREE;
+  if (typeof frame?.ease === 'function') updateScarfDrape(this, frame);
+  animateHats(this, frame);
   const motion = {
     now: frame?.now ?? 0,
     reduced: Boolean(this.reduceMotion),
     lean: Number(this.bodyLean ?? 0) || 0,
     sway: Number(this.bodySway ?? 0) || 0,
+    flutter: Number(this.scarfFlutter ?? 0) || 0,
     tilt: this.head ? this.head.rotation.z : 0,
     nod: this.head ? this.head.rotation.x : 0,
     asleep: Boolean(frame?.asleep),

@@ -245,6 +245,7 @@ export function resolveAppearance(value) {
     ],
     bodyScale: [coat.bodyScale[0] * shape.bodyWidth, coat.bodyScale[1], coat.bodyScale[2]],
     earSize: shape.earSize,
+    shape: { ...shape },
     eyeState: a.eyeState,
     mouthStyle: a.mouthStyle,
     mouthPosition: a.mouthPosition,

@@ -95,8 +95,7 @@ function hover(p, x, y) {
 // During desktop feeding the configured shortcut belongs to the feeding.
 function isFeedingClick(p, e) {
   if (!p.options.isDesktopFeeding?.()) return false;
-  const shortcut = p.options.feedingShortcut?.() ?? DEFAULT_FEEDING_SHORTCUT;
-  return matchesFeedingClick(shortcut, {
+  return matchesFeedingClick(DEFAULT_FEEDING_SHORTCUT, {
     ctrlKey: e.ctrlKey,
     altKey: e.altKey,
     shiftKey: e.shiftKey,
@@ -195,7 +194,8 @@ function listen(p, listeners) {
 }
 
 // options: playReaction(now, mood, rule), isEnabled(), manageCursor, and for
-// the host: hitTest(x, y), isDesktopFeeding(), feedingShortcut(), now(), view (window).
+// the host: hitTest(x, y), isDesktopFeeding(), headCenterX() (client x of the
+// head's projected centre, null when unknown), now(), view (window).
 export function installPetting(renderer, controller, canvas, options = {}) {
   const p = createPettingState(renderer, controller, canvas, options);
   const listeners = [];

@@ -4,6 +4,7 @@
 import { addEllipsoid } from './model-parts.js';
 import { HEAD_R, headFront, headMetric, headNormal } from './head-surface.js';
 import { createOuterEarGeometry, createInnerEarGeometry } from './ear-shape.js';
+import { profileRadius } from '../core/hand-drawing.js';
 
 export const PATCH_RINGS = 6;
 export const PATCH_SECTORS = 32;
@@ -79,9 +80,15 @@ export function createPatchGeometry(THREE) {
   return geometry;
 }
 
-function outline(shape, angle) {
+// The unit outline point of a patch at `angle`: a circle, a triangle, a
+// diamond, or a drawn radial profile (radii at evenly spaced angles).
+function outline(shape, angle, profile = null) {
   const c = Math.cos(angle);
   const s = Math.sin(angle);
+  if (shape === 'profile' && Array.isArray(profile) && profile.length >= 3) {
+    const r = profileRadius(profile, angle);
+    return [c * r, s * r];
+  }
   if (shape === 'triangle' || shape === 'diamond') {
     const pts =
       shape === 'triangle'
@@ -117,7 +124,7 @@ function outline(shape, angle) {
 // Rewrites a face patch on the current head surface.
 export function rasterizeCoatPatch(mesh, cx, cy, rx, ry, turn = 0, lift = 0.004) {
   const R = HEAD_R;
-  const power = this.cat?.headPower ?? 2;
+  const power = this.headPower ?? 2;
   const x0 = Math.max(-0.78, Math.min(0.78, cx));
   const y0 = Math.max(-0.58, Math.min(0.58, cy));
   const z0 = headFront(R, x0, y0, power);
@@ -126,6 +133,7 @@ export function rasterizeCoatPatch(mesh, cx, cy, rx, ry, turn = 0, lift = 0.004)
   const ax = normalize([1, 0, -n[0] / nz]);
   const ay = normalize([0, 1, -n[1] / nz]);
   const shape = mesh.userData.patchShape ?? 'circle';
+  const profile = mesh.userData.patchProfile ?? null;
   const out = mesh.geometry.getAttribute('position').array;
   const ct = Math.cos(turn);
   const st = Math.sin(turn);
@@ -145,7 +153,7 @@ export function rasterizeCoatPatch(mesh, cx, cy, rx, ry, turn = 0, lift = 0.004)
   put(0, x0, y0, z0);
   for (let r = 1; r <= PATCH_RINGS; r += 1) {
     for (let k = 0; k < PATCH_SECTORS; k += 1) {
-      const [ux, uy] = outline(shape, (2 * Math.PI * k) / PATCH_SECTORS);
+      const [ux, uy] = outline(shape, (2 * Math.PI * k) / PATCH_SECTORS, profile);
       const lx = (ux * rx * r) / PATCH_RINGS;
       const ly = (uy * ry * r) / PATCH_RINGS;
       const tx = lx * ct - ly * st;
@@ -162,6 +170,22 @@ export function rasterizeCoatPatch(mesh, cx, cy, rx, ry, turn = 0, lift = 0.004)
   mesh.geometry.computeBoundingSphere();
   mesh.userData.patch = { cx: x0, cy: y0, rx, ry, turn, lift };
   return mesh;
+}
+
+// The nose patch's outline for a coat: the drawn nose profile when the nose
+// is drawn, else a diamond, a round nose or the default triangle.
+export function noseShapeOf(skin) {
+  if (Array.isArray(skin?.noseProfile) && skin.noseProfile.length >= 3) return 'profile';
+  if (skin?.noseStyle === 'diamond') return 'diamond';
+  if (skin?.noseStyle === 'round') return 'circle';
+  return 'triangle';
+}
+
+export function applyNoseStyle(cat, skin) {
+  if (!cat.nose) return;
+  const shape = noseShapeOf(skin);
+  cat.nose.userData.patchShape = shape;
+  cat.nose.userData.patchProfile = shape === 'profile' ? skin.noseProfile : null;
 }
 
 function normalize(v) {

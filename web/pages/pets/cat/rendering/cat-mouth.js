@@ -1,6 +1,34 @@
 // The mouth: one tube per mouth style, following the nose patch.
 
 import { MOUTH_STYLES, normalizeMouthStyle, normalizeMouthPosition } from '../core/mouth-config.js';
+import { drawingStrokes } from '../core/hand-drawing.js';
+
+const finitePair = (p) => Array.isArray(p) && p.length >= 2 && Number.isFinite(p[0]) && Number.isFinite(p[1]);
+
+// The drawn mouth's strokes in face units: one stroke per run of at least 2
+// points, x scaled by 0.13 and y by 0.08 below the nose line.
+export function drawnMouthStrokes(points) {
+  return drawingStrokes(points)
+    .map((stroke) => stroke.filter(finitePair).map(([x, y]) => [x * 0.13, y * 0.08 - 0.09]))
+    .filter((stroke) => stroke.length >= 2);
+}
+
+// One centripetal Catmull-Rom tube per stroke.
+function createDrawnMouth(THREE, points, material) {
+  const group = new THREE.Group();
+  for (const stroke of drawnMouthStrokes(points)) {
+    const curve = new THREE.CatmullRomCurve3(
+      stroke.map(([x, y]) => new THREE.Vector3(x, y, 0)),
+      false,
+      'centripetal',
+    );
+    const segments = Math.min(256, Math.max(36, 2 * stroke.length));
+    const mesh = new THREE.Mesh(new THREE.TubeGeometry(curve, segments, 0.012, 8, false), material);
+    mesh.renderOrder = 6;
+    group.add(mesh);
+  }
+  return group;
+}
 
 export function createCatMouth(cat) {
   const THREE = cat.THREE;
@@ -33,6 +61,15 @@ export function createCatMouth(cat) {
   group.add(cavity, yawnTongue);
   cat.head.add(group);
   let opening = 0;
+  // the hand-drawn mouth: its group, the JSON text it was built from, and
+  // whether it replaces the mouth style
+  const drawn = { group: null, key: null, active: false };
+  const releaseDrawn = () => {
+    if (!drawn.group) return;
+    for (const mesh of drawn.group.children) mesh.geometry.dispose();
+    group.remove(drawn.group);
+    drawn.group = null;
+  };
   const show = () => {
     const open = opening > 0.015;
     cavity.visible = open;
@@ -41,8 +78,10 @@ export function createCatMouth(cat) {
       cavity.scale.set(0.16 * opening, 0.23 * opening, 1);
       yawnTongue.scale.set(0.09 * opening, 0.055 * opening, 1);
     }
-    const id = cat.config.mouthStyle ?? 'smile';
+    const custom = drawn.active && drawn.group !== null;
+    const id = custom ? 'custom' : (cat.config.mouthStyle ?? 'smile');
     for (const [styleId, mesh] of tubes) mesh.visible = !open && styleId === id;
+    if (drawn.group) drawn.group.visible = !open && custom;
   };
   const place = () => {
     const c = cat.nose?.userData.patch;
@@ -62,7 +101,25 @@ export function createCatMouth(cat) {
     setColor(color) {
       material.color.set(typeof color === 'string' ? color : '#ffffff');
     },
-    setDrawing() {},
+    // points: a line drawing (strokes split by null); active: the drawn
+    // mouth replaces the mouth style.
+    setDrawing(points, active) {
+      const key = JSON.stringify(Array.isArray(points) ? points : []);
+      if (key !== drawn.key) {
+        drawn.key = key;
+        releaseDrawn();
+        const built = createDrawnMouth(THREE, points, material);
+        if (built.children.length) {
+          drawn.group = built;
+          group.add(built);
+        }
+      }
+      drawn.active = Boolean(active);
+      show();
+    },
+    get drawnActive() {
+      return drawn.active && drawn.group !== null;
+    },
     // frame: the painted frame; its social pose's yawn opens the mouth.
     update(frame) {
       const so = frame?.social;
@@ -75,6 +132,7 @@ export function createCatMouth(cat) {
     },
     cavity,
     dispose() {
+      releaseDrawn();
       for (const mesh of tubes.values()) mesh.geometry.dispose();
       cavity.geometry.dispose();
       yawnTongue.geometry.dispose();

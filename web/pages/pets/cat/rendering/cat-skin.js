@@ -14,6 +14,8 @@ import { applyHalo, DEFAULT_HALO } from './coat-halo.js';
 import { applyHeadShape, headPower, HEAD_R } from './head-surface.js';
 import { applyWhiskers } from './cat-whiskers.js';
 import { applyEarDrawings } from './ear-shape.js';
+import { applyNoseStyle } from './cat-face.js';
+import { fitAppearanceAccessories } from '../accessories/appearance-fit.js';
 import { now as engineNow } from '../core/clock.js';
 
 const EAR_STYLES = {
@@ -135,9 +137,10 @@ export function setSkin(skinId, appearance = null) {
   if (this.whiskerGroup)
     applyWhiskers(this, c.whiskers, isPlainObject(appearance) ? undefined : this.config.showWhiskers);
   for (const s of this.stripes ?? []) s.visible = c.pattern === 'silver_tabby_bi' && c.baseMarkingsVersion !== 1;
-  this.layoutFace?.(this.lid ?? 0);
-  // 10. hat and shell fur (the region textures were painted with the coat)
-  this.applyHatFit?.(c);
+  applyNoseStyle(this, c);
+  this.layoutFace(this.lid ?? 0);
+  // 10. headphones fitted to the head, and the shell fur (the region textures were painted with the coat)
+  fitAppearanceAccessories(this, c);
   applyLongFur(this, c);
   // Tattoo pictures that are still loading show with the next paint.
   if (tattoosPending(c.coatTattoos)) {
@@ -148,7 +151,7 @@ export function setSkin(skinId, appearance = null) {
           if (this.paused) this.renderFrame?.(engineNow(), true);
         }
       },
-      () => {},
+      (error) => console.warn(error),
     );
   }
   return c;

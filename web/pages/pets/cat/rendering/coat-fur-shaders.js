@@ -24,6 +24,13 @@ uniform float motion;
 uniform float worldScale;
 uniform float mouthOn;
 uniform mat4 mouthInverse;
+uniform float neckMode;
+uniform vec3 neckCentre;
+uniform vec3 neckAxis;
+uniform vec3 neckFront;
+uniform sampler2D surfaceMap;
+uniform vec2 surfaceSize;
+uniform float surfaceOn;
 varying vec2 vUv;
 varying float vDepth;
 varying float vCoverage;
@@ -31,6 +38,79 @@ varying vec3 vViewNormal;
 varying vec3 vViewDir;
 
 float sm(float a, float b, float x) { return smoothstep(a, b, x); }
+
+// The coat surface: one texel per (u, v) grid position of the source mesh,
+// holding that vertex's position; u wraps, v is clamped.
+vec3 surfaceTexel(float i, float j) {
+  i = mod(i, surfaceSize.x - 1.0);
+  j = clamp(j, 0.0, surfaceSize.y - 1.0);
+  return texture2D(surfaceMap, (vec2(i, j) + 0.5) / surfaceSize).xyz;
+}
+
+vec3 surfaceAt(vec2 q) {
+  vec2 f = vec2(fract(q.x), clamp(q.y, 0.0, 1.0)) * (surfaceSize - 1.0);
+  vec2 i = floor(f);
+  vec2 t = f - i;
+  vec3 a = mix(surfaceTexel(i.x, i.y), surfaceTexel(i.x + 1.0, i.y), t.x);
+  vec3 b = mix(surfaceTexel(i.x, i.y + 1.0), surfaceTexel(i.x + 1.0, i.y + 1.0), t.x);
+  return mix(a, b, t.y);
+}
+
+// A flat lock lies along the skin: from the root's (u, v) it walks len in
+// six steps in the direction dir (object space), each step solving the
+// surface's (u, v) velocity from its partial derivatives, so it stays on the
+// surface even where the direction points into it. Returns the end point
+// minus the start, in object space.
+vec3 walkSurface(vec2 q, vec3 dir, float len) {
+  vec3 start = surfaceAt(q);
+  vec3 here = start;
+  vec2 texel = 1.0 / (surfaceSize - 1.0);
+  float stepLen = len / 6.0;
+  for (int k = 0; k < 6; k++) {
+    vec3 pu = (surfaceAt(q + vec2(texel.x, 0.0)) - surfaceAt(q - vec2(texel.x, 0.0))) / (2.0 * texel.x);
+    vec3 pv = (surfaceAt(q + vec2(0.0, texel.y)) - surfaceAt(q - vec2(0.0, texel.y))) / (2.0 * texel.y);
+    vec3 nn = cross(pu, pv);
+    float nl = length(nn);
+    if (nl < 1e-6) break;
+    nn /= nl;
+    vec3 d = dir - nn * dot(dir, nn);
+    float dl = length(d);
+    if (dl < 1e-5) break;
+    d *= stepLen / dl;
+    float a = dot(pu, pu);
+    float b = dot(pu, pv);
+    float c = dot(pv, pv);
+    float det = a * c - b * b;
+    if (abs(det) < 1e-9) break;
+    vec2 rhs = vec2(dot(pu, d), dot(pv, d));
+    q += vec2(c * rhs.x - b * rhs.y, a * rhs.y - b * rhs.x) / det;
+    q.y = clamp(q.y, 0.0, 1.0);
+    here = surfaceAt(q);
+  }
+  return here - start;
+}
+
+// How much a point (world space) lies under the worn neckwear: the collar
+// round the neck (mode 1), with a bib panel down the chest (mode 2, also
+// for the lock's tip), or a snug band with its rolled edge and a narrower
+// front panel (mode 3). Distances are in the cat's own units.
+float neckCover(vec3 w, float mode, bool tipOnly) {
+  vec3 rel = (w - neckCentre) / max(worldScale, 1e-4);
+  float along = dot(rel, neckAxis);
+  vec3 across = rel - neckAxis * along;
+  float radial = length(across);
+  float front = dot(across, neckFront);
+  float cover = tipOnly ? 0.0 : (1.0 - sm(0.20, 0.44, abs(along))) * (1.0 - sm(0.85, 1.05, radial));
+  if (mode > 1.5 && mode < 2.5) cover = max(cover, sm(0.04, 0.32, front) * sm(-1.03, -0.76, along));
+  if (mode > 2.5 && !tipOnly) {
+    float band = sm(-0.85, -0.57, along) * (1.0 - sm(0.27, 0.46, along)) * (1.0 - sm(1.02, 1.25, radial));
+    vec3 side = normalize(cross(neckAxis, neckFront));
+    float sideDist = abs(abs(dot(across, side)) - 0.16);
+    float panel = sm(0.05, 0.26, front) * sm(-1.56, -1.30, along) * (1.0 - sm(0.53, 0.76, sideDist));
+    cover = max(cover, max(band, panel));
+  }
+  return cover;
+}
 
 void main() {
   vec3 p = position;
@@ -118,10 +198,22 @@ void main() {
       disp += (vb - vn) * extra * depth * brushedWeight;
     }
     if (flatLock > 0.0) {
-      vec3 dir = length(brushed) > 0.001 ? vb : normalize(mat3(viewMatrix) * vec3(0.0, -1.0, 0.0));
-      vec3 along = normalize(dir - vn * dot(dir, vn) + vec3(1e-5));
-      vec3 lie = along * 0.55 * (1.0 - exp(-reach / 0.55)) * depth
-        + vn * min(0.065, 0.22 * furLength) * (sin(3.14159 * depth) + 0.25 * depth);
+      float lieLen = 0.55 * (1.0 - exp(-reach / 0.55)) * depth;
+      vec3 lift = vn * min(0.065, 0.22 * furLength) * (sin(3.14159 * depth) + 0.25 * depth);
+      vec3 lie;
+      if (surfaceOn > 0.5) {
+        // world direction -> object space (the model's rotation and scale)
+        vec3 worldDir = length(brushed) > 0.001 ? normalize(brushed) : vec3(0.0, -1.0, 0.0);
+        vec3 objDir = normalize(vec3(dot(modelMatrix[0].xyz, worldDir), dot(modelMatrix[1].xyz, worldDir),
+          dot(modelMatrix[2].xyz, worldDir)) + vec3(1e-6));
+        float objScale = length(modelMatrix[0].xyz);
+        vec3 walked = walkSurface(uv, objDir, lieLen * worldScale / max(objScale, 1e-4));
+        lie = mat3(modelViewMatrix) * walked / max(worldScale, 1e-4) + lift;
+      } else {
+        vec3 dir = length(brushed) > 0.001 ? vb : normalize(mat3(viewMatrix) * vec3(0.0, -1.0, 0.0));
+        vec3 along = normalize(dir - vn * dot(dir, vn) + vec3(1e-5));
+        lie = along * lieLen + lift;
+      }
       disp = mix(disp, lie, flatLock);
     }
   }
@@ -138,6 +230,16 @@ void main() {
     float squeeze = (1.0 - smoothstep(1.0, 1.65, e)) * smoothstep(-0.22, -0.04, max(a.z, b.z));
     float l = length(disp);
     disp = mix(disp, disp * min(1.0, 0.002 / max(l, 1e-5)), squeeze);
+  }
+  // Neck contact: locks under the worn neckwear are pressed flat under it
+  // instead of growing through it.
+  if (neckMode > 0.5) {
+    vec3 rootW = (modelMatrix * vec4(p, 1.0)).xyz;
+    vec3 dispW = vec3(dot(viewMatrix[0].xyz, disp), dot(viewMatrix[1].xyz, disp), dot(viewMatrix[2].xyz, disp));
+    float covered = neckCover(rootW, neckMode, false);
+    if (neckMode > 1.5 && neckMode < 2.5) covered = max(covered, neckCover(rootW + dispW, neckMode, true));
+    float l = length(disp);
+    disp = mix(disp, disp * min(1.0, 0.012 / max(l, 1e-5)), clamp(covered, 0.0, 1.0));
   }
   if (region > 6.5) {
     float ankle = sm(0.40, 0.82, v);

@@ -3,7 +3,9 @@
 // surface's own vertex attributes, so the fur follows every deformation.
 // applyLongFur sets the shells up from the coat's fur settings (hidden when
 // fur is off); updateLongFur keeps normals, clock and motion current each
-// painted frame (with the mouth's frame for the long coat's mouth contact);
+// painted frame (with the mouth's frame for the long coat's mouth contact,
+// the worn neckwear's neck contact, and the head's and body's coat surface
+// for the flat locks);
 // disposeLongFur frees them.
 
 import { normalizeFur, groomScale, groomPixels, groomDirectionPixels } from '../core/coat-grooming-data.js';
@@ -126,6 +128,13 @@ function createFurSurface(cat, surface) {
     pickIndex: { value: surface.index ?? 0 },
     mouthOn: { value: 0 },
     mouthInverse: { value: new THREE.Matrix4() },
+    neckMode: { value: 0 },
+    neckCentre: { value: new THREE.Vector3() },
+    neckAxis: { value: new THREE.Vector3(0, 1, 0) },
+    neckFront: { value: new THREE.Vector3(0, 0, 1) },
+    surfaceMap: { value: blank },
+    surfaceSize: { value: new THREE.Vector2(2, 2) },
+    surfaceOn: { value: 0 },
   };
   const material = new THREE.ShaderMaterial({
     uniforms,
@@ -167,8 +176,83 @@ function createFurSurface(cat, surface) {
     sourceGeometry: null,
     positionVersion: -1,
   };
+  if (surface.region <= REGION.body) fur.surface = createCoatSurface(THREE, surface.mesh.geometry);
+  if (fur.surface) {
+    uniforms.surfaceMap.value = fur.surface.texture;
+    uniforms.surfaceSize.value.set(fur.surface.columns, fur.surface.rows);
+    uniforms.surfaceOn.value = 1;
+  }
   bindSource(fur);
   return fur;
+}
+
+// The coat surface of a gridded mesh (the head and the seated body): the
+// distinct u and v values of its texture coordinates index a float texture
+// of one texel per grid position; rewriteCoatSurface copies the mesh's
+// current vertices into it. Null for a mesh whose UVs are not a grid.
+function createCoatSurface(THREE, geometry) {
+  const uv = geometry.getAttribute('uv');
+  if (!uv) return null;
+  const key = (x) => Math.round(x * 10000);
+  // u values that run down the grid (a sphere's pole rows carry shifted u
+  // values of their own: their vertices take the nearest column)
+  const rowsOf = new Map();
+  const vs = new Set();
+  for (let i = 0; i < uv.count; i += 1) {
+    const u = key(uv.getX(i));
+    const v = key(uv.getY(i));
+    vs.add(v);
+    if (!rowsOf.has(u)) rowsOf.set(u, new Set());
+    rowsOf.get(u).add(v);
+  }
+  const us = [...rowsOf].filter(([, rowSet]) => rowSet.size >= 3).map(([u]) => u);
+  const columns = us.length;
+  const rows = vs.size;
+  if (columns < 3 || rows < 3 || columns * rows > 65536) return null;
+  us.sort((a, b) => a - b);
+  const column = (u) => {
+    let lo = 0;
+    let hi = columns - 1;
+    while (hi - lo > 1) {
+      const mid = (lo + hi) >> 1;
+      if (us[mid] <= u) lo = mid;
+      else hi = mid;
+    }
+    return Math.abs(us[hi] - u) < Math.abs(us[lo] - u) ? hi : lo;
+  };
+  const vIndex = new Map([...vs].sort((a, b) => a - b).map((v, i) => [v, i]));
+  const texel = new Int32Array(uv.count);
+  for (let i = 0; i < uv.count; i += 1) texel[i] = vIndex.get(key(uv.getY(i))) * columns + column(key(uv.getX(i)));
+  const data = new Float32Array(columns * rows * 4);
+  const texture = new THREE.DataTexture(data, columns, rows, THREE.RGBAFormat, THREE.FloatType);
+  texture.magFilter = THREE.NearestFilter;
+  texture.minFilter = THREE.NearestFilter;
+  texture.generateMipmaps = false;
+  const surface = { texture, columns, rows, texel, data };
+  rewriteCoatSurface(surface, geometry);
+  return surface;
+}
+
+function rewriteCoatSurface(surface, geometry) {
+  const pos = geometry.getAttribute('position');
+  const { texel, data } = surface;
+  const n = Math.min(pos.count, texel.length);
+  for (let i = 0; i < n; i += 1) {
+    const t = texel[i] * 4;
+    data[t] = pos.getX(i);
+    data[t + 1] = pos.getY(i);
+    data[t + 2] = pos.getZ(i);
+    data[t + 3] = 1;
+  }
+  surface.texture.needsUpdate = true;
+}
+
+// The fur's neck contact for the worn neckwear (null: none): mode 3 for a
+// snug band, 2 under a bib front, 1 for other neckwear.
+function neckContactUniforms(contact) {
+  if (!contact) return { mode: 0 };
+  const mode = contact.scarf ? 3 : contact.bibFront ? 2 : 1;
+  return { mode, centre: contact.centre, axis: contact.axis, front: contact.bibFront ?? null };
 }
 
 function groomingKey(fur, part) {
@@ -263,18 +347,28 @@ export function updateLongFur(cat, now) {
     mouth.updateWorldMatrix(true, false);
     (cat.mouthInverse ??= new cat.THREE.Matrix4()).copy(mouth.matrixWorld).invert();
   }
+  const neck = neckContactUniforms(cat.neckFurContact);
   for (const fur of cat.furSurfaces) {
     const onFace = mouthContact && fur.region <= REGION.body;
     fur.uniforms.mouthOn.value = onFace ? 1 : 0;
     if (onFace) fur.uniforms.mouthInverse.value.copy(cat.mouthInverse);
     const src = fur.source.geometry;
-    if (src !== fur.sourceGeometry) bindSource(fur);
+    const rebound = src !== fur.sourceGeometry;
+    if (rebound) bindSource(fur);
     const pos = src.getAttribute('position');
-    if (pos.version !== fur.positionVersion) {
+    if (rebound || pos.version !== fur.positionVersion) {
       fur.positionVersion = pos.version;
       src.computeVertexNormals();
       if (fur.geometry.getAttribute('normal') !== src.getAttribute('normal'))
         fur.geometry.setAttribute('normal', src.getAttribute('normal'));
+      if (fur.surface) rewriteCoatSurface(fur.surface, src);
+    }
+    const u = fur.uniforms;
+    u.neckMode.value = neck.mode;
+    if (neck.mode) {
+      u.neckCentre.value.copy(neck.centre);
+      u.neckAxis.value.copy(neck.axis).normalize();
+      if (neck.front) u.neckFront.value.copy(neck.front).normalize();
     }
     fur.uniforms.clock.value = now / 1000;
     fur.uniforms.motion.value = motion;
@@ -289,6 +383,7 @@ export function disposeLongFur(cat) {
     fur.grooming.dispose();
     fur.direction.dispose();
     fur.blank.dispose();
+    fur.surface?.texture.dispose();
     fur.painted?.root.dispose();
     fur.painted?.tip.dispose();
   }

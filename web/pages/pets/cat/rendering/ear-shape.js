@@ -49,18 +49,110 @@ export function createInnerEarGeometry(THREE) {
   return geometry;
 }
 
-// Drawn ears arrive with the coat painting; the built-in ears stay until then.
-export function applyEarDrawings(cat, skin) {
-  for (const ear of cat.ears ?? []) {
-    ear.outer.geometry = ear.builtinOuter;
-    ear.inner.geometry = ear.builtinInner;
+// Drawn ears: with the ear style "custom", a side with an outline of at
+// least 3 points wears that outline. The outline (x * 0.25, 0.3375 + y * 0.26)
+// is extruded 0.12 deep, centred on the ear's plane, for the outer ear and
+// the rim; scaled by 0.65 and moved to (0, 0.118, 0.065) it is filled for the
+// inner ear. Both take planar UVs normalised to their bounding box, so the
+// region paint stays within 0..1. Built geometries are cached by the
+// drawing's JSON text; a side without a drawing wears the built-in ear.
+const DRAWN_EAR_DEPTH = 0.12;
+const DRAWN_INNER_SCALE = 0.65;
+const DRAWN_INNER_AT = Object.freeze([0, 0.118, 0.065]);
+
+export function drawnEarOutline(points) {
+  if (!Array.isArray(points)) return null;
+  const outline = points.filter(
+    (p) => Array.isArray(p) && p.length >= 2 && Number.isFinite(p[0]) && Number.isFinite(p[1]),
+  );
+  if (outline.length < 3) return null;
+  return outline.map(([x, y]) => [x * 0.25, 0.3375 + y * 0.26]);
+}
+
+// u, v = x, y over the geometry's bounding box.
+function planarUvs(THREE, geometry) {
+  const pos = geometry.getAttribute('position');
+  geometry.computeBoundingBox();
+  const { min, max } = geometry.boundingBox;
+  const w = max.x - min.x || 1;
+  const h = max.y - min.y || 1;
+  const uv = new Float32Array(pos.count * 2);
+  for (let i = 0; i < pos.count; i += 1) {
+    uv[i * 2] = (pos.getX(i) - min.x) / w;
+    uv[i * 2 + 1] = (pos.getY(i) - min.y) / h;
   }
-  return skin?.earStyle === 'custom' ? 'builtin' : 'builtin';
+  geometry.setAttribute('uv', new THREE.BufferAttribute(uv, 2));
+  return geometry;
+}
+
+function earShape(THREE, outline, scale = 1, dx = 0, dy = 0) {
+  const shape = new THREE.Shape();
+  outline.forEach(([x, y], i) => {
+    const px = x * scale + dx;
+    const py = y * scale + dy;
+    if (i === 0) shape.moveTo(px, py);
+    else shape.lineTo(px, py);
+  });
+  shape.closePath();
+  return shape;
+}
+
+function createDrawnOuterEar(THREE, outline) {
+  const geometry = new THREE.ExtrudeGeometry(earShape(THREE, outline), {
+    depth: DRAWN_EAR_DEPTH,
+    bevelEnabled: false,
+    curveSegments: 1,
+  });
+  geometry.translate(0, 0, -DRAWN_EAR_DEPTH / 2);
+  geometry.computeVertexNormals();
+  return planarUvs(THREE, geometry);
+}
+
+function createDrawnInnerEar(THREE, outline) {
+  // scaled about the outline's own origin, then moved in front of the outer ear
+  const geometry = new THREE.ShapeGeometry(
+    earShape(THREE, outline, DRAWN_INNER_SCALE, DRAWN_INNER_AT[0], DRAWN_INNER_AT[1]),
+  );
+  geometry.translate(0, 0, DRAWN_INNER_AT[2]);
+  return planarUvs(THREE, geometry);
+}
+
+function drawingOf(skin, side) {
+  const drawings = skin?.earStyle === 'custom' ? skin.earDrawings : null;
+  if (!drawings || typeof drawings !== 'object') return null;
+  return side < 0 ? drawings.left : drawings.right;
+}
+
+// Returns, per side, whether the drawn ear is worn ("drawn") or the built-in one.
+export function applyEarDrawings(cat, skin) {
+  const THREE = cat.THREE;
+  const worn = {};
+  for (const ear of cat.ears ?? []) {
+    const outline = drawnEarOutline(drawingOf(skin, ear.side));
+    const key = outline ? JSON.stringify(outline) : null;
+    if (key && ear.drawn?.key !== key) {
+      releaseDrawn(ear);
+      ear.drawn = { key, outer: createDrawnOuterEar(THREE, outline), inner: createDrawnInnerEar(THREE, outline) };
+    } else if (!key) releaseDrawn(ear);
+    const outer = ear.drawn?.outer ?? ear.builtinOuter;
+    ear.outer.geometry = outer;
+    ear.rim.geometry = outer;
+    ear.inner.geometry = ear.drawn?.inner ?? ear.builtinInner;
+    worn[ear.side < 0 ? 'left' : 'right'] = ear.drawn ? 'drawn' : 'builtin';
+  }
+  return worn;
+}
+
+function releaseDrawn(ear) {
+  if (!ear.drawn) return;
+  ear.outer.geometry = ear.builtinOuter;
+  ear.rim.geometry = ear.builtinOuter;
+  ear.inner.geometry = ear.builtinInner;
+  ear.drawn.outer.dispose();
+  ear.drawn.inner.dispose();
+  ear.drawn = null;
 }
 
 export function disposeEarDrawings(cat) {
-  for (const ear of cat.ears ?? []) {
-    if (ear.outer.geometry !== ear.builtinOuter) ear.outer.geometry.dispose();
-    if (ear.inner.geometry !== ear.builtinInner) ear.inner.geometry.dispose();
-  }
+  for (const ear of cat.ears ?? []) releaseDrawn(ear);
 }

@@ -66,6 +66,16 @@ function createRenderer(host, controller, config, initialOptions) {
   }
 }
 
+// The client x of the head's projected centre (the petted side is the side
+// of the head the hand strokes from), or null before the first layout.
+function headClientX(r) {
+  const rect = r.canvas?.getBoundingClientRect();
+  if (!r.head || !rect || !(rect.width > 0)) return null;
+  const T = r.THREE;
+  const at = r.head.getWorldPosition((r.headClientScratch ??= new T.Vector3())).project(r.camera);
+  return Number.isFinite(at.x) ? rect.left + ((at.x + 1) / 2) * rect.width : null;
+}
+
 // The action controller, the keep-awake chain, the touch reactions and the
 // petting surface: a pointer over or pressing one of the cat's parts plays
 // the touch rule of that part; a press that moves far enough is handed to
@@ -89,6 +99,8 @@ function installBehaviour(m) {
     ? installPetting(r, controller, r.canvas, {
         playReaction: (t, mood, rule) => reactions.play(t, mood, rule),
         isEnabled: () => m.previewInteraction && !m.disposed,
+        isDesktopFeeding: () => r.windowPose?.adventure === 'desktopFeed',
+        headCenterX: () => headClientX(r),
         now,
       })
     : null;
@@ -233,7 +245,9 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     disposed: false,
     life: { drowsy: false, strike: false, strikeReason: null },
     taskOverlay: null,
-    lastAppearanceText: initialOptions?.appearance ? JSON.stringify(initialOptions.appearance) : null,
+    lastAppearanceText: null,
+    // the appearance the renderer's constructor already dressed the cat in
+    builtAppearanceText: isObject(initialOptions?.appearance) ? JSON.stringify(initialOptions.appearance) : null,
   };
   // Space: pressed with the paw of the chosen side, or owned from press to
   // release by a hind foot or the tail.

@@ -7,6 +7,7 @@ import { isObject } from '../../../../utils/values.js';
 import { now, nearestVisibleHit } from './mount-context.js';
 import { pickFurSurface } from '../rendering/coat-surface-picker.js';
 import { brushSurfaces } from '../rendering/coat-surface-registry.js';
+import { normalizeFur, normalizePaint } from '../core/coat-grooming-data.js';
 
 // Zooms and pans the preview so the head, body, tail and ears (with their
 // fur) fill the view; the zoom and pan, or null.
@@ -79,11 +80,27 @@ export function coatMembers(m) {
       const d = right.add(up);
       return [d.x, d.y, d.z];
     },
-    previewCoatDrawing() {
-      if (!m.disposed) r.paintCoatSurfaces();
+    // A workshop stroke in progress: the draft's paint and fur worn by the
+    // active coat at once. With groomOnly only the long-fur drawing is
+    // refreshed (a grooming stroke leaves the painted coat as it is).
+    previewCoatDrawing(draft, { groomOnly = false } = {}) {
+      const coat = r.activeSkin;
+      if (m.disposed || !coat || !isObject(draft)) return null;
+      const fur = normalizeFur(draft.fur, coat.furSettings);
+      if (!groomOnly) {
+        coat.coatPaint = normalizePaint(draft.paint);
+        r.paintCoatSurfaces(coat);
+      }
+      r.setLongFurDrawing(fur);
+      return { paint: coat.coatPaint, fur };
     },
-    moveCoatLayer() {
-      if (!m.disposed) r.paintCoatSurfaces();
+    // A coat layer dragged to (u, v) of its part, repainted at once.
+    moveCoatLayer(index, u, v) {
+      const layer = r.activeSkin?.coatLayers?.[index];
+      if (m.disposed || !layer || !Number.isFinite(u) || !Number.isFinite(v)) return;
+      layer.u = ((u % 1) + 1) % 1;
+      layer.v = clamp(v, 0, 1);
+      r.paintCoatSurfaces();
     },
     setLayerHighlight(index) {
       if (m.disposed || r.workshopLayerHighlight === index) return;

@@ -5,6 +5,27 @@ import { normalizeBehavior } from '../behavior/cat-behavior.js';
 import { clamp } from '../core/math.js';
 import { isObject } from '../../../../utils/values.js';
 
+// An appearance brings the coat and what the coat decides about the face:
+// the mouth colour (the coat's, else white), style, position and drawn
+// mouth, the eye state and the tail shape. Keys given beside it in the same
+// options (mouthStyle, eyeState...) are applied after it and win. The coat
+// the renderer was built with is not rebuilt the first time it is applied.
+function applyAppearance(m, appearance, patch) {
+  const { r } = m;
+  const text = JSON.stringify(appearance);
+  if (text === m.lastAppearanceText) return;
+  m.lastAppearanceText = text;
+  if (text === m.builtAppearanceText) m.builtAppearanceText = null;
+  else r.setSkin(appearance.template, appearance);
+  const coat = r.activeSkin ?? {};
+  r.mouth.setColor(coat.mouthColor ?? '#ffffff');
+  r.mouth.set(coat.mouthStyle);
+  r.mouth.setPosition(coat.mouthPosition);
+  r.mouth.setDrawing(coat.customDrawings?.mouth ?? [], coat.customParts?.mouth === true);
+  patch.eyeState = typeof coat.eyeState === 'string' ? coat.eyeState : 'auto';
+  r.setTailShape(coat.tailShape);
+}
+
 // The pet page's and the settings page's options.
 export function optionsMembers(m) {
   const { r, controller, audio, layout, actions, reactions } = m;
@@ -22,13 +43,7 @@ export function optionsMembers(m) {
         };
       if ('lifeState' in o && isObject(o.lifeState)) m.api.setLifeState(o.lifeState);
       if ('taskOverlay' in o) m.api.setTaskOverlay(o.taskOverlay);
-      if (isObject(o.appearance)) {
-        const text = JSON.stringify(o.appearance);
-        if (text !== m.lastAppearanceText) {
-          m.lastAppearanceText = text;
-          r.setSkin(o.appearance.template, o.appearance);
-        }
-      }
+      if (isObject(o.appearance)) applyAppearance(m, o.appearance, patch);
       for (const key of ['mouthStyle']) if (typeof o[key] === 'string') r.mouth.set(o[key]);
       if (isObject(o.mouthPosition)) r.mouth.setPosition(o.mouthPosition);
       if (typeof o.mouthColor === 'string' || o.mouthColor === null)

@@ -4,23 +4,13 @@
 // shift.
 
 import { clamp, mix, smooth } from '../motion-curves.js';
-import { HEAD_R, headFront } from '../head-surface.js';
+import { HEAD_R } from '../head-surface.js';
+import { trimEyeTop } from '../eye-contour.js';
 
 const IRIS = Object.freeze({ round: [1, 1], oval: [0.8, 1.12], slender: [1.08, 0.52], slit: [1, 0.88] });
 
 // Moves every vertex of a patch above the slanted line down onto it, back on the head surface.
-function trimTop(mesh, cx, top, slope, lift, power) {
-  const pos = mesh.geometry.getAttribute('position');
-  const a = pos.array;
-  for (let i = 0; i < a.length; i += 3) {
-    const line = top + (a[i] - cx) * slope;
-    if (a[i + 1] > line) {
-      a[i + 1] = line;
-      a[i + 2] = headFront(HEAD_R, a[i], line, power) + lift;
-    }
-  }
-  pos.needsUpdate = true;
-}
+const trimTop = (mesh, cx, top, slope, lift, power) => trimEyeTop(mesh, HEAD_R, cx, top, slope, lift, power);
 
 // Lays a patch on the head and shows it.
 function show(r, mesh, cx, cy, rx, ry, turn, lift) {
@@ -148,7 +138,7 @@ export function drawEyes(r, e, frame) {
   const skin = r.activeSkin ?? {};
   const style = skin.eyeStyle ?? 'hollow_ring';
   const look = {
-    power: r.cat?.headPower ?? 2,
+    power: r.headPower ?? 2,
     shake: e.tremble > 0 && !r.reduceMotion ? 0.007 * Math.sin(0.09 * frame.now) : 0,
     gx: r.gazeX,
     gy: r.gazeY,

@@ -320,7 +320,7 @@ export function updateEyes(frame) {
   // 9.-10. draw, only when something visible changed
   const key = (this.eyeDrawKey ??= { values: new Float64Array(22), skin: undefined, power: undefined, drawn: false });
   const v = key.values;
-  let changed = !key.drawn || key.skin !== this.activeSkin || key.power !== this.cat?.headPower;
+  let changed = !key.drawn || key.skin !== this.activeSkin || key.power !== this.headPower;
   const put = (i, x) => {
     const q = Math.round((typeof x === 'number' ? x : x ? 1 : 0) * 500);
     if (v[i] !== q) {
@@ -353,7 +353,7 @@ export function updateEyes(frame) {
   if (changed) {
     key.drawn = true;
     key.skin = this.activeSkin;
-    key.power = this.cat?.headPower;
+    key.power = this.headPower;
     drawEyes(this, e, frame);
   }
   this.mouth?.update(frame);

@@ -518,8 +518,9 @@ export function earAngles(s) {
   const poke = s.rm || !s.tailPoked ? 0 : 0.14 * mob * Math.cos(s.now / 65);
   let flickL = 0;
   let flickR = 0;
+  let flick = 0;
   if (!s.rm && (s.act === 'ear' || s.act === 'earL' || s.act === 'earR')) {
-    const flick =
+    flick =
       Math.sin((2 * Math.PI * s.actElapsed) / 420) *
       (s.actRem > 0 ? Math.min(1, s.actRem / 120) ** 2 * (3 - 2 * Math.min(1, s.actRem / 120)) : 0) *
       (folded ? 0.14 : 0.28);
@@ -533,6 +534,8 @@ export function earAngles(s) {
   return {
     left: [s.baseX - back, 0, shared + flickL + sigh + poke],
     right: [s.baseX - back, 0, -shared - flickR - 0.4 * sigh - 0.6 * poke],
+    // the twitches a worn hat's crown rocks with
+    twitch: flick + poke + sigh,
   };
 }
 
@@ -563,4 +566,5 @@ export function updateEars(frame, { angryPose }) {
     const r = ear.side < 0 ? angles.left : angles.right;
     ear.group.rotation.set(r[0], r[1], r[2]);
   }
+  this.earTwitch = angles.twitch;
 }

@@ -1,0 +1,249 @@
+// Cloth worn by the desktop cat in the real app, against the server double
+// that sells the generated scarf: while the cat types hard the scarf's drape
+// leans forward with the body (its ring, seen from the front, tilts and
+// grows taller on screen), and a long-coat cat wearing it has its fur pressed
+// under the scarf instead of growing through it (nearly as much scarf shows
+// as on a short coat). Every picture is written under the build folder.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { spawn } from 'node:child_process';
+import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS } from './harness.mjs';
+import { startServerDouble } from './support/server_double.mjs';
+
+let api;
+let display;
+let app;
+
+const OWNED = [
+  {
+    code: 'cat.neckwear.classic',
+    name: '经典围巾',
+    category: 'neckwear',
+    style: 'classic',
+    model: 'cat.neckwear.classic.glb',
+  },
+];
+const SHORT = { version: 1, template: 'calico' };
+const LONG = { version: 1, template: 'persian' };
+
+// In the pet page: the cat alone (the pet's own capture), and the scarf's
+// green pixels: their count, the box, and the spread of the ring's rows.
+const HELPERS = `(() => {
+  if (window.__cloth) return true;
+  const pixels = (url) => new Promise((resolve, reject) => {
+    const img = new Image();
+    img.onload = () => {
+      const c = document.createElement('canvas');
+      c.width = img.width; c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      resolve(g.getImageData(0, 0, c.width, c.height));
+    };
+    img.onerror = reject;
+    img.src = url;
+  });
+  const green = (r, g, b) => g > 40 && g > r + 15 && g > b + 6;
+  // The scarf's green pixels, and the sag of its ring's top edge: how much
+  // higher the top edge is at the sides than in the middle (in scarf widths;
+  // the hanging ends are below the ring, so each column's topmost green pixel
+  // is the ring's).
+  const scarf = (img) => {
+    let n = 0; let x0 = Infinity; let x1 = -1; let cy0 = Infinity; let cy1 = -1;
+    const top = new Array(img.width).fill(Infinity);
+    for (let y = 0; y < img.height; y += 1) for (let x = 0; x < img.width; x += 1) {
+      const i = (y * img.width + x) * 4;
+      const d = img.data;
+      if (d[i + 3] > 128) { cy0 = Math.min(cy0, y); cy1 = Math.max(cy1, y); }
+      if (d[i + 3] > 200 && green(d[i], d[i + 1], d[i + 2])) {
+        n += 1; x0 = Math.min(x0, x); x1 = Math.max(x1, x); top[x] = Math.min(top[x], y);
+      }
+    }
+    if (!n) return { n, sag: 0, width: 0 };
+    const cx = (x0 + x1) / 2;
+    const half = (x1 - x0) / 2;
+    const mean = (lo, hi) => {
+      let sum = 0; let k = 0;
+      for (let x = x0; x <= x1; x += 1) {
+        const f = Math.abs(x - cx) / half;
+        if (f >= lo && f <= hi && top[x] < Infinity) { sum += top[x]; k += 1; }
+      }
+      return k ? sum / k : NaN;
+    };
+    // the middle of the ring's top edge, down from the top of the cat, in cat heights
+    const tall = Math.max(1, cy1 - cy0 + 1);
+    return { n, width: x1 - x0 + 1, sag: (mean(0.7, 0.85) - mean(0, 0.12)) / (2 * half), front: (mean(0, 0.12) - cy0) / tall };
+  };
+  // the cat alone from the front, or the whole view from the camera's orbit
+  const still = async (catOnly = true) => {
+    const pet = window.__petHost.pet;
+    const url = pet.capturePreview({ catOnly });
+    return { url, img: await pixels(url) };
+  };
+  window.__cloth = { pixels, scarf, still, shots: {} };
+  return true;
+})()`;
+
+const pet = (expression, options) => app.evaluate('pet', expression, options);
+const main = (expression, options) => app.evaluate('main', expression, options);
+const petPoll = (expression, what, timeout = 45000, interval = 200) =>
+  pet(pagePoll(expression, what, timeout, interval), { timeout: timeout + 10000 });
+const mainPoll = (expression, what, timeout = 45000) =>
+  main(pagePoll(expression, what, timeout), { timeout: timeout + 10000 });
+const status = () => pet('window.__petHost.pet.accessoryStatus()');
+
+async function keep(key, name) {
+  const url = await pet(`window.__cloth.shots[${JSON.stringify(key)}]`);
+  fs.mkdirSync(SCREENSHOTS, { recursive: true });
+  fs.writeFileSync(path.join(SCREENSHOTS, `${name}.png`), Buffer.from(url.split(',')[1], 'base64'));
+}
+
+// The scarf measured on the still cat (two captures 300 ms apart agree).
+async function stillScarf(key, check = 'true', catOnly = true) {
+  return petPoll(
+    `(async () => {
+      const c = window.__cloth;
+      const a = await c.still(${catOnly});
+      await new Promise((r) => setTimeout(r, 300));
+      const b = await c.still(${catOnly});
+      const sa = c.scarf(a.img);
+      const sb = c.scarf(b.img);
+      if (sa.n !== sb.n || sa.ring !== sb.ring) return null;
+      const m = sb;
+      if (!(${check})) return null;
+      c.shots[${JSON.stringify(key)}] = b.url;
+      return m;
+    })()`,
+    `the still scarf (${key})`,
+    40000,
+    100,
+  );
+}
+
+async function wear(appearance) {
+  await main(`window.quorvaneApi.setBuddyV2Appearance(${JSON.stringify(appearance)}).then(() => true)`);
+}
+
+before(async () => {
+  api = await startServerDouble();
+  await api.accessories(OWNED);
+  display = await startDisplay();
+  const profile = makeProfile();
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      pet: {
+        enabled: true,
+        petType: 'cat',
+        appearance: SHORT,
+        keyboardStyle: 'base',
+        behavior: { idle: { enabled: false } },
+      },
+      widget: {},
+      workshop: {},
+    }),
+  );
+  app = await startApp({ display: display.display, profile, args: ['--api-env', 'local'] });
+  await petPoll(
+    'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"',
+    'the cat',
+    70000,
+  );
+  await pet(HELPERS);
+  await mainPoll('!document.getElementById("boot-loading") && window.quorvaneApi && true', 'the boot');
+  await main('if (modal) closeModal(); quorvaneApi.login("1234").then(() => true)');
+  await mainPoll('state && state.session && state.session.subAccountId === 42', 'the session');
+  await main('window.quorvaneApi.setBuddyV2NeckwearStyle("classic").then(() => true)');
+  await petPoll('window.__petHost.pet.accessoryStatus().neckwear === "classic"', 'the scarf on the desktop cat');
+  // Still pictures: no breathing or fluttering (the system preference), the eyes held open.
+  const client = await app.client('pet');
+  await client.Emulation.setEmulatedMedia({ features: [{ name: 'prefers-reduced-motion', value: 'reduce' }] });
+  await pet('window.__petHost.pet.holdEyes(true), true');
+});
+
+after(async () => {
+  if (app) await app.stop();
+  if (display) await display.stop();
+  if (api) await api.stop();
+  if (app) app.profile.remove();
+});
+
+// Types hard into another application (a long burst, quickly) while `during` runs.
+async function typingHard(during) {
+  const other = spawn('xmessage', ['-geometry', '260x100+1500+40', 'another application'], {
+    env: { ...process.env, DISPLAY: app.display },
+    stdio: 'ignore',
+  });
+  try {
+    let id = '';
+    for (let i = 0; i < 100 && !id; i += 1) {
+      try {
+        id = await app.xdotool('search', '--sync', '--limit', '1', '--class', 'Xmessage');
+      } catch {
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    }
+    assert.ok(id, 'the other window appeared');
+    await app.xdotool('windowactivate', '--sync', id);
+    const typed = app.xdotool('type', '--delay', '35', 'asdfjklghqwertyuiopzxcvbnm'.repeat(4));
+    try {
+      return await during();
+    } finally {
+      await typed.catch(() => {});
+    }
+  } finally {
+    other.kill();
+  }
+}
+
+test('while the cat types hard its scarf leans forward with the body', async () => {
+  // Seen from behind: leaning forward, the ring's back arc sinks, so more of
+  // it shows below the neck and the middle of its top edge comes down.
+  await pet('window.__petHost.pet.setOrbit(180, 0), true');
+  try {
+    const rest = await stillScarf('rest', 'm.n > 300', false);
+    await keep('rest', 'worn-cloth-scarf-rest-from-behind');
+    const seen = await typingHard(() =>
+      petPoll(
+        `(async () => {
+          const s = window.__petHost.pet.accessoryStatus();
+          if (!window.__petHost.pet.activityStatus().typing || !s.neckFit || s.neckFit.drape.lean < 0.15) return null;
+          const c = window.__cloth;
+          const b = await c.still(false);
+          const m = c.scarf(b.img);
+          if (!(m.n > ${rest.n} * 1.15 && m.sag < ${rest.sag} - 0.02)) return null;
+          c.shots.typing = b.url;
+          return { m, drape: s.neckFit.drape };
+        })()`,
+        'the scarf leaning while the cat types',
+        25000,
+        50,
+      ),
+    );
+    await keep('typing', 'worn-cloth-scarf-typing-hard-from-behind');
+    assert.ok(seen.m.n > rest.n * 1.15 && seen.m.sag < rest.sag - 0.02, JSON.stringify({ rest, seen }));
+    assert.ok(seen.drape.lean > 0.15, JSON.stringify(seen.drape));
+  } finally {
+    await pet('window.__petHost.pet.setOrbit(0, 0), true');
+  }
+});
+
+test('a long-coat cat wearing the scarf has its fur pressed under it, not through it', async () => {
+  await petPoll('!window.__petHost.pet.activityStatus().typing', 'the cat done typing', 20000);
+  // the same long-coat cat drawn without its fur, then with it
+  await wear({ ...LONG, fur: { enabled: false } });
+  const bare = await stillScarf('bare', 'm.n > 300');
+  await keep('bare', 'worn-cloth-long-coat-without-fur');
+  await wear(LONG);
+  await petPoll(
+    'window.__petHost.pet.accessoryStatus().neckFit?.furContact === 1',
+    'the fur contact of the scarf on the long coat',
+  );
+  const long = await stillScarf('long', `m.n > 0 && m.n !== ${bare.n}`);
+  await keep('long', 'worn-cloth-long-coat-scarf');
+  await app.screenshot('pet', 'worn-cloth-long-coat-scarf-window');
+  assert.ok(long.n > bare.n * 0.4, `scarf shown over the long fur: ${JSON.stringify({ bare, long })}`);
+  await wear(SHORT);
+});
