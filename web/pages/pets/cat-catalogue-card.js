@@ -68,8 +68,16 @@ async function chooseCat(cat, item) {
 // The accessories a catalogue cat can be tried with: the cat accessories
 // the user owns or can buy now, without the "none" styles.
 export async function fittingAccessories(api, now) {
-  const answer = await api().listAccessories(null, 'cat');
-  return (answer && Array.isArray(answer.items) ? answer.items : [])
+  // the owned ones and the catalogue's first page, each accessory once
+  const [owned, page] = await Promise.all([
+    api().listAccessories(null, 'cat'),
+    api().pageAccessories({ petType: 'cat', category: 'all', rights: 'all', pageNum: 1, pageSize: 60 }),
+  ]);
+  const items = new Map();
+  for (const answer of [owned, page])
+    for (const a of answer && Array.isArray(answer.items) ? answer.items : [])
+      if (a && !items.has(a.id)) items.set(a.id, a);
+  return [...items.values()]
     .filter(
       (a) =>
         a &&
