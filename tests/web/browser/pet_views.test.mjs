@@ -296,3 +296,51 @@ test('a download shows on its wardrobe card; its end and a purchase list the war
     await view.close();
   }
 });
+
+test('an owned accessory of the beagle opens its fitting in the shop instead of a refusal', async () => {
+  const cap = {
+    id: 'dog.headwear.cap',
+    accessoryCode: 'dog.headwear.cap',
+    productId: '310',
+    name: '小狗棒球帽',
+    category: 'headwear',
+    style: 'cap',
+    petType: 'dog',
+    owned: true,
+    permanent: true,
+    onSale: true,
+    purchasePlans: [{ key: 'permanent', type: 'permanent', pricePoints: 30, enabled: true }],
+  };
+  const h = mainHost({
+    snapshot: { ...SIGNED_OUT_PRODUCTION, session: { subAccountId: 42, points: 100 } },
+    commands: {
+      settings: petSettings({ pet: { petType: 'dog' } }),
+      display: () => null,
+      playback: () => ({ enabled: false, status: null }),
+      table: () => ({ scale: 1, displays: [], cursor: { x: 0, y: 0 } }),
+      network: ({ action }) =>
+        action === 'accessories' || action === 'accessoryPage'
+          ? { items: [structuredClone(cap)], pageNum: 1, pageSize: 24, total: 1, scope: 42 }
+          : null,
+      accessory: () => ({ config: { id: 'dog.headwear.cap', transform: { position: [0, 0, 0] } } }),
+    },
+  });
+  const view = await openPet(h);
+  const { page } = view;
+  try {
+    await page.click('.pet-plus-views [data-view="shop"]');
+    const cover = '.pet-accessory-shop .pet-store-card[data-code="dog.headwear.cap"] .pet-store-cover';
+    await page.waitForSelector(cover);
+    assert.equal(await page.textContent(`${cover} .pet-store-hint`), '调整属性');
+    await page.click(cover);
+    const editor = '.pet-accessory-shop .pet-shop-fitting .pet-fitting-editor';
+    await page.waitForSelector(`${editor}:not([hidden])`);
+    assert.match(await page.textContent(`${editor} [data-editor-title]`), /当前配件属性 · 小狗棒球帽/);
+    assert.equal(
+      await page.evaluate(() => document.getElementById('toast')?.textContent.includes('暂不支持穿戴') ?? false),
+      false,
+    );
+  } finally {
+    await view.close();
+  }
+});
