@@ -67,7 +67,7 @@ async function chooseCat(cat, item) {
 
 // The accessories a catalogue cat can be tried with: the cat accessories
 // the user owns or can buy now, without the "none" styles.
-export async function fittingAccessories(api, now) {
+async function fittingAccessories(api, now) {
   // the owned ones and the catalogue's first page, each accessory once
   const [owned, page] = await Promise.all([
     api().listAccessories(null, 'cat'),
@@ -91,7 +91,7 @@ export async function fittingAccessories(api, now) {
 
 // "预览体验" of a cat: the cat in the try-on window with accessories to put
 // on it; its button uses an owned cat or offers the plans of another.
-export function tryOnCat(cat, item) {
+function tryOnCat(cat, item) {
   const { api, shell } = cat;
   const scope = shell.scope();
   const now = shell.now();
