@@ -42,6 +42,7 @@ async function wear(shop, item, call) {
   try {
     await shop.persist(() => shop.api()[call[0]](...call[1]), {
       item: { id: item.id, productId: item.productId, style: item.style },
+      ...(item.category === 'neckwear' ? { neckwear: item.style } : {}),
     });
   } finally {
     shop.equipping = false;
