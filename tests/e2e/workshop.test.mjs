@@ -322,10 +322,19 @@ test('an AI edit that arrives while a slider is held survives its release', asyn
   const path = line(from, to, 16);
   for (const p of path.slice(1, 9))
     await input.dispatchMouseEvent({ type: 'mouseMoved', x: p.x, y: p.y, button: 'left', buttons: 1 });
+  // what the page was working on: a work being edited, its name, a layer and a tattoo
+  await main(`(() => { const s = ${W}.state.editor; s.editingWork = 'work-in-hand'; s.layer = 0; s.tattoo = 0;
+    document.querySelector('.cat-workshop input.cw-name').value = '手上的作品'; return true; })()`);
   // the AI writes the draft while the slider is still held
   const { revision } = await callTool('cat_get_draft');
   await callTool('cat_update_appearance', { revision, patch: { colors: { fur: '#30a0e0' } } });
   await poll(`${W}.state.draft.colors.fur === '#30a0e0'`, 'the AI edit in the workshop');
+  assert.deepEqual(
+    await main(`(() => { const s = ${W}.state.editor; return [s.editingWork, s.layer, s.tattoo,
+      document.querySelector('.cat-workshop input.cw-name').value]; })()`),
+    [null, -1, -1, ''],
+    'the edited work, its name and the selections are let go',
+  );
   for (const p of path.slice(9))
     await input.dispatchMouseEvent({ type: 'mouseMoved', x: p.x, y: p.y, button: 'left', buttons: 1 });
   await input.dispatchMouseEvent({ type: 'mouseReleased', x: to.x, y: to.y, button: 'left', clickCount: 1 });
