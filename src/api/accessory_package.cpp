@@ -45,6 +45,12 @@ Result<std::string> read_first_model(const std::string& package, bool seven_zip)
         if (rc == ARCHIVE_EOF) return model;  // no model entry: the GLB test refuses it
         if (rc < ARCHIVE_WARN) return error_from_message(archive_text(a, "配件包已损坏"));
         if (archive_entry_filetype(entry) != AE_IFREG || !is_model_name(archive_entry_pathname(entry))) continue;
+        // A 7z header lists its files in the order they were added, yet an
+        // empty file has no place in the packed blocks: the files with data
+        // come first, the empty ones after them. An empty model can only be
+        // the answer when no other model follows, and then it is refused all
+        // the same.
+        if (seven_zip && archive_entry_size_is_set(entry) && archive_entry_size(entry) == 0) continue;
         char buffer[65536];
         while (model.size() < kReadCap) {
             std::size_t want = std::min(sizeof buffer, kReadCap - model.size());

@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startApp, startDisplay, makeProfile } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
 
 let display;
 let app;
@@ -112,4 +112,45 @@ test('a winter skin opens the snow layer where the snow falls; switching off clo
   }
   const left = await labels();
   assert.ok(!left.includes('skin') && !left.includes('snow'), left.join(','));
+});
+
+test('the skin page: the winter card shows its pictures; the colour dialog says when there is no screen eyedropper', async () => {
+  const main = (expression) => app.evaluate('main', expression, { timeout: 60000 });
+  const wait = (expression, what) => app.evaluate('main', pagePoll(expression, what, 45000), { timeout: 55000 });
+  await wait('!document.getElementById("boot-loading") && window.quorvaneApi && true', 'the boot');
+  // the login prompt of a signed-out start would take the dialog's focus away
+  await main(
+    'autoLoginShown = true; if (modal) closeModal(); (document.getElementById("tab-desktop-skin").click(), true)',
+  );
+  await wait(
+    `[...document.querySelectorAll('.skin-card[data-app="christmas-snow"] .skin-card-art img')].filter((i) => i.complete && i.naturalWidth > 0).length === 3`,
+    'the winter pictures',
+  );
+  assert.ok(await app.screenshot('main', 'desktop-skin-cards'));
+  await main('(document.querySelector(\'.skin-card[data-app="stickers"]\').click(), true)');
+  await wait(
+    '[...document.querySelectorAll(\'[role="tab"]\')].find((t) => t.textContent.includes("氛围"))',
+    'the tabs',
+  );
+  await main(
+    '([...document.querySelectorAll(\'[role="tab"]\')].find((t) => t.textContent.includes("氛围")).click(), true)',
+  );
+  await wait('document.querySelector(".skin-custom-color")', 'the custom colour button');
+  // the editor paints its controls again once the options are read: click until the dialog is open
+  await wait(
+    `(() => { const open = document.querySelector('.ui-color-dialog .ui-color-dropper');
+      if (open && open.getClientRects().length) return true;
+      document.querySelector('.skin-custom-color')?.click(); return false; })()`,
+    'the colour dialog',
+  );
+
+  // this engine offers a screen eyedropper; a platform without one is made by taking it away
+  await main('(delete window.EyeDropper, true)');
+  await main('(document.querySelector(".ui-color-dialog .ui-color-dropper").click(), true)');
+  assert.equal(
+    await main('document.querySelector(".ui-color-dialog .ui-color-note").textContent'),
+    '当前环境不支持屏幕吸色，请在取色器中选择颜色。',
+  );
+  assert.ok(await app.screenshot('main', 'desktop-skin-no-eyedropper'));
+  await main('(window.sharedColorPicker.close(), true)');
 });

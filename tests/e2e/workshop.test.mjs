@@ -307,6 +307,53 @@ test('the AI tab turns the endpoint on and stores the choice; an MCP edit shows 
   await poll(`${W}.state.draft.colors.fur === ${JSON.stringify(before.colors.fur)}`, 'the fur colour back');
 });
 
+test('an AI edit that arrives while a slider is held survives its release', async () => {
+  await tab('body');
+  const box = await centre('.cat-workshop [data-key="bodyWidth"] input[type="range"]');
+  const widthBefore = (await draft()).shape.bodyWidth;
+  const furBefore = (await draft()).colors.fur;
+  assert.notEqual(furBefore, '#30a0e0');
+  const input = await mouse();
+  // press near the right end and drag left, holding the button
+  const from = { x: box.left + box.width - 6, y: box.y };
+  const to = { x: box.left + box.width * 0.35, y: box.y };
+  await input.dispatchMouseEvent({ type: 'mouseMoved', x: from.x, y: from.y });
+  await input.dispatchMouseEvent({ type: 'mousePressed', x: from.x, y: from.y, button: 'left', clickCount: 1 });
+  const path = line(from, to, 16);
+  for (const p of path.slice(1, 9))
+    await input.dispatchMouseEvent({ type: 'mouseMoved', x: p.x, y: p.y, button: 'left', buttons: 1 });
+  // what the page was working on: a work being edited, its name, a layer and a tattoo
+  await main(`(() => { const s = ${W}.state.editor; s.editingWork = 'work-in-hand'; s.layer = 0; s.tattoo = 0;
+    document.querySelector('.cat-workshop input.cw-name').value = '手上的作品'; return true; })()`);
+  // the AI writes the draft while the slider is still held
+  const { revision } = await callTool('cat_get_draft');
+  await callTool('cat_update_appearance', { revision, patch: { colors: { fur: '#30a0e0' } } });
+  await poll(`${W}.state.draft.colors.fur === '#30a0e0'`, 'the AI edit in the workshop');
+  assert.deepEqual(
+    await main(`(() => { const s = ${W}.state.editor; return [s.editingWork, s.layer, s.tattoo,
+      document.querySelector('.cat-workshop input.cw-name').value]; })()`),
+    [null, -1, -1, ''],
+    'the edited work, its name and the selections are let go',
+  );
+  for (const p of path.slice(9))
+    await input.dispatchMouseEvent({ type: 'mouseMoved', x: p.x, y: p.y, button: 'left', buttons: 1 });
+  await input.dispatchMouseEvent({ type: 'mouseReleased', x: to.x, y: to.y, button: 'left', clickCount: 1 });
+
+  const after = await draft();
+  assert.equal(after.colors.fur, '#30a0e0', 'the release keeps the AI colour');
+  assert.ok(after.shape.bodyWidth < widthBefore - 0.05, `the slider moved: ${widthBefore} -> ${after.shape.bodyWidth}`);
+  await until('the release saved', async () => {
+    const d = await aiDraft();
+    return d.shape.bodyWidth === after.shape.bodyWidth && d.colors.fur === '#30a0e0';
+  });
+  assert.equal(stored().workshop.draft.colors.fur, '#30a0e0');
+  await shot('workshop-ai-edit-during-drag');
+  // the previous colour back for the tests that follow
+  const now = (await callTool('cat_get_draft')).revision;
+  await callTool('cat_update_appearance', { revision: now, patch: { colors: { fur: furBefore } } });
+  await poll(`${W}.state.draft.colors.fur === ${JSON.stringify(furBefore)}`, 'the fur colour back');
+});
+
 test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', async () => {
   // The colour brush on the body.
   await tab('fur');

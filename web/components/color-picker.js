@@ -99,6 +99,7 @@
 {
   const HISTORY_KEY = 'fernwick.recent-colors.by-field.v1';
   const MAX_RECENT = 12;
+  const NO_EYEDROPPER = '当前环境不支持屏幕吸色，请在取色器中选择颜色。';
 
   function normalizeHex(text) {
     let t = String(text == null ? '' : text).trim();
@@ -232,7 +233,6 @@
     const dropper = el('button', 'ui-color-dropper', '吸取屏幕颜色');
     dropper.type = 'button';
     dropper.title = '吸取屏幕颜色（Esc 取消）';
-    dropper.hidden = typeof window.EyeDropper !== 'function';
     const rgbToggle = el('button', 'ui-color-rgb-toggle', 'RGB');
     rgbToggle.type = 'button';
     entry.append(swatch, hexField, dropper, rgbToggle);
@@ -248,7 +248,9 @@
       return input;
     });
     const error = el('div', 'ui-color-error');
-    p.append(head, plane, hue, recentHead, recent, entry, rgbRow, error);
+    const note = el('div', 'ui-color-note');
+    note.setAttribute('role', 'status');
+    p.append(head, plane, hue, recentHead, recent, entry, rgbRow, error, note);
     return {
       pop,
       title,
@@ -265,6 +267,7 @@
       rgbRow,
       rgbFields,
       error,
+      note,
     };
   }
 
@@ -344,6 +347,13 @@
       rgbRow.hidden = !rgbRow.hidden;
     });
     d.dropper.addEventListener('click', async () => {
+      // Without a screen eyedropper the colour is chosen in the dialog itself.
+      if (typeof window.EyeDropper !== 'function') {
+        d.note.textContent = NO_EYEDROPPER;
+        d.plane.focus();
+        return;
+      }
+      d.note.textContent = '';
       try {
         const result = await new window.EyeDropper().open();
         const n = normalizeHex(result && result.sRGBHex);
@@ -431,6 +441,7 @@
     st.dirty = false;
     setFromHex(options.value);
     dialog.error.textContent = '';
+    dialog.note.textContent = '';
     dialog.draw();
     dialog.drawRecent();
     dialog.title.textContent = label || '调色板';

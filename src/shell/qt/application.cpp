@@ -1,8 +1,11 @@
 #include "shell/qt/application.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QPixmap>
+#include <QStandardPaths>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
 #include <cstdlib>
@@ -55,6 +58,24 @@ QIcon load_icon(const app::config::AppConfig* config) {
     return QIcon(pixmap);
 }
 
+// A page's own download (an anchor with `download` over a blob the page
+// made, such as a fitting exported as JSON) is saved under the user's
+// download folder with the name the page gave it; the engine cancels any
+// download that nobody accepts.
+void accept_page_downloads(QWebEngineProfile* profile) {
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest* download) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (folder.isEmpty()) folder = QDir::homePath();
+        if (!QDir().mkpath(folder)) {
+            std::cerr << "FernWick: cannot create the download folder " << folder.toStdString() << std::endl;
+            download->cancel();
+            return;
+        }
+        download->setDownloadDirectory(folder);
+        download->accept();
+    });
+}
+
 }  // namespace
 
 int run_application(ApplicationOptions options) {
@@ -81,6 +102,7 @@ int run_application(ApplicationOptions options) {
     profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     auto* recorder = new NavigationRecorder(profile);
     profile->setUrlRequestInterceptor(recorder);
+    accept_page_downloads(profile);
     const app::assets::AssetTable* table = options.config ? options.config->assets : nullptr;
     if (table) {
         auto* handler = new PageSchemeHandler(*table, recorder, profile);

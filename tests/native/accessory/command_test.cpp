@@ -126,6 +126,24 @@ TEST_F(AccessoryCommand, DownloadsReportProgressThenTheCacheAnswers) {
     EXPECT_TRUE(progress().empty());
 }
 
+// A 7z package made by 7z whose header lists an empty .glb before the model.
+TEST_F(AccessoryCommand, ASevenZipPackageWithAnEmptyGlbFirstInstallsTheModel) {
+    TempFolder work;
+    write_file(work.path() / "pack" / "a-placeholder.glb", "");
+    write_file(work.path() / "pack" / "beret.glb", model);
+    run(("cd '" + (work.path() / "pack").string() + "' && 7z a -t7z ../beret.7z a-placeholder.glb beret.glb").c_str());
+    std::string listing = output_of("7z l -slt '" + (work.path() / "beret.7z").string() + "'");
+    ASSERT_LT(listing.find("Path = a-placeholder.glb"), listing.find("Path = beret.glb")) << listing;
+    set_package(read_file(work.path() / "beret.7z"));
+
+    auto got = call();
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ((*got)["bytes"], b64(model));
+    EXPECT_EQ(read_file(cache() / (kVersion + ".glb")), model);
+    EXPECT_EQ(progress().back()["phase"], "finished");
+    EXPECT_FALSE(progress().back().contains("error"));
+}
+
 TEST_F(AccessoryCommand, ADamagedCachedModelIsFetchedAgain) {
     write_file(cache() / (kVersion + ".glb"), model.substr(0, 100));  // cut short
     auto got = call();

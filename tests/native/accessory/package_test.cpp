@@ -50,6 +50,27 @@ TEST_F(PackageTest, SevenZipYieldsAModelInsideAFolder) {
     EXPECT_EQ(*got, model);
 }
 
+// 7z lists an empty file in its header where it was added, but keeps it out
+// of the packed blocks: the model is the first .glb that has data.
+TEST_F(PackageTest, SevenZipSkipsAnEmptyGlbListedBeforeTheModel) {
+    std::string model = make_glb(4096);
+    std::string package = seven({{"a-empty.glb", ""}, {"b-hat.glb", model}}, "a-empty.glb b-hat.glb");
+    ASSERT_EQ(package.substr(0, 2), "7z");
+    // the fixture shows the case: 7z itself lists the empty file first
+    std::string listing = output_of("7z l -slt '" + (dir.path() / "out").string() + "'");
+    ASSERT_LT(listing.find("Path = a-empty.glb"), listing.find("Path = b-hat.glb")) << listing;
+    auto got = extract_accessory_model(package);
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(*got, model);
+}
+
+TEST_F(PackageTest, SevenZipWithOnlyAnEmptyGlbIsRefused) {
+    std::string package = seven({{"hat.glb", ""}, {"readme.txt", "hello"}}, "hat.glb readme.txt");
+    auto got = extract_accessory_model(package);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error(), kInvalidAccessoryModel);
+}
+
 TEST_F(PackageTest, ABitFlippedSevenZipFailsWithTheArchiveLibrarysText) {
     std::string model = make_glb(4096);
     for (std::size_t i = 100; i < model.size(); ++i)

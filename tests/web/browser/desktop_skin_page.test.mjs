@@ -216,3 +216,39 @@ test('sticker editing: the preview shows the stickers, a selected sticker is res
     await view.close();
   }
 });
+
+test('the winter card shows its snowflake, tree and sleigh pictures; without a screen eyedropper the colour dialog says so', async () => {
+  const native = host();
+  const view = await openSkinPage(native);
+  const { page } = view;
+  try {
+    const pictures = await page.$$eval('.skin-card[data-app="christmas-snow"] .skin-card-art img', (imgs) =>
+      imgs.map((img) => img.getAttribute('src').split('/').pop()),
+    );
+    assert.deepEqual(pictures, ['snowflake.svg', 'tree.svg', 'sleigh.svg']);
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('.skin-card[data-app="christmas-snow"] .skin-card-art img')].every(
+        (img) => img.complete && img.naturalWidth > 0,
+      ),
+    );
+    assert.equal(await page.textContent('.skin-card[data-app="christmas-snow"] .skin-card-art'), '');
+
+    // the sticker editor's background colour, in a browser without EyeDropper
+    await page.evaluate(() => {
+      delete window.EyeDropper;
+    });
+    await page.click('.skin-card[data-app="stickers"]');
+    await page.click('[role="tab"]:has-text("氛围")');
+    await page.click('.skin-custom-color');
+    await page.waitForSelector('.ui-color-dialog .ui-color-dropper');
+    assert.equal(await page.isVisible('.ui-color-dialog .ui-color-dropper'), true, 'the eyedropper stays offered');
+    await page.click('.ui-color-dialog .ui-color-dropper');
+    assert.equal(
+      await page.textContent('.ui-color-dialog .ui-color-note'),
+      '当前环境不支持屏幕吸色，请在取色器中选择颜色。',
+    );
+    assert.equal(await page.evaluate(() => document.activeElement.classList.contains('ui-color-plane')), true);
+  } finally {
+    await view.close();
+  }
+});

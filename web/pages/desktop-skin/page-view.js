@@ -27,7 +27,8 @@ import { renderSnow } from './page-snow.js';
 import { errorText as messageOf } from '../../utils/values.js';
 import { elementBuilder } from '../../utils/dom.js';
 
-const SNOW_ART = { snowflake: '❄', tree: '🎄', sleigh: '🛷' };
+// The winter card's pictures, drawn beside the scene's wallpapers.
+const snowArt = (key) => `/pages/desktop-skin/christmas-snow/art/${key}.svg`;
 
 const el = elementBuilder();
 
@@ -122,12 +123,9 @@ function installChanges(page) {
 
 function appCard(page, app, openApp) {
   const { state } = page;
-  const art =
-    app.id === 'stickers'
-      ? app.art.map((src) => el('img', { src, alt: '', className: 'skin-card-art-item' }))
-      : app.art.map((key) =>
-          el('span', { className: 'skin-card-art-item', 'aria-hidden': 'true', text: SNOW_ART[key] }),
-        );
+  const art = app.art.map((entry) =>
+    el('img', { src: app.id === 'stickers' ? entry : snowArt(entry), alt: '', className: 'skin-card-art-item' }),
+  );
   return el(
     'button',
     { type: 'button', className: 'skin-card', 'data-app': app.id, role: 'listitem', onClick: () => openApp(app.id) },

@@ -28,7 +28,11 @@ const buy = (shop, item) =>
     kind: 'accessory',
     api: shop.api,
     shell: shop.shell,
-    onBought: () => shop.reload(),
+    onBought: () => {
+      shop.reload();
+      // the wardrobe lists what was just bought
+      shop.onPurchased();
+    },
     onChanged: () => shop.reload(),
   });
 
@@ -38,6 +42,7 @@ async function wear(shop, item, call) {
   try {
     await shop.persist(() => shop.api()[call[0]](...call[1]), {
       item: { id: item.id, productId: item.productId, style: item.style },
+      ...(item.category === 'neckwear' ? { neckwear: item.style } : {}),
     });
   } finally {
     shop.equipping = false;
@@ -55,7 +60,8 @@ export async function useOrBuy(shop, item) {
   }
   if (isOwned(item)) {
     if (!isCatItem(item)) {
-      shell.toast('小狗配件暂不支持穿戴。');
+      // another pet's accessory is not worn here: its fitting opens
+      shop.openProperties(item);
       return;
     }
     if (item.category === 'toy') {

@@ -48,7 +48,8 @@ export function buildShopView(doc) {
   const status = node('p', 'pet-shop-status');
   status.setAttribute('role', 'status');
   const { list, empty, events, grid, more } = storeList(doc, 'pet-shop-list', 'pet-shop-grid');
-  main.append(head, filterRow, myRow, status, list);
+  const fitting = node('div', 'pet-shop-fitting');
+  main.append(head, fitting, filterRow, myRow, status, list);
   root.append(sidebar, main);
 
   const tabs = categoryTabs(doc, node, categories);
@@ -57,6 +58,7 @@ export function buildShopView(doc) {
   return {
     root,
     categories,
+    fitting,
     title,
     refresh,
     note,

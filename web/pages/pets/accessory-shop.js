@@ -3,7 +3,7 @@
 // holiday event sections, cards that buy, wear or try an accessory, the
 // model download progress on a card, and the one-second countdown ticker.
 //
-// createAccessoryShop(doc, {api, persist, getCfg, getPet, shell})
+// createAccessoryShop(doc, {api, persist, getCfg, getPet, shell, onPurchased})
 //   → {root, open(), close(), reload(), state}
 
 import { createStorePager, observeStorePager } from './store-pager.js';
@@ -11,6 +11,7 @@ import { installStoreMasonry } from './store-masonry.js';
 import { nodeMaker } from './store-cards.js';
 import { buildShopView, wireShopControls } from './accessory-shop-view.js';
 import { reloadShop, renderShop, resetShopList, showDownloadProgress, tickShop } from './accessory-shop-list.js';
+import { openFittingPanel, closeFittingPanel } from './fitting-panel.js';
 
 export {
   SHOP_CATEGORIES,
@@ -32,7 +33,7 @@ function restart(shop) {
   shop.reload();
 }
 
-export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => null, shell }) {
+export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => null, shell, onPurchased = () => {} }) {
   const view = buildShopView(doc);
   const { root } = view;
   const shop = {
@@ -43,6 +44,7 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
     getCfg,
     getPet,
     shell,
+    onPurchased,
     view,
     open: false,
     category: 'all',
@@ -62,6 +64,20 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
     collapsed: new Set(),
     downloads: new Map(), // product id -> last progress event
     mine: () => shop.category === 'purchased',
+    // The fitting editor of an owned accessory that is not worn from the
+    // wardrobe (another pet's), shown in the shop under its head.
+    openProperties: (item) =>
+      openFittingPanel(
+        view.fitting,
+        {
+          category: item.category,
+          style: item.style,
+          code: String(item.id),
+          name: item.name || String(item.id),
+          productId: item.productId,
+        },
+        { api, getPet },
+      ),
     render: () => renderShop(shop),
     reload: () => reloadShop(shop),
   };
@@ -111,6 +127,7 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
     reload: shop.reload,
     // The page closes: lists and downloads are dropped.
     clear() {
+      closeFittingPanel(view.fitting);
       shop.loadCount += 1;
       shop.pager.clear();
       shop.catalogue = [];

@@ -72,10 +72,12 @@ export function createBuddyPreview(root, { getPet, getOptions, toolbar, tools, s
     }
   }
 
+  // The column goes first in its new container (the settings body, or the
+  // shop's preview slot); a detached preview is docked before it moves.
   function setContainer(container) {
     if (!container || root.parentElement === container) return;
     dock();
-    container.append(root);
+    container.prepend(root);
   }
 
   return {

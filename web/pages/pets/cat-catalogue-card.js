@@ -6,17 +6,21 @@ import {
   buyable,
   catBadge,
   catHint,
+  displayedPlans,
   holidayPhase,
   isHoliday,
   isOwned,
   isPermanent,
+  onSale,
   productSaleWindow,
+  productVisible,
   unavailableLabel,
 } from './store-sale.js';
 import { coverOf, itemName, saleCountdownNode } from './store-cards.js';
 import { ratingStats } from './store-list.js';
 import { openPurchase, purchaseRunning } from './store-purchase.js';
 import { isUserWork } from './cat-catalogue-rules.js';
+import { openStoreExperience } from './store-experience.js';
 
 // The cards show the owned state of the owned-cat list.
 export function withOwned(cat, item) {
@@ -59,6 +63,63 @@ async function chooseCat(cat, item) {
     },
     onChanged: () => cat.reload(),
   });
+}
+
+// The accessories a catalogue cat can be tried with: the cat accessories
+// the user owns or can buy now, without the "none" styles.
+async function fittingAccessories(api, now) {
+  // the owned ones and the catalogue's first page, each accessory once
+  const [owned, page] = await Promise.all([
+    api().listAccessories(null, 'cat'),
+    api().pageAccessories({ petType: 'cat', category: 'all', rights: 'all', pageNum: 1, pageSize: 60 }),
+  ]);
+  const items = new Map();
+  for (const answer of [owned, page])
+    for (const a of answer && Array.isArray(answer.items) ? answer.items : [])
+      if (a && !items.has(a.id)) items.set(a.id, a);
+  return [...items.values()]
+    .filter(
+      (a) =>
+        a &&
+        (a.petType ?? String(a.id).split('.')[0]) === 'cat' &&
+        a.style !== 'none' &&
+        (isOwned(a) || (onSale(a) && displayedPlans(a).length > 0)) &&
+        productVisible(a, now),
+    )
+    .map((a) => ({ id: String(a.id), name: itemName(a), coverUrl: a.coverUrl, category: a.category, style: a.style }));
+}
+
+// "预览体验" of a cat: the cat in the try-on window with accessories to put
+// on it; its button uses an owned cat or offers the plans of another.
+function tryOnCat(cat, item) {
+  const { api, shell } = cat;
+  const scope = shell.scope();
+  const now = shell.now();
+  const id = String(item.productId ?? item.id);
+  const own = isOwned(item);
+  try {
+    cat.tryOn = openStoreExperience({
+      title: itemName(item),
+      isCurrent: () => cat.tab !== null && shell.scope() === scope,
+      load: () => api().previewCat(id),
+      action: own
+        ? { label: '使用这只小猫', disabled: false, run: () => chooseCat(cat, item) }
+        : { label: '查看套餐', disabled: !buyable(item, now), run: () => chooseCat(cat, item) },
+      fitting: {
+        kind: 'accessory',
+        items: () => fittingAccessories(api, shell.now()),
+        load: async (a) => ({
+          item: { id: a.id, category: a.category, style: a.style },
+          resource: await api().previewAccessory(a.id),
+        }),
+      },
+      onClose: (c) => {
+        if (cat.tryOn === c) cat.tryOn = null;
+      },
+    });
+  } catch (error) {
+    shell.toast(shell.errorText(error), 'error');
+  }
 }
 
 function cover(cat, item, now, { own, canBuy, worn }) {
@@ -106,13 +167,19 @@ export function catCard(cat, raw, now) {
   const worn = article.dataset.productId === wornId(cat);
   if (worn) article.classList.add('is-equipped');
   article.append(cover(cat, item, now, { own, canBuy, worn }), info(cat, item, now, own));
+  const actions = node('div', 'pet-store-card-actions');
   if (!own && !canBuy) {
     const state = node('button', 'pet-store-state', unavailableLabel(item, now));
     state.type = 'button';
     state.disabled = true;
-    const actions = node('div', 'pet-store-card-actions');
     actions.append(state);
-    article.append(actions);
   }
+  if (!own && item.purchased !== true) {
+    const look = node('button', 'ghost-button pet-store-try', '预览体验');
+    look.type = 'button';
+    look.addEventListener('click', () => tryOnCat(cat, item));
+    actions.append(look);
+  }
+  if (actions.childNodes.length) article.append(actions);
   return article;
 }

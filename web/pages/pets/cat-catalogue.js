@@ -96,6 +96,8 @@ function onCats(cat, detail) {
     return;
   }
   if (setProducts(cat, detail)) {
+    // another account: its try-on closes
+    cat.tryOn?.requestClose();
     forgetChoices(cat);
     cat.reload();
   } else {

@@ -12,6 +12,14 @@ import { createSaveQueue } from './accessory-save-queue.js';
 
 const hosts = new WeakMap();
 
+// The API environment of the application state the main page holds.
+export function apiEnvKey(view) {
+  const state = view?.state;
+  return state && state.authConfig && typeof state.authConfig.apiEnvKey === 'string'
+    ? state.authConfig.apiEnvKey
+    : null;
+}
+
 function hostFor(root, { api, getPet }) {
   let host = hosts.get(root);
   if (host) return host;
@@ -26,9 +34,11 @@ function hostFor(root, { api, getPet }) {
       return bridge.saveAccessoryConfig(code, config, options);
     },
   });
-  let env = null;
+  // The export shows only against the local API: the application state's
+  // environment key, as the page shell keeps it.
+  const view = doc.defaultView;
   const editor = createAccessoryEditor(panel, {
-    canExport: () => env === 'local',
+    canExport: () => apiEnvKey(view) === 'local',
     preview: (config) => {
       previewAccessoryConfig(config);
       const pet = getPet?.();
@@ -53,12 +63,7 @@ function hostFor(root, { api, getPet }) {
   close.textContent = '收起';
   close.addEventListener('click', () => editor.clear());
   panel.querySelector('.pet-editor-tools')?.append(close);
-  host = {
-    editor,
-    setEnv: (value) => {
-      env = value;
-    },
-  };
+  host = { editor };
   hosts.set(root, host);
   return host;
 }
@@ -67,6 +72,20 @@ function hostFor(root, { api, getPet }) {
 function ownerOf(root, category) {
   if (category === 'rug') return root.querySelector('[data-field="rugProperties"]')?.closest('details') ?? null;
   return root.querySelector(`.pet-wardrobe-row[data-category="${category}"]`);
+}
+
+// The category whose settings section shows the open editor, or null.
+export function openFittingCategory(root) {
+  const host = hosts.get(root);
+  const panel = host?.editor.panel;
+  if (!panel || panel.hidden || !panel.isConnected) return null;
+  const row = panel.closest('.pet-wardrobe-row');
+  if (row) return row.dataset.category;
+  return panel.closest('details')?.querySelector('[data-field="rugProperties"]') ? 'rug' : null;
+}
+
+export function closeFittingPanel(root) {
+  hosts.get(root)?.editor.clear();
 }
 
 export function openFittingPanel(root, item, deps = {}) {
@@ -81,10 +100,5 @@ export function openFittingPanel(root, item, deps = {}) {
     productId: item.productId,
   });
   host.editor.panel.scrollIntoView?.({ block: 'nearest' });
-  // the export button shows only against the local API
-  Promise.resolve(deps.api?.()?.isLocalApi?.()).then(
-    (local) => host.setEnv(local ? 'local' : null),
-    () => {},
-  );
   return host.editor;
 }

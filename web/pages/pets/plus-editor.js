@@ -14,7 +14,7 @@ import { installBuddyLayout } from './buddy-layout.js';
 import { installChoiceGrids } from './choice-grids.js';
 import { createCoatPanel } from './coat-panel.js';
 import { createWardrobe } from './wardrobe-view.js';
-import { openFittingPanel } from './fitting-panel.js';
+import { openFittingPanel, openFittingCategory, closeFittingPanel } from './fitting-panel.js';
 import { ensureEditorStyles } from './editor-kit.js';
 import {
   SPACE_ACTIONS,
@@ -218,7 +218,7 @@ function openRugProperties(e) {
         style: rug.style,
         code: rug.accessoryCode,
         name: rug.name || rug.style,
-        productId: rug.id,
+        productId: rug.productId ?? rug.id,
       },
       { api: e.api, getPet: e.getPet },
     );
@@ -341,9 +341,14 @@ export function installPlusEditor(root, options) {
   const wardrobe = createWardrobe(doc, {
     api,
     getCfg,
-    persist: (request) => persist(request, { wardrobe: true }),
+    persist: (request, saveOptions) => persist(request, saveOptions),
     openProperties: (item) => openFittingPanel(root, item, { api, getPet }),
+    closeProperties: () => closeFittingPanel(root),
+    editorCategory: () => openFittingCategory(root),
+    scope: options.scope,
   });
+  if (typeof api()?.onAccessoryDownloadProgress === 'function')
+    api().onAccessoryDownloadProgress((event) => wardrobe.showProgress(event));
   e.catalogueRugs = () => wardrobe.items().filter((i) => i.category === 'rug');
   const layout = installBuddyLayout(root, {
     panes: { coat: coat.root, wardrobe: wardrobe.root, input, interaction, desk, state },
@@ -391,6 +396,12 @@ export function installPlusEditor(root, options) {
       if (!flag) for (const entry of e.editors) entry.editor?.dispose?.();
     },
     playback: (answer) => showPlayback(e, answer),
+    // A purchase, an install or another account: the wardrobe lists again.
+    reloadWardrobe: () =>
+      wardrobe.reload().then(() => {
+        if (e.lastView) paint(getCfg(), e.lastView);
+      }),
+    wardrobe,
     layout,
   };
 }

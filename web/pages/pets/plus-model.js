@@ -314,7 +314,10 @@ export function createSaver(hooks) {
       /* the page may have been torn down */
     }
   };
-  async function persist(request, { neckwear, item } = {}) {
+  // options: item (a catalogue accessory whose model is made ready first),
+  // neckwear (the style the preview must put on), wardrobe (a wardrobe
+  // save: its errors are also toasts).
+  async function persist(request, { neckwear, item, wardrobe = false } = {}) {
     if (isBusy() || !hooks.epochs.open) return { refused: true };
     const token = hooks.epochs.token();
     const current = () => hooks.epochs.isCurrent(token);
@@ -347,7 +350,7 @@ export function createSaver(hooks) {
         const prefix = stage === 'resource' ? '配件资源加载失败' : stage === 'neckwear' ? '围饰加载失败' : '保存失败';
         const message = `${prefix}：${errorText(error)}`;
         result.message = message;
-        hooks.report?.(message, Boolean(item) || neckwear !== undefined);
+        hooks.report?.(message, Boolean(item) || neckwear !== undefined || wardrobe === true);
       }
     } finally {
       if (current()) {

@@ -1,56 +1,42 @@
 // The accessory shop as a view of the pet settings page: a "配件商店" tab in
-// the head row's view switch beside "键盘蕨友"; the shop shows in place of
-// the settings body while its tab is selected.
+// the head row's view switch; the shop shows in place of the settings body
+// while its tab is selected, with the page's preview column beside it.
 //
-// installShopView(panel, {api, persist, getCfg, getPet, win})
-//   → {shop, mount(), unmount(), selected}
+// installShopView(panel, {api, persist, getCfg, getPet, win, views, onPurchased})
+//   → {shop, previewSlot, scope(), mount(), unmount()}
 
 import { createAccessoryShop } from './accessory-shop.js';
 import { pageShell, scopedShell } from './store-cards.js';
 
-export function installShopView(panel, { api, persist, getCfg, getPet, win }) {
+export function installShopView(panel, { api, persist, getCfg, getPet, win, views, onPurchased }) {
   const doc = panel.ownerDocument;
-  const views = panel.querySelector('.pet-plus-views');
   const body = panel.querySelector('.pet-plus-body');
-  const settingsTab = views.querySelector('.pet-plus-view');
-  settingsTab.dataset.view = 'settings';
   const shopTab = doc.createElement('button');
   shopTab.type = 'button';
   shopTab.className = 'pet-plus-view';
-  shopTab.dataset.view = 'shop';
   shopTab.setAttribute('role', 'tab');
   shopTab.textContent = '配件商店';
-  settingsTab.after(shopTab);
   const shell = scopedShell(pageShell(win));
-  const shop = createAccessoryShop(doc, { api, persist, getCfg, getPet, shell });
+  const shop = createAccessoryShop(doc, { api, persist, getCfg, getPet, shell, onPurchased });
+  // the settings page's preview column moves here while the shop shows
+  const previewSlot = doc.createElement('div');
+  previewSlot.className = 'pet-shop-preview-slot';
+  shop.root.append(previewSlot);
   body.after(shop.root);
 
-  let selected = 'settings';
   let mounted = false;
+  let shown = false;
   function paint() {
-    for (const tab of [settingsTab, shopTab]) {
-      const on = tab.dataset.view === selected;
-      tab.classList.toggle('active', on);
-      tab.setAttribute('aria-selected', String(on));
-      tab.tabIndex = on ? 0 : -1;
-    }
-    body.hidden = selected !== 'settings';
-    panel.classList.toggle('is-shop', selected === 'shop');
-    if (selected === 'shop' && mounted) shop.open();
+    panel.classList.toggle('is-shop', shown);
+    if (shown && mounted) shop.open();
     else shop.close();
   }
-  views.addEventListener('click', (event) => {
-    const tab = event.target.closest('[data-view]');
-    if (!tab || tab.dataset.view === selected) return;
-    selected = tab.dataset.view;
-    paint();
-  });
-  views.addEventListener('keydown', (event) => {
-    if (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight') return;
-    event.preventDefault();
-    selected = selected === 'settings' ? 'shop' : 'settings';
-    paint();
-    (selected === 'shop' ? shopTab : settingsTab).focus();
+  views.register('shop', {
+    tab: shopTab,
+    show: (flag) => {
+      shown = flag;
+      paint();
+    },
   });
   // A new account: the shop starts again from its first page.
   if (typeof api().onCatsChanged === 'function') {
@@ -66,6 +52,8 @@ export function installShopView(panel, { api, persist, getCfg, getPet, win }) {
   paint();
   return {
     shop,
+    previewSlot,
+    scope: () => shell.scope(),
     mount() {
       mounted = true;
       paint();
@@ -74,13 +62,6 @@ export function installShopView(panel, { api, persist, getCfg, getPet, win }) {
       mounted = false;
       shop.close();
       shop.clear();
-    },
-    select(view) {
-      selected = view === 'shop' ? 'shop' : 'settings';
-      paint();
-    },
-    get selected() {
-      return selected;
     },
   };
 }

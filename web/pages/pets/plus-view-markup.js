@@ -68,6 +68,8 @@ export function buildPlusPage(panel) {
   return {
     panel,
     head,
+    body,
+    settingsTab: head.querySelector('.pet-plus-view'),
     ...preview,
     editor,
     feedback,

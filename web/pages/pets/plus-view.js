@@ -10,6 +10,7 @@
 // helpers (preview controls, the settings editor and its views) load on demand.
 import * as model from './plus-model.js';
 import { buildPlusPage, fallbackLock } from './plus-view-markup.js';
+import { createViewSwitch } from './plus-view-switch.js';
 import { node } from '../../utils/dom.js';
 
 const log = (...args) => console.error(...args);
@@ -120,6 +121,8 @@ function paint(p) {
   const wasVisible = !dom.column.hidden;
   dom.column.hidden = !view.previewVisible;
   dom.panel.classList.toggle('is-dog', view.dog);
+  p.views?.setDog(view.dog);
+  p.shopView?.shop.root.classList.toggle('has-preview', view.previewVisible && p.views?.selected === 'shop');
   dom.panel.classList.toggle('has-preview', view.previewVisible);
   if (p.preview?.setVisible) p.preview.setVisible(view.previewVisible);
   else if (wasVisible && !view.previewVisible) p.pet?.activity?.({ type: 'clear' });
@@ -218,6 +221,14 @@ function createPoller(p) {
 function installFrame(p, panel, token) {
   p.dom = buildPlusPage(panel);
   p.dom.head.addEventListener('change', (event) => onHeadChange(p, event));
+  p.views = createViewSwitch(panel);
+  p.views.register('settings', {
+    tab: p.dom.settingsTab,
+    show: (flag) => {
+      p.dom.body.hidden = !flag;
+    },
+  });
+  p.views.onChange((view) => placePreview(p, view));
   installLayout(p, token);
   installShop(p, panel);
   installWorkshop(p, panel);
@@ -233,6 +244,8 @@ async function mount(p) {
   if (!panel) return;
   const token = p.epochs.mount();
   if (!p.dom || p.dom.panel !== panel) installFrame(p, panel, token);
+  // every showing of the page opens on the settings view
+  p.views.select('settings');
   loadLock(p).catch((error) => log(error));
   p.shopView?.mount();
   p.workshopView?.mount();
@@ -258,6 +271,17 @@ async function mount(p) {
   }
 }
 
+// The preview column sits in the settings body, or beside the shop while the
+// shop shows (so that its "试玩" plays where the user looks); a detached
+// preview is docked before it moves.
+function placePreview(p, view) {
+  if (!p.dom) return;
+  const target = view === 'shop' && p.shopView ? p.shopView.previewSlot : p.dom.body;
+  if (p.preview) p.preview.setContainer(target);
+  else if (p.dom.column.parentElement !== target) target.prepend(p.dom.column);
+  p.shopView?.shop.root.classList.toggle('has-preview', target !== p.dom.body && !p.dom.column.hidden);
+}
+
 // The accessory shop view (its own module, loaded with the page).
 function installShop(p, panel) {
   import('./plus-shop-view.js')
@@ -269,8 +293,11 @@ function installShop(p, panel) {
         getCfg: () => p.cfg,
         getPet: () => p.pet,
         persist: (request, options) => p.saver.persist(request, options),
+        views: p.views,
+        onPurchased: () => p.layout?.reloadWardrobe?.(),
       });
       if (p.epochs.open) p.shopView.mount();
+      placePreview(p, p.views.selected);
     })
     .catch((error) => log('配件商店加载失败：', error));
 }
@@ -284,12 +311,14 @@ function installWorkshop(p, panel) {
         api: p.api,
         getOptions: () => (p.cfg ? model.previewOptions(p.cfg) : {}),
         persist: (request, options) => p.saver.persist(request, options),
+        views: p.views,
       });
     })
     .catch((error) => log('创意工坊加载失败：', error));
 }
 
 function unmount(p) {
+  p.views?.select('settings');
   p.shopView?.unmount();
   p.workshopView?.unmount();
   Promise.resolve()
@@ -320,6 +349,7 @@ async function installLayout(p, token) {
       api: p.api,
       getPet: () => p.pet,
       getCfg: () => p.cfg,
+      scope: () => p.shopView?.scope() ?? 0,
     });
     if (p.epochs.isCurrent(token) || p.epochs.open) {
       p.layout.setVisible?.(true);
@@ -364,6 +394,7 @@ function pageState(win) {
     lockModule: null,
     shopView: null,
     workshopView: null,
+    views: null,
   };
   p.saver = createPageSaver(p);
   p.poller = createPoller(p);
@@ -408,6 +439,15 @@ export function createPetPlusPage(win) {
       },
       get workshop() {
         return p.workshopView;
+      },
+      get shop() {
+        return p.shopView;
+      },
+      get view() {
+        return p.views?.selected ?? 'settings';
+      },
+      get layout() {
+        return p.layout;
       },
     },
   };

@@ -3,7 +3,7 @@
 // "自定义花色" card (event "workshop-open" with {appearance}) and a local
 // work's "继续编辑" open the workshop view.
 //
-// installWorkshopView(panel, {api, getOptions, persist}) → {unmount(), editor, market}
+// installWorkshopView(panel, {api, getOptions, persist, views}) → {unmount(), mount(), editor, market}
 
 import { createWorkshopEditor, loginGuarded } from './cat/workshop/workshop-editor.js';
 import { createCollectionMarket } from './cat/workshop/collection-market.js';
@@ -11,7 +11,7 @@ import { pageShell } from './store-cards.js';
 
 export const WORKSHOP_OPEN_EVENT = 'workshop-open';
 
-export function installWorkshopView(panel, { api: mainApi, getOptions, persist }) {
+export function installWorkshopView(panel, { api: mainApi, getOptions, persist, views }) {
   const doc = panel.ownerDocument;
   const shell = pageShell(doc.defaultView);
   // The main window's API as the workshop sees it: with the login state and
@@ -21,22 +21,17 @@ export function installWorkshopView(panel, { api: mainApi, getOptions, persist }
     requestLogin: () => shell.login(),
   };
   const api = () => Object.assign(Object.create(mainApi()), extras);
-  const views = panel.querySelector('.pet-plus-views');
   const body = panel.querySelector('.pet-plus-body');
-  const settingsTab = views.querySelector('.pet-plus-view');
-  settingsTab.dataset.view ||= 'settings';
-  const tab = (view, label) => {
+  const tab = (label) => {
     const b = doc.createElement('button');
     b.type = 'button';
     b.className = 'pet-plus-view';
-    b.dataset.view = view;
     b.setAttribute('role', 'tab');
     b.textContent = label;
-    views.append(b);
     return b;
   };
-  const workshopTab = tab('workshop', '创意工坊');
-  const collectionTab = tab('collection', 'zozar');
+  const workshopTab = tab('创意工坊');
+  const collectionTab = tab('zozar');
   const workshopRoot = doc.createElement('section');
   workshopRoot.className = 'pet-workshop-view';
   workshopRoot.hidden = true;
@@ -48,7 +43,7 @@ export function installWorkshopView(panel, { api: mainApi, getOptions, persist }
     getOptions,
     onApply: apply,
     collectionRoot: localRoot,
-    onEditWork: () => workshopTab.click(),
+    onEditWork: () => views.select('workshop'),
     onPublish: (work) => market.publish(work),
     onAccountReset: () => market.reset(),
   });
@@ -79,52 +74,48 @@ export function installWorkshopView(panel, { api: mainApi, getOptions, persist }
     });
   }
 
-  let selected = 'settings';
-  function paint() {
-    for (const t of [workshopTab, collectionTab]) {
-      const on = t.dataset.view === selected;
-      t.classList.toggle('active', on);
-      t.setAttribute('aria-selected', String(on));
-      t.tabIndex = on ? 0 : -1;
-    }
-    const wasWorkshop = !workshopRoot.hidden;
-    workshopRoot.hidden = selected !== 'workshop';
-    collectionRoot.hidden = selected !== 'collection';
-    panel.classList.toggle('is-workshop', selected === 'workshop' || selected === 'collection');
-    if (selected === 'workshop') editor.show();
-    else if (wasWorkshop) editor.hide();
-    if (selected === 'collection') editor.showCollection();
-    else market.hide();
-  }
-  views.addEventListener('click', (event) => {
-    const t = event.target.closest('[data-view]');
-    if (!t || t.dataset.view === selected) return;
-    selected = t.dataset.view;
-    if (selected === 'workshop' || selected === 'collection') {
-      // The other views step aside: the settings body is hidden while ours shows.
-      for (const other of views.querySelectorAll('[data-view]')) {
-        if (other !== workshopTab && other !== collectionTab) {
-          other.classList.remove('active');
-          other.setAttribute('aria-selected', 'false');
-        }
+  let selected = null;
+  const paintPanel = () => panel.classList.toggle('is-workshop', selected === 'workshop' || selected === 'collection');
+  views.register('workshop', {
+    tab: workshopTab,
+    catOnly: true,
+    show: (flag) => {
+      workshopRoot.hidden = !flag;
+      if (flag) {
+        selected = 'workshop';
+        editor.show();
+      } else {
+        if (selected === 'workshop') selected = null;
+        editor.hide();
       }
-      body.hidden = true;
-    } else {
-      body.hidden = t.dataset.view !== 'settings';
-    }
-    paint();
+      paintPanel();
+    },
+  });
+  views.register('collection', {
+    tab: collectionTab,
+    catOnly: true,
+    show: (flag) => {
+      collectionRoot.hidden = !flag;
+      if (flag) {
+        selected = 'collection';
+        editor.showCollection();
+      } else {
+        if (selected === 'collection') selected = null;
+        market.hide();
+      }
+      paintPanel();
+    },
   });
   panel.addEventListener(WORKSHOP_OPEN_EVENT, (event) => {
     const appearance = event.detail?.appearance;
     if (appearance) editor.editAppearance(appearance);
     if (selected === 'workshop') editor.show();
-    else workshopTab.click();
+    else views.select('workshop');
   });
   return {
     editor,
     market,
     unmount() {
-      if (selected === 'workshop') editor.hide();
       market.hide();
     },
     mount() {

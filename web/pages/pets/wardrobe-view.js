@@ -1,9 +1,18 @@
 // The wardrobe tab ("装扮"): three rows, keyboard sets, headwear and
 // neckwear, each the default item followed by the owned catalogue
-// accessories of that category. A click wears the item (neckwear is always
-// re-applied); "调属性" wears it and opens its fitting.
+// accessories of that category, under the category sub-tabs "装扮分类"
+// ("全部" shows every row with its label, a named tab only its row). A
+// click wears the item (neckwear is always re-applied); "调属性" wears it and
+// opens its fitting. In the headwear row, and in a row whose item is open in
+// the fitting editor, a click on a catalogue item opens that item's fitting
+// instead (wearing it first), and a default item closes the editor once it
+// is worn. A model item's download shows its progress on its card.
 //
-// createWardrobe(doc, {api, getCfg, persist, openProperties}) -> {root, paint(cfg), reload(), items()}
+// createWardrobe(doc, {api, getCfg, persist, openProperties, closeProperties, editorCategory, scope})
+//   -> {root, paint(cfg), reload(), items(), showProgress(event), select(tab), selected}
+
+import { progressNode } from './store-cards.js';
+import { tabAfterKey } from '../../utils/tab-keys.js';
 
 export const WARDROBE_ROWS = Object.freeze([
   { category: 'keyboard', title: '键鼠套装', none: { code: 'cat.keyboard.base', style: 'base', name: '默认键鼠' } },
@@ -11,11 +20,18 @@ export const WARDROBE_ROWS = Object.freeze([
   { category: 'neckwear', title: '围饰', none: { code: 'cat.neckwear.none', style: 'none', name: '不佩戴围饰' } },
 ]);
 
+export const WARDROBE_TABS = Object.freeze([
+  { id: 'all', label: '全部' },
+  ...WARDROBE_ROWS.map((row) => ({ id: row.category, label: row.title })),
+]);
+
 const styleOf = (item) => {
   if (typeof item.style === 'string' && item.style) return item.style;
   const code = typeof item.accessoryCode === 'string' ? item.accessoryCode : '';
   return code.split('.').slice(2).join('.');
 };
+
+const codeOf = (item) => (typeof item.accessoryCode === 'string' ? item.accessoryCode : String(item.id));
 
 // The style in use for a row (see the settings page's wardrobe rules).
 export function equippedStyle(category, cfg) {
@@ -37,13 +53,38 @@ export function equipCall(category, style) {
   return ['setBuddyV2KeyboardStyle', [style]];
 }
 
-export function createWardrobe(doc, { api, getCfg, persist, openProperties }) {
+// What a click on a card does: "wear" the item; "fit" wears it when it is
+// not worn yet and opens its fitting; "wear-close" wears it and then closes
+// the fitting editor that showed this row.
+export function clickAction(category, isDefault, editorCategory) {
+  const editing = editorCategory === category;
+  if (isDefault) return editing ? 'wear-close' : 'wear';
+  return category === 'headwear' || editing ? 'fit' : 'wear';
+}
+
+// The persist options of a save that wears `style`: the catalogue item whose
+// model must be ready first, and the neckwear the preview must put on.
+export function saveOptions(category, style, item) {
+  const options = { wardrobe: true };
+  if (item) options.item = { id: codeOf(item), productId: item.productId ?? item.id, style };
+  if (category === 'neckwear') options.neckwear = style;
+  return options;
+}
+
+export function createWardrobe(
+  doc,
+  { api, getCfg, persist, openProperties, closeProperties, editorCategory = () => null, scope = () => 0 },
+) {
   const root = doc.createElement('div');
   root.className = 'pet-pane-content pet-wardrobe';
   const status = doc.createElement('p');
   status.className = 'pet-wardrobe-status';
+  status.hidden = true;
   let owned = [];
   let loading = null;
+  let again = false;
+  let tab = 'all';
+  const downloads = new Map(); // product id -> last progress event
 
   const el = (tag, cls, text) => {
     const n = doc.createElement(tag);
@@ -52,20 +93,93 @@ export function createWardrobe(doc, { api, getCfg, persist, openProperties }) {
     return n;
   };
 
-  async function wear(category, style, { force = false } = {}) {
-    if (!force && category !== 'neckwear' && equippedStyle(category, getCfg()) === style) return;
+  const bar = el('div', 'pet-subtabs pet-wardrobe-tabs');
+  bar.setAttribute('role', 'tablist');
+  bar.setAttribute('aria-label', '装扮分类');
+  const tabButtons = new Map();
+  for (const t of WARDROBE_TABS) {
+    const b = el('button', 'switch-item', t.label);
+    b.type = 'button';
+    b.dataset.wardrobeTab = t.id;
+    b.setAttribute('role', 'tab');
+    bar.append(b);
+    tabButtons.set(t.id, b);
+  }
+  const rowsBox = el('div', 'pet-wardrobe-rows');
+
+  function select(id) {
+    if (!tabButtons.has(id)) return;
+    tab = id;
+    paintTabs();
+  }
+  function paintTabs() {
+    for (const [id, b] of tabButtons) {
+      const on = id === tab;
+      b.classList.toggle('active', on);
+      b.setAttribute('aria-selected', String(on));
+      b.tabIndex = on ? 0 : -1;
+    }
+    for (const section of rowsBox.querySelectorAll('.pet-wardrobe-row')) {
+      section.hidden = tab !== 'all' && section.dataset.category !== tab;
+      section.querySelector('h4').hidden = tab !== 'all';
+    }
+  }
+  bar.addEventListener('click', (event) => {
+    const b = event.target.closest('[data-wardrobe-tab]');
+    if (b) select(b.dataset.wardrobeTab);
+  });
+  bar.addEventListener('keydown', (event) => {
+    const next = tabAfterKey(
+      WARDROBE_TABS.map((t) => t.id),
+      tab,
+      event.key,
+    );
+    if (!next) return;
+    event.preventDefault();
+    select(next);
+    tabButtons.get(next).focus();
+  });
+
+  async function wear(category, style, item, { force = false } = {}) {
+    if (!force && category !== 'neckwear' && equippedStyle(category, getCfg()) === style) return { ok: true };
     const [member, args] = equipCall(category, style);
-    await persist(() => {
-      const fn = api()?.[member];
-      if (typeof fn !== 'function') throw new Error(`${member} 暂不可用`);
-      return fn.apply(api(), args);
-    });
+    return persist(
+      () => {
+        const fn = api()?.[member];
+        if (typeof fn !== 'function') throw new Error(`${member} 暂不可用`);
+        return fn.apply(api(), args);
+      },
+      saveOptions(category, style, item),
+    );
+  }
+
+  const fitting = (row, item, style) => ({
+    category: row.category,
+    style,
+    code: codeOf(item),
+    name: item.name || style,
+    productId: item.productId ?? item.id,
+  });
+
+  async function onCardClick(row, item, isDefault, style) {
+    const action = clickAction(row.category, isDefault, editorCategory());
+    const result = await wear(row.category, style, isDefault ? null : item);
+    if (result?.refused || result?.ok === false) return;
+    if (action === 'fit') openProperties?.(fitting(row, item, style));
+    else if (action === 'wear-close' && editorCategory() === row.category) closeProperties?.();
+  }
+
+  function progressOf(box, name, productId) {
+    box.querySelector('.pet-store-progress')?.remove();
+    const event = downloads.get(productId);
+    if (event) box.append(progressNode(doc, name, event));
   }
 
   function card(row, item, isDefault) {
     const style = isDefault ? item.style : styleOf(item);
+    const name = item.name || style;
     const box = el('div', 'pet-wardrobe-card');
-    box.dataset.code = isDefault ? item.code : item.accessoryCode;
+    box.dataset.code = isDefault ? item.code : codeOf(item);
     box.dataset.style = style;
     const use = el('button', 'pet-wardrobe-use');
     use.type = 'button';
@@ -78,20 +192,24 @@ export function createWardrobe(doc, { api, getCfg, persist, openProperties }) {
     } else {
       cover.textContent = row.category === 'keyboard' ? '⌨' : row.category === 'headwear' ? '◠' : '◡';
     }
-    use.append(cover, el('span', 'pet-wardrobe-name', item.name || style), el('span', 'pet-wardrobe-hint', '点击使用'));
+    use.append(cover, el('span', 'pet-wardrobe-name', name), el('span', 'pet-wardrobe-hint', '点击使用'));
     use.addEventListener('click', () => {
-      wear(row.category, style).catch(() => {});
+      onCardClick(row, item, isDefault, style).catch(() => {});
     });
     box.append(use);
     if (!isDefault) {
+      box.dataset.productId = String(item.productId ?? item.id);
+      box.dataset.name = name;
       const props = el('button', 'pet-wardrobe-props', '调属性');
       props.type = 'button';
-      props.title = `调整${item.name || style}的属性`;
+      props.title = `调整${name}的属性`;
       props.addEventListener('click', async () => {
-        await wear(row.category, style).catch(() => {});
-        openProperties?.({ category: row.category, style, code: item.accessoryCode, name: item.name || style });
+        const result = await wear(row.category, style, item).catch(() => ({ ok: false }));
+        if (result?.refused || result?.ok === false) return;
+        openProperties?.(fitting(row, item, style));
       });
       box.append(props);
+      progressOf(box, name, box.dataset.productId);
     }
     return box;
   }
@@ -118,28 +236,69 @@ export function createWardrobe(doc, { api, getCfg, persist, openProperties }) {
       if (kept.has(row.category)) section.append(kept.get(row.category));
       return section;
     });
-    root.replaceChildren(status, ...rows);
+    rowsBox.replaceChildren(...rows);
+    paintTabs();
   }
+  root.append(bar, status, rowsBox);
 
-  async function reload() {
-    if (loading) return loading;
+  // One list request at a time; a reload asked for meanwhile runs once more
+  // after it, so a purchase that lands during a load is still listed.
+  function reload() {
+    if (loading) {
+      again = true;
+      return loading;
+    }
     loading = (async () => {
-      try {
-        const answer = await api()?.listAccessories?.(null, 'cat');
-        owned =
-          answer && Array.isArray(answer.items) ? answer.items.filter((i) => i && (i.petType ?? 'cat') === 'cat') : [];
-        status.textContent = '';
-      } catch (error) {
-        owned = [];
-        status.textContent = `配件列表加载失败：${error instanceof Error ? error.message : String(error)}`;
-      } finally {
-        loading = null;
-      }
-      render();
-    })();
+      do {
+        again = false;
+        try {
+          const answer = await api()?.listAccessories?.(null, 'cat');
+          owned =
+            answer && Array.isArray(answer.items)
+              ? answer.items.filter((i) => i && (i.petType ?? 'cat') === 'cat')
+              : [];
+          status.textContent = '';
+        } catch (error) {
+          owned = [];
+          status.textContent = `配件列表加载失败：${error instanceof Error ? error.message : String(error)}`;
+        }
+        status.hidden = !status.textContent;
+        render();
+      } while (again);
+    })().finally(() => {
+      loading = null;
+    });
     return loading;
   }
 
+  // A "resource-progress" event of the current account: shown on the card;
+  // a finished download lists the wardrobe again (an install completed).
+  function showProgress(event) {
+    if (!event || typeof event !== 'object') return;
+    if (String(event.scope ?? 0) !== String(scope() ?? 0)) return;
+    const id = String(event.productId);
+    if (event.phase === 'finished') downloads.delete(id);
+    else downloads.set(id, event);
+    for (const box of rowsBox.querySelectorAll('.pet-wardrobe-card[data-product-id]')) {
+      if (box.dataset.productId === id) progressOf(box, box.dataset.name, id);
+    }
+    if (event.phase === 'finished') reload().catch(() => {});
+  }
+
   render();
-  return { root, paint: render, reload, items: () => owned.slice() };
+  return {
+    root,
+    paint: render,
+    reload,
+    items: () => owned.slice(),
+    showProgress,
+    clearProgress: () => {
+      downloads.clear();
+      render();
+    },
+    select,
+    get selected() {
+      return tab;
+    },
+  };
 }

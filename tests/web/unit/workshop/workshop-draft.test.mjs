@@ -145,3 +145,57 @@ test('hiding saves at once only when loaded', async () => {
   await draft.hide();
   assert.equal(store.writes, 1);
 });
+
+test('a refused works save puts the earlier list back, a conflict shows the stored one', async () => {
+  const a = { id: 'a', name: '甲', appearance: {} };
+  const b = { id: 'b', name: '乙', appearance: {} };
+  const cases = [
+    { what: 'a new work', next: (list) => [...list, { id: 'n', name: '新', appearance: {} }] },
+    { what: 'a copy', next: (list) => [list[0], { ...list[0], id: 'c', name: '甲 副本' }, ...list.slice(1)] },
+    { what: 'an update', next: (list) => [{ ...list[0], name: '改名' }, ...list.slice(1)] },
+    { what: 'a delete', next: (list) => list.slice(1) },
+  ];
+  for (const { what, next } of cases) {
+    const store = createRevisionStore({ works: [a, b] });
+    let fail = true;
+    const changes = [];
+    const draft = createWorkshopDraft({
+      api: {
+        getCatWorkshop: () => store.getCatWorkshop(),
+        async saveCatWorkshop(value, revision) {
+          if (fail) throw new Error('磁盘已满');
+          return store.saveCatWorkshop(value, revision);
+        },
+      },
+      normalize: (section) => ({ version: 1, draft: {}, works: [], ...section }),
+      setTimer: () => 0,
+      clearTimer: () => {},
+      onWorksChanged: (works) => changes.push(works),
+    });
+    await draft.load();
+    await assert.rejects(draft.setWorks(next(draft.section.works)), /磁盘已满/, what);
+    assert.deepEqual(
+      draft.section.works.map((w) => w.name),
+      ['甲', '乙'],
+      `${what}: the list shown is the stored one again`,
+    );
+    assert.deepEqual(
+      changes.at(-1).map((w) => w.id),
+      ['a', 'b'],
+      `${what}: the host hears the list back`,
+    );
+    fail = false;
+    await draft.setWorks(next(draft.section.works));
+    assert.deepEqual(store.stored.works, next([a, b]), `${what}: a later save still goes through`);
+  }
+
+  // A conflict: the stored section (the AI's) is what the page shows.
+  const { store, draft } = setup({ works: [a] });
+  await draft.load();
+  store.writeElsewhere({ works: [b] });
+  await assert.rejects(draft.setWorks([a, { id: 'n', name: '新', appearance: {} }]), (error) => error.conflict);
+  assert.deepEqual(
+    draft.section.works.map((w) => w.id),
+    ['b'],
+  );
+});

@@ -96,10 +96,23 @@ export function createWorkshopDraft(options) {
       return copy(d.section.draft);
     },
     // Replaces the works list (the editor's work operations); saves at once.
-    setWorks(works) {
-      if (!d.section) return Promise.reject(new Error('工坊尚未加载'));
+    // A refused save puts the earlier list back (a new work or copy is gone
+    // again, an update or delete undone), unless the refusal was a conflict:
+    // the stored section is shown then.
+    async setWorks(works) {
+      if (!d.section) throw new Error('工坊尚未加载');
+      const before = copy(d.section.works);
       d.section = normalize({ ...d.section, works: copy(works) });
-      return save(d);
+      const written = JSON.stringify(d.section.works);
+      try {
+        return await save(d);
+      } catch (error) {
+        if (!error?.conflict && d.section && JSON.stringify(d.section.works) === written) {
+          d.section = normalize({ ...d.section, works: before });
+          d.onWorksChanged(copy(d.section.works));
+        }
+        throw error;
+      }
     },
     undo() {
       if (!d.history) return undefined;

@@ -119,6 +119,14 @@ function attachStores(ed, { collectionRoot, onWorksChange, onPublish, onEditWork
     normalize: normalizeWorkshop,
     onExternal: () => {
       ed.aiEdits += 1;
+      // The change replaces what the page was working on: a slider still
+      // held goes on from the new draft, and the edited work, its name and
+      // the layer and tattoo selections no longer apply.
+      ed.live = null;
+      ed.state.editingWork = null;
+      ed.state.layer = -1;
+      ed.state.tattoo = -1;
+      if (ed.els) ed.els.nameInput.value = '';
       repaintAfterExternal(ed);
     },
     onWorksChanged: (list) => {
