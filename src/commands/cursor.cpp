@@ -140,7 +140,8 @@ app::CommandResult set_product_enabled(CursorCall& call) {
 // Applies `values`, clears the active product, then drops the backup. The
 // pointer settings the backup kept apart from the scheme come back with it.
 app::CommandResult restore_scheme(CursorCall& call, const json& values, const json& backup) {
-    if (backup.is_object() && backup.contains("pointerTheme")) call.env.calls->keep_pointer_theme(backup["pointerTheme"]);
+    if (backup.is_object() && backup.contains("pointerTheme"))
+        call.env.calls->keep_pointer_theme(backup["pointerTheme"]);
     FW_TRY_VOID(sc::backup_and_apply(call.env, call.backup(), values));
     FW_TRY_VOID(set_active_product(call, nullptr));
     std::error_code ec;

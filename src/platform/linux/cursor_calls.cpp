@@ -99,7 +99,8 @@ std::optional<json> valid_record(const json& record) {
 // The theme the record's session showed, for `Inherits` and the root cursor.
 std::optional<std::string> shown_theme(const json& settings) {
     for (const char* key : {kThemeResource, kThemeSetting})
-        if (settings[key].is_string() && !settings[key].get<std::string>().empty()) return settings[key].get<std::string>();
+        if (settings[key].is_string() && !settings[key].get<std::string>().empty())
+            return settings[key].get<std::string>();
     if (const char* env = std::getenv("XCURSOR_THEME"); env && *env) return std::string(env);
     return std::nullopt;
 }
@@ -173,7 +174,9 @@ Status X11CursorCalls::write_record(const std::optional<json>& record) {
 Status X11CursorCalls::reload() {
     auto base = scheme_size(*registry_);
     auto session = FW_TRY(PointerSession::open(places_.display));
-    int size = base ? *base : session.default_size();
+    // Without a size of its own the scheme is at the standard size, as the
+    // pointer size reader reads it.
+    int size = base.value_or(32);
     ThemeCursors cursors = FW_TRY(convert_scheme(size));
     auto record = read_record();
     if (cursors.empty()) return give_back(session, record);
@@ -226,10 +229,9 @@ Status X11CursorCalls::give_back(PointerSession& session, const std::optional<js
         after[key] = value;
     auto fresh = PointerSession::open(places_.display);
     Status root = fresh ? Status{} : Status{std::unexpected(fresh.error())};
-    if (fresh) {
-        auto theme = shown_theme(after);
-        root = theme ? fresh->set_root_cursor_from_theme(theme, fresh->default_size()) : fresh->clear_root_cursor();
-    }
+    // The arrow of the theme given back (libXcursor's default theme where the
+    // session names none), as window managers set it on the root window.
+    if (fresh) root = fresh->set_root_cursor_from_theme(shown_theme(after), fresh->default_size());
     if (!root) {
         session.restore();
         return root;

@@ -14,8 +14,10 @@ namespace fw::platform::linux_ {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -252,6 +254,7 @@ Result<PointerSession> PointerSession::open(const std::string& name) {
     }
     XSetIOErrorExitHandler(display, io_exit, nullptr);
     PointerSession session;
+    session.name_ = name;
     session.display_ = display;
     session.root_ = RootWindow(display, 0);
     session.resource_atom_ = XA_RESOURCE_MANAGER;
@@ -264,7 +267,8 @@ Result<PointerSession> PointerSession::open(const std::string& name) {
 }
 
 PointerSession::PointerSession(PointerSession&& other) noexcept
-    : display_(std::exchange(other.display_, nullptr)),
+    : name_(std::move(other.name_)),
+      display_(std::exchange(other.display_, nullptr)),
       root_(other.root_),
       manager_(other.manager_),
       resource_atom_(other.resource_atom_),
@@ -327,8 +331,10 @@ json PointerSession::settings() const {
     if (manager_) {
         if (auto bytes = read_property(manager_, settings_atom_)) {
             if (auto parsed = parse_xsettings(*bytes)) {
-                if (auto s = parsed->find(kThemeSetting); s && s->type == XSetting::String) out[kThemeSetting] = s->text;
-                if (auto s = parsed->find(kSizeSetting); s && s->type == XSetting::Integer) out[kSizeSetting] = s->number;
+                if (auto s = parsed->find(kThemeSetting); s && s->type == XSetting::String)
+                    out[kThemeSetting] = s->text;
+                if (auto s = parsed->find(kSizeSetting); s && s->type == XSetting::Integer)
+                    out[kSizeSetting] = s->number;
             }
         }
     }
@@ -362,7 +368,8 @@ Status PointerSession::apply(const json& changes) {
         if (theme) text = with_resource(text, kThemeResource, *theme);
         if (size) text = with_resource(text, kSizeResource, *size);
         changed_ = true;
-        FW_TRY_VOID(write_property(root_, resource_atom_, XA_STRING, std::vector<std::uint8_t>(text.begin(), text.end())));
+        FW_TRY_VOID(
+            write_property(root_, resource_atom_, XA_STRING, std::vector<std::uint8_t>(text.begin(), text.end())));
     }
     auto gtk_theme = text_change(kThemeSetting), gtk_size = text_change(kSizeSetting);
     if (manager_ && (gtk_theme || gtk_size)) {
@@ -388,6 +395,61 @@ void PointerSession::restore() {
     changed_ = false;
 }
 
+void PointerSession::free_kept_cursor(Display* display) {
+    Atom kept = XInternAtom(display, "_FERNWICK_ROOT_CURSOR", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root_, kept, 0, 1, True, XA_CURSOR, &type, &format, &items, &after, &data) ==
+            Success &&
+        data && type == XA_CURSOR && format == 32 && items == 1) {
+        XKillClient(display, reinterpret_cast<unsigned long*>(data)[0]);
+    }
+    if (data) XFree(data);
+}
+
+Status PointerSession::define_root_cursor(XcursorImages* images) {
+    Display* keeper = XOpenDisplay(name_.empty() ? nullptr : name_.c_str());
+    if (!keeper) {
+        XcursorImagesDestroy(images);
+        return error_from_message("无法连接 X 显示：" + name_);
+    }
+    {
+        std::lock_guard lock(g_mutex);
+        g_ours.insert(keeper);
+    }
+    XSetIOErrorExitHandler(keeper, io_exit, nullptr);
+    t_error = 0;
+    XSetCloseDownMode(keeper, RetainPermanent);
+    Cursor cursor = XcursorImagesLoadCursor(keeper, images);
+    XcursorImagesDestroy(images);
+    std::optional<std::string> error;
+    if (!cursor) {
+        error = "无法创建光标";
+    } else {
+        free_kept_cursor(keeper);
+        XDefineCursor(keeper, root_, cursor);
+        unsigned long id = cursor;
+        Atom kept = XInternAtom(keeper, "_FERNWICK_ROOT_CURSOR", False);
+        XChangeProperty(keeper, root_, kept, XA_CURSOR, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&id), 1);
+        XSync(keeper, False);
+        if (int code = std::exchange(t_error, 0)) {
+            char text[256] = {};
+            XGetErrorText(keeper, code, text, sizeof text);
+            error = text;
+            XSetCloseDownMode(keeper, DestroyAll);
+        }
+    }
+    {
+        std::lock_guard lock(g_mutex);
+        g_ours.erase(keeper);
+    }
+    XCloseDisplay(keeper);
+    if (error) return error_from_message("无法设置根窗口光标：" + *error);
+    return {};
+}
+
 Status PointerSession::set_root_cursor(const std::vector<CursorImage>& frames) {
     if (frames.empty()) return clear_root_cursor();
     XcursorImages* images = XcursorImagesCreate(static_cast<int>(frames.size()));
@@ -402,32 +464,19 @@ Status PointerSession::set_root_cursor(const std::vector<CursorImage>& frames) {
         std::copy(frame.pixels.begin(), frame.pixels.end(), image->pixels);
         images->images[images->nimage++] = image;
     }
-    t_error = 0;
-    Cursor cursor = XcursorImagesLoadCursor(display_, images);
-    XcursorImagesDestroy(images);
-    if (!cursor) return error_from_message("无法创建光标");
-    XDefineCursor(display_, root_, cursor);
-    XFreeCursor(display_, cursor);
-    if (auto error = check_errors()) return error_from_message("无法设置根窗口光标：" + *error);
-    return {};
+    return define_root_cursor(images);
 }
 
 Status PointerSession::set_root_cursor_from_theme(const std::optional<std::string>& theme, int size) {
     XcursorImages* images = XcursorLibraryLoadImages("left_ptr", theme ? theme->c_str() : nullptr, size);
     if (!images) return clear_root_cursor();
-    t_error = 0;
-    Cursor cursor = XcursorImagesLoadCursor(display_, images);
-    XcursorImagesDestroy(images);
-    if (!cursor) return error_from_message("无法创建光标");
-    XDefineCursor(display_, root_, cursor);
-    XFreeCursor(display_, cursor);
-    if (auto error = check_errors()) return error_from_message("无法设置根窗口光标：" + *error);
-    return {};
+    return define_root_cursor(images);
 }
 
 Status PointerSession::clear_root_cursor() {
     t_error = 0;
     XUndefineCursor(display_, root_);
+    free_kept_cursor(display_);
     if (auto error = check_errors()) return error_from_message("无法设置根窗口光标：" + *error);
     return {};
 }

@@ -24,6 +24,7 @@
 #include "platform/linux/cursor_images.h"
 
 struct _XDisplay;
+struct _XcursorImages;
 
 namespace fw::platform::linux_ {
 
@@ -89,6 +90,10 @@ public:
 
     // The root window's cursor: these images, the theme's arrow at `size`
     // (theme nullopt: the libXcursor default theme), or none (the server's).
+    // A window's cursor lasts only as long as the connection that made it, so
+    // the cursor is made on a connection whose resources the server keeps
+    // (RetainPermanent); its id on the root (_FERNWICK_ROOT_CURSOR) lets the
+    // next change free it.
     Status set_root_cursor(const std::vector<CursorImage>& frames);
     Status set_root_cursor_from_theme(const std::optional<std::string>& theme, int size);
     Status clear_root_cursor();
@@ -99,7 +104,12 @@ private:
     Status write_property(unsigned long window, unsigned long atom, unsigned long type,
                           const std::optional<std::vector<std::uint8_t>>& bytes);
     std::optional<std::string> check_errors();
+    // Defines the images (which it takes) as the root window's cursor.
+    Status define_root_cursor(::_XcursorImages* images);
+    // Frees the cursor an earlier call left on the server, if any.
+    void free_kept_cursor(::_XDisplay* display);
 
+    std::string name_;
     ::_XDisplay* display_ = nullptr;
     unsigned long root_ = 0;
     unsigned long manager_ = 0;  // the XSETTINGS owner window, 0 when none

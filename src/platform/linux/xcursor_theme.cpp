@@ -20,18 +20,24 @@ using Names = std::span<const std::string_view>;
 // newer toolkits ask for, the names Qt asks for, and the hashes older
 // programs use for the same pictures.
 constexpr std::array<std::string_view, 5> kArrow{"left_ptr", "default", "arrow", "top_left_arrow", "left_arrow"};
-constexpr std::array<std::string_view, 6> kHelp{"question_arrow", "help", "left_ptr_help", "whats_this",
+constexpr std::array<std::string_view, 6> kHelp{"question_arrow",
+                                                "help",
+                                                "left_ptr_help",
+                                                "whats_this",
                                                 "5c6cd98b3f3ebcb1f9c7f1c204630408",
                                                 "d9ce0ab605698f320427677b458ad60b"};
-constexpr std::array<std::string_view, 5> kAppStarting{"left_ptr_watch", "progress", "half-busy",
-                                                       "08e8e1c95fe2fc01f976f1e063a24ccd",
-                                                       "3ecb610c1bf2410f44200f48c40d3599"};
+constexpr std::array<std::string_view, 5> kAppStarting{
+    "left_ptr_watch", "progress", "half-busy", "08e8e1c95fe2fc01f976f1e063a24ccd", "3ecb610c1bf2410f44200f48c40d3599"};
 constexpr std::array<std::string_view, 2> kWait{"watch", "wait"};
 constexpr std::array<std::string_view, 5> kCrosshair{"crosshair", "cross", "tcross", "cross_reverse", "diamond_cross"};
 constexpr std::array<std::string_view, 3> kIBeam{"xterm", "text", "ibeam"};
 constexpr std::array<std::string_view, 1> kPen{"pencil"};
-constexpr std::array<std::string_view, 7> kNo{"crossed_circle", "not-allowed", "forbidden",
-                                              "circle",         "no-drop",     "dnd-no-drop",
+constexpr std::array<std::string_view, 7> kNo{"crossed_circle",
+                                              "not-allowed",
+                                              "forbidden",
+                                              "circle",
+                                              "no-drop",
+                                              "dnd-no-drop",
                                               "03b6e0fcb3499374a867c041f52298f0"};
 constexpr std::array<std::string_view, 12> kSizeNS{"sb_v_double_arrow",
                                                    "v_double_arrow",
@@ -56,25 +62,14 @@ constexpr std::array<std::string_view, 11> kSizeWE{"sb_h_double_arrow",
                                                    "right_side",
                                                    "028006030e0e7ebffc7f7070c0600140",
                                                    "14fef782d02440884392942c11205230"};
-constexpr std::array<std::string_view, 8> kSizeNWSE{"bd_double_arrow",
-                                                    "nwse-resize",
-                                                    "size_fdiag",
-                                                    "nw-resize",
-                                                    "se-resize",
-                                                    "top_left_corner",
-                                                    "bottom_right_corner",
-                                                    "c7088f0f3e6c8088236ef8e1e3e70000"};
-constexpr std::array<std::string_view, 8> kSizeNESW{"fd_double_arrow",
-                                                    "nesw-resize",
-                                                    "size_bdiag",
-                                                    "ne-resize",
-                                                    "sw-resize",
-                                                    "top_right_corner",
-                                                    "bottom_left_corner",
-                                                    "fcf1c3c7cd4491d801f1e1c78f100000"};
-constexpr std::array<std::string_view, 6> kSizeAll{"fleur",    "move", "all-scroll", "size_all",
-                                                   "4498f0e0c1937ffe01fd06f973665830",
-                                                   "9081237383d90e509aa00f00170e968f"};
+constexpr std::array<std::string_view, 8> kSizeNWSE{
+    "bd_double_arrow", "nwse-resize",     "size_fdiag",          "nw-resize",
+    "se-resize",       "top_left_corner", "bottom_right_corner", "c7088f0f3e6c8088236ef8e1e3e70000"};
+constexpr std::array<std::string_view, 8> kSizeNESW{
+    "fd_double_arrow", "nesw-resize",      "size_bdiag",         "ne-resize",
+    "sw-resize",       "top_right_corner", "bottom_left_corner", "fcf1c3c7cd4491d801f1e1c78f100000"};
+constexpr std::array<std::string_view, 6> kSizeAll{
+    "fleur", "move", "all-scroll", "size_all", "4498f0e0c1937ffe01fd06f973665830", "9081237383d90e509aa00f00170e968f"};
 constexpr std::array<std::string_view, 3> kUpArrow{"sb_up_arrow", "up_arrow", "center_ptr"};
 constexpr std::array<std::string_view, 6> kHand{"hand2",
                                                 "pointer",
@@ -259,8 +254,8 @@ Result<StagedTheme> stage_theme(const ThemeFolders& folders, const ThemeCursors&
             if (ec) return error_from_message(error_text("无法写入光标主题：", dir / std::string(names[i]), ec));
         }
     }
-    std::string index = "[Icon Theme]\nName=" + std::string(kThemeName) +
-                        "\nComment=The cursors of the scheme FernWick applied\n";
+    std::string index =
+        "[Icon Theme]\nName=" + std::string(kThemeName) + "\nComment=The cursors of the scheme FernWick applied\n";
     if (!inherits.empty()) index += "Inherits=" + std::string(inherits) + "\n";
     FW_TRY_VOID(write_text(theme / "index.theme", index));
     return staged;

@@ -10,12 +10,12 @@ namespace fw::platform::linux_ {
 namespace {
 
 using test::Bytes;
-using test::Scratch;
 using test::put32;
 using test::quoted;
 using test::read_bytes;
 using test::riff_chunk;
 using test::run_tool;
+using test::Scratch;
 
 // A picture of one colour (RGBA), with the left `clear` columns transparent.
 std::filesystem::path solid_png(const Scratch& dir, const std::string& name, int w, int h, std::uint32_t rgba,
@@ -39,8 +39,8 @@ std::filesystem::path solid_png(const Scratch& dir, const std::string& name, int
 // A cursor made by icotool from pictures, with one hotspot; `options` go
 // to icotool just before the pictures (-r keeps the next one as PNG, -b
 // sets the depth).
-Bytes icotool(const Scratch& dir, const std::string& name, const std::vector<std::filesystem::path>& pictures,
-              int x, int y, const std::string& options = "") {
+Bytes icotool(const Scratch& dir, const std::string& name, const std::vector<std::filesystem::path>& pictures, int x,
+              int y, const std::string& options = "") {
     auto cur = dir / (name + ".cur");
     std::string command = "icotool -c --cursor -X " + std::to_string(x) + " -Y " + std::to_string(y) + " -o " +
                           quoted(cur) + " " + options;
@@ -73,10 +73,11 @@ Bytes animation(const std::vector<Bytes>& frames, std::uint32_t header_rate, con
     test::put_text(info, "INFO");
     riff_chunk(info, "INAM", Bytes{'f', 'e', 'r', 'n', 0});
     riff_chunk(body, "LIST", info);
-    std::uint32_t steps = seq.empty() ? static_cast<std::uint32_t>(frames.size()) : static_cast<std::uint32_t>(seq.size());
+    std::uint32_t steps =
+        seq.empty() ? static_cast<std::uint32_t>(frames.size()) : static_cast<std::uint32_t>(seq.size());
     Bytes anih;
-    for (std::uint32_t v : {36u, static_cast<std::uint32_t>(frames.size()), steps, 0u, 0u, 0u, 0u, header_rate,
-                            seq.empty() ? 1u : 3u})
+    for (std::uint32_t v :
+         {36u, static_cast<std::uint32_t>(frames.size()), steps, 0u, 0u, 0u, 0u, header_rate, seq.empty() ? 1u : 3u})
         put32(anih, v);
     riff_chunk(body, "anih", anih);
     auto numbers = [](const std::vector<std::uint32_t>& values) {
@@ -152,10 +153,10 @@ TEST(CursorImages, FramesTakeTheBestEntryAndScaleToThePointerSize) {
         std::uint32_t colour;
         int xhot, yhot;
     } cases[] = {
-        {32, 0xFF0000FF, 4, 6},     // the 32 entry as it is
-        {48, 0x0000FFFF, 3, 4},     // the 64 entry scaled down (its hotspot is scaled from 4,6 too)
-        {64, 0x0000FFFF, 4, 6},     // the 64 entry as it is
-        {128, 0x0000FFFF, 8, 12},   // the largest scaled up
+        {32, 0xFF0000FF, 4, 6},    // the 32 entry as it is
+        {48, 0x0000FFFF, 3, 4},    // the 64 entry scaled down (its hotspot is scaled from 4,6 too)
+        {64, 0x0000FFFF, 4, 6},    // the 64 entry as it is
+        {128, 0x0000FFFF, 8, 12},  // the largest scaled up
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
