@@ -89,8 +89,8 @@ async function pointerOverNewWindow(shot) {
       const out = await run('xdotool', ['search', '--onlyvisible', '--classname', title]).catch(() => '');
       return out.split('\n').filter(Boolean)[0];
     });
-    // Moved from elsewhere, so that the move over the window is a real one.
-    await run('xdotool', ['mousemove', '--sync', '5', '5']);
+    // Over the root window first (a corner no window covers): its own cursor.
+    const root = await overRoot();
     await run('xdotool', ['mousemove', '--sync', '--window', id, '160', '60']);
     const image = await probe();
     const location = Object.fromEntries(
@@ -106,10 +106,25 @@ async function pointerOverNewWindow(shot) {
       w: 144,
       h: 144,
     });
-    return { image, screen, location: { x: Number(location.X), y: Number(location.Y) }, file };
+    return { image, root, screen, location: { x: Number(location.X), y: Number(location.Y) }, file };
   } finally {
     child.kill('SIGTERM');
   }
+}
+
+// What the pointer shows over the bare root window.
+async function overRoot() {
+  const rootId = parseInt(/Window id: (0x[0-9a-f]+)/.exec(await run('xwininfo', ['-root']))[1], 16);
+  for (const [x, y] of [
+    [1915, 1075],
+    [5, 1075],
+    [1915, 540],
+  ]) {
+    await run('xdotool', ['mousemove', '--sync', String(x), String(y)]);
+    const location = await run('xdotool', ['getmouselocation', '--shell']);
+    if (Number(/WINDOW=(\d+)/.exec(location)[1]) === rootId) return probe();
+  }
+  throw new Error('no place on the screen shows the root window');
 }
 
 const centre = (image) => image.pixels[(image.height >> 1) * image.width + (image.width >> 1)];
@@ -151,6 +166,7 @@ test('an enabled product is the pointer of new windows, follows the size and goe
   assert.equal(larger.image.height, 64);
   assert.deepEqual([larger.image.xhot, larger.image.yhot], [4, 6]);
   assert.equal(centre(larger.image), ARGB);
+  assert.deepEqual(larger.root, larger.image);
   assert.deepEqual(larger.screen.rgb(larger.location.x + 40, larger.location.y + 40), COLOUR);
 
   await app.evaluate('main', `[...document.querySelectorAll('.side-danger .danger-button')].pop().click()`);
@@ -168,6 +184,7 @@ test('an enabled product is the pointer of new windows, follows the size and goe
     'the same cursor as before',
   );
   assert.deepEqual(restored.image.pixels, original.image.pixels);
+  assert.deepEqual(restored.root, original.root, "the bare desktop's cursor from before");
   assert.doesNotMatch(await run('xprop', ['-root', 'RESOURCE_MANAGER']).catch(() => ''), /FernWick/);
   assert.ok(!fs.existsSync(path.join(profile.home, '.local', 'share', 'icons', 'FernWick')));
 });

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #undef Status  // Xlib's macro; the core's Status is meant below
 
 #include <charconv>
@@ -47,6 +48,26 @@ int on_error(Display* display, XErrorEvent* event) {
 }
 
 void io_exit(Display*, void*) {}
+
+// Window managers may give the root window a cursor of each pointer device's
+// own (XIDefineCursor), which wins over the window's cursor: the root's
+// cursor is set for every master pointer too. `cursor` 0 sets none (which
+// for the root window is the server's own cursor).
+void set_device_cursors(Display* display, Window root, Cursor cursor) {
+    int opcode = 0, event = 0, error = 0, major = 2, minor = 0;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) return;
+    if (XIQueryVersion(display, &major, &minor) != Success) return;
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllMasterDevices, &count);
+    for (int i = 0; devices && i < count; ++i) {
+        if (devices[i].use != XIMasterPointer) continue;
+        if (cursor)
+            XIDefineCursor(display, devices[i].deviceid, root, cursor);
+        else
+            XIUndefineCursor(display, devices[i].deviceid, root);
+    }
+    if (devices) XIFreeDeviceInfo(devices);
+}
 
 // XSETTINGS numbers in the byte order the property names.
 struct Reader {
@@ -430,6 +451,7 @@ Status PointerSession::define_root_cursor(XcursorImages* images) {
     } else {
         free_kept_cursor(keeper);
         XDefineCursor(keeper, root_, cursor);
+        set_device_cursors(keeper, root_, cursor);
         unsigned long id = cursor;
         Atom kept = XInternAtom(keeper, "_FERNWICK_ROOT_CURSOR", False);
         XChangeProperty(keeper, root_, kept, XA_CURSOR, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&id), 1);
@@ -476,6 +498,7 @@ Status PointerSession::set_root_cursor_from_theme(const std::optional<std::strin
 Status PointerSession::clear_root_cursor() {
     t_error = 0;
     XUndefineCursor(display_, root_);
+    set_device_cursors(display_, root_, 0);
     free_kept_cursor(display_);
     if (auto error = check_errors()) return error_from_message("无法设置根窗口光标：" + *error);
     return {};
