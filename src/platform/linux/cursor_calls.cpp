@@ -80,14 +80,22 @@ json own_settings(const PointerSession& session) {
     return settings;
 }
 
-// A record as stored or handed back: the four settings, each a text (the
-// size setting a number) or null; anything else is no record.
+// Text that can stand on one line of the resources or of index.theme.
+bool one_line(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+// A record as stored or handed back: the four settings, each a text of one
+// line (the size setting a number) or null; anything else is no record.
 std::optional<json> valid_record(const json& record) {
     if (!record.is_object()) return std::nullopt;
     json out = json::object();
     for (const char* key : {kThemeResource, kSizeResource, kThemeSetting}) {
         auto it = record.find(key);
         if (it == record.end() || !(it->is_null() || it->is_string())) return std::nullopt;
+        if (it->is_string() && !one_line(it->get<std::string>())) return std::nullopt;
         out[key] = *it;
     }
     auto it = record.find(kSizeSetting);
@@ -98,11 +106,21 @@ std::optional<json> valid_record(const json& record) {
 
 // The theme the record's session showed, for `Inherits` and the root cursor.
 std::optional<std::string> shown_theme(const json& settings) {
-    for (const char* key : {kThemeResource, kThemeSetting})
-        if (settings[key].is_string() && !settings[key].get<std::string>().empty())
-            return settings[key].get<std::string>();
-    if (const char* env = std::getenv("XCURSOR_THEME"); env && *env) return std::string(env);
+    for (const char* key : {kThemeResource, kThemeSetting}) {
+        const json& name = settings[key];
+        if (name.is_string() && !name.get<std::string>().empty() && one_line(name.get<std::string>()))
+            return name.get<std::string>();
+    }
+    if (const char* env = std::getenv("XCURSOR_THEME"); env && *env && one_line(env)) return std::string(env);
     return std::nullopt;
+}
+
+// The parent of FernWick's theme: the theme shown before, else libXcursor's
+// "default".
+std::string inherited_theme(const json& previous) {
+    auto theme = shown_theme(previous);
+    if (!theme || *theme == kThemeName) return "default";
+    return *theme;
 }
 
 }  // namespace
@@ -186,10 +204,7 @@ Status X11CursorCalls::reload() {
     // A theme the user chose since FernWick's went in is theirs now.
     for (const char* key : {kThemeResource, kThemeSetting})
         if (now[key] != kThemeName) previous[key] = now[key];
-    std::optional<std::string> inherits = shown_theme(previous);
-    if (inherits == kThemeName) inherits.reset();
-
-    auto staged = FW_TRY(stage_theme(places_.folders, cursors, inherits.value_or("default"), size));
+    auto staged = FW_TRY(stage_theme(places_.folders, cursors, inherited_theme(previous), size));
     FW_TRY_VOID(write_record(previous));
     auto fail = [&](const Error& error) -> Status {
         session.restore();
@@ -256,8 +271,7 @@ Status X11CursorCalls::set_pointer_size(std::uint32_t pixels) {
     if (ours) {
         cursors = FW_TRY(convert_scheme(size));
         if (!cursors.empty()) {
-            auto inherits = shown_theme(previous);
-            staged = FW_TRY(stage_theme(places_.folders, cursors, inherits.value_or("default"), size));
+            staged = FW_TRY(stage_theme(places_.folders, cursors, inherited_theme(previous), size));
         }
     }
     FW_TRY_VOID(write_record(previous));

@@ -78,7 +78,6 @@ public:
 
     // The four settings as the session has them now.
     json settings() const;
-    bool has_settings_manager() const { return manager_ != 0; }
     // The size libXcursor gives programs that ask for none.
     int default_size() const;
 

@@ -349,6 +349,11 @@ TEST_F(XFixture, ThePointerThemeHandedBackIsTheOneGivenBack) {
                               {"Gtk/CursorThemeName", nullptr},
                               {"Gtk/CursorThemeSize", nullptr}});
     calls.keep_pointer_theme("not a record");  // ignored
+    // A name that would add lines to the resources is no record either.
+    calls.keep_pointer_theme({{"Xcursor.theme", "x\nXft.dpi:\t1"},
+                              {"Xcursor.size", nullptr},
+                              {"Gtk/CursorThemeName", nullptr},
+                              {"Gtk/CursorThemeSize", nullptr}});
     set_role("Arrow", std::nullopt);
     ASSERT_TRUE(calls.reload_cursors());
     EXPECT_EQ(resources(), "Xcursor.theme:\thicolor\nXcursor.size:\t40\n");
