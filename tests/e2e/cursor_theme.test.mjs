@@ -45,12 +45,24 @@ let profile;
 before(async () => {
   display = await startDisplay();
   profile = makeProfile();
-  const cur = path.join(profile.data, 'data', 'products', 'Rouge', 'cur');
-  fs.mkdirSync(cur, { recursive: true });
+  // A cursor pack as a user downloads it: Rouge.zip holding Rouge/cur/Arrow.cur.
+  const source = path.join(profile.root, 'pack', 'Rouge');
+  fs.mkdirSync(path.join(source, 'cur'), { recursive: true });
   const picture = path.join(profile.root, 'rouge.png');
   fs.writeFileSync(picture, solidPng(32, COLOUR));
-  execFileSync('icotool', ['-c', '--cursor', '-X', '2', '-Y', '3', '-o', path.join(cur, 'Arrow.cur'), picture]);
-  profile.write('data/products/Rouge/manifest.json', JSON.stringify({ name: '胭脂' }));
+  execFileSync('icotool', [
+    '-c',
+    '--cursor',
+    '-X',
+    '2',
+    '-Y',
+    '3',
+    '-o',
+    path.join(source, 'cur', 'Arrow.cur'),
+    picture,
+  ]);
+  fs.writeFileSync(path.join(source, 'manifest.json'), JSON.stringify({ name: '胭脂' }));
+  execFileSync('zip', ['-qr', path.join(profile.root, 'Rouge.zip'), 'Rouge'], { cwd: path.join(profile.root, 'pack') });
   app = await startApp({
     display: display.display,
     profile,
@@ -112,6 +124,9 @@ async function pointerOverNewWindow(shot) {
   }
 }
 
+const visibleWindows = async () =>
+  (await run('xdotool', ['search', '--onlyvisible', '--name', '.*']).catch(() => '')).split('\n').filter(Boolean);
+
 // What the pointer shows over the bare root window.
 async function overRoot() {
   const rootId = parseInt(/Window id: (0x[0-9a-f]+)/.exec(await run('xwininfo', ['-root']))[1], 16);
@@ -135,7 +150,19 @@ test('an enabled product is the pointer of new windows, follows the size and goe
   assert.ok(original.image.width > 0, 'a cursor is shown before');
   assert.notEqual(centre(original.image), ARGB);
 
+  // Imported through the app's own file dialog, answered as a user would.
   await pageUntil(`typeof window.renderGrid === 'function' && !document.getElementById('boot-loading')`);
+  const shown = new Set(await visibleWindows());
+  const imported = app.invoke('main', 'cursor', { action: 'importDialog', data: { mode: 'zip' } });
+  const dialog = await until('the file dialog', async () => (await visibleWindows()).find((id) => !shown.has(id)));
+  await run('xdotool', ['windowactivate', '--sync', dialog]).catch(() => {});
+  await run('xdotool', ['type', '--delay', '20', path.join(profile.root, 'Rouge.zip')]);
+  await run('xdotool', ['key', 'Return']);
+  const result = await imported;
+  assert.equal(result.ok, true, JSON.stringify(result));
+  assert.equal(result.value.selectedName, 'Rouge');
+
+  await app.evaluate('main', `typeof refreshState === 'function' && refreshState()`);
   await app.evaluate('main', `document.getElementById('tab-local').click()`);
   await pageUntil(`document.querySelector('.local-card[data-name="Rouge"]')`);
   await app.evaluate(
