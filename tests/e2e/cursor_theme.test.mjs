@@ -182,6 +182,14 @@ test('an enabled product is the pointer of new windows, follows the size and goe
   );
   // The screen shows it too: below and right of the hotspot lies its colour.
   assert.deepEqual(themed.screen.rgb(themed.location.x + 10, themed.location.y + 10), COLOUR);
+  // The backup keeps the session's own pointer settings beside the scheme.
+  const backup = JSON.parse(fs.readFileSync(path.join(profile.data, 'config', 'vossel-cursor-backup.json'), 'utf8'));
+  assert.deepEqual(backup.pointerTheme, {
+    'Gtk/CursorThemeName': null,
+    'Gtk/CursorThemeSize': null,
+    'Xcursor.size': null,
+    'Xcursor.theme': null,
+  });
   const resources = await run('xprop', ['-root', 'RESOURCE_MANAGER']);
   assert.match(resources, /Xcursor\.theme:\\tFernWick/);
 

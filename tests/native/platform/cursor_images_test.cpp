@@ -111,6 +111,7 @@ TEST(CursorImages, IcotoolCursorsDecodeToTheirColourAndHotspot) {
         {"-r", 32, 0xE0402080},    // kept as PNG, half transparent
         {"", 48, 0x10C050FF},      // another size
         {"-b 8", 32, 0xC02020FF},  // a palette BMP with its AND mask
+        {"-b 4", 32, 0x20C020FF}, {"-b 1", 32, 0xFFFFFFFF}, {"-b 24", 32, 0x6040C0FF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.options) + " " + std::to_string(c.size));
@@ -118,7 +119,8 @@ TEST(CursorImages, IcotoolCursorsDecodeToTheirColourAndHotspot) {
         Bytes cur = icotool(dir, "c", {picture}, 5, 7, c.options);
         ASSERT_GT(cur.size(), 40u);
         if (std::string(c.options) == "-r") EXPECT_EQ(cur[22], 0x89) << "a PNG entry";
-        if (std::string(c.options) == "-b 8") EXPECT_EQ(cur[22 + 14], 8) << "an 8-bit bitmap";
+        if (std::string(c.options).starts_with("-b "))
+            EXPECT_EQ(cur[22 + 14], std::stoi(std::string(c.options).substr(3))) << "the bitmap's depth";
         auto images = read_cursor_resource(cur);
         ASSERT_TRUE(images) << images.error();
         ASSERT_EQ(images->size(), 1u);
