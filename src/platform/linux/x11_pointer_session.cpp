@@ -395,8 +395,12 @@ Status PointerSession::apply(const json& changes) {
     auto gtk_theme = text_change(kThemeSetting), gtk_size = text_change(kSizeSetting);
     if (manager_ && (gtk_theme || gtk_size)) {
         XSettings settings;
-        if (auto bytes = read_property(manager_, settings_atom_))
-            if (auto parsed = parse_xsettings(*bytes)) settings = std::move(*parsed);
+        if (auto bytes = read_property(manager_, settings_atom_)) {
+            auto parsed = parse_xsettings(*bytes);
+            // Settings this reader does not understand are not written over.
+            if (!parsed) return {};
+            settings = std::move(*parsed);
+        }
         if (gtk_theme) settings.set_text(kThemeSetting, *gtk_theme);
         if (gtk_size) {
             std::optional<std::int32_t> number;
