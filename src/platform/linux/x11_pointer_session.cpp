@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
+#include <X11/cursorfont.h>
 #include <X11/extensions/XInput2.h>
 #undef Status  // Xlib's macro; the core's Status is meant below
 
@@ -437,7 +438,7 @@ void PointerSession::free_kept_cursor(Display* display) {
 Status PointerSession::define_root_cursor(XcursorImages* images) {
     Display* keeper = XOpenDisplay(name_.empty() ? nullptr : name_.c_str());
     if (!keeper) {
-        XcursorImagesDestroy(images);
+        if (images) XcursorImagesDestroy(images);
         return error_from_message("无法连接 X 显示：" + name_);
     }
     {
@@ -447,8 +448,10 @@ Status PointerSession::define_root_cursor(XcursorImages* images) {
     XSetIOErrorExitHandler(keeper, io_exit, nullptr);
     t_error = 0;
     XSetCloseDownMode(keeper, RetainPermanent);
-    Cursor cursor = XcursorImagesLoadCursor(keeper, images);
-    XcursorImagesDestroy(images);
+    // Without images: the arrow of the cursor font, as window managers set
+    // it where no theme has one.
+    Cursor cursor = images ? XcursorImagesLoadCursor(keeper, images) : XCreateFontCursor(keeper, XC_left_ptr);
+    if (images) XcursorImagesDestroy(images);
     std::optional<std::string> error;
     if (!cursor) {
         error = "无法创建光标";
@@ -494,9 +497,7 @@ Status PointerSession::set_root_cursor(const std::vector<CursorImage>& frames) {
 }
 
 Status PointerSession::set_root_cursor_from_theme(const std::optional<std::string>& theme, int size) {
-    XcursorImages* images = XcursorLibraryLoadImages("left_ptr", theme ? theme->c_str() : nullptr, size);
-    if (!images) return clear_root_cursor();
-    return define_root_cursor(images);
+    return define_root_cursor(XcursorLibraryLoadImages("left_ptr", theme ? theme->c_str() : nullptr, size));
 }
 
 Status PointerSession::clear_root_cursor() {

@@ -88,7 +88,8 @@ public:
     void restore();
 
     // The root window's cursor: these images, the theme's arrow at `size`
-    // (theme nullopt: the libXcursor default theme), or none (the server's).
+    // (theme nullopt: the libXcursor default theme; the cursor font's arrow
+    // where the theme has none), or none (the server's).
     // A window's cursor lasts only as long as the connection that made it, so
     // the cursor is made on a connection whose resources the server keeps
     // (RetainPermanent); its id on the root (_FERNWICK_ROOT_CURSOR) lets the
@@ -103,7 +104,8 @@ private:
     Status write_property(unsigned long window, unsigned long atom, unsigned long type,
                           const std::optional<std::vector<std::uint8_t>>& bytes);
     std::optional<std::string> check_errors();
-    // Defines the images (which it takes) as the root window's cursor.
+    // Defines the images (which it takes; null: the cursor font's arrow) as
+    // the root window's cursor.
     Status define_root_cursor(::_XcursorImages* images);
     // Frees the cursor an earlier call left on the server, if any.
     void free_kept_cursor(::_XDisplay* display);
