@@ -129,7 +129,7 @@ app::CommandResult set_product_enabled(CursorCall& call) {
         values[role] = path;
     if (call.active.empty()) {
         // The scheme the user has now is the one to come back to.
-        json scheme = FW_TRY(pc::read_cursor_scheme(*call.env.registry));
+        json scheme = FW_TRY(sc::scheme_backup(call.env));
         FW_TRY_VOID(storage::write_json_file(call.backup(), scheme));
     }
     FW_TRY_VOID(sc::backup_and_apply(call.env, call.backup(), values));
@@ -137,8 +137,11 @@ app::CommandResult set_product_enabled(CursorCall& call) {
     return json(nullptr);
 }
 
-// Applies `values`, clears the active product, then drops the backup.
-app::CommandResult restore_scheme(CursorCall& call, const json& values) {
+// Applies `values`, clears the active product, then drops the backup. The
+// pointer settings the backup kept apart from the scheme come back with it.
+app::CommandResult restore_scheme(CursorCall& call, const json& values, const json& backup) {
+    if (backup.is_object() && backup.contains("pointerTheme"))
+        call.env.calls->keep_pointer_theme(backup["pointerTheme"]);
     FW_TRY_VOID(sc::backup_and_apply(call.env, call.backup(), values));
     FW_TRY_VOID(set_active_product(call, nullptr));
     std::error_code ec;
@@ -149,6 +152,14 @@ app::CommandResult restore_scheme(CursorCall& call, const json& values) {
     return json(nullptr);
 }
 
+// The backup as it is, null when it is missing or unreadable.
+json read_backup(const CursorCall& call) {
+    std::error_code ec;
+    if (!fs::is_regular_file(call.backup(), ec)) return nullptr;
+    auto backup = storage::read_json_file(call.backup());
+    return backup ? *backup : json(nullptr);
+}
+
 app::CommandResult disable_product(CursorCall& call) {
     json values = default_values(call);
     std::error_code ec;
@@ -156,8 +167,9 @@ app::CommandResult disable_product(CursorCall& call) {
         json backup = FW_TRY(storage::read_json_file(call.backup()));
         if (!sc::backup_is_complete(backup)) return error_from_message("光标备份不完整");
         values = backup["values"];
+        return restore_scheme(call, values, backup);
     }
-    return restore_scheme(call, values);
+    return restore_scheme(call, values, read_backup(call));
 }
 
 app::CommandResult restore_system_cursor(CursorCall& call) {
@@ -259,7 +271,7 @@ const std::map<std::string, Action, std::less<>>& action_table() {
          }},
         {"setProductEnabled", set_product_enabled},
         {"disableProduct", disable_product},
-        {"restoreDefault", [](CursorCall& c) { return restore_scheme(c, default_values(c)); }},
+        {"restoreDefault", [](CursorCall& c) { return restore_scheme(c, default_values(c), read_backup(c)); }},
         {"restoreSystemCursor", restore_system_cursor},
         {"chooseSystemCursor", [](CursorCall& c) { return replace_cursor(c, false); }},
         {"replaceProductCursor", [](CursorCall& c) { return replace_cursor(c, true); }},

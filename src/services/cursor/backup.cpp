@@ -7,11 +7,18 @@ namespace fw::services::cursor {
 
 namespace fs = std::filesystem;
 
+Result<json> scheme_backup(const platform::cursor::CursorEnvironment& env) {
+    json scheme = FW_TRY(platform::cursor::read_cursor_scheme(*env.registry));
+    json pointer = env.calls->own_pointer_theme();
+    if (!pointer.is_null()) scheme["pointerTheme"] = std::move(pointer);
+    return scheme;
+}
+
 Status backup_and_apply(const platform::cursor::CursorEnvironment& env, const fs::path& backup, const json& values) {
     std::error_code ec;
     auto status = fs::symlink_status(backup, ec);
     if (ec || !fs::exists(status)) {
-        json scheme = FW_TRY(platform::cursor::read_cursor_scheme(*env.registry));
+        json scheme = FW_TRY(scheme_backup(env));
         FW_TRY_VOID(storage::write_json_file(backup, scheme));
     }
     return platform::cursor::apply_cursor_scheme(env, values);

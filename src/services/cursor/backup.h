@@ -13,6 +13,10 @@ namespace fw::services::cursor {
 
 inline constexpr const char* kBackupFile = "config/vossel-cursor-backup.json";
 
+// What a backup holds: the current scheme, and where the desktop keeps
+// pointer settings apart from it, the user's own ones under `pointerTheme`.
+Result<json> scheme_backup(const platform::cursor::CursorEnvironment& env);
+
 // Writes the current scheme to `backup` unless a backup is there, then applies.
 Status backup_and_apply(const platform::cursor::CursorEnvironment& env, const std::filesystem::path& backup,
                         const json& values);

@@ -322,5 +322,40 @@ TEST_F(CursorCommand, AFifoOrADeviceChosenAsTheArchiveIsNoArchive) {
     EXPECT_FALSE(fs::exists(products()) && !fs::is_empty(products()));
 }
 
+TEST_F(CursorCommand, TheDesktopsOwnPointerThemeTravelsWithTheBackup) {
+    test::write_bytes(products() / "A/cur/Arrow.cur", cur);
+    test::write_bytes(products() / "B/cur/Arrow.cur", cur);
+    json own = {{"Xcursor.theme", "Adwaita"}, {"Xcursor.size", "24"}};
+    calls->own_theme = own;
+    ASSERT_TRUE(cursor("setProductEnabled", {{"name", "A"}, {"files", {{"Arrow", "Arrow.cur"}}}}));
+    EXPECT_EQ((*storage::read_json_file(backup()))["pointerTheme"], own);
+    // Switching products keeps the backup, and with it the theme from before.
+    calls->own_theme = {{"Xcursor.theme", "Other"}};
+    ASSERT_TRUE(cursor("setProductEnabled", {{"name", "B"}, {"files", {{"Arrow", "Arrow.cur"}}}}));
+    EXPECT_EQ((*storage::read_json_file(backup()))["pointerTheme"], own);
+
+    // Disabling hands the theme back before the scheme is reloaded.
+    calls->order.clear();
+    ASSERT_TRUE(cursor("disableProduct"));
+    EXPECT_EQ(calls->kept, std::vector<json>{own});
+    EXPECT_EQ(calls->order, (std::vector<std::string>{"keep", "reload"}));
+
+    // restoreDefault hands back what a backup kept; without one there is nothing to hand.
+    calls->own_theme = own;
+    ASSERT_TRUE(cursor("applyProductCursor", {{"name", "A"}, {"files", {{"Arrow", "Arrow.cur"}}}}));
+    EXPECT_EQ((*storage::read_json_file(backup()))["pointerTheme"], own) << "a single role takes a backup too";
+    calls->kept.clear();
+    ASSERT_TRUE(cursor("restoreDefault"));
+    EXPECT_EQ(calls->kept, std::vector<json>{own});
+    calls->kept.clear();
+    ASSERT_TRUE(cursor("restoreDefault"));
+    EXPECT_TRUE(calls->kept.empty());
+
+    // Where the desktop has no such settings the backup is the scheme alone.
+    calls->own_theme = nullptr;
+    ASSERT_TRUE(cursor("setProductEnabled", {{"name", "A"}, {"files", {{"Arrow", "Arrow.cur"}}}}));
+    EXPECT_FALSE(storage::read_json_file(backup())->contains("pointerTheme"));
+}
+
 }  // namespace
 }  // namespace fw

@@ -133,7 +133,13 @@ class FakeCursorCalls : public platform::cursor::CursorSystemCalls {
 public:
     bool reload_cursors() override {
         ++reloads;
+        order.push_back("reload");
         return !refuse_reload;
+    }
+    json own_pointer_theme() override { return own_theme; }
+    void keep_pointer_theme(const json& theme) override {
+        kept.push_back(theme);
+        order.push_back("keep");
     }
     Status set_pointer_size(std::uint32_t pixels) override {
         if (fail_size) return error_from_message("参数错误。");
@@ -144,6 +150,9 @@ public:
     std::vector<std::uint32_t> sizes;
     bool refuse_reload = false;
     bool fail_size = false;
+    json own_theme = nullptr;  // what own_pointer_theme answers
+    std::vector<json> kept;    // what keep_pointer_theme was given
+    std::vector<std::string> order;
 };
 
 }  // namespace fw::test
