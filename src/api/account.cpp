@@ -1,7 +1,7 @@
 #include "api/account.h"
 
-#include "api/client.h"
 #include "api/text.h"
+#include "api/token.h"
 
 namespace fw::api {
 

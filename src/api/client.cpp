@@ -134,13 +134,6 @@ std::string session_token(const json& state) {
     return token->get<std::string>();
 }
 
-bool usable_token(std::string_view token) {
-    if (token.empty()) return false;
-    for (unsigned char c : token)
-        if (c < 0x20 || c == 0x7F) return false;
-    return true;
-}
-
 std::string bearer_header(std::string_view token, bool strip_all) {
     constexpr std::string_view prefix = "Bearer ";
     // a line break in the value would start a header of its own

@@ -15,6 +15,7 @@
 #include "api/envelope.h"
 #include "api/environment.h"
 #include "api/http_client.h"
+#include "api/token.h"
 #include "core/json.h"
 #include "core/result.h"
 #include "platform/user_secret.h"
@@ -87,10 +88,6 @@ Result<std::string> update_channel_url(const ApiState& api, std::string_view val
 
 // The live session token of a state object (empty without a session).
 std::string session_token(const json& state);
-
-// A token that can be sent as a header value: not empty, and free of control
-// characters (a CR LF in it would add a header of its own).
-bool usable_token(std::string_view token);
 
 // The Authorization header for a token, or empty for an empty token (and for
 // one that is not usable). One leading "Bearer " of a stored token is dropped
