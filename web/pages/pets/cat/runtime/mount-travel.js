@@ -130,9 +130,7 @@ export function travelMembers(m) {
         scratchLeg: Boolean(r.scratchLeg?.visible),
         bellyDemo: Number.isFinite(r.bellyDemoStart) ? (now() - r.bellyDemoStart) / 1000 : null,
         act: r.sm?.act ?? null,
-        actProgress: r.sm?.act
-          ? (now() - r.sm.actStartAt) / Math.max(1, r.sm.actUntil - r.sm.actStartAt)
-          : null,
+        actProgress: r.sm?.act ? (now() - r.sm.actStartAt) / Math.max(1, r.sm.actUntil - r.sm.actStartAt) : null,
       };
     },
   };
