@@ -236,7 +236,11 @@ test('the belly demo: the head peeks out and the hind feet kick on the beats', a
   const againstIdle = await diff(IDLE, 'belly-kick', feet);
   console.log(`saved ${await save('belly-kick')}, ${await save('belly-peek')}, ${await save('belly-still')}`);
   console.log(`kick ${JSON.stringify(kick)} peek ${JSON.stringify(peek)} against idle ${JSON.stringify(againstIdle)}`);
-  assert.ok(kick.share > 0.04, `the left hind foot kicks: ${JSON.stringify(kick)}`);
+  // (without the demo's kicks the feet's own paddling on the back changes some 200 pixels)
+  assert.ok(kick.n > 450, `the left hind foot kicks: ${JSON.stringify(kick)}`);
+  // the peek turns the head by +0.21 over its sway on the back (0.28 ± 0.07)
+  const peekYaw = await pet('window.__mc.shots.get("belly-peek").status.headYaw');
+  assert.ok(peekYaw > 0.38, `the head peeks out: yaw ${peekYaw}`);
   assert.ok(peek.share > 0.05, `the head peeks: ${JSON.stringify(peek)}`);
   assert.ok(againstIdle.share > 0.2);
   await pet('window.__petHost.pet.demo("idle"), true');
