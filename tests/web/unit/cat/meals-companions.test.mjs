@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import * as THREE from 'three';
 
 import { makeRig, allFinite } from './support/rig.mjs';
-import { walkingHead } from '../../../../web/pages/pets/cat/rendering/animation/head.js';
+import { walkingHead, mealLook } from '../../../../web/pages/pets/cat/rendering/animation/head.js';
 import {
   MEAL_HEAD,
   litterHead,
@@ -67,6 +67,16 @@ test('meal targets: the bowl of food, the water bowl and food on the floor; chew
   // half way down the head swings forward in a short arc
   const half = walkingHead({ mealSource: 'bowl', mealKind: 'food', eating: 0.5, eatTime: 0 }, wm, false);
   assert.ok(near(half.z, 1.34 + 0.22 * 0.25), String(half.z));
+});
+
+test('the eyes at a meal look down while sitting and eating, the pointer given up as its follow is let go', () => {
+  assert.deepEqual(mealLook(feedPose({ sitting: 1 }), null), { x: 0, y: 0.35 });
+  assert.deepEqual(mealLook(feedPose({ eating: 0.5 }), null), { x: 0, y: 0.325 });
+  const follow = { eyes: { x: 0.8, y: -0.2 }, weight: 1 };
+  assert.deepEqual(mealLook(feedPose({ eating: 1 }), follow), { x: 0.8, y: -0.2 });
+  const released = mealLook(feedPose({ eating: 1 }), { ...follow, weight: 0.25 });
+  assert.ok(near(released.x, 0.2) && near(released.y, -0.2 + 0.85 * 0.75), JSON.stringify(released));
+  assert.equal(mealLook({ adventure: 'desktopFollow', eating: 1 }, null), null);
 });
 
 test('the tongue laps water from 1.3 s to 4.8 s and works at food while eating', () => {

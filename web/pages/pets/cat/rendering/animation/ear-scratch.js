@@ -20,7 +20,7 @@ export function scratchLegPoints(w, foot) {
 }
 
 // The leg's radius along t for a weight w.
-export const scratchLegRadius = (t, w) => (0.18 - 0.05 * t) * w;
+const scratchLegRadius = (t, w) => (0.18 - 0.05 * t) * w;
 
 export function updateEarScratch(frame) {
   const so = frame.social;

@@ -408,7 +408,7 @@ function placeHead(r, frame, s) {
       roll *= 1 - w;
       order = 'YXZ';
     }
-    frame.followGaze = followed ? followed.eyes : null;
+    frame.followGaze = mealLook(r.windowPose, followed);
   } else {
     r.followHeadTurn = null;
     r.followHeadNod = null;
@@ -483,6 +483,19 @@ export function walkingHead(wp, wm, reduced, out = {}) {
   walkingMealHead(p, reduced, out);
   litterHead(p, reduced, out);
   return out;
+}
+
+// The eyes at a meal: sitting looks down (0, 0.35), eating at the food
+// (0, 0.65 a); the pointer's follow gaze gives way as its follow is let go.
+export function mealLook(p, followed) {
+  const sit = clamp(num(p?.sitting), 0, 1);
+  const a = clamp(num(p?.eating), 0, 1);
+  const eyes = followed ? followed.eyes : null;
+  if (p?.adventure !== 'desktopFeed' || (sit <= 0 && a <= 0)) return eyes;
+  const y = Math.max(0.35 * sit, 0.65 * a);
+  if (!eyes) return { x: 0, y };
+  const k = 1 - followed.weight;
+  return { x: eyes.x * (1 - k), y: eyes.y + (y - eyes.y) * k };
 }
 
 // The belly demo's head turn (radians about x, y, z) while its belly-up act
