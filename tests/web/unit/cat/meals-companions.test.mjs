@@ -22,6 +22,7 @@ import { scratchFootPoint, scratchLegPoints } from '../../../../web/pages/pets/c
 import { sampleDesktopAdventure } from '../../../../web/pages/pets/cat/behavior/adventure-motion.js';
 import { bellyDemoPose } from '../../../../web/pages/pets/cat/behavior/action-controller.js';
 import { footLean } from '../../../../web/pages/pets/cat/interaction/cat-space.js';
+import { createAnchors } from '../../../../web/pages/pets/cat/runtime/mount-anchors.js';
 
 const near = (a, b, eps = 1e-9) => Math.abs(a - b) < eps;
 const wm = { look: 0, bob: 0, walkCrouch: 0, lookTilt: 0, lookNod: 0 };
@@ -124,6 +125,28 @@ test('at the bowl the head goes down, the tongue shows and chews, and the mouth 
   step();
   assert.equal(r.feedingContact, null);
   assert.equal(r.mealHeadQuaternion, null);
+});
+
+test('the mouth anchor aims the travel at where the mouth will be at the food, from before eating', () => {
+  const rig = makeRig();
+  const { r, step } = rig;
+  r.canvas = { getBoundingClientRect: () => ({ width: 420, height: 360 }) };
+  const anchors = createAnchors(r);
+  r.windowPose = feedPose({ receivedAt: rig.now(), startedAt: rig.now() });
+  for (let i = 0; i < 10; i += 1) step();
+  assert.ok(anchors.foodAnchor());
+  // the predicted mouth in the world, carried by the travel transform
+  const predicted = new THREE.Vector3(0, -0.43, 0.78).applyMatrix4(r.feedingContact.matrix);
+  if (r.travelApplied) predicted.applyMatrix4(r.contactMatrix);
+  const headBefore = r.head.getWorldPosition(new THREE.Vector3());
+  for (let i = 0; i < 150; i += 1) {
+    r.windowPose = { ...r.windowPose, eating: Math.min(1, i / 60), eatTime: 1 + i / 60 };
+    step();
+  }
+  const drawn = new THREE.Vector3(0, -0.43, 0.78);
+  r.head.localToWorld(drawn);
+  assert.ok(predicted.distanceTo(drawn) < 0.06, `${predicted.toArray()} ${drawn.toArray()}`);
+  assert.ok(headBefore.y - drawn.y > 0.3, 'predicted where the head goes, not where it was');
 });
 
 test('the meal rotation filter smooths a sudden turn at ease(8)', () => {

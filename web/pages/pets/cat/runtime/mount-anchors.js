@@ -52,9 +52,13 @@ export function createAnchors(r) {
       r.cat.updateMatrixWorld(true);
       // the predicted mouth at the food, so the travel aims at it from the start
       const contact = r.feedingContact;
-      const mouth = contact
-        ? fraction(MOUTH, { localToWorld: (p) => p.applyMatrix4(contact.matrix) })
-        : fraction(MOUTH, r.head);
+      // (predicted in the untravelled scene; the travel transform carries it)
+      const travelled = (p) => {
+        p.applyMatrix4(contact.matrix);
+        if (r.travelApplied && r.contactMatrix) p.applyMatrix4(r.contactMatrix);
+        return p;
+      };
+      const mouth = contact ? fraction(MOUTH, { localToWorld: travelled }) : fraction(MOUTH, r.head);
       const paws = MEAL_PAWS.map((p) => fraction(p, r.cat));
       const footCenter = fraction(FOOT_CENTRE, r.cat);
       if (![mouth.u, mouth.v, footCenter.u, footCenter.v].every(Number.isFinite)) return null;
