@@ -183,6 +183,7 @@ export function initialAnimationState() {
     previewDeskVisible: true,
     restingRugAmount: 0,
     feedingContact: null,
+    feedingBlend: 0,
     lastSize: null,
     raf: 0,
   };

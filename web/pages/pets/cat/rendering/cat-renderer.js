@@ -36,6 +36,7 @@ import { updateOverlay } from './animation/overlay.js';
 import { disposeLifeBubble } from './animation/life-bubble.js';
 import { prepareDesktopAdventure, finishDesktopAdventure } from './animation/desktop-adventures.js';
 import { disposeAdventureProps } from './animation/adventure-props.js';
+import { disposeCompanionProps } from './animation/companion.js';
 import { applyQueueTransition, startPoseTransition } from './animation/queue-transition.js';
 import { disposeApproachEffects } from './animation/approach-effects.js';
 import * as keyEffects from './key-effects.js';
@@ -406,6 +407,7 @@ export class FernWickCatRenderer {
     for (const eye of this.eyes ?? []) eye.iris.dispose();
     this.catFloorShadow?.material.map?.dispose();
     disposeAdventureProps(this);
+    disposeCompanionProps(this);
     disposeApproachEffects(this);
     this.mouth?.dispose();
     for (const toy of this.toys.values()) toy.dispose?.();

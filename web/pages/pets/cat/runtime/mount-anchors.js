@@ -50,7 +50,15 @@ export function createAnchors(r) {
       const wp = r.windowPose;
       if (wp?.adventure !== 'desktopFeed') return null;
       r.cat.updateMatrixWorld(true);
-      const mouth = fraction(MOUTH, r.head);
+      // the predicted mouth at the food, so the travel aims at it from the start
+      const contact = r.feedingContact;
+      // (predicted in the untravelled scene; the travel transform carries it)
+      const travelled = (p) => {
+        p.applyMatrix4(contact.matrix);
+        if (r.travelApplied && r.contactMatrix) p.applyMatrix4(r.contactMatrix);
+        return p;
+      };
+      const mouth = contact ? fraction(MOUTH, { localToWorld: travelled }) : fraction(MOUTH, r.head);
       const paws = MEAL_PAWS.map((p) => fraction(p, r.cat));
       const footCenter = fraction(FOOT_CENTRE, r.cat);
       if (![mouth.u, mouth.v, footCenter.u, footCenter.v].every(Number.isFinite)) return null;

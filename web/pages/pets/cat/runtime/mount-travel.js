@@ -28,7 +28,17 @@ function projectedBox(r, box, out, v) {
 }
 
 import { createAnchors } from './mount-anchors.js';
+
+// The world box of the shown meshes under `node`.
+function shownBox(node, box) {
+  box.makeEmpty();
+  node.traverseVisible((n) => {
+    if (n.isMesh) box.expandByObject(n);
+  });
+  return box;
+}
 import { createFootprintContacts } from '../rendering/animation/footprint-contacts.js';
+import { now } from '../core/clock.js';
 
 export function travelMembers(m) {
   const { r } = m;
@@ -107,6 +117,20 @@ export function travelMembers(m) {
         tailChain: Boolean(r.tailDynamics?.walk),
         climbing: ['L', 'R'].map((side) => Boolean(r.vPaws[side].climbing)),
         climbLegs: (r.hindFeet ?? []).map((f) => Boolean(f.climbLeg?.visible)),
+        // meals, grooming and companion acts: the breathing phase (to
+        // compare pictures at one moment of it), the head's and the hind
+        // feet's screen boxes, the tongue, the bug, the scratching leg
+        breathPhase: ((Number(r.phase) % (2 * Math.PI)) + 2 * Math.PI) % (2 * Math.PI),
+        headBox: r.headMesh ? projectedBox(r, box.setFromObject(r.headMesh), {}, v) : null,
+        hindFeetBoxes: (r.hindFeet ?? []).map((f) => projectedBox(r, shownBox(f.group, box), {}, v)),
+        tongue: r.tongue?.visible ? { y: r.tongue.scale.y, z: r.tongue.position.z } : null,
+        feedingBlend: Number(r.feedingBlend) || 0,
+        feedingContact: Boolean(r.feedingContact),
+        bug: r.companionBug?.group.visible ? projectedBox(r, box.setFromObject(r.companionBug.group), {}, v) : null,
+        scratchLeg: Boolean(r.scratchLeg?.visible),
+        bellyDemo: Number.isFinite(r.bellyDemoStart) ? (now() - r.bellyDemoStart) / 1000 : null,
+        act: r.sm?.act ?? null,
+        actProgress: r.sm?.act ? (now() - r.sm.actStartAt) / Math.max(1, r.sm.actUntil - r.sm.actStartAt) : null,
       };
     },
   };

@@ -8,6 +8,8 @@ import { FERNWICK_TIMING as T } from '../../core/interaction-config.js';
 import { REST } from '../cat-limbs.js';
 import { poseWalkBody, poseWalkHindLeg, walkPawTarget, disposeWalkLegs } from './walk-anatomy.js';
 import { alignWalkContact } from './walk-contact.js';
+import { sampleBuryPaw } from '../../behavior/adventure-motion.js';
+import { bellyDemoPose } from '../../behavior/action-controller.js';
 import { climbing, disposeWindowLegs, edgeSide, poseWindowHindFoot, windowPhaseProgress } from './window-climb.js';
 
 const HIND_LEGS = ['LH', 'RH'];
@@ -292,9 +294,10 @@ function placeCat(r, frame, s) {
   if (s.walking) {
     // The travelling body stands on its four feet; the travel transform
     // places it on the floor.
-    cat.rotation.set(0, num(wm.turn), num(wm.lean));
+    const litter = litterTorso(r.windowPose);
+    cat.rotation.set(litter.rotX, num(wm.turn), num(wm.lean));
     cat.position.set(0, num(wm.bob), 0);
-    r.torso.scale.set(skinScale[0], skinScale[1], skinScale[2]);
+    r.torso.scale.set(skinScale[0] + litter.x, skinScale[1] + litter.y, skinScale[2]);
   } else {
     cat.rotation.set(rotX, rotY, rotZ);
     cat.position.set(px, py, pz);
@@ -306,6 +309,21 @@ function placeCat(r, frame, s) {
   s.px = px;
   s.py = py;
   s.pz = pz;
+}
+
+// The litter action on the walking torso: breathing and pushing in its
+// height, the sway and the scraping paws' weight shift in its width, and a
+// lean with the effort. {x, y (scale offsets), rotX}.
+export function litterTorso(wp) {
+  if (wp?.adventure !== 'desktopPoop') return { x: 0, y: 0, rotX: 0 };
+  const effort = num(wp.poopEffort);
+  const elapsed = num(wp.elapsed);
+  const scrape = sampleBuryPaw(elapsed, 0).weight - sampleBuryPaw(elapsed, 1).weight;
+  return {
+    y: 0.009 * num(wp.poopBreath) - 0.024 * effort,
+    x: 0.014 * num(wp.poopSway) + 0.025 * scrape,
+    rotX: 0.012 * effort,
+  };
 }
 
 // The contact shadow under a cat lying on its back or asleep on the floor.
@@ -368,6 +386,8 @@ function tuckHindFeet(r, frame, walking) {
   const db = frame.db;
   const stage = frame.bellyStage;
   const rubbed = frame.bellyRub;
+  const kicks =
+    Number.isFinite(r.bellyDemoStart) && stage > 0.001 ? bellyDemoPose((now - r.bellyDemoStart) / 1000).feet : null;
   for (let i = 0; i < (walking ? 0 : (r.hindFeet?.length ?? 0)); i += 1) {
     const foot = r.hindFeet[i];
     const s = foot.side;
@@ -387,6 +407,13 @@ function tuckHindFeet(r, frame, walking) {
     );
     foot.thigh.visible = curl > 0.05;
     if (foot.thigh.visible) foot.thigh.scale.set(0.24 * curl, 0.19 * curl, 0.26 * curl);
+    // the belly demo: the hind feet kick on its beats
+    if (kicks) {
+      const kick = kicks[i];
+      foot.group.rotation.x += kick.rotX;
+      foot.group.position.z += kick.z;
+      foot.group.position.y += kick.y;
+    }
     if (wm.active && !walking) windowHindFootShift(foot, s, wm, r.windowPose);
   }
 }

@@ -2,7 +2,7 @@
 // situational modifiers settle one expression, and both eyes are drawn as
 // face decals re-projected onto the head (a hollow ring, or an iris).
 
-import { clamp, mix } from '../motion-curves.js';
+import { clamp, mix, smooth } from '../motion-curves.js';
 import { follow, num } from './follow.js';
 import { drawEyes } from './eye-decals.js';
 
@@ -67,7 +67,7 @@ export function eyeExpression(s) {
     if (s.asleep || s.now < s.blinkUntil + 120) e.c = Math.max(e.c, s.lid);
   }
   // drowsy life state
-  if (s.drowsy && !s.asleep && !e.manual && e.anger < 0.2 && s.interactionHappy < 0.2) {
+  if (s.drowsy && !s.asleep && !e.manual && !s.meal && e.anger < 0.2 && s.interactionHappy < 0.2) {
     e.c = Math.max(e.c, s.reduced ? 0.46 : 0.42 + 0.14 * (0.5 + 0.5 * Math.sin(s.now / 1400)));
     e.dir = 1;
   }
@@ -94,6 +94,22 @@ export function eyeExpression(s) {
       e.anger = Math.max(e.anger, 0.65 * w);
     }
     e.c = Math.max(e.c, closure * w);
+  }
+  // a meal or the litter action: the lids, a held natural blink, the pupils
+  const meal = s.meal;
+  if (meal) {
+    const w = meal.weight;
+    const closure = Math.max(meal.closure, s.now < s.blinkUntil ? s.lid : 0);
+    e.c = mix(e.c, Math.max(e.c, closure), w);
+    e.dir = 1;
+    e.anger *= 1 - w;
+    e.happyForce *= 1 - w;
+    e.boost = mix(e.boost, meal.boost, w);
+    e.pupil = [mix(e.pupil[0], meal.pupil[0], w), mix(e.pupil[1], meal.pupil[1], w)];
+    e.holeBoost = mix(e.holeBoost, meal.holeBoost, w);
+    e.squash = [mix(e.squash[0], meal.squash[0], w), mix(e.squash[1], meal.squash[1], w)];
+    e.sparkle = mix(e.sparkle, meal.sparkle, w);
+    e.turn = mix(e.turn, meal.turn, w);
   }
   // attention to the viewer during desktop travel: glances with a smile,
   // a curious look, blinks, the bird in focus
@@ -125,7 +141,8 @@ export function eyeExpression(s) {
   e.shut = e.c > 0.65;
   const iconicMood = s.asleep || s.happy || s.licking || s.angry || s.happyBlend > 0.22 || s.angryBlend > 0.22;
   e.expressive =
-    !e.shut && (e.attention || (e.manual && EXPRESSIVE_STATES.has(shown)) || (shown === 'auto' && !iconicMood));
+    !e.shut &&
+    (e.attention || Boolean(meal) || (e.manual && EXPRESSIVE_STATES.has(shown)) || (shown === 'auto' && !iconicMood));
   if (e.expressive && shown === 'auto') {
     if (s.bellyRub || s.cozy) {
       e.c = Math.max(e.c, 0.34);
@@ -206,6 +223,12 @@ export function gazeTarget(s) {
     x = g.dirX;
     y = g.dirY;
   }
+  // a meal or the litter spot draws the gaze down to the food or the pile
+  const meal = s.meal;
+  if (meal) {
+    x = mix(x, meal.x, meal.weight);
+    y = mix(y, meal.y, meal.weight);
+  }
   // the situations that take the gaze: the dizzy eyes after a screen bump,
   // the companion bug hunt watching its bug
   const bump = s.bump;
@@ -219,6 +242,72 @@ export function gazeTarget(s) {
     y = mix(y, -0.65, so.weight);
   }
   return { x, y };
+}
+
+// A blink rising over 0.09 s and falling from 0.12 to 0.34 s after `at`.
+const mealBlink = (t, at) => smooth(at, at + 0.09, t) * (1 - smooth(at + 0.12, at + 0.34, t));
+const MEAL_BLINKS = [1.55, 3.68, 5.12];
+// The litter action's blinks: [start ms, length ms], each sin² shaped.
+const LITTER_BLINKS = [
+  [5950, 300],
+  [9600, 220],
+  [12140, 180],
+  [13820, 210],
+];
+
+// The eyes at a meal or at the litter spot during desktop travel, from the
+// packet: {kind "meal" | "litter", weight, x, y (the gaze), closure, pupil,
+// boost, holeBoost, squash, sparkle, turn}, or null.
+export function mealEyes(wp, reduced, lookEyes = 0) {
+  if (wp?.adventure === 'desktopFeed') {
+    const t = num(wp.eatTime);
+    const weight = smooth(0.15, 0.65, t) * (1 - smooth(5.3, 6.1, t));
+    if (!(weight > 0)) return null;
+    const lowering = clamp(num(wp.eating), 0, 1);
+    const chew = wp.mealKind === 'water' || reduced ? 0 : Math.max(0, Math.sin(16 * t)) * lowering;
+    const blink = Math.max(...MEAL_BLINKS.map((at) => mealBlink(t, at)));
+    return {
+      kind: 'meal',
+      weight,
+      x: reduced ? 0 : 0.1 * lowering * Math.sin(2.1 * t) * Math.sin(0.7 * t),
+      y: 0.1 + 0.46 * lowering - 0.025 * chew,
+      closure: Math.max(0.12 + 0.18 * lowering + 0.045 * chew, blink),
+      pupil: [0.43, 0.52],
+      boost: 1,
+      holeBoost: 0.96,
+      squash: [1, 1],
+      sparkle: 0.95,
+      turn: 0.018 * lowering,
+    };
+  }
+  if (wp?.adventure === 'desktopPoop') {
+    const e = num(wp.elapsed);
+    const weight = smooth(200, 850, e) * (1 - smooth(14760, 15600, e));
+    if (!(weight > 0)) return null;
+    const sit = num(wp.poopSit);
+    const effort = num(wp.poopEffort);
+    const inspect = num(wp.poopInspect);
+    const bury = num(wp.poopBury);
+    const glance = reduced ? 0 : 0.16 * bury * Math.sin(((e - 11000) / 420) * Math.PI);
+    let blink = 0;
+    for (const [at, length] of LITTER_BLINKS)
+      if (e >= at && e <= at + length) blink = Math.max(blink, Math.sin((Math.PI * (e - at)) / length) ** 2);
+    const squash = 1 - 0.12 * bury;
+    return {
+      kind: 'litter',
+      weight,
+      x: clamp(1.4 * num(lookEyes) + glance, -0.75, 0.75),
+      y: 0.18 * sit + 0.65 * inspect + 0.48 * bury,
+      closure: Math.max(0.25 * sit + 0.68 * effort, 0.06 * inspect, 0.22 * bury, blink),
+      pupil: [0.42 - 0.12 * bury + 0.05 * inspect, 0.5 + 0.06 * inspect],
+      boost: 1 + 0.06 * inspect,
+      holeBoost: 1 - 0.18 * bury,
+      squash: [squash, squash],
+      sparkle: 0.85 + 0.15 * inspect,
+      turn: -0.025 * bury,
+    };
+  }
+  return null;
 }
 
 // The screen bump of a desktop approach: {impact, dizzy, phase}, or null.
@@ -246,6 +335,8 @@ export function updateEyes(frame) {
   this.lidDir = this.happyBlend > 0.25 ? -1 : 1;
   // 2.-4. gaze
   const bump = screenBump(this.windowPose, rm);
+  const meal = mealEyes(this.windowPose, rm, frame.windowMotion.lookEyes);
+  frame.mealEyes = meal;
   const att = frame.windowMotion.attention;
   const g = gazeTarget({
     gaze: frame.gaze,
@@ -273,6 +364,7 @@ export function updateEyes(frame) {
     windowMotion: frame.windowMotion,
     bump,
     social: frame.social,
+    meal,
   });
   const stare = frame.angryPointer || frame.followGaze ? 0 : frame.angryPose;
   this.gazeX = follow(this.gazeX, g.x * (1 - stare), frame, frame.windowMotion.walk ? 14 : 9);
@@ -313,6 +405,7 @@ export function updateEyes(frame) {
     looking: frame.looking,
     tailPoked: frame.tailPoked,
     bump,
+    meal,
     attention: att && typeof att === 'object' ? att : null,
   });
   frame.eyes = e;

@@ -7,6 +7,9 @@ import { follow, num } from './follow.js';
 import { resolvePointerLook } from '../../interaction/cat-gaze.js';
 import { createEyePlayer } from '../../behavior/eye-sequence.js';
 import { updateFollowGaze } from './follow-gaze.js';
+import { filterMealHead, followFeeding, litterHead, predictFeedingContact } from './meal-head.js';
+import { bellyDemoPose } from '../../behavior/action-controller.js';
+import { footLean } from '../../interaction/cat-space.js';
 
 // How far ahead of the walking body's centre the head sits.
 export const WALK_HEAD_Z = 1.34;
@@ -118,7 +121,9 @@ export function updateHead(frame) {
   followHeadTargets(this, frame, s, t);
   rotateHead(this, frame, s);
   placeHead(this, frame, s);
+  leanForFootStomp(this, frame);
   fixNeck(this, frame, s.hy);
+  followFeeding(this, frame);
 
   // happy blend
   this.happyBlend = follow(
@@ -298,6 +303,13 @@ function rotateHead(r, frame, s) {
     pitch = pitch * (1 - wake.drowsy) + 0.36 * wake.drowsy - 0.1 * wake.stretch;
     roll += wake.tilt;
   }
+  // the belly demo: the head tucks in, then peeks out
+  const belly = bellyDemoHead(r, frame);
+  if (belly) {
+    roll += belly.z;
+    yaw += belly.y;
+    pitch += belly.x;
+  }
   // social pose
   const so = frame.social;
   const w = so.weight;
@@ -396,7 +408,7 @@ function placeHead(r, frame, s) {
       roll *= 1 - w;
       order = 'YXZ';
     }
-    frame.followGaze = followed ? followed.eyes : null;
+    frame.followGaze = mealLook(r.windowPose, followed);
   } else {
     r.followHeadTurn = null;
     r.followHeadNod = null;
@@ -405,6 +417,10 @@ function placeHead(r, frame, s) {
   r.head.position.set(hx, hy, hz);
   r.head.rotation.order = order;
   r.head.rotation.set(pitch, yaw, roll);
+  // a meal: one smooth rotation history, and the mouth contact to aim at
+  filterMealHead(r, frame, r.head);
+  if (wm.walk) predictFeedingContact(r, frame, 0);
+  else r.feedingContact = null;
   // from the meal to the litter spot: the head leaves its eating pose
   const recovery = r.mealRecovery;
   if (recovery && recovery.weight > 0) {
@@ -465,7 +481,48 @@ export function walkingHead(wp, wm, reduced, out = {}) {
     out.squash = 1 - 0.08 * impact;
   }
   walkingMealHead(p, reduced, out);
+  litterHead(p, reduced, out);
   return out;
+}
+
+// The eyes at a meal: sitting looks down (0, 0.35), eating at the food
+// (0, 0.65 a); the pointer's follow gaze gives way as its follow is let go.
+export function mealLook(p, followed) {
+  const sit = clamp(num(p?.sitting), 0, 1);
+  const a = clamp(num(p?.eating), 0, 1);
+  const eyes = followed ? followed.eyes : null;
+  if (p?.adventure !== 'desktopFeed' || (sit <= 0 && a <= 0)) return eyes;
+  const y = Math.max(0.35 * sit, 0.65 * a);
+  if (!eyes) return { x: 0, y };
+  const k = 1 - followed.weight;
+  return { x: eyes.x * (1 - k), y: eyes.y + (y - eyes.y) * k };
+}
+
+// The belly demo's head turn (radians about x, y, z) while its belly-up act
+// runs, or null.
+function bellyDemoHead(r, frame) {
+  const start = r.bellyDemoStart;
+  if (!Number.isFinite(start) || frame.bellyStage <= 0.001) return null;
+  const head = bellyDemoPose((frame.now - start) / 1000).head;
+  return head;
+}
+
+// In foot mode, the Space stomp leans the upper body (its shear and
+// height) and pitches and drops the head.
+function leanForFootStomp(r, frame) {
+  const s = frame.space;
+  if (!s || s.mode !== 'foot') return;
+  const lean = footLean(s.side, s.t);
+  const m = r.upper.matrix.elements;
+  // column-major: (row, column) = elements[column * 4 + row]
+  m[4] += lean.shearXY;
+  m[6] += lean.shearZY;
+  m[1] += lean.shearYX;
+  m[5] += lean.height;
+  r.upper.matrixWorldNeedsUpdate = true;
+  r.head.rotation.x += lean.headPitch;
+  r.head.position.y -= lean.headDrop;
+  frame.footLean = lean;
 }
 
 // A meal during the walk (desktop feeding): sitting raises the head, eating

@@ -11,6 +11,9 @@ import { drawWalkForeleg, walkPawTarget } from './walk-anatomy.js';
 import { alignWalkContact } from './walk-contact.js';
 import { climbSettle, drawClimbForeleg, edgeSide, reachingOf } from './window-climb.js';
 import { wearsArmFitGarment } from '../../accessories/equipment-controller.js';
+import { updateCompanionProps } from './companion.js';
+import { updateEarScratch } from './ear-scratch.js';
+import { mealTongue } from './meal-head.js';
 
 const FRONT_LEGS = { L: 'LF', R: 'RF' };
 
@@ -34,6 +37,11 @@ export function updateLimbs(frame) {
 
   // the legs are fitted round a garment that needs it (and the garment round the legs)
   this.garmentArmFit = wearsArmFitGarment(this);
+
+  // 3. the companion props; 4. scratching an ear with the left hind foot
+  this.cat.updateMatrixWorld(true);
+  updateCompanionProps.call(this, frame);
+  updateEarScratch.call(this, frame);
 
   // 5. holding the reminder sign
   frame.holdingSign = Boolean(this.taskOverlay?.alert?.text) && !frame.windowMotion.walk && !frame.windowMotion.grip;
@@ -88,7 +96,8 @@ export function updateLimbs(frame) {
     shoulder[1] = sh.y;
     shoulder[2] = sh.z;
     if (frame.sleepFloor > 0.001) shoulder[1] = Math.max(shoulder[1], num(frame.sleepPose?.floor) + 0.254);
-    const washing = frame.social.id === 'washFace' && side === 'L' ? frame.social.weight : 0;
+    const washId = frame.social.id === 'washFace' || frame.social.id === 'hideFace';
+    const washing = washId && side === 'L' && frame.social.weight > 0.001 ? frame.social.weight : 0;
     const licking = frame.lickingSide === side;
     if (paw.climbing) {
       drawClimbForeleg(this, paw, {
@@ -165,6 +174,14 @@ function updateTongue(frame) {
   const now = frame.now;
   const rm = this.reduceMotion;
   const tongue = this.tongue;
+  // at a meal: lapping water, or out at the food
+  const meal = tongue ? mealTongue(this.windowPose, num(this.feedingBlend), rm) : null;
+  if (meal) {
+    tongue.visible = true;
+    tongue.position.set(meal.position[0], meal.position[1], meal.position[2]);
+    tongue.scale.set(meal.scale[0], meal.scale[1], meal.scale[2]);
+    return;
+  }
   if (tongue) {
     const lickPaw = frame.lickingSide && sm.paws?.[frame.lickingSide]?.mode === 'lick';
     const so = frame.social;

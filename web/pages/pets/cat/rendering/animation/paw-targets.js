@@ -9,6 +9,7 @@ import { REST, UP, resolvePawDestination } from '../cat-limbs.js';
 import { climbing, edgeSide, windowPaw, windowPhaseProgress } from './window-climb.js';
 import { createHeadClearance } from '../../accessories/head-clearance.js';
 import { HEAD_R } from '../head-surface.js';
+import { companionPaw } from './companion.js';
 
 const KEY_PAW_HEIGHT = 0.09;
 
@@ -132,7 +133,7 @@ export function pawTarget(o) {
     );
     return 20;
   }
-  if (so.weight > 0.001 && companionTarget(r, frame, side, s, out)) return rm ? null : 18;
+  if (so.weight > 0.001 && companionPaw(r, frame, side, out)) return rm ? null : 18;
   // typing
   const since = now - num(state?.tapAt, -Infinity);
   const dest = resolvePawDestination.call(r, state?.target ?? null, side);
@@ -172,49 +173,4 @@ export function pawTarget(o) {
   const rest = REST[side];
   out.set(rest[0], rest[1], rest[2]);
   return 9;
-}
-
-// Companion poses that give a paw a target (cat-local unless stated), lerped from rest by the weight.
-function companionTarget(r, frame, side, s, out) {
-  const so = frame.social;
-  const w = so.weight;
-  const p = so.p;
-  let pt = null;
-  switch (so.id) {
-    case 'loaf':
-      pt = [0.2 * s, 0.55, 0.4];
-      break;
-    case 'chestLick':
-      pt = [0.32 * s, 0.13, 0.7];
-      break;
-    case 'pawShake':
-      if (side === 'L') pt = [-0.55, 0.8 + 0.1 * so.value, 0.82];
-      break;
-    case 'resettle':
-      pt = [s * (0.24 + 0.06 * Math.sin(Math.PI * p)), 0.11 + 0.08 * Math.max(0, s * Math.sin(2 * Math.PI * p)), 0.76];
-      break;
-    case 'tailHug':
-      pt = [0.24 * s, 0.48, 0.92];
-      break;
-    case 'tailWatch':
-      if (side === 'R') pt = [0.85, 0.5, 0.28];
-      break;
-    case 'reachBack':
-      if (side === 'L') pt = [-0.34, 1 + 0.25 * so.value, 1 + 0.25 * so.value];
-      break;
-    case 'keyboardRest':
-      pt = [0.67 * s, 0.16, r.KB.z0 + 0.12];
-      break;
-    case 'bugHunt':
-      if (side === 'L')
-        pt = so.prop ? so.prop.position.map((v, i) => mix([-0.4, 0.8, 0.85][i], v, num(so.swat))) : null;
-      break;
-    default:
-      break;
-  }
-  if (!pt) return false;
-  catPoint(r, out, pt[0], pt[1], pt[2]);
-  const rest = REST[side];
-  out.set(mix(rest[0], out.x, w), mix(rest[1], out.y, w), mix(rest[2], out.z, w));
-  return true;
 }
