@@ -402,3 +402,36 @@ test('the surface watcher keeps one call in flight and drops answers after it wa
   assert.deepEqual(lists, [[{ id: '1' }]]);
   assert.equal(clock.pending, 0);
 });
+
+test("a window top hidden under this program's own window is no ledge; the exposed part of one is", () => {
+  // The main window (own) in front of the only application window.
+  const main = { id: 'm', x: 280, y: 100, width: 1360, height: 880, own: true };
+  const app = { id: 'x', x: 300, y: 460, width: 640, height: 240 };
+  const cases = [
+    ['jump', {}, M.noWindow],
+    ['wash', { idle: true }, M.idleTimeout],
+  ];
+  for (const [action, options, message] of cases) {
+    const r = rig();
+    r.play.start(action, options);
+    r.list([main, app]);
+    assert.deepEqual(r.notices, [], `${action}: no jump onto a hidden top`);
+    r.clock.advance(SEARCH_TIMEOUT_MS + 100);
+    assert.deepEqual(r.play.status(), { phase: 'error', message }, action);
+    assert.deepEqual(r.moves, [], `${action}: the cat never left`);
+  }
+  // Moved so that it covers only the window's left part: the cat lands on the rest.
+  const r = rig();
+  r.play.start('jump', {});
+  const wide = { id: 'x', x: 300, y: 460, width: 1200, height: 240 };
+  r.list([{ ...main, x: 0, width: 900 }, wide]);
+  assert.deepEqual(r.notices, [M.frontJump]);
+  r.clock.advance(1200);
+  assert.ok(Math.abs(pawY(r.bounds) - wide.y) <= 1);
+  assert.ok(pawX(r.bounds) > 900 && pawX(r.bounds) < wide.x + wide.width, `paws at ${pawX(r.bounds)}`);
+  // An own window is never stood on, neither as the front window nor when falling.
+  const s = rig();
+  s.play.start('jump', {});
+  s.list([{ id: 'p', x: 200, y: 300, width: 900, height: 300, own: true }]);
+  assert.deepEqual(s.notices, []);
+});
