@@ -86,6 +86,14 @@ export function applySystem(adapter, behavior, id, { restore = false } = {}) {
   return adapter.write(behavior, { snapshot, kind: 'system', systemId: id, overrides, customId: null });
 }
 
+// A click on a system card in an editor: the card already selected keeps the
+// user's edits as they are (its "恢复默认" is the way back); any other loads.
+export function pickSystem(adapter, behavior, id, { restore = false } = {}) {
+  const s = adapter.read(behavior);
+  if (!restore && s.kind !== 'custom' && selectedSystemPreset(adapter, behavior) === id) return behavior;
+  return applySystem(adapter, behavior, id, { restore });
+}
+
 // The "自定义" card: custom kind; the first time (no user presets yet and not
 // custom already) the editor starts from the adapter's blank snapshot.
 export function chooseCustom(adapter, behavior) {
