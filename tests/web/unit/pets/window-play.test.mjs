@@ -270,7 +270,8 @@ test('taskbar: an auto-hiding bar means the screen bottom; the cat walks to and 
   const r = rig({ displays: AUTO_HIDE });
   assert.deepEqual(r.play.start('taskbar', { windowStay: 30 }), { message: M.taskbar });
   r.clock.advance(1000);
-  assert.ok(Math.abs(pawY(r.bounds) - 1080) <= 1);
+  // The soles walk a little above the screen's edge, so the paws stay on the monitor.
+  assert.ok(Math.abs(pawY(r.bounds) - (1080 - 0.04 * PET.height)) <= 1, `soles at ${pawY(r.bounds)}`);
   const xs = [];
   for (let i = 0; i < 60 * 4; i += 1) {
     r.clock.advance(100);
@@ -434,4 +435,29 @@ test("a window top hidden under this program's own window is no ledge; the expos
   s.play.start('jump', {});
   s.list([{ id: 'p', x: 200, y: 300, width: 900, height: 300, own: true }]);
   assert.deepEqual(s.notices, []);
+});
+
+test('a cat that fell to the floor in a play without a stay goes home after a rest; a stay of its own keeps it there', () => {
+  const front = { id: 'a', x: 400, y: 300, width: 800, height: 400 };
+  for (const [stay, home] of [
+    [0, true],
+    [60, false],
+  ]) {
+    const r = rig();
+    r.play.start('jump', { windowStay: stay });
+    r.list([front]);
+    r.clock.advance(1200);
+    r.list([{ ...front, x: 1400 }]);
+    r.clock.advance(2000);
+    assert.equal(r.notices.at(-1), M.fellTaskbar, `stay ${stay}`);
+    r.clock.advance(5000);
+    if (home) {
+      assert.equal(r.notices.at(-1), M.targetLost);
+      assert.equal(r.play.active, false, 'the play is over');
+      assert.deepEqual({ x: r.bounds.x, y: r.bounds.y }, { x: PET.x, y: PET.y });
+    } else {
+      assert.equal(r.play.active, true, 'it stays its 60 s');
+      assert.ok(Math.abs(pawY(r.bounds) - 1040) <= 1);
+    }
+  }
 });
