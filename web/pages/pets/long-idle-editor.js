@@ -212,7 +212,7 @@ export function longIdleAdapter(getSettings) {
 }
 
 // A click on the card that is already the current one.
-export const CURRENT_KEPT = '已是当前方案，你的修改保持不变。';
+const CURRENT_KEPT = '已是当前方案，你的修改保持不变。';
 
 export function longIdleStatusText(status, { enabled, hasSteps }) {
   const s = status && typeof status === 'object' ? status : {};

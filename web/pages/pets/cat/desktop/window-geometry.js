@@ -52,7 +52,7 @@ export function isFullScreen(row, displays) {
 
 // This program's own windows (the main window, a pop-up) hide what lies
 // behind them, but are never a ledge.
-export const isOwn = (row) => Boolean(row && row.own);
+const isOwn = (row) => Boolean(row && row.own);
 
 // The frontmost application row on a display (its bounds, else its work area).
 export function frontRowOn(rows, display) {
