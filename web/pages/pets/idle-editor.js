@@ -388,7 +388,7 @@ function buildPresetArea(s) {
       s.viewId = null;
       const current = behavior();
       const next = presets.pickSystem(IDLE_ADAPTER, current, id, { restore });
-      if (next !== current) save(next);
+      save(next);
     },
     onCustom: () => {
       s.viewId = null;

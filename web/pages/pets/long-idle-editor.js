@@ -351,9 +351,9 @@ function buildPresetArea(s) {
     saveDisabled: (b) => b.longIdle.customPresets.length >= LONG_IDLE_PRESET_LIMIT,
     onSystem: (id, restore) => {
       const current = behavior();
-      const next = presets.pickSystem(adapter, current, id, { restore });
-      if (next !== current) save(next);
-      else report(CURRENT_KEPT);
+      const kept = presets.keepsEdits(adapter, current, id, restore);
+      save(presets.pickSystem(adapter, current, id, { restore }));
+      if (kept) report(CURRENT_KEPT);
     },
     onCustom: () => save(presets.chooseCustom(adapter, behavior())),
     onSave: (name) => {

@@ -88,9 +88,12 @@ export function applySystem(adapter, behavior, id, { restore = false } = {}) {
 
 // A click on a system card in an editor: the card already selected keeps the
 // user's edits as they are (its "恢复默认" is the way back); any other loads.
+export const keepsEdits = (adapter, behavior, id, restore = false) =>
+  !restore && adapter.read(behavior).kind !== 'custom' && selectedSystemPreset(adapter, behavior) === id;
+
 export function pickSystem(adapter, behavior, id, { restore = false } = {}) {
-  const s = adapter.read(behavior);
-  if (!restore && s.kind !== 'custom' && selectedSystemPreset(adapter, behavior) === id) return behavior;
+  if (keepsEdits(adapter, behavior, id, restore))
+    return adapter.write(behavior, { kind: 'system', systemId: id, customId: null });
   return applySystem(adapter, behavior, id, { restore });
 }
 

@@ -228,7 +228,7 @@ function buildPresetArea(t) {
     onSystem: (id, restore) => {
       const current = behavior();
       const next = presets.pickSystem(TOUCH_ADAPTER, current, id, { restore });
-      if (next !== current) save(next);
+      save(next);
       t.loadedFor = null;
     },
     onCustom: () => save(presets.chooseCustom(TOUCH_ADAPTER, behavior())),

@@ -62,7 +62,7 @@ export function createTypingPresetEditor(root, { getBehavior, save }) {
     onSystem: (id, restore) => {
       const current = b();
       const next = presets.pickSystem(TYPING_ADAPTER, current, id, { restore });
-      if (next !== current) save(next);
+      save(next);
     },
     onCustom: () => save(presets.chooseCustom(TYPING_ADAPTER, b())),
     onSave: (name) => run(presets.saveCustom(TYPING_ADAPTER, b(), name, uuid())),

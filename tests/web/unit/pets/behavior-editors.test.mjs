@@ -113,14 +113,18 @@ test("a click on the card already current keeps the user's edits; another card o
     longIdle: { ...applied.longIdle, afterValue: 10, afterUnit: 'seconds' },
   });
   assert.equal(presets.systemCards(li, edited)[0].state, 'current');
-  assert.equal(presets.pickSystem(li, edited, first), edited, 'the same object: nothing to save');
+  assert.equal(presets.keepsEdits(li, edited, first), true);
+  const again = normalizeBehavior(presets.pickSystem(li, edited, first));
+  assert.deepEqual(again.longIdle, edited.longIdle, 'the edits stay');
   const other = normalizeBehavior(presets.pickSystem(li, edited, li.presets[1].id));
   assert.equal(other.longIdle.selectedSystemPresetId, li.presets[1].id);
   const restored = normalizeBehavior(presets.pickSystem(li, edited, first, { restore: true }));
   assert.deepEqual([restored.longIdle.afterValue, restored.longIdle.afterUnit], [5, 'minutes']);
   // The same rule for a changed idle plan (its override is the user's set).
   const idle = normalizeBehavior(presets.applySystem(IDLE_ADAPTER, fresh(), 'quiet'));
-  assert.equal(presets.pickSystem(IDLE_ADAPTER, idle, 'quiet'), idle);
+  const changed = { ...idle, idle: { ...idle.idle, durations: { ...idle.idle.durations, loaf: 30 } } };
+  assert.deepEqual(normalizeBehavior(presets.pickSystem(IDLE_ADAPTER, changed, 'quiet')).idle.durations.loaf, 30);
+  assert.equal(presets.keepsEdits(IDLE_ADAPTER, changed, 'cozy'), false);
 });
 
 test('idle plan edits: a repeated action gets its own step; removing its last step leaves the group', () => {
