@@ -126,6 +126,14 @@ export async function syncLife(ctx) {
   let resolvedFor = {};
   let resolvedConfig = null;
   const playing = (key) => ['windowPlay', 'adventures'].some((k) => modules[k] && modules[k][key]);
+  // The motion that plays the running step: only its own end completes the
+  // step. Window play stays complete after its jump home, and that must not
+  // end the trip that follows it before it moved.
+  let stepMotion = null;
+  const stepComplete = () => {
+    const m = stepMotion && modules[stepMotion];
+    return Boolean(m && m.complete);
+  };
   state.idle = makeLongIdle({
     // Read on every 100 ms tick: resolved again only when the behaviour
     // object is replaced (the settings replace it; nothing edits it in place).
@@ -142,7 +150,7 @@ export async function syncLife(ctx) {
     isBlocked: () => strikes(ctx) || !ctx.available() || !state.bounds || motionActive(ctx),
     blockReason: () => idleBlockReason(ctx),
     isPlaying: () => playing('active'),
-    isComplete: () => playing('complete'),
+    isComplete: stepComplete,
     prepareStart: () => ctx.table('layout'),
     start: (id, config, seconds, layout) => {
       // A hand-over between steps comes without a layout: the motion holds the window.
@@ -150,9 +158,13 @@ export async function syncLife(ctx) {
         if (!layout || !layout.pet) throw new Error('桌面小猫已关闭');
         refresh(ctx, layout);
       }
+      stepMotion = isDesktopAdventureId(id) ? 'adventures' : 'windowPlay';
       return startMotion(ctx, id, { ...config.settings }, seconds);
     },
-    stop: (options) => stopMotion(ctx, options),
+    stop: (options) => {
+      stepMotion = null;
+      stopMotion(ctx, options);
+    },
     finish: (next) => {
       if (modules.windowPlay && modules.windowPlay.active) modules.windowPlay.finish(next);
       else if (modules.adventures && modules.adventures.finish) modules.adventures.finish(next);

@@ -50,6 +50,7 @@ struct TopLevelWindow {
     std::optional<ScreenRect> window_rect;   // the whole window
     std::string class_name;
     bool desktop_or_taskbar = false;  // the desktop itself or a task bar
+    bool own = false;                 // a window of this process (the main window, a pop-up)
 };
 
 // Left, right, drop, restart.

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fw::platform::desktop {
 namespace {
 
@@ -283,6 +285,9 @@ private:
         out.tool_window = has_atom(states, c.atom("_NET_WM_STATE_SKIP_TASKBAR"));
 
         for (auto type : atom_list(c, w, "_NET_WM_WINDOW_TYPE")) {
+            // KDE's "override" hint (Qt names it first on a frameless window)
+            // is no type of its own: the next one counts.
+            if (type == c.atom("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE")) continue;
             if (type == c.atom("_NET_WM_WINDOW_TYPE_DESKTOP") || type == c.atom("_NET_WM_WINDOW_TYPE_DOCK"))
                 out.desktop_or_taskbar = true;
             else if (type != c.atom("_NET_WM_WINDOW_TYPE_NORMAL") && type != c.atom("_NET_WM_WINDOW_TYPE_DIALOG"))
@@ -313,6 +318,9 @@ private:
             if (rects) XFree(rects);
             out.transparent = count == 0;
         }
+
+        auto pid = cardinal_list(c, w, "_NET_WM_PID", XA_CARDINAL);
+        out.own = !pid.empty() && pid[0] == static_cast<unsigned long>(getpid());
 
         auto desktop = cardinal_list(c, w, "_NET_WM_DESKTOP", XA_CARDINAL);
         if (!desktop.empty() && current_desktop && desktop[0] != 0xFFFFFFFFul && desktop[0] != *current_desktop)

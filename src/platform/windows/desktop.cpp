@@ -59,6 +59,9 @@ BOOL CALLBACK collect_surface(HWND w, LPARAM param) {
     RECT rect{};
     if (GetWindowRect(w, &rect)) out.window_rect = rect_of(rect);
     out.class_name = class_of(w);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    out.own = pid == GetCurrentProcessId();
     return (*e->visit)(out) ? TRUE : FALSE;
 }
 

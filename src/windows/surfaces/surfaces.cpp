@@ -20,8 +20,12 @@ std::optional<json> surface_of(const platform::desktop::TopLevelWindow& w) {
     if (w.desktop_or_taskbar) return std::nullopt;
     for (const char* name : {"WorkerW", "Progman", "Shell_TrayWnd", "Shell_SecondaryTrayWnd"})
         if (w.class_name == name) return std::nullopt;
-    return json{
+    json surface{
         {"id", std::to_string(w.handle)}, {"x", rect->left}, {"y", rect->top}, {"width", width}, {"height", height}};
+    // This program's own windows hide what lies behind them, but the pet
+    // never stands on them.
+    if (w.own) surface["own"] = true;
+    return surface;
 }
 
 bool collect_surface(const platform::desktop::TopLevelWindow& window, json& list) {

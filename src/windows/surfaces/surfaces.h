@@ -14,7 +14,8 @@ namespace fw::windows::surfaces {
 inline constexpr std::size_t kMaxSurfaces = 64;
 inline constexpr std::int32_t kMinWidth = 100, kMinHeight = 65;
 
-// {id, x, y, width, height} when the window counts as a surface.
+// {id, x, y, width, height} when the window counts as a surface, with
+// "own": true for a window of this process.
 std::optional<json> surface_of(const platform::desktop::TopLevelWindow& window);
 
 // Appends the window's surface when it counts; answers whether to go on

@@ -74,6 +74,15 @@ TEST(SurfaceFilter, VisibleFrameFirstThenTheWindowRect) {
     EXPECT_EQ((*windows::surfaces::surface_of(w))["x"], -1927);
 }
 
+TEST(SurfaceFilter, OwnWindowsAreListedAndMarked) {
+    auto w = app_window(5, ScreenRect{280, 100, 1640, 980});
+    w.own = true;
+    auto s = windows::surfaces::surface_of(w);
+    ASSERT_TRUE(s);
+    EXPECT_EQ((*s)["own"], true);
+    EXPECT_FALSE(windows::surfaces::surface_of(app_window(6, ScreenRect{0, 0, 200, 100}))->contains("own"));
+}
+
 struct Surfaces : test::OverlayFixture {};
 
 TEST_F(Surfaces, FrontmostSixtyFourOfSeventyAndTheEnumerationStops) {

@@ -386,7 +386,9 @@ function buildPresetArea(s) {
     deleteLabel: '删除',
     onSystem: (id, restore) => {
       s.viewId = null;
-      save(presets.applySystem(IDLE_ADAPTER, behavior(), id, { restore }));
+      const current = behavior();
+      const next = presets.pickSystem(IDLE_ADAPTER, current, id, { restore });
+      save(next);
     },
     onCustom: () => {
       s.viewId = null;

@@ -211,6 +211,9 @@ export function longIdleAdapter(getSettings) {
   };
 }
 
+// A click on the card that is already the current one.
+const CURRENT_KEPT = '已是当前方案，你的修改保持不变。';
+
 export function longIdleStatusText(status, { enabled, hasSteps }) {
   const s = status && typeof status === 'object' ? status : {};
   const prefix = '桌面小猫 · ';
@@ -346,7 +349,12 @@ function buildPresetArea(s) {
           : '',
     deleteLabel: '删除',
     saveDisabled: (b) => b.longIdle.customPresets.length >= LONG_IDLE_PRESET_LIMIT,
-    onSystem: (id, restore) => save(presets.applySystem(adapter, behavior(), id, { restore })),
+    onSystem: (id, restore) => {
+      const current = behavior();
+      const kept = presets.keepsEdits(adapter, current, id, restore);
+      save(presets.pickSystem(adapter, current, id, { restore }));
+      if (kept) report(CURRENT_KEPT);
+    },
     onCustom: () => save(presets.chooseCustom(adapter, behavior())),
     onSave: (name) => {
       const r = presets.saveCustom(adapter, behavior(), name, uuid(), {

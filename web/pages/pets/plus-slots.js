@@ -172,8 +172,10 @@ export function slotModules(e) {
           saveAudio: withBehavior(e, 'audio'),
           run: (id, category) => e.api().runBuddyV2State(id, category),
           runPreview: (id) => runPreview(e, id),
+          petMessage: async () => (await e.api().getBuddyV2())?.message,
         }),
       paint: (editor) => editor.sync?.(),
+      progress: (editor) => editor.follow?.(),
     },
   };
 }

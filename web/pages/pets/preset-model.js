@@ -86,6 +86,17 @@ export function applySystem(adapter, behavior, id, { restore = false } = {}) {
   return adapter.write(behavior, { snapshot, kind: 'system', systemId: id, overrides, customId: null });
 }
 
+// A click on a system card in an editor: the card already selected keeps the
+// user's edits as they are (its "恢复默认" is the way back); any other loads.
+export const keepsEdits = (adapter, behavior, id, restore = false) =>
+  !restore && adapter.read(behavior).kind !== 'custom' && selectedSystemPreset(adapter, behavior) === id;
+
+export function pickSystem(adapter, behavior, id, { restore = false } = {}) {
+  if (keepsEdits(adapter, behavior, id, restore))
+    return adapter.write(behavior, { kind: 'system', systemId: id, customId: null });
+  return applySystem(adapter, behavior, id, { restore });
+}
+
 // The "自定义" card: custom kind; the first time (no user presets yet and not
 // custom already) the editor starts from the adapter's blank snapshot.
 export function chooseCustom(adapter, behavior) {

@@ -3,7 +3,11 @@
 // queues), its own sound, and running it at once on the desktop pet or in
 // the preview.
 //
-// createStateControls(root, {getConfig, isBusy, save, saveAudio, run, runPreview}) → {sync()}
+// createStateControls(root, {getConfig, isBusy, save, saveAudio, run, runPreview,
+//   petMessage}) → {sync(), follow()}
+// petMessage() answers the desktop pet's latest message; follow() (called
+// with each playback poll) shows it once it changed after a desktop run, so
+// a window search ends on its outcome rather than on "searching".
 
 import {
   STATE_GROUPS,
@@ -84,7 +88,7 @@ const message = (error) =>
 
 // The view's context: the group and action chosen, where the last run went,
 // and the painted parts (`ui`).
-function viewContext(root, { getConfig, isBusy, save, run, runPreview }) {
+function viewContext(root, { getConfig, isBusy, save, run, runPreview, petMessage }) {
   return {
     doc: root.ownerDocument,
     getConfig,
@@ -92,6 +96,9 @@ function viewContext(root, { getConfig, isBusy, save, run, runPreview }) {
     save,
     run,
     runPreview,
+    petMessage: typeof petMessage === 'function' ? petMessage : null,
+    // {before, shown}: the pet's message before the last desktop run and the text shown since.
+    followed: null,
     groupId: 'basic',
     selected: 'lookL',
     target: 'desktop',
@@ -273,16 +280,39 @@ async function start(s, where, id) {
   if (s.running) return;
   s.running = true;
   s.target = where;
+  s.followed = null;
   ui.feedback.textContent = '正在执行…';
   try {
+    const before = where === 'desktop' ? await latestMessage(s) : undefined;
     const answer = where === 'desktop' ? await s.run(id, groupOf(id)) : await s.runPreview(id);
     ui.feedback.textContent = answer && answer.message ? answer.message : '已执行。';
+    if (where === 'desktop' && before !== undefined) s.followed = { before, shown: ui.feedback.textContent };
   } catch (error) {
     ui.feedback.textContent = message(error);
   } finally {
     s.running = false;
     sync(s);
   }
+}
+
+async function latestMessage(s) {
+  if (!s.petMessage) return undefined;
+  try {
+    const text = await s.petMessage();
+    return typeof text === 'string' ? text : null;
+  } catch (_) {
+    return undefined;
+  }
+}
+
+// What the desktop pet said since the last desktop run, in the feedback line.
+async function follow(s) {
+  const f = s.followed;
+  if (!f || s.running) return;
+  const text = await latestMessage(s);
+  if (s.followed !== f || s.running || !text || text === f.before || text === f.shown) return;
+  f.shown = text;
+  s.ui.feedback.textContent = text;
 }
 
 function selectGroup(s, id) {
@@ -302,6 +332,7 @@ function stateButton(s, a) {
     s.selected = a.id;
     s.shape = '';
     s.ui.feedback.textContent = '';
+    s.followed = null;
     sync(s);
   });
   return b;
@@ -373,8 +404,11 @@ function sync(s) {
   paintRun(s, cfg, c);
 }
 
-export function createStateControls(root, { getConfig, isBusy = () => false, save, saveAudio, run, runPreview }) {
-  const s = viewContext(root, { getConfig, isBusy, save, run, runPreview });
+export function createStateControls(
+  root,
+  { getConfig, isBusy = () => false, save, saveAudio, run, runPreview, petMessage },
+) {
+  const s = viewContext(root, { getConfig, isBusy, save, run, runPreview, petMessage });
   const { doc, ui } = s;
 
   const intro = el(doc, 'div', 'pet-view-head');
@@ -403,5 +437,10 @@ export function createStateControls(root, { getConfig, isBusy = () => false, sav
   ui.idle.addEventListener('click', () => start(s, s.target, 'idle'));
 
   selectGroup(s, 'basic');
-  return { sync: () => sync(s), stop: () => ui.audio.stop(), dispose: () => ui.audio.dispose() };
+  return {
+    sync: () => sync(s),
+    follow: () => follow(s),
+    stop: () => ui.audio.stop(),
+    dispose: () => ui.audio.dispose(),
+  };
 }

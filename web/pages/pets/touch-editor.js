@@ -226,7 +226,9 @@ function buildPresetArea(t) {
           ? '当前配置已调整，点击“更新此方案”保存。'
           : '在下方搭配互动后，输入名称即可保存为新方案。',
     onSystem: (id, restore) => {
-      save(presets.applySystem(TOUCH_ADAPTER, behavior(), id, { restore }));
+      const current = behavior();
+      const next = presets.pickSystem(TOUCH_ADAPTER, current, id, { restore });
+      save(next);
       t.loadedFor = null;
     },
     onCustom: () => save(presets.chooseCustom(TOUCH_ADAPTER, behavior())),

@@ -59,7 +59,11 @@ export function createTypingPresetEditor(root, { getBehavior, save }) {
         : status === 'changed'
           ? '当前配置已调整，点击“更新此方案”保存。'
           : '在下方搭配动作后，输入名称即可保存为新方案。',
-    onSystem: (id, restore) => save(presets.applySystem(TYPING_ADAPTER, b(), id, { restore })),
+    onSystem: (id, restore) => {
+      const current = b();
+      const next = presets.pickSystem(TYPING_ADAPTER, current, id, { restore });
+      save(next);
+    },
     onCustom: () => save(presets.chooseCustom(TYPING_ADAPTER, b())),
     onSave: (name) => run(presets.saveCustom(TYPING_ADAPTER, b(), name, uuid())),
     onUpdate: (name) => run(presets.updateCustom(TYPING_ADAPTER, b(), name)),

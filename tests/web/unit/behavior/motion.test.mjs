@@ -126,6 +126,13 @@ test('window poses by phase; unknown phases are inactive', async () => {
   const walk = windowMotion({ phase: 'walk', p: 0.25, facing: 1, speed: 1, progress: 0.3 });
   assert.equal(walk.walk, 1);
   assert.ok(walk.paws.LF && walk.paws.RH);
+  // Washing and dozing on a window top are seated (their social motion
+  // plays), even when the packet still says the cat stood side-on.
+  for (const phase of ['wash', 'doze']) {
+    const settled = windowMotion({ phase, sideStand: true, facing: 1, speed: 0 });
+    assert.deepEqual([settled.active, settled.walk], [false, 0], phase);
+  }
+  assert.equal(windowMotion({ phase: 'sit', sideStand: true, facing: 1 }).walk, 1);
 });
 
 test('desktop attention glances only on the trips that look at the viewer', async () => {

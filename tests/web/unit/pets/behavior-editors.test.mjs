@@ -103,6 +103,30 @@ test("user presets: a blank name is refused, or named by the editor's fallback; 
   assert.equal(normalizeBehavior(removed.behavior).typingCustomPresets.length, 0);
 });
 
+test("a click on the card already current keeps the user's edits; another card or restore loads", () => {
+  const li = longIdleAdapter(() => DEFAULT_BEHAVIOR.stateControls);
+  const first = li.presets[0].id;
+  const applied = normalizeBehavior(presets.applySystem(li, fresh(), first));
+  // The trigger set to 10 seconds: not part of the preset's signature, so still "current".
+  const edited = normalizeBehavior({
+    ...applied,
+    longIdle: { ...applied.longIdle, afterValue: 10, afterUnit: 'seconds' },
+  });
+  assert.equal(presets.systemCards(li, edited)[0].state, 'current');
+  assert.equal(presets.keepsEdits(li, edited, first), true);
+  const again = normalizeBehavior(presets.pickSystem(li, edited, first));
+  assert.deepEqual(again.longIdle, edited.longIdle, 'the edits stay');
+  const other = normalizeBehavior(presets.pickSystem(li, edited, li.presets[1].id));
+  assert.equal(other.longIdle.selectedSystemPresetId, li.presets[1].id);
+  const restored = normalizeBehavior(presets.pickSystem(li, edited, first, { restore: true }));
+  assert.deepEqual([restored.longIdle.afterValue, restored.longIdle.afterUnit], [5, 'minutes']);
+  // The same rule for a changed idle plan (its override is the user's set).
+  const idle = normalizeBehavior(presets.applySystem(IDLE_ADAPTER, fresh(), 'quiet'));
+  const changed = { ...idle, idle: { ...idle.idle, durations: { ...idle.idle.durations, loaf: 30 } } };
+  assert.deepEqual(normalizeBehavior(presets.pickSystem(IDLE_ADAPTER, changed, 'quiet')).idle.durations.loaf, 30);
+  assert.equal(presets.keepsEdits(IDLE_ADAPTER, changed, 'cozy'), false);
+});
+
 test('idle plan edits: a repeated action gets its own step; removing its last step leaves the group', () => {
   const empty = planOf(normalizeBehavior(presets.chooseCustom(IDLE_ADAPTER, fresh())).idle);
   const once = addAction(empty, 'lookL', key);

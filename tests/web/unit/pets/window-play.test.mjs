@@ -270,7 +270,8 @@ test('taskbar: an auto-hiding bar means the screen bottom; the cat walks to and 
   const r = rig({ displays: AUTO_HIDE });
   assert.deepEqual(r.play.start('taskbar', { windowStay: 30 }), { message: M.taskbar });
   r.clock.advance(1000);
-  assert.ok(Math.abs(pawY(r.bounds) - 1080) <= 1);
+  // The soles walk a little above the screen's edge, so the paws stay on the monitor.
+  assert.ok(Math.abs(pawY(r.bounds) - (1080 - 0.04 * PET.height)) <= 1, `soles at ${pawY(r.bounds)}`);
   const xs = [];
   for (let i = 0; i < 60 * 4; i += 1) {
     r.clock.advance(100);
@@ -401,4 +402,62 @@ test('the surface watcher keeps one call in flight and drops answers after it wa
   await Promise.resolve();
   assert.deepEqual(lists, [[{ id: '1' }]]);
   assert.equal(clock.pending, 0);
+});
+
+test("a window top hidden under this program's own window is no ledge; the exposed part of one is", () => {
+  // The main window (own) in front of the only application window.
+  const main = { id: 'm', x: 280, y: 100, width: 1360, height: 880, own: true };
+  const app = { id: 'x', x: 300, y: 460, width: 640, height: 240 };
+  const cases = [
+    ['jump', {}, M.noWindow],
+    ['wash', { idle: true }, M.idleTimeout],
+  ];
+  for (const [action, options, message] of cases) {
+    const r = rig();
+    r.play.start(action, options);
+    r.list([main, app]);
+    assert.deepEqual(r.notices, [], `${action}: no jump onto a hidden top`);
+    r.clock.advance(SEARCH_TIMEOUT_MS + 100);
+    assert.deepEqual(r.play.status(), { phase: 'error', message }, action);
+    assert.deepEqual(r.moves, [], `${action}: the cat never left`);
+  }
+  // Moved so that it covers only the window's left part: the cat lands on the rest.
+  const r = rig();
+  r.play.start('jump', {});
+  const wide = { id: 'x', x: 300, y: 460, width: 1200, height: 240 };
+  r.list([{ ...main, x: 0, width: 900 }, wide]);
+  assert.deepEqual(r.notices, [M.frontJump]);
+  r.clock.advance(1200);
+  assert.ok(Math.abs(pawY(r.bounds) - wide.y) <= 1);
+  assert.ok(pawX(r.bounds) > 900 && pawX(r.bounds) < wide.x + wide.width, `paws at ${pawX(r.bounds)}`);
+  // An own window is never stood on, neither as the front window nor when falling.
+  const s = rig();
+  s.play.start('jump', {});
+  s.list([{ id: 'p', x: 200, y: 300, width: 900, height: 300, own: true }]);
+  assert.deepEqual(s.notices, []);
+});
+
+test('a cat that fell to the floor in a play without a stay goes home after a rest; a stay of its own keeps it there', () => {
+  const front = { id: 'a', x: 400, y: 300, width: 800, height: 400 };
+  for (const [stay, home] of [
+    [0, true],
+    [60, false],
+  ]) {
+    const r = rig();
+    r.play.start('jump', { windowStay: stay });
+    r.list([front]);
+    r.clock.advance(1200);
+    r.list([{ ...front, x: 1400 }]);
+    r.clock.advance(2000);
+    assert.equal(r.notices.at(-1), M.fellTaskbar, `stay ${stay}`);
+    r.clock.advance(5000);
+    if (home) {
+      assert.equal(r.notices.at(-1), M.targetLost);
+      assert.equal(r.play.active, false, 'the play is over');
+      assert.deepEqual({ x: r.bounds.x, y: r.bounds.y }, { x: PET.x, y: PET.y });
+    } else {
+      assert.equal(r.play.active, true, 'it stays its 60 s');
+      assert.ok(Math.abs(pawY(r.bounds) - 1040) <= 1);
+    }
+  }
 });

@@ -79,7 +79,10 @@ export function windowMotion(state, reduced = false, now = 0) {
   const side = s.side === -1 ? -1 : 1;
   const phase = s.phase;
   const desktop = Boolean(s.desktop);
-  const walkPhase = phase === 'walk' || s.taskbar || s.sideStand;
+  // Washing and dozing on a window are seated poses (the social motion of
+  // the frame plays the wash or the doze), never the side-on stand.
+  const seated = phase === 'wash' || phase === 'doze';
+  const walkPhase = !seated && (phase === 'walk' || s.taskbar || s.sideStand);
   if (desktop || walkPhase) {
     out.active = true;
     out.walk = 1;

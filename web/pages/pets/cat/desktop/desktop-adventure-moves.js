@@ -47,14 +47,18 @@ export function moveWindow(a, x, y) {
 }
 
 // --- route adventures ------------------------------------------------------
-export function destination(a, id, elapsed, sample) {
+// A trip with a duration (a long-idle step) repeats its route, but goes out
+// and comes back once over the whole duration: it ends where it began, so a
+// plan of several steps never walks the pet away from its place.
+export function destination(a, id, elapsed, sample, age = 0) {
   const { s } = a;
   const home = s.home;
   if (IN_PLACE.has(id) || !s.area) return { x: home.x, y: home.y };
   const area = s.area;
   const spanX = Math.max(0, area.width - home.width);
   const spanY = Math.max(0, area.height - home.height);
-  const envelope = Math.sin(Math.PI * Math.min(1, elapsed / seconds(id)));
+  const out = s.durationMs > 0 ? age / s.durationMs : elapsed / seconds(id);
+  const envelope = Math.sin(Math.PI * Math.min(1, out));
   const centreX = area.x + spanX / 2;
   const centreY = area.y + spanY / 2;
   const x = home.x + (centreX - home.x + sample.travelX * Math.min(240, 0.28 * spanX)) * envelope;
@@ -95,6 +99,7 @@ export function routeTick(a, t) {
   const done = s.durationMs > 0 ? age >= s.durationMs : sample.done;
   if (done) {
     if (s.continuous) {
+      if (s.durationMs > 0) moveWindow(a, s.home.x, s.home.y);
       emit(a, { ...(s.lastPose || sample), yaw: s.heading, nativeTravel: true, speed: 0 });
       s.complete = true;
       return;
@@ -110,7 +115,7 @@ export function routeTick(a, t) {
   if (ALONG_ROUTE.has(id)) s.heading = routeYaw(a, id, local);
   else if (id === 'desktopPoop' && s.poopHeading !== null) s.heading = s.poopHeading;
   else s.heading = sample.yaw;
-  const to = destination(a, id, local, sample);
+  const to = destination(a, id, local, sample, age);
   moveWindow(a, to.x, to.y);
   emit(a, { ...sample, yaw: s.heading, nativeTravel: true });
 }

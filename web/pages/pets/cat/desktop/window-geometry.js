@@ -50,11 +50,44 @@ export function isFullScreen(row, displays) {
   return sameRect(row, display.workArea) || sameRect(row, display.bounds);
 }
 
-// The frontmost row on a display (its bounds, else its work area).
+// This program's own windows (the main window, a pop-up) hide what lies
+// behind them, but are never a ledge.
+const isOwn = (row) => Boolean(row && row.own);
+
+// The frontmost application row on a display (its bounds, else its work area).
 export function frontRowOn(rows, display) {
   const area = display && (display.bounds || display.workArea);
   if (!area) return null;
-  return (rows || []).find((row) => overlaps(row, area)) || null;
+  return (rows || []).find((row) => !isOwn(row) && overlaps(row, area)) || null;
+}
+
+// The jump's ledge: the frontmost application row on the display whose top
+// edge shows an exposed span as wide as the pet (a top hidden under a window
+// in front, this program's own included, is no ledge); the span nearest the
+// cat's foot. → {id, x, y, width, height, partial, row} or null.
+export function frontLedgeOn(rows, display, displays, pet, footX) {
+  const area = display && (display.bounds || display.workArea);
+  if (!area) return null;
+  const list = rows || [];
+  for (let i = 0; i < list.length; i += 1) {
+    const row = list[i];
+    if (isOwn(row) || !overlaps(row, area)) continue;
+    const found = ledgeOf(list, i, displays, pet, footX);
+    if (found) return found;
+  }
+  return null;
+}
+
+function ledgeOf(list, i, displays, pet, footX) {
+  const row = list[i];
+  const spans = exposedSpans(list, i, displays, pet.catHeight).filter((s) => s.width >= pet.width);
+  if (!spans.length) return null;
+  let best = spans[0];
+  for (const s of spans) {
+    if (Math.abs(s.x + s.width / 2 - footX) < Math.abs(best.x + best.width / 2 - footX)) best = s;
+  }
+  const partial = best.x > row.x || best.x + best.width < right(row);
+  return { id: row.id, x: best.x, y: row.y, width: best.width, height: row.height, partial, row };
 }
 
 // Wide enough for the cat and with its top strictly inside its display's work area.
@@ -99,16 +132,10 @@ export function chooseLedge(rows, displays, pet, footX, only = null) {
   const list = rows || [];
   for (let i = 0; i < list.length; i += 1) {
     const row = list[i];
-    if (only !== null && row.id !== only) continue;
+    if (isOwn(row) || (only !== null && row.id !== only)) continue;
     if (!isUsable(row, displays, pet.width)) continue;
-    const spans = exposedSpans(list, i, displays, pet.catHeight).filter((s) => s.width >= pet.width);
-    if (!spans.length) continue;
-    let best = spans[0];
-    for (const s of spans) {
-      if (Math.abs(s.x + s.width / 2 - footX) < Math.abs(best.x + best.width / 2 - footX)) best = s;
-    }
-    const partial = best.x > row.x || best.x + best.width < right(row);
-    return { id: row.id, x: best.x, y: row.y, width: best.width, height: row.height, partial, row };
+    const found = ledgeOf(list, i, displays, pet, footX);
+    if (found) return found;
   }
   return null;
 }
@@ -153,7 +180,7 @@ export function ledgeBelow(rows, x, fromY, excluded = null) {
   let best = null;
   for (let i = 0; i < list.length; i += 1) {
     const row = list[i];
-    if (row.y < fromY || x < row.x || x > right(row)) continue;
+    if (isOwn(row) || row.y < fromY || x < row.x || x > right(row)) continue;
     const covered = list.slice(0, i).some((f) => x >= f.x && x <= right(f) && row.y >= f.y && row.y <= bottom(f));
     if (covered) continue;
     if (!best || row.y < best.y) best = row;

@@ -4,6 +4,7 @@
 
 import { clamp } from '../core/math.js';
 import { workAreaOf } from './window-geometry.js';
+import { SCREEN_EDGE_SHARE } from './window-play-rules.js';
 
 const SETTLED_PHASE = Object.freeze({ jump: 'sit', wash: 'wash', doze: 'doze' });
 
@@ -32,11 +33,14 @@ export const catHeight = (p) => p.s.foot.v * dims(p).height;
 export function destination(p, target, anchor) {
   const d = dims(p);
   let x = target.x + target.width * anchor - p.s.foot.u * d.width;
-  const y = target.y - p.s.foot.v * d.height;
+  let y = target.y - p.s.foot.v * d.height;
   if (target.displayId !== undefined) {
     const display = displays(p).find((item) => item.id === target.displayId);
     const area = workAreaOf(display);
     if (area) x = clamp(x, area.x, Math.max(area.x, area.x + area.width - d.width));
+    // On the screen's own bottom edge (no bar there) the whole cat stays on the monitor.
+    const screen = display && display.bounds;
+    if (screen) y = Math.min(y, screen.y + screen.height - (p.s.foot.v + SCREEN_EDGE_SHARE) * d.height);
   }
   return { x, y };
 }

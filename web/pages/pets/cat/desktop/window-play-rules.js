@@ -9,6 +9,13 @@ export const LANDING_MS = 240;
 export const TURN_MS = 460;
 export const FALL_GRAVITY = 0.005; // px/ms²
 export const MOVED_PX = 3;
+// A cat that fell to the floor because its window went away, in a play that
+// has no stay of its own, goes home after this long instead of staying there.
+export const FLOOR_REST_MS = 4000;
+// Share of the pet window's height kept between the cat's soles and the
+// bottom edge of the screen when it walks or sits there (its paws reach a
+// little below the soles).
+export const SCREEN_EDGE_SHARE = 0.04;
 export const DEFAULT_FOOT = Object.freeze({ u: 0.5, v: 0.76 });
 export const DEFAULT_STRIDE_PX = 38;
 

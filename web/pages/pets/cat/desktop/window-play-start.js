@@ -7,7 +7,7 @@ import { clamp } from '../core/math.js';
 import { normalizeStateControls } from '../behavior/state-controls.js';
 import { windowAction } from '../behavior/window-actions.js';
 import { taskbarSurface } from './window-geometry.js';
-import { WINDOW_MESSAGES } from './window-play-rules.js';
+import { FLOOR_REST_MS, WINDOW_MESSAGES } from './window-play-rules.js';
 import { bounds, destination, dims, displays, onTaskbar, paw, pose, standPose, walks } from './window-play-body.js';
 import { plainJump, stepFlight, stepWalk } from './window-play-flight.js';
 
@@ -29,6 +29,12 @@ export function step(p, t) {
     }
   }
   const stay = s.rules.windowStay;
+  const fallen = s.target.floor && s.target.dropped && s.mode !== 'taskbar';
+  if (fallen && !s.continuous && !(stay > 0) && t - s.stoodAt >= FLOOR_REST_MS) {
+    publish(WINDOW_MESSAGES.targetLost);
+    p.goBack();
+    return;
+  }
   if (!s.complete && stay > 0 && t - s.stoodAt >= stay * 1000) {
     if (s.continuous) {
       s.complete = true;

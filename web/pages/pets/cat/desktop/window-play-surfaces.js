@@ -5,7 +5,7 @@
 // p.ensureTimer) are called back.
 
 import { clamp } from '../core/math.js';
-import { chooseLedge, frontRowOn, isFullScreen, isUsable } from './window-geometry.js';
+import { chooseLedge, frontLedgeOn, frontRowOn, isFullScreen, isUsable } from './window-geometry.js';
 import { MOVED_PX, WINDOW_MESSAGES } from './window-play-rules.js';
 import { bounds, catHeight, destination, dims, displays, onTaskbar, paw } from './window-play-body.js';
 import { directJump, fall, plainJump } from './window-play-flight.js';
@@ -17,18 +17,10 @@ function frontCandidate(p, rows) {
   const d = dims(p);
   if (s.mode === 'jump') {
     const display = s.jumpDisplay || p.screen.getDisplayMatching(bounds(p));
-    const row = frontRowOn(rows, display);
-    if (!row) return null;
-    return {
-      id: row.id,
-      x: row.x,
-      y: row.y,
-      width: row.width,
-      height: row.height,
-      partial: false,
-      row,
-      fullScreen: isFullScreen(row, list),
-    };
+    const front = frontRowOn(rows, display);
+    if (front && isFullScreen(front, list)) return { ...front, partial: false, row: front, fullScreen: true };
+    const ledge = frontLedgeOn(rows, display, list, { width: d.width, catHeight: catHeight(p) }, paw(p).x);
+    return ledge ? { ...ledge, fullScreen: false } : null;
   }
   const only = s.rules.windowTarget === 'fixed' && s.target && !s.target.dropped ? s.target.id : null;
   return chooseLedge(rows, list, { width: d.width, catHeight: catHeight(p) }, paw(p).x, only);

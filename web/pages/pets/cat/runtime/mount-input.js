@@ -194,7 +194,9 @@ export function inputMembers(m) {
       const prev = r.windowPose;
       // turning between standing side-on and sitting facing the viewer is
       // blended, unless the pose belongs to a queued action (which blends itself)
-      const sideOn = (p) => p.phase === 'walk' || p.sideStand === true || p.taskbar === true;
+      // (washing and dozing on a window are seated)
+      const sideOn = (p) =>
+        p.phase !== 'wash' && p.phase !== 'doze' && (p.phase === 'walk' || p.sideStand === true || p.taskbar === true);
       if (prev && !state.queueToken && sideOn(prev) !== sideOn(state)) r.startPoseTransition?.(now(), 220);
       r.desktopDemo = null;
       if ((isWindowInteraction(state) && !isWindowInteraction(prev)) || !prev) {
