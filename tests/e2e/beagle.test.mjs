@@ -125,5 +125,13 @@ test('the settings page previews the beagle and hides every cat-only control', a
   })()`,
   );
   assert.deepEqual(catOnly, []);
+  // No fold is left open and empty: "键鼠设置" holds only the cat's controls.
+  const folds = await app.evaluate(
+    'main',
+    `[...document.querySelectorAll('#pet-pane-input details')]
+      .filter((d) => d.getClientRects().length > 0)
+      .map((d) => d.querySelector('summary').textContent.trim())`,
+  );
+  assert.ok(folds.length > 0 && !folds.some((f) => f.startsWith('键鼠设置')), JSON.stringify(folds));
   assert.ok(await app.screenshot('main', 'beagle-settings'));
 });
