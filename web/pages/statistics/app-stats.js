@@ -478,6 +478,18 @@ function renderTimeline(selected, label) {
   return section;
 }
 
+// A scroll moves the chart away under a pointer that stays still, and no
+// "mouseleave" follows: the hovered hour goes with the scroll.
+document.addEventListener(
+  'scroll',
+  () => {
+    if (statsTimelineSelectedHour === null) return;
+    statsTimelineSelectedHour = null;
+    drawHover();
+  },
+  { capture: true, passive: true },
+);
+
 function drawHover() {
   const c = currentTimeline;
   if (!c || !c.hover) return;
