@@ -100,7 +100,7 @@ test('the tip of a hovered hour goes away when the page scrolls under a still po
   const at = await app.evaluate(
     'main',
     `(() => { const c = document.querySelector('.stats-hour[data-hour="0"]'); c.scrollIntoView({ block: 'center' });
-      const r = c.getBoundingClientRect(); return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) }; })()`,
+      const r = c.getBoundingClientRect(); return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + 6) }; })()`,
   );
   const { Input } = await app.client('main');
   await Input.dispatchMouseEvent({ type: 'mouseMoved', x: at.x, y: at.y });
@@ -112,7 +112,7 @@ test('the tip of a hovered hour goes away when the page scrolls under a still po
   await waitFor(`!document.querySelector('.stats-tooltip').hidden`);
   const scrolled = `(() => { let n = document.querySelector('.stats-hour'); while (n && !(n.scrollHeight > n.clientHeight && getComputedStyle(n).overflowY !== 'visible')) n = n.parentElement; return n || document.scrollingElement; })()`;
   const before = await app.evaluate('main', `${scrolled}.scrollTop`);
-  // the page scrolls (as a wheel notch would) while the pointer stays where it is
+  // the page scrolls (as a wheel notch would) and takes the chart from under the still pointer
   await app.evaluate('main', `${scrolled}.scrollBy(0, -120), true`);
   await waitFor(`${scrolled}.scrollTop !== ${before}`);
   await waitFor(`document.querySelector('.stats-tooltip').hidden`);

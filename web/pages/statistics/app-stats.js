@@ -478,13 +478,29 @@ function renderTimeline(selected, label) {
   return section;
 }
 
-// A scroll moves the chart away under a pointer that stays still, and no
-// "mouseleave" follows: the hovered hour goes with the scroll.
+// A scroll moves the chart under a pointer that stays still, and no
+// "mouseleave" follows: after a scroll the hovered hour is the one under the
+// pointer, or none once the chart has gone from under it.
+let statsPointer = null;
+document.addEventListener(
+  'pointermove',
+  (event) => {
+    statsPointer = { x: event.clientX, y: event.clientY };
+  },
+  { capture: true, passive: true },
+);
 document.addEventListener(
   'scroll',
   () => {
     if (statsTimelineSelectedHour === null) return;
-    statsTimelineSelectedHour = null;
+    const under = statsPointer && document.elementFromPoint(statsPointer.x, statsPointer.y);
+    const column = under && typeof under.closest === 'function' ? under.closest('.stats-hour') : null;
+    const hour =
+      column && currentTimeline && currentTimeline.hover?.ownerSVGElement?.contains(column)
+        ? Number(column.dataset.hour)
+        : null;
+    if (hour === statsTimelineSelectedHour) return;
+    statsTimelineSelectedHour = hour;
     drawHover();
   },
   { capture: true, passive: true },
