@@ -125,5 +125,18 @@ test('the settings page previews the beagle and hides every cat-only control', a
   })()`,
   );
   assert.deepEqual(catOnly, []);
+  // No fold is left open and empty: "键鼠设置" holds only the cat's controls.
+  const folds = await app.evaluate(
+    'main',
+    `[...document.querySelectorAll('#pet-pane-input details')]
+      .filter((d) => d.getClientRects().length > 0)
+      .map((d) => d.querySelector('summary').textContent.trim())`,
+  );
+  assert.ok(folds.length > 0 && !folds.some((f) => f.startsWith('键鼠设置')), JSON.stringify(folds));
+  // The preview's zoom reads in percent, as in the workshop.
+  assert.equal(
+    await app.evaluate('main', `document.querySelector('#pet-plus-panel [aria-label="缩放预览（%）"]').value`),
+    '100',
+  );
   assert.ok(await app.screenshot('main', 'beagle-settings'));
 });

@@ -21,7 +21,8 @@ before(async () => {
     'config/vossel-preview.json',
     JSON.stringify({
       app: {},
-      pet: { enabled: true, petType: 'cat', showPreview: false },
+      // a behaviour stored empty: the editors start from no rules and no plans
+      pet: { enabled: true, petType: 'cat', showPreview: false, behavior: {} },
       widget: {},
       workshop: {},
     }),

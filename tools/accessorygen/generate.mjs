@@ -647,6 +647,32 @@ function tissueBox() {
   ];
 }
 
+// A cardboard box standing open: four walls, a floor and two flaps folded out.
+function cardboardBox() {
+  const board = mat('box_board', '#c98a4b');
+  const inside = mat('box_inside', '#a86f3a');
+  const wall = (name, w, h, d, at, material, rotation) => ({
+    name,
+    position: at,
+    ...(rotation ? { rotation } : {}),
+    mesh: M(new THREE.BoxGeometry(w, h, d), material),
+  });
+  return [
+    {
+      name: 'box-root',
+      children: [
+        wall('box-floor', 0.6, 0.02, 0.44, [0, 0.01, 0], inside),
+        wall('box-front', 0.6, 0.36, 0.02, [0, 0.18, 0.21], board),
+        wall('box-back', 0.6, 0.36, 0.02, [0, 0.18, -0.21], board),
+        wall('box-left', 0.02, 0.36, 0.44, [-0.29, 0.18, 0], board),
+        wall('box-right', 0.02, 0.36, 0.44, [0.29, 0.18, 0], board),
+        wall('box-flap-front', 0.6, 0.02, 0.2, [0, 0.4, 0.3], board, [0.7, 0, 0]),
+        wall('box-flap-back', 0.6, 0.02, 0.2, [0, 0.4, -0.3], board, [-0.7, 0, 0]),
+      ],
+    },
+  ];
+}
+
 // A rug on the desk floor: a rounded slab with a lighter inlay.
 function rug() {
   const top = mat('rug_top', '#c5af94');
@@ -695,6 +721,7 @@ export const MODELS = Object.freeze({
   'cat.toy.tumbler': () => tumbler(),
   'cat.toy.tissue': () => tissueBox(),
   'cat.toy.duck': () => duck(),
+  'cat.toy.box': () => cardboardBox(),
 });
 
 export function buildModels() {

@@ -4,8 +4,11 @@
 // tests steer it through /__double/... (see server_double.h). It serves the
 // whole shop catalogue (shop_routes.cpp).
 //
-//   fernwick_server_double [--host 127.0.0.1] [--port 10001] [--prefix /server-api/c] [--models DIR]
-// DIR holds the generated accessory models (tools/accessorygen); the build's own by default.
+//   fernwick_server_double [--host 127.0.0.1] [--port 10001] [--prefix /server-api/c] [--models DIR] [--covers DIR]
+//   fernwick_server_double [--models DIR] --write-cover-sources DIR
+// --models: the generated accessory models (tools/accessorygen); --covers: the
+// catalogue's painted covers (tools/coverart); the build's own by default.
+// --write-cover-sources writes what the covers are painted from and ends.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,10 @@ int main(int argc, char** argv) {
 #ifdef FW_ACCESSORY_MODELS_DIR
     options.models_dir = FW_ACCESSORY_MODELS_DIR;
 #endif
+#ifdef FW_STORE_COVERS_DIR
+    options.covers_dir = FW_STORE_COVERS_DIR;
+#endif
+    std::string cover_sources;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -38,10 +45,27 @@ int main(int argc, char** argv) {
             options.prefix = next();
         else if (arg == "--models")
             options.models_dir = next();
+        else if (arg == "--covers")
+            options.covers_dir = next();
+        else if (arg == "--write-cover-sources")
+            cover_sources = next();
         else {
-            std::fprintf(stderr, "usage: %s [--host H] [--port P] [--prefix /server-api/c] [--models DIR]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--host H] [--port P] [--prefix /server-api/c] [--models DIR] [--covers DIR]\n"
+                         "       %s [--models DIR] --write-cover-sources DIR\n",
+                         argv[0], argv[0]);
             return 2;
         }
+    }
+
+    if (!cover_sources.empty()) {
+        options.covers_dir.clear();
+        fw::testing::ServerDouble double_data(options);
+        if (auto written = fw::testing::write_cover_sources(double_data.data(), cover_sources); !written) {
+            std::fprintf(stderr, "%s\n", written.error().c_str());
+            return 1;
+        }
+        return 0;
     }
 
     sigset_t signals;

@@ -87,6 +87,9 @@ export function feed(ctx, kind, source, count = 1) {
       if (!ctx.available() || generation !== state.generation || !layout || !layout.pet) return;
       refresh(ctx, layout);
       if (!modules.feeding || !modules.adventures) return;
+      // A bowl the walk lately gave up on is not walked to again until it moves.
+      if (source !== 'desktop' && typeof modules.feeding.reachable === 'function' && !modules.feeding.reachable(kind))
+        return;
       if (modules.windowPlay && modules.windowPlay.active) modules.windowPlay.stop({ restore: false });
       if (!feedingNow(ctx)) startFeedingWalk(ctx);
       if (source === 'desktop') {

@@ -13,6 +13,12 @@ import { layoutScale, redraw, refresh, sendPose } from './activity-window.js';
 import { feed, onMood, stopFeeding } from './activity-motion.js';
 import { answerIdle } from './activity-idle.js';
 
+const UNREACHABLE = {
+  food: '小猫走不到猫碗，先不吃了；把猫碗挪开一点再试试。',
+  water: '小猫走不到水碗，先不喝了；把水碗挪开一点再试试。',
+  desktop: '小猫够不到这份猫粮，先不吃了。',
+};
+
 const IDLE_FEEDING = { remaining: 0, eating: false, kind: null, foodBowlRemaining: 0 };
 
 function plugWindowPlay(ctx) {
@@ -67,6 +73,7 @@ function plugFeeding(ctx) {
       ctx.chainTable(() => ctx.table('progress', { kind, consumeProgress, consuming })).catch((e) => ctx.log(e)),
     onConsumed: (portion) => Boolean(modules.life && modules.life.eaten && modules.life.eaten(portion)),
     onEmpty: () => stopFeeding(ctx),
+    onUnreachable: ({ kind, source }) => ctx.publish(UNREACHABLE[source === 'bowl' ? kind : 'desktop']),
   });
 }
 

@@ -4,6 +4,7 @@
 import { normalizePetSelection } from '../pages/pets/shared/pet-selection.js';
 import { normalizeAppearance, tryNormalizeAppearance } from '../pages/pets/cat/core/appearance-config.js';
 import { normalizeBehavior } from '../pages/pets/cat/behavior/cat-behavior.js';
+import { presetBehavior } from '../pages/pets/preset-defaults.js';
 import { normalizeTailShape } from '../pages/pets/cat/behavior/tail-shape.js';
 import { normalizeEyeSequence } from '../pages/pets/cat/behavior/eye-sequence.js';
 import { normalizeRugLayout } from '../pages/pets/cat/core/rug-config.js';
@@ -73,7 +74,8 @@ export function normalizePet(value) {
   pet.petType = selection.petType;
   pet.breed = selection.breed;
   pet.appearance = safeAppearance(stored.appearance);
-  pet.behavior = normalizeBehavior(stored.behavior);
+  // A section without a behaviour (a new pet) starts from the editors' first presets.
+  pet.behavior = isObject(stored.behavior) ? normalizeBehavior(stored.behavior) : presetBehavior();
   pet.tailShape = normalizeTailShape(stored.tailShape);
   pet.eyeSequence = normalizeEyeSequence(stored.eyeSequence);
   pet.rugLayout = normalizeRugLayout(stored.rugLayout);

@@ -169,8 +169,34 @@ void seed_default_data(DoubleData& data) {
                       {"version_update", {{"payload", {{"version", "0.0.28"}, {"force", false}, {"updateText", ""}}}}}};
     data.announcement = {{"version", "1"}, {"title", "欢迎使用蕨芯小屋"}, {"content", "本地测试服务器的公告。"}};
 
+    // The covers start again with the data (the shop adds its own).
+    data.cover_sources = json::array();
+    data.cover_files.clear();
+    data.covers.clear();
+    // Two cursor products a new user can buy, install and enable; each cover
+    // is painted from the product's own cursor files.
+    const std::vector<std::pair<std::string, std::string>> fern = {
+        {"蕨叶光标/cur/Arrow.cur", make_cursor(0xFF2E7D32, 0, 0)},
+        {"蕨叶光标/cur/Hand.cur", make_cursor(0xFF66BB6A, 6, 0)}};
+    const std::vector<std::pair<std::string, std::string>> night = {
+        {"星夜光标/cur/Arrow.cur", make_cursor(0xFF283593, 0, 0)},
+        {"星夜光标/cur/Help.cur", make_cursor(0xFFFFD54F, 0, 0)}};
+    auto cursor_cover = [&](const std::string& id, const std::vector<std::pair<std::string, std::string>>& files,
+                            const std::string& colour) {
+        json names = json::array();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            std::string name = id + "-" + std::to_string(i) + ".cur";
+            data.cover_files[name] = files[i].second;
+            names.push_back(name);
+        }
+        data.cover_sources.push_back({{"cover", id + ".png"}, {"cursors", names}});
+        return cover_path(data, id, colour, "标");
+    };
     data.store_products = json::array({
-        {{"productId", "cur_01"}, {"name", "蕨叶光标"}, {"pricePoints", 0}},
+        {{"productId", "cur_01"},
+         {"name", "蕨叶光标"},
+         {"pricePoints", 0},
+         {"coverPath", cursor_cover("cur_01", fern, "#2e7d32")}},
         {{"id", 12},
          {"name", "星夜光标"},
          {"category", "动态光标"},
@@ -178,13 +204,11 @@ void seed_default_data(DoubleData& data) {
          {"originalPricePoints", 150},
          {"includedCount", "15"},
          {"salesCount", 33},
-         {"rating", 4.8}},
+         {"rating", 4.8},
+         {"coverPath", cursor_cover("12", night, "#283593")}},
     });
-    // Two cursor products a new user can buy, install and enable.
-    data.product_files["cur_01"] = zip_package({{"蕨叶光标/cur/Arrow.cur", make_cursor(0xFF2E7D32, 0, 0)},
-                                                {"蕨叶光标/cur/Hand.cur", make_cursor(0xFF66BB6A, 6, 0)}});
-    data.product_files["12"] = zip_package({{"星夜光标/cur/Arrow.cur", make_cursor(0xFF283593, 0, 0)},
-                                            {"星夜光标/cur/Help.cur", make_cursor(0xFFFFD54F, 0, 0)}});
+    data.product_files["cur_01"] = zip_package(fern);
+    data.product_files["12"] = zip_package(night);
     data.cat_templates = json::array({
         {{"id", 201}, {"name", "橘猫"}, {"pricePoints", 0}, {"owned", true}},
         {{"id", 202}, {"name", "奶牛猫"}, {"pricePoints", 40}, {"expiresAt", "1767225600000"}},

@@ -158,6 +158,7 @@ ServerDouble::ServerDouble() : ServerDouble(Options{}) {}
 ServerDouble::ServerDouble(Options options, RouteTable routes)
     : options_(std::move(options)), routes_(std::move(routes)), impl_(std::make_unique<Impl>()) {
     data_.models_dir = options_.models_dir;
+    data_.covers_dir = options_.covers_dir;
     seed_default_data(data_);
     if (options_.shop) {
         RouteTable shop;

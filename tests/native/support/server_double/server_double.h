@@ -126,7 +126,14 @@ struct DoubleData {
     Reply download_shape;  // chunking of the downloads (no body)
     json works = json::array();
     std::map<std::string, json> purchases;      // requestId -> the answer it got
-    std::map<std::string, std::string> covers;  // shop_routes.cpp: "<name>.svg" -> picture
+    std::map<std::string, std::string> covers;  // shop_routes.cpp: "<name>.svg" or "<name>.png" -> picture
+    // A folder of painted covers ("<id>.png", tools/coverart); an item without
+    // one there gets a drawn card (SVG) with its initial.
+    std::string covers_dir;
+    // What the covers are painted from (write_cover_sources): the list of
+    // tools/coverart, and the files it names ("<id>.glb", "<id>-<n>.cur").
+    json cover_sources = json::array();
+    std::map<std::string, std::string> cover_files;
     // task_routes.cpp: the task center and the uploads
     json tasks = json::array();
     std::map<std::int64_t, bool> signed_in;  // account -> signed in today
@@ -170,6 +177,12 @@ void seed_shop_data(DoubleData& data);
 // a path of its own (`coverPath`); the answer carries `coverUrl`, the cover's
 // absolute address on the host the request came to.
 json with_covers(json item, const RecordedRequest& request);
+// The address of an item's cover: its painted PNG when covers_dir has "<id>.png",
+// else a drawn card in `colour` with `label`.
+std::string cover_path(DoubleData& data, const std::string& id, const std::string& colour, const std::string& label);
+// Writes dir/list.json and the files it names: what tools/coverart paints the
+// catalogue's covers from. Status: an error names the file that failed.
+Status write_cover_sources(const DoubleData& data, const std::string& dir);
 
 // A GLB 2 model of `size` bytes (at least 20) with a valid header, and a zip
 // package holding it under `entry` (written with libarchive).
@@ -198,6 +211,7 @@ public:
         bool control = false;    // serve /__double/... for out-of-process tests
         bool shop = false;       // the shop catalogue and its routes (shop_routes.cpp)
         std::string models_dir;  // generated accessory models (DoubleData::models_dir)
+        std::string covers_dir;  // painted covers (DoubleData::covers_dir)
     };
 
     ServerDouble();

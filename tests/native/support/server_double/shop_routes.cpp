@@ -1,6 +1,7 @@
 // The shop's catalogue: accessories of every category (each with a small
 // valid model package), cats with their designs, purchase plans with sale
-// windows, holiday events, user works, and the covers as SVG pictures.
+// windows, holiday events, user works, and the covers: pictures painted at
+// build time from the models sold (tools/coverart), else drawn SVG cards.
 // The paged lists apply the shop's filters; purchases charge the chosen
 // plan once per requestId and extend a day plan's expiry.
 #include "support/server_double/server_double.h"
@@ -8,6 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace fw::testing {
@@ -212,6 +216,35 @@ json with_covers(json item, const RecordedRequest& request) {
     return item;
 }
 
+std::string cover_path(DoubleData& data, const std::string& id, const std::string& colour, const std::string& label) {
+    if (!data.covers_dir.empty()) {
+        std::ifstream in(data.covers_dir + "/" + id + ".png", std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in && !bytes.empty()) {
+            data.covers[id + ".png"] = std::move(bytes);
+            return "/fern-wick/covers/" + id + ".png";
+        }
+    }
+    data.covers[id + ".svg"] = cover_svg(colour, label);
+    return "/fern-wick/covers/" + id + ".svg";
+}
+
+Status write_cover_sources(const DoubleData& data, const std::string& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) return std::unexpected(dir + ": " + error.message());
+    auto write = [&](const std::string& name, const std::string& bytes) -> Status {
+        std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        out.close();
+        if (!out) return std::unexpected("cannot write " + dir + "/" + name);
+        return {};
+    };
+    for (const auto& [name, bytes] : data.cover_files)
+        if (auto written = write(name, bytes); !written) return written;
+    return write("list.json", data.cover_sources.dump(2) + "\n");
+}
+
 void add_shop_routes(RouteTable& routes) {
     routes.push_back({"GET", "/fern-wick/accessories/page", [](DoubleData& data, const RecordedRequest& request) {
                           return page(data, request, data.accessories);
@@ -233,25 +266,32 @@ void add_shop_routes(RouteTable& routes) {
          [](DoubleData& data, const RecordedRequest& request) { return buy(data, request, data.cat_templates); }});
     routes.push_back({"GET", "/fern-wick/covers/*", [](DoubleData& data, const RecordedRequest& request) {
                           std::lock_guard lock(data.mutex);
-                          auto found = data.covers.find(request.segment(2));
+                          const std::string name = request.segment(2);
+                          auto found = data.covers.find(name);
                           if (found == data.covers.end()) return plain_reply(404, "");
-                          return plain_reply(200, found->second, "image/svg+xml");
+                          bool png = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+                          return plain_reply(200, found->second, png ? "image/png" : "image/svg+xml");
                       }});
 }
 
 void seed_shop_data(DoubleData& data) {
     std::lock_guard lock(data.mutex);
     const std::int64_t now = now_ms();
-    auto cover = [&](const std::string& id, const std::string& colour, const std::string& label) {
-        data.covers[id + ".svg"] = cover_svg(colour, label);
-        return "/fern-wick/covers/" + id + ".svg";
+    // A cover painted from the model the item sells, its main material in the item's colour.
+    auto cover = [&](const std::string& id, const std::string& colour, const std::string& label,
+                     const std::string& model = {}, json tint = json::object()) {
+        if (!model.empty()) {
+            data.cover_files[id + ".glb"] = model;
+            data.cover_sources.push_back({{"cover", id + ".png"}, {"model", id + ".glb"}, {"tint", tint}});
+        }
+        return cover_path(data, id, colour, label);
     };
 
     // The beret (301) stays first: the accessory command's tests fit it.
     if (!data.accessories.empty()) {
         json& beret = data.accessories[0];
-        if (std::string model = generated_model(data, "cat.headwear.beret", "headwear"); !model.empty())
-            data.accessory_packages["301"] = zip_package("models/beret.glb", model);
+        std::string model = generated_model(data, "cat.headwear.beret", "headwear");
+        if (!model.empty()) data.accessory_packages["301"] = zip_package("models/beret.glb", model);
         beret.update({{"category", "headwear"},
                       {"style", "beret"},
                       {"petType", "cat"},
@@ -262,7 +302,7 @@ void seed_shop_data(DoubleData& data) {
                       {"rating", 4.9},
                       {"salesCount", 2380},
                       {"purchasePlans", json::array({plan("permanent", 30)})},
-                      {"coverPath", cover("301", "#b45309", "帽")}});
+                      {"coverPath", cover("301", "#b45309", "帽", model)}});
     }
     struct Spec {
         const char* category;
@@ -272,33 +312,33 @@ void seed_shop_data(DoubleData& data) {
         const char* label;
     };
     const Spec specs[] = {
-        {"headwear", "crown", "小皇冠", "#eab308", "冠"},
-        {"headwear", "bow", "蝴蝶结发卡", "#ec4899", "结"},
-        {"headwear", "straw", "草编遮阳帽", "#ca8a04", "草"},
-        {"headwear", "beanie", "毛线帽", "#2563eb", "毛"},
-        {"headwear", "flower", "花环", "#db2777", "花"},
-        {"headwear", "chef", "厨师帽", "#64748b", "厨"},
-        {"headwear", "witch", "魔法尖帽", "#7c3aed", "魔"},
-        {"neckwear", "scarf", "格纹围巾", "#dc2626", "巾"},
-        {"neckwear", "bell", "铃铛项圈", "#f59e0b", "铃"},
-        {"neckwear", "tie", "小领带", "#1d4ed8", "领"},
-        {"neckwear", "bandana", "三角巾", "#16a34a", "角"},
-        {"neckwear", "pearl", "珍珠项链", "#a855f7", "珠"},
+        {"headwear", "crown", "金色尖顶帽", "#eab308", "冠"},
+        {"headwear", "bow", "粉色尖顶帽", "#ec4899", "结"},
+        {"headwear", "straw", "麦黄尖顶帽", "#ca8a04", "草"},
+        {"headwear", "beanie", "蓝色尖顶帽", "#2563eb", "毛"},
+        {"headwear", "flower", "玫红尖顶帽", "#db2777", "花"},
+        {"headwear", "chef", "灰色尖顶帽", "#64748b", "厨"},
+        {"headwear", "witch", "紫色魔法尖帽", "#7c3aed", "魔"},
+        {"neckwear", "scarf", "红色围巾", "#dc2626", "巾"},
+        {"neckwear", "bell", "橙色围巾", "#f59e0b", "铃"},
+        {"neckwear", "tie", "蓝色围巾", "#1d4ed8", "领"},
+        {"neckwear", "bandana", "绿色围巾", "#16a34a", "角"},
+        {"neckwear", "pearl", "紫色围巾", "#a855f7", "珠"},
         {"keyboard", "mint", "薄荷键鼠", "#10b981", "薄"},
-        {"keyboard", "retro", "复古打字机", "#92400e", "复"},
-        {"keyboard", "neon", "霓虹机械键盘", "#06b6d4", "霓"},
+        {"keyboard", "retro", "咖啡色键鼠", "#92400e", "复"},
+        {"keyboard", "neon", "青色键鼠", "#06b6d4", "霓"},
         {"keyboard", "sakura", "樱花键鼠", "#f472b6", "樱"},
         {"toy", "ball", "毛线球", "#ef4444", "球"},
         {"toy", "tumbler", "羽毛不倒翁", "#6b7280", "翁"},
-        {"toy", "feather", "逗猫棒", "#0ea5e9", "羽"},
+        {"toy", "duck", "小黄鸭", "#facc15", "鸭"},
         {"toy", "tissue", "纸巾盒", "#f97316", "纸"},
-        {"rug", "cloud", "云朵地毯", "#60a5fa", "云"},
-        {"rug", "grass", "草地地毯", "#22c55e", "草"},
-        {"rug", "moon", "月亮地毯", "#facc15", "月"},
-        {"rug", "wave", "海浪地毯", "#0284c7", "浪"},
-        {"rug", "checker", "棋盘地毯", "#334155", "棋"},
-        {"headwear", "antlers", "驯鹿鹿角", "#a16207", "鹿"},
-        {"neckwear", "ribbon", "红丝带", "#be123c", "丝"},
+        {"rug", "cloud", "天蓝地毯", "#60a5fa", "云"},
+        {"rug", "grass", "草绿地毯", "#22c55e", "草"},
+        {"rug", "moon", "明黄地毯", "#facc15", "月"},
+        {"rug", "wave", "海蓝地毯", "#0284c7", "浪"},
+        {"rug", "checker", "石板灰地毯", "#334155", "棋"},
+        {"headwear", "antlers", "棕色尖顶帽", "#a16207", "鹿"},
+        {"neckwear", "ribbon", "酒红围巾", "#be123c", "丝"},
         {"toy", "box", "纸箱", "#d97706", "箱"},
     };
     std::int64_t next = 302;
@@ -325,8 +365,7 @@ void seed_shop_data(DoubleData& data) {
                      {"modelVersion", version},
                      {"configJson", config.dump()},
                      {"configVersion", 1},
-                     {"modelUrl", "/fern-wick/accessories/" + id + "/model?version=" + version},
-                     {"coverPath", cover(id, s.colour, s.label)}};
+                     {"modelUrl", "/fern-wick/accessories/" + id + "/model?version=" + version}};
         json plans = json::array({plan("permanent", 20 + static_cast<std::int64_t>(i % 5) * 10, i % 4 == 0 ? 80 : -1)});
         if (i % 3 == 1) plans.push_back(plan("days-7", 8));
         if (i == 2) plans = json::array({plan("permanent", 0)});  // free
@@ -343,13 +382,16 @@ void seed_shop_data(DoubleData& data) {
                          {"holidayEndTime", now + 3 * kDay}});
         }
         std::string model = generated_model(data, code, s.category);
+        json tint = json::object();
         if (!model.empty() && std::string(s.category) != "toy") {
             // the generated category model in this item's colour
             static const std::map<std::string, std::string> main_material = {
                 {"headwear", "hat_felt"}, {"neckwear", "scarf_wool"}, {"keyboard", "board_shell"}, {"rug", "rug_top"}};
+            tint[main_material.at(s.category)] = s.colour;
             config["materials"] = {{main_material.at(s.category), {{"color", s.colour}}}};
             item["configJson"] = config.dump();
         }
+        item["coverPath"] = cover(id, s.colour, s.label, model, tint);
         data.accessory_packages[id] =
             zip_package(std::string("models/") + s.style + ".glb", model.empty() ? make_glb(512 + 64 * i) : model);
         data.accessories.push_back(std::move(item));

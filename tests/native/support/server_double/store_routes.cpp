@@ -85,7 +85,10 @@ void add_store(RouteTable& routes) {
     routes.push_back({"GET", "/fern-wick/store/products", [](DoubleData& data, const RecordedRequest& request) {
                           std::lock_guard lock(data.mutex);
                           if (!data.account_of(request)) return need_session();
-                          return ok(data.store_products);
+                          json products = json::array();
+                          for (const json& item : data.store_products)
+                              products.push_back(with_covers(item, request));
+                          return ok(products);
                       }});
     routes.push_back(
         {"POST", "/fern-wick/store/products/*/purchase", [](DoubleData& data, const RecordedRequest& request) {

@@ -285,3 +285,30 @@ test('finish settles the running pose over 650 ms and then counts as complete', 
   assert.equal(r.poses.at(-1).speed, 0);
   assert.equal(r.offs(), 0);
 });
+
+test('a meal that ends with the window partly off the work area brings it back inside; a walk home does not', () => {
+  const cases = [
+    // [window at the end of the meal, how the walk ends, where it is then]
+    [{ x: 990, y: 900 }, 'finish', { x: 990, y: 780 }],
+    [{ x: 1700, y: 700 }, 'stop', { x: 1624, y: 700 }],
+    [{ x: -40, y: -10 }, 'stop', { x: 0, y: 0 }],
+    [{ x: 600, y: 300 }, 'finish', { x: 600, y: 300 }],
+  ];
+  for (const [end, how, inside] of cases) {
+    const r = rig();
+    r.adventures.start('desktopFeed', {});
+    r.moves.length = 0;
+    // the walker moved the window to the bowl
+    r.adventures.feeding && Object.assign(r.bounds, end);
+    if (how === 'finish') r.adventures.finish();
+    else r.adventures.stop({ restore: false });
+    assert.deepEqual({ x: r.bounds.x, y: r.bounds.y }, inside, JSON.stringify(end));
+    assert.equal(r.moves.length, inside.x === end.x && inside.y === end.y ? 0 : 1);
+  }
+  // Pooping in the middle of a meal leaves the window where the cat eats.
+  const r = rig();
+  r.adventures.start('desktopFeed', {});
+  Object.assign(r.bounds, { x: 990, y: 900 });
+  r.adventures.start('desktopPoop', { preserveFood: true, resumeFeeding: true });
+  assert.deepEqual({ x: r.bounds.x, y: r.bounds.y }, { x: 990, y: 900 });
+});

@@ -392,3 +392,56 @@ test('the feeding-only runner: ticks the walker every 16 ms while feeding, refus
   r.stop({ restore: false });
   assert.deepEqual([cleared, sent], [[false], [{ phase: 'off' }]]);
 });
+
+test('a bowl beside the other one is reached from either side; a bowl boxed in on both sides is given up and reported', () => {
+  // The two bowls as they first open, side by side near the work area's
+  // bottom; the cat starts where the pet window first appears, or left of them.
+  const cases = [
+    [{ x: 1608, y: 764 }, 'water'],
+    [{ x: 1608, y: 764 }, 'food'],
+    [{ x: 900, y: 700 }, 'food'],
+    [{ x: 200, y: 300 }, 'water'],
+  ];
+  for (const [at, kind] of cases) {
+    const w = walker({ at });
+    w.bowls.food = bowlAt('food', 1346, 926);
+    w.bowls.water = bowlAt('water', 1226, 926);
+    w.f.enqueueBowl(kind, 1);
+    w.run(30000, () => {
+      if (w.consumed.length) w.done ??= w.now;
+    });
+    assert.equal(w.consumed.length, 1, `${kind} from ${JSON.stringify(at)}`);
+  }
+
+  // A third obstacle beside the water bowl's far side: no side is free.
+  const unreached = [];
+  const w = walker({ at: { x: 1608, y: 764 } });
+  w.bowls.food = bowlAt('food', 1346, 926);
+  w.bowls.water = bowlAt('water', 1226, 926);
+  const crate = { ...bowlAt('crate', 1106, 926), kind: 'crate' };
+  const f = createFeeding({
+    win: { isDestroyed: () => false, getBounds: () => ({ ...w.bounds }), setBounds: (r) => Object.assign(w.bounds, r) },
+    size: { width: W, height: H },
+    now: () => w.now,
+    getBowlBounds: (k) => w.bowls[k] || null,
+    getBowlObstacles: () => [w.bowls.food, w.bowls.water, crate],
+    onConsumed: () => false,
+    onUnreachable: (portion) => unreached.push({ ...portion, t: w.now }),
+  });
+  const started = w.now;
+  f.enqueueBowl('water', 2);
+  w.run(40000, () => f.tick(w.now, 1, {}));
+  assert.deepEqual(
+    unreached.map((u) => [u.kind, u.source]),
+    [['water', 'bowl']],
+    'given up once, with the queued portion',
+  );
+  assert.ok(unreached[0].t - started >= 12000 && unreached[0].t - started < 30000, String(unreached[0].t - started));
+  assert.equal(f.status().remaining, 0);
+  // Not walked to again where it stands; once it is moved, it is.
+  assert.equal(f.reachable('water'), false);
+  assert.equal(f.enqueueBowl('water', 1), false);
+  w.bowls.water = bowlAt('water', 700, 926);
+  assert.equal(f.reachable('water'), true);
+  assert.equal(f.enqueueBowl('water', 1), true);
+});

@@ -105,8 +105,22 @@ export function start(a, id, opts = {}) {
   return { message };
 }
 
+// A meal can leave the window partly below or beside its display's work area
+// (the bowls stand near its bottom edge): once it is over, the window comes
+// back inside.
+function bringInside(a) {
+  const b = a.win.getBounds();
+  if (!b || !a.screen || typeof a.screen.getDisplayMatching !== 'function') return;
+  const area = workArea(a.screen.getDisplayMatching(b));
+  if (!area) return;
+  const x = clamp(b.x, area.x, area.x + Math.max(0, area.width - b.width));
+  const y = clamp(b.y, area.y, area.y + Math.max(0, area.height - b.height));
+  if (x !== b.x || y !== b.y) a.win.setBounds({ x, y, width: b.width, height: b.height });
+}
+
 export function stop(a, opts = {}) {
   const { s } = a;
+  const meal = s.action === 'desktopFeed' || s.action === 'desktopPoop';
   s.complete = false;
   s.settling = null;
   if (s.timer !== null) a.clearTicker(s.timer);
@@ -117,6 +131,7 @@ export function stop(a, opts = {}) {
   if (!opts.preserveFood && a.feeding) a.feeding.clear(false);
   s.resumeFeeding = false;
   if (opts.restore && !s.randomRun && s.home) moveWindow(a, s.home.x, s.home.y);
+  else if (meal && !opts.preserveFood) bringInside(a);
   s.action = null;
   s.randomRun = null;
   if (!opts.preserveFood && !opts.keepPose) a.send({ phase: 'off' });

@@ -11,6 +11,12 @@ export const EAT_PROGRESS_FROM_MS = 1300;
 export const EAT_PROGRESS_SPAN_MS = 3500;
 export const ALIGN_SETTLE_MS = 150;
 export const BOWL_REPLAN_PX = 20;
+// A walk whose mouth has come no closer to the food by CLOSER_PX within
+// STUCK_MS is given up; the same bowl, where it was, is not walked to again
+// for UNREACHABLE_RETRY_MS.
+export const STUCK_MS = 12000;
+export const CLOSER_PX = 2;
+export const UNREACHABLE_RETRY_MS = 120000;
 export const MAX_DT_S = 0.1;
 export const WALK_MAX = 240;
 export const WALK_MIN = 32;

@@ -4,7 +4,14 @@
 
 import { clamp } from '../core/math.js';
 import { isPlainObject, isFiniteNumber } from '../core/values.js';
-import { SIDE_LIMIT, foodScale } from './feeding-geometry.js';
+import {
+  SIDE_LIMIT,
+  BOWL_REPLAN_PX,
+  UNREACHABLE_RETRY_MS,
+  distance,
+  ellipseDistance,
+  foodScale,
+} from './feeding-geometry.js';
 
 export const width = (f) => (f.size && f.size.width > 0 ? f.size.width : 296);
 export const height = (f) => (f.size && f.size.height > 0 ? f.size.height : 260);
@@ -16,17 +23,50 @@ export function pile(f, portion, progress) {
   f.props.upsert({ id: portion.token, x: portion.x, y: portion.y, scale: scale(f), progress, at: portion.at });
 }
 
+// Where the cat stands before it docks at a bowl from a side (feeding-walk.js).
+function stagePoint(f, bowl, dirX, dirY) {
+  const sc = scale(f);
+  const pad = Math.max(3, 5 * sc);
+  return {
+    x: bowl.center.x + dirX * (bowl.rx + pad + 22 * sc),
+    y: bowl.center.y + dirY * (bowl.ry + pad + 12 * sc),
+  };
+}
+
+// A stage point inside another bowl's keep-out ellipse (the one the walk
+// steers round) can never be reached: the cat would pace beside it forever.
+function blocked(f, bowl, point) {
+  const sc = scale(f);
+  return f
+    .getBowlObstacles()
+    .some(
+      (other) =>
+        other &&
+        other.kind !== bowl.kind &&
+        other.center &&
+        ellipseDistance(point, other.center, other.rx + 24 * sc, other.ry + 15 * sc) < 1,
+    );
+}
+
+// The side the cat eats from: the near side, else the far one when another
+// bowl stands where the cat would have to stand.
 export function makePlan(f, bowl) {
   const { s } = f;
   const cx = s.pos.x + 0.5 * width(f);
   const cy = s.pos.y + 0.68 * height(f);
   const dx = cx - bowl.center.x;
   const dy = cy - bowl.center.y;
-  const side = dx <= 0 ? -1 : 1;
+  const near = dx <= 0 ? -1 : 1;
   const angle = clamp(Math.atan2(dy, Math.max(1, Math.abs(dx))), -SIDE_LIMIT, SIDE_LIMIT);
-  const dirX = side * Math.cos(angle);
-  const dirY = Math.sin(angle);
-  return { dirX, dirY, eatHeading: Math.atan2(-dirX, -dirY), stage: 'transit', center: { ...bowl.center } };
+  const plan = (side) => {
+    const dirX = side * Math.cos(angle);
+    const dirY = Math.sin(angle);
+    return { dirX, dirY, eatHeading: Math.atan2(-dirX, -dirY), stage: 'transit', center: { ...bowl.center } };
+  };
+  const first = plan(near);
+  if (!blocked(f, bowl, stagePoint(f, bowl, first.dirX, first.dirY))) return first;
+  const other = plan(-near);
+  return blocked(f, bowl, stagePoint(f, bowl, other.dirX, other.dirY)) ? first : other;
 }
 
 export function takeWindowPosition(f) {
@@ -55,6 +95,8 @@ export function startNext(f) {
       s.approachHeading = Math.atan2(portion.x - (s.pos.x + 0.5 * width(f)), portion.y - (s.pos.y + 0.6 * height(f)));
     }
     s.current = portion;
+    s.closest = Infinity;
+    s.closerAt = f.now();
     return true;
   }
   s.current = null;
@@ -81,12 +123,21 @@ export function enqueue(f, point, count = 1) {
   return n > 0;
 }
 
+// False while the walk has lately given up on that bowl where it stands now.
+export function reachable(f, kind) {
+  const missed = f.s.unreachable[kind];
+  const bowl = f.getBowlBounds(kind);
+  if (!missed || !bowl) return true;
+  return f.now() - missed.at >= UNREACHABLE_RETRY_MS || distance(missed.center, bowl.center) > BOWL_REPLAN_PX;
+}
+
 export function enqueueBowl(f, kind, count = 1) {
   const { s } = f;
   if (kind !== 'food' && kind !== 'water') return false;
   if (gone(f)) return false;
   const bowl = f.getBowlBounds(kind);
   if (!bowl) return false;
+  if (!reachable(f, kind)) return false;
   const n = Math.max(0, Math.floor(Number(count) || 0));
   for (let i = 0; i < n; i += 1) s.queue.push(newPortion(f, bowl.mouth, kind, 'bowl'));
   if (!s.current && s.queue.length) startNext(f);

@@ -14,11 +14,38 @@ import {
   MAX_DT_S,
   WALK_MAX,
   GAIT_PX,
+  STUCK_MS,
+  CLOSER_PX,
+  DEFAULT_ANCHOR,
   distance,
   smoothstep,
 } from './feeding-geometry.js';
 import { width, height, gone, pile, makePlan, startNext, clear } from './feeding-queue.js';
 import { approachBowl, approachKibble } from './feeding-walk.js';
+
+// The mouth's distance to the food, and whether it has stopped coming closer.
+function stuck(f, portion, time) {
+  const { s } = f;
+  if (s.alignedAt !== null) return false;
+  const anchor = s.anchor || DEFAULT_ANCHOR;
+  const mouth = { x: s.pos.x + anchor.u * width(f), y: s.pos.y + anchor.v * height(f) };
+  const gap = distance(mouth, portion);
+  if (gap < s.closest - CLOSER_PX) {
+    s.closest = gap;
+    s.closerAt = time;
+  }
+  return time - s.closerAt >= STUCK_MS;
+}
+
+// Leaves a portion the walk cannot reach, says so, and goes on with the next.
+function giveUp(f, portion, bowl) {
+  const { s } = f;
+  if (bowl) s.unreachable[portion.kind] = { center: { ...bowl.center }, at: f.now() };
+  clear(f, true);
+  if (bowl) s.queue = s.queue.filter((p) => !(p.source === 'bowl' && p.kind === portion.kind));
+  f.onUnreachable({ kind: portion.kind, source: portion.source });
+  startNext(f);
+}
 
 export function tick(f, time = f.now(), speed = 1, extra = {}) {
   const { s } = f;
@@ -43,7 +70,13 @@ export function tick(f, time = f.now(), speed = 1, extra = {}) {
     }
   }
   let velocity = 0;
-  if (s.eatAt === null) velocity = bowl ? approachBowl(f, bowl, time, pace, dt) : approachKibble(f, time, pace, dt);
+  if (s.eatAt === null) {
+    velocity = bowl ? approachBowl(f, bowl, time, pace, dt) : approachKibble(f, time, pace, dt);
+    if (stuck(f, portion, time)) {
+      giveUp(f, portion, bowl);
+      return;
+    }
+  }
 
   let weight = 0;
   let finished = false;

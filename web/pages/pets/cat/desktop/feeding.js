@@ -5,12 +5,16 @@
 // to show. Coordinates are physical screen pixels.
 //
 // createFeeding(options) → { clear, tick, setAnchor, setPose, heading,
-//   poseOffset, resume, enqueue, enqueueBowl, status }
+//   poseOffset, resume, enqueue, enqueueBowl, reachable, status }
+// A portion the walk cannot reach (its mouth comes no closer for STUCK_MS)
+// is dropped and reported through options.onUnreachable({kind, source});
+// for a bowl, the other portions of that bowl go with it, and `reachable`
+// (kind) answers false while that bowl stays where it was.
 
 import { clamp } from '../core/math.js';
 import { isFiniteNumber } from '../core/values.js';
 import { fraction, wrapAngle } from './feeding-geometry.js';
-import { clear, enqueue, enqueueBowl, startNext } from './feeding-queue.js';
+import { clear, enqueue, enqueueBowl, reachable, startNext } from './feeding-queue.js';
 import { tick } from './feeding-step.js';
 
 export {
@@ -40,6 +44,7 @@ export function createFeeding(options = {}) {
     onBowlProgress = noop,
     onConsumed = () => false,
     onEmpty = noop,
+    onUnreachable = noop,
     now = () => Date.now(),
   } = options;
 
@@ -57,8 +62,24 @@ export function createFeeding(options = {}) {
     anchor: null,
     poseOffset: { x: 0, y: 0 },
     lastTick: null,
+    closest: Infinity,
+    closerAt: 0,
+    unreachable: {},
   };
-  const f = { s, props, win, size, send, getBowlBounds, getBowlObstacles, onBowlProgress, onConsumed, onEmpty, now };
+  const f = {
+    s,
+    props,
+    win,
+    size,
+    send,
+    getBowlBounds,
+    getBowlObstacles,
+    onBowlProgress,
+    onConsumed,
+    onEmpty,
+    onUnreachable,
+    now,
+  };
 
   return {
     clear: (keepQueue) => clear(f, keepQueue),
@@ -88,6 +109,7 @@ export function createFeeding(options = {}) {
     },
     enqueue: (point, count) => enqueue(f, point, count),
     enqueueBowl: (kind, count) => enqueueBowl(f, kind, count),
+    reachable: (kind) => reachable(f, kind),
     status() {
       const all = s.current ? [s.current, ...s.queue] : s.queue;
       return {

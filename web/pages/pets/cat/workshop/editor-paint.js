@@ -10,6 +10,7 @@ import { TABS, templatesTab, headTab, bodyTab, furTab, tattoosTab, layersTab } f
 import { createMcpPanel } from './mcp-panel.js';
 import { interacting, setMode, PAINT_TABS } from './editor-preview.js';
 import { paintSave } from './editor-save.js';
+import { ensureLoggedIn } from './workshop-login.js';
 
 export const INTERACTION_NOTE = '互动预览已开启，绘画暂时暂停。关闭“预览互动”或点击绘制模式继续编辑。';
 const BUILDERS = {
@@ -122,7 +123,12 @@ function paintControls(ed) {
       ed.mcp = createMcpPanel({
         api: ed.api,
         doc: ed.doc,
-        beforeEnable: () => ed.draft.save().catch(() => {}),
+        // Switching the endpoint on needs an account: logged out, the login is
+        // asked for and the switch stays off. Switching off always works.
+        beforeEnable: async () => {
+          await ensureLoggedIn(ed.api());
+          await ed.draft.save().catch(() => {});
+        },
         onError: ed.setMessage,
       });
       mcpHolder.append(ed.mcp.root);

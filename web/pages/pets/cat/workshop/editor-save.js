@@ -3,6 +3,7 @@
 // edited. `ed` is the editor's context (see workshop-editor.js).
 
 import { WORKSHOP_WORK_LIMIT } from '../core/appearance-config.js';
+import { ensureLoggedIn } from './workshop-login.js';
 
 export const WORK_LIMIT_MESSAGE = '本地作品已达 100 个，请先删除不需要的作品。';
 
@@ -31,6 +32,7 @@ export async function once(ed, action) {
 }
 
 export async function saveNew(ed) {
+  await ensureLoggedIn(ed.api());
   const section = ed.draft.section;
   if (section.works.length >= WORKSHOP_WORK_LIMIT) {
     ed.setMessage(WORK_LIMIT_MESSAGE);
@@ -48,6 +50,7 @@ export async function saveNew(ed) {
 }
 
 export async function updateWork(ed) {
+  await ensureLoggedIn(ed.api());
   const section = ed.draft.section;
   const i = section.works.findIndex((w) => w.id === ed.state.editingWork);
   if (i < 0) return;

@@ -28,43 +28,12 @@ import { WORK_LIMIT_MESSAGE, once, saveNew, updateWork, applyDesktop, loadWork }
 import { openDrawing, uploadTattoo } from './editor-drawing.js';
 import { paint, tabKeys } from './editor-paint.js';
 import { show, hide, showCollection, editAppearance } from './editor-show.js';
+import { loginGuarded } from './workshop-login.js';
 
 export { LOSS_MESSAGE } from './editor-preview.js';
 export { WORK_LIMIT_MESSAGE } from './editor-save.js';
 export { INTERACTION_NOTE } from './editor-paint.js';
-
-export const LOGIN_OPS = Object.freeze([
-  'saveCatWorkshop',
-  'importCatConfig',
-  'exportCatConfig',
-  'setCatMcpEnabled',
-  'publishCatWork',
-  'acquireCatWork',
-  'setCatWorkPublished',
-  'getCatResource',
-  'getPublishedCat',
-]);
-const LOGIN_SET = new Set(LOGIN_OPS);
-
-// The main window's API with the operations that need an account asking for
-// the login first ("请先登录", the login dialog opens).
-export function loginGuarded(api) {
-  return () => {
-    const a = api();
-    const wrap =
-      (name) =>
-      async (...args) => {
-        if (typeof a.isLoggedIn === 'function' && !(await a.isLoggedIn())) {
-          a.requestLogin?.();
-          throw new Error('请先登录');
-        }
-        return a[name](...args);
-      };
-    return new Proxy(a, {
-      get: (t, name) => (typeof t[name] === 'function' && LOGIN_SET.has(name) ? wrap(name) : t[name]),
-    });
-  };
-}
+export { LOGIN_OPS, ensureLoggedIn, loginGuarded } from './workshop-login.js';
 
 // The editing state: tab, selections, mode, the edited work, a handed-over
 // appearance, the tattoo upload part, template thumbnails and the brush.
@@ -114,7 +83,7 @@ function attachStores(ed, { collectionRoot, onWorksChange, onPublish, onEditWork
   ed.draft = createWorkshopDraft({
     api: {
       getCatWorkshop: () => ed.api().getCatWorkshop(),
-      saveCatWorkshop: (v, r) => ed.guarded().saveCatWorkshop(v, r),
+      saveCatWorkshop: (v, r) => ed.api().saveCatWorkshop(v, r),
     },
     normalize: normalizeWorkshop,
     onExternal: () => {
