@@ -125,6 +125,20 @@ test('the settings page previews the beagle and hides every cat-only control', a
   })()`,
   );
   assert.deepEqual(catOnly, []);
+  // The beagle keeps the layout tabs 常规, 行为 and 布置, and of the behaviour
+  // sub-tabs only 互动效果 (its system presets are the ones every pet has).
+  const tabs = await app.evaluate(
+    'main',
+    `(() => {
+    const shown = (selector) => [...document.querySelectorAll(selector)]
+      .filter((b) => !b.hidden && b.getClientRects().length > 0).map((b) => b.textContent.trim());
+    return {
+      layout: shown('#pet-plus-panel [role=tablist]:not([aria-label="行为分类"]) [role=tab]').filter((t) => ['外观', '装扮', '常规', '行为', '布置', '状态', '数据', '提醒', '生活'].includes(t)),
+      behaviour: [...document.querySelectorAll('[role=tablist][aria-label="行为分类"] [role=tab]')].filter((b) => !b.hidden).map((b) => b.textContent.trim()),
+    };
+  })()`,
+  );
+  assert.deepEqual(tabs, { layout: ['常规', '行为', '布置'], behaviour: ['互动效果'] });
   // No fold is left open and empty: "键鼠设置" holds only the cat's controls.
   const folds = await app.evaluate(
     'main',
