@@ -5,13 +5,21 @@
 // compare the two, not the absolute figures).
 //
 //   node bench/winter-skin.mjs [runs] [window_s]      (default 3 runs, 15 s; needs a build)
+//
+// With "memory" it measures instead what the scene keeps after it is off:
+// the PSS (MiB) of the whole tree before the scene, with it (after it has
+// snowed for a while) and a minute after it is turned off, in each run:
+//   node bench/winter-skin.mjs memory [runs] [snow_s] [after_s]   (default 3 runs, 30 s, 60 s)
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startApp, startDisplay, makeProfile, ROOT } from '../tests/e2e/harness.mjs';
 
-const runs = Number(process.argv[2] || 3);
-const windowS = Number(process.argv[3] || 15);
+const memoryMode = process.argv[2] === 'memory';
+const args = memoryMode ? process.argv.slice(3) : process.argv.slice(2);
+const runs = Number(args[0] || 3);
+const windowS = Number(args[1] || (memoryMode ? 30 : 15));
+const afterS = Number(args[2] || 60);
 // The shared measuring tool lives beside the checkout (../shared/tools; a
 // worktree sits one folder deeper).
 const TREE_USAGE =
@@ -25,6 +33,16 @@ const median = (xs) => {
   const m = s.length >> 1;
   return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
 };
+
+// PSS of the whole tree, in MiB (the tool's second figure), over a short window.
+function pssOf(pid) {
+  return new Promise((resolve, reject) =>
+    execFile('python3', [TREE_USAGE, String(pid), '0', '1'], (error, stdout) =>
+      error ? reject(error) : resolve(Number(stdout.trim().split(/\s+/)[1])),
+    ),
+  );
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function cpuOf(pid) {
   return new Promise((resolve, reject) =>
@@ -72,22 +90,58 @@ profile.write(
   }),
 );
 const app = await startApp({ display: display.display, profile });
+const snowing = () =>
+  app.evaluate(
+    'snow',
+    `new Promise((resolve) => {
+    const check = () => { const s = window.__fernwickSkinLayer && window.__fernwickSkinLayer.scene();
+      return s && s.snow && s.snow.t > 1 ? resolve(true) : setTimeout(check, 200); };
+    check();
+  })`,
+    { timeout: 120000 },
+  );
+
+if (memoryMode) {
+  const rows = [];
+  try {
+    await sleep(20000); // the start-up settles
+    for (let i = 0; i < runs; i += 1) {
+      const before = await pssOf(app.proc.child.pid);
+      await setSkin(app, true);
+      await snowing();
+      await sleep(windowS * 1000);
+      const withScene = await pssOf(app.proc.child.pid);
+      await setSkin(app, false);
+      await sleep(afterS * 1000);
+      const after = await pssOf(app.proc.child.pid);
+      rows.push({ before, withScene, after });
+    }
+  } finally {
+    await app.stop();
+    await display.stop();
+    profile.remove();
+  }
+  const pick = (k) => Number(median(rows.map((r) => r[k])).toFixed(1));
+  console.log(
+    JSON.stringify(
+      {
+        runs: rows,
+        pssMiB: { before: pick('before'), withScene: pick('withScene'), afterOff: pick('after') },
+        keptAfterOffMiB: Number(median(rows.map((r) => r.after - r.before)).toFixed(1)),
+      },
+      null,
+      2,
+    ),
+  );
+  process.exit(0);
+}
+
 const results = { off: { cpu: [], trip: [] }, on: { cpu: [], trip: [] } };
 try {
   for (let i = 0; i < runs; i += 1) {
     for (const on of [false, true]) {
       await setSkin(app, on);
-      if (on) {
-        await app.evaluate(
-          'snow',
-          `new Promise((resolve) => {
-          const check = () => { const s = window.__fernwickSkinLayer && window.__fernwickSkinLayer.scene();
-            return s && s.snow && s.snow.t > 1 ? resolve(true) : setTimeout(check, 200); };
-          check();
-        })`,
-          { timeout: 120000 },
-        );
-      }
+      if (on) await snowing();
       const [cpu, trips] = await Promise.all([cpuOf(app.proc.child.pid), roundTrips(app)]);
       const bucket = on ? results.on : results.off;
       bucket.cpu.push(cpu);

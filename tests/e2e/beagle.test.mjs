@@ -125,5 +125,32 @@ test('the settings page previews the beagle and hides every cat-only control', a
   })()`,
   );
   assert.deepEqual(catOnly, []);
+  // The beagle keeps the layout tabs 常规, 行为 and 布置, and of the behaviour
+  // sub-tabs only 互动效果 (its system presets are the ones every pet has).
+  const tabs = await app.evaluate(
+    'main',
+    `(() => {
+    const shown = (selector) => [...document.querySelectorAll(selector)]
+      .filter((b) => !b.hidden && b.getClientRects().length > 0).map((b) => b.textContent.trim());
+    return {
+      layout: shown('#pet-plus-panel [role=tablist]:not([aria-label="行为分类"]) [role=tab]').filter((t) => ['外观', '装扮', '常规', '行为', '布置', '状态', '数据', '提醒', '生活'].includes(t)),
+      behaviour: [...document.querySelectorAll('[role=tablist][aria-label="行为分类"] [role=tab]')].filter((b) => !b.hidden).map((b) => b.textContent.trim()),
+    };
+  })()`,
+  );
+  assert.deepEqual(tabs, { layout: ['常规', '行为', '布置'], behaviour: ['互动效果'] });
+  // No fold is left open and empty: "键鼠设置" holds only the cat's controls.
+  const folds = await app.evaluate(
+    'main',
+    `[...document.querySelectorAll('#pet-pane-input details')]
+      .filter((d) => d.getClientRects().length > 0)
+      .map((d) => d.querySelector('summary').textContent.trim())`,
+  );
+  assert.ok(folds.length > 0 && !folds.some((f) => f.startsWith('键鼠设置')), JSON.stringify(folds));
+  // The preview's zoom reads in percent, as in the workshop.
+  assert.equal(
+    await app.evaluate('main', `document.querySelector('#pet-plus-panel [aria-label="缩放预览（%）"]').value`),
+    '100',
+  );
   assert.ok(await app.screenshot('main', 'beagle-settings'));
 });

@@ -92,6 +92,8 @@ test('the product on disk is listed, enabled, previewed, recycled and restored',
 
   await app.evaluate('main', `openProductDetail('Aqua')`);
   await until(`document.querySelectorAll('.detail-row').length === 17`);
+  // Titled by the product's display name, not by its folder.
+  assert.equal(await app.evaluate('main', `document.querySelector('.modal-head h2').textContent`), '水色 - 产品详情');
   const icon = await until(`(() => {
     const img = document.querySelector('.detail-row[data-role="Arrow"] .detail-icon img');
     return img && img.complete && img.naturalWidth > 0 ? [img.naturalWidth, img.naturalHeight] : null;

@@ -76,6 +76,20 @@ test('a test reminder raises the sign in the pet window and the check-in is stor
   const fired = await app.evaluate('main', 'window.quorvaneApi.controlBuddyV2Focus("triggerTest", { id: "water" })');
   assert.equal(fired.activeAlert.text, '喝口水吧');
   assert.equal(await app.evaluate('pet', poll('window.__petHost.pet.holdingSign', 'the sign')), true);
+  // While the sign is up it is the only thing shown: the countdown strip is gone.
+  const shown = await app.evaluate(
+    'pet',
+    poll(
+      `(() => {
+    const seen = (selector) => { const n = document.querySelector(selector); return Boolean(n && n.getClientRects().length); };
+    return seen('.cat-task-alert') && { alert: seen('.cat-task-alert'), strip: seen('.cat-task-strip'),
+      text: document.querySelector('.cat-task-alert').textContent };
+  })()`,
+      'the sign on screen',
+    ),
+  );
+  assert.deepEqual(shown, { alert: true, strip: false, text: '喝口水吧' });
+  assert.ok(fs.statSync(await app.screenshot('pet', 'focus-timer-sign')).size > 2000);
   const afterFiring = await stored((v) => Array.isArray(v.history) && v.history.length > 0, 'the stored firing');
   assert.deepEqual(
     afterFiring.history.map((e) => [e.taskId, e.done]),

@@ -332,7 +332,7 @@ test('wearing an owned accessory shows its model download on the card', async ()
   assert.equal(await main(`document.querySelector('${beret} .pet-store-hint').textContent`), '点击使用');
   await click(`${beret} .pet-store-cover`);
   await poll(
-    `document.querySelector('${beret} .pet-store-progress-bar[aria-label="贝雷帽资源下载进度"]')
+    `document.querySelector('${beret} .pet-store-progress-bar[aria-label="焦糖尖顶帽资源下载进度"]')
     && document.querySelector('${beret} .pet-store-progress-head').textContent.startsWith('资源下载中')
     && Number(document.querySelector('${beret} .pet-store-progress-bar').getAttribute('aria-valuenow')) > 0`,
     'the download progress',

@@ -94,6 +94,31 @@ test('the stored statistics file is shown by the daily overview and the trend pa
   await app.evaluate('main', `document.getElementById('stats-tab-daily').click(), true`);
 });
 
+test('the tip of a hovered hour goes away when the page scrolls under a still pointer', async () => {
+  await app.evaluate('main', `document.getElementById('tab-stats').click(), true`);
+  await waitFor(`document.querySelector('.stats-hour[data-hour="0"]')`);
+  const at = await app.evaluate(
+    'main',
+    `(() => { const c = document.querySelector('.stats-hour[data-hour="0"]'); c.scrollIntoView({ block: 'center' });
+      const r = c.getBoundingClientRect(); return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + 6) }; })()`,
+  );
+  const { Input } = await app.client('main');
+  await Input.dispatchMouseEvent({ type: 'mouseMoved', x: at.x, y: at.y });
+  // the pointer is over the hour (entering it is what shows the tip)
+  await app.evaluate(
+    'main',
+    `document.querySelector('.stats-hour[data-hour="0"]').dispatchEvent(new MouseEvent('mouseenter')), true`,
+  );
+  await waitFor(`!document.querySelector('.stats-tooltip').hidden`);
+  const scrolled = `(() => { let n = document.querySelector('.stats-hour'); while (n && !(n.scrollHeight > n.clientHeight && getComputedStyle(n).overflowY !== 'visible')) n = n.parentElement; return n || document.scrollingElement; })()`;
+  const before = await app.evaluate('main', `${scrolled}.scrollTop`);
+  // the page scrolls (as a wheel notch would) and takes the chart from under the still pointer
+  await app.evaluate('main', `${scrolled}.scrollBy(0, -120), true`);
+  await waitFor(`${scrolled}.scrollTop !== ${before}`);
+  await waitFor(`document.querySelector('.stats-tooltip').hidden`);
+  assert.ok(fs.statSync(await app.screenshot('main', 'stats-scrolled-tip')).size > 5000);
+});
+
 test('keys typed into the main window are counted and shown by the next poll', async () => {
   const id = await app.xdotool('search', '--sync', '--onlyvisible', '--limit', '1', '--name', '^FernWick$');
   await app.xdotool('windowactivate', '--sync', id.split('\n')[0]);

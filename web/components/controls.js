@@ -196,7 +196,7 @@
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start, { once: true });
   else start();
 
-  // The wheel steps number fields and sliders instead of scrolling.
+  // The wheel steps number fields and focused sliders instead of scrolling.
   function stepByWheel(event) {
     if (event.defaultPrevented || event.ctrlKey || event.metaKey || !event.deltaY) return;
     const target =
@@ -204,6 +204,10 @@
         ? event.target.closest('input[type=number], input[type=range], .workshop-percent input, .ui-range-value input')
         : null;
     if (!target || target.disabled || target.readOnly) return;
+    // A slider spans its whole row: one under a pointer that is scrolling
+    // the page would catch every further notch and change its value, so a
+    // slider takes the wheel only once it has the focus.
+    if (target.type === 'range' && target.ownerDocument.activeElement !== target) return;
     event.preventDefault();
     const before = target.value;
     const up = event.deltaY < 0;

@@ -22,6 +22,7 @@
 
 #include "app/config/app_config.h"
 #include "core/bounded_json.h"
+#include "shell/qt/heap_release.h"
 #include "shell/qt/qt_window.h"
 #include "shell/run_key_autostart.h"
 #include "shell/qt/web_window.h"
@@ -207,6 +208,14 @@ void QtShell::window_destroyed(const std::string& label) {
         WindowEvent event{WindowEventKind::Destroyed};
         window_events_(*handle, event);
     }
+    // The engine frees a closed page's textures and tiles on its own threads
+    // over the next seconds; the heap gives them back twice, soon and once the
+    // last of them is surely gone.
+    if (!exiting_)
+        for (int delay_ms : {3000, 20000})
+            QTimer::singleShot(delay_ms, this, [this] {
+                if (!exiting_) release_free_heap();
+            });
 }
 
 void QtShell::shut_down() {

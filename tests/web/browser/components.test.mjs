@@ -2,8 +2,10 @@
 // dialog, the slider boxes, the calendar and the themed select.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
+import path from 'node:path';
 
 import { startSession } from '../support/browser.mjs';
+import { buildDir } from '../support/serve.mjs';
 
 let session;
 before(async () => {
@@ -199,6 +201,40 @@ test('the wheel steps a number field and leaves a disabled slider to the page', 
       return [e.defaultPrevented, document.getElementById('count').value];
     });
     assert.deepEqual(zoom, [false, '3']);
+  } finally {
+    await view.close();
+  }
+});
+
+test('the wheel over an unfocused slider scrolls the page; a focused slider takes the notch', async () => {
+  const view = await openFixture(`
+    <div id="pane" style="position: fixed; inset: 0; overflow: auto">
+      <div style="height: 200px"></div>
+      <input type="range" id="size" min="50" max="150" step="1" value="100" style="width: 600px">
+      <div style="height: 3000px"></div>
+    </div>`);
+  const { page } = view;
+  try {
+    await page.hover('#size');
+    for (let i = 0; i < 3; i += 1) {
+      const before = await page.evaluate(() => document.getElementById('pane').scrollTop);
+      await page.mouse.wheel(0, 100);
+      await page.waitForFunction((y) => document.getElementById('pane').scrollTop > y, before);
+      // Scrolled, the slider may have come under the pointer again.
+      await page.hover('#size');
+    }
+    assert.equal(await page.inputValue('#size'), '100', 'the scroll left the slider alone');
+    await page.screenshot({ path: path.join(buildDir(), 'wheel-scrolls-past-slider.png') });
+
+    await page.focus('#size');
+    const y = await page.evaluate(() => document.getElementById('pane').scrollTop);
+    await page.mouse.wheel(0, -100);
+    await page.waitForFunction(() => document.getElementById('size').value === '101');
+    assert.equal(
+      await page.evaluate(() => document.getElementById('pane').scrollTop),
+      y,
+      'the focused slider kept the notch',
+    );
   } finally {
     await view.close();
   }

@@ -403,7 +403,8 @@ test('the preview moves into its pop-up and back; keys there reach the preview; 
     await popup.hover('#detached-preview-root canvas');
     await popup.keyboard.press('Control+Equal');
     await page.waitForFunction(
-      () => document.querySelector('.pet-preview-range input[type="range"][aria-label="缩放预览"]').value === '1.1',
+      // the zoom reads in percent
+      () => document.querySelector('.pet-preview-range input[type="range"][aria-label="缩放预览"]').value === '110',
     );
 
     await page.click(headSwitch('showPreview'));

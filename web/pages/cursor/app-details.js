@@ -1,7 +1,7 @@
 // The product detail dialog (one row per cursor role, per-role apply and
 // replace, hotspot marks), the system cursor dialog, and the store's large
 // picture viewer. Uses the page shell's globals.
-import { detailModel, hotspotPosition, systemRowModel } from './library.js';
+import { detailModel, displayNameOf, hotspotPosition, localProducts, systemRowModel } from './library.js';
 import { previewFooter, previewTitle } from '../store/catalog.js';
 
 const HOTSPOT_COLOR = 'rgba(234, 179, 8, 0.95)';
@@ -79,8 +79,11 @@ function openProductDetail(name) {
         .then(() => api.openFolder(path))
         .catch((error) => showToast(errorMessage(error), 'error'));
   });
+  // Titled with the product's display name, as its card shows it (the folder
+  // name only for a product without one).
+  const titleOf = (product) => `${product ? displayNameOf(product) : name} - 产品详情`;
   const controller = openModal({
-    title: `${name} - 产品详情`,
+    title: titleOf(localProducts(state).find((p) => p.name === name)),
     size: 'wide',
     body,
     footer: [
@@ -97,6 +100,8 @@ function openProductDetail(name) {
   function draw(detail) {
     current = detail;
     const model = detailModel(detail);
+    const heading = controller.panel.querySelector('.modal-head h2');
+    if (heading) heading.textContent = titleOf(detail);
     enableButton.textContent = model.enableButton.text;
     enableButton.disabled = model.enableButton.disabled;
     body.textContent = '';

@@ -25,7 +25,8 @@ export function createBuddyPreview(root, { getPet, getOptions, toolbar, tools, s
     getOptions,
     interaction: false,
     hideAccessories: false,
-    zoomFactor: 1,
+    // in percent, as in the workshop and the shop
+    zoomFactor: 100,
   });
   let visible = !root.hidden;
   let abort = null;

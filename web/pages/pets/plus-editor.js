@@ -42,15 +42,18 @@ import { nodeBuilder } from '../../utils/dom.js';
 function buildGeneral(e) {
   e.eyeFold = fold(e, '眼神设置', moduleSlot(e, 'pet-eye-slot', 'eye'));
   const input = e.node('div', 'pet-pane-content');
+  // Key chips, digit masking and the space action are the cat's: the beagle
+  // hides the whole fold.
+  e.keysFold = fold(
+    e,
+    '键鼠设置',
+    switchField(e, '显示键鼠按键提示', 'showKeyChips'),
+    switchField(e, '密码隐私保护', 'maskDigits'),
+    radioField(e, '空格键动作', 'spaceAction', SPACE_ACTIONS),
+    radioField(e, '动作方向', 'spaceSide', SPACE_SIDES),
+  );
   input.append(
-    fold(
-      e,
-      '键鼠设置',
-      switchField(e, '显示键鼠按键提示', 'showKeyChips'),
-      switchField(e, '密码隐私保护', 'maskDigits'),
-      radioField(e, '空格键动作', 'spaceAction', SPACE_ACTIONS),
-      radioField(e, '动作方向', 'spaceSide', SPACE_SIDES),
-    ),
+    e.keysFold,
     fold(
       e,
       '显示与外观',
@@ -373,6 +376,7 @@ export function installPlusEditor(root, options) {
     paintControls(e, cfg, view);
     paintSubTabs(e, view.dog);
     e.eyeFold.hidden = Boolean(view.dog);
+    e.keysFold.hidden = Boolean(view.dog);
     layout.sync(view.dog);
     e.busyNow = Boolean(view.busy);
     coat.paint(cfg, e.busyNow);

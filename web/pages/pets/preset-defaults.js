@@ -1,26 +1,83 @@
 // The behaviour a new pet starts with: the first system preset of every
 // behaviour editor (idle plans, touch rules, typing anger, long idle), each
 // selected, so that the editors show "✓ 当前方案" and list what the preset
-// holds. The plans get stable ids, so every read of an unsaved section gives
-// the same behaviour.
+// holds. Built from the preset tables alone (the editors are loaded on demand
+// and a broken one must not take the pet settings with it), the way each
+// editor applies a preset. The plans get stable ids, so every read of an
+// unsaved section gives the same behaviour.
 
 import { DEFAULT_BEHAVIOR, normalizeBehavior } from './cat/behavior/cat-behavior.js';
-import { applySystem } from './preset-model.js';
-import { IDLE_ADAPTER } from './idle-editor.js';
-import { TOUCH_ADAPTER } from './touch-editor.js';
-import { TYPING_ADAPTER } from './typing-preset-editor.js';
-import { longIdleAdapter } from './long-idle-editor.js';
+import { IDLE_PRESETS, createIdlePreset } from './idle-presets.js';
+import { TOUCH_PRESETS, createTouchPreset } from './touch-presets.js';
+import { TYPING_PRESETS, createTypingPreset } from './typing-presets.js';
+import { LONG_IDLE_PRESETS, createLongIdlePreset } from './long-idle-presets.js';
 
 const clone = (v) => JSON.parse(JSON.stringify(v));
 
-// Profile ids of a plan set made stable ("preset-" and the position), the selection kept.
-function stableProfiles(plans, prefix) {
-  const index = Math.max(
-    0,
-    plans.profiles.findIndex((p) => p.id === plans.selectedProfileId),
-  );
-  const profiles = plans.profiles.map((p, i) => ({ ...p, id: `${prefix}-${i + 1}` }));
-  return { ...plans, profiles, selectedProfileId: profiles[index] ? profiles[index].id : null };
+// A plan set with stable profile ids ("<prefix>-" and the position), the first selected.
+const stable = (profiles, prefix) => profiles.map((p, i) => ({ ...p, id: `${prefix}-${i + 1}` }));
+
+function withIdle(b, id) {
+  const preset = createIdlePreset(id);
+  const profiles = stable(preset.profiles, 'idle');
+  const { id: selected, name, ...plan } = profiles[0];
+  return {
+    ...b,
+    idle: {
+      ...b.idle,
+      ...plan,
+      playbackMode: preset.playbackMode,
+      profiles,
+      selectedProfileId: selected,
+      presetKind: 'system',
+      selectedSystemPresetId: id,
+      selectedCustomPresetId: null,
+    },
+  };
+}
+
+function withTouch(b, id) {
+  const { interactionEnabled, ...snapshot } = createTouchPreset(id);
+  return {
+    ...b,
+    touchDetails: {},
+    ...snapshot,
+    interactionEnabled: true,
+    touchPresetKind: 'system',
+    selectedTouchSystemPresetId: id,
+    selectedTouchPresetId: null,
+  };
+}
+
+function withTyping(b, id) {
+  return {
+    ...b,
+    typingAnger: { ...b.typingAnger, ...createTypingPreset(id) },
+    typingPresetKind: 'system',
+    selectedTypingSystemPresetId: id,
+    selectedTypingPresetId: null,
+  };
+}
+
+function withLongIdle(b, id) {
+  const preset = createLongIdlePreset(id);
+  const profiles = stable(preset.profiles, 'long-idle');
+  return {
+    ...b,
+    longIdle: {
+      ...b.longIdle,
+      playbackMode: preset.playbackMode,
+      afterValue: preset.afterValue,
+      afterUnit: preset.afterUnit,
+      profiles,
+      selectedProfileId: profiles[0].id,
+      actions: profiles[0].actions,
+      durations: profiles[0].durations,
+      presetKind: 'system',
+      selectedSystemPresetId: id,
+      selectedCustomPresetId: null,
+    },
+  };
 }
 
 let made = null;
@@ -28,11 +85,10 @@ let made = null;
 export function presetBehavior() {
   if (!made) {
     let b = clone(DEFAULT_BEHAVIOR);
-    const longIdle = longIdleAdapter(() => b.stateControls);
-    for (const adapter of [IDLE_ADAPTER, TOUCH_ADAPTER, TYPING_ADAPTER, longIdle])
-      b = applySystem(adapter, b, adapter.presets[0].id);
-    b.idle = stableProfiles(b.idle, 'idle');
-    b.longIdle = stableProfiles(b.longIdle, 'long-idle');
+    b = withIdle(b, IDLE_PRESETS[0].id);
+    b = withTouch(b, TOUCH_PRESETS[0].id);
+    b = withTyping(b, TYPING_PRESETS[0].id);
+    b = withLongIdle(b, LONG_IDLE_PRESETS[0].id);
     made = normalizeBehavior(b);
   }
   return clone(made);

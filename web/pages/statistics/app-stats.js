@@ -478,6 +478,34 @@ function renderTimeline(selected, label) {
   return section;
 }
 
+// A scroll moves the chart under a pointer that stays still, and no
+// "mouseleave" follows: after a scroll the hovered hour is the one under the
+// pointer, or none once the chart has gone from under it.
+let statsPointer = null;
+document.addEventListener(
+  'pointermove',
+  (event) => {
+    statsPointer = { x: event.clientX, y: event.clientY };
+  },
+  { capture: true, passive: true },
+);
+document.addEventListener(
+  'scroll',
+  () => {
+    if (statsTimelineSelectedHour === null) return;
+    const under = statsPointer && document.elementFromPoint(statsPointer.x, statsPointer.y);
+    const column = under && typeof under.closest === 'function' ? under.closest('.stats-hour') : null;
+    const hour =
+      column && currentTimeline && currentTimeline.hover?.ownerSVGElement?.contains(column)
+        ? Number(column.dataset.hour)
+        : null;
+    if (hour === statsTimelineSelectedHour) return;
+    statsTimelineSelectedHour = hour;
+    drawHover();
+  },
+  { capture: true, passive: true },
+);
+
 function drawHover() {
   const c = currentTimeline;
   if (!c || !c.hover) return;

@@ -221,7 +221,7 @@ void seed_default_data(DoubleData& data) {
     data.accessories = json::array({
         {{"id", 301},
          {"accessoryCode", code},
-         {"name", "贝雷帽"},
+         {"name", "焦糖尖顶帽"},
          {"pricePoints", 30},
          {"owned", true},
          {"modelVersion", version},

@@ -298,7 +298,7 @@ void seed_shop_data(DoubleData& data) {
                       {"onSale", true},
                       {"purchased", true},
                       {"permanent", true},
-                      {"description", "软呢贝雷帽，秋天的味道。"},
+                      {"description", "焦糖色尖顶帽，秋天的味道。"},
                       {"rating", 4.9},
                       {"salesCount", 2380},
                       {"purchasePlans", json::array({plan("permanent", 30)})},

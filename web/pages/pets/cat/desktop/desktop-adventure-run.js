@@ -108,7 +108,7 @@ export function start(a, id, opts = {}) {
 // A meal can leave the window partly below or beside its display's work area
 // (the bowls stand near its bottom edge): once it is over, the window comes
 // back inside.
-export function bringInside(a) {
+function bringInside(a) {
   const b = a.win.getBounds();
   if (!b || !a.screen || typeof a.screen.getDisplayMatching !== 'function') return;
   const area = workArea(a.screen.getDisplayMatching(b));

@@ -24,7 +24,7 @@ export function pile(f, portion, progress) {
 }
 
 // Where the cat stands before it docks at a bowl from a side (feeding-walk.js).
-export function stagePoint(f, bowl, dirX, dirY) {
+function stagePoint(f, bowl, dirX, dirY) {
   const sc = scale(f);
   const pad = Math.max(3, 5 * sc);
   return {

@@ -19,7 +19,7 @@ const CSS = `
 .cat-task-strip { display: flex; align-items: center; gap: 4px; white-space: nowrap; padding: 2px 8px; border-radius: 999px;
   background: rgba(255, 251, 245, 0.95); border: 1px solid rgba(113, 85, 65, 0.18); color: #5f4634;
   font: 600 11px/14px "Microsoft YaHei", system-ui, sans-serif; font-variant-numeric: tabular-nums; }
-.cat-task-strip [hidden] { display: none; }
+.cat-task-strip [hidden], .cat-task-strip[hidden], .cat-task-alert[hidden] { display: none; }
 .cat-task-strip-icon { display: inline-flex; color: #4f46e5; }
 .cat-task-strip-label { max-width: 5.5em; overflow: hidden; text-overflow: ellipsis; }
 .cat-task-strip-salary { color: #4f46e5; }
