@@ -107,14 +107,24 @@ function coreFrames(folder) {
   try {
     const out = execFileSync(
       'gdb',
-      ['-batch', '-nx', '-ex', 'set pagination off', '-ex', 'info sharedlibrary', '-ex', 'bt 12', APP, file],
+      ['-batch', '-nx', '-ex', 'set pagination off', '-ex', 'info proc mappings', '-ex', 'bt 12', APP, file],
       { encoding: 'utf8', timeout: 120000, stdio: ['ignore', 'pipe', 'ignore'] },
     );
     const lines = out.split('\n');
-    const bt = lines.filter((l) => /^#\d+/.test(l));
-    // Where swrast_dri.so sits, so that a frame inside it can be told as an offset.
-    const lib = lines.find((l) => /swrast_dri\.so/.test(l));
-    frames = { bt, swrast: lib ? lib.trim() : null, thread: (out.match(/Core was generated[^\n]*\n[^\n]*/) || [])[0] };
+    const bt = [...new Set(lines.filter((l) => /^#\d+/.test(l)))];
+    // Where the driver was loaded, so that its frames read as offsets
+    // into swrast_dri.so (the same from run to run).
+    const starts = lines
+      .filter((l) => /^\s*0x[0-9a-f]+\s+0x[0-9a-f]+.*swrast_dri\.so/.test(l))
+      .map((l) => BigInt(l.trim().split(/\s+/)[0]));
+    const base = starts.length ? starts.reduce((a, b) => (b < a ? b : a)) : null;
+    const offsets = base
+      ? bt
+          .map((l) => /^#(\d+)\s+(0x[0-9a-f]+) in \?\? \(\) from \S*swrast_dri\.so/.exec(l))
+          .filter(Boolean)
+          .map((m) => `#${m[1]} swrast_dri.so+0x${(BigInt(m[2]) - base).toString(16)}`)
+      : [];
+    frames = { bt, offsets, thread: (out.match(/Core was generated[^\n]*\n[^\n]*/) || [])[0] };
   } catch (error) {
     frames = { error: String(error.message).slice(0, 300) };
   }
