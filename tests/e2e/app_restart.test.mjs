@@ -129,7 +129,22 @@ test('a program killed by SIGSEGV with the pet on is back within 10 s with its p
   // The pet on the desktop, as the compositor shows it, and its own page.
   const geometry = await app.xdotool('getwindowgeometry', '--shell', petId.split('\n')[0]);
   const g = Object.fromEntries(geometry.split('\n').map((l) => l.split('=')));
-  const screen = await grabScreen(display.display);
+  // The compositor shows the window's first frames a moment after it maps:
+  // the black cat's pixels on the grey desktop.
+  const screen = await until(
+    'the cat on the screen',
+    async () => {
+      const grab = await grabScreen(display.display);
+      let dark = 0;
+      for (let y = Number(g.Y); y < Number(g.Y) + Number(g.HEIGHT); y += 2)
+        for (let x = Number(g.X); x < Number(g.X) + Number(g.WIDTH); x += 2) {
+          const [r, gr, b] = grab.rgb(x, y);
+          if (r < 40 && gr < 40 && b < 40) dark += 1;
+        }
+      return dark > 500 ? grab : null;
+    },
+    { timeout: 30000, interval: 250 },
+  );
   screen.save('app-restart-desktop', {
     x: Number(g.X) - 40,
     y: Number(g.Y) - 40,
