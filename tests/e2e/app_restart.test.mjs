@@ -183,3 +183,15 @@ test('a normal quit ends the program for good: no restart', async () => {
   assert.doesNotMatch(app.stderr, /重新启动/);
   assert.deepEqual(programsOf(profile), []);
 });
+
+test('a SIGTERM sent to the program itself ends it and its supervisor for good', async () => {
+  const profile = await start();
+  await shown();
+  const program = app.proc.programPid();
+  app.proc.awaited = true;
+  app.proc.child.signalsSent = new Set(['SIGTERM']);
+  process.kill(program, 'SIGTERM');
+  assert.deepEqual(await exitWithin(app.proc, 30000), { code: null, signal: 'SIGTERM' });
+  assert.doesNotMatch(app.stderr, /重新启动/);
+  assert.deepEqual(programsOf(profile), []);
+});
