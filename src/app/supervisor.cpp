@@ -109,6 +109,7 @@ sigset_t forwarded_set() {
     sigemptyset(&dfl.sa_mask);
     for (int s : kForwardedSignals)
         ::sigaction(s, &dfl, nullptr);
+    ::sigaction(SIGPIPE, &dfl, nullptr);
     // The program does not outlive its supervisor, however that ends.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != supervisor) ::_exit(1);
@@ -157,6 +158,8 @@ std::optional<int> supervise(int argc, char** argv) {
     pass.sa_flags = SA_RESTART;
     for (int s : kForwardedSignals)
         ::sigaction(s, &pass, nullptr);
+    // A closed error stream must not end the supervisor (and with it the program).
+    ::signal(SIGPIPE, SIG_IGN);
     setenv(kSupervisedVariable, "1", 1);
 
     const pid_t self = ::getpid();
