@@ -175,10 +175,6 @@ test('a normal quit ends the program for good: no restart', async () => {
   const profile = await start();
   await shown();
   const program = app.proc.programPid();
-  // Without a GPU (no DRM render node) the program reaches software GL through EGL.
-  const renderNode = fs.existsSync('/dev/dri') && fs.readdirSync('/dev/dri').some((f) => f.startsWith('renderD'));
-  if (!renderNode && !process.env.QT_XCB_GL_INTEGRATION)
-    assert.match(fs.readFileSync(`/proc/${program}/maps`, 'utf8'), /libqxcb-egl-integration\.so/);
   app.proc.awaited = true;
   // The page's own quit (the tray's exit and the installer hand-over end the same way).
   app.evaluate('main', '__FERNWICK__.invoke("quit", {}); true').catch(() => {});

@@ -6,7 +6,6 @@
 #include <QWebEngineProfile>
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
@@ -46,22 +45,6 @@ void set_engine_flags() {
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
 }
 
-// On a machine without a GPU (no DRM render node) Mesa's software GL
-// (llvmpipe) paints every window, the web engine's WebGL included, inside
-// this process. Reached through GLX it ends the program now and then on the
-// engine's GPU thread (a fault inside swrast_dri.so after some ten to thirty
-// minutes of painting the pet); reached through EGL it was not seen to. So
-// there Qt's windows and the engine use EGL. A value the user set is kept;
-// with a GPU, Qt's own choice stands.
-void choose_gl_integration() {
-#if !defined(_WIN32) && !defined(__APPLE__)
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
-        if (entry.path().filename().string().starts_with("renderD")) return;
-    setenv("QT_XCB_GL_INTEGRATION", "xcb_egl", 0);
-#endif
-}
-
 QIcon load_icon(const app::config::AppConfig* config) {
     if (!config) return {};
     auto png = config->default_window_icon();
@@ -76,7 +59,6 @@ QIcon load_icon(const app::config::AppConfig* config) {
 
 int run_application(ApplicationOptions options) {
     set_engine_flags();
-    choose_gl_integration();
     register_page_scheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setOrganizationName(QStringLiteral("FernWick"));
