@@ -205,6 +205,9 @@ async function instance(index) {
             minutes: (Date.now() - started) / 60000,
             line,
             stderr: app.proc.stderr.slice(-1500).split('\n').slice(-20),
+            // The kernel has written the crashed program's core before its
+            // supervisor learnt of the end.
+            core: coreFrames(profile.root),
             load: os.loadavg()[0],
           };
           ends.push(entry);
