@@ -82,7 +82,7 @@ async function one(display, binary) {
     other = await otherApp(app);
     await until('the main window in the background', () => app.evaluate('main', '!document.hasFocus()'));
     await sleep(3000);
-    const pid = app.proc.child.pid;
+    const pid = app.proc.programPid();
     // A quiet span before typing, for the rate the UI thread spends anyway.
     const quietMs = 3000;
     const quiet0 = cpuNs(pid);

@@ -1,6 +1,7 @@
-// The program's entry: builds the application configuration on a thread with
-// an 8 MiB stack, assembles the shell with its components and shared state,
-// and runs setup and the event loop.
+// The program's entry: under its supervising parent (app/supervisor.h),
+// builds the application configuration on a thread with an 8 MiB stack,
+// assembles the shell with its components and shared state, and runs setup
+// and the event loop.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/setup.h"
 #include "app/shared_state.h"
+#include "app/supervisor.h"
 #include "app/threads.h"
 #include "shell/qt/application.h"
 
@@ -86,7 +88,12 @@ namespace {
 
 }  // namespace
 
-int program_main(int argc, char** argv) { run(std::vector<std::string>(argv, argv + argc)); }
+int program_main(int argc, char** argv) {
+    // The process the user started stays a small supervisor; the program
+    // runs in its child.
+    if (auto ended = supervise(argc, argv)) return *ended;
+    run(std::vector<std::string>(argv, argv + argc));
+}
 
 }  // namespace fw::app
 

@@ -4,9 +4,11 @@
 #include <iostream>
 
 #include "api/client.h"
+#include "commands/app.h"
 #include "app/autostart.h"
 #include "app/input_sink.h"
 #include "app/main_window.h"
+#include "app/supervisor.h"
 #include "app/threads.h"
 #include "mcp/server.h"
 #include "platform/input/input_service.h"
@@ -56,6 +58,9 @@ Status setup(shell::Shell& shell, SharedState& state) {
     // Only one instance gets this far, so no write of another is under way.
     storage::remove_stale_temp_files(dir);
     auto store = FW_TRY(storage::open_storage(dir));
+    // Started again by the supervisor after a crash: one line in the log.
+    if (auto reason = take_restart_reason())
+        commands::append_report(dir, "app", "FernWick 因 " + *reason + " 意外结束，已自动重新启动");
     const auto& argv = shell.arguments();
     std::vector<std::string> args(argv.empty() ? argv.begin() : argv.begin() + 1, argv.end());
     auto api = FW_TRY(api::init_api_state(dir, args));

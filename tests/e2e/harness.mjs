@@ -293,9 +293,22 @@ export function launch({ display, profile, args = [], env = {}, cdpPort, app = A
   child.stdout.on('data', (d) => {
     proc.stdout += d;
   });
+  let restartsTold = 0;
   child.stderr.on('data', (d) => {
     proc.stderr += d;
+    // The program's supervisor started it again after a crash: the crash
+    // is told all the same, though the app lives on.
+    const restarts = proc.stderr.match(RESTART_LINE) || [];
+    // A test that makes the crash itself says so (proc.restartsExpected).
+    for (const line of restarts.slice(Math.max(restartsTold, proc.restartsExpected || 0)))
+      tell(
+        `FernWick (pid ${child.pid}) crashed and was restarted in ${path.basename(process.argv[1] || '')}: ${line}; its last output:\n${proc.stderr.slice(-4000)}`,
+      );
+    restartsTold = restarts.length;
   });
+  // The program itself: the process the supervisor runs, or the one we
+  // started when there is no supervisor (FERNWICK_NO_SUPERVISOR, an older build).
+  proc.programPid = () => supervisedChild(child.pid) ?? child.pid;
   proc.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   // An end nobody asked for (a crash, an abort) is told on the test's
   // output with the app's last words; every run's output is kept under the
@@ -313,6 +326,21 @@ export function launch({ display, profile, args = [], env = {}, cdpPort, app = A
     }
   });
   return proc;
+}
+
+// The line the program's supervisor writes when it starts the program again.
+export const RESTART_LINE = /FernWick 重新启动[^\n]*/g;
+
+// The one child of a supervising FernWick process, or null.
+export function supervisedChild(pid) {
+  try {
+    const children = fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean);
+    if (children.length !== 1) return null;
+    const exe = fs.readlinkSync(`/proc/${children[0]}/exe`);
+    return exe === fs.readlinkSync(`/proc/${pid}/exe`) ? Number(children[0]) : null;
+  } catch {
+    return null;
+  }
 }
 
 // Told on the test's output, and gathered for the end of the test run,
