@@ -59,3 +59,24 @@ TEST(EmbeddedAssets, EveryAssetDecompressesToItsSize) {
         EXPECT_EQ(embedded_assets().find(asset.key), &asset) << asset.key;
     }
 }
+
+TEST(EmbeddedAssets, ThePetPageLoadsItsModulesAsOneBundleAndTheSourcesStay) {
+    const AssetTable& table = embedded_assets();
+    PageResponse page = serve_page(table, "/pages/pets/cat/desktop/cat-desktop.html", RequestKind::navigation);
+    ASSERT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("<script type=\"module\" src=\"./cat-overlay.bundle.js\"></script>"), std::string::npos);
+    EXPECT_EQ(page.body.find("src=\"./cat-overlay.js\""), std::string::npos);
+    // The bridge still comes first, before the bundle.
+    EXPECT_EQ(body_start(page.body), kBridgeScriptTag);
+
+    auto bundle = table.read("/pages/pets/cat/desktop/cat-overlay.bundle.js");
+    ASSERT_TRUE(bundle.has_value());
+    // The modules it holds keep finding their neighbours at their own addresses.
+    EXPECT_NE((*bundle)->find("new URL(\"/pages/pets/shared/three-r128.js\", location.href).href"), std::string::npos);
+    EXPECT_EQ((*bundle)->find("import.meta.url"), std::string::npos);
+    // Absolute imports stay requests of their own.
+    EXPECT_NE((*bundle)->find("import(\"/vendor/three-module/three.module.js\")"), std::string::npos);
+    for (const char* key : {"/pages/pets/cat/desktop/cat-overlay.js", "/pages/pets/cat/desktop/pet-host-start.js",
+                            "/pages/pets/cat/entry.js", "/pages/pets/shared/three-r128.js"})
+        EXPECT_TRUE(table.contains(key)) << key;
+}
