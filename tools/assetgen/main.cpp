@@ -282,9 +282,10 @@ void warn_missing_references(const std::vector<Entry>& entries) {
 // --- module bundles ----------------------------------------------------------
 
 // The generated folder's ".bundles.json" ({page key: {module src: bundle src}})
-// names pages whose module script is served as one bundle: the page's script
-// element that loads `src` loads the bundle instead. Each named src must be
-// in its page exactly once, and the bundle must be in the table.
+// names pages whose module script is served as one bundle: the page's bundled
+// form (kept under bundled_page_key) loads the bundle where the page loads
+// `src`. Each named src must be in its page exactly once, and the bundle must
+// be in the table.
 using BundleMap = std::map<std::string, std::map<std::string, std::string>>;
 
 BundleMap read_bundles(const fs::path& extra) {
@@ -458,7 +459,11 @@ int main(int argc, char** argv) {
         std::string bytes = read_file(file);
         if (key.ends_with(".html")) {
             if (auto it = bundles.find(key); it != bundles.end()) {
-                bytes = point_at_bundles(key, std::move(bytes), it->second);
+                // The bundled form beside the source form; the app serves
+                // the bundled one (serve_app_page), the tests the source.
+                auto bundled = prepare_page(key, point_at_bundles(key, bytes, it->second));
+                if (!bundled) die(bundled.error());
+                entries.push_back({bundled_page_key(key), std::move(*bundled), {}});
                 bundles.erase(it);
             }
             auto page = prepare_page(key, bytes);

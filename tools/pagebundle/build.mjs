@@ -21,7 +21,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 const web = path.join(root, 'web');
 
 // page (its key) → its module script's src and the entry module it names.
-export const BUNDLES = [
+const BUNDLES = [
   {
     page: '/pages/pets/cat/desktop/cat-desktop.html',
     src: './cat-overlay.js',
@@ -48,7 +48,7 @@ const pageModules = {
   },
 };
 
-export async function bundle(out) {
+async function bundle(out) {
   const manifest = {};
   for (const { page, src, entry } of BUNDLES) {
     const name = entry.replace(/\.js$/, '.bundle.js');

@@ -163,6 +163,11 @@ Result<std::string> prepare_page(std::string_view key, std::string_view html) {
     return page;
 }
 
+std::string bundled_page_key(std::string_view key) {
+    if (!key.ends_with(".html")) return {};
+    return std::string(key.substr(0, key.size() - 5)) + ".bundled.html";
+}
+
 Result<std::string> point_script_at(std::string_view key, std::string_view html, std::string_view from,
                                     std::string_view to) {
     std::string page(html);

@@ -74,7 +74,7 @@ void PageSchemeHandler::serve(QWebEngineUrlRequestJob* job) {
     }
     auto kind = app::assets::RequestKind::subresource;
     if (recorder_ && recorder_->take_navigation(url)) kind = app::assets::RequestKind::navigation;
-    const auto response = app::assets::serve_page(table_, url.path().toStdString(), kind);
+    const auto response = app::assets::serve_app_page(table_, url.path().toStdString(), kind);
     if (response.status != 200) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;

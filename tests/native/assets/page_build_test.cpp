@@ -105,3 +105,10 @@ TEST(PointScriptAt, PointsTheOneScriptThatLoadsTheModuleAtItsBundle) {
         }
     }
 }
+
+TEST(BundledPageKey, NamesTheBundledFormOfAPageOnly) {
+    EXPECT_EQ(bundled_page_key("/pages/a/b.html"), "/pages/a/b.bundled.html");
+    EXPECT_EQ(bundled_page_key("/index.html"), "/index.bundled.html");
+    EXPECT_EQ(bundled_page_key("/pages/a/b.js"), "");
+    EXPECT_EQ(bundled_page_key("/pages/a/"), "");
+}
