@@ -16,6 +16,7 @@
 //
 //   node bench/startup.mjs [runs=5] [busy]   (needs a -DFW_BENCH=ON build)
 //   FW_BEFORE_APP=/path/to/older/FernWick[:/another] node bench/startup.mjs ...   (those builds too, alternating)
+//   FW_APP=/path/to/a/copy/of/FernWick ...   (that copy as this build, so the build folder may change meanwhile)
 import { startDisplay, makeProfile, launch, freePort, until, busyCores, App, APP } from '../tests/e2e/harness.mjs';
 import os from 'node:os';
 import { FLOOR, launchFloor, treeUsage, median, ratio, fmt, requireBuilt } from './floor.mjs';
