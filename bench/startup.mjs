@@ -9,12 +9,21 @@
 // since these machines are shared and noisy. Also the CPU and memory of the
 // idle tree after start-up (read from /proc).
 //
-//   node bench/startup.mjs [runs=5]          (needs a -DFW_BENCH=ON build)
+// With "busy", every core is kept busy the whole time by spinners of normal
+// priority (one per core, stopped at the end), as at a desktop session's
+// start. Each run also notes the load average and the page scheme's requests
+// up to the pet's first paint (how many, the handler's time, the last one).
+//
+//   node bench/startup.mjs [runs=5] [busy]   (needs a -DFW_BENCH=ON build)
 //   FW_BEFORE_APP=/path/to/older/FernWick[:/another] node bench/startup.mjs ...   (those builds too, alternating)
-import { startDisplay, makeProfile, launch, freePort, until, App, APP } from '../tests/e2e/harness.mjs';
+//   FW_APP=/path/to/a/copy/of/FernWick ...   (that copy as this build, so the build folder may change meanwhile)
+import { startDisplay, makeProfile, launch, freePort, until, busyCores, App, APP } from '../tests/e2e/harness.mjs';
+import os from 'node:os';
 import { FLOOR, launchFloor, treeUsage, median, ratio, fmt, requireBuilt } from './floor.mjs';
 
-const runs = Number(process.argv[2] || 5);
+const args = process.argv.slice(2);
+const busy = args.includes('busy');
+const runs = Number(args.find((a) => /^\d+$/.test(a)) || 5);
 requireBuilt(APP, FLOOR);
 
 // Epoch milliseconds of the page's first contentful paint, once there is one.
@@ -22,6 +31,21 @@ const FCP = `(() => {
   const e = performance.getEntriesByName('first-contentful-paint')[0];
   return e ? performance.timeOrigin + e.startTime : null;
 })()`;
+
+// The page scheme's requests up to the pet's first paint, from the
+// handler's own log (FW_PAGE_SCHEME_TIMING): how many, the handler's time on
+// the UI thread in all, and when (after t0) the last one reached it.
+process.env.FW_PAGE_SCHEME_TIMING = '1';
+function schemeRequests(stderr, t0, until) {
+  const list = [...stderr.matchAll(/^page-scheme (\d+) (\d+) (\S+)$/gm)]
+    .map(([, at, spent, path]) => ({ at: Number(at) - t0, spent: Number(spent) / 1000, path }))
+    .filter((r) => r.at <= until);
+  return {
+    count: list.length,
+    spent: list.reduce((sum, r) => sum + r.spent, 0),
+    last: Math.max(0, ...list.map((r) => r.at)),
+  };
+}
 
 async function firstPaint(app, label, t0) {
   const at = await until(`${label}'s first contentful paint`, () => app.evaluate(label, FCP).catch(() => null), {
@@ -57,8 +81,9 @@ async function fernwickOnce(display, measureUsage, binary, reused = null) {
       { timeout: 120000, interval: 50 },
     );
     const pet = await firstPaint(app, 'pet', t0);
+    const resources = schemeRequests(proc.stderr, t0, pet);
     const usage = measureUsage ? await treeUsage(proc.child.pid, 2, 5) : null;
-    return { fcp, ready, pet, usage, profile };
+    return { fcp, ready, pet, resources, usage, profile };
   } finally {
     await app.stop();
     if (reused) profile.remove();
@@ -85,6 +110,8 @@ async function floorOnce(display) {
 }
 
 const display = await startDisplay();
+// One spinner per core at normal priority, for the busy mode.
+const spinners = busy ? busyCores() : null;
 // FW_BEFORE_APP may name several builds, separated by ":": each runs in turn
 // with this one, named by its position.
 const befores = (process.env.FW_BEFORE_APP || '').split(':').filter(Boolean);
@@ -102,15 +129,20 @@ try {
       const run = await fernwickTwice(display.display, i === runs - 1 && binary === undefined, binary);
       fw[name].push(run);
       if (run.usage) usage = run.usage;
+      const res = run.resources;
       line.push(
-        `${name}: first contentful paint ${fmt(run.fcp, 0)} ms, page answers ${run.ready} ms, pet painted ${fmt(run.pet, 0)} ms; ` +
-          `later start ${fmt(run.later.fcp, 0)} / ${run.later.ready} / ${fmt(run.later.pet, 0)} ms`,
+        `${name}: first contentful paint ${fmt(run.fcp, 0)} ms, page answers ${run.ready} ms, pet painted ${fmt(run.pet, 0)} ms` +
+          ` (${res.count} page requests before it, handler ${fmt(res.spent, 0)} ms in all, last at ${fmt(res.last, 0)} ms)` +
+          `; later start ${fmt(run.later.fcp, 0)} / ${run.later.ready} / ${fmt(run.later.pet, 0)} ms`,
       );
     }
-    console.log(`run ${i + 1}: ${line.join(' | ')}`);
+    console.log(
+      `run ${i + 1} (load ${os.loadavg()[0].toFixed(1)} on ${os.availableParallelism()} cores): ${line.join(' | ')}`,
+    );
   }
 } finally {
   await display.stop();
+  if (spinners) await spinners.stop();
 }
 const m = (list, key) => median(list.map((x) => x[key]));
 for (const [name] of builds) {
@@ -119,7 +151,8 @@ for (const [name] of builds) {
     `${name}, median over ${runs} runs: main window first contentful paint ${fmt(m(list, 'fcp'), 0)} ms, floor ${fmt(m(fl, 'fcp'), 0)} ms ` +
       `(difference ${fmt(median(list.map((x, i) => x.fcp - fl[i].fcp)), 0)} ms, ratio ${fmt(median(list.map((x, i) => ratio(x.fcp, fl[i].fcp))))}); ` +
       `page answering a command ${fmt(m(list, 'ready'), 0)} ms; pet first painted ${fmt(m(list, 'pet'), 0)} ms, floor scene ${fmt(m(fl, 'pet'), 0)} ms ` +
-      `(difference ${fmt(median(list.map((x, i) => x.pet - fl[i].pet)), 0)} ms)`,
+      `(difference ${fmt(median(list.map((x, i) => x.pet - fl[i].pet)), 0)} ms, ratio ${fmt(median(list.map((x, i) => ratio(x.pet, fl[i].pet))))}); ` +
+      `page answering ${fmt(median(list.map((x) => x.ready - x.fcp)), 0)} ms after its first contentful paint`,
   );
   const later = list.map((x) => x.later);
   console.log(

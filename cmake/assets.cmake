@@ -52,6 +52,16 @@ fw_node_generator(${FW_WINTER_ART_STAMP} ${CMAKE_SOURCE_DIR}/tools/winterart/gen
   ${CMAKE_SOURCE_DIR}/web/renderers/widgets/apng.js
   ${FW_NODE_MODULES}/three-r187/build/three.core.js)
 
+# The pet page's module graph bundled into one asset (the page then loads
+# with one request instead of one per module); the source modules stay in
+# the table as they are.
+set(FW_PAGE_BUNDLES_STAMP ${CMAKE_BINARY_DIR}/generated/page-bundles.stamp)
+set(FW_WEB_SCRIPTS ${FW_WEB_FILES})
+list(FILTER FW_WEB_SCRIPTS INCLUDE REGEX "\\.m?js$")
+fw_node_generator(${FW_PAGE_BUNDLES_STAMP} ${CMAKE_SOURCE_DIR}/tools/pagebundle/build.mjs ${FW_WEB_EXTRA}
+  "Bundling the pet page's modules"
+  ${FW_WEB_SCRIPTS} ${FW_NODE_MODULES}/esbuild/package.json)
+
 set(FW_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
 set(FW_ASSETS_BIN ${CMAKE_BINARY_DIR}/generated/embedded_assets.bin)
 add_custom_command(
@@ -61,7 +71,7 @@ add_custom_command(
           --cache ${CMAKE_BINARY_DIR}/generated/asset-cache --write-vendor ${CMAKE_SOURCE_DIR}/web/vendor
           --extra ${FW_WEB_EXTRA}
   DEPENDS fernwick_assetgen ${FW_WEB_FILES} ${FW_VENDOR_DEPENDS} ${FW_CAT_SOUNDS_STAMP} ${FW_WIDGET_ART_STAMP}
-          ${FW_WINTER_ART_STAMP}
+          ${FW_WINTER_ART_STAMP} ${FW_PAGE_BUNDLES_STAMP}
   COMMENT "Building the embedded asset table"
   VERBATIM)
 set_source_files_properties(${FW_ASSETS_CPP} PROPERTIES GENERATED TRUE OBJECT_DEPENDS ${FW_ASSETS_BIN})

@@ -119,8 +119,20 @@ test('a pet that stays off at start opens no pet window', async () => {
     ),
     { timeout: 60000 },
   );
-  const pet = await app.evaluate('main', 'Promise.resolve(window.quorvaneApi.getBuddyV2()).then((p) => p.enabled)');
-  assert.equal(pet, false);
+  // The controller's start-up restore makes the decision; the page may
+  // finish booting before it has run (its modules load on their own).
+  const pet = await until(
+    'the start-up restore to keep the pet off',
+    async () => {
+      const enabled = await app.evaluate(
+        'main',
+        'Promise.resolve(window.quorvaneApi.getBuddyV2()).then((p) => p.enabled)',
+      );
+      return enabled === false ? { enabled } : null;
+    },
+    { timeout: 30000 },
+  );
+  assert.equal(pet.enabled, false);
   // A window opened at start-up would exist by now: setup opens it before the main page runs.
   assert.deepEqual(
     (await app.windows()).map((w) => w.label).filter((label) => label === 'pet'),

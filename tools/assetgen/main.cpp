@@ -279,6 +279,40 @@ void warn_missing_references(const std::vector<Entry>& entries) {
     }
 }
 
+// --- module bundles ----------------------------------------------------------
+
+// The generated folder's ".bundles.json" ({page key: {module src: bundle src}})
+// names pages whose module script is served as one bundle: the page's bundled
+// form (kept under bundled_page_key) loads the bundle where the page loads
+// `src`. Each named src must be in its page exactly once, and the bundle must
+// be in the table.
+using BundleMap = std::map<std::string, std::map<std::string, std::string>>;
+
+BundleMap read_bundles(const fs::path& extra) {
+    BundleMap out;
+    const fs::path file = extra / ".bundles.json";
+    if (!fs::exists(file)) return out;
+    auto json = nlohmann::json::parse(read_file(file), nullptr, false, true);
+    if (!json.is_object()) die(file.string() + " is not a JSON object");
+    for (auto& [page, sources] : json.items()) {
+        if (!sources.is_object()) die(file.string() + ": " + page + " is not an object");
+        for (auto& [from, to] : sources.items()) {
+            if (!to.is_string()) die(file.string() + ": " + page + " " + from + " is not a text");
+            out[page][from] = to.get<std::string>();
+        }
+    }
+    return out;
+}
+
+std::string point_at_bundles(const std::string& key, std::string html, const std::map<std::string, std::string>& map) {
+    for (const auto& [from, to] : map) {
+        auto page = point_script_at(key, html, from, to);
+        if (!page) die(page.error());
+        html = std::move(*page);
+    }
+    return html;
+}
+
 // --- output ------------------------------------------------------------------
 
 bool is_text_key(const std::string& key) {
@@ -404,9 +438,11 @@ int main(int argc, char** argv) {
     std::vector<std::pair<fs::path, fs::path>> sources;
     for (const auto& file : files)
         sources.emplace_back(file, web);
+    BundleMap bundles;
     if (args.count("--extra")) {
         const fs::path extra = args["--extra"];
         if (!fs::is_directory(extra)) die("missing generated folder " + extra.string());
+        bundles = read_bundles(extra);
         std::vector<fs::path> generated;
         for (const auto& item : fs::recursive_directory_iterator(extra))
             if (item.is_regular_file() && !item.path().filename().string().starts_with("."))
@@ -422,12 +458,29 @@ int main(int argc, char** argv) {
         std::string key = "/" + generic(fs::relative(file, from));
         std::string bytes = read_file(file);
         if (key.ends_with(".html")) {
+            if (auto it = bundles.find(key); it != bundles.end()) {
+                // The bundled form beside the source form; the app serves
+                // the bundled one (serve_app_page), the tests the source.
+                auto bundled = prepare_page(key, point_at_bundles(key, bytes, it->second));
+                if (!bundled) die(bundled.error());
+                entries.push_back({bundled_page_key(key), std::move(*bundled), {}});
+                bundles.erase(it);
+            }
             auto page = prepare_page(key, bytes);
             if (!page) die(page.error());
             bytes = std::move(*page);
         }
         entries.push_back({key, std::move(bytes), {}});
     }
+    for (const auto& [page, map] : bundles)
+        die(".bundles.json names " + page + ", which is not a page of the table");
+    if (args.count("--extra"))
+        for (const auto& [page, map] : read_bundles(args["--extra"]))
+            for (const auto& [from, to] : map) {
+                const std::string target = resolve_reference(page, to);
+                if (std::none_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.key == target; }))
+                    die(page + " is pointed at " + to + " (" + target + "), which is not in the table");
+            }
     add_vendor(entries, modules);
     entries.push_back({"/.generated", "", {}});
 

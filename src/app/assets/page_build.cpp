@@ -163,4 +163,35 @@ Result<std::string> prepare_page(std::string_view key, std::string_view html) {
     return page;
 }
 
+std::string bundled_page_key(std::string_view key) {
+    if (!key.ends_with(".html")) return {};
+    return std::string(key.substr(0, key.size() - 5)) + ".bundled.html";
+}
+
+Result<std::string> point_script_at(std::string_view key, std::string_view html, std::string_view from,
+                                    std::string_view to) {
+    std::string page(html);
+    std::size_t found = std::string::npos;
+    int count = 0;
+    for (char quote : {'"', '\''}) {
+        const std::string attr = std::string("src=") + quote + std::string(from) + quote;
+        for (std::size_t at = page.find(attr); at != std::string::npos; at = page.find(attr, at + 1)) {
+            // Only a script element's own attribute (not "data-src=", not a
+            // link or an image).
+            const std::size_t lt = page.rfind('<', at);
+            const bool script = lt != std::string::npos && lower(page.substr(lt, 8)) == "<script " &&
+                                page.find('>', lt) > at && at > 0 &&
+                                std::isspace(static_cast<unsigned char>(page[at - 1]));
+            if (!script) continue;
+            found = at;
+            ++count;
+        }
+    }
+    if (count != 1)
+        return error_from_message(std::string(key) + " loads " + std::string(from) + " " + std::to_string(count) +
+                                  " times; pointing it at " + std::string(to) + " needs exactly one");
+    page.replace(found + std::string_view("src=\"").size(), from.size(), to);
+    return page;
+}
+
 }  // namespace fw::app::assets

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/assets/content_policy.h"
+#include "app/assets/page_build.h"
 
 namespace fw::app::assets {
 
@@ -97,6 +98,18 @@ PageResponse serve_page(const AssetTable& table, std::string_view path, RequestK
     response.body = std::move(*bytes);
     response.content_policy = std::string(content_policy_for(found->key));
     return response;
+}
+
+PageResponse serve_app_page(const AssetTable& table, std::string_view path, RequestKind kind) {
+    PageResponse response = serve_page(table, path, kind);
+    if (response.status != 200) return response;
+    const std::string bundled = bundled_page_key(response.key);
+    if (bundled.empty() || !table.contains(bundled)) return response;
+    PageResponse page = serve_page(table, bundled, RequestKind::subresource);
+    if (page.status != 200) return page;
+    page.key = response.key;
+    page.content_policy = response.content_policy;
+    return page;
 }
 
 }  // namespace fw::app::assets

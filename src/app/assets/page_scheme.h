@@ -49,6 +49,12 @@ struct PageResponse {
 // still attached is ignored.
 PageResponse serve_page(const AssetTable& table, std::string_view path, RequestKind kind = RequestKind::unknown);
 
+// What the application's own web views get: `serve_page`, except that a page
+// the build bundled answers in its bundled form (under the page's own key and
+// policy). The source form stays what `serve_page` answers, for the tests
+// that load a page's modules one by one.
+PageResponse serve_app_page(const AssetTable& table, std::string_view path, RequestKind kind = RequestKind::unknown);
+
 // The media type for a key, by its extension (case-insensitive); unknown
 // extensions are "application/octet-stream".
 std::string_view media_type_for(std::string_view key);

@@ -1,6 +1,8 @@
 #include "shell/qt/page_scheme_handler.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -8,10 +10,22 @@
 #include "app/assets/page_scheme.h"
 #include "shell/page_origin.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace fw::shell::qt {
 
 namespace {
 QString key_of(const QUrl& url) { return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString(); }
+
+// With FW_PAGE_SCHEME_TIMING set (the start-up bench sets it), every request
+// is written to stderr as "page-scheme AT_MS SPENT_US PATH": when it reached
+// the handler (epoch milliseconds) and how long the handler took with it.
+bool timing_on() {
+    static const bool on = std::getenv("FW_PAGE_SCHEME_TIMING") != nullptr;
+    return on;
+}
+
 }  // namespace
 
 void register_page_scheme() {
@@ -39,6 +53,20 @@ bool NavigationRecorder::take_navigation(const QUrl& url) {
 }
 
 void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    if (timing_on()) {
+        const QByteArray path = job->requestUrl().path().toUtf8();
+        const qint64 at = QDateTime::currentMSecsSinceEpoch();
+        QElapsedTimer spent;
+        spent.start();
+        serve(job);
+        std::fprintf(stderr, "page-scheme %lld %lld %s\n", static_cast<long long>(at),
+                     static_cast<long long>(spent.nsecsElapsed() / 1000), path.constData());
+        return;
+    }
+    serve(job);
+}
+
+void PageSchemeHandler::serve(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
     if (url.host() != QLatin1String(kPageHost.data(), kPageHost.size())) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
@@ -46,7 +74,7 @@ void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     }
     auto kind = app::assets::RequestKind::subresource;
     if (recorder_ && recorder_->take_navigation(url)) kind = app::assets::RequestKind::navigation;
-    const auto response = app::assets::serve_page(table_, url.path().toStdString(), kind);
+    const auto response = app::assets::serve_app_page(table_, url.path().toStdString(), kind);
     if (response.status != 200) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;

@@ -34,6 +34,7 @@ public:
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:
+    void serve(QWebEngineUrlRequestJob* job);
     const app::assets::AssetTable& table_;
     NavigationRecorder* recorder_;
 };

@@ -75,3 +75,40 @@ TEST(PrepareHtmlPage, KeepsAnEqualPolicyAndRefusesAnotherOne) {
     ASSERT_FALSE(other.has_value());
     EXPECT_NE(other.error().find("bowl.html"), std::string::npos);
 }
+
+TEST(PointScriptAt, PointsTheOneScriptThatLoadsTheModuleAtItsBundle) {
+    struct Case {
+        const char* html;
+        const char* expected;  // nullptr: a build error
+    };
+    const Case cases[] = {
+        {"<body><script type=\"module\" src=\"./a.js\"></script></body>",
+         "<body><script type=\"module\" src=\"./a.bundle.js\"></script></body>"},
+        {"<body><script type='module' src='./a.js'></script></body>",
+         "<body><script type='module' src='./a.bundle.js'></script></body>"},
+        // A link or an image naming the same file is not the script.
+        {"<link rel=\"modulepreload\" href=\"./a.js\"><img src=\"./a.js\"><script src=\"./a.js\"></script>",
+         "<link rel=\"modulepreload\" href=\"./a.js\"><img src=\"./a.js\"><script src=\"./a.bundle.js\"></script>"},
+        {"<script data-src=\"./a.js\" src=\"./b.js\"></script>", nullptr},
+        {"<body><script src=\"./b.js\"></script></body>", nullptr},
+        {"<script src=\"./a.js\"></script><script src=\"./a.js\"></script>", nullptr},
+        {"<script src=\"./a.jsx\"></script>", nullptr},
+    };
+    for (const Case& c : cases) {
+        auto page = point_script_at("/p.html", c.html, "./a.js", "./a.bundle.js");
+        if (c.expected) {
+            ASSERT_TRUE(page.has_value()) << c.html;
+            EXPECT_EQ(*page, c.expected);
+        } else {
+            ASSERT_FALSE(page.has_value()) << c.html;
+            EXPECT_NE(page.error().find("/p.html loads ./a.js"), std::string::npos) << page.error();
+        }
+    }
+}
+
+TEST(BundledPageKey, NamesTheBundledFormOfAPageOnly) {
+    EXPECT_EQ(bundled_page_key("/pages/a/b.html"), "/pages/a/b.bundled.html");
+    EXPECT_EQ(bundled_page_key("/index.html"), "/index.bundled.html");
+    EXPECT_EQ(bundled_page_key("/pages/a/b.js"), "");
+    EXPECT_EQ(bundled_page_key("/pages/a/"), "");
+}
