@@ -239,13 +239,18 @@ test('switching from hanging to rising moves the picture above the pointer, kept
       offsets: { ASCEND: { x: 0, y: 10 } },
     });
     assert.deepEqual(rising.settings.behavior, { mode: 'ASCEND', offsetX: 0, offsetY: 10, followSpeed: 0.16 });
-    // Sampled every frame from before the change: a busy machine can take
-    // longer to answer than the move itself lasts.
+    // Sampled every frame from before the change, and once right after the
+    // renderer has taken the settings (its listener runs first): on a busy
+    // machine one frame can last longer than the whole move.
     await view.page.evaluate(() => {
       window.__sawTransition = false;
-      const sample = () => {
+      const look = () => {
         if (window.__widgetRenderer.inspect().transition) window.__sawTransition = true;
-        else requestAnimationFrame(sample);
+      };
+      window.cursorWidget.onSettings(look);
+      const sample = () => {
+        look();
+        if (!window.__sawTransition) requestAnimationFrame(sample);
       };
       sample();
     });
