@@ -136,7 +136,6 @@ test('"桌面闲逛": the tail streams behind the walking cat as a chain', async
 
 test('following the pointer, the head and eyes turn to the side the pointer is on', async () => {
   await atDesk();
-  const pet = await petBounds();
   const shots = {};
   // a run in the "follow" mode follows the pointer
   await app.evaluate(
@@ -145,42 +144,52 @@ test('following the pointer, the head and eyes turn to the side the pointer is o
       await window.quorvaneApi.setBuddyV2Behavior({ ...b, stateControls: { ...b.stateControls, runMode: 'follow' } });
       return window.quorvaneApi.runBuddyV2State('desktopRun'); })()`,
   );
-  await app.evaluate(
-    'pet',
-    pagePoll('window.__petHost.pet.travelStatus().adventure === "desktopFollow"', 'the follow', 60000),
-    { timeout: 90000 },
-  );
-  for (const [name, dx] of [
-    ['left', -0.9],
-    ['right', 0.9],
-  ]) {
-    const b = await petBounds();
-    // beside the cat, low on the screen
-    const x = Math.round(b.x + b.w / 2 + dx * b.w);
-    const y = Math.round(b.y + b.h * 0.8);
-    await app.xdotool('mousemove', String(x), String(y));
-    shots[name] = await app
-      .evaluate(
-        'pet',
-        pagePoll(
-          `(() => { const s = window.__petHost.pet.travelStatus(); return s.followingPointer && ${dx < 0 ? 's.headYaw < -0.15 && s.gazeX < -0.1' : 's.headYaw > 0.15 && s.gazeX > 0.1'} && s; })()`,
-          `the head turned ${name}`,
-          30000,
-        ),
-        { timeout: 60000 },
-      )
-      .catch(async () => status());
-    await app.screenshot('pet', `motion-follow-${name}`);
+  try {
+    await app.evaluate(
+      'pet',
+      pagePoll('window.__petHost.pet.travelStatus().adventure === "desktopFollow"', 'the follow', 60000),
+      { timeout: 90000 },
+    );
+    for (const [name, dx] of [
+      ['left', -0.9],
+      ['right', 0.9],
+    ]) {
+      const turned = dx < 0 ? 's.headYaw < -0.15 && s.gazeX < -0.1' : 's.headYaw > 0.15 && s.gazeX > 0.1';
+      // The cat walks after the pointer: the pointer is put beside it again
+      // where it now stands until the head has turned, for up to a minute.
+      const end = Date.now() + 60000;
+      shots[name] = null;
+      while (!shots[name] && Date.now() < end) {
+        const b = await petBounds();
+        // beside the cat, low on the screen
+        const x = Math.round(b.x + b.w / 2 + dx * b.w);
+        const y = Math.round(b.y + b.h * 0.8);
+        await app.xdotool('mousemove', String(x), String(y));
+        shots[name] = await app
+          .evaluate(
+            'pet',
+            pagePoll(
+              `(() => { const s = window.__petHost.pet.travelStatus(); return s.followingPointer && ${turned} && s; })()`,
+              `the head turned ${name}`,
+              4000,
+            ),
+            { timeout: 30000 },
+          )
+          .catch(() => null);
+      }
+      shots[name] ||= await status();
+      await app.screenshot('pet', `motion-follow-${name}`);
+    }
+    assert.ok(shots.left.headYaw < -0.15 && shots.right.headYaw > 0.15, `${shots.left.headYaw} ${shots.right.headYaw}`);
+    assert.ok(shots.left.gazeX < 0 && shots.right.gazeX > 0, `${shots.left.gazeX} ${shots.right.gazeX}`);
+  } finally {
+    await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("idle")').catch(() => null);
+    await app.evaluate(
+      'main',
+      `(async () => { const b = (await window.quorvaneApi.getBuddyV2()).behavior;
+        await window.quorvaneApi.setBuddyV2Behavior({ ...b, stateControls: { ...b.stateControls, runMode: 'normal' } }); })()`,
+    );
   }
-  void pet;
-  assert.ok(shots.left.headYaw < -0.15 && shots.right.headYaw > 0.15, `${shots.left.headYaw} ${shots.right.headYaw}`);
-  assert.ok(shots.left.gazeX < 0 && shots.right.gazeX > 0, `${shots.left.gazeX} ${shots.right.gazeX}`);
-  await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("idle")').catch(() => null);
-  await app.evaluate(
-    'main',
-    `(async () => { const b = (await window.quorvaneApi.getBuddyV2()).behavior;
-      await window.quorvaneApi.setBuddyV2Behavior({ ...b, stateControls: { ...b.stateControls, runMode: 'normal' } }); })()`,
-  );
   await atDesk();
 });
 
