@@ -5,6 +5,7 @@
 #include "platform/desktop/probe.h"
 #include "platform/desktop/window_layers.h"
 #include "platform/input/input_thread.h"
+#include "platform/linux/x11_errors.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -19,8 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -31,25 +30,6 @@ namespace {
 
 constexpr ::Window kNone = 0L;
 
-// Xlib's error handler is process-wide: errors on our connections are
-// recorded for the thread that made the request; every other connection's
-// go to the handler installed before ours.
-std::mutex g_mutex;
-std::set<Display*> g_ours;
-XErrorHandler g_previous = nullptr;
-thread_local int t_last_error = 0;
-
-int on_error(Display* display, XErrorEvent* event) {
-    {
-        std::lock_guard lock(g_mutex);
-        if (!g_ours.count(display)) return g_previous ? g_previous(display, event) : 0;
-    }
-    t_last_error = event->error_code;
-    return 0;
-}
-
-void io_exit(Display*, void*) {}
-
 struct Connection {
     Display* display = nullptr;
     ::Window root = 0;
@@ -59,12 +39,7 @@ struct Connection {
     Connection() {
         display = XOpenDisplay(nullptr);
         if (!display) return;
-        {
-            std::lock_guard lock(g_mutex);
-            if (g_ours.empty() && !g_previous) g_previous = XSetErrorHandler(on_error);
-            g_ours.insert(display);
-        }
-        XSetIOErrorExitHandler(display, io_exit, nullptr);
+        linux_::adopt_x_connection(display);
         root = DefaultRootWindow(display);
         int event_base = 0, error_base = 0;
         has_shape = XShapeQueryExtension(display, &event_base, &error_base);
@@ -86,21 +61,16 @@ Connection* connection() {
     return c.display ? &c : nullptr;
 }
 
-std::string x_error_text(Display* display, int code) {
-    char text[256] = {};
-    XGetErrorText(display, code, text, sizeof text);
-    return text;
-}
-
 // Starts trapping the errors of the next requests; check() syncs and answers
 // the first error's text.
 struct Trap {
     Connection& c;
-    explicit Trap(Connection& conn) : c(conn) { t_last_error = 0; }
+    explicit Trap(Connection& conn) : c(conn) { linux_::take_x_error(); }
     std::optional<std::string> check() {
         XSync(c.display, False);
-        if (!t_last_error) return std::nullopt;
-        return x_error_text(c.display, t_last_error);
+        int code = linux_::take_x_error();
+        if (!code) return std::nullopt;
+        return linux_::x_error_text(c.display, code);
     }
 };
 

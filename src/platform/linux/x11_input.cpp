@@ -2,6 +2,7 @@
 
 #include "core/posix_io.h"
 #include "platform/input/hotkey.h"
+#include "platform/linux/x11_errors.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -12,48 +13,13 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <map>
-#include <mutex>
-#include <set>
 
 namespace fw::platform::linux_ {
 namespace {
 
 using namespace fw::platform::input;
-
-// Xlib's error handler is process-wide. Errors on our own connection are
-// recorded (XGrabKey answers BadAccess when another client holds the key);
-// everything else goes to the handler that was installed before ours.
-std::mutex g_displays_mutex;
-std::set<Display*> g_input_displays;  // the connections of input threads
-std::atomic<int> g_last_error{0};
-
-bool is_input_display(Display* display) {
-    std::lock_guard lock(g_displays_mutex);
-    return g_input_displays.count(display) != 0;
-}
-XErrorHandler g_previous_handler = nullptr;
-
-int record_error(Display* display, XErrorEvent* event) {
-    if (is_input_display(display)) {
-        g_last_error = event->error_code;
-        return 0;
-    }
-    return g_previous_handler ? g_previous_handler(display, event) : 0;
-}
-
-// A lost X connection (the server went away) must end this thread, not the
-// process: our connection's I/O errors return instead of exiting.
-XIOErrorHandler g_previous_io_handler = nullptr;
-
-int io_error(Display* display) {
-    if (is_input_display(display)) return 0;
-    return g_previous_io_handler ? g_previous_io_handler(display) : 0;
-}
-
-void io_error_exit(Display*, void*) {}
 
 bool is_modifier_keysym(KeySym sym) {
     switch (sym) {
@@ -97,15 +63,15 @@ public:
         if (!code) return false;
         unsigned mask = x_modifiers(modifiers);
         XSync(display_, False);
-        g_last_error = 0;
+        take_x_error();
         for (unsigned variant : kLockVariants)
             XGrabKey(display_, code, mask | variant, root_, True, GrabModeAsync, GrabModeAsync);
         XSync(display_, False);
-        if (g_last_error != 0) {
+        if (take_x_error() != 0) {
             for (unsigned variant : kLockVariants)
                 XUngrabKey(display_, code, mask | variant, root_);
             XSync(display_, False);
-            g_last_error = 0;
+            take_x_error();
             return false;
         }
         grabs_[id] = Grab{code, mask};
@@ -132,13 +98,10 @@ public:
         if (want_mouse) XISetMask(bits, XI_RawButtonPress);
         XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
         XSync(display_, False);
-        g_last_error = 0;
+        take_x_error();
         XISelectEvents(display_, root_, &mask, 1);
         XSync(display_, False);
-        if (g_last_error != 0) {
-            g_last_error = 0;
-            return false;
-        }
+        if (take_x_error() != 0) return false;
         mouse_ = want_mouse;
         keyboard_ = want_keyboard;
         return true;
@@ -226,7 +189,11 @@ unsigned long keysym_of_virtual_key(std::uint32_t vk) {
 std::array<std::uint8_t, 4> keys_down(std::uint64_t packed) {
     std::array<std::uint8_t, 4> out{};
     // One connection per calling thread (the tracking loop), kept open.
-    thread_local Display* display = XOpenDisplay(nullptr);
+    thread_local Display* display = [] {
+        Display* d = XOpenDisplay(nullptr);
+        adopt_x_connection(d);
+        return d;
+    }();
     if (!display) return out;
     char keymap[32] = {};
     XQueryKeymap(display, keymap);
@@ -255,16 +222,9 @@ void input_thread(InputSink sink, std::function<void(InputChannel)> started) {
         XCloseDisplay(display);
         return;
     }
-    {
-        std::lock_guard lock(g_displays_mutex);
-        bool first = g_input_displays.empty();
-        g_input_displays.insert(display);
-        if (first) {
-            g_previous_handler = XSetErrorHandler(record_error);
-            g_previous_io_handler = XSetIOErrorHandler(io_error);
-        }
-    }
-    XSetIOErrorExitHandler(display, io_error_exit, nullptr);
+    // XGrabKey answers BadAccess when another client holds the key; a lost
+    // server must end this thread, not the process.
+    adopt_x_connection(display);
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(display, True, &detectable);
 

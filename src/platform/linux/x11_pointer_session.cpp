@@ -1,5 +1,7 @@
 #include "platform/linux/x11_pointer_session.h"
 
+#include "platform/linux/x11_errors.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
@@ -8,8 +10,6 @@
 #undef Status  // Xlib's macro; the core's Status is meant below
 
 #include <charconv>
-#include <mutex>
-#include <set>
 
 namespace fw::platform::linux_ {
 
@@ -29,26 +29,6 @@ std::optional<std::string_view> line_name(std::string_view line) {
     if (colon == std::string_view::npos || (!line.empty() && line.front() == '!')) return std::nullopt;
     return trim(line.substr(0, colon));
 }
-
-// Xlib's error handler is process-wide: errors on our connections are kept
-// for the thread that made the request, every other connection's go to the
-// handler that was there before.
-std::mutex g_mutex;
-std::set<Display*> g_ours;
-XErrorHandler g_previous = nullptr;
-bool g_installed = false;
-thread_local int t_error = 0;
-
-int on_error(Display* display, XErrorEvent* event) {
-    {
-        std::lock_guard lock(g_mutex);
-        if (!g_ours.count(display)) return g_previous ? g_previous(display, event) : 0;
-    }
-    if (!t_error) t_error = event->error_code;
-    return 0;
-}
-
-void io_exit(Display*, void*) {}
 
 // Window managers may give the root window a cursor of each pointer device's
 // own (XIDefineCursor), which wins over the window's cursor: the root's
@@ -266,15 +246,7 @@ Result<PointerSession> PointerSession::open(const std::string& name) {
         const char* shown = name.empty() ? std::getenv("DISPLAY") : name.c_str();
         return error_from_message(std::string("无法连接 X 显示：") + (shown ? shown : ""));
     }
-    {
-        std::lock_guard lock(g_mutex);
-        if (!g_installed) {
-            g_previous = XSetErrorHandler(on_error);
-            g_installed = true;
-        }
-        g_ours.insert(display);
-    }
-    XSetIOErrorExitHandler(display, io_exit, nullptr);
+    adopt_x_connection(display);
     PointerSession session;
     session.name_ = name;
     session.display_ = display;
@@ -302,20 +274,15 @@ PointerSession::PointerSession(PointerSession&& other) noexcept
 PointerSession::~PointerSession() {
     if (!display_) return;
     XSync(display_, False);
-    {
-        std::lock_guard lock(g_mutex);
-        g_ours.erase(display_);
-    }
+    release_x_connection(display_);
     XCloseDisplay(display_);
 }
 
 std::optional<std::string> PointerSession::check_errors() {
     XSync(display_, False);
-    int code = std::exchange(t_error, 0);
+    int code = take_x_error();
     if (!code) return std::nullopt;
-    char text[256] = {};
-    XGetErrorText(display_, code, text, sizeof text);
-    return std::string(text);
+    return x_error_text(display_, code);
 }
 
 std::optional<std::vector<std::uint8_t>> PointerSession::read_property(unsigned long window, unsigned long atom) const {
@@ -323,7 +290,7 @@ std::optional<std::vector<std::uint8_t>> PointerSession::read_property(unsigned 
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    t_error = 0;
+    take_x_error();
     int status = XGetWindowProperty(display_, window, atom, 0, 1 << 24, False, AnyPropertyType, &type, &format, &items,
                                     &after, &data);
     std::optional<std::vector<std::uint8_t>> out;
@@ -334,7 +301,7 @@ std::optional<std::vector<std::uint8_t>> PointerSession::read_property(unsigned 
 
 Status PointerSession::write_property(unsigned long window, unsigned long atom, unsigned long type,
                                       const std::optional<std::vector<std::uint8_t>>& bytes) {
-    t_error = 0;
+    take_x_error();
     if (bytes)
         XChangeProperty(display_, window, atom, type, 8, PropModeReplace, bytes->data(),
                         static_cast<int>(bytes->size()));
@@ -441,12 +408,8 @@ Status PointerSession::define_root_cursor(XcursorImages* images) {
         if (images) XcursorImagesDestroy(images);
         return error_from_message("无法连接 X 显示：" + name_);
     }
-    {
-        std::lock_guard lock(g_mutex);
-        g_ours.insert(keeper);
-    }
-    XSetIOErrorExitHandler(keeper, io_exit, nullptr);
-    t_error = 0;
+    adopt_x_connection(keeper);
+    take_x_error();
     XSetCloseDownMode(keeper, RetainPermanent);
     // Without images: the arrow of the cursor font, as window managers set
     // it where no theme has one.
@@ -463,17 +426,12 @@ Status PointerSession::define_root_cursor(XcursorImages* images) {
         Atom kept = XInternAtom(keeper, "_FERNWICK_ROOT_CURSOR", False);
         XChangeProperty(keeper, root_, kept, XA_CURSOR, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&id), 1);
         XSync(keeper, False);
-        if (int code = std::exchange(t_error, 0)) {
-            char text[256] = {};
-            XGetErrorText(keeper, code, text, sizeof text);
-            error = text;
+        if (int code = take_x_error()) {
+            error = x_error_text(keeper, code);
             XSetCloseDownMode(keeper, DestroyAll);
         }
     }
-    {
-        std::lock_guard lock(g_mutex);
-        g_ours.erase(keeper);
-    }
+    release_x_connection(keeper);
     XCloseDisplay(keeper);
     if (error) return error_from_message("无法设置根窗口光标：" + *error);
     return {};
@@ -501,7 +459,7 @@ Status PointerSession::set_root_cursor_from_theme(const std::optional<std::strin
 }
 
 Status PointerSession::clear_root_cursor() {
-    t_error = 0;
+    take_x_error();
     XUndefineCursor(display_, root_);
     set_device_cursors(display_, root_, 0);
     free_kept_cursor(display_);
