@@ -11,7 +11,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, PAGE_PIXELS } from './harness.mjs';
 import { startServerDouble } from './support/server_double.mjs';
 
 let api;
@@ -66,18 +66,7 @@ const OWNED = [
 // counts of hat red and scarf green pixels with their centre.
 const HELPERS = (pet) => `(() => {
   if (window.__acc) return true;
-  const pixels = (url) => new Promise((resolve, reject) => {
-    const img = new Image();
-    img.onload = () => {
-      const c = document.createElement('canvas');
-      c.width = img.width; c.height = img.height;
-      const g = c.getContext('2d');
-      g.drawImage(img, 0, 0);
-      resolve(g.getImageData(0, 0, c.width, c.height));
-    };
-    img.onerror = reject;
-    img.src = url;
-  });
+  ${PAGE_PIXELS}
   const pet = () => ${pet};
   const capture = () => pixels(pet().capturePreview());
   const tone = (img, test) => {

@@ -10,7 +10,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS, PAGE_PIXELS } from './harness.mjs';
 import { sampleDesktopAdventure } from '../../web/pages/pets/cat/behavior/adventure-motion.js';
 
 let display;
@@ -22,18 +22,7 @@ let app;
 const HELPERS = `(() => {
   if (window.__mc) return true;
   const pet = () => window.__petHost.pet;
-  const pixels = (url) => new Promise((resolve, reject) => {
-    const img = new Image();
-    img.onload = () => {
-      const c = document.createElement('canvas');
-      c.width = img.width; c.height = img.height;
-      const g = c.getContext('2d');
-      g.drawImage(img, 0, 0);
-      resolve(g.getImageData(0, 0, c.width, c.height));
-    };
-    img.onerror = reject;
-    img.src = url;
-  });
+  ${PAGE_PIXELS}
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
   const wrap = (a) => Math.atan2(Math.sin(a), Math.cos(a));
   const shots = new Map();

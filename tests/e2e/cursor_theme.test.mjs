@@ -8,8 +8,7 @@ import assert from 'node:assert/strict';
 import { execFile, execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
-import { BUILD, grabScreen, makeProfile, pagePoll, startApp, startDisplay, until } from './harness.mjs';
+import { BUILD, encodePng, grabScreen, makeProfile, pagePoll, startApp, startDisplay, until } from './harness.mjs';
 
 const PROBE = path.join(BUILD, 'fernwick_cursor_probe');
 const COLOUR = [0xe0, 0x20, 0x40];
@@ -17,25 +16,12 @@ const ARGB = (0xff000000 | (COLOUR[0] << 16) | (COLOUR[1] << 8) | COLOUR[2]) >>>
 
 // An opaque PNG of one colour, for icotool.
 function solidPng(size, [r, g, b]) {
-  const chunk = (type, data) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length, 0);
-    head.write(type, 4, 'latin1');
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(zlib.crc32(Buffer.concat([head.subarray(4), data])), 0);
-    return Buffer.concat([head, data, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(size, 0);
-  header.writeUInt32BE(size, 4);
-  header.set([8, 6, 0, 0, 0], 8);
   const row = Buffer.concat([Buffer.from([0]), Buffer.from(Array.from({ length: size }, () => [r, g, b, 255]).flat())]);
-  return Buffer.concat([
-    Buffer.from('89504e470d0a1a0a', 'hex'),
-    chunk('IHDR', header),
-    chunk('IDAT', zlib.deflateSync(Buffer.concat(Array.from({ length: size }, () => row)))),
-    chunk('IEND', Buffer.alloc(0)),
-  ]);
+  return encodePng(
+    size,
+    size,
+    Array.from({ length: size }, () => row),
+  );
 }
 
 let display;

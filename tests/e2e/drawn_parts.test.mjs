@@ -9,7 +9,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS, PAGE_PIXELS } from './harness.mjs';
 
 let display;
 let app;
@@ -55,18 +55,7 @@ const WORK = {
 // the box of the pixels of a tagged colour.
 const HELPERS = `(() => {
   if (window.__drawn) return true;
-  const pixels = (url) => new Promise((resolve, reject) => {
-    const img = new Image();
-    img.onload = () => {
-      const c = document.createElement('canvas');
-      c.width = img.width; c.height = img.height;
-      const g = c.getContext('2d');
-      g.drawImage(img, 0, 0);
-      resolve(g.getImageData(0, 0, c.width, c.height));
-    };
-    img.onerror = reject;
-    img.src = url;
-  });
+  ${PAGE_PIXELS}
   const diff = (a, b) => {
     if (a.width !== b.width || a.height !== b.height) return a.data.length / 4;
     let n = 0;

@@ -661,6 +661,44 @@ export async function startRunScript({ profile = makeProfile(), env = {} } = {})
   return app;
 }
 
+// For page snippets: `pixels(url)` in the page, an image's RGBA pixels
+// (ImageData) once it has loaded.
+export const PAGE_PIXELS = `const pixels = (url) => new Promise((resolve, reject) => {
+    const img = new Image();
+    img.onload = () => {
+      const c = document.createElement('canvas');
+      c.width = img.width; c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      resolve(g.getImageData(0, 0, c.width, c.height));
+    };
+    img.onerror = reject;
+    img.src = url;
+  });`;
+
+// A PNG of 8-bit rows, each row a filter byte (0) and then its pixels:
+// `kind` 'rgb' (3 bytes a pixel) or 'rgba' (4).
+export function encodePng(width, height, rows, kind = 'rgba') {
+  const chunk = (type, body) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(body.length, 0);
+    head.write(type, 4, 'latin1');
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(zlib.crc32(Buffer.concat([head.subarray(4), body])), 0);
+    return Buffer.concat([head, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, kind === 'rgb' ? 2 : 6, 0, 0, 0], 8);
+  return Buffer.concat([
+    Buffer.from('89504e470d0a1a0a', 'hex'),
+    chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(Buffer.concat(rows))),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
 // The screen as the X server shows it: width, height and the RGB of a point.
 // Read from the file in which our Xvfb keeps its screen, which holds what the
 // compositor drew. A grab of the root window (xwd -root) is not that: where
@@ -711,29 +749,9 @@ export async function grabScreen(display) {
         for (let col = 0; col < w; col++) line.set(rgb(col + x, row), 1 + col * 3);
         rows.push(line);
       }
-      const chunk = (type, body) => {
-        const head = Buffer.alloc(8);
-        head.writeUInt32BE(body.length, 0);
-        head.write(type, 4, 'latin1');
-        const crc = Buffer.alloc(4);
-        crc.writeUInt32BE(zlib.crc32(Buffer.concat([head.subarray(4), body])), 0);
-        return Buffer.concat([head, body, crc]);
-      };
-      const ihdr = Buffer.alloc(13);
-      ihdr.writeUInt32BE(w, 0);
-      ihdr.writeUInt32BE(h, 4);
-      ihdr.set([8, 2, 0, 0, 0], 8);
       fs.mkdirSync(SCREENSHOTS, { recursive: true });
       const file = path.join(SCREENSHOTS, `${name}.png`);
-      fs.writeFileSync(
-        file,
-        Buffer.concat([
-          Buffer.from('89504e470d0a1a0a', 'hex'),
-          chunk('IHDR', ihdr),
-          chunk('IDAT', zlib.deflateSync(Buffer.concat(rows))),
-          chunk('IEND', Buffer.alloc(0)),
-        ]),
-      );
+      fs.writeFileSync(file, encodePng(w, h, rows, 'rgb'));
       return file;
     },
   };

@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, PAGE_PIXELS } from './harness.mjs';
 
 let display;
 let app;
@@ -17,18 +17,7 @@ let app;
 // interface's capture (a forced frame), as RGBA pixels.
 const PAGE_HELPERS = `(() => {
   if (window.__seated) return true;
-  const pixels = (url) => new Promise((resolve, reject) => {
-    const img = new Image();
-    img.onload = () => {
-      const c = document.createElement('canvas');
-      c.width = img.width; c.height = img.height;
-      const g = c.getContext('2d');
-      g.drawImage(img, 0, 0);
-      resolve(g.getImageData(0, 0, c.width, c.height));
-    };
-    img.onerror = reject;
-    img.src = url;
-  });
+  ${PAGE_PIXELS}
   const capture = () => pixels(window.__petHost.pet.capturePreview());
   // Fraction of the pixels that differ clearly (any channel by > 48, or coverage).
   const diff = (a, b) => {

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS, PAGE_PIXELS } from './harness.mjs';
 import { startServerDouble } from './support/server_double.mjs';
 
 let api;
@@ -32,18 +32,7 @@ const LONG = { version: 1, template: 'persian' };
 // green pixels: their count, the box, and the spread of the ring's rows.
 const HELPERS = `(() => {
   if (window.__cloth) return true;
-  const pixels = (url) => new Promise((resolve, reject) => {
-    const img = new Image();
-    img.onload = () => {
-      const c = document.createElement('canvas');
-      c.width = img.width; c.height = img.height;
-      const g = c.getContext('2d');
-      g.drawImage(img, 0, 0);
-      resolve(g.getImageData(0, 0, c.width, c.height));
-    };
-    img.onerror = reject;
-    img.src = url;
-  });
+  ${PAGE_PIXELS}
   const green = (r, g, b) => g > 40 && g > r + 15 && g > b + 6;
   // The scarf's green pixels, and the sag of its ring's top edge: how much
   // higher the top edge is at the sides than in the middle (in scarf widths;
