@@ -140,11 +140,11 @@ export class FernWickCatRenderer {
     const ext = c.showNumpad ? (NUMPAD_GAP_U + NUMPAD_WIDTH_U) * this.KB.unit : 0;
     const centre = dir * this.DESK_DX;
     const mainCentre = centre + ext / 2;
-    if (this.compactBase) {
-      this.compactBase.visible = !c.showNumpad;
-      this.fullBase.visible = Boolean(c.showNumpad);
-      this.compactBase.position.x = centre;
-      this.fullBase.position.x = centre;
+    if (this.boardBase) {
+      this.boardBase.visible = !c.showNumpad;
+      this.boardBase98.visible = Boolean(c.showNumpad);
+      this.boardBase.position.x = centre;
+      this.boardBase98.position.x = centre;
       this.numpadGroup.visible = Boolean(c.showNumpad);
       for (const key of this.uniqueKeys) {
         key.x = mainCentre + key.xOffset;
