@@ -34,11 +34,14 @@ import { updateEyes } from './animation/eyes.js';
 import { updateLimbs } from './animation/limbs.js';
 import { updateOverlay } from './animation/overlay.js';
 import { disposeLifeBubble } from './animation/life-bubble.js';
-import { prepareDesktopAdventure, finishDesktopAdventure } from './animation/desktop-adventures.js';
-import { disposeAdventureProps } from './animation/adventure-props.js';
+import {
+  prepareDesktopAdventure,
+  finishDesktopAdventure,
+  disposeDesktopAdventure,
+} from './animation/desktop-adventures.js';
 import { disposeCompanionProps } from './animation/companion.js';
 import { applyQueueTransition, startPoseTransition } from './animation/queue-transition.js';
-import { disposeApproachEffects } from './animation/approach-effects.js';
+import { disposeLifeAudio } from './animation/life-audio.js';
 import * as keyEffects from './key-effects.js';
 import { poseToyHindFoot } from '../toys/toy-hind-foot.js';
 import { applyDeskPalette, setKeyboardStyle } from './desk-gear.js';
@@ -234,7 +237,7 @@ export class FernWickCatRenderer {
     if (p) {
       if (this.raf) globalThis.cancelAnimationFrame?.(this.raf);
       this.raf = 0;
-      this.lifeAudio?.dispose?.();
+      disposeLifeAudio.call(this);
     } else {
       this.requestFrame();
     }
@@ -391,7 +394,7 @@ export class FernWickCatRenderer {
   dispose() {
     if (this.disposed) return;
     disposeLifeBubble.call(this);
-    this.lifeAudio?.dispose?.();
+    disposeLifeAudio.call(this);
     this.disposed = true;
     this.scene.traverse((node) => node.userData?.disposeAccessory?.());
     if (this.raf) globalThis.cancelAnimationFrame?.(this.raf);
@@ -406,9 +409,8 @@ export class FernWickCatRenderer {
     disposeEarDrawings(this);
     for (const eye of this.eyes ?? []) eye.iris.dispose();
     this.catFloorShadow?.material.map?.dispose();
-    disposeAdventureProps(this);
+    disposeDesktopAdventure.call(this);
     disposeCompanionProps(this);
-    disposeApproachEffects(this);
     this.mouth?.dispose();
     for (const toy of this.toys.values()) toy.dispose?.();
     const geometries = new Set();
