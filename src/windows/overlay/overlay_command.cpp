@@ -149,7 +149,7 @@ CommandResult widget_action(const CommandContext& ctx, Overlays& overlays, const
         auto cursor = FW_TRY(shell.cursor_position());
         FitRecord fit;
         auto fractions = widget_pointer(shell, *self, cursor.x, cursor.y, fit);
-        if (!fractions) return error_from_message(kLocateCursorError);
+        if (!fractions) return error_from_message(locate_cursor_error());
         return *fractions;
     }
     return error_from_message(kUnknownAction);
