@@ -123,7 +123,7 @@ function loadingBlock(text = '加载中...') {
 function closeModal() {
   const current = modal;
   modal = null;
-  const root = $('modal-root');
+  const root = elements.modalRoot;
   if (root) root.textContent = '';
   if (api && api.setTitlebarOverlay) api.setTitlebarOverlay({ symbolColor: '#334155' });
   if (current && typeof current.onClose === 'function') {
@@ -137,7 +137,7 @@ function closeModal() {
 
 function openModal({ title, body, footer = [], size, onClose, closable = true, closeGuard } = {}) {
   if (modal) closeModal();
-  const root = $('modal-root');
+  const root = elements.modalRoot;
   const backdrop = el('div', 'modal-backdrop');
   const panel = el('div', `modal${size ? ` ${size}` : ''}`);
   panel.setAttribute('role', 'dialog');

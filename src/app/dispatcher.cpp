@@ -72,74 +72,74 @@ using commands::CommandContext;
 using A = const CommandArgs&;
 using C = const CommandContext&;
 
+// The handler of each command: reads its page keys, already checked against
+// the table, and runs its body.
+CommandResult invoke_update(C c, A a) { return commands::update(c, a.text("action")); }
+CommandResult invoke_pet_control(C c, A a) {
+    return commands::pet_control(c, a.text("action"), a.optional_value("data"));
+}
+CommandResult invoke_playback(C c, A) { return commands::playback(c); }
+CommandResult invoke_overlay(C c, A a) { return commands::overlay(c, a.text("action"), a.optional_value("value")); }
+CommandResult invoke_utensil(C c, A a) { return commands::utensil(c, a.text("action"), a.optional_value("data")); }
+CommandResult invoke_table(C c, A a) { return commands::table(c, a.text("action"), a.value("data")); }
+CommandResult invoke_surfaces(C c, A) { return commands::surfaces(c); }
+CommandResult invoke_display(C c, A a) {
+    return commands::display(c, a.text("kind"), a.boolean("enabled"), a.optional_bool("warm"), a.value("options"));
+}
+CommandResult invoke_workshop_changed(C c, A) { return commands::workshop_changed(c); }
+CommandResult invoke_mcp_reply(C c, A a) { return commands::mcp_reply(c, a.u64("id"), a.value("result")); }
+CommandResult invoke_mcp(C c, A a) { return commands::mcp(c, a.optional_bool("enabled"), a.optional_bool("restore")); }
+CommandResult invoke_preview(C c, A a) { return commands::preview(c, a.value("config")); }
+CommandResult invoke_accessory(C c, A a) { return commands::accessory(c, a.text("code"), a.value("options")); }
+CommandResult invoke_network(C c, A a) { return commands::network(c, a.text("action"), a.optional_value("data")); }
+CommandResult invoke_quit(C c, A) { return commands::quit(c); }
+CommandResult invoke_files(C c, A a) { return commands::files(c, a.text("action"), a.optional_value("data")); }
+CommandResult invoke_startup(C c, A a) { return commands::startup(c, a.optional_bool("enabled")); }
+CommandResult invoke_report(C c, A a) { return commands::report(c, a.text("message")); }
+CommandResult invoke_settings(C c, A a) { return commands::settings(c, a.text("section"), a.optional_value("patch")); }
+CommandResult invoke_cursor(C c, A a) { return commands::cursor(c, a.text("action"), a.value("data")); }
+CommandResult invoke_desktop_input(C c, A a) {
+    return commands::desktop_input(c, a.boolean("count"), a.boolean("pet"), a.optional_text("key"));
+}
+CommandResult invoke_snapshot(C c, A) { return commands::snapshot(c); }
+
 std::vector<CommandSpec> build_table() {
     using enum CommandKind;
     using enum KeyType;
     using enum Callers;
     std::vector<CommandSpec> t;
-    t.push_back({"update", Async, {{"action", Text}}, Main, true, [](C c, A a) {
-                     return commands::update(c, a.text("action"));
-                 }});
-    t.push_back({"pet_control", Sync, {{"action", Text}, {"data", OptionalValue}}, Main, false, [](C c, A a) {
-                     return commands::pet_control(c, a.text("action"), a.optional_value("data"));
-                 }});
-    t.push_back({"playback", Sync, {}, Any, false, [](C c, A) { return commands::playback(c); }});
-    t.push_back({"overlay", Sync, {{"action", Text}, {"value", OptionalValue}}, Body, false, [](C c, A a) {
-                     return commands::overlay(c, a.text("action"), a.optional_value("value"));
-                 }});
-    t.push_back({"utensil", Sync, {{"action", Text}, {"data", OptionalValue}}, Body, false, [](C c, A a) {
-                     return commands::utensil(c, a.text("action"), a.optional_value("data"));
-                 }});
-    t.push_back({"table", Async, {{"action", Text}, {"data", Value}}, Main, false, [](C c, A a) {
-                     return commands::table(c, a.text("action"), a.value("data"));
-                 }});
-    t.push_back({"surfaces", Sync, {}, Body, false, [](C c, A) { return commands::surfaces(c); }});
+    t.push_back({"update", Async, {{"action", Text}}, Main, true, invoke_update});
+    t.push_back({"pet_control", Sync, {{"action", Text}, {"data", OptionalValue}}, Main, false, invoke_pet_control});
+    t.push_back({"playback", Sync, {}, Any, false, invoke_playback});
+    t.push_back({"overlay", Sync, {{"action", Text}, {"value", OptionalValue}}, Body, false, invoke_overlay});
+    t.push_back({"utensil", Sync, {{"action", Text}, {"data", OptionalValue}}, Body, false, invoke_utensil});
+    t.push_back({"table", Async, {{"action", Text}, {"data", Value}}, Main, false, invoke_table});
+    t.push_back({"surfaces", Sync, {}, Body, false, invoke_surfaces});
     t.push_back({"display",
                  Async,
                  {{"kind", Text}, {"enabled", Bool}, {"warm", OptionalBool}, {"options", Value}},
                  Main,
                  false,
-                 [](C c, A a) {
-                     return commands::display(c, a.text("kind"), a.boolean("enabled"), a.optional_bool("warm"),
-                                              a.value("options"));
-                 }});
-    t.push_back({"workshop_changed", Sync, {}, Main, false, [](C c, A) { return commands::workshop_changed(c); }});
-    t.push_back({"mcp_reply", Sync, {{"id", U64}, {"result", Value}}, Main, false, [](C c, A a) {
-                     return commands::mcp_reply(c, a.u64("id"), a.value("result"));
-                 }});
-    t.push_back({"mcp", Async, {{"enabled", OptionalBool}, {"restore", OptionalBool}}, Main, false, [](C c, A a) {
-                     return commands::mcp(c, a.optional_bool("enabled"), a.optional_bool("restore"));
-                 }});
-    t.push_back({"preview", Sync, {{"config", Value}}, Main, false, [](C c, A a) {
-                     return commands::preview(c, a.value("config"));
-                 }});
-    t.push_back({"accessory", Async, {{"code", Text}, {"options", Value}}, MainOrPet, false, [](C c, A a) {
-                     return commands::accessory(c, a.text("code"), a.value("options"));
-                 }});
-    t.push_back({"network", Async, {{"action", Text}, {"data", OptionalValue}}, Main, false, [](C c, A a) {
-                     return commands::network(c, a.text("action"), a.optional_value("data"));
-                 }});
-    t.push_back({"quit", Sync, {}, Main, false, [](C c, A) { return commands::quit(c); }});
-    t.push_back({"files", Async, {{"action", Text}, {"data", OptionalValue}}, Main, true, [](C c, A a) {
-                     return commands::files(c, a.text("action"), a.optional_value("data"));
-                 }});
-    t.push_back({"startup", Sync, {{"enabled", OptionalBool}}, Main, false, [](C c, A a) {
-                     return commands::startup(c, a.optional_bool("enabled"));
-                 }});
-    t.push_back({"report", Sync, {{"message", Text}}, Any, false, [](C c, A a) {
-                     return commands::report(c, a.text("message"));
-                 }});
-    t.push_back({"settings", Async, {{"section", Text}, {"patch", OptionalValue}}, Main, false, [](C c, A a) {
-                     return commands::settings(c, a.text("section"), a.optional_value("patch"));
-                 }});
-    t.push_back({"cursor", Async, {{"action", Text}, {"data", Value}}, Main, true, [](C c, A a) {
-                     return commands::cursor(c, a.text("action"), a.value("data"));
-                 }});
-    t.push_back(
-        {"desktop_input", Async, {{"count", Bool}, {"pet", Bool}, {"key", OptionalText}}, Main, true, [](C c, A a) {
-             return commands::desktop_input(c, a.boolean("count"), a.boolean("pet"), a.optional_text("key"));
-         }});
-    t.push_back({"snapshot", Sync, {}, Main, false, [](C c, A) { return commands::snapshot(c); }});
+                 invoke_display});
+    t.push_back({"workshop_changed", Sync, {}, Main, false, invoke_workshop_changed});
+    t.push_back({"mcp_reply", Sync, {{"id", U64}, {"result", Value}}, Main, false, invoke_mcp_reply});
+    t.push_back({"mcp", Async, {{"enabled", OptionalBool}, {"restore", OptionalBool}}, Main, false, invoke_mcp});
+    t.push_back({"preview", Sync, {{"config", Value}}, Main, false, invoke_preview});
+    t.push_back({"accessory", Async, {{"code", Text}, {"options", Value}}, MainOrPet, false, invoke_accessory});
+    t.push_back({"network", Async, {{"action", Text}, {"data", OptionalValue}}, Main, false, invoke_network});
+    t.push_back({"quit", Sync, {}, Main, false, invoke_quit});
+    t.push_back({"files", Async, {{"action", Text}, {"data", OptionalValue}}, Main, true, invoke_files});
+    t.push_back({"startup", Sync, {{"enabled", OptionalBool}}, Main, false, invoke_startup});
+    t.push_back({"report", Sync, {{"message", Text}}, Any, false, invoke_report});
+    t.push_back({"settings", Async, {{"section", Text}, {"patch", OptionalValue}}, Main, false, invoke_settings});
+    t.push_back({"cursor", Async, {{"action", Text}, {"data", Value}}, Main, true, invoke_cursor});
+    t.push_back({"desktop_input",
+                 Async,
+                 {{"count", Bool}, {"pet", Bool}, {"key", OptionalText}},
+                 Main,
+                 true,
+                 invoke_desktop_input});
+    t.push_back({"snapshot", Sync, {}, Main, false, invoke_snapshot});
     return t;
 }
 
@@ -228,16 +228,13 @@ Status check_command_args(const CommandSpec& spec, const json& args) {
 
 // --- dispatch
 
-void Dispatcher::dispatch(CommandCall call, CommandReply reply) {
+bool Dispatcher::invoke_handler(CommandCall& call, CommandReply& reply) {
     const CommandSpec* spec = find_command(call.command);
-    if (!spec) {
-        reply(error_from_message(command_not_found(call.command)));
-        return;
-    }
+    if (!spec) return false;
     CommandContext ctx{call.label, shell_, &state_};
     if (spec->kind == CommandKind::Sync) {
         reply(run_command(*spec, ctx, call.args));
-        return;
+        return true;
     }
     auto task = [spec, ctx = std::move(ctx), args = std::move(call.args), reply = std::move(reply)] {
         reply(run_command(*spec, ctx, args));
@@ -246,6 +243,11 @@ void Dispatcher::dispatch(CommandCall call, CommandReply reply) {
         runtime_.spawn_blocking(std::move(task));
     else
         runtime_.spawn(std::move(task));
+    return true;
+}
+
+void Dispatcher::dispatch(CommandCall call, CommandReply reply) {
+    if (!invoke_handler(call, reply)) reply(error_from_message(command_not_found(call.command)));
 }
 
 CommandResult dispatch_and_wait(Dispatcher& dispatcher, CommandCall call) {

@@ -101,6 +101,11 @@ public:
     // before dispatch returns, asynchronous ones later from a worker thread.
     void dispatch(CommandCall call, CommandReply reply);
 
+    // Runs the call's command when its name is one of the table's (exact,
+    // case-sensitive) and answers through reply; false, with call and reply
+    // untouched, for an unknown name.
+    bool invoke_handler(CommandCall& call, CommandReply& reply);
+
 private:
     shell::Shell* shell_;
     SharedState& state_;

@@ -23,7 +23,7 @@ platform::input::InputSink input_sink(shell::Shell& shell, std::shared_ptr<windo
             events.emplace_back("input", json{{"type", "tap"}});
         (void)shell.emit_all_coalesced(std::move(events));
     };
-    sink.feeding_hotkey = [&shell] { (void)shell.emit_to(kMainLabel, "feeding-hotkey", nullptr); };
+    sink.feeding_hotkey = [&shell] { (void)shell.emit_to_window(kMainLabel, "feeding-hotkey", nullptr); };
     return sink;
 }
 

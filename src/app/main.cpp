@@ -33,7 +33,7 @@ namespace {
 [[noreturn]] void run(std::vector<std::string> arguments) {
     // 1. The configuration and the asset table, on a thread of their own.
     std::optional<Result<config::AppConfig>> built;
-    if (auto started = run_with_stack(kConfigStackSize, [&] { built = config::generate_context(); }); !started) {
+    if (auto started = run_with_stack(kConfigStackSize, [&] { built = config::context_thread_body(); }); !started) {
         std::cerr << started.error() << std::endl;
         std::abort();
     }

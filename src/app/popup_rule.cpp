@@ -61,22 +61,25 @@ bool is_detached_preview_url(std::string_view url) {
     return u->path == kDetachedPreviewPath;
 }
 
+std::optional<shell::WindowOptions> on_new_window_request(std::atomic<std::uint64_t>& counter,
+                                                          const shell::PopupRequest& request) {
+    if (!is_detached_preview_url(request.url)) return std::nullopt;
+    const std::uint64_t n = counter.fetch_add(1);
+    shell::WindowOptions options;
+    options.label = "preview-" + std::to_string(n);
+    options.url = "about:blank";
+    options.title = "悬浮预览";
+    options.x = request.x;
+    options.y = request.y;
+    if (request.width) options.width = *request.width;
+    if (request.height) options.height = *request.height;
+    options.title_follows_document = true;
+    return options;
+}
+
 shell::PopupHandler main_popup_handler(std::shared_ptr<std::atomic<std::uint64_t>> counter) {
     shell::PopupHandler handler;
-    handler.decide = [counter](const shell::PopupRequest& request) -> std::optional<shell::WindowOptions> {
-        if (!is_detached_preview_url(request.url)) return std::nullopt;
-        const std::uint64_t n = counter->fetch_add(1);
-        shell::WindowOptions options;
-        options.label = "preview-" + std::to_string(n);
-        options.url = "about:blank";
-        options.title = "悬浮预览";
-        options.x = request.x;
-        options.y = request.y;
-        if (request.width) options.width = *request.width;
-        if (request.height) options.height = *request.height;
-        options.title_follows_document = true;
-        return options;
-    };
+    handler.decide = [counter](const shell::PopupRequest& request) { return on_new_window_request(*counter, request); };
     handler.failed = [](const std::string& error) { std::cerr << "无法创建悬浮预览：" << error << std::endl; };
     return handler;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "shell/shell.h"
@@ -18,6 +19,11 @@ inline constexpr std::string_view kDetachedPreviewPath = "/pages/pets/detached-p
 // custom-scheme form or the web form), query and fragment ignored, with no
 // explicit port other than the scheme's default.
 bool is_detached_preview_url(std::string_view url);
+
+// Decides one pop-up of the main page: the options of the new window
+// ("preview-" and the counter's next value), or nothing to deny it.
+std::optional<shell::WindowOptions> on_new_window_request(std::atomic<std::uint64_t>& counter,
+                                                          const shell::PopupRequest& request);
 
 // The handler attached to the main window; counter starts at 0 and each
 // accepted pop-up takes its next value.

@@ -13,7 +13,7 @@ CommandResult accessory(const CommandContext& ctx, const std::string& code, cons
     if (!api) return error_from_message("接口状态尚未就绪");
     api::ProgressSink progress = [&](const json& payload) -> Status {
         if (!ctx.shell) return error_from_message("窗口外壳不可用");
-        return ctx.shell->emit_to("main", "resource-progress", payload);
+        return ctx.shell->emit_to_window("main", "resource-progress", payload);
     };
     return api::load_accessory(*api, ctx.label, code, options, progress);
 }

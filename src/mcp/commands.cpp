@@ -28,7 +28,7 @@ CommandResult mcp(const CommandContext& ctx, std::optional<bool> enabled, std::o
     shell::Shell* shell = ctx.shell;
     mcp::Emit emit = [shell](const json& payload) -> Status {
         if (!shell) return error_from_message("shell unavailable");
-        return shell->emit_to("main", "mcp-call", payload);
+        return shell->emit_to_window("main", "mcp-call", payload);
     };
     return mcp::switch_server(*service, enabled, restore, settings, std::move(emit));
 }

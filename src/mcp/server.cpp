@@ -285,7 +285,7 @@ Status Service::bind(Emit emit) {
     return {};
 }
 
-void Service::serve() {
+void Service::serve_mcp() {
     if (!server_ || server_->served) return;
     {
         std::lock_guard lock(pending_mutex_);
@@ -406,7 +406,7 @@ Result<json> switch_server(Service& service, std::optional<bool> enabled, std::o
             service.stop();  // releases the listener that never served
             return std::unexpected(written.error());
         }
-        service.serve();
+        service.serve_mcp();
     } else if (wish == false) {
         FW_TRY_VOID(settings.write_enabled(false));
         service.stop();

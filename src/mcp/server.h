@@ -50,10 +50,11 @@ public:
     // --- with the server lock held ------------------------------------------
     // Whether a server is held (switched on and not reaped).
     bool held() const { return server_ != nullptr; }
-    // Binds the listener; the server does not answer until serve().
+    // Binds the listener; the server does not answer until serve_mcp().
     Status bind(Emit emit);
-    // Starts answering on the bound listener.
-    void serve();
+    // Starts the server task, which answers on the bound listener until it
+    // is stopped.
+    void serve_mcp();
     // Stops the held server: the listener is closed at once, every waiting
     // call fails with "Workshop timeout", then the serving thread is joined.
     void stop();

@@ -227,7 +227,7 @@ public:
     // to the pages. Emitting to a label with no window reaches nobody and is
     // no error.
     virtual Status emit_all(std::string_view event, const json& payload) = 0;
-    virtual Status emit_to(std::string_view label, std::string_view event, const json& payload) = 0;
+    virtual Status emit_to_window(std::string_view label, std::string_view event, const json& payload) = 0;
     // Broadcasts emitted from a busy thread (see event_burst.h): delivered
     // in order, the first after a quiet spell at once; later ones join the
     // next delivery, at most a short hold later, so a burst costs the UI

@@ -32,7 +32,7 @@ public:
         write_line({{"event", event}, {"label", nullptr}, {"payload", payload}});
         return {};
     }
-    fw::Status emit_to(std::string_view label, std::string_view event, const fw::json& payload) override {
+    fw::Status emit_to_window(std::string_view label, std::string_view event, const fw::json& payload) override {
         write_line({{"event", event}, {"label", label}, {"payload", payload}});
         return {};
     }

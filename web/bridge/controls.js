@@ -102,7 +102,7 @@ function petMembers(w, focus) {
     controlBuddyV2Focus: async (action, value) => focus.command(action, value),
   };
   for (const [name, fields] of Object.entries(PET_SETTERS)) {
-    members[`setBuddyV2${name}`] = (...values) => {
+    members[name] = (...values) => {
       const patch = {};
       fields.forEach((field, i) => {
         if (values[i] !== undefined) patch[field] = values[i];

@@ -116,6 +116,6 @@ Result<AppConfig> generate_context(const assets::AssetTable& assets) {
     return config;
 }
 
-Result<AppConfig> generate_context() { return generate_context(assets::embedded_assets()); }
+Result<AppConfig> context_thread_body() { return generate_context(assets::embedded_assets()); }
 
 }  // namespace fw::app::config

@@ -1,7 +1,7 @@
 // The application configuration the shell reads: identity and version, the
 // main window's template, the icons, the embedded front end and the
 // per-window permissions of the shell's built-in commands. It is fixed at
-// build time and assembled once at start-up (`generate_context`, run on the
+// build time and assembled once at start-up (`context_thread_body`, run on the
 // configuration thread); nothing in it changes afterwards except that
 // start-up clears the main template's decorations and shadow before the shell
 // starts.
@@ -83,7 +83,8 @@ inline constexpr std::string_view kMainWindowLabel = "main";
 // build defect (malformed version, no `main` template).
 Result<AppConfig> generate_context(const assets::AssetTable& assets);
 
-// The same over the table embedded in this executable.
-Result<AppConfig> generate_context();
+// The same over the table embedded in this executable: the body of the
+// configuration thread that start-up runs with its 8 MiB stack.
+Result<AppConfig> context_thread_body();
 
 }  // namespace fw::app::config

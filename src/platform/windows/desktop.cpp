@@ -17,6 +17,9 @@ namespace fw::platform::desktop {
 namespace {
 using win::last_windows_error_text;
 
+// The failure of the skin layer's layered attributes, with the system's text.
+std::string sticker_layer_error(DWORD code) { return "无法显示桌面贴纸图层：" + win::windows_error_text(code); }
+
 bool held(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
 std::string narrow(const wchar_t* text) {
@@ -176,7 +179,7 @@ fw::Status attach_behind_desktop_icons(std::uint64_t handle, const ScreenRect& a
     LONG ex = GetWindowLongW(window, GWL_EXSTYLE);
     SetWindowLongW(window, GWL_EXSTYLE, ex | WS_EX_LAYERED | WS_EX_TRANSPARENT);
     if (!SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA))
-        return error_from_message("无法显示桌面贴纸图层：" + last_windows_error_text());
+        return error_from_message(sticker_layer_error(GetLastError()));
 
     if (!SetWindowPos(window, insert_after, area.left - host_rect.left, area.top - host_rect.top,
                       area.right - area.left, area.bottom - area.top,

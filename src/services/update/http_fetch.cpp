@@ -69,7 +69,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 
 }  // namespace
 
-Status http_get_streamed(const std::string& url, long timeout_seconds, const ChunkSink& sink) {
+Status TimedClient::get_streamed(const std::string& url, const ChunkSink& sink) const {
     init_curl_once();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return error_from_message("the HTTP client could not be created");
@@ -83,7 +83,7 @@ Status http_get_streamed(const std::string& url, long timeout_seconds, const Chu
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "FernWick");
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout_seconds);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout_seconds_);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -108,9 +108,9 @@ Status http_get_streamed(const std::string& url, long timeout_seconds, const Chu
     return ok();
 }
 
-Result<std::string> http_get(const std::string& url, long timeout_seconds, std::size_t max_bytes) {
+Result<std::string> TimedClient::get(const std::string& url, std::size_t max_bytes) const {
     std::string body;
-    FW_TRY_VOID(http_get_streamed(url, timeout_seconds, [&](std::string_view chunk, const FetchInfo& info) -> Status {
+    FW_TRY_VOID(get_streamed(url, [&](std::string_view chunk, const FetchInfo& info) -> Status {
         if ((info.content_length && *info.content_length > max_bytes) || chunk.size() > max_bytes - body.size())
             return error_from_message("服务器响应过大");
         body.append(chunk);

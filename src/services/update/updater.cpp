@@ -66,7 +66,7 @@ Result<std::string> download_delta(const CheckedUpdate& record, const UpdateEnvi
 
     std::string patch;
     patch.reserve(size);
-    FW_TRY_VOID(http_get_streamed(url, kPatchTimeout, [&](std::string_view chunk, const FetchInfo&) -> Status {
+    FW_TRY_VOID(timed_client(kPatchTimeout).get_streamed(url, [&](std::string_view chunk, const FetchInfo&) -> Status {
         if (patch.size() + chunk.size() > size) return error_from_message("补丁超出预期大小");
         patch.append(chunk);
         emit(env, json{{"status", "downloading"},
@@ -91,23 +91,26 @@ Result<std::string> download_full(const CheckedUpdate& record, const UpdateEnvir
     const std::string url = join_url(record.manifest_url, "FernWick-Setup-" + version + ".exe");
     std::string installer;
     bool reserved = false;
-    FW_TRY_VOID(http_get_streamed(url, kInstallerTimeout, [&](std::string_view chunk, const FetchInfo& info) -> Status {
-        if (installer.size() + chunk.size() > kMaxInstallerSize) return error_from_message("安装包过大");
-        if (!reserved) {
-            reserved = true;
-            if (info.content_length && *info.content_length <= kMaxInstallerSize)
-                installer.reserve(*info.content_length);
-        }
-        installer.append(chunk);
-        json total = nullptr, percent = nullptr;
-        if (info.content_length) {
-            total = *info.content_length;
-            if (*info.content_length > 0) percent = installer.size() * 100 / *info.content_length;
-        }
-        emit(env,
-             json{{"status", "downloading"}, {"received", installer.size()}, {"total", total}, {"percent", percent}});
-        return ok();
-    }));
+    FW_TRY_VOID(
+        timed_client(kInstallerTimeout).get_streamed(url, [&](std::string_view chunk, const FetchInfo& info) -> Status {
+            if (installer.size() + chunk.size() > kMaxInstallerSize) return error_from_message("安装包过大");
+            if (!reserved) {
+                reserved = true;
+                if (info.content_length && *info.content_length <= kMaxInstallerSize)
+                    installer.reserve(*info.content_length);
+            }
+            installer.append(chunk);
+            json total = nullptr, percent = nullptr;
+            if (info.content_length) {
+                total = *info.content_length;
+                if (*info.content_length > 0) percent = installer.size() * 100 / *info.content_length;
+            }
+            emit(
+                env,
+                json{
+                    {"status", "downloading"}, {"received", installer.size()}, {"total", total}, {"percent", percent}});
+            return ok();
+        }));
     FW_TRY_VOID(verify(env, version, installer, record.signature));
     return installer;
 }
@@ -157,7 +160,7 @@ Result<json> check_for_update(Pending& pending, const UpdateEnvironment& env) {
     if (compare(target, running) <= 0) return result;
 
     const std::string manifest_url = join_url(FW_TRY(env.channel_url(target.text())), "latest.json");
-    const std::string body = FW_TRY(http_get(manifest_url, kManifestTimeout, kMaxManifestBytes));
+    const std::string body = FW_TRY(timed_client(kManifestTimeout).get(manifest_url, kMaxManifestBytes));
     auto parsed = core::parse_json_bounded(body, core::JsonBounds{});
     if (!parsed) {
         std::string reason = "nested deeper than " + std::to_string(core::kMaxJsonDepth) + " levels";

@@ -364,7 +364,7 @@ Status QtShell::emit_all(std::string_view event, const json& payload) {
     return post([this, e, p] { deliver(std::nullopt, e, p); });
 }
 
-Status QtShell::emit_to(std::string_view label, std::string_view event, const json& payload) {
+Status QtShell::emit_to_window(std::string_view label, std::string_view event, const json& payload) {
     if (exiting_) return error_from_message(kLoopEnded);
     QString e = QString::fromUtf8(event.data(), static_cast<qsizetype>(event.size()));
     QString p = to_q(dump(payload));

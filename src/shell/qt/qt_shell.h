@@ -45,7 +45,7 @@ public:
     void set_window_event_handler(WindowEventHandler handler) override;
 
     Status emit_all(std::string_view event, const json& payload) override;
-    Status emit_to(std::string_view label, std::string_view event, const json& payload) override;
+    Status emit_to_window(std::string_view label, std::string_view event, const json& payload) override;
     Status emit_all_coalesced(std::vector<std::pair<std::string, json>> events) override;
 
     bool is_ui_thread() const override;

@@ -109,7 +109,7 @@ CommandResult bowls(shell::Shell& shell, Table& table, const json& data, json la
         auto window = shell.find_window(label);
         if (is_true(member(bowl, "visible"))) {
             if (window) {
-                FW_TRY_VOID(shell.emit_to(label, "bowl", bowl));
+                FW_TRY_VOID(shell.emit_to_window(label, "bowl", bowl));
             } else {
                 auto opts = meal_window_options(label, std::string(kBowlPage) + label);
                 opts.width = 104;
@@ -201,7 +201,7 @@ CommandResult table(const CommandContext& ctx, const std::string& action, const 
         auto label = kind.get<std::string>();
         if (label != kFoodLabel && label != kWaterLabel) return json(nullptr);
         if (!shell.find_window(label)) return json(nullptr);
-        FW_TRY_VOID(shell.emit_to(label, "bowl", data));
+        FW_TRY_VOID(shell.emit_to_window(label, "bowl", data));
         return json(nullptr);
     }
     if (action == "bowls" && (!pet || !is_true(member(data, "running")))) {

@@ -61,12 +61,12 @@ CommandResult bowl_action(const CommandContext& ctx, Table& table, const Overlay
         table.with_drag([](std::optional<BowlDrag>& d) { d.reset(); });
         if (!self) return error_from_message(shell::kWindowGone);
         auto rect = FW_TRY(window_rect_json(*self));
-        FW_TRY_VOID(shell.emit_to("main", "bowl-position", json{{"kind", ctx.label}, {"point", rect}}));
+        FW_TRY_VOID(shell.emit_to_window("main", "bowl-position", json{{"kind", ctx.label}, {"point", rect}}));
         if (auto pet = windows::overlay::live_pet_window(shell, overlays)) FW_TRY_VOID(order_against_pet(*self, *pet));
         return json(nullptr);
     }
     if (action == "refill") {
-        FW_TRY_VOID(shell.emit_to("main", "refill", ctx.label));
+        FW_TRY_VOID(shell.emit_to_window("main", "refill", ctx.label));
         return json(nullptr);
     }
     return error_from_message(kUnknownMealAction);
@@ -80,7 +80,7 @@ CommandResult utensil(const CommandContext& ctx, const std::string& action, cons
     if (!table || !overlays || !ctx.shell) return error_from_message("meal state is not available");
     if (ctx.label == windows::overlay::kPetLabel) {
         if (action == "anchor" || action == "follow" || action == "prints" || action == "foot") {
-            FW_TRY_VOID(ctx.shell->emit_to("main", "pet-" + action, data.value_or(json(nullptr))));
+            FW_TRY_VOID(ctx.shell->emit_to_window("main", "pet-" + action, data.value_or(json(nullptr))));
             return json(nullptr);
         }
         return error_from_message(kNoMealWindow);

@@ -11,9 +11,11 @@
 namespace fw::windows::overlay {
 
 inline constexpr const char* kDesktopNotFound = "未找到桌面";
-inline constexpr const char* kLocateCursorError = "无法定位光标所在屏幕";
 
 inline std::string desktop_not_found_error() { return kDesktopNotFound; }
+
+// The answer of "widget-pointer" when no monitor holds the pointer.
+inline std::string locate_cursor_error() { return "无法定位光标所在屏幕"; }
 
 // Puts the skin window behind the desktop icons over the monitor's whole
 // rectangle (the platform's own messages on failure).

@@ -144,7 +144,7 @@ CommandResult display_skin(const CommandContext& ctx, Overlays& overlays, bool e
     }
 
     bool buddy_snow = snow && is_true(member(member(options, "christmasSnow"), "buddySnow"));
-    FW_TRY_VOID(shell.emit_to(kPetLabel, "snow-enabled", buddy_snow));
+    FW_TRY_VOID(shell.emit_to_window(kPetLabel, "snow-enabled", buddy_snow));
 
     auto skin = shell.find_window(kSkinLabel);
     if (skin && enabled) {

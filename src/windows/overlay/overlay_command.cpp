@@ -38,7 +38,7 @@ CommandResult pet_failed(const CommandContext& ctx, Overlays& overlays, const js
         FW_TRY_VOID(destroy_window(shell, kPetLabel));
         return json(nullptr);
     }
-    FW_TRY_VOID(shell.emit_to("main", "overlay-error", failure_text(value)));
+    FW_TRY_VOID(shell.emit_to_window("main", "overlay-error", failure_text(value)));
     FW_TRY_VOID(destroy_window(shell, kPetLabel));
     return json(nullptr);
 }
@@ -49,7 +49,7 @@ CommandResult pet_failed(const CommandContext& ctx, Overlays& overlays, const js
 CommandResult widget_failed(const CommandContext& ctx, const json& value) {
     shell::Shell& shell = *ctx.shell;
     json payload = {{"source", "widget"}, {"message", failure_text(value)}};
-    FW_TRY_VOID(shell.emit_to("main", "overlay-error", payload));
+    FW_TRY_VOID(shell.emit_to_window("main", "overlay-error", payload));
     FW_TRY_VOID(destroy_window(shell, kWidgetLabel));
     return json(nullptr);
 }
@@ -82,11 +82,11 @@ CommandResult pet_action(const CommandContext& ctx, Overlays& overlays, const st
         return json(true);
     }
     if (action == "idle") {
-        FW_TRY_VOID(shell.emit_to("main", "pet-idle", value));
+        FW_TRY_VOID(shell.emit_to_window("main", "pet-idle", value));
         return json(nullptr);
     }
     if (action == "activity") {
-        FW_TRY_VOID(shell.emit_to("main", "activity", value));
+        FW_TRY_VOID(shell.emit_to_window("main", "activity", value));
         return json(nullptr);
     }
     if (action == "playback") {
@@ -94,7 +94,7 @@ CommandResult pet_action(const CommandContext& ctx, Overlays& overlays, const st
         return json(nullptr);
     }
     if (action == "grab") {
-        FW_TRY_VOID(shell.emit_to("main", "pet-grab", nullptr));
+        FW_TRY_VOID(shell.emit_to_window("main", "pet-grab", nullptr));
         FW_TRY_VOID(need_self());
         auto cursor = FW_TRY(shell.cursor_position());
         auto outer = FW_TRY(self->outer_position());
@@ -126,7 +126,7 @@ CommandResult pet_action(const CommandContext& ctx, Overlays& overlays, const st
         if (!value.is_object()) return json(nullptr);
         json surface = value;
         surface["type"] = "buddy";
-        FW_TRY_VOID(shell.emit_to(kSnowLabel, "skin-pointer", surface));
+        FW_TRY_VOID(shell.emit_to_window(kSnowLabel, "skin-pointer", surface));
         return json(nullptr);
     }
     return error_from_message(kUnknownAction);
@@ -149,7 +149,7 @@ CommandResult widget_action(const CommandContext& ctx, Overlays& overlays, const
         auto cursor = FW_TRY(shell.cursor_position());
         FitRecord fit;
         auto fractions = widget_pointer(shell, *self, cursor.x, cursor.y, fit);
-        if (!fractions) return error_from_message(kLocateCursorError);
+        if (!fractions) return error_from_message(locate_cursor_error());
         return *fractions;
     }
     return error_from_message(kUnknownAction);
@@ -166,7 +166,7 @@ CommandResult overlay(const CommandContext& ctx, const std::string& action, cons
     if (ctx.label == kSkinLabel || ctx.label == kSnowLabel) {
         if (action == "init") return overlays->skin_options.get();
         if (ctx.label == kSkinLabel && action == "rendered") {
-            FW_TRY_VOID(ctx.shell->emit_to("main", "stickers-rendered", v));
+            FW_TRY_VOID(ctx.shell->emit_to_window("main", "stickers-rendered", v));
             return json(nullptr);
         }
     }

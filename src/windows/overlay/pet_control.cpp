@@ -20,7 +20,7 @@ CommandResult pet_control(const CommandContext& ctx, const std::string& action, 
     auto overlays = ctx.get<Overlays>();
     if (!overlays || !ctx.shell) return error_from_message("overlay state is not available");
     if (action == "kick") {
-        FW_TRY_VOID(ctx.shell->emit_to(kWidgetLabel, "impact", json{{"kick", true}}));
+        FW_TRY_VOID(ctx.shell->emit_to_window(kWidgetLabel, "impact", json{{"kick", true}}));
         return json(nullptr);
     }
     for (auto name : kRelayed) {
@@ -30,7 +30,7 @@ CommandResult pet_control(const CommandContext& ctx, const std::string& action, 
             return json(nullptr);
         }
         // Only the pet page listens to these.
-        FW_TRY_VOID(ctx.shell->emit_to(kPetLabel, action, data.value_or(json(nullptr))));
+        FW_TRY_VOID(ctx.shell->emit_to_window(kPetLabel, action, data.value_or(json(nullptr))));
         return json(nullptr);
     }
     return error_from_message("未知宠物操作");
@@ -39,7 +39,7 @@ CommandResult pet_control(const CommandContext& ctx, const std::string& action, 
 CommandResult preview(const CommandContext& ctx, const json& config) {
     FW_TRY_VOID(app::ensure_main_window(ctx));
     if (!ctx.shell) return error_from_message("shell is not available");
-    FW_TRY_VOID(ctx.shell->emit_to(kPetLabel, "accessory-preview", json::array({config})));
+    FW_TRY_VOID(ctx.shell->emit_to_window(kPetLabel, "accessory-preview", json::array({config})));
     return json(nullptr);
 }
 

@@ -96,7 +96,7 @@ Geometry TrackingLoop::geometry(const Sample& s, const std::shared_ptr<shell::Wi
 void TrackingLoop::send(const std::vector<Event>& events) {
     for (const auto& e : events) {
         if (e.label)
-            (void)shell_.emit_to(*e.label, e.name, e.payload);
+            (void)shell_.emit_to_window(*e.label, e.name, e.payload);
         else
             (void)shell_.emit_all(e.name, e.payload);
     }

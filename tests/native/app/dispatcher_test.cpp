@@ -45,6 +45,18 @@ TEST_F(Dispatch, UnknownNamesAreNotFoundMatchingIsExact) {
         EXPECT_EQ(error_of(call("main", name)), "Command " + name + " not found") << name;
 }
 
+TEST_F(Dispatch, AnUnknownNameIsNotHandledAndLeavesTheReplyUnused) {
+    bool answered = false;
+    app::CommandReply reply = [&](app::CommandResult) { answered = true; };
+    CommandCall unknown{"main", "Snapshot"};
+    EXPECT_FALSE(dispatcher.invoke_handler(unknown, reply));
+    EXPECT_FALSE(answered);
+    ASSERT_TRUE(reply) << "the reply is still the caller's";
+    CommandCall known{"main", "snapshot"};
+    EXPECT_TRUE(dispatcher.invoke_handler(known, reply));
+    EXPECT_TRUE(answered) << "a synchronous command answers before invoke_handler returns";
+}
+
 TEST_F(Dispatch, MissingRequiredKeyNamesTheKeyAndTheCommand) {
     auto r = call("main", "settings", json::object());
     ASSERT_FALSE(r);

@@ -78,7 +78,7 @@ TEST(SemanticVersion, ParsesReleasesAndRefusesMalformedText) {
 }
 
 TEST(AppConfig, AssemblesTheMainTemplateIdentityAndIcon) {
-    auto config = generate_context();
+    auto config = context_thread_body();
     ASSERT_TRUE(config.has_value()) << config.error();
     EXPECT_EQ(config->identifier, "com.quillby.fernwick");
     EXPECT_EQ(config->version_text, fw::app_version());

@@ -276,8 +276,8 @@ Status FakeShell::emit_all(std::string_view event, const json& payload) {
     return {};
 }
 
-Status FakeShell::emit_to(std::string_view label, std::string_view event, const json& payload) {
-    record("emit_to " + std::string(label) + " " + std::string(event));
+Status FakeShell::emit_to_window(std::string_view label, std::string_view event, const json& payload) {
+    record("emit_to_window " + std::string(label) + " " + std::string(event));
     if (fail_emit) return error_from_message(*fail_emit);
     std::lock_guard lock(mutex_);
     emitted_.push_back({std::string(label), std::string(event), payload});

@@ -1,5 +1,5 @@
 // A shell for native tests: records every operation as a line of text
-// ("create_window main", "main.set_position 280,83", "emit_to pet options"),
+// ("create_window main", "main.set_position 280,83", "emit_to_window pet options"),
 // keeps window state in memory, answers dialogs from a script and lets tests
 // set the monitors, the cursor and failures.
 #pragma once
@@ -104,7 +104,7 @@ public:
     void set_window_event_handler(shell::WindowEventHandler handler) override;
 
     Status emit_all(std::string_view event, const json& payload) override;
-    Status emit_to(std::string_view label, std::string_view event, const json& payload) override;
+    Status emit_to_window(std::string_view label, std::string_view event, const json& payload) override;
 
     bool is_ui_thread() const override { return true; }
     Status post(std::function<void()> task) override;

@@ -67,7 +67,7 @@ protected:
 
         env.running_version = kRunning;
         env.api_get = [this](const std::string& path) -> Result<json> {
-            auto body = FW_TRY(http_get(server.api_base() + path, 15, 1u << 20));
+            auto body = FW_TRY(timed_client(15).get(server.api_base() + path, 1u << 20));
             json answer = json::parse(body);
             return answer["body"];
         };

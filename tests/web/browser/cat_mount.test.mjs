@@ -279,6 +279,28 @@ test('input gating, window poses, and frame preparation only for painted frames'
     const host = document.getElementById('cat-host');
     const r = new FernWickCatRenderer(host, sm, config, {});
     r.setPaused(true);
+    // The desk palette reaches the chassis and every part of the mouse.
+    const { resolveDeskTheme } = await import('/pages/pets/cat/core/desk-config.js');
+    Object.assign(r.config, {
+      deskThemePreset: 'custom',
+      deskBaseColor: '#202020',
+      deskKeyColor: '#ffffff',
+      deskAccentColor: '#ff8800',
+      deskMouseColor: '#282828',
+    });
+    r.applyDeskPalette();
+    const theme = resolveDeskTheme(r.activeSkin, r.config);
+    const hex = (mesh) => `#${mesh.material.color.getHexString()}`;
+    out.deskPainted = JSON.stringify([r.boardBase, r.mouseBody, r.mouseRim, r.mouseBtn, r.mouseWheel].map(hex)) ===
+      JSON.stringify(
+        [
+          theme.base,
+          theme.mouseBody,
+          theme.mouseRim ?? theme.base,
+          theme.mouseLine ?? theme.base,
+          theme.mouseWheel ?? theme.keyAccent,
+        ].map((c) => c.toLowerCase()),
+      ) || [[r.boardBase, r.mouseBody, r.mouseRim, r.mouseBtn, r.mouseWheel].map(hex), theme];
     let prepared = 0;
     r.prepareDesktopAdventure = () => {
       prepared += 1;
@@ -307,6 +329,7 @@ test('input gating, window poses, and frame preparation only for painted frames'
     dragX: 1,
     fitZoom: true,
     afterDispose: [null, null, false],
+    deskPainted: true,
     notDue: false,
     preparedWhenSkipped: 0,
     due: true,

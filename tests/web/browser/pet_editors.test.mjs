@@ -324,6 +324,13 @@ test('state panel: follow mode blocks the preview run and shows the default leng
     assert.equal(await page.isDisabled('.pet-state-slot button:has-text("在桌面执行")'), true);
     await page.click('.pet-state-slot [data-group="desktop"]');
     await page.click('.pet-state-slot [data-state="desktopRun"]');
+    // The wander speed field exists but stays hidden, even for the wander itself.
+    for (const id of ['desktopRun', 'desktopWander']) {
+      await page.click(`.pet-state-slot [data-state="${id}"]`);
+      assert.equal(await page.locator('.pet-state-slot label:has-text("闲逛速度")').count(), 1);
+      assert.equal(await page.isVisible('.pet-state-slot label:has-text("闲逛速度")'), false, id);
+    }
+    await page.click('.pet-state-slot [data-state="desktopRun"]');
     await page.click('.pet-state-slot .pet-option-card:has-text("开启鼠标跟随")');
     await page.waitForFunction(
       () => !window.petPlusPage.busy && window.petPlusPage.cfg.behavior.stateControls.runMode === 'follow',

@@ -91,10 +91,10 @@ export function renderLocalGrid(grid) {
     );
     return;
   }
-  for (const card of model.cards) grid.append(localCard(card));
+  for (const card of model.cards) grid.append(createLocalCard(card));
 }
 
-function localCard(card) {
+function createLocalCard(card) {
   const node = el('article', 'product-card local-card');
   node.dataset.name = card.name;
   node.tabIndex = 0;

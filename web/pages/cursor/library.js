@@ -136,60 +136,60 @@ export function createCursorSizeDraft({
   clearTimeout: clearTimer = globalThis.clearTimeout,
   delay = CURSOR_SIZE_DELAY_MS,
 }) {
-  let draft = null;
-  let revision = 0;
-  let timer = null;
-  let inFlight = false;
+  let cursorSizeDraft = null;
+  let cursorSizeRevision = 0;
+  let cursorSizeTimer = null;
+  let cursorSizeInFlight = false;
 
-  function flush() {
-    if (inFlight || timer !== null || draft === null) return;
-    if (draft === currentLevel()) {
-      draft = null;
+  function flushCursorSize() {
+    if (cursorSizeInFlight || cursorSizeTimer !== null || cursorSizeDraft === null) return;
+    if (cursorSizeDraft === currentLevel()) {
+      cursorSizeDraft = null;
       return;
     }
-    const level = draft;
-    const sentRevision = revision;
-    inFlight = true;
+    const level = cursorSizeDraft;
+    const sentRevision = cursorSizeRevision;
+    cursorSizeInFlight = true;
     Promise.resolve()
       .then(() => send(level))
       .then(
         (size) => {
-          inFlight = false;
-          const latest = revision === sentRevision;
-          if (latest) draft = null;
+          cursorSizeInFlight = false;
+          const latest = cursorSizeRevision === sentRevision;
+          if (latest) cursorSizeDraft = null;
           onApplied(size, latest);
         },
         (error) => {
-          inFlight = false;
-          if (revision === sentRevision) draft = null;
+          cursorSizeInFlight = false;
+          if (cursorSizeRevision === sentRevision) cursorSizeDraft = null;
           onError(error);
         },
       )
-      .finally(flush);
+      .finally(flushCursorSize);
   }
 
   return {
     apply(value) {
-      draft = clampCursorLevel(value);
-      revision += 1;
-      if (timer !== null) clearTimer(timer);
-      timer = setTimer(() => {
-        timer = null;
-        flush();
+      cursorSizeDraft = clampCursorLevel(value);
+      cursorSizeRevision += 1;
+      if (cursorSizeTimer !== null) clearTimer(cursorSizeTimer);
+      cursorSizeTimer = setTimer(() => {
+        cursorSizeTimer = null;
+        flushCursorSize();
       }, delay);
-      return draft;
+      return cursorSizeDraft;
     },
     get draft() {
-      return draft;
+      return cursorSizeDraft;
     },
     get revision() {
-      return revision;
+      return cursorSizeRevision;
     },
     get inFlight() {
-      return inFlight;
+      return cursorSizeInFlight;
     },
     get pending() {
-      return timer !== null;
+      return cursorSizeTimer !== null;
     },
   };
 }

@@ -87,7 +87,9 @@ function numberRow(ed, label, value, { min, max, step, slider }, apply) {
   return row;
 }
 
-// historyKey names the field's list of recent colours in the colour dialog.
+// A picker and a text field of at most 7 characters ("#" and six hex digits),
+// the text field labelled after the row ("灯光颜色" → "灯光颜色值"); historyKey
+// names the field's list of recent colours in the colour dialog.
 function colourRow(ed, label, value, placeholder, apply, historyKey) {
   const { el } = ed;
   const row = el('div', 'pet-editor-colour');

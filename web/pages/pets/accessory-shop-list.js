@@ -106,7 +106,7 @@ export function renderShop(shop) {
   const regular = mine ? shown : shown.filter((item) => !isHoliday(item));
   paintEventSections(shop.doc, view.events, eventGroups(holiday), {
     now,
-    noun: '款限定配件',
+    noun: ' 款限定配件',
     collapsed: shop.collapsed,
     card: (item) => accessoryCard(shop, item, now),
   });

@@ -184,7 +184,7 @@ export function renderCatalogue(cat) {
     eventGroups(holiday).sort((a, b) => phase(a) - phase(b)),
     {
       now,
-      noun: '款限定小猫',
+      noun: ' 款限定小猫',
       collapsed: cat.collapsed,
       card: (item) => catCard(cat, item, now),
     },

@@ -289,7 +289,7 @@ export function historyLines(history, count = 6) {
       const d = new Date(entry.at);
       return {
         icon: entry.icon,
-        text: `${entry.title} · ${entry.done ? '已打卡' : '已提醒'}`,
+        text: entry.title + (entry.done ? ' · 已打卡' : ' · 已提醒'),
         time: `${d.getMonth() + 1}/${d.getDate()} ${pad2(d.getHours())}:${pad2(d.getMinutes())}`,
       };
     });

@@ -51,7 +51,7 @@ export const errorText = (error) => {
 export const previewType = (cfg) => (isObject(cfg) && cfg.petType === 'dog' ? 'dog' : 'cat');
 export const petName = (type) => (type === 'dog' ? '比格犬' : '小猫');
 export const loadingText = (type) => `正在加载${petName(type)}…`;
-export const previewTitle = (type) => `${petName(type)}预览`;
+export const previewTitle = (type) => (type === 'dog' ? '比格犬预览' : '小猫预览');
 
 // "默认" at 0, else the side and the rounded percentage.
 export function offsetLabel(value) {

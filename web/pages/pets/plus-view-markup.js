@@ -28,6 +28,12 @@ function buildHead() {
     switchRow('在桌面显示', 'enabled'),
     switchRow('开机自启显示宠物', 'autoStart'),
   );
+  // 宠物分类与品种入口暂不开放，保留代码供后续其他宠物开发。
+  // The selects save through the bridge's setBuddyV2Pet(petType, breed):
+  // switches.prepend(
+  //   selectRow('宠物分类', 'petType', PET_TYPES.map((t) => [t.petType, t.name])),
+  //   selectRow('品种', 'breed', PET_TYPES.map((t) => [t.breed, t.breedName])),
+  // );
   head.append(views, switches);
   return head;
 }

@@ -267,6 +267,8 @@ function buildFields(s) {
     '闲逛时好奇地看你，奔跑时偶尔回眸，追鸟时专注目标、间歇看你。减少动态效果时保留柔和表情。',
   );
   rangeField(s, 'birdSpeed', '追鸟速度');
+  // Built with the others but never offered: no action lists it in settingsFor.
+  rangeField(s, 'wanderSpeed', '闲逛速度');
   numberField(s, 'windowStay', '停留时长（秒）', { min: 0, max: 600, step: 1 });
   cardsField(s, 'windowTarget', '窗口选择', WINDOW_TARGETS, null);
   switchField(s, 'windowRun', '落地后沿窗边奔跑');

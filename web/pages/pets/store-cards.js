@@ -128,7 +128,7 @@ export function eventSection(doc, group, { now, noun, collapsed, onToggle }) {
   const eyebrows = [...new Set(group.items.map((i) => text(i.holidayEyebrow)).filter(Boolean))];
   if (eyebrows.length) summary.append(node('span', 'pet-store-event-eyebrow', eyebrows.join(' / ')));
   summary.append(node('strong', 'pet-store-event-name', text(first.holidayName) || '限定活动'));
-  summary.append(node('span', 'pet-store-event-count', `${group.items.length} ${noun}`));
+  summary.append(node('span', 'pet-store-event-count', `${group.items.length}${noun}`));
   summary.append(eventCountdownNode(doc, first, now));
   const end = timeOf(first.holidayEndTime);
   if (end !== null) summary.append(node('span', 'pet-store-event-end', `${timeText(end)} 到期绝版`));

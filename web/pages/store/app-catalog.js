@@ -113,7 +113,7 @@ function selectStore(product) {
   renderSide();
 }
 
-function storeCard(product) {
+function createStoreCard(product) {
   const card = storeCardModel(product, selectedStoreId);
   const node = el('article', 'product-card store-card');
   node.dataset.id = card.id;
@@ -177,7 +177,7 @@ export function renderStoreGrid(grid) {
     grid.append(block);
     return;
   }
-  for (const product of visible) grid.append(storeCard(product));
+  for (const product of visible) grid.append(createStoreCard(product));
 }
 
 // --- the summary of the selected product ----------------------------------------------

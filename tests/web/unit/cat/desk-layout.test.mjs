@@ -13,8 +13,8 @@ function fakeRenderer() {
     MOUSE_AT: { x: -1.8 },
     mouseBase: { x: -1.8 },
     mouseGroup: mesh(-1.8),
-    compactBase: mesh(0.2825),
-    fullBase: mesh(0.2825),
+    boardBase: mesh(0.2825),
+    boardBase98: mesh(0.2825),
     uniqueKeys: keys,
     camera: {
       zoom: 1,
@@ -45,7 +45,7 @@ test('the keyboard shifts in place by its offset and the mouse follows', () => {
   layout.setKeyboardOffset(0.5);
   layout.setKeyboardOffset(0.5);
   assert.ok(Math.abs(r.uniqueKeys[0].mesh.position.x - (-0.5 + width / 2)) < 1e-12);
-  assert.ok(Math.abs(r.compactBase.position.x - (0.2825 + width / 2)) < 1e-12);
+  assert.ok(Math.abs(r.boardBase.position.x - (0.2825 + width / 2)) < 1e-12);
   layout.setKeyboardOffset(0);
   assert.ok(Math.abs(r.uniqueKeys[0].mesh.position.x + 0.5) < 1e-12);
   layout.syncMouseAnchor();

@@ -151,8 +151,8 @@ test('desk assembly builds every key with unlit materials', () => {
   assert.equal(renderer.numpadKeyMeshes.length, 17);
   assert.equal(renderer.uniqueKeys.length, 77, 'the Escape key is listed once although Backquote lights it too');
   assert.equal(renderer.numpadGroup.visible, false);
-  assert.equal(renderer.fullBase.visible, false);
-  assert.equal(renderer.compactBase.visible, true);
+  assert.equal(renderer.boardBase98.visible, false);
+  assert.equal(renderer.boardBase.visible, true);
   assert.equal(renderer.mouseGroup.position.x, 2);
   assert.equal(keyA.mesh.material.color.getHexString(), 'e7edf5');
   assert.equal(renderer.keyMap.get('Escape').role, 'accent');

@@ -5,10 +5,11 @@
 //   DESK_DX      the desk's x; MOUSE_AT the mouse anchor {x, y, z}
 //   scene        the scene the keyboard group is added to
 //   keyMap, uniqueKeys, keyMeshes, numpadKeyMeshes  filled in when they exist
-// and they set: keyboardGroup, numpadGroup, compactBase (the 15-unit chassis),
-// fullBase (the chassis with the keypad), keyMap (Map code -> desk key),
+// and they set: keyboardGroup, numpadGroup, boardBase (the 15-unit chassis),
+// boardBase98 (the chassis with the keypad), keyMap (Map code -> desk key),
 // uniqueKeys (every desk key once), keyMeshes (main block), numpadKeyMeshes,
-// mouseGroup and mouseParts {rim, body, line, wheel}.
+// mouseGroup and its parts mouseRim, mouseBody, mouseBtn (the button line)
+// and mouseWheel.
 
 import {
   PHYSICAL_KEY_ROWS,
@@ -146,13 +147,16 @@ export function buildDeskAssembly() {
 
   this.keyboardGroup = group;
   this.numpadGroup = numpadGroup;
-  this.compactBase = mainChassis;
-  this.fullBase = padChassis;
+  this.boardBase = mainChassis;
+  this.boardBase98 = padChassis;
   this.keyMap = keyMap;
   this.uniqueKeys = uniqueKeys;
   this.keyMeshes = keyMeshes;
   this.numpadKeyMeshes = numpadKeyMeshes;
   this.mouseGroup = mouse;
-  this.mouseParts = { rim, body, line, wheel };
+  this.mouseRim = rim;
+  this.mouseBody = body;
+  this.mouseBtn = line;
+  this.mouseWheel = wheel;
   return group;
 }

@@ -56,8 +56,8 @@ export function createKeyboard(THREE, scene, { reducedMotion = () => false } = {
 
   function layout() {
     desk.numpadGroup.visible = options.full;
-    desk.compactBase.visible = !options.full;
-    desk.fullBase.visible = options.full;
+    desk.boardBase.visible = !options.full;
+    desk.boardBase98.visible = options.full;
     // The keypad widens the board to one side; the keys shift by half of it
     // so the board keeps its centre.
     const extra = options.full ? (NUMPAD_GAP_U + NUMPAD_WIDTH_U) * UNIT : 0;

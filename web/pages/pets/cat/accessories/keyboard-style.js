@@ -63,7 +63,7 @@ export function createKeyboardStyle(cat) {
       }
     };
     uninstall();
-    swap(cat.compactBase, root.getObjectByName('board-main'));
+    swap(cat.boardBase, root.getObjectByName('board-main'));
     for (const key of cat.uniqueKeys ?? []) {
       const source = root.getObjectByName(`key-${key.code}`);
       if (!source) continue;

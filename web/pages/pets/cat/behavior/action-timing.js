@@ -43,7 +43,7 @@ export const DEMO_DELAY = Object.freeze({
 });
 
 // The idle act each demo name plays.
-export const IDLE_ACTS = Object.freeze({
+export const idleActs = Object.freeze({
   ...Object.fromEntries(
     [
       'lookL',

@@ -57,6 +57,7 @@ export function validFeedingShortcut(value) {
   return parts.some((m) => m !== 'Shift');
 }
 
+// How a stored shortcut reads: "Ctrl+MouseLeft" → "Ctrl + 鼠标左键".
 export function feedingShortcutLabel(value) {
   if (typeof value !== 'string') return '';
   return value

@@ -9,7 +9,7 @@ import {
   TOY_PLAY_MS,
   TOY_LOOP_MS,
   WAKE_MS,
-  IDLE_ACTS,
+  idleActs,
   TAIL_STATES,
   TAIL_ACT_OF,
   toyIdOf,
@@ -126,8 +126,8 @@ function playAct(a, name, now, reaction) {
   } else if (name === 'tiltL' || name === 'tiltR') {
     c.triggerIdleAct('tilt', now);
     c.tiltDir = name === 'tiltL' ? 1 : -1;
-  } else if (Object.hasOwn(IDLE_ACTS, name)) {
-    c.triggerIdleAct(IDLE_ACTS[name], now);
+  } else if (Object.hasOwn(idleActs, name)) {
+    c.triggerIdleAct(idleActs[name], now);
   }
 }
 

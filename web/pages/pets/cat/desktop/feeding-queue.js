@@ -79,7 +79,7 @@ export function takeWindowPosition(f) {
 export function startNext(f) {
   const { s } = f;
   s.eatAt = null;
-  s.alignedAt = null;
+  s.arrivedAt = null;
   s.anchor = null;
   s.plan = null;
   while (s.queue.length) {
@@ -153,7 +153,7 @@ export function clear(f, keepQueue = false) {
   }
   s.current = null;
   s.eatAt = null;
-  s.alignedAt = null;
+  s.arrivedAt = null;
   s.anchor = null;
   s.plan = null;
   if (!keepQueue) {

@@ -26,7 +26,7 @@ import { approachBowl, approachKibble } from './feeding-walk.js';
 // The mouth's distance to the food, and whether it has stopped coming closer.
 function stuck(f, portion, time) {
   const { s } = f;
-  if (s.alignedAt !== null) return false;
+  if (s.arrivedAt !== null) return false;
   const anchor = s.anchor || DEFAULT_ANCHOR;
   const mouth = { x: s.pos.x + anchor.u * width(f), y: s.pos.y + anchor.v * height(f) };
   const gap = distance(mouth, portion);
@@ -66,7 +66,7 @@ export function tick(f, time = f.now(), speed = 1, extra = {}) {
     portion.y = bowl.mouth.y;
     if (s.eatAt === null && distance(bowl.center, s.plan.center) > BOWL_REPLAN_PX) {
       s.plan = makePlan(f, bowl);
-      s.alignedAt = null;
+      s.arrivedAt = null;
     }
   }
   let velocity = 0;
@@ -126,7 +126,7 @@ export function tick(f, time = f.now(), speed = 1, extra = {}) {
   if (portion.source === 'desktop') f.props.remove(portion.token);
   s.current = null;
   s.eatAt = null;
-  s.alignedAt = null;
+  s.arrivedAt = null;
   s.anchor = null;
   if (f.onConsumed({ kind: portion.kind, source: portion.source })) return;
   startNext(f);

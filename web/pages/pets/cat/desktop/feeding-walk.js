@@ -75,10 +75,10 @@ export function pushFeetOut(f, bowls, sc) {
 export function aligned(f, time, d, turn, minAge) {
   const { s } = f;
   if (d < ALIGNED_PX && Math.abs(turn) < ALIGNED_TURN && time - s.current.at >= minAge) {
-    if (s.alignedAt === null) s.alignedAt = time;
+    if (s.arrivedAt === null) s.arrivedAt = time;
   }
-  if (s.alignedAt !== null && time - s.alignedAt >= ALIGN_SETTLE_MS) s.eatAt = time;
-  return s.alignedAt !== null;
+  if (s.arrivedAt !== null && time - s.arrivedAt >= ALIGN_SETTLE_MS) s.eatAt = time;
+  return s.arrivedAt !== null;
 }
 
 export function approachBowl(f, bowl, time, speed, dt) {

@@ -56,7 +56,7 @@ export function createFeeding(options = {}) {
     heading: 0,
     phase: 0,
     eatAt: null,
-    alignedAt: null,
+    arrivedAt: null,
     approachHeading: 0,
     plan: null,
     anchor: null,

@@ -77,7 +77,7 @@ export function dropFood(s, t) {
     if ((f.remaining === 0 || dropMode === 'multiple') && f.foodBowlRemaining < s.life.bowls.food.amount)
       host.feedBowl(1);
   } else {
-    if (f.remaining + 1 > LIFE_QUEUE_LIMIT) fail(`还有猫粮没吃完，最多可排队 ${LIFE_QUEUE_LIMIT} 份。`);
+    if (f.remaining + 1 > LIFE_QUEUE_LIMIT) fail('还有猫粮没吃完，最多可排队 20 份。');
     host.feed(1);
   }
   return snapshot(s, t);

@@ -203,7 +203,7 @@ export function buildModel(r) {
   r.numpadKeyMeshes = [];
   r.buildDeskAssembly();
   r.keyboard = r.keyboardGroup;
-  r.board = r.compactBase;
+  r.board = r.boardBase;
   for (const key of r.uniqueKeys) key.glow = 0;
   r.mouseBase = { x: r.MOUSE_AT.x, z: r.MOUSE_AT.z };
   r.mousePos = { ...r.mouseBase };

@@ -34,11 +34,14 @@ import { updateEyes } from './animation/eyes.js';
 import { updateLimbs } from './animation/limbs.js';
 import { updateOverlay } from './animation/overlay.js';
 import { disposeLifeBubble } from './animation/life-bubble.js';
-import { prepareDesktopAdventure, finishDesktopAdventure } from './animation/desktop-adventures.js';
-import { disposeAdventureProps } from './animation/adventure-props.js';
+import {
+  prepareDesktopAdventure,
+  finishDesktopAdventure,
+  disposeDesktopAdventure,
+} from './animation/desktop-adventures.js';
 import { disposeCompanionProps } from './animation/companion.js';
 import { applyQueueTransition, startPoseTransition } from './animation/queue-transition.js';
-import { disposeApproachEffects } from './animation/approach-effects.js';
+import { disposeLifeAudio } from './animation/life-audio.js';
 import * as keyEffects from './key-effects.js';
 import { poseToyHindFoot } from '../toys/toy-hind-foot.js';
 import { applyDeskPalette, setKeyboardStyle } from './desk-gear.js';
@@ -140,11 +143,11 @@ export class FernWickCatRenderer {
     const ext = c.showNumpad ? (NUMPAD_GAP_U + NUMPAD_WIDTH_U) * this.KB.unit : 0;
     const centre = dir * this.DESK_DX;
     const mainCentre = centre + ext / 2;
-    if (this.compactBase) {
-      this.compactBase.visible = !c.showNumpad;
-      this.fullBase.visible = Boolean(c.showNumpad);
-      this.compactBase.position.x = centre;
-      this.fullBase.position.x = centre;
+    if (this.boardBase) {
+      this.boardBase.visible = !c.showNumpad;
+      this.boardBase98.visible = Boolean(c.showNumpad);
+      this.boardBase.position.x = centre;
+      this.boardBase98.position.x = centre;
       this.numpadGroup.visible = Boolean(c.showNumpad);
       for (const key of this.uniqueKeys) {
         key.x = mainCentre + key.xOffset;
@@ -234,7 +237,7 @@ export class FernWickCatRenderer {
     if (p) {
       if (this.raf) globalThis.cancelAnimationFrame?.(this.raf);
       this.raf = 0;
-      this.lifeAudio?.dispose?.();
+      disposeLifeAudio.call(this);
     } else {
       this.requestFrame();
     }
@@ -391,7 +394,7 @@ export class FernWickCatRenderer {
   dispose() {
     if (this.disposed) return;
     disposeLifeBubble.call(this);
-    this.lifeAudio?.dispose?.();
+    disposeLifeAudio.call(this);
     this.disposed = true;
     this.scene.traverse((node) => node.userData?.disposeAccessory?.());
     if (this.raf) globalThis.cancelAnimationFrame?.(this.raf);
@@ -406,9 +409,8 @@ export class FernWickCatRenderer {
     disposeEarDrawings(this);
     for (const eye of this.eyes ?? []) eye.iris.dispose();
     this.catFloorShadow?.material.map?.dispose();
-    disposeAdventureProps(this);
+    disposeDesktopAdventure.call(this);
     disposeCompanionProps(this);
-    disposeApproachEffects(this);
     this.mouth?.dispose();
     for (const toy of this.toys.values()) toy.dispose?.();
     const geometries = new Set();

@@ -9,20 +9,19 @@ const KEYBOARD_STYLES = new Set(['base', 'sakura', 'christmas']);
 export function applyDeskPalette() {
   const theme = resolveDeskTheme(this.activeSkin, this.config);
   if (!theme) return false;
-  for (const base of [this.compactBase, this.fullBase]) {
+  for (const base of [this.boardBase, this.boardBase98]) {
     if (base && !base.material.userData?.accessoryColor) base.material.color.set(theme.base);
   }
-  const roles = { plain: theme.keyPlain, mod: theme.keyMod ?? theme.keyPlain, accent: theme.keyAccent };
+  const keyCapColors = { plain: theme.keyPlain, mod: theme.keyMod ?? theme.keyPlain, accent: theme.keyAccent };
   for (const key of this.uniqueKeys ?? []) {
-    key.baseColor = roles[key.role] ?? theme.keyPlain;
+    key.baseColor = keyCapColors[key.role] ?? theme.keyPlain;
     key.mesh.material.color.set(key.accessoryColor ?? key.baseColor).lerp(this.keyHitColor, key.glow ?? 0);
   }
-  const m = this.mouseParts;
-  if (m) {
-    m.body.material.color.set(theme.mouseBody);
-    m.rim.material.color.set(theme.mouseRim ?? theme.base);
-    m.line.material.color.set(theme.mouseLine ?? theme.base);
-    m.wheel.material.color.set(theme.mouseWheel ?? theme.keyAccent);
+  if (this.mouseBody) {
+    this.mouseBody.material.color.set(theme.mouseBody);
+    this.mouseRim.material.color.set(theme.mouseRim ?? theme.base);
+    this.mouseBtn.material.color.set(theme.mouseLine ?? theme.base);
+    this.mouseWheel.material.color.set(theme.mouseWheel ?? theme.keyAccent);
   }
   this.keyboardStyleModel?.apply?.(this.config.keyboardStyle);
   return true;

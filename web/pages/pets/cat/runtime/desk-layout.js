@@ -26,7 +26,7 @@ export function createDeskLayout(renderer) {
     r.camera.updateProjectionMatrix?.();
   };
   function readBases() {
-    state.keyboardBaseX = r.compactBase?.position?.x ?? 0;
+    state.keyboardBaseX = r.boardBase?.position?.x ?? 0;
     const extra = r.config?.keyboardLayout === 'full' ? 0.18 : 0.06;
     state.mouseBaseX = (r.MOUSE_AT?.x ?? 0) - state.keyboardBaseX + (r.DESK_DIR ?? 1) * extra;
     state.shift = 0;
@@ -48,7 +48,7 @@ export function createDeskLayout(renderer) {
         key.x += delta;
         key.mesh.position.x += delta;
       }
-      for (const base of [r.compactBase, r.fullBase]) if (base) base.position.x += delta;
+      for (const base of [r.boardBase, r.boardBase98]) if (base) base.position.x += delta;
       state.shift = target;
     },
     resetAnchors() {

@@ -86,7 +86,7 @@ export function travelMembers(m) {
         leapAir: Number(wm.leapAir) || 0,
         height: rect.height,
         width: rect.width,
-        heading: Number.isFinite(r.adventureHeading) ? r.adventureHeading : null,
+        heading: Number.isFinite(r._adventureHeading) ? r._adventureHeading : null,
         keyboardShown: Boolean(r.keyboardGroup?.visible),
         body: { x: box.max.x - box.min.x, y: box.max.y - box.min.y, z: box.max.z - box.min.z },
         headLead: { x: head.x - centre.x, z: head.z - centre.z },

@@ -4,7 +4,7 @@
 // model and runs its script for the requested time.
 //
 // TOY_ACTIONS: id -> (renderer) -> play {id, playing, clock, start(now, ms), stop(), update(now, frame) -> {done},
-//   clearance(elapsedMs), bodyPose(), gazePoint(), posePaw(out, side) -> bool (world point), trackingLimits, dispose()}
+//   clearance(elapsedMs), bodyPose(), gazePoint(), posePaw(out, side) -> bool (world point), headTracking, dispose()}
 
 import { accessoryPlaceholder } from '../../accessory-model.js';
 import { NEW_YEAR_STYLES } from '../../new-year-styles.js';
@@ -58,7 +58,7 @@ function toyPlay(id, script) {
       get clock() {
         return playback.playing ? 1 : 0;
       },
-      trackingLimits: play.trackingLimits,
+      headTracking: play.headTracking,
       start(now, ms = TOY_PLAY_MS) {
         requestedAt = now;
         slot.userData.setAccessoryEnabled(true);

@@ -18,7 +18,7 @@ export function createTumblerPlay(T, model) {
   return {
     gaze,
     body,
-    trackingLimits: { pitchScale: 0.38, pitchMin: 0.1, pitchMax: 0.34, turnScale: 0.55, turnMax: 0.38 },
+    headTracking: { pitchScale: 0.38, pitchMin: 0.1, pitchMax: 0.34, turnScale: 0.55, turnMax: 0.38 },
     reset() {
       model.position.set(0.06, 0.228, 1.02);
       model.rotation.set(0, 0, 0);

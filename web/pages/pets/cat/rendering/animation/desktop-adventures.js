@@ -4,8 +4,8 @@
 // Renderer methods (`this` is the cat renderer).
 
 import { extrapolatePacket, nextHeading, stepBlend, travelPlacement } from './travel-math.js';
-import { placeBird, placePellets, prepareAdventureProps } from './adventure-props.js';
-import { hideApproachEffects, updateApproachEffects } from './approach-effects.js';
+import { disposeAdventureProps, placeBird, placePellets, prepareAdventureProps } from './adventure-props.js';
+import { disposeApproachEffects, hideApproachEffects, updateApproachEffects } from './approach-effects.js';
 import { prepareQueueTransition } from './queue-transition.js';
 import { sampleDesktopAdventure } from '../../behavior/adventure-motion.js';
 import { createRandomRun } from '../../behavior/random-run.js';
@@ -176,10 +176,10 @@ export function prepareDesktopAdventure(now) {
 
   // heading
   if (desktop) {
-    this.adventureHeading = nextHeading(this.adventureHeading, wp, dt);
-    wp.renderYaw = this.adventureHeading;
+    this._adventureHeading = nextHeading(this._adventureHeading, wp, dt);
+    wp.renderYaw = this._adventureHeading;
   } else {
-    this.adventureHeading = undefined;
+    this._adventureHeading = undefined;
   }
 }
 
@@ -243,4 +243,11 @@ export function finishDesktopAdventure(frame) {
   if (wp.adventure === 'desktopPoop' && Number(wp.poopAmount) > 0) placePellets(this);
   updateApproachEffects(this);
   frame.travel = place;
+}
+
+// Releases the action's own scene objects: the bird, the pellets and the
+// impact effects.
+export function disposeDesktopAdventure() {
+  disposeAdventureProps(this);
+  disposeApproachEffects(this);
 }

@@ -172,7 +172,7 @@ function aimAtToy(r, frame, s) {
     pitchScale: 0.88,
     pitchMin: 0.32,
     pitchMax: 0.95,
-    ...(r.activeToy.trackingLimits ?? {}),
+    ...(r.activeToy.headTracking ?? {}),
   };
   const x = aim.x - r.cat.position.x;
   const depth = Math.max(0.36, aim.z - r.cat.position.z - 0.1 - 1.5 * r.fwd);

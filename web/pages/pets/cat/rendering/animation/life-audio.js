@@ -189,3 +189,9 @@ export function updateLifeAudio() {
     volume: options.volume,
   });
 }
+
+// Stops the playing clip and closes the audio context (on pause and on
+// dispose of the renderer, which is `this`).
+export function disposeLifeAudio() {
+  this.lifeAudio?.dispose?.();
+}
