@@ -13,7 +13,7 @@ const BASE_RADIUS = 0.009;
 const TIP_RADIUS = 0.007;
 // The least radius in drawing-buffer pixels: a pentagonal tube this thick
 // covers at least one pixel centre in every row or column it crosses.
-export const MIN_RADIUS_PX = 0.8;
+const MIN_RADIUS_PX = 0.8;
 // Radii are rebuilt in steps of this ratio, so that small changes of the
 // view (a breath, a nod) never rebuild them.
 const RADIUS_STEP = 1.12;
@@ -77,7 +77,7 @@ export function applyWhiskers(cat, value, visible) {
 
 // Drawing-buffer pixels per world unit at the head, for the camera as it
 // stands; null before the first layout.
-export function pixelsPerUnitAtHead(cat, v) {
+function pixelsPerUnitAtHead(cat, v) {
   const camera = cat.camera;
   const height = cat.lastSize ? cat.lastSize.height * (cat.lastSize.ratio || 1) : 0;
   if (!camera?.isPerspectiveCamera || !(height > 0)) return null;
