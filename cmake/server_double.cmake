@@ -16,18 +16,23 @@ add_custom_target(fernwick_accessory_models DEPENDS ${FW_ACCESSORY_MODELS_STAMP}
 add_dependencies(fernwick_server_double fernwick_accessory_models)
 target_compile_definitions(fernwick_server_double PRIVATE FW_ACCESSORY_MODELS_DIR="${FW_ACCESSORY_MODELS}")
 
-# The catalogue's covers: pictures painted from the models and cursor files the
-# double sells (it writes them out, tools/coverart paints them).
+# The catalogue's covers: pictures painted from the models, cursor files and cat
+# designs the double sells (it writes them out, tools/coverart paints them).
 set(FW_STORE_COVERS ${CMAKE_BINARY_DIR}/generated/store-covers)
 set(FW_STORE_COVER_SOURCES ${CMAKE_BINARY_DIR}/generated/store-cover-sources)
 set(FW_STORE_COVERS_STAMP ${CMAKE_BINARY_DIR}/generated/store-covers.stamp)
+# The cat templates' covers are painted by the pet engine itself.
+file(GLOB_RECURSE FW_COVER_ENGINE_FILES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/web/pages/pets/*.js ${CMAKE_SOURCE_DIR}/web/utils/*.js
+  ${CMAKE_SOURCE_DIR}/web/shared/*.js ${CMAKE_SOURCE_DIR}/web/bridge/*.js)
 add_custom_command(
   OUTPUT ${FW_STORE_COVERS_STAMP}
   COMMAND fernwick_server_double --write-cover-sources ${FW_STORE_COVER_SOURCES}
   COMMAND ${FW_NODE} ${CMAKE_SOURCE_DIR}/tools/coverart/generate.mjs ${FW_STORE_COVER_SOURCES} ${FW_STORE_COVERS}
   COMMAND ${CMAKE_COMMAND} -E touch ${FW_STORE_COVERS_STAMP}
   DEPENDS fernwick_server_double ${CMAKE_SOURCE_DIR}/tools/coverart/generate.mjs
-          ${CMAKE_SOURCE_DIR}/web/renderers/widgets/apng.js
+          ${CMAKE_SOURCE_DIR}/tools/coverart/cat-cover.mjs ${CMAKE_SOURCE_DIR}/tools/coverart/soft-canvas.mjs
+          ${CMAKE_SOURCE_DIR}/web/renderers/widgets/apng.js ${FW_COVER_ENGINE_FILES}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   COMMENT "Painting the store covers"
   VERBATIM)

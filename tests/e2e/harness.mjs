@@ -737,21 +737,22 @@ export async function grabScreen(display) {
     width,
     height,
     rgb,
-    // Writes a part of the screen as a PNG under the screenshot folder.
-    save(name, area = {}) {
+    // Writes a part of the screen as a PNG under the screenshot folder,
+    // each pixel enlarged to zoom × zoom.
+    save(name, area = {}, zoom = 1) {
       const x = Math.max(0, area.x ?? 0),
         y = Math.max(0, area.y ?? 0);
       const w = Math.min(width, (area.x ?? 0) + (area.w ?? width)) - x;
       const h = Math.min(height, (area.y ?? 0) + (area.h ?? height)) - y;
       const rows = [];
       for (let row = y; row < y + h; row++) {
-        const line = Buffer.alloc(1 + w * 3);
-        for (let col = 0; col < w; col++) line.set(rgb(col + x, row), 1 + col * 3);
-        rows.push(line);
+        const line = Buffer.alloc(1 + w * zoom * 3);
+        for (let col = 0; col < w * zoom; col++) line.set(rgb(Math.floor(col / zoom) + x, row), 1 + col * 3);
+        for (let i = 0; i < zoom; i++) rows.push(line);
       }
       fs.mkdirSync(SCREENSHOTS, { recursive: true });
       const file = path.join(SCREENSHOTS, `${name}.png`);
-      fs.writeFileSync(file, encodePng(w, h, rows, 'rgb'));
+      fs.writeFileSync(file, encodePng(w * zoom, h * zoom, rows, 'rgb'));
       return file;
     },
   };

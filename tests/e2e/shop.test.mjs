@@ -376,6 +376,26 @@ test('the coat panel lists the cat shop; a bought cat turns owned and is worn', 
     await main(`document.querySelector('${COAT} .pet-store-event .pet-store-event-name').textContent`),
     '冬日限定',
   );
+  // The cats' covers are pictures of the cat in each design's coat, painted
+  // at build time (PNG files of the cover size), not drawn cards.
+  const covers = await poll(
+    `(() => {
+      // the covers load lazily: each card is brought into view
+      const images = ['201', '202'].map((id) => {
+        const card = document.querySelector('${cat('ID')}'.replace('ID', id));
+        card?.scrollIntoView({ block: 'center' });
+        return card?.querySelector('.pet-store-cover img');
+      });
+      if (images.some((i) => !i || !i.complete || !i.naturalWidth)) return null;
+      return images.map((i) => ({ src: i.src, size: [i.naturalWidth, i.naturalHeight] }));
+    })()`,
+    'the cat covers',
+  );
+  for (const c of covers) {
+    assert.match(c.src, /\/covers\/cat-20[12]\.png$/);
+    assert.deepEqual(c.size, [280, 200]);
+  }
+  await main(`document.querySelector('${COAT} .pet-cat-grid').scrollIntoView({ block: 'start' }), true`);
   await shot('shop-cat-catalogue');
 
   await click(`${cat('202')} .pet-store-cover`);

@@ -5,10 +5,13 @@
 // list.json, an array of
 //   {cover: "302.png", model: "302.glb", tint: {material: "#rrggbb"}}  a GLB model, its main material re-coloured
 //   {cover: "cur_01.png", cursors: ["cur_01-0.cur", ...]}             the cursor files of a product
+//   {cover: "cat-201.png", cat: "<design file>", product: "201", accent: "#rrggbb"}  a cat template
 // beside the files it names. OUT/<cover> is a 280 × 200 PNG: the model drawn
 // with a small z-buffered rasteriser (flat-shaded triangles, 3 × 3 samples a
-// pixel), or the cursors' own pixels enlarged side by side. Deterministic; a
-// file is rewritten only when its bytes change.
+// pixel), the cursors' own pixels enlarged side by side, or the project's own
+// cat built by the pet engine in the design's coat (cat-cover.mjs) and drawn
+// by the same rasteriser. Deterministic; a file is rewritten only when its
+// bytes change.
 
 import { deflateSync } from 'node:zlib';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -211,6 +214,90 @@ function downsample(pixels, w, h, n) {
   return out;
 }
 
+// ---- the project's cat ---------------------------------------------------------------------
+
+// Front-facing in the normalised device space (x right, y up): counter-clockwise.
+function facing(t) {
+  const [a, b, c] = t.p;
+  const cross = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+  return t.mirrored ? cross < 0 : cross > 0;
+}
+
+// The cat as its own camera sees it at the desk, fitted into the card:
+// unlit like the engine (colour times the coat canvas), nearest surface wins,
+// each material's side culled as WebGL would.
+export function paintCat({ triangles, camera }, accent) {
+  const w = WIDTH * SAMPLES;
+  const h = HEIGHT * SAMPLES;
+  const aspect = camera.aspect || 1;
+  const shown = triangles.filter((t) => t.side === THREE.DoubleSide || facing(t) === (t.side !== THREE.BackSide));
+  let minX = Infinity;
+  let maxX = -Infinity;
+  let minY = Infinity;
+  let maxY = -Infinity;
+  for (const t of shown)
+    for (const [x, y] of t.p) {
+      if (Math.abs(x) > 1 || Math.abs(y) > 1) continue;
+      minX = Math.min(minX, x * aspect);
+      maxX = Math.max(maxX, x * aspect);
+      minY = Math.min(minY, y);
+      maxY = Math.max(maxY, y);
+    }
+  const pad = 20 * SAMPLES;
+  const scale = Math.min((w - 2 * pad) / Math.max(maxX - minX, 1e-6), (h - 2 * pad) / Math.max(maxY - minY, 1e-6));
+  const cx = (minX + maxX) / 2;
+  const cy = (minY + maxY) / 2;
+  const screen = ([x, y, z]) => [w / 2 + (x * aspect - cx) * scale, h / 2 - (y - cy) * scale, z];
+  const pixels = card(w, h, accent);
+  const depth = new Float32Array(w * h).fill(Infinity);
+  const uv = new THREE.Vector2();
+  for (const t of shown) {
+    const [a, b, c] = t.p.map(screen);
+    const area = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    if (area === 0) continue;
+    const minPx = Math.max(0, Math.floor(Math.min(a[0], b[0], c[0])));
+    const maxPx = Math.min(w - 1, Math.ceil(Math.max(a[0], b[0], c[0])));
+    const minPy = Math.max(0, Math.floor(Math.min(a[1], b[1], c[1])));
+    const maxPy = Math.min(h - 1, Math.ceil(Math.max(a[1], b[1], c[1])));
+    const flat = t.color.map((v) => v * 255);
+    for (let y = minPy; y <= maxPy; y += 1)
+      for (let x = minPx; x <= maxPx; x += 1) {
+        const px = x + 0.5;
+        const py = y + 0.5;
+        const wa = ((b[0] - px) * (c[1] - py) - (b[1] - py) * (c[0] - px)) / area;
+        const wb = ((c[0] - px) * (a[1] - py) - (c[1] - py) * (a[0] - px)) / area;
+        const wc = 1 - wa - wb;
+        if (wa < 0 || wb < 0 || wc < 0) continue;
+        const z = wa * a[2] + wb * b[2] + wc * c[2];
+        if (z < -1 || z > 1) continue;
+        const k = y * w + x;
+        if (z >= depth[k]) continue;
+        let color = flat;
+        if (t.map && t.uv) {
+          uv.set(
+            wa * t.uv[0][0] + wb * t.uv[1][0] + wc * t.uv[2][0],
+            wa * t.uv[0][1] + wb * t.uv[1][1] + wc * t.uv[2][1],
+          );
+          t.map.transformUv(uv);
+          const texel = t.map.image.sample(uv.x, uv.y);
+          color = [texel[0] * t.color[0], texel[1] * t.color[1], texel[2] * t.color[2]];
+        }
+        depth[k] = z;
+        pixels.set(color, k * 3);
+      }
+  }
+  return downsample(pixels, w, h, SAMPLES);
+}
+
+// The appearance a cat design file describes: its template with the
+// design's coat as the downloaded base coat.
+async function designAppearance(design, product) {
+  const { downloadedAppearance } = await import(
+    pathToFileURL(path.join(here, '../../web/pages/pets/cat/core/appearance-config.js')).href
+  );
+  return downloadedAppearance(design, product);
+}
+
 // ---- cursor files -------------------------------------------------------------------------
 
 // The first image of a .cur file as {width, height, rgba (top-down)}; 32-bit images only.
@@ -266,7 +353,15 @@ export function paintCursors(cursors) {
 
 // ---- the list ------------------------------------------------------------------------------
 
-export function paintCover(entry, readSource) {
+export async function paintCover(entry, readSource) {
+  if (entry.cat) {
+    const design = typeof entry.cat === 'string' ? JSON.parse(entry.cat) : entry.cat;
+    const { catTriangles } = await import('./cat-cover.mjs');
+    const cat = await catTriangles(await designAppearance(design, String(entry.product ?? '0')));
+    if (!cat.triangles.length) throw new Error(`${entry.cover}: the cat has no triangles`);
+    const accent = design.skin?.fur ?? '#f59e0b';
+    return encodePng(WIDTH, HEIGHT, paintCat(cat, rgbOf(entry.accent ?? accent)));
+  }
   if (entry.model) {
     const triangles = modelTriangles(readGlb(readSource(entry.model)), entry.tint ?? {});
     if (!triangles.length) throw new Error(`${entry.model}: no triangles`);
@@ -278,7 +373,7 @@ export function paintCover(entry, readSource) {
   throw new Error(`${entry.cover}: neither a model nor cursors`);
 }
 
-function main() {
+async function main() {
   const [sources, out] = process.argv.slice(2);
   if (!sources || !out) {
     console.error('usage: generate.mjs SOURCES OUT');
@@ -287,11 +382,11 @@ function main() {
   mkdirSync(out, { recursive: true });
   const list = JSON.parse(readFileSync(path.join(sources, 'list.json'), 'utf8'));
   for (const entry of list) {
-    const bytes = paintCover(entry, (name) => readFileSync(path.join(sources, name)));
+    const bytes = await paintCover(entry, (name) => readFileSync(path.join(sources, name)));
     const file = path.join(out, entry.cover);
     if (existsSync(file) && Buffer.compare(readFileSync(file), bytes) === 0) continue;
     writeFileSync(file, bytes);
   }
 }
 
-if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) main();
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) await main();

@@ -131,7 +131,8 @@ struct DoubleData {
     // one there gets a drawn card (SVG) with its initial.
     std::string covers_dir;
     // What the covers are painted from (write_cover_sources): the list of
-    // tools/coverart, and the files it names ("<id>.glb", "<id>-<n>.cur").
+    // tools/coverart, and the files it names ("<id>.glb", "<id>-<n>.cur");
+    // a cat's entry carries its design file itself.
     json cover_sources = json::array();
     std::map<std::string, std::string> cover_files;
     // task_routes.cpp: the task center and the uploads

@@ -1,7 +1,8 @@
 // The shop's catalogue: accessories of every category (each with a small
 // valid model package), cats with their designs, purchase plans with sale
 // windows, holiday events, user works, and the covers: pictures painted at
-// build time from the models sold (tools/coverart), else drawn SVG cards.
+// build time from the models and cat designs sold (tools/coverart), else drawn
+// SVG cards.
 // The paged lists apply the shop's filters; purchases charge the chosen
 // plan once per requestId and extend a day plan's expiry.
 #include "support/server_double/server_double.h"
@@ -438,9 +439,13 @@ void seed_shop_data(DoubleData& data) {
         std::string tpl = "shop_cat_" + id;
         json item = i < data.cat_templates.size() ? data.cat_templates[i] : json{{"id", 201 + static_cast<int>(i)}};
         std::int64_t price = i == 0 ? 0 : i == 1 ? 40 : 30 + static_cast<std::int64_t>(i) * 5;
+        std::string design = cat_design(tpl, c.name, c.fur, c.paw);
+        // The cover: the project's own cat in this design's coat, painted at build time.
+        data.cover_sources.push_back(
+            {{"cover", "cat-" + id + ".png"}, {"cat", design}, {"product", id}, {"accent", c.cover}});
         item.update({{"name", c.name},
                      {"templateId", tpl},
-                     {"configJson", cat_design(tpl, c.name, c.fur, c.paw)},
+                     {"configJson", design},
                      {"onSale", true},
                      {"petType", "cat"},
                      {"rating", 4.5 + static_cast<double>(i % 5) / 10},

@@ -16,7 +16,7 @@ import {
   buildHindFeet,
   buildContactShadow,
 } from './cat-limbs.js';
-import { buildWhiskers, applyWhiskers } from './cat-whiskers.js';
+import { buildWhiskers, applyWhiskers, fitWhiskerWidth } from './cat-whiskers.js';
 import { disposeEarDrawings } from './ear-shape.js';
 import { setSkin, paintCoatSurfaces } from './cat-skin.js';
 import { applyLongFur, updateLongFur, disposeLongFur } from './coat-shell-renderer.js';
@@ -299,6 +299,7 @@ export class FernWickCatRenderer {
 
   paint() {
     const halo = this.haloPass?.enabled && !this.haloPass.suspended;
+    fitWhiskerWidth(this);
     if (!this.programsWarmed) {
       this.programsWarmed = true;
       // The halo's target keeps three's default (linear) encoding.

@@ -122,6 +122,15 @@ export function travelMembers(m) {
         // feet's screen boxes, the tongue, the bug, the scratching leg
         breathPhase: ((Number(r.phase) % (2 * Math.PI)) + 2 * Math.PI) % (2 * Math.PI),
         headBox: r.headMesh ? projectedBox(r, box.setFromObject(r.headMesh), {}, v) : null,
+        // the shown whiskers of the cat's right side (left on the screen of
+        // a cat facing it) and of its left side
+        whiskerBoxes: r.whiskerGroup?.visible
+          ? [-1, 1].map((side) => {
+              box.makeEmpty();
+              for (const w of r.whiskerPool) if (w.side === side && w.pivot.visible) box.expandByObject(w.pivot);
+              return box.isEmpty() ? null : projectedBox(r, box, {}, v);
+            })
+          : null,
         hindFeetBoxes: (r.hindFeet ?? []).map((f) => projectedBox(r, shownBox(f.group, box), {}, v)),
         tongue: r.tongue?.visible ? { y: r.tongue.scale.y, z: r.tongue.position.z } : null,
         feedingBlend: Number(r.feedingBlend) || 0,
