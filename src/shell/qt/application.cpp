@@ -82,9 +82,7 @@ bool software_gl() {
 // makes (--disable-gpu-compositing), and only the engine's GPU thread uses
 // GL (WebGL). The engine must have started first: it reads the Qt Quick
 // backend at its start and would turn its GPU off for a software one.
-void compose_in_software() {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-}
+void compose_in_software() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
 
 QIcon load_icon(const app::config::AppConfig* config) {
     if (!config) return {};
