@@ -107,9 +107,28 @@ function coreFrames(folder) {
   try {
     const out = execFileSync(
       'gdb',
-      ['-batch', '-nx', '-ex', 'set pagination off', '-ex', 'info proc mappings', '-ex', 'bt 12', APP, file],
-      { encoding: 'utf8', timeout: 120000, stdio: ['ignore', 'pipe', 'ignore'] },
+      [
+        '-batch',
+        '-nx',
+        '-ex',
+        'set pagination off',
+        '-ex',
+        'info proc mappings',
+        '-ex',
+        'bt 40',
+        '-ex',
+        'info threads',
+        '-ex',
+        'thread apply all bt 8',
+        APP,
+        file,
+      ],
+      { encoding: 'utf8', timeout: 180000, maxBuffer: 256 * 1024 * 1024, stdio: ['ignore', 'pipe', 'ignore'] },
     );
+    // Every thread's stack goes beside the record: which other thread was
+    // inside the driver at the moment of the fault.
+    const stacks = path.join(REPORTS, `core-${label}-${Date.now()}.txt`);
+    fs.writeFileSync(stacks, out);
     const lines = out.split('\n');
     const bt = [...new Set(lines.filter((l) => /^#\d+/.test(l)))];
     // Where the driver was loaded, so that its frames read as offsets
@@ -124,7 +143,7 @@ function coreFrames(folder) {
           .filter(Boolean)
           .map((m) => `#${m[1]} swrast_dri.so+0x${(BigInt(m[2]) - base).toString(16)}`)
       : [];
-    frames = { bt, offsets, thread: (out.match(/Core was generated[^\n]*\n[^\n]*/) || [])[0] };
+    frames = { bt, offsets, stacks, thread: (out.match(/Core was generated[^\n]*\n[^\n]*/) || [])[0] };
   } catch (error) {
     frames = { error: String(error.message).slice(0, 300) };
   }

@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPixmap>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
@@ -31,7 +35,7 @@ namespace {
 // software GL, rastering them through the GPU thread is slower than Skia's
 // own CPU raster and queues every WebGL context creation and shader link of
 // the pet behind the main window's tiles (over a second at start-up).
-void set_engine_flags() {
+void set_engine_flags(bool software_gl) {
     std::string flags;
     if (const char* existing = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) flags = existing;
     auto add = [&](const char* flag) {
@@ -42,11 +46,43 @@ void set_engine_flags() {
     add("--ignore-gpu-blocklist");
     add("--disable-gpu-watchdog");
     add("--disable-gpu-rasterization");
+    // See compose_in_software(): the engine's compositor hands Qt finished
+    // images instead of GL textures.
+    if (software_gl) add("--disable-gpu-compositing");
 #ifndef _WIN32
     if (geteuid() == 0) add("--no-sandbox");
 #endif
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
 }
+
+// Whether GL here is Mesa's software rasterizer (llvmpipe, softpipe, swrast):
+// a machine without a usable GPU driver. Asked of a throwaway context before
+// the engine starts.
+bool software_gl() {
+    if (const char* forced = std::getenv("FERNWICK_SOFTWARE_GL")) return std::string(forced) != "0";
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface)) return false;
+    const auto* text = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    const std::string renderer = text ? text : "";
+    context.doneCurrent();
+    return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+           renderer.find("Software Rasterizer") != std::string::npos;
+}
+
+// With software GL every GL context of the process shares one instance of
+// the driver, and Mesa 22's llvmpipe is not safe when two threads draw at
+// once: a texture or buffer upload on the engine's GPU thread walks the
+// draw lists of every other context, including those Qt is filling on the
+// GUI thread to compose the web views, and now and then reads one that is
+// being freed (SIGSEGV on the GPU thread, about once per hour and a half of
+// idle pet). So Qt's side paints without GL here: the web views are shown
+// by Qt Quick's software renderer from the images the engine's compositor
+// makes (--disable-gpu-compositing), and only the engine's GPU thread uses
+// GL (WebGL). The engine must have started first: it reads the Qt Quick
+// backend at its start and would turn its GPU off for a software one.
+void compose_in_software() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
 
 QIcon load_icon(const app::config::AppConfig* config) {
     if (!config) return {};
@@ -79,7 +115,6 @@ void accept_page_downloads(QWebEngineProfile* profile) {
 }  // namespace
 
 int run_application(ApplicationOptions options) {
-    set_engine_flags();
     register_page_scheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setOrganizationName(QStringLiteral("FernWick"));
@@ -97,9 +132,13 @@ int run_application(ApplicationOptions options) {
 
     SingleInstance single;
     if (single.hand_over_to_running(options.arguments)) return 0;
+    // The engine reads its switches when the first profile is made.
+    const bool software = software_gl();
+    set_engine_flags(software);
 
     auto* profile = new QWebEngineProfile(QStringLiteral("FernWick"));
     profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+    if (software) compose_in_software();
     auto* recorder = new NavigationRecorder(profile);
     profile->setUrlRequestInterceptor(recorder);
     accept_page_downloads(profile);
