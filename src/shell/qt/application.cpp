@@ -17,6 +17,7 @@
 #include "shell/qt/page_scheme_handler.h"
 #include "shell/qt/qt_shell.h"
 #include "shell/qt/single_instance.h"
+#include "core/start_timing.h"
 
 namespace fw::shell::qt {
 
@@ -93,6 +94,7 @@ int run_application(ApplicationOptions options) {
     argv.push_back(nullptr);
     int argc = static_cast<int>(arg_storage.size());
     QApplication app(argc, argv.data());
+    core::note_start_step("qapplication made");
     app.setQuitOnLastWindowClosed(false);
 
     SingleInstance single;
@@ -109,6 +111,7 @@ int run_application(ApplicationOptions options) {
         profile->installUrlSchemeHandler(QByteArray(kPageScheme.data(), static_cast<qsizetype>(kPageScheme.size())),
                                          handler);
     }
+    core::note_start_step("profile made");
     QIcon icon = load_icon(options.config);
     if (!icon.isNull()) app.setWindowIcon(icon);
 
