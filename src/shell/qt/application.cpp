@@ -32,6 +32,10 @@ namespace {
 // software GL, rastering them through the GPU thread is slower than Skia's
 // own CPU raster and queues every WebGL context creation and shader link of
 // the pet behind the main window's tiles (over a second at start-up).
+// A window's renderer keeps its priority while the window is hidden: the
+// engine lowers a hidden page's process (nice 5 on Linux), and the pet's
+// window is hidden exactly while its page loads and mounts the cat, so on a
+// busy machine it got a third of the share of every other program.
 void set_engine_flags() {
     std::string flags;
     if (const char* existing = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) flags = existing;
@@ -43,6 +47,7 @@ void set_engine_flags() {
     add("--ignore-gpu-blocklist");
     add("--disable-gpu-watchdog");
     add("--disable-gpu-rasterization");
+    add("--disable-renderer-backgrounding");
 #ifndef _WIN32
     if (geteuid() == 0) add("--no-sandbox");
 #endif
