@@ -12,7 +12,13 @@
 // With "busy", every core is kept busy the whole time by spinners of normal
 // priority (one per core, stopped at the end), as at a desktop session's
 // start. Each run also notes the load average and the page scheme's requests
-// up to the pet's first paint (how many, the handler's time, the last one).
+// up to the pet's first paint (how many, the handler's time, the last one),
+// and where a first start's time went: the program's own start (after its
+// supervisor), the main page's request, the pet page asking for its options
+// (its modules have arrived), the main page's display of the pet, the pet
+// page ready (mounted) and asking to be shown, read from the program's
+// start and page-call logs (FW_START_TIMING, FW_COMMAND_TIMING; a build
+// without them prints n/a).
 //
 //   node bench/startup.mjs [runs=5] [busy]   (needs a -DFW_BENCH=ON build)
 //   FW_BEFORE_APP=/path/to/older/FernWick[:/another] node bench/startup.mjs ...   (those builds too, alternating)
@@ -36,6 +42,8 @@ const FCP = `(() => {
 // handler's own log (FW_PAGE_SCHEME_TIMING): how many, the handler's time on
 // the UI thread in all, and when (after t0) the last one reached it.
 process.env.FW_PAGE_SCHEME_TIMING = '1';
+process.env.FW_START_TIMING = '1';
+process.env.FW_COMMAND_TIMING = '1';
 function schemeRequests(stderr, t0, until) {
   const list = [...stderr.matchAll(/^page-scheme (\d+) (\d+) (\S+)$/gm)]
     .map(([, at, spent, path]) => ({ at: Number(at) - t0, spent: Number(spent) / 1000, path }))
@@ -46,6 +54,25 @@ function schemeRequests(stderr, t0, until) {
     last: Math.max(0, ...list.map((r) => r.at)),
   };
 }
+
+// The steps of one first start, in milliseconds after t0.
+const STEPS = [
+  ['program', /^start-timing (\d+) program started$/m],
+  ['main page', /^page-scheme (\d+) \d+ \/index\.html$/m],
+  ['pet modules', /^page-call (\d+) pet overlay init$/m],
+  ['display', /^page-call (\d+) main display pet$/m],
+  ['pet ready', /^page-call (\d+) pet overlay ready$/m],
+  ['show', /^page-call (\d+) pet overlay show$/m],
+];
+function steps(stderr, t0) {
+  return Object.fromEntries(
+    STEPS.map(([name, re]) => {
+      const m = stderr.match(re);
+      return [name, m ? Number(m[1]) - t0 : NaN];
+    }),
+  );
+}
+const stepText = (s) => STEPS.map(([name]) => `${name} ${fmt(s[name], 0)}`).join(', ');
 
 async function firstPaint(app, label, t0) {
   const at = await until(`${label}'s first contentful paint`, () => app.evaluate(label, FCP).catch(() => null), {
@@ -83,7 +110,7 @@ async function fernwickOnce(display, measureUsage, binary, reused = null) {
     const pet = await firstPaint(app, 'pet', t0);
     const resources = schemeRequests(proc.stderr, t0, pet);
     const usage = measureUsage ? await treeUsage(proc.child.pid, 2, 5) : null;
-    return { fcp, ready, pet, resources, usage, profile };
+    return { fcp, ready, pet, resources, usage, profile, steps: steps(proc.stderr, t0) };
   } finally {
     await app.stop();
     if (reused) profile.remove();
@@ -133,7 +160,8 @@ try {
       line.push(
         `${name}: first contentful paint ${fmt(run.fcp, 0)} ms, page answers ${run.ready} ms, pet painted ${fmt(run.pet, 0)} ms` +
           ` (${res.count} page requests before it, handler ${fmt(res.spent, 0)} ms in all, last at ${fmt(res.last, 0)} ms)` +
-          `; later start ${fmt(run.later.fcp, 0)} / ${run.later.ready} / ${fmt(run.later.pet, 0)} ms`,
+          `; later start ${fmt(run.later.fcp, 0)} / ${run.later.ready} / ${fmt(run.later.pet, 0)} ms` +
+          `; steps: ${stepText(run.steps)}`,
       );
     }
     console.log(
@@ -153,6 +181,10 @@ for (const [name] of builds) {
       `page answering a command ${fmt(m(list, 'ready'), 0)} ms; pet first painted ${fmt(m(list, 'pet'), 0)} ms, floor scene ${fmt(m(fl, 'pet'), 0)} ms ` +
       `(difference ${fmt(median(list.map((x, i) => x.pet - fl[i].pet)), 0)} ms, ratio ${fmt(median(list.map((x, i) => ratio(x.pet, fl[i].pet))))}); ` +
       `page answering ${fmt(median(list.map((x) => x.ready - x.fcp)), 0)} ms after its first contentful paint`,
+  );
+  console.log(
+    `${name}, steps of the first start, median over ${runs} runs (ms): ` +
+      stepText(Object.fromEntries(STEPS.map(([step]) => [step, median(list.map((x) => x.steps[step]))]))),
   );
   const later = list.map((x) => x.later);
   console.log(

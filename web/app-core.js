@@ -405,6 +405,29 @@ function waitForBootLoading() {
   });
 }
 
+// The boot overlay's ring turns and its bar slides ten times a second, moved
+// by a timer: a running CSS animation keeps the window's compositor drawing
+// every display frame, which in software GL takes from the pages starting
+// beside it (the pet's among them) a good part of the machine.
+var BOOT_MOTION_MS = 100;
+var bootMotion = null;
+
+function startBootMotion() {
+  const overlay = $('boot-loading');
+  if (!overlay || bootMotion !== null) return;
+  let step = 0;
+  bootMotion = setInterval(() => {
+    step += 1;
+    overlay.style.setProperty('--boot-turn', String(step % 10));
+    overlay.style.setProperty('--boot-slide', String(step % 12));
+  }, BOOT_MOTION_MS);
+}
+
+function stopBootMotion() {
+  if (bootMotion !== null) clearInterval(bootMotion);
+  bootMotion = null;
+}
+
 async function finishBootLoading() {
   if (bootFinished) return;
   bootFinished = true;
@@ -413,7 +436,10 @@ async function finishBootLoading() {
   const overlay = $('boot-loading');
   if (!overlay) return;
   overlay.classList.add('is-done');
-  setTimeout(() => overlay.remove(), 400);
+  setTimeout(() => {
+    stopBootMotion();
+    overlay.remove();
+  }, 400);
 }
 
 // --- number fields paired with sliders --------------------------------------------

@@ -177,6 +177,7 @@
 
   function bootMainPage() {
     bootStartedAt = Date.now();
+    startBootMotion();
     boot().catch((error) => {
       console.error('[quorvane boot]', error);
       finishBootLoading();

@@ -18,6 +18,7 @@
 #include "app/supervisor.h"
 #include "app/threads.h"
 #include "shell/qt/application.h"
+#include "core/start_timing.h"
 
 namespace fw::app {
 
@@ -43,6 +44,7 @@ namespace {
         end_process(101);
     }
     config::AppConfig configuration = std::move(**built);
+    core::note_start_step("config built");
 
     // 2. The main window draws its own title bar.
     if (auto* main = configuration.find_window(kMainLabel)) {
@@ -72,7 +74,10 @@ namespace {
     options.setup = [&](shell::Shell& shell) -> Status {
         running_shell = &shell;
         dispatcher = std::make_unique<Dispatcher>(&shell, state, *runtime);
-        return setup(shell, state);
+        core::note_start_step("setup start");
+        auto r = setup(shell, state);
+        core::note_start_step("setup end");
+        return r;
     };
     options.commands = [&](shell::Shell&, std::string label, std::string name, json args,
                            std::function<void(Result<json>)> reply) {
@@ -89,9 +94,11 @@ namespace {
 }  // namespace
 
 int program_main(int argc, char** argv) {
+    core::note_start_step("process started");
     // The process the user started stays a small supervisor; the program
     // runs in its child.
     if (auto ended = supervise(argc, argv)) return *ended;
+    core::note_start_step("program started");
     run(std::vector<std::string>(argv, argv + argc));
 }
 

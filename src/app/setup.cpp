@@ -21,6 +21,7 @@
 #include "windows/meals/table.h"
 #include "windows/overlay/overlays.h"
 #include "windows/overlay/pet_window.h"
+#include "core/start_timing.h"
 
 namespace fw::app {
 
@@ -79,11 +80,13 @@ Status setup(shell::Shell& shell, SharedState& state) {
 
     // 7-10. The main window, the tracking thread, the first geometry, show.
     auto main = FW_TRY(create_main_window(shell));
+    core::note_start_step("main window created");
     spawn_tracking_thread(shell, state);
     if (auto fitted = fit_main_window(shell, *main); !fitted)
         std::cerr << "无法设置初始窗口大小：" << fitted.error() << std::endl;
     FW_TRY_VOID(main->show());
     FW_TRY_VOID(main->set_focus());
+    core::note_start_step("main window shown");
 
     // The pet's window, when the pet comes on, loads beside the main page
     // rather than after it; the main page still decides when it is shown.

@@ -102,8 +102,12 @@ sigset_t forwarded_set() {
     return set;
 }
 
-// The child: the program itself, in a fresh image of this executable.
-[[noreturn]] void exec_child(pid_t supervisor, char** argv) {
+// The child: the program itself, in the supervisor's copy of this process.
+// It is not a fresh image of the executable: the supervisor has run nothing
+// but this loop (no thread, no engine, no window), and loading the web
+// engine's libraries a second time costs the start tens of milliseconds.
+// Answers false when the supervisor is already gone.
+bool become_child(pid_t supervisor) {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -112,13 +116,12 @@ sigset_t forwarded_set() {
     ::sigaction(SIGPIPE, &dfl, nullptr);
     // The program does not outlive its supervisor, however that ends.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != supervisor) ::_exit(1);
+    if (::getppid() != supervisor) return false;
     sigset_t set = forwarded_set();
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::execv("/proc/self/exe", argv);
-    ::execvp(argv[0], argv);
-    std::fprintf(stderr, "FernWick: cannot start the program: %s\n", std::strerror(errno));
-    ::_exit(127);
+    // Programs this one starts (the installer, a later FernWick) are not supervised by us.
+    unsetenv(kSupervisedVariable);
+    return true;
 }
 
 // Ends this process by `signal`, the way the child ended, without a core of
@@ -169,8 +172,15 @@ std::optional<int> supervise(int argc, char** argv) {
         // Signals wait while the child is made, so that each reaches it.
         ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
         child_pid = 0;
+        // Nothing buffered is written twice.
+        std::fflush(nullptr);
+        std::cout.flush();
+        std::cerr.flush();
         const pid_t pid = ::fork();
-        if (pid == 0) exec_child(self, argv);
+        if (pid == 0) {
+            if (!become_child(self)) ::_exit(1);
+            return std::nullopt;
+        }
         if (pid < 0) {
             // No child: run the program in this process, unsupervised.
             ::sigprocmask(SIG_UNBLOCK, &blocked, nullptr);

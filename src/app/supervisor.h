@@ -10,8 +10,9 @@
 // SIGKILL sent to the child by someone) is the program's end: the supervisor
 // ends the same way.
 //
-// The child finds kSupervisedVariable in its environment and runs the
-// program; after a restart kRestartedVariable names the signal that ended
+// The child is a fork of the supervisor that goes on to run the program (a
+// child started in another way finds kSupervisedVariable in its environment
+// and runs the program); after a restart kRestartedVariable names the signal that ended
 // the run before (setup writes one line about it to the report log).
 // kNoSupervisorVariable set to a non-empty value runs the program without a
 // supervisor. On Windows the program runs without one.

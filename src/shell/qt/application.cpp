@@ -21,6 +21,7 @@
 #include "shell/qt/page_scheme_handler.h"
 #include "shell/qt/qt_shell.h"
 #include "shell/qt/single_instance.h"
+#include "core/start_timing.h"
 
 namespace fw::shell::qt {
 
@@ -35,6 +36,10 @@ namespace {
 // software GL, rastering them through the GPU thread is slower than Skia's
 // own CPU raster and queues every WebGL context creation and shader link of
 // the pet behind the main window's tiles (over a second at start-up).
+// A window's renderer keeps its priority while the window is hidden: the
+// engine lowers a hidden page's process (nice 5 on Linux), and the pet's
+// window is hidden exactly while its page loads and mounts the cat, so on a
+// busy machine it got a third of the share of every other program.
 void set_engine_flags(bool software_gl) {
     std::string flags;
     if (const char* existing = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) flags = existing;
@@ -46,6 +51,7 @@ void set_engine_flags(bool software_gl) {
     add("--ignore-gpu-blocklist");
     add("--disable-gpu-watchdog");
     add("--disable-gpu-rasterization");
+    add("--disable-renderer-backgrounding");
     // See compose_in_software(): the engine's compositor hands Qt finished
     // images instead of GL textures.
     if (software_gl) add("--disable-gpu-compositing");
@@ -128,6 +134,7 @@ int run_application(ApplicationOptions options) {
     argv.push_back(nullptr);
     int argc = static_cast<int>(arg_storage.size());
     QApplication app(argc, argv.data());
+    core::note_start_step("qapplication made");
     app.setQuitOnLastWindowClosed(false);
 
     SingleInstance single;
@@ -148,6 +155,7 @@ int run_application(ApplicationOptions options) {
         profile->installUrlSchemeHandler(QByteArray(kPageScheme.data(), static_cast<qsizetype>(kPageScheme.size())),
                                          handler);
     }
+    core::note_start_step("profile made");
     QIcon icon = load_icon(options.config);
     if (!icon.isNull()) app.setWindowIcon(icon);
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -17,7 +18,9 @@
 #include <QWindow>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 
 #include "app/config/app_config.h"
@@ -32,6 +35,28 @@ namespace fw::shell::qt {
 namespace {
 
 constexpr const char* kLoopEnded = "the event loop is not running";
+
+// With FW_COMMAND_TIMING set (the start-up benches set it), every page call
+// is written to stderr as "page-call AT_MS LABEL NAME ACTION" when it arrives
+// and "page-reply AT_MS LABEL NAME ACTION" when its answer goes back (epoch
+// milliseconds; ACTION is the call's "action" or "kind" when it has one, else "-").
+bool command_timing_on() {
+    static const bool on = std::getenv("FW_COMMAND_TIMING") != nullptr;
+    return on;
+}
+
+std::string call_action(const json& args) {
+    for (const char* key : {"action", "kind"}) {
+        auto it = args.is_object() ? args.find(key) : args.end();
+        if (it != args.end() && it->is_string()) return it->get<std::string>();
+    }
+    return "-";
+}
+
+void log_call(const char* what, const std::string& label, const std::string& name, const std::string& action) {
+    std::fprintf(stderr, "%s %lld %s %s %s\n", what, static_cast<long long>(QDateTime::currentMSecsSinceEpoch()),
+                 label.c_str(), name.c_str(), action.c_str());
+}
 
 // How long joined broadcasts wait after a delivery for the next one: a
 // frame at 60 Hz, no longer than the pet takes to show a tap. Measured with
@@ -244,7 +269,7 @@ void QtShell::page_call(WebWindow& window, int id, const QString& name, const QS
     // A document from anywhere else gets no answer at all, whatever it calls.
     if (!window.shows_page_document()) return;
     QPointer<HostObject> host = &window.host();
-    auto reply = [this, host, id](Result<json> result) {
+    std::function<void(Result<json>)> reply = [this, host, id](Result<json> result) {
         const bool ok = result.has_value();
         const QString payload = to_q(ok ? dump(*result) : result.error());
         auto send = [host, id, ok, payload] {
@@ -268,6 +293,14 @@ void QtShell::page_call(WebWindow& window, int id, const QString& name, const QS
             return;
         }
         parsed = std::move(*read);
+    }
+    if (command_timing_on()) {
+        std::string label = window.label(), action = call_action(parsed);
+        log_call("page-call", label, command, action);
+        reply = [reply = std::move(reply), label, command, action](Result<json> result) {
+            log_call("page-reply", label, command, action);
+            reply(std::move(result));
+        };
     }
     if (app::config::is_builtin_command_name(command)) {
         if (options_.config) {

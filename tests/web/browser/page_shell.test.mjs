@@ -1,13 +1,17 @@
 // The main window's page shell over a fake native host: the boot overlay,
 // the router, toasts, the modal and the confirmation dialog, error texts.
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { closeLoginPrompt, startSession } from '../support/browser.mjs';
 import { mainHost } from '../support/main-host.mjs';
+import { buildDir } from '../support/serve.mjs';
 
 let session;
 before(async () => {
+  mkdirSync(path.join(buildDir(), 'screenshots'), { recursive: true });
   session = await startSession();
 });
 after(async () => {
@@ -55,6 +59,44 @@ test('with a session and a busy store the overlay waits for the store, then leav
       state = { ...state, store: { busy: false, products: [] } };
     });
     await view.page.waitForFunction(() => !document.getElementById('boot-loading'), null, { timeout: 3000 });
+  } finally {
+    await view.close();
+  }
+});
+
+// The ring and the bar move by a timer: no animation of the page's own runs
+// while the overlay shows (a CSS animation keeps the compositor drawing every
+// display frame), and the timer ends with the overlay.
+test('the boot overlay turns its ring and slides its bar without CSS animations, and stops with it', async () => {
+  const h = host({
+    snapshot: () => ({ ready: true, session: { token: '***' }, products: [], store: { busy: true, products: [] } }),
+  });
+  const view = await openMain(h);
+  const { page } = view;
+  const motion = () =>
+    page.evaluate(() => {
+      const ring = getComputedStyle(document.querySelector('.boot-ring'), '::before').transform;
+      const bar = getComputedStyle(document.querySelector('.boot-bar span')).transform;
+      return { ring, bar, animations: document.getAnimations().length };
+    });
+  try {
+    await page.waitForFunction(() => bootMotion !== null);
+    const first = await motion();
+    await page.waitForFunction(
+      (ring) => getComputedStyle(document.querySelector('.boot-ring'), '::before').transform !== ring,
+      first.ring,
+      { timeout: 3000 },
+    );
+    const later = await motion();
+    assert.notEqual(later.bar, first.bar, 'the bar slides');
+    assert.equal(first.animations + later.animations, 0, 'no CSS animation runs on the page');
+    await page.screenshot({ path: path.join(buildDir(), 'screenshots', 'boot-overlay.png') });
+    await page.evaluate(() => {
+      state = { ...state, store: { busy: false, products: [] } };
+    });
+    await page.waitForFunction(() => !document.getElementById('boot-loading'), null, { timeout: 3000 });
+    assert.equal(await page.evaluate(() => bootMotion), null, 'the timer ends with the overlay');
+    assert.deepEqual(view.errors, []);
   } finally {
     await view.close();
   }
