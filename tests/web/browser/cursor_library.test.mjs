@@ -170,6 +170,15 @@ async function openMain(host) {
 }
 
 const toast = waitForToast;
+
+// Waits, from the test's side, until `check` holds.
+async function calledWithin(check, what, ms = 10000) {
+  const end = Date.now() + ms;
+  while (!check()) {
+    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 40));
+  }
+}
 const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
 
 test('the library grid, selecting and enabling a product, and the pointer size', async () => {
@@ -490,6 +499,9 @@ test('importing, creating a custom product, and the system cursor dialog', async
     };
     await importWith('导入 zip');
     await page.waitForFunction(() => !document.querySelector('.modal'));
+    // The picker's call goes out once the page's controller has loaded, which
+    // can be after the boot overlay has left: it is waited for.
+    await calledWithin(() => host.cursorCalls('importDialog').length > 0, 'the picker to be called');
     assert.deepEqual(host.cursorCalls('importDialog'), [{ mode: 'zip' }], 'a cancelled picker changes nothing');
     host.db.importAnswer = ['Pack1', 'Pack2'];
     await importWith('导入文件夹');
