@@ -196,10 +196,15 @@ test('grooming and companion acts: a paw over the face, a hind foot at the ear, 
   );
   const bugBox = 'window.__mc.grow(window.__mc.box("bug-hunt", "bug"), 2)';
   const bug = await diff('idle-bug-hunt', 'bug-hunt', bugBox);
-  const brown = await pet(`window.__mc.tone("bug-hunt", ${bugBox}, [0x55, 0x44, 0x32])`);
-  const brownIdle = await pet(`window.__mc.tone("idle-bug-hunt", ${bugBox}, [0x55, 0x44, 0x32])`);
-  console.log(`saved ${await save('bug-hunt')}; bug region ${JSON.stringify(bug)}, brown ${brown} (idle ${brownIdle})`);
+  console.log(`saved ${await save('bug-hunt')}; bug region ${JSON.stringify(bug)}`);
   assert.ok(bug.share > 0.1, `the bug is drawn: ${JSON.stringify(bug)}`);
+  // the bug's own brown, while it flies before the swat (at the swat the
+  // paw covers most of it, by how far the paw has come in that frame)
+  await act('bug-flying', 'bugHunt', '(s) => s.bug && s.actProgress > 0.4 && s.actProgress < 0.6');
+  const flyingBox = 'window.__mc.grow(window.__mc.box("bug-flying", "bug"), 2)';
+  const brown = await pet(`window.__mc.tone("bug-flying", ${flyingBox}, [0x55, 0x44, 0x32])`);
+  const brownIdle = await pet(`window.__mc.tone("idle-bug-flying", ${flyingBox}, [0x55, 0x44, 0x32])`);
+  console.log(`saved ${await save('bug-flying')}; brown ${brown} (idle ${brownIdle})`);
   assert.ok(brown > brownIdle + 4, `the bug's brown: ${brown} against ${brownIdle}`);
 });
 

@@ -44,7 +44,10 @@ const atDesk = () =>
   });
 // The pet window on the screen, in screen pixels.
 const petBounds = () =>
-  app.evaluate('pet', '({ x: window.screenX, y: window.screenY, w: window.innerWidth, h: window.innerHeight })');
+  app.evaluate(
+    'pet',
+    '({ x: window.screenX, y: window.screenY, w: window.innerWidth, h: window.innerHeight, screenW: screen.width, screenH: screen.height })',
+  );
 
 test("on a window's face both forepaws grip at the contacts and the hind feet push against the window", async () => {
   const pet = await petBounds();
@@ -161,9 +164,10 @@ test('following the pointer, the head and eyes turn to the side the pointer is o
       shots[name] = null;
       while (!shots[name] && Date.now() < end) {
         const b = await petBounds();
-        // beside the cat, low on the screen
-        const x = Math.round(b.x + b.w / 2 + dx * b.w);
-        const y = Math.round(b.y + b.h * 0.8);
+        // beside the cat, low on the screen; at a screen edge the pointer
+        // stays on the screen, still on that side of the cat's head
+        const x = Math.min(b.screenW - 1, Math.max(0, Math.round(b.x + b.w / 2 + dx * b.w)));
+        const y = Math.min(b.screenH - 1, Math.max(0, Math.round(b.y + b.h * 0.8)));
         await app.xdotool('mousemove', String(x), String(y));
         shots[name] = await app
           .evaluate(
@@ -199,8 +203,10 @@ test('"撞屏幕": after bumping into the screen the eyes go dizzy', async () =>
   const s = await app.evaluate(
     'pet',
     pagePoll(
-      `(() => { const s = window.__petHost.pet.travelStatus(); return s.adventure === 'desktopApproach' && s.dizzy > 0.8 && s; })()`,
-      'the dizzy cat',
+      // the eyes close over the frames after the bump, fewer of them on a
+      // busy machine: wait for them while the cat is still dizzy
+      `(() => { const s = window.__petHost.pet.travelStatus(); return s.adventure === 'desktopApproach' && s.dizzy > 0.8 && s.eyeClosure >= 0.3 && s; })()`,
+      'the dizzy cat with its eyes half closed',
       60000,
     ),
     { timeout: 90000 },
