@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { startSession, closeLoginPrompt } from '../support/browser.mjs';
+import { startSession, closeLoginPrompt, toastSettled, waitForToast } from '../support/browser.mjs';
 import { mainHost } from '../support/main-host.mjs';
 
 let session;
@@ -262,11 +262,14 @@ test('tools: a refused background change keeps the tick; pause; clear writes an 
     assert.equal(h.writes.at(-1).recording, false);
     assert.match(await page.textContent('#stats-footnote'), /^当前已暂停记录，以上为暂停前的数据。/);
 
+    // The pause's own status has just been shown; a status within 150 ms of
+    // it is dropped, so the clear comes after that.
+    await toastSettled(page);
     await page.click('#stats-clear');
     await page.waitForSelector('.modal');
     assert.equal(await page.textContent('.modal h2'), '清空键鼠统计');
     await page.click('.modal .danger-button');
-    await page.waitForFunction(() => document.getElementById('toast').textContent === '已清空键鼠统计。');
+    await waitForToast(page, '已清空键鼠统计。');
     assert.deepEqual(h.writes.at(-1).days, {});
     assert.equal((await metrics(page))[0][1], '0');
   } finally {
