@@ -138,61 +138,68 @@ test('"桌面闲逛": the tail streams behind the walking cat as a chain', async
 });
 
 test('following the pointer, the head and eyes turn to the side the pointer is on', async () => {
-  await atDesk();
   const shots = {};
-  // a run in the "follow" mode follows the pointer
-  await app.evaluate(
-    'main',
-    `(async () => { const b = (await window.quorvaneApi.getBuddyV2()).behavior;
-      await window.quorvaneApi.setBuddyV2Behavior({ ...b, stateControls: { ...b.stateControls, runMode: 'follow' } });
-      return window.quorvaneApi.runBuddyV2State('desktopRun'); })()`,
-  );
-  try {
-    await app.evaluate(
-      'pet',
-      pagePoll('window.__petHost.pet.travelStatus().adventure === "desktopFollow"', 'the follow', 60000),
-      { timeout: 90000 },
+  const firsts = [];
+  const setRunMode = (mode) =>
+    app.evaluate(
+      'main',
+      `(async () => { const b = (await window.quorvaneApi.getBuddyV2()).behavior;
+        await window.quorvaneApi.setBuddyV2Behavior({ ...b, stateControls: { ...b.stateControls, runMode: '${mode}' } }); })()`,
     );
+  // a run in the "follow" mode follows the pointer
+  await setRunMode('follow');
+  try {
+    // Each side from the desk, where the cat faces the viewer: the pointer
+    // is put beside it, low on the screen, before the run starts, and the
+    // head turns to it while the body is still turning that way. Every
+    // painted frame is looked at in the page, since that turn is brief when
+    // frames are slow; a miss is tried again from the desk.
     for (const [name, dx] of [
       ['left', -0.9],
       ['right', 0.9],
     ]) {
       const turned = dx < 0 ? 's.headYaw < -0.15 && s.gazeX < -0.1' : 's.headYaw > 0.15 && s.gazeX > 0.1';
-      // The cat walks after the pointer: the pointer is put beside it again
-      // where it now stands until the head has turned, for up to a minute.
-      const end = Date.now() + 60000;
-      shots[name] = null;
-      while (!shots[name] && Date.now() < end) {
+      for (let attempt = 0; attempt < 3 && !shots[name]; attempt++) {
+        await atDesk();
         const b = await petBounds();
-        // beside the cat, low on the screen; at a screen edge the pointer
-        // stays on the screen, still on that side of the cat's head
         const x = Math.min(b.screenW - 1, Math.max(0, Math.round(b.x + b.w / 2 + dx * b.w)));
         const y = Math.min(b.screenH - 1, Math.max(0, Math.round(b.y + b.h * 0.8)));
         await app.xdotool('mousemove', String(x), String(y));
+        await app.evaluate(
+          'pet',
+          `(() => {
+            const watch = (window.__followWatch = { seen: null, first: null });
+            const look = () => {
+              if (window.__followWatch !== watch) return;
+              const s = window.__petHost?.pet?.travelStatus?.();
+              if (s && s.followingPointer) {
+                watch.first ??= { headYaw: s.headYaw, heading: s.heading };
+                if (${turned}) watch.seen = { headYaw: s.headYaw, gazeX: s.gazeX };
+              }
+              if (!watch.seen) requestAnimationFrame(look);
+            };
+            requestAnimationFrame(look);
+          })()`,
+        );
+        await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("desktopRun")');
         shots[name] = await app
-          .evaluate(
-            'pet',
-            pagePoll(
-              `(() => { const s = window.__petHost.pet.travelStatus(); return s.followingPointer && ${turned} && s; })()`,
-              `the head turned ${name}`,
-              4000,
-            ),
-            { timeout: 30000 },
-          )
+          .evaluate('pet', pagePoll('window.__followWatch.seen', `the head turned ${name}`, 20000, 50), {
+            timeout: 60000,
+          })
           .catch(() => null);
+        if (shots[name]) await app.screenshot('pet', `motion-follow-${name}`);
+        firsts.push(await app.evaluate('pet', 'window.__followWatch.first'));
+        await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("idle")');
       }
-      shots[name] ||= await status();
-      await app.screenshot('pet', `motion-follow-${name}`);
     }
-    assert.ok(shots.left.headYaw < -0.15 && shots.right.headYaw > 0.15, `${shots.left.headYaw} ${shots.right.headYaw}`);
-    assert.ok(shots.left.gazeX < 0 && shots.right.gazeX > 0, `${shots.left.gazeX} ${shots.right.gazeX}`);
+    const seen = JSON.stringify({ shots, firsts });
+    assert.ok(shots.left && shots.right, seen);
+    assert.ok(shots.left.headYaw < -0.15 && shots.right.headYaw > 0.15, seen);
+    assert.ok(shots.left.gazeX < 0 && shots.right.gazeX > 0, seen);
   } finally {
+    await app.evaluate('pet', 'window.__followWatch = null').catch(() => null);
     await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("idle")').catch(() => null);
-    await app.evaluate(
-      'main',
-      `(async () => { const b = (await window.quorvaneApi.getBuddyV2()).behavior;
-        await window.quorvaneApi.setBuddyV2Behavior({ ...b, stateControls: { ...b.stateControls, runMode: 'normal' } }); })()`,
-    );
+    await setRunMode('normal');
   }
   await atDesk();
 });

@@ -69,7 +69,7 @@ test('a dog hat is shown alone in the try-on frame, and the wheel and a right dr
   const frame = 'document.querySelector(".store-try-frame").contentWindow';
   const shown = await popPoll(
     `(() => { const s = ${frame}?.storePreviewStatus?.(); const t = document.querySelector('.store-try-status');
-      return s && s.viewer && !t.hidden && { status: t.textContent, viewer: s.viewer }; })()`,
+      return s && s.viewer && !t.hidden && t.textContent !== '正在加载预览资源…' && { status: t.textContent, viewer: s.viewer }; })()`,
     'the model in the object viewer',
   );
   assert.equal(shown.status, '右键拖动旋转配件，滚轮缩放，空格加拖动平移。');

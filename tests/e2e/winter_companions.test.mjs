@@ -153,6 +153,10 @@ test('the companions counted in the winter editor walk on the bank', async () =>
     && ${JSON.stringify(COUNTS)}.every((n, kind) => parade.companions.filter((c) => c.kind === kind).length === n)`,
     'the counted companions on the desktop',
   );
+  // The main window is minimised: its top is a ledge too, and the
+  // companions are to walk on the bank (one that fell onto it falls on).
+  await app.evaluate('main', "document.getElementById('window-minimize').click()");
+  await waitFor('scene.snow.ledges.size === 0', 'no window top left to walk on');
   // Every one of them walks some way along the bank.
   const start = await inSnow('parade.companions.map((c) => c.x)');
   await waitFor(
