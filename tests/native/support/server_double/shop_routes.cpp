@@ -194,10 +194,25 @@ std::string cover_svg(const std::string& colour, const std::string& label) {
            label + "</text></svg>";
 }
 
+// A cat design as the shop sells it. Every face colour is given: a design
+// that leaves one out gets its fur colour there, and a cat whose eyes, nose
+// and mouth are all its fur colour has no face.
 std::string cat_design(const std::string& template_id, const std::string& name, const std::string& fur,
-                       const std::string& paw) {
-    json skin = {{"id", template_id}, {"species", "cat"},       {"name", name},           {"fur", fur},
-                 {"paw", paw},        {"headScale", {1, 1, 1}}, {"bodyScale", {1, 1, 1}}, {"noseScale", {1, 1}}};
+                       const std::string& paw, const std::string& eye, const std::string& mouth) {
+    json skin = {{"id", template_id},
+                 {"species", "cat"},
+                 {"name", name},
+                 {"fur", fur},
+                 {"paw", paw},
+                 {"eyeColor", eye},
+                 {"pupilColor", "#25262b"},
+                 {"shutColor", "#373238"},
+                 {"noseColor", "#d98f96"},
+                 {"earInner", "#e7a6b7"},
+                 {"mouthColor", mouth},
+                 {"headScale", {1, 1, 1}},
+                 {"bodyScale", {1, 1, 1}},
+                 {"noseScale", {0.045, 0.035}}};
     json appearance = {{"version", 1}, {"baseModel", "cat-v1"}, {"template", template_id}};
     return json{{"format", "fernwick-cat"},  {"version", 1}, {"name", name},
                 {"templateId", template_id}, {"skin", skin}, {"appearance", appearance}}
@@ -424,13 +439,20 @@ void seed_shop_data(DoubleData& data) {
         const char* fur;
         const char* paw;
         const char* cover;
+        const char* eye;
+        const char* mouth;
     };
     const CatSpec cats[] = {
-        {"橘猫", "#f59e0b", "#fde68a", "#f59e0b"},   {"奶牛猫", "#f8fafc", "#111827", "#1f2937"},
-        {"暹罗猫", "#f5e6d3", "#5b4636", "#8b6b4f"}, {"蓝猫", "#64748b", "#cbd5e1", "#64748b"},
-        {"三花猫", "#fff7ed", "#ea580c", "#ea580c"}, {"雪团", "#ffffff", "#fbcfe8", "#f472b6"},
-        {"年糕", "#fef3c7", "#fca5a5", "#f87171"},   {"星空猫", "#312e81", "#a5b4fc", "#4338ca"},
-        {"圣诞猫", "#b91c1c", "#ffffff", "#b91c1c"}, {"灯笼猫", "#dc2626", "#facc15", "#ea580c"},
+        {"橘猫", "#f59e0b", "#fde68a", "#f59e0b", "#4d9a2a", "#373238"},
+        {"奶牛猫", "#f8fafc", "#111827", "#1f2937", "#d4a017", "#373238"},
+        {"暹罗猫", "#f5e6d3", "#5b4636", "#8b6b4f", "#3b82f6", "#5b4636"},
+        {"蓝猫", "#64748b", "#cbd5e1", "#64748b", "#e08a1e", "#2b2f36"},
+        {"三花猫", "#fff7ed", "#ea580c", "#ea580c", "#b7892a", "#373238"},
+        {"雪团", "#ffffff", "#fbcfe8", "#f472b6", "#38a3d6", "#8a5a6a"},
+        {"年糕", "#fef3c7", "#fca5a5", "#f87171", "#a8741a", "#6b4a3a"},
+        {"星空猫", "#312e81", "#a5b4fc", "#4338ca", "#facc15", "#e0e7ff"},
+        {"圣诞猫", "#b91c1c", "#ffffff", "#b91c1c", "#3fae5a", "#fff1f1"},
+        {"灯笼猫", "#dc2626", "#facc15", "#ea580c", "#f5d742", "#fff1f1"},
     };
     json list = json::array();
     for (std::size_t i = 0; i < std::size(cats); ++i) {
@@ -439,7 +461,7 @@ void seed_shop_data(DoubleData& data) {
         std::string tpl = "shop_cat_" + id;
         json item = i < data.cat_templates.size() ? data.cat_templates[i] : json{{"id", 201 + static_cast<int>(i)}};
         std::int64_t price = i == 0 ? 0 : i == 1 ? 40 : 30 + static_cast<std::int64_t>(i) * 5;
-        std::string design = cat_design(tpl, c.name, c.fur, c.paw);
+        std::string design = cat_design(tpl, c.name, c.fur, c.paw, c.eye, c.mouth);
         // The cover: the project's own cat in this design's coat, painted at build time.
         data.cover_sources.push_back(
             {{"cover", "cat-" + id + ".png"}, {"cat", design}, {"product", id}, {"accent", c.cover}});

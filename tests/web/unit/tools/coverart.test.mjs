@@ -201,3 +201,38 @@ test('the generator writes a cat cover once and leaves an unchanged file alone',
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// The shop's own cats, as this build painted them: a design that leaves its
+// face colours out gets its fur there, and its cover (like the cat on the
+// desktop) has no eyes. Each cover shows the design's eye colour, apart
+// from its fur, and the dark of the pupils within it.
+const BUILD = process.env.FW_BUILD_DIR || path.join(ROOT, 'build');
+const SOURCES = path.join(BUILD, 'generated/store-cover-sources/list.json');
+test(
+  'every cat the server double sells has a face on its built cover',
+  { skip: !fs.existsSync(SOURCES) && `no ${SOURCES}: build the project first` },
+  () => {
+    const cats = JSON.parse(fs.readFileSync(SOURCES, 'utf8')).filter((e) => e.cat);
+    assert.ok(cats.length >= 2, 'the catalogue has cats');
+    const hex = (s) => [1, 3, 5].map((i) => parseInt(s.slice(i, i + 2), 16));
+    const near = (a, b, d) => a.every((v, i) => Math.abs(v - b[i]) <= d);
+    for (const entry of cats) {
+      const skin = JSON.parse(entry.cat).skin;
+      const eye = hex(skin.eyeColor ?? skin.fur);
+      const fur = hex(skin.fur);
+      assert.ok(!near(eye, fur, 40), `${entry.cover}: eyes ${skin.eyeColor} stand apart from the fur ${skin.fur}`);
+      const png = readPng(fs.readFileSync(path.join(BUILD, 'generated/store-covers', entry.cover)));
+      // eye and pupil pixels in the upper half, where the head is
+      let iris = 0;
+      let pupil = 0;
+      for (let y = 0; y < HEIGHT / 2; y += 1)
+        for (let x = 0; x < WIDTH; x += 1) {
+          const c = png.rgb(x, y);
+          if (near(c, eye, 24)) iris += 1;
+          if (near(c, hex(skin.pupilColor ?? skin.fur), 24) && !near(c, fur, 40)) pupil += 1;
+        }
+      assert.ok(iris >= 100, `${entry.cover}: ${iris} pixels of the eye colour`);
+      assert.ok(pupil >= 40, `${entry.cover}: ${pupil} pixels of the pupils`);
+    }
+  },
+);
