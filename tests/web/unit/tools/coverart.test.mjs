@@ -220,6 +220,7 @@ test(
       const skin = JSON.parse(entry.cat).skin;
       const eye = hex(skin.eyeColor ?? skin.fur);
       const fur = hex(skin.fur);
+      const dark = hex(skin.pupilColor ?? skin.fur);
       assert.ok(!near(eye, fur, 40), `${entry.cover}: eyes ${skin.eyeColor} stand apart from the fur ${skin.fur}`);
       const png = readPng(fs.readFileSync(path.join(BUILD, 'generated/store-covers', entry.cover)));
       // eye and pupil pixels in the upper half, where the head is
@@ -229,7 +230,7 @@ test(
         for (let x = 0; x < WIDTH; x += 1) {
           const c = png.rgb(x, y);
           if (near(c, eye, 24)) iris += 1;
-          if (near(c, hex(skin.pupilColor ?? skin.fur), 24) && !near(c, fur, 40)) pupil += 1;
+          if (near(c, dark, 24) && !near(c, fur, 40)) pupil += 1;
         }
       assert.ok(iris >= 100, `${entry.cover}: ${iris} pixels of the eye colour`);
       assert.ok(pupil >= 40, `${entry.cover}: ${pupil} pixels of the pupils`);
