@@ -238,14 +238,16 @@ test('a wardrobe save readies the model first and reports its failure; a headwea
         '#pet-plus-panel .pet-wardrobe-row[data-category="headwear"] .pet-fitting-editor:not([hidden])',
       ),
     );
-    assert.deepEqual(h.saves.at(-1), { section: 'pet', patch: { showSantaHat: true, hatStyle: 'beret' } });
+    // the clicks are counted too, so a statistics save can come after the pet's
+    const petSave = () => h.saves.filter((x) => x.section === 'pet').at(-1);
+    assert.deepEqual(petSave(), { section: 'pet', patch: { showSantaHat: true, hatStyle: 'beret' } });
     const title = await page.textContent('#pet-plus-panel .pet-fitting-editor [data-editor-title]');
     assert.match(title, /当前配件属性 · 贝雷帽/);
 
     // the default item of that row: worn, then the editor closes
     await page.click('#pet-plus-panel .pet-wardrobe-card[data-code="cat.headwear.none"] .pet-wardrobe-use');
     await page.waitForFunction(() => document.querySelector('#pet-plus-panel .pet-fitting-editor').hidden);
-    assert.deepEqual(h.saves.at(-1).patch.hatStyle, 'none');
+    assert.deepEqual(petSave().patch.hatStyle, 'none');
   } finally {
     await view.close();
   }
