@@ -60,11 +60,11 @@ const FRAMES = `new Promise((resolve) => {
 })`;
 
 // How many of `count` stack samples of the program's GUI thread are inside
-// the GL driver.
-function guiThreadInDriver(count) {
+// the GL driver; with `untilSeen`, sampling stops at the first one inside.
+function guiThreadInDriver(count, { untilSeen = false } = {}) {
   const pid = app.proc.programPid();
   let inside = 0;
-  for (let i = 0; i < count; i++) {
+  for (let i = 0; i < count && !(untilSeen && inside > 0); i++) {
     let out = '';
     try {
       out = execFileSync('gdb', ['-batch', '-nx', '-p', String(pid), '-ex', 'thread apply all bt 30'], {
@@ -112,6 +112,7 @@ test('with software GL the pet paints through WebGL on the driver while Qt compo
   assert.ok((await app.evaluate('pet', FRAMES)) > 0, 'the pet paints');
   assert.match(app.stderr, /disable-gpu-compositing/);
   assert.match(app.stderr, /Loading backend software/);
+  assert.doesNotMatch(app.stderr, /qt\.rhi\.general: Created OpenGL context/);
   assert.equal(guiThreadInDriver(10), 0);
   await catOnScreen('software-gl-desktop');
 });
@@ -120,6 +121,12 @@ test('FERNWICK_SOFTWARE_GL=0 keeps the GL composition: the GUI thread draws with
   await start({ FERNWICK_SOFTWARE_GL: '0' });
   assert.match(await app.evaluate('pet', RENDERER), /llvmpipe/);
   assert.doesNotMatch(app.stderr, /disable-gpu-compositing|Loading backend software/);
-  assert.ok(guiThreadInDriver(15) > 0, 'the GUI thread seen inside the driver');
+  // Qt Quick's own report: its windows are drawn with a GL context on the
+  // software driver.
+  assert.match(app.stderr, /qt\.rhi\.general: Created OpenGL context/);
+  assert.match(app.stderr, /qt\.rhi\.general: OpenGL VENDOR: .* RENDERER: llvmpipe/);
+  // And it does draw there: about one sample in eight finds the GUI thread
+  // inside the driver, so up to 60 are taken.
+  assert.ok(guiThreadInDriver(60, { untilSeen: true }) > 0, 'the GUI thread seen inside the driver');
   await catOnScreen('gl-composition-desktop');
 });
