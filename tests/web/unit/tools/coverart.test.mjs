@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
-import { SoftCanvas } from '../../../../tools/coverart/soft-canvas.mjs';
+import { SoftCanvas, parseColor } from '../../../../tools/coverart/soft-canvas.mjs';
 import { paintCover, WIDTH, HEIGHT } from '../../../../tools/coverart/generate.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../..');
@@ -214,13 +214,13 @@ test(
   () => {
     const cats = JSON.parse(fs.readFileSync(SOURCES, 'utf8')).filter((e) => e.cat);
     assert.ok(cats.length >= 2, 'the catalogue has cats');
-    const hex = (s) => [1, 3, 5].map((i) => parseInt(s.slice(i, i + 2), 16));
+    const rgb = (s) => parseColor(s).slice(0, 3);
     const near = (a, b, d) => a.every((v, i) => Math.abs(v - b[i]) <= d);
     for (const entry of cats) {
       const skin = JSON.parse(entry.cat).skin;
-      const eye = hex(skin.eyeColor ?? skin.fur);
-      const fur = hex(skin.fur);
-      const dark = hex(skin.pupilColor ?? skin.fur);
+      const eye = rgb(skin.eyeColor ?? skin.fur);
+      const fur = rgb(skin.fur);
+      const dark = rgb(skin.pupilColor ?? skin.fur);
       assert.ok(!near(eye, fur, 40), `${entry.cover}: eyes ${skin.eyeColor} stand apart from the fur ${skin.fur}`);
       const png = readPng(fs.readFileSync(path.join(BUILD, 'generated/store-covers', entry.cover)));
       // eye and pupil pixels in the upper half, where the head is
