@@ -76,7 +76,19 @@ Result<std::shared_ptr<ApiState>> init_api_state(const std::filesystem::path& da
         if (ec) return error_from_message(ec.message());
         if (!present) read_path = data_dir / "config" / "auth_session.json";
     }
-    SessionDocument stored = FW_TRY(read_session_file(read_path, *secret));
+    SessionDocument stored;
+    if (auto read = read_session_file(read_path, *secret)) {
+        stored = std::move(*read);
+    } else {
+        // Refusing the start would lock the user out until the file is
+        // deleted by hand; the file stays for a look and the next login
+        // replaces it.
+        const std::string line = kSessionUnreadable + read.error();
+        if (options.report)
+            options.report(line);
+        else
+            std::fprintf(stderr, "%s\n", line.c_str());
+    }
     if (stored.plain_token) {
         seal_plain_token(session_path, stored, *secret);
         // the legacy file is not read again once the new one exists, but it
@@ -93,9 +105,11 @@ Result<std::shared_ptr<ApiState>> init_api_state(const std::filesystem::path& da
 }
 
 Result<std::shared_ptr<ApiState>> init_api_state(const std::filesystem::path& data_dir,
-                                                 const std::vector<std::string>& args) {
+                                                 const std::vector<std::string>& args,
+                                                 std::function<void(const std::string&)> report) {
     ApiOptions options;
     options.args = args;
+    options.report = std::move(report);
     options.env_fallback = api_env_fallback_from_environment();
     return init_api_state(data_dir, options);
 }

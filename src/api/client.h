@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,16 +69,24 @@ struct ApiOptions {
     std::filesystem::path key_file;                // the per-user key (Linux); empty: default
     std::shared_ptr<platform::UserSecret> secret;  // replaces the platform's protection
     std::chrono::milliseconds timeout = kRequestTimeout;
+    std::function<void(const std::string&)> report;  // one line for the report log; empty: stderr
 };
+
+inline constexpr const char* kSessionUnreadable = "无法读取保存的登录信息，本次以未登录状态启动，文件保持原样：";
 
 // Chooses the environment, restores the saved session and builds the state
 // object and the HTTP client. Called once by setup; an error ends start-up.
+// A session file that cannot be read (damaged, nested too deep, too large,
+// no regular file, or refused by the system) is no session: the start goes
+// on signed out, the file is left exactly as it is (the next login replaces
+// it), and `report` gets kSessionUnreadable followed by the reader's text.
 Result<std::shared_ptr<ApiState>> init_api_state(const std::filesystem::path& data_dir, const ApiOptions& options);
 
 // The form setup uses: the command line, and EMBER_QUORVANE_API_ENV from the
 // process environment.
 Result<std::shared_ptr<ApiState>> init_api_state(const std::filesystem::path& data_dir,
-                                                 const std::vector<std::string>& args);
+                                                 const std::vector<std::string>& args,
+                                                 std::function<void(const std::string&)> report = {});
 
 // A copy of the state object for pages: the session's token is replaced by
 // "session-" and the JSON text of its subAccountId.

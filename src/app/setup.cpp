@@ -64,7 +64,8 @@ Status setup(shell::Shell& shell, SharedState& state) {
         commands::append_report(dir, "app", "FernWick 因 " + *reason + " 意外结束，已自动重新启动");
     const auto& argv = shell.arguments();
     std::vector<std::string> args(argv.empty() ? argv.begin() : argv.begin() + 1, argv.end());
-    auto api = FW_TRY(api::init_api_state(dir, args));
+    auto api = FW_TRY(
+        api::init_api_state(dir, args, [&dir](const std::string& line) { commands::append_report(dir, "app", line); }));
     state.put<api::ApiState>(api);
     state.put<storage::Storage>(store);
 

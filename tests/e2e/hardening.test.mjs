@@ -1,7 +1,9 @@
 // The real app against hostile input: requests to the workshop's MCP endpoint
 // that are too deep, too long or too slow; app windows asked to leave the
-// page scheme; and the temporary files that killed runs leave behind.
+// page scheme; the temporary files that killed runs leave behind; and
+// session files that cannot be read.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { once } from 'node:events';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -9,7 +11,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { exitWithin, launch, makeProfile, startApp } from './harness.mjs';
+import { exitWithin, launch, makeProfile, startApp, until } from './harness.mjs';
 
 const MCP_PORT = 39287;
 const HOST = `127.0.0.1:${MCP_PORT}`;
@@ -218,5 +220,47 @@ test('a settings document nested 100,000 deep ends the start with 101 and stays 
     assert.equal(fs.readFileSync(file, 'utf8'), text);
   } finally {
     profile.remove();
+  }
+});
+
+// A session file that cannot be read used to end every start with 101 and a
+// text on stderr that a desktop user never sees, until the file was deleted
+// by hand. Now the app starts signed out with the login prompt, the file is
+// left exactly as it was, and the log says so in one line.
+test('a deep, a cut-off and a FIFO session file each give a start signed out, the file kept and one log line', async () => {
+  const deep = `{"token":"t","user":{"deep":${'['.repeat(100000)}${']'.repeat(100000)}}}`;
+  const cutOff = '{"token":{"scheme":"x","sealed":"AAAA"},"user":{"subAccountId":42,"nick';
+  for (const kind of ['deep', 'cut-off', 'fifo']) {
+    const profile = makeProfile();
+    const relative = 'config/vossel-auth-local.json';
+    const file = path.join(profile.data, relative);
+    const text = { deep, 'cut-off': cutOff }[kind];
+    if (text) profile.write(relative, text);
+    else {
+      fs.mkdirSync(path.dirname(file), { recursive: true });
+      execFileSync('mkfifo', [file]);
+    }
+    const second = await startApp({ profile, display: app.display, args: ['--api-env', 'local'] });
+    try {
+      const main = (expression) => second.evaluate('main', expression);
+      await until(
+        `the login prompt (${kind})`,
+        () => main('Boolean(document.querySelector(".auth-code-box")) && !document.getElementById("boot-loading")'),
+        45000,
+      );
+      assert.equal(await main('document.querySelector(".js-auth-status").textContent'), '未登录，点击登录');
+      if (kind === 'deep') await second.screenshot('main', 'hardening-unreadable-session');
+
+      const log = fs.readFileSync(path.join(profile.data, 'logs/vossel-preview.log'), 'utf8');
+      const lines = log.split('\n').filter((line) => line.includes('登录信息'));
+      assert.deepEqual(lines, [
+        `app: 无法读取保存的登录信息，本次以未登录状态启动，文件保持原样：配置文件损坏：${file}`,
+      ]);
+      if (text) assert.equal(fs.readFileSync(file, 'utf8'), text);
+      else assert.ok(fs.lstatSync(file).isFIFO(), 'the FIFO is still in place');
+    } finally {
+      await second.stop();
+      profile.remove();
+    }
   }
 });

@@ -83,50 +83,69 @@ TEST_F(HostileReplies, AnAccountNestedFarTooDeepFailsTheLoginAndStoresNothing) {
     EXPECT_EQ(read_bytes(api->session_file()), stored);
 }
 
-// A session file that nests too deep (written by hand, or by a build that
-// let such an account through) fails the start with the damaged-file text.
-TEST_F(HostileReplies, ADeeplyNestedSessionFileFailsTheStartAndStaysAsItIs) {
-    const auto file = data_dir / "config" / "vossel-auth-local.json";
-    const std::string text = R"({"token":"t","user":{"deep":)" + fw::testing::nested_arrays(100'000) + "}}";
-    write_bytes(file, text);
-    auto reopened = init_api_state(data_dir, options());
-    ASSERT_FALSE(reopened);
-    EXPECT_EQ(reopened.error(), "配置文件损坏：" + file.string());
-    EXPECT_EQ(read_bytes(file), text);
-}
-
-// The session file in the place of a FIFO, of a link to /dev/zero, or of a
-// sparse 3 GiB file: the start fails at once with the damaged-file text, for
-// the environment's own file and for the legacy one that prod falls back to.
-TEST_F(HostileReplies, ASessionFileThatIsNoRegularFileOrFarTooLargeFailsTheStartAtOnce) {
+// A session file that cannot be read, in the place of the environment's own
+// file and of the legacy one that prod falls back to: nested 100,000 deep,
+// cut off in the middle, a FIFO, a link to /dev/zero, a sparse 3 GiB file.
+// Each starts at once and signed out, says so in one report line naming the
+// file, and leaves the file exactly as it was.
+TEST_F(HostileReplies, ASessionFileThatCannotBeReadStartsSignedOutAndStaysAsItIs) {
     using namespace std::chrono_literals;
-    struct Case {
+    namespace fs = std::filesystem;
+    enum Kind { Deep, Truncated, Fifo, DevZero, Sparse };
+    struct Place {
         std::vector<std::string> args;
         const char* file;
-    } cases[] = {{{"--api-env", "local"}, "config/vossel-auth-local.json"},
-                 {{"--api-env", "prod"}, "config/vossel-auth.json"},
-                 {{"--api-env", "prod"}, "config/auth_session.json"}};
-    for (const auto& c : cases) {
-        for (int kind = 0; kind < 3; ++kind) {
-            SCOPED_TRACE(std::string(c.file) + " #" + std::to_string(kind));
-            std::filesystem::remove_all(data_dir / "config");
-            const auto file = data_dir / c.file;
-            if (kind < 2)
-                fw::testing::place_blocker(file,
-                                           kind == 0 ? fw::testing::Blocker::Fifo : fw::testing::Blocker::DevZero);
-            else
-                fw::testing::make_sparse(file, std::uintmax_t(3) << 30);
-            auto opts = options(c.args);
-            auto result = fw::testing::within(1s,
-                                              [this, opts] {
-                                                  auto state = init_api_state(data_dir, opts);
-                                                  return state ? std::string() : state.error();
-                                              },
-                                              {file});
+    } places[] = {{{"--api-env", "local"}, "config/vossel-auth-local.json"},
+                  {{"--api-env", "prod"}, "config/vossel-auth.json"},
+                  {{"--api-env", "prod"}, "config/auth_session.json"}};
+    const std::string deep = R"({"token":"t","user":{"deep":)" + fw::testing::nested_arrays(100'000) + "}}";
+    const std::string truncated = R"({"token":{"scheme":"x","sealed":"AAAA"},"user":{"subAccountId":42,"nick)";
+    for (const auto& place : places) {
+        for (Kind kind : {Deep, Truncated, Fifo, DevZero, Sparse}) {
+            SCOPED_TRACE(std::string(place.file) + " #" + std::to_string(kind));
+            fs::remove_all(data_dir / "config");
+            const auto file = data_dir / place.file;
+            std::string text;
+            switch (kind) {
+                case Deep: text = deep; break;
+                case Truncated: text = truncated; break;
+                case Fifo: fw::testing::place_blocker(file, fw::testing::Blocker::Fifo); break;
+                case DevZero: fw::testing::place_blocker(file, fw::testing::Blocker::DevZero); break;
+                case Sparse: fw::testing::make_sparse(file, std::uintmax_t(3) << 30); break;
+            }
+            if (!text.empty()) write_bytes(file, text);
+            const auto before = fs::symlink_status(file).type();
+
+            auto lines = std::make_shared<std::vector<std::string>>();
+            auto opts = options(place.args);
+            opts.report = [lines](const std::string& line) { lines->push_back(line); };
+            auto result = fw::testing::within(2s, [this, opts] { return init_api_state(data_dir, opts); }, {file});
             ASSERT_TRUE(result) << "the start was held";
-            EXPECT_EQ(*result, "配置文件损坏：" + file.string());
+            ASSERT_TRUE(*result) << result->error();
+            EXPECT_TRUE((**result)->copy_state()["session"].is_null());
+            EXPECT_EQ(*lines, std::vector<std::string>{kSessionUnreadable + ("配置文件损坏：" + file.string())});
+
+            EXPECT_EQ(fs::symlink_status(file).type(), before);
+            if (!text.empty()) EXPECT_EQ(read_bytes(file), text);
+            if (kind == DevZero) EXPECT_EQ(fs::read_symlink(file), "/dev/zero");
+            if (kind == Sparse) EXPECT_EQ(fs::file_size(file), std::uintmax_t(3) << 30);
         }
     }
+}
+
+// Signed out is not locked out: after a start with a damaged session file a
+// login works and replaces the file, and the next start restores that session.
+TEST_F(HostileReplies, ALoginAfterAnUnreadableSessionFileReplacesIt) {
+    const auto file = data_dir / "config" / "vossel-auth-local.json";
+    write_bytes(file, R"({"token":"t","user":{"deep":)" + fw::testing::nested_arrays(100'000) + "}}");
+    use(open());
+    ASSERT_TRUE(api);
+    EXPECT_TRUE(session_snapshot(*api)["session"].is_null());
+    ASSERT_TRUE(call("login", {{"captcha", "1234"}}));
+    EXPECT_TRUE(session_snapshot(*api)["session"].is_object());
+    auto reopened = open();
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(reopened->copy_state()["session"].is_object());
 }
 
 // 1 GiB of answer, chunked (no length to refuse up front) and with its

@@ -1,6 +1,9 @@
 // init_api_state, the state object, session_snapshot and update_channel_url.
 #include "api_fixture.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "api/session_file.h"
 
 namespace fw::api::test {
@@ -43,11 +46,29 @@ TEST_F(ApiStateTest, InvalidEnvironmentEndsStartUp) {
     EXPECT_EQ(got.error(), kInvalidApiEnv);
 }
 
-TEST_F(ApiStateTest, DamagedSessionFileEndsStartUp) {
-    write_bytes(data_dir / "config" / "vossel-auth-local.json", "{not json");
-    auto got = init_api_state(data_dir, options());
-    ASSERT_FALSE(got);
-    EXPECT_EQ(got.error(), "配置文件损坏：" + (data_dir / "config" / "vossel-auth-local.json").string());
+// A session file that cannot be read gives a start signed out and one
+// report line; a folder in its place is refused by the system itself.
+TEST_F(ApiStateTest, AnUnreadableSessionFileStartsSignedOut) {
+    const auto file = data_dir / "config" / "vossel-auth-local.json";
+    const std::pair<const char*, std::string> cases[] = {{"{not json", "配置文件损坏：" + file.string()},
+                                                         {"[]", "配置文件损坏：" + file.string()},
+                                                         {nullptr, std::strerror(EISDIR)}};
+    for (const auto& [text, reason] : cases) {
+        SCOPED_TRACE(text ? text : "folder");
+        std::filesystem::remove_all(data_dir / "config");
+        if (text)
+            write_bytes(file, text);
+        else
+            std::filesystem::create_directories(file);
+        std::vector<std::string> lines;
+        auto opts = options();
+        opts.report = [&lines](const std::string& line) { lines.push_back(line); };
+        auto api = open(opts);
+        ASSERT_TRUE(api);
+        EXPECT_TRUE(api->copy_state()["session"].is_null());
+        EXPECT_EQ(lines, std::vector<std::string>{kSessionUnreadable + reason});
+        if (text) EXPECT_EQ(read_bytes(file), text);
+    }
 }
 
 TEST_F(ApiStateTest, RestoresASealedSessionAndTheSnapshotMasksTheToken) {
