@@ -223,7 +223,8 @@ Result<json> install_store(ActionContext& ctx) {
     std::string bytes = FW_TRY(download_file(download));
     FW_TRY_VOID(ctx.api.with_state([&](json& state) { return check_same_session(state, ctx.start_token); }));
     auto archive = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    return services::cursor::extract_zip_limited(ctx.api.products_dir(), archive, name, id);
+    return services::cursor::extract_zip_limited(ctx.api.products_dir(), archive, name, id,
+                                                 "商店产品「" + name + "」的压缩包");
 }
 
 }  // namespace

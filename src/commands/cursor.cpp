@@ -248,7 +248,7 @@ app::CommandResult import_dialog(CursorCall& call) {
     if (!sc::is_plain_file(*chosen, UINTMAX_MAX)) return error_from_message("无效的压缩包");
     if (!sc::is_plain_file(*chosen)) return error_from_message("压缩包过大");
     auto bytes = FW_TRY(sc::read_file(*chosen));
-    return sc::extract_zip_limited(call.products(), bytes, stem, std::nullopt);
+    return sc::extract_zip_limited(call.products(), bytes, stem, std::nullopt, sc::path_text(*chosen));
 }
 
 const std::map<std::string, Action, std::less<>>& action_table() {

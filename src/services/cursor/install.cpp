@@ -51,10 +51,21 @@ Status rename_into_place(const fs::path& from, const fs::path& to) {
     return {};
 }
 
+// The manifest of the product root; its errors name the file as `shown` names it.
+Result<json> read_manifest(const fs::path& file, const ShownName& shown) {
+    auto manifest = storage::read_plain_json_file(file, kMaxManifestBytes);
+    if (manifest || !shown) return manifest;
+    // The reader's texts end with the path it was given.
+    std::string text = std::move(manifest.error());
+    const std::string raw = file.string();
+    if (text.ends_with(raw)) text.replace(text.size() - raw.size(), raw.size(), shown(file));
+    return error_from_message(text);
+}
+
 }  // namespace
 
 Result<json> install_product_dir(const fs::path& products, const fs::path& source, const std::string& name,
-                                 const std::optional<std::string>& store_id) {
+                                 const std::optional<std::string>& store_id, const ShownName& shown) {
     fs::path root = FW_TRY(product_root(source));
     FW_TRY(check_file_name(name));
     fs::path target = products / text_path(name);
@@ -90,7 +101,7 @@ Result<json> install_product_dir(const fs::path& products, const fs::path& sourc
     fs::path preview = root / text_path(kPreviewFile);
     if (is_plain_file(preview)) FW_TRY_VOID(copy_picture(preview, staging / text_path(kPreviewFile), budget));
 
-    json manifest = FW_TRY(storage::read_plain_json_file(root / "manifest.json", kMaxManifestBytes));
+    json manifest = FW_TRY(read_manifest(root / "manifest.json", shown));
     manifest["storeId"] = store_id ? json(*store_id) : json(nullptr);
     FW_TRY_VOID(storage::write_json_file(staging / "manifest.json", manifest, kMaxInstalledManifestBytes));
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,9 +18,16 @@ namespace fw::services::cursor {
 
 inline constexpr std::uintmax_t kInstallBudget = 67'108'864;  // cursor files and pictures together
 
-// {selectedName, importedDirs: [dir], installedDir: dir}. The source is never changed.
+// How an error names a file of the source, where its path means nothing to
+// the user (an archive unpacked into a temporary folder that is gone when
+// the error is shown); empty: by its path.
+using ShownName = std::function<std::string(const std::filesystem::path&)>;
+
+// {selectedName, importedDirs: [dir], installedDir: dir}. The source is never
+// changed. The manifest's errors name it by `shown`.
 Result<json> install_product_dir(const std::filesystem::path& products, const std::filesystem::path& source,
-                                 const std::string& name, const std::optional<std::string>& store_id);
+                                 const std::string& name, const std::optional<std::string>& store_id,
+                                 const ShownName& shown = {});
 
 // {productName}: a product of the system's default cursors, marked custom.
 Result<json> create_custom_product(const std::filesystem::path& products, const std::string& name,

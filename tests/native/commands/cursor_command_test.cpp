@@ -322,6 +322,18 @@ TEST_F(CursorCommand, AFifoOrADeviceChosenAsTheArchiveIsNoArchive) {
     EXPECT_FALSE(fs::exists(products()) && !fs::is_empty(products()));
 }
 
+// An archive whose manifest is cut off is named in the error as the user
+// chose it, with the entry inside it.
+TEST_F(CursorCommand, ABadManifestInAChosenArchiveNamesTheArchive) {
+    dir.write("src/Fern/manifest.json", R"({"name":"Fe)");
+    const fs::path zip = product_zip("Fern");
+    shell.queue_dialog(picked(zip));
+    auto imported = cursor("importDialog", {{"mode", "zip"}});
+    ASSERT_FALSE(imported);
+    EXPECT_EQ(imported.error(), "配置文件损坏：" + zip.string() + " 中的 Fern/manifest.json");
+    EXPECT_FALSE(fs::exists(products() / "Fern"));
+}
+
 TEST_F(CursorCommand, TheDesktopsOwnPointerThemeTravelsWithTheBackup) {
     test::write_bytes(products() / "A/cur/Arrow.cur", cur);
     test::write_bytes(products() / "B/cur/Arrow.cur", cur);

@@ -53,13 +53,27 @@ TEST(HostileProducts, ADeeplyNestedManifestFailsTheInstallAndInstallsNothing) {
 
     test::run_tool("cd " + test::quoted(dir / "src") + " && zip -qr ../deep.zip cur manifest.json");
     const test::Bytes archive = test::read_bytes(dir / "deep.zip");
-    auto zipped = extract_zip_limited(dir / "products", archive, "Deep", std::nullopt);
+    auto zipped = extract_zip_limited(dir / "products", archive, "Deep", std::nullopt, "/home/u/deep.zip");
     ASSERT_FALSE(zipped);
-    EXPECT_TRUE(zipped.error().starts_with("配置文件损坏：")) << zipped.error();
-    EXPECT_TRUE(zipped.error().ends_with("manifest.json")) << zipped.error();
+    EXPECT_EQ(zipped.error(), "配置文件损坏：/home/u/deep.zip 中的 manifest.json");
     EXPECT_FALSE(fs::exists(dir / "products/Deep"));
     for (const auto& entry : fs::directory_iterator(dir / "products"))
         ADD_FAILURE() << "left behind: " << entry.path();
+}
+
+// A bad manifest inside an archive is named by the archive and the entry,
+// never by the temporary folder it was unpacked into, which is gone by the
+// time the user reads the error.
+TEST(HostileProducts, ABadManifestInAnArchiveIsNamedByTheArchiveAndTheEntry) {
+    Scratch dir;
+    write_text(dir / "src/主题/cur/Arrow.cur", kCur);
+    write_text(dir / "src/主题/manifest.json", R"({"name":"主题","items":[{"registry_name":"Arr)");
+    test::run_tool("cd " + test::quoted(dir / "src") + " && zip -qr ../theme.zip 主题");
+    const test::Bytes archive = test::read_bytes(dir / "theme.zip");
+    auto zipped = extract_zip_limited(dir / "products", archive, "主题", "7", "商店产品「主题」的压缩包");
+    ASSERT_FALSE(zipped);
+    EXPECT_EQ(zipped.error(), "配置文件损坏：商店产品「主题」的压缩包 中的 主题/manifest.json");
+    EXPECT_FALSE(fs::exists(dir / "products/主题"));
 }
 
 // A product folder put in place by hand (or by an earlier build) is described

@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override { unsetenv("TMPDIR"); }
     Result<json> install(const test::Bytes& zip, const std::string& name = "Fern") {
-        return extract_zip_limited(dir / "products", zip, name, std::nullopt);
+        return extract_zip_limited(dir / "products", zip, name, std::nullopt, name + ".zip");
     }
     Scratch dir;
 };
