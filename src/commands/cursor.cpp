@@ -29,6 +29,8 @@ namespace pc = platform::cursor;
 namespace {
 
 constexpr const char* kMissingArgument = "缺少参数";
+constexpr const char* kBackupKept = "，已保留原文件，未做任何更改：";
+const std::string kBackupDamaged = std::string("光标备份已损坏") + kBackupKept;
 
 // What every action sees, worked out before it runs.
 struct CursorCall {
@@ -152,24 +154,30 @@ app::CommandResult restore_scheme(CursorCall& call, const json& values, const js
     return json(nullptr);
 }
 
-// The backup as it is, null when it is missing or unreadable.
-json read_backup(const CursorCall& call) {
+// The backup as it is; null only when there is none at all. A backup that
+// is there but cannot be read (damaged, no regular file, refused by the
+// system) is the user's only record of their own pointers: it fails the
+// action and is kept.
+Result<json> read_backup(const CursorCall& call) {
     std::error_code ec;
-    if (!fs::is_regular_file(call.backup(), ec)) return nullptr;
-    auto backup = storage::read_json_file(call.backup());
-    return backup ? *backup : json(nullptr);
+    const auto status = fs::status(call.backup(), ec);  // a dangling link is no backup either
+    if (status.type() == fs::file_type::not_found) return json(nullptr);
+    auto backup =
+        ec ? Result<json>(error_from_message(sc::system_error_text(ec))) : storage::read_json_file(call.backup());
+    if (backup) return backup;
+    const std::string where = sc::path_text(call.backup());
+    if (backup.error().starts_with(storage::kDamagedFile)) return error_from_message(kBackupDamaged + where);
+    return error_from_message("无法读取光标备份（" + backup.error() + "）" + kBackupKept + where);
 }
 
 app::CommandResult disable_product(CursorCall& call) {
     json values = default_values(call);
-    std::error_code ec;
-    if (!call.active.empty() && fs::is_regular_file(call.backup(), ec)) {
-        json backup = FW_TRY(storage::read_json_file(call.backup()));
+    json backup = FW_TRY(read_backup(call));
+    if (!call.active.empty() && !backup.is_null()) {
         if (!sc::backup_is_complete(backup)) return error_from_message("光标备份不完整");
         values = backup["values"];
-        return restore_scheme(call, values, backup);
     }
-    return restore_scheme(call, values, read_backup(call));
+    return restore_scheme(call, values, backup);
 }
 
 app::CommandResult restore_system_cursor(CursorCall& call) {
@@ -271,7 +279,11 @@ const std::map<std::string, Action, std::less<>>& action_table() {
          }},
         {"setProductEnabled", set_product_enabled},
         {"disableProduct", disable_product},
-        {"restoreDefault", [](CursorCall& c) { return restore_scheme(c, default_values(c), read_backup(c)); }},
+        {"restoreDefault",
+         [](CursorCall& c) -> app::CommandResult {
+             json backup = FW_TRY(read_backup(c));
+             return restore_scheme(c, default_values(c), backup);
+         }},
         {"restoreSystemCursor", restore_system_cursor},
         {"chooseSystemCursor", [](CursorCall& c) { return replace_cursor(c, false); }},
         {"replaceProductCursor", [](CursorCall& c) { return replace_cursor(c, true); }},

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "api/client.h"
 #include "app/dispatcher.h"
 #include "commands/cursor.h"
@@ -263,6 +266,50 @@ TEST_F(CursorCommand, BackupRules) {
     registry->set(kCursorsKey, "Arrow", registry_string("C:\\other.cur"));
     ASSERT_TRUE(cursor("disableProduct"));
     EXPECT_EQ(reg_text("Arrow"), (windows_cursors / "aero_arrow.cur").string());
+}
+
+// A backup that is there but cannot be read is the user's only record of
+// their own pointers: "恢复默认光标" and disabling the product fail with a
+// text that says so, and the registry, the active product and the backup
+// stay as they were. Put back whole, the backup restores the user's scheme.
+TEST_F(CursorCommand, ABackupThatCannotBeReadIsKeptAndTheRestoreFails) {
+    registry->set(kCursorsKey, "Arrow", registry_string("C:\\user.cur"));
+    test::write_bytes(products() / "A/cur/Arrow.cur", cur);
+    ASSERT_TRUE(cursor("setProductEnabled", {{"name", "A"}, {"files", {{"Arrow", "Arrow.cur"}}}}));
+    const test::Bytes good = test::read_bytes(backup());
+    const test::Bytes truncated(good.begin(), good.begin() + good.size() / 2);
+    test::Bytes deep(100'000, '[');
+    deep.insert(deep.end(), 100'000, ']');
+    const std::string damaged = "光标备份已损坏，已保留原文件，未做任何更改：" + backup().string();
+    const std::string refused = "无法读取光标备份（" + std::string(std::strerror(EISDIR)) +
+                                "），已保留原文件，未做任何更改：" + backup().string();
+    enum Kind { Truncated, Deep, Fifo, Folder };
+    for (Kind kind : {Truncated, Deep, Fifo, Folder}) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(backup());
+        if (kind == Truncated) test::write_bytes(backup(), truncated);
+        if (kind == Deep) test::write_bytes(backup(), deep);
+        if (kind == Fifo) ASSERT_EQ(::mkfifo(backup().c_str(), 0600), 0);
+        if (kind == Folder) fs::create_directories(backup());
+        const auto type = fs::symlink_status(backup()).type();
+        const auto registry_before = registry->values(kCursorsKey);
+        calls->order.clear();
+        for (const char* action : {"restoreDefault", "disableProduct"}) {
+            SCOPED_TRACE(action);
+            EXPECT_EQ(error_of(cursor(action)), kind == Folder ? refused : damaged);
+            EXPECT_EQ(fs::symlink_status(backup()).type(), type);
+            if (kind == Truncated) EXPECT_EQ(test::read_bytes(backup()), truncated);
+            if (kind == Deep) EXPECT_EQ(test::read_bytes(backup()), deep);
+            EXPECT_EQ(registry->values(kCursorsKey), registry_before);
+            EXPECT_EQ(app_section()["activeProduct"], "A");
+            EXPECT_TRUE(calls->order.empty()) << "nothing was applied";
+        }
+    }
+    fs::remove_all(backup());
+    test::write_bytes(backup(), good);
+    ASSERT_TRUE(cursor("disableProduct"));
+    EXPECT_EQ(reg_text("Arrow"), "C:\\user.cur");
+    EXPECT_FALSE(fs::exists(backup()));
 }
 
 TEST_F(CursorCommand, AFailedApplyLeavesTheActiveProductAndRegistryAlone) {
