@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/bounded_json.h"
 #include "platform/cursor/roles.h"
 #include "platform/cursor/scheme.h"
 #include "platform/linux/cursor_images.h"
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uintmax_t kMaxCursorFile = 64ull * 1024 * 1024;
+// Four settings of one line each, as written by write_record.
+constexpr std::size_t kMaxRecordBytes = 64u << 10;
 
 fs::path home_folder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -174,7 +177,10 @@ std::optional<json> X11CursorCalls::read_record() const {
     if (!value || !*value) return std::nullopt;
     auto text = registry_value_text(**value);
     if (!text) return std::nullopt;
-    return valid_record(json::parse(*text, nullptr, false));
+    // The registry file's own bound does not look inside its text values.
+    auto record = core::parse_json_bounded(*text, core::JsonBounds{kMaxRecordBytes});
+    if (!record) return std::nullopt;
+    return valid_record(*record);
 }
 
 Status X11CursorCalls::write_record(const std::optional<json>& record) {

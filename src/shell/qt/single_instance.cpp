@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 
+#include "core/bounded_json.h"
+
 namespace fw::shell::qt {
 
 QString SingleInstance::server_name() {
@@ -46,13 +48,21 @@ bool SingleInstance::listen(Handler handler) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (!socket->canReadLine()) return;
-                const auto doc = QJsonDocument::fromJson(socket->readLine());
+                const QByteArray line = socket->readLine();
                 socket->write("ok\n");
                 socket->flush();
+                // Read like every other JSON from outside; a message that is
+                // none hands over no arguments, as before.
+                const auto read =
+                    core::parse_json_bounded(std::string_view(line.constData(), line.size()), core::JsonBounds{});
+                const json message = read && read->is_object() ? *read : json::object();
                 std::vector<std::string> args;
-                for (const auto& v : doc.object().value(QStringLiteral("args")).toArray())
-                    args.push_back(v.toString().toStdString());
-                const std::string cwd = doc.object().value(QStringLiteral("cwd")).toString().toStdString();
+                if (auto list = message.find("args"); list != message.end() && list->is_array())
+                    for (const json& v : *list)
+                        args.push_back(v.is_string() ? v.get<std::string>() : std::string());
+                auto cwd_member = message.find("cwd");
+                const std::string cwd =
+                    cwd_member != message.end() && cwd_member->is_string() ? cwd_member->get<std::string>() : "";
                 if (handler_) handler_(args, cwd);
             });
         }

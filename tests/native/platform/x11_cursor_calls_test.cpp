@@ -19,6 +19,7 @@
 #include "platform/linux/xcursor_theme.h"
 #include "storage/scratch.h"
 #include "support/fake_registry.h"
+#include "support/hostile_input.h"
 #include "support/xvfb.h"
 
 namespace fw::platform::linux_ {
@@ -357,6 +358,29 @@ TEST_F(XFixture, ThePointerThemeHandedBackIsTheOneGivenBack) {
     set_role("Arrow", std::nullopt);
     ASSERT_TRUE(calls.reload_cursors());
     EXPECT_EQ(resources(), "Xcursor.theme:\thicolor\nXcursor.size:\t40\n");
+}
+
+// The stored record is text inside a registry value, which the registry
+// file's own bound does not look into: nested far too deep or past its size
+// bound it is no record, and the session's own settings stand in for it.
+TEST_F(XFixture, AStoredRecordTooDeepOrTooLargeIsNoRecord) {
+    set_resources("Xcursor.theme:\tAdwaita\nXcursor.size:\t24\n");
+    X11CursorCalls calls(registry, places());
+    const json own = calls.own_pointer_theme();
+    ASSERT_EQ(own["Xcursor.theme"], "Adwaita");
+    const json record = {{"Xcursor.theme", "hicolor"},
+                         {"Xcursor.size", "40"},
+                         {"Gtk/CursorThemeName", nullptr},
+                         {"Gtk/CursorThemeSize", nullptr}};
+    registry->set(kPointerRecordKey, kPointerRecordValue, registry_string(record.dump()));
+    EXPECT_EQ(calls.own_pointer_theme(), record);
+    std::string deep = record.dump();
+    deep.insert(deep.size() - 1, R"(,"x":)" + fw::testing::nested_arrays(100'000));
+    std::string padded = record.dump() + std::string(70'000, ' ');
+    for (const std::string& text : {deep, padded}) {
+        registry->set(kPointerRecordKey, kPointerRecordValue, registry_string(text));
+        EXPECT_EQ(calls.own_pointer_theme(), own) << text.size();
+    }
 }
 
 TEST(X11CursorCalls, WithoutAnXServerTheCallsFail) {
