@@ -90,6 +90,8 @@ export function updateLimbs(frame) {
       base[2] + fwd * base[1],
     );
     sh.x *= 1 - 0.18 * this.toyCrouch;
+    // lying prone the shoulders come down with the flattened torso
+    if (frame.sleepPose) sh.y *= frame.sleepPose.torsoHeight;
     this.cat.localToWorld(sh);
     const shoulder = scratch.shoulder;
     shoulder[0] = sh.x;

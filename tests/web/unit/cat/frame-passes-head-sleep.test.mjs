@@ -1,0 +1,176 @@
+// The head, the ears and the sleep poses as the painted frame draws them:
+// the real producers (the feeding walk's packets with the food's cursor, the
+// sleep pose blend, a worn ear-cap hat) run through the renderer's own frame
+// step (every pass, the wearables' drape, the travel transform and the queue
+// blend, in its order) over strips of frames, and the scene is read after
+// each frame.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import * as THREE from 'three';
+
+import { makeRig } from './support/rig.mjs';
+import { createFeeding } from '../../../../web/pages/pets/cat/desktop/feeding.js';
+
+const W = 296;
+const H = 260;
+
+// The rig's cat painted by FernWickCatRenderer.renderFrame itself (no WebGL:
+// the viewport and the paint are the only parts left out).
+function painted() {
+  const rig = makeRig();
+  const { r } = rig;
+  r.host.clientWidth = 420;
+  r.host.clientHeight = 360;
+  r.syncViewport = () => {};
+  r.paint = () => {};
+  let clock = rig.now();
+  const frame = (ms = 1000 / 60) => {
+    clock += ms;
+    rig.setNow(clock);
+    assert.equal(r.renderFrame(clock, true), true, 'the frame is painted');
+  };
+  return { ...rig, frame, now: () => clock };
+}
+
+// A bowl of food next to the pet window, as the bowl window reports it.
+function bowlAt(x, y, w = 104, h = 94) {
+  return {
+    x,
+    y,
+    width: w,
+    height: h,
+    kind: 'food',
+    center: { x: x + 0.5 * w, y: y + 0.58 * h },
+    mouth: { x: x + 0.5 * w, y: y + 0.5 * h },
+    rx: 0.43 * w,
+    ry: 0.3 * h,
+    innerRx: 0.28 * w,
+    innerRy: 0.16 * h,
+  };
+}
+
+// The feeding walk to a bowl of food, each packet handed to the pet page as
+// the mount's setWindowPose does, and the mouth anchor the page reports back.
+function mealRun(cat) {
+  const bounds = { x: 1000, y: 700, width: W, height: H };
+  const poses = [];
+  const bowl = bowlAt(1346, 926);
+  const f = createFeeding({
+    win: {
+      isDestroyed: () => false,
+      getBounds: () => ({ ...bounds }),
+      setBounds: (b) => Object.assign(bounds, b),
+    },
+    size: { ...bounds },
+    now: () => cat.now(),
+    send: (pose) => poses.push(pose),
+    getBowlBounds: (kind) => (kind === 'food' ? bowl : null),
+    getBowlObstacles: () => [bowl],
+  });
+  assert.equal(f.enqueueBowl('food', 1), true);
+  const anchor = { u: 0.64, v: 0.6, footCenter: { u: 0.45, v: 0.72 }, paws: [] };
+  let startedAt = null;
+  return () => {
+    f.tick(cat.now(), 1, { footprints: false, footprintToken: 1 });
+    const pose = poses.at(-1);
+    if (!pose) return null;
+    f.setAnchor({ ...anchor, token: pose.foodToken });
+    startedAt ??= cat.now();
+    cat.r.windowPose = { ...pose, startedAt, receivedAt: cat.now() };
+    return pose;
+  };
+}
+
+test('at the bowl the head goes down to the meal pitch and chews, with the food as the cursor', () => {
+  const cat = painted();
+  cat.frame();
+  const step = mealRun(cat);
+  const mouth = new THREE.Vector3();
+  const chewing = [];
+  let cursorSeen = false;
+  for (let i = 0; i < 60 * 40; i += 1) {
+    const pose = step();
+    cat.frame();
+    if (!pose) continue;
+    cursorSeen ||= Number.isFinite(pose.cursor?.x) && Number.isFinite(pose.cursor?.y);
+    // well inside the meal: eating at full weight, before the release
+    if (pose.eating > 0.999 && pose.eatTime > 2 && pose.eatTime < 4.5) {
+      cat.r.mouth.group.getWorldPosition(mouth);
+      chewing.push({ t: pose.eatTime, pitch: cat.r.head.rotation.x, y: mouth.y, z: mouth.z });
+    }
+    if (pose.eatTime > 5) break;
+  }
+  assert.ok(cursorSeen, 'the feeding packets carry the food as the cursor');
+  assert.ok(chewing.length > 60, `frames of eating: ${chewing.length}`);
+  const mean = chewing.reduce((s, c) => s + c.pitch, 0) / chewing.length;
+  assert.ok(Math.abs(mean - 0.68) < 0.03, `the head is pitched down to the bowl: ${mean}`);
+  // the chew (0.035 sin 16t through the meal's rotation filter) nods the jaw
+  const pitches = chewing.map((c) => c.pitch);
+  const span = Math.max(...pitches) - Math.min(...pitches);
+  assert.ok(span > 0.015, `the head chews: pitch span ${span}`);
+  const heights = chewing.map((c) => c.y);
+  const jaw = Math.max(...heights) - Math.min(...heights);
+  assert.ok(jaw > 0.006, `the mouth moves with the chew: ${jaw}`);
+  // and it moves in time with the chew: the pitch swings both ways every cycle
+  let turns = 0;
+  for (let i = 2; i < pitches.length; i += 1)
+    if ((pitches[i] - pitches[i - 1]) * (pitches[i - 1] - pitches[i - 2]) < 0) turns += 1;
+  const cycles = ((chewing.at(-1).t - chewing[0].t) * 16) / (2 * Math.PI);
+  assert.ok(turns >= 1.5 * cycles, `${turns} turns over ${cycles.toFixed(1)} chews`);
+});
+
+test('asleep prone the torso lies at 0.52 of its height and the head comes down; side sleep keeps its height', () => {
+  const seen = {};
+  for (const pose of ['upright', 'prone', 'side']) {
+    const cat = painted();
+    cat.sm.toggleSleep(cat.now());
+    cat.sm.sleepPose = pose;
+    const strip = [];
+    for (let i = 0; i < 240; i += 1) {
+      cat.frame();
+      strip.push({
+        torso: cat.r.torso.scale.y,
+        head: cat.r.head.getWorldPosition(new THREE.Vector3()).y,
+        top: new THREE.Box3().setFromObject(cat.r.bodyMesh).max.y,
+        shoulder: cat.r.vPaws.L.root.position.y,
+      });
+    }
+    seen[pose] = strip;
+  }
+  const end = (pose) => seen.prone.length && seen[pose].at(-1);
+  const seated = end('upright');
+  const prone = end('prone');
+  // the torso flattens to 0.52 of the seated one (breathing aside)
+  assert.ok(Math.abs(prone.torso / seated.torso - 0.52) < 0.01, `torso ${prone.torso} vs ${seated.torso}`);
+  assert.ok(prone.top < 0.6 * seated.top, `body top ${prone.top} vs ${seated.top}`);
+  // the head comes down onto the flattened body (0.94 lower)
+  assert.ok(Math.abs(seated.head - prone.head - 0.94) < 0.08, `head ${prone.head} vs ${seated.head}`);
+  // the shoulders come down with the torso (to 52 % of their height, above the floor)
+  assert.ok(prone.shoulder < 0.7 * seated.shoulder && prone.shoulder >= 0.254, `shoulder ${prone.shoulder}`);
+  // the blend goes down steadily: no frame of the strip has a taller torso than the one before by more than breath
+  for (let i = 1; i < seen.prone.length; i += 1)
+    assert.ok(seen.prone[i].torso <= seen.prone[i - 1].torso + 0.01, `frame ${i}`);
+  // lying on the side keeps the torso's height
+  assert.ok(Math.abs(end('side').torso - seated.torso) < 0.01);
+});
+
+test('the ear-cap hat leans upright ears outward by 0.32, not twice that', () => {
+  const ears = {};
+  for (const hat of [false, true]) {
+    const cat = painted();
+    cat.r.config.santaHat = hat;
+    cat.r.config.hatStyle = 'earSanta';
+    const strip = [];
+    for (let i = 0; i < 30; i += 1) {
+      cat.frame();
+      strip.push(cat.r.ears.map((e) => e.group.rotation.z));
+    }
+    ears[hat] = strip;
+  }
+  for (let i = 0; i < 30; i += 1) {
+    const [bareL, bareR] = ears.false[i];
+    const [capL, capR] = ears.true[i];
+    assert.ok(Math.abs(capL - bareL - 0.32) < 1e-6, `frame ${i}: left ear leans ${capL - bareL}`);
+    assert.ok(Math.abs(bareR - capR - 0.32) < 1e-6, `frame ${i}: right ear leans ${bareR - capR}`);
+  }
+});
