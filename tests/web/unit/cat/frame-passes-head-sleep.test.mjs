@@ -8,8 +8,9 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import * as THREE from 'three';
 
-import { makeRig } from './support/rig.mjs';
+import { makeRig, desktopWalkPose } from './support/rig.mjs';
 import { createFeeding } from '../../../../web/pages/pets/cat/desktop/feeding.js';
+import { TOY_ACTIONS } from '../../../../web/pages/pets/cat/toys/toy-actions.js';
 
 const W = 296;
 const H = 260;
@@ -173,4 +174,52 @@ test('the ear-cap hat leans upright ears outward by 0.32, not twice that', () =>
     assert.ok(Math.abs(capL - bareL - 0.32) < 1e-6, `frame ${i}: left ear leans ${capL - bareL}`);
     assert.ok(Math.abs(bareR - capR - 0.32) < 1e-6, `frame ${i}: right ear leans ${bareR - capR}`);
   }
+});
+
+test('a toy clearing the desk nods the head with the push and the swat and turns it to the mouse', () => {
+  const cat = painted();
+  const { r } = cat;
+  r.toyCatalogue = TOY_ACTIONS;
+  cat.frame();
+  assert.equal(r.startToy('cat.toy.ball', cat.now()), true);
+  const mouseSide = Math.sign(r.MOUSE_AT.x);
+  let pushed = 0;
+  let swatted = 0;
+  for (let i = 0; i < 100; i += 1) {
+    cat.frame();
+    const clear = r.toyClearanceAt !== undefined ? r.activeToy?.clearance(cat.now() - r.toyClearanceAt) : null;
+    if (!clear || clear.ready) break;
+    // the followers move a little within the frame: compare with this frame's own
+    const euler = new THREE.Euler().setFromQuaternion(r.head.quaternion, 'YXZ');
+    const nod = 0.18 * clear.push + 0.14 * clear.swat;
+    const turn = 0.25 * mouseSide * clear.swat;
+    assert.ok(Math.abs(euler.x - r.nod - nod) < 1e-6, `frame ${i}: nod ${euler.x - r.nod} for ${nod}`);
+    assert.ok(Math.abs(euler.y - r.turn - turn) < 1e-6, `frame ${i}: turn ${euler.y - r.turn} for ${turn}`);
+    if (clear.push > 0.9) pushed += 1;
+    if (clear.swat > 0.9) swatted += 1;
+  }
+  assert.ok(pushed > 3 && swatted > 3, `frames pushing ${pushed}, swatting ${swatted}`);
+});
+
+test('a running hand-over between queued actions blends in buffers it made once', () => {
+  const cat = painted();
+  const { r } = cat;
+  for (let i = 0; i < 20; i += 1) cat.frame();
+  const buffers = new Set();
+  let frames = 0;
+  for (let i = 0; i < 40; i += 1) {
+    r.windowPose = desktopWalkPose({
+      progress: i / 200,
+      queueToken: 'desktop:1',
+      receivedAt: cat.now(),
+      startedAt: cat.now(),
+    });
+    cat.frame();
+    if (!r.poseTransition) continue;
+    frames += 1;
+    // the fresh pose of the frame is kept in the same buffer every frame
+    buffers.add(r.queueBlendFresh);
+  }
+  assert.ok(frames > 10, `frames of the hand-over: ${frames}`);
+  assert.equal(buffers.size, 1, `buffers made over ${frames} frames: ${buffers.size}`);
 });

@@ -299,6 +299,14 @@ function rotateHead(r, frame, s) {
   let pitch = r.nod + 0.05 * num(frame.thump) + 0.11 * frame.angryWarning;
   let yaw = r.turn;
   let roll = r.tilt;
+  // a toy clearing the desk: the head nods with the push and the swat, and
+  // turns to the mouse it swats away
+  const clear = frame.toyClearance;
+  if (clear?.clearing && clear.ready === false) {
+    const swat = num(clear.swat);
+    pitch += 0.18 * num(clear.push) + 0.14 * swat;
+    yaw += 0.25 * (Math.sign(r.MOUSE_AT?.x ?? 1) || 1) * swat;
+  }
   const wake = frame.wake;
   if (wake.active) {
     pitch = pitch * (1 - wake.drowsy) + 0.36 * wake.drowsy - 0.1 * wake.stretch;
