@@ -223,3 +223,24 @@ test('a running hand-over between queued actions blends in buffers it made once'
   assert.ok(frames > 10, `frames of the hand-over: ${frames}`);
   assert.equal(buffers.size, 1, `buffers made over ${frames} frames: ${buffers.size}`);
 });
+
+test('the mouth sits on the head surface below the nose and faces along it, round or square', async () => {
+  const { HEAD_R, headFront, headNormal, applyHeadShape } =
+    await import('../../../../web/pages/pets/cat/rendering/head-surface.js');
+  for (const power of [2, 3.5]) {
+    const cat = painted();
+    const { r } = cat;
+    if (power !== 2) applyHeadShape(r, power);
+    r.mouth.setPosition({ x: 0.12, y: -0.2 });
+    for (let i = 0; i < 5; i += 1) cat.frame();
+    const g = r.mouth.group;
+    const nose = r.nose.userData.patch;
+    const noseZ = r.nose.geometry.getAttribute('position').getZ(0);
+    const surface = headFront(HEAD_R, g.position.x, g.position.y, power);
+    const expected = noseZ + surface - headFront(HEAD_R, nose.cx, nose.cy, power);
+    assert.ok(Math.abs(g.position.z - expected) < 1e-9, `power ${power}: mouth z ${g.position.z} for ${expected}`);
+    const n = headNormal(HEAD_R, g.position.x, g.position.y, surface, power);
+    const facing = new THREE.Vector3(0, 0, 1).applyQuaternion(g.quaternion);
+    assert.ok(facing.distanceTo(new THREE.Vector3(...n)) < 1e-6, `power ${power}: facing ${facing.toArray()}`);
+  }
+});
