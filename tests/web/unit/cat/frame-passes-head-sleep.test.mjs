@@ -244,3 +244,29 @@ test('the mouth sits on the head surface below the nose and faces along it, roun
     assert.ok(facing.distanceTo(new THREE.Vector3(...n)) < 1e-6, `power ${power}: facing ${facing.toArray()}`);
   }
 });
+
+test("the snow lies on the worn hat's top, not on the head under it", async () => {
+  const { projectSnowSurface } = await import('../../../../web/pages/pets/cat/rendering/snow-surface.js');
+  const cat = painted();
+  const { r } = cat;
+  r.buildHat();
+  cat.frame();
+  const bare = projectSnowSurface(r, true, false);
+  // a tall hat arrives in its slot and is worn
+  const slot = r.hatSlots.get('tree');
+  const hat = new THREE.Mesh(new THREE.ConeGeometry(0.4, 1.2, 16), new THREE.MeshBasicMaterial());
+  hat.position.set(0, 1.1, 0);
+  slot.add(hat);
+  slot.visible = true;
+  r.hatGroup.visible = true;
+  cat.frame();
+  const worn = projectSnowSurface(r, true, false);
+  const col = Math.floor(worn.headX * 96);
+  assert.ok(worn.top[col] < bare.top[col] - 0.05, `column ${col}: ${worn.top[col]} vs bare ${bare.top[col]}`);
+  // taken off, the snow is back on the head
+  r.hatGroup.visible = false;
+  cat.frame();
+  const off = projectSnowSurface(r, true, false);
+  // (the cat breathes between the frames)
+  assert.ok(Math.abs(off.top[col] - bare.top[col]) < 0.01, `${off.top[col]} vs bare ${bare.top[col]}`);
+});
