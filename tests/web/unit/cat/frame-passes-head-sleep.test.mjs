@@ -155,6 +155,50 @@ test('asleep prone the torso lies at 0.52 of its height and the head comes down;
   assert.ok(Math.abs(end('side').torso - seated.torso) < 0.01);
 });
 
+test('asleep prone, asking for side sleep turns the cat onto its side by way of sitting up', () => {
+  const cat = painted();
+  const { r, sm } = cat;
+  sm.toggleSleep(cat.now());
+  sm.sleepPose = 'prone';
+  for (let i = 0; i < 180; i += 1) cat.frame();
+  assert.ok(r.torso.scale.y < 0.55, `prone: torso ${r.torso.scale.y}`);
+  sm.sleepPose = 'side';
+  let lowest = 1;
+  for (let i = 0; i < 400; i += 1) {
+    cat.frame();
+    if (r.sleepPoseSolver.pose === 'prone') lowest = Math.min(lowest, r.sleepPoseSolver.amount);
+  }
+  assert.ok(lowest <= 0.25, `the prone amount comes down to ${lowest} before the switch`);
+  assert.equal(r.sleepPoseSolver.pose, 'side');
+  assert.ok(r.sleepPoseSolver.weight > 0.99, `side weight ${r.sleepPoseSolver.weight}`);
+  assert.ok(Math.abs(r.cat.rotation.z - Math.PI / 2) < 0.05, `on its side: ${r.cat.rotation.z}`);
+  assert.ok(r.torso.scale.y > 0.95, `the side pose keeps the torso's height: ${r.torso.scale.y}`);
+});
+
+test('asleep on its side the cat curls its tail along the floor round in front of its hind paws', () => {
+  const cat = painted();
+  const { r, sm } = cat;
+  sm.toggleSleep(cat.now());
+  sm.sleepPose = 'side';
+  const tips = [];
+  for (let i = 0; i < 240; i += 1) {
+    cat.frame();
+    if (i >= 200) {
+      r.tailGroup.updateWorldMatrix(true, false);
+      tips.push(r.tailPoints.map((p) => p.clone().applyMatrix4(r.tailGroup.matrixWorld)));
+    }
+  }
+  const floor = r.sleepPoseSolver.floor;
+  for (const points of tips) {
+    const [root, , , , , , tip] = points;
+    // from the middle on the tail lies on the floor (the body lifted off it is not carried along)
+    for (const p of points.slice(3)) assert.ok(p.y < floor + 0.2, `tail point at ${p.y.toFixed(3)}`);
+    // out behind the rump, then round to the belly's side
+    assert.ok(Math.max(...points.map((p) => p.x)) > root.x + 0.3, 'behind the rump');
+    assert.ok(tip.z > root.z + 0.8 && tip.x < points[3].x, `tip ${tip.toArray()} root ${root.toArray()}`);
+  }
+});
+
 test('the ear-cap hat leans upright ears outward by 0.32, not twice that', () => {
   const ears = {};
   for (const hat of [false, true]) {

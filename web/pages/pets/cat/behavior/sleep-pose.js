@@ -63,7 +63,8 @@ export class SleepPose {
       const m = wakeMotion(wake, reduced);
       this.amount = this.wakeFrom.amount * (1 - m.rise);
     } else {
-      const target = asleep && this.pose !== 'upright' ? 1 : 0;
+      // another floor pose asked for: back through upright first
+      const target = asleep && this.pose !== 'upright' && want === this.pose ? 1 : 0;
       this.amount = reduced ? target : this.amount + (target - this.amount) * (1 - Math.exp(-5 * step));
       if (!asleep && (!Number.isFinite(wake) || wake >= WAKE_DURATION_MS)) this.wakeFrom = null;
     }
