@@ -140,9 +140,9 @@ export class SleepPose {
   tailPoint(out, root, f, length, curl, clearance) {
     if (this.pose !== 'side' || !out || !root) return false;
     const bend = Math.PI * f;
-    out.x = root.x + (0.62 * Math.sin(bend) - 0.3 * curl * f * f) * length;
+    out.x = root.x + (0.62 * Math.sin(bend) - 0.45 * curl * f * f) * length;
     out.y = root.y + (clearance - root.y) * smooth(0, 0.35, f);
-    out.z = root.z + 0.55 * (1 - Math.cos(bend)) * length;
+    out.z = root.z + 0.75 * (1 - Math.cos(bend)) * length;
     out.y = Math.max(out.y, this.floor + 0.03);
     return true;
   }
