@@ -139,12 +139,15 @@ function wearing(style, nodes) {
   };
 }
 
-test('"earSanta" leans upright ears outward by 0.32 and its sleeves ride them', () => {
+test('"earSanta" sleeves ride the ears the head pass leaned, without leaning them again', () => {
   const named = (name) => Object.assign(new THREE.Group(), { name });
   const cat = wearing('earSanta', [named('Left_ear_anchor'), named('Right_ear_anchor')]);
+  // the head pass has leaned the ears out by the hat's lean
+  cat.ears[0].group.rotation.z += EAR_CAP_LEAN;
+  cat.ears[1].group.rotation.z -= EAR_CAP_LEAN;
   animateHats(cat, frameAt(1000));
-  assert.ok(Math.abs(cat.ears[0].group.rotation.z - (0.23 + EAR_CAP_LEAN)) < 1e-9, 'left ear leans out');
-  assert.ok(Math.abs(cat.ears[1].group.rotation.z - (-0.23 - EAR_CAP_LEAN)) < 1e-9, 'right ear leans out');
+  assert.ok(Math.abs(cat.ears[0].group.rotation.z - (0.23 + EAR_CAP_LEAN)) < 1e-9, 'left ear leans out once');
+  assert.ok(Math.abs(cat.ears[1].group.rotation.z - (-0.23 - EAR_CAP_LEAN)) < 1e-9, 'right ear leans out once');
   cat.head.updateWorldMatrix(true, true);
   for (const ear of cat.ears) {
     const anchor = cat.hatSlots.get('earSanta').getObjectByName(ear.side < 0 ? 'Left_ear_anchor' : 'Right_ear_anchor');

@@ -1,9 +1,10 @@
 // The worn hats' animated parts, after the head and ears are posed: the
 // tree hat's crown rocks with the ear twitches, the slouch hat's tip flexes
 // behind the head's turns, and the ear-cap hat "earSanta" carries its ear
-// sleeves on the animated ears (which lean outward under it). Oscillations
-// rest under reduced motion.
+// sleeves on the animated ears (the head pass leans them outward under it,
+// once). Oscillations rest under reduced motion.
 
+// How far an ear-cap hat leans upright ears outward (radians).
 export const EAR_CAP_LEAN = 0.32;
 const ease = (rate, dt) => 1 - Math.exp(-rate * dt);
 const clamp = (v, lo, hi) => Math.max(lo, Math.min(hi, v));
@@ -83,9 +84,6 @@ export function animateHats(cat, frame) {
   rockCrown(cat, reduced);
   flexSlouch(cat, now, dt, reduced);
   const ears = cat.config?.santaHat && cat.config.hatStyle === 'earSanta';
-  if (ears && cat.activeSkin?.earStyle !== 'folded') {
-    for (const ear of cat.ears ?? []) ear.group.rotation.z += ear.side < 0 ? EAR_CAP_LEAN : -EAR_CAP_LEAN;
-  }
   const santa = ears ? shownSlot(cat, 'earSanta') : null;
   if (santa) anchorEars(cat, santa);
 }

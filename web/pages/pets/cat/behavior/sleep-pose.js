@@ -63,7 +63,8 @@ export class SleepPose {
       const m = wakeMotion(wake, reduced);
       this.amount = this.wakeFrom.amount * (1 - m.rise);
     } else {
-      const target = asleep && this.pose !== 'upright' ? 1 : 0;
+      // another floor pose asked for: back through upright first
+      const target = asleep && this.pose !== 'upright' && want === this.pose ? 1 : 0;
       this.amount = reduced ? target : this.amount + (target - this.amount) * (1 - Math.exp(-5 * step));
       if (!asleep && (!Number.isFinite(wake) || wake >= WAKE_DURATION_MS)) this.wakeFrom = null;
     }
@@ -83,8 +84,21 @@ export class SleepPose {
     return this.pose === 'upright' ? null : POSE_SHAPES[this.pose];
   }
 
-  // Rotates and moves the whole cat into the blended pose.
-  apply(cat) {
+  // The torso's height factor in the blended pose (a prone cat lies flat).
+  get torsoHeight() {
+    const shape = this.shape();
+    return shape ? 1 + (shape.torsoHeight - 1) * this.weight : 1;
+  }
+
+  // How far the head comes down in the blended pose.
+  get headDown() {
+    const shape = this.shape();
+    return shape ? shape.headDown * this.weight : 0;
+  }
+
+  // Rotates and moves the whole cat into the blended pose, and flattens the
+  // torso (its vertical scale) for the pose.
+  apply(cat, torso = null) {
     const shape = this.shape();
     if (!cat || !shape) return;
     const w = this.weight;
@@ -92,6 +106,12 @@ export class SleepPose {
     cat.rotation.z += shape.rotZ * w;
     cat.position.x += shape.x * w;
     cat.position.z += shape.z * w;
+    if (torso) torso.scale.y *= this.torsoHeight;
+  }
+
+  // The head's place in the pose: it rests lower on the flattened body.
+  adjustHead(head) {
+    if (head) head.position.y -= this.headDown;
   }
 
   // Lifts the cat so that its lowest vertex (the tail excluded) stays on the floor.
@@ -112,9 +132,19 @@ export class SleepPose {
     return out;
   }
 
-  tailPoint(point) {
-    if (point && Number.isFinite(point.y) && this.grounded) point.y = Math.max(point.y, this.floor + 0.03);
-    return point;
+  // The pose's own tail curve, in world space: lying on its side the cat
+  // curls its tail along the floor behind the rump and round in front of its
+  // hind paws. Writes point f (0 root .. 1 tip) of a tail of the shape's
+  // length and curl, from the world root at `clearance` above the floor,
+  // into out; false when the pose has no curve of its own.
+  tailPoint(out, root, f, length, curl, clearance) {
+    if (this.pose !== 'side' || !out || !root) return false;
+    const bend = Math.PI * f;
+    out.x = root.x + (0.62 * Math.sin(bend) - 0.45 * curl * f * f) * length;
+    out.y = root.y + (clearance - root.y) * smooth(0, 0.35, f);
+    out.z = root.z + 0.75 * (1 - Math.cos(bend)) * length;
+    out.y = Math.max(out.y, this.floor + 0.03);
+    return true;
   }
 
   clearSurface(mesh, floor = this.floor) {

@@ -166,10 +166,14 @@ export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washi
     rim.position.set(0, -0.012 - 0.024 * lifted, 0.022 * (1 - lifted));
     rim.scale.set(0.216 - 0.01 * lifted, 0.118, 0.325 - 0.01 * lifted);
   }
+  // on the sleep floor the paw (and the leg's end with it) rests on the floor
+  const sleep = this.sleepPoseSolver;
+  const onFloor = Boolean(sleep?.grounded);
+  const pawLift = onFloor ? sleep.clearPaw(foot) : 0;
   // 5. the leg ends at the back of the paw
   const tip = scratch.b;
   tip[0] = b[0];
-  tip[1] = b[1] + 0.046 * (1 - 0.6 * blend);
+  tip[1] = b[1] + pawLift + 0.046 * (1 - 0.6 * blend);
   tip[2] = b[2] - 0.092 * (1 - 0.5 * blend);
   if (licking) tip[1] -= 0.03;
   // 6. bend
@@ -235,8 +239,28 @@ export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washi
   paw.scarfRadius = this.garmentArmFit ? paw.rimRadius : null;
   this.updateTubeSurface(paw.core, path, legR, [1, 0, 0]);
   this.updateTubeSurface(paw.rim, path, paw.rimRadius, [1, 0, 0]);
+  if (onFloor) {
+    keepAboveFloor(paw.core, sleep.floor);
+    keepAboveFloor(paw.rim, sleep.floor);
+  }
   paw.root.position.set(a[0], a[1], a[2]);
   paw.root.scale.setScalar(1.02 * legR(0));
+}
+
+// A leg tube (world-space vertices) lying on the sleep floor: no vertex
+// below it.
+function keepAboveFloor(mesh, floor) {
+  const pos = mesh?.geometry?.attributes?.position;
+  if (!pos) return;
+  const a = pos.array;
+  let moved = false;
+  for (let i = 1; i < a.length; i += 3) {
+    if (a[i] < floor) {
+      a[i] = floor;
+      moved = true;
+    }
+  }
+  if (moved) pos.needsUpdate = true;
 }
 
 export function buildHindFeet() {

@@ -2,6 +2,7 @@
 
 import { MOUTH_STYLES, normalizeMouthStyle, normalizeMouthPosition } from '../core/mouth-config.js';
 import { drawingStrokes } from '../core/hand-drawing.js';
+import { HEAD_R, headFront, headNormal } from './head-surface.js';
 
 const finitePair = (p) => Array.isArray(p) && p.length >= 2 && Number.isFinite(p[0]) && Number.isFinite(p[1]);
 
@@ -83,10 +84,36 @@ export function createCatMouth(cat) {
     for (const [styleId, mesh] of tubes) mesh.visible = !open && styleId === id;
     if (drawn.group) drawn.group.visible = !open && custom;
   };
+  // The mouth sits below the nose on the head's surface, facing along the
+  // surface there (so a square or drawn head profile carries it too); it is
+  // placed again only when the nose, the offset or the head's shape moved.
+  const placed = { x: NaN, y: NaN, z: NaN, power: null };
+  const facing = new THREE.Vector3(0, 0, 1);
+  const normal = new THREE.Vector3();
   const place = () => {
-    const c = cat.nose?.userData.patch;
+    const nose = cat.nose;
+    const c = nose?.userData.patch;
     const p = cat.config.mouthPosition ?? { x: 0, y: -0.1 };
-    group.position.set((c?.cx ?? 0) + p.x, (c?.cy ?? -0.12) + p.y + 0.1 - 0.02, 0.69);
+    const x = (c?.cx ?? 0) + p.x;
+    const y = (c?.cy ?? -0.12) + p.y + 0.1 - 0.02;
+    const centre = c ? nose.geometry.getAttribute('position') : null;
+    const noseZ = centre ? centre.getZ(0) : null;
+    const power = cat.headPower ?? 2;
+    if (x === placed.x && y === placed.y && noseZ === placed.z && power === placed.power) return;
+    placed.x = x;
+    placed.y = y;
+    placed.z = noseZ;
+    placed.power = power;
+    if (noseZ === null) {
+      group.position.set(x, y, 0.69);
+      group.quaternion.identity();
+      return;
+    }
+    // the nose's centre vertex, moved over the surface by the height difference
+    const surface = headFront(HEAD_R, x, y, power);
+    group.position.set(x, y, noseZ + surface - headFront(HEAD_R, c.cx, c.cy, power));
+    const n = headNormal(HEAD_R, x, y, surface, power);
+    group.quaternion.setFromUnitVectors(facing, normal.set(n[0], n[1], n[2]));
   };
   const api = {
     group,

@@ -78,6 +78,7 @@ export function createTailDynamics() {
     sleepFloor: 0,
     floor: 0,
     sleepBack: false,
+    sleepPose: null,
     hug: 0,
     demo: null,
     spaceTap: 0,
@@ -296,10 +297,21 @@ function worldTailPoint(v, d, f, worldRoot, scale, shape) {
   if (d.sleepFloor > 0.001) {
     const { length, curl } = shape;
     const clearance = d.floor + 0.17 * scale;
-    const dir = d.sleepBack ? -1 : 1;
-    const wx = worldRoot.x + dir * (1.42 * f - 0.55 * (curl - 1) * f ** 4) * length;
-    const wy = mix(worldRoot.y, clearance, smooth(0, 0.55, f));
-    const wz = worldRoot.z + (0.45 * f - 0.17 * Math.sin(Math.PI * f)) * length;
+    // a pose with its own curve (on the side) lays the tail its way
+    const own = shape.sleepPoint;
+    let wx;
+    let wy;
+    let wz;
+    if (d.sleepPose?.tailPoint(own, worldRoot, f, length, curl, clearance)) {
+      wx = own.x;
+      wy = own.y;
+      wz = own.z;
+    } else {
+      const dir = d.sleepBack ? -1 : 1;
+      wx = worldRoot.x + dir * (1.42 * f - 0.55 * (curl - 1) * f ** 4) * length;
+      wy = mix(worldRoot.y, clearance, smooth(0, 0.55, f));
+      wz = worldRoot.z + (0.45 * f - 0.17 * Math.sin(Math.PI * f)) * length;
+    }
     v.set(mix(v.x, wx, d.sleepFloor), Math.max(mix(v.y, wy, d.sleepFloor), d.floor + 0.03), mix(v.z, wz, d.sleepFloor));
   }
 }
@@ -331,6 +343,7 @@ export function updateTailSurface(k = 0, wag = 0, dyn = null) {
   const shape = (this.tailScratch.shape ??= {});
   shape.length = length;
   shape.curl = curl;
+  shape.sleepPoint ??= { x: 0, y: 0, z: 0 };
   const needWorld = d && (d.flop > 0.005 || d.sleepFloor > 0.001);
   let inv = null;
   if (needWorld) {

@@ -1,5 +1,6 @@
 // The cat's silhouette for the snow layer: per screen column, the highest
-// point covered by the coat, the tail and the keyboard.
+// point covered by the coat (and what the cat wears on its head), the tail
+// and the keyboard.
 
 const COLUMNS = 96;
 
@@ -18,6 +19,24 @@ function sampleMesh(THREE, mesh, camera, out, maxSamples = 3200) {
   }
 }
 
+// Shown on screen: the node and every parent up to the scene are visible.
+function shown(node) {
+  for (let n = node; n; n = n.parent) if (n.visible === false) return false;
+  return true;
+}
+
+// What the cat wears on its head (the hats with their drape, the tree hat,
+// the headphones), each shown mesh of it sampled into out.
+function sampleHeadwear(THREE, cat, out) {
+  const worn = [...(cat.hatSlots?.values() ?? []), cat.headphonesGroup];
+  for (const root of worn) {
+    if (!root || !shown(root)) continue;
+    root.traverseVisible((node) => {
+      if (node.isMesh) sampleMesh(THREE, node, cat.camera, out);
+    });
+  }
+}
+
 function smoothColumns(a) {
   const copy = a.slice();
   for (let i = 1; i < a.length - 1; i += 1) {
@@ -33,6 +52,7 @@ export function projectSnowSurface(cat, active, typing) {
   for (const mesh of [cat.headMesh, cat.bodyMesh, ...(cat.ears ?? []).map((e) => e.outer)])
     sampleMesh(THREE, mesh, cat.camera, top);
   const coat = top.slice();
+  sampleHeadwear(THREE, cat, top);
   sampleMesh(THREE, cat.tailMesh, cat.camera, tail);
   for (const key of cat.uniqueKeys ?? [])
     if (key.mesh.visible && key.mesh.parent?.visible !== false) sampleMesh(THREE, key.mesh, cat.camera, keyboard, 40);

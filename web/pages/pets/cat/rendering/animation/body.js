@@ -301,8 +301,8 @@ function placeCat(r, frame, s) {
   } else {
     cat.rotation.set(rotX, rotY, rotZ);
     cat.position.set(px, py, pz);
-    frame.sleepPose.apply(cat);
     r.torso.scale.set(sx, sy, sz);
+    frame.sleepPose.apply(cat, r.torso);
   }
   s.dragRoll = dragRoll;
   s.rotZ = rotZ;

@@ -105,7 +105,10 @@ function drawIrisPupil(r, eye, e, iris, look) {
   }
   if (e.anger > 0.001) {
     const top = cy + h * (1 - 0.92 * e.anger);
-    for (const m of [eye.ring, eye.hole]) trimTop(m, cx, top, side * 0.38 * e.anger, 0.01, look.power);
+    const slope = side * 0.38 * e.anger;
+    for (const m of [eye.ring, eye.hole]) trimTop(m, cx, top, slope, 0.01, look.power);
+    // the catchlight goes under the angry lid too
+    if (eye.sparks[0].visible) trimTop(eye.sparks[0], cx, top, slope, 0.017, look.power);
   }
 }
 

@@ -65,10 +65,13 @@ export function castPointer(camera, u, v, through, out, scratch, far = 60) {
 export function updateFollowGaze(r, frame, head) {
   const wp = r.windowPose;
   const cursor = wp?.desktop && FOLLOWING.has(wp.adventure) ? packetCursor(wp) : null;
-  const eating = num(wp?.eating);
+  const eating = clamp(num(wp?.eating), 0, 1);
   const feeding = wp?.adventure === 'desktopFeed';
-  // once eating has started, the follow angles are let go late in the meal
-  const weight = eating > 0.01 ? 1 - smooth(4.85, 5.45, num(wp?.eatTime)) : 1;
+  // Not while eating: the meal pose (its pitch, chew and fading turns) takes
+  // the head as the cat eats, and once the meal has begun the follow angles
+  // are let go for good late in it.
+  const begun = feeding && (eating > 0.01 || num(wp?.eatTime) > 0);
+  const weight = begun ? (1 - eating) * (1 - smooth(4.85, 5.45, num(wp?.eatTime))) : 1;
   if (!cursor || !head?.parent || weight <= 0) {
     r.followHeadTurn = null;
     r.followHeadNod = null;

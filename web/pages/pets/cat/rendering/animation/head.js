@@ -10,6 +10,7 @@ import { updateFollowGaze } from './follow-gaze.js';
 import { filterMealHead, followFeeding, litterHead, predictFeedingContact } from './meal-head.js';
 import { bellyDemoPose } from '../../behavior/action-controller.js';
 import { footLean } from '../../interaction/cat-space.js';
+import { EAR_CAP_LEAN } from '../../accessories/hat-motion.js';
 
 // How far ahead of the walking body's centre the head sits.
 export const WALK_HEAD_Z = 1.34;
@@ -298,6 +299,14 @@ function rotateHead(r, frame, s) {
   let pitch = r.nod + 0.05 * num(frame.thump) + 0.11 * frame.angryWarning;
   let yaw = r.turn;
   let roll = r.tilt;
+  // a toy clearing the desk: the head nods with the push and the swat, and
+  // turns to the mouse it swats away
+  const clear = frame.toyClearance;
+  if (clear?.clearing && clear.ready === false) {
+    const swat = num(clear.swat);
+    pitch += 0.18 * num(clear.push) + 0.14 * swat;
+    yaw += 0.25 * (Math.sign(r.MOUSE_AT?.x ?? 1) || 1) * swat;
+  }
   const wake = frame.wake;
   if (wake.active) {
     pitch = pitch * (1 - wake.drowsy) + 0.36 * wake.drowsy - 0.1 * wake.stretch;
@@ -415,6 +424,11 @@ function placeHead(r, frame, s) {
     frame.followGaze = null;
   }
   r.head.position.set(hx, hy, hz);
+  // asleep on the floor, the head rests on the pose's body
+  if (frame.sleepPose) {
+    frame.sleepPose.adjustHead(r.head);
+    hy = r.head.position.y;
+  }
   r.head.rotation.order = order;
   r.head.rotation.set(pitch, yaw, roll);
   // a meal: one smooth rotation history, and the mouth contact to aim at
@@ -586,7 +600,7 @@ export function earAngles(s) {
   }
   const relax = s.happyBlend * (folded ? 0.1 : 0.22);
   // an ear-cap hat leans upright ears outward
-  const lean = s.earCap && !folded ? 0.32 : 0;
+  const lean = s.earCap && !folded ? EAR_CAP_LEAN : 0;
   const shared = s.baseZ + lean + relax + perk + airplane + angry + focus;
   return {
     left: [s.baseX - back, 0, shared + flickL + sigh + poke],

@@ -24,16 +24,14 @@ export function updateLimbs(frame) {
   const THREE = this.THREE;
   const scratch = (this.limbScratch ??= { out: new THREE.Vector3(), sh: new THREE.Vector3(), shoulder: [0, 0, 0] });
 
-  // 2. tail surface, then the sleep pose grounds the body
+  // 2. the sleep pose grounds the body (its tail left out), then the tail
+  // surface is laid in the world from the grounded body
+  if (frame.sleepPose?.grounded) frame.sleepPose.ground(this.cat);
   let k = this.tailDown;
   if (k < 0.003) k = 0;
   else if (k > 0.997) k = 1;
   this.cat.updateMatrixWorld(true);
   this.updateTailSurface(k, 0, frame.tailDyn ?? null);
-  if (frame.sleepPose?.grounded) {
-    frame.sleepPose.ground(this.cat);
-    this.cat.updateMatrixWorld(true);
-  }
 
   // the legs are fitted round a garment that needs it (and the garment round the legs)
   this.garmentArmFit = wearsArmFitGarment(this);
@@ -90,6 +88,8 @@ export function updateLimbs(frame) {
       base[2] + fwd * base[1],
     );
     sh.x *= 1 - 0.18 * this.toyCrouch;
+    // lying prone the shoulders come down with the flattened torso
+    if (frame.sleepPose) sh.y *= frame.sleepPose.torsoHeight;
     this.cat.localToWorld(sh);
     const shoulder = scratch.shoulder;
     shoulder[0] = sh.x;

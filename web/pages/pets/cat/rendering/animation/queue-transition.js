@@ -44,47 +44,86 @@ export function capturePose(cat, withTail = false) {
   };
 }
 
-// Puts a captured pose back (the parts it holds).
-export function restorePose(pose) {
-  for (const [node, [p, q, s]] of pose.nodes) {
-    node.position.copy(p);
-    node.quaternion.copy(q);
-    node.scale.copy(s);
-  }
-  for (const [attribute, values] of pose.arrays) {
-    if (attribute.array.length !== values.length) continue;
-    attribute.array.set(values);
-    attribute.needsUpdate = true;
-  }
-}
-
-// Blends the current parts from `fresh` towards `from` by `weight`.
-export function blendPose(fresh, from, weight) {
-  for (const [node, [p, q, s]] of fresh.nodes) {
-    const old = from.nodes.get(node);
-    if (!old) continue;
-    node.position.lerpVectors(p, old[0], weight);
-    node.quaternion.slerpQuaternions(q, old[1], weight);
-    node.scale.lerpVectors(s, old[2], weight);
-  }
-  for (const [attribute, values] of fresh.arrays) {
-    const old = from.arrays.get(attribute);
-    if (!old || old.length !== values.length || attribute.array.length !== values.length) continue;
-    const out = attribute.array;
-    for (let i = 0; i < values.length; i += 1) out[i] = values[i] + (old[i] - values[i]) * weight;
-    attribute.needsUpdate = true;
-  }
-}
-
 // The blend weight of a transition at `now`: 1 at its start, 0 at its end.
 export function transitionWeight(transition, now) {
   return 1 - smoothstep((now - transition.start) / transition.duration);
 }
 
+// The fresh pose of a transition's own parts, in buffers made once per
+// transition (node and surface lists with their copies side by side), so
+// the frames of a running transition allocate nothing.
+function freshBuffer(from) {
+  const nodes = [...from.nodes.keys()];
+  const attributes = [...from.arrays.keys()];
+  return {
+    from,
+    nodes,
+    positions: nodes.map((n) => n.position.clone()),
+    quaternions: nodes.map((n) => n.quaternion.clone()),
+    scales: nodes.map((n) => n.scale.clone()),
+    attributes,
+    values: attributes.map((a) => new Float32Array(a.array.length)),
+    held: false,
+  };
+}
+
+// Takes the freshly posed parts into the buffer.
+function captureFresh(buffer) {
+  const { nodes, positions, quaternions, scales, attributes, values } = buffer;
+  for (let i = 0; i < nodes.length; i += 1) {
+    positions[i].copy(nodes[i].position);
+    quaternions[i].copy(nodes[i].quaternion);
+    scales[i].copy(nodes[i].scale);
+  }
+  for (let i = 0; i < attributes.length; i += 1) {
+    const array = attributes[i].array;
+    if (values[i].length !== array.length) values[i] = new Float32Array(array.length);
+    values[i].set(array);
+  }
+  buffer.held = true;
+}
+
+// Blends the parts from the buffer's fresh pose towards the captured one.
+function blendFresh(buffer, weight) {
+  const { from, nodes, positions, quaternions, scales, attributes, values } = buffer;
+  for (let i = 0; i < nodes.length; i += 1) {
+    const old = from.nodes.get(nodes[i]);
+    nodes[i].position.lerpVectors(positions[i], old[0], weight);
+    nodes[i].quaternion.slerpQuaternions(quaternions[i], old[1], weight);
+    nodes[i].scale.lerpVectors(scales[i], old[2], weight);
+  }
+  for (let i = 0; i < attributes.length; i += 1) {
+    const attribute = attributes[i];
+    const fresh = values[i];
+    const old = from.arrays.get(attribute);
+    const out = attribute.array;
+    if (old.length !== fresh.length || out.length !== fresh.length) continue;
+    for (let k = 0; k < fresh.length; k += 1) out[k] = fresh[k] + (old[k] - fresh[k]) * weight;
+    attribute.needsUpdate = true;
+  }
+}
+
+// Puts the buffer's fresh pose back.
+function restoreFresh(buffer) {
+  const { nodes, positions, quaternions, scales, attributes, values } = buffer;
+  for (let i = 0; i < nodes.length; i += 1) {
+    nodes[i].position.copy(positions[i]);
+    nodes[i].quaternion.copy(quaternions[i]);
+    nodes[i].scale.copy(scales[i]);
+  }
+  for (let i = 0; i < attributes.length; i += 1) {
+    const attribute = attributes[i];
+    if (attribute.array.length !== values[i].length) continue;
+    attribute.array.set(values[i]);
+    attribute.needsUpdate = true;
+  }
+  buffer.held = false;
+}
+
 function undoBlend(cat) {
-  if (!cat.queueBlendFresh) return;
-  restorePose(cat.queueBlendFresh);
-  cat.queueBlendFresh = null;
+  const buffer = cat.queueBlendFresh;
+  if (!buffer?.held) return;
+  restoreFresh(buffer);
 }
 
 // A transition started by the mount or the action controller.
@@ -143,7 +182,7 @@ export function applyQueueTransition(now) {
     return;
   }
   const weight = transitionWeight(transition, now);
-  const fresh = capturePose(this, transition.from.arrays.has(this.tailMesh?.geometry?.getAttribute?.('position')));
-  this.queueBlendFresh = fresh;
-  blendPose(fresh, transition.from, weight);
+  if (this.queueBlendFresh?.from !== transition.from) this.queueBlendFresh = freshBuffer(transition.from);
+  captureFresh(this.queueBlendFresh);
+  blendFresh(this.queueBlendFresh, weight);
 }

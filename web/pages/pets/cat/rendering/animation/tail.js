@@ -156,6 +156,7 @@ export function updateTail(frame) {
   d.sleepFloor = frame.sleepFloor;
   d.floor = num(frame.sleepPose?.floor);
   d.sleepBack = this.sm.sleepPose === 'back';
+  d.sleepPose = frame.sleepPose ?? null;
   d.demo = this.tailDemo && !rm ? this.tailDemo : null;
   const so = frame.social;
   d.hug = so.id === 'tailHug' ? so.weight : 0;

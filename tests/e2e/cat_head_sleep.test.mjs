@@ -1,0 +1,208 @@
+// The cat's head at a meal and its sleep poses in the real app, read from
+// the compositor's screen: at the bowl the head is down at the food and
+// chews (two pictures that differ at the jaw), and asleep prone the cat lies
+// flat beside the picture of it asleep on its side. The pictures are written
+// under the build folder.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startApp, startDisplay, makeProfile, pagePoll, grabScreen, encodePng, SCREENSHOTS } from './harness.mjs';
+
+let display;
+let app;
+
+before(async () => {
+  display = await startDisplay({ compositor: true });
+  const profile = makeProfile();
+  profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({
+      app: {},
+      pet: {
+        enabled: true,
+        petType: 'cat',
+        life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 50, bowls: { food: { amount: 0 } } },
+      },
+      widget: {},
+      workshop: {},
+    }),
+  );
+  app = await startApp({ display: display.display, profile });
+  await app.evaluate(
+    'pet',
+    pagePoll(
+      'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"',
+      'the cat in the pet window',
+      60000,
+    ),
+    { timeout: 90000 },
+  );
+});
+
+after(async () => {
+  if (app) await app.stop();
+  if (display) await display.stop();
+  if (app) app.profile.remove();
+});
+
+const layout = () => app.evaluate('main', 'window.__FERNWICK__.invoke("table", { action: "layout", data: null })');
+const status = () => app.evaluate('pet', 'window.__petHost.pet.travelStatus()');
+
+// The screen part under the pet window, with its pixels (r, g, b rows).
+async function petPicture(pet) {
+  const grab = await grabScreen(display.display);
+  const area = { x: Math.max(0, pet.x), y: Math.max(0, pet.y), w: pet.width, h: pet.height };
+  const rows = [];
+  for (let y = area.y; y < Math.min(grab.height, area.y + area.h); y += 1) {
+    const row = [];
+    for (let x = area.x; x < Math.min(grab.width, area.x + area.w); x += 1) row.push(grab.rgb(x, y));
+    rows.push(row);
+  }
+  return { grab, area, rows };
+}
+
+// Writes pictures side by side (each a list of rows of [r, g, b]) as one PNG.
+function saveSideBySide(name, pictures) {
+  const height = Math.max(...pictures.map((p) => p.rows.length));
+  const width = pictures.reduce((w, p) => w + (p.rows[0]?.length ?? 0), 0);
+  const lines = [];
+  for (let y = 0; y < height; y += 1) {
+    const line = Buffer.alloc(1 + width * 3);
+    let x = 0;
+    for (const p of pictures) {
+      const row = p.rows[y] ?? [];
+      for (let i = 0; i < (p.rows[0]?.length ?? 0); i += 1) line.set(row[i] ?? [0, 0, 0], 1 + (x + i) * 3);
+      x += p.rows[0]?.length ?? 0;
+    }
+    lines.push(line);
+  }
+  fs.mkdirSync(SCREENSHOTS, { recursive: true });
+  fs.writeFileSync(path.join(SCREENSHOTS, `${name}.png`), encodePng(width, height, lines, 'rgb'));
+}
+
+// Pixels that differ between two pictures of one area, within a box of it.
+function differing(a, b, box) {
+  let n = 0;
+  for (let y = box.y0; y < box.y1; y += 1)
+    for (let x = box.x0; x < box.x1; x += 1) {
+      const p = a.rows[y]?.[x];
+      const q = b.rows[y]?.[x];
+      if (p && q && Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]) > 30) n += 1;
+    }
+  return n;
+}
+
+// A box of a picture, each pixel enlarged to zoom x zoom.
+function crop(picture, box, zoom) {
+  const rows = [];
+  for (let y = box.y0; y < box.y1; y += 1) {
+    const row = [];
+    for (let x = box.x0; x < box.x1; x += 1)
+      for (let i = 0; i < zoom; i += 1) row.push(picture.rows[y]?.[x] ?? [0, 0, 0]);
+    for (let i = 0; i < zoom; i += 1) rows.push(row);
+  }
+  return { rows };
+}
+
+test('at the bowl the head is down at the food and chews', async () => {
+  await app.evaluate(
+    'main',
+    pagePoll('window.quorvaneApi.getBuddyV2Life().then((l) => l.running)', 'the running life'),
+    { timeout: 70000 },
+  );
+  const answer = await app.evaluate('main', 'window.quorvaneApi.controlBuddyV2Life("bowl", "add-food")');
+  assert.ok(answer && typeof answer.notice === 'string', JSON.stringify(answer));
+  // eating at full weight: the head pitched down to the bowl
+  await app.evaluate(
+    'pet',
+    pagePoll(
+      '(() => { const s = window.__petHost.pet.travelStatus(); return s && s.adventure === "desktopFeed" && s.eating > 0.98 && s.feedingBlend > 0.9 && s; })()',
+      'the cat eating at the bowl',
+      90000,
+    ),
+    { timeout: 120000 },
+  );
+  const { pet } = await layout();
+  // pictures through the meal with the head's pitch read just before each
+  const shots = [];
+  for (let i = 0; i < 14; i += 1) {
+    const s = await status();
+    if (!(s && s.eating > 0.98)) break;
+    shots.push({ pitch: s.headPitch, headBox: s.headBox, picture: await petPicture(pet) });
+  }
+  assert.ok(shots.length >= 4, `pictures while eating: ${shots.length}`);
+  const pitches = shots.map((s) => s.pitch);
+  const mean = pitches.reduce((a, b) => a + b, 0) / pitches.length;
+  assert.ok(Math.abs(mean - 0.68) < 0.05, `the head is pitched down to the food: ${pitches.join(' ')}`);
+  assert.ok(Math.max(...pitches) - Math.min(...pitches) > 0.008, `the head chews: ${pitches.join(' ')}`);
+  // the two pictures furthest apart in the chew, compared around the head
+  const low = shots.reduce((a, b) => (b.pitch < a.pitch ? b : a));
+  const high = shots.reduce((a, b) => (b.pitch > a.pitch ? b : a));
+  saveSideBySide('head-meal-chew', [low.picture, high.picture]);
+  low.picture.grab.save('head-meal-chew-a', low.picture.area);
+  high.picture.grab.save('head-meal-chew-b', high.picture.area);
+  // the head's box on the screen (canvas pixels are the window's), a little enlarged
+  const hb = low.headBox;
+  const rows = low.picture.rows.length;
+  const cols = low.picture.rows[0].length;
+  const head = {
+    x0: Math.max(0, Math.floor(hb.left) - 12),
+    y0: Math.max(0, Math.floor(hb.top) - 12),
+    x1: Math.min(cols, Math.ceil(hb.right) + 12),
+    y1: Math.min(rows, Math.ceil(hb.bottom) + 12),
+  };
+  saveSideBySide('head-meal-chew-jaw', [crop(low.picture, head, 4), crop(high.picture, head, 4)]);
+  const moved = differing(low.picture, high.picture, head);
+  assert.ok(moved > 10, `pixels of the head that move with the chew: ${moved}`);
+});
+
+test('asleep prone the cat lies flat; asleep on its side it lies along the floor', async (t) => {
+  await app.evaluate(
+    'pet',
+    pagePoll('!window.__petHost.pet.travelStatus().desktop', 'the cat back at its desk', 90000),
+    { timeout: 120000 },
+  );
+  const seated = await status();
+  const pictures = [];
+  for (const [id, settled] of [
+    ['sleepProne', `s.body.y < ${0.62 * seated.body.y}`],
+    ['sleepSide', `s.body.y > ${0.7 * seated.body.y} && s.body.x > ${0.9 * seated.body.y}`],
+  ]) {
+    const answer = await app.evaluate('main', `window.quorvaneApi.runBuddyV2State(${JSON.stringify(id)})`);
+    assert.ok(answer && typeof answer.message === 'string', JSON.stringify(answer));
+    // the pose has settled: two readings 300 ms apart agree on the body
+    const s = await app.evaluate(
+      'pet',
+      pagePoll(
+        `new Promise((resolve) => { const a = window.__petHost.pet.travelStatus(); setTimeout(() => { const s = window.__petHost.pet.travelStatus(); resolve(${settled} && Math.abs(s.body.y - a.body.y) < 0.01 && Math.abs(s.body.x - a.body.x) < 0.01 && s); }, 300); })`,
+        `the cat asleep (${id})`,
+        60000,
+      ),
+      { timeout: 90000 },
+    );
+    const { pet } = await layout();
+    const picture = await petPicture(pet);
+    picture.grab.save(`head-sleep-${id}`, picture.area);
+    pictures.push({ id, status: s, picture });
+  }
+  saveSideBySide(
+    'head-sleep-prone-side',
+    pictures.map((p) => p.picture),
+  );
+  const [prone, side] = pictures.map((p) => p.status);
+  t.diagnostic(
+    `seated ${JSON.stringify(seated.body)} prone ${JSON.stringify(prone.body)} side ${JSON.stringify(side.body)}`,
+  );
+  assert.ok(prone.body.y < 0.62 * seated.body.y, `prone torso ${prone.body.y} vs seated ${seated.body.y}`);
+  // the prone head rests low: its screen box's top well below the seated one's
+  assert.ok(
+    prone.headBox.top > seated.headBox.top + 20,
+    `head box ${JSON.stringify(prone.headBox)} vs ${JSON.stringify(seated.headBox)}`,
+  );
+  assert.ok(
+    side.body.x > 0.9 * seated.body.y,
+    `side body ${JSON.stringify(side.body)} seated ${JSON.stringify(seated.body)}`,
+  );
+  await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("wake")');
+});
