@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS, PAGE_PIXELS } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, grabScreen, SCREENSHOTS, PAGE_PIXELS } from './harness.mjs';
 import { startServerDouble } from './support/server_double.mjs';
 
 let api;
@@ -30,6 +30,9 @@ const LONG = { version: 1, template: 'persian' };
 
 // In the pet page: the cat alone (the pet's own capture), and the scarf's
 // green pixels: their count, the box, and the spread of the ring's rows.
+// Later, in motion: the cat washing its face in its scarf, and a long-coat
+// cat in its scarf leaping after the bird, taken from the compositor's
+// screen.
 const HELPERS = `(() => {
   if (window.__cloth) return true;
   ${PAGE_PIXELS}
@@ -235,4 +238,103 @@ test('a long-coat cat wearing the scarf has its fur pressed under it, not throug
   await app.screenshot('pet', 'worn-cloth-long-coat-scarf-window');
   assert.ok(long.n > bare.n * 0.4, `scarf shown over the long fur: ${JSON.stringify({ bare, long })}`);
   await wear(SHORT);
+});
+
+// The pet window's part of the compositor's screen, written under the build
+// folder; with `focus` (a box in the window, from the pet's travel status)
+// also that part enlarged three times.
+async function screenOfPet(name, focus = null) {
+  const pet = await app.evaluate(
+    'pet',
+    '({ x: window.screenX, y: window.screenY, w: window.innerWidth, h: window.innerHeight })',
+  );
+  const grab = await grabScreen(app.display);
+  grab.save(name, { x: pet.x, y: pet.y, w: pet.w, h: pet.h });
+  if (focus) {
+    const pad = 0.25 * (focus.right - focus.left);
+    const area = {
+      x: Math.round(pet.x + focus.left - pad),
+      y: Math.round(pet.y + focus.top - pad),
+      w: Math.round(focus.right - focus.left + 2 * pad),
+      h: Math.round(focus.bottom - focus.top + 2 * pad),
+    };
+    grab.save(`${name}-close`, area, 3);
+  }
+}
+
+const motion = async (value) => {
+  const client = await app.client('pet');
+  await client.Emulation.setEmulatedMedia({ features: [{ name: 'prefers-reduced-motion', value }] });
+};
+
+test('washing its face in the scarf, the cat holds its paw in front of its chin', async () => {
+  await petPoll('!window.__petHost.pet.travelStatus().desktop', 'the cat at its desk', 30000);
+  await motion('no-preference');
+  try {
+    const answer = await main('window.quorvaneApi.runBuddyV2State("washFace")');
+    assert.ok(answer && typeof answer.message === 'string', JSON.stringify(answer));
+    // the left paw raised into the face: its sole in the head's upper three quarters
+    const seen = await petPoll(
+      `(() => { const s = window.__petHost.pet.travelStatus();
+        const h = s.headBox;
+        return h && s.paws[0].v < h.top + 0.75 * (h.bottom - h.top) && s; })()`,
+      'the paw up at the face',
+      20000,
+      30,
+    );
+    await screenOfPet('worn-cloth-washing-face', seen.headBox);
+    // and from the side, where a leg through the chin would show
+    await pet('window.__petHost.pet.setOrbit(70, 0), true');
+    const side = await petPoll(
+      `(() => { const s = window.__petHost.pet.travelStatus();
+        const h = s.headBox;
+        return h && s.paws[0].v < h.top + 0.75 * (h.bottom - h.top) && s; })()`,
+      'the paw up at the face, seen from the side',
+      20000,
+      30,
+    );
+    await screenOfPet('worn-cloth-washing-face-side', side.headBox);
+    assert.ok(seen.paws[0].v < seen.headBox.bottom, JSON.stringify(seen.paws));
+  } finally {
+    await pet('window.__petHost.pet.setOrbit(0, 0), true');
+    await motion('reduce');
+  }
+});
+
+test('a long-coat cat in its scarf leaping after the bird: the scarf stays on the fur', async () => {
+  await wear(LONG);
+  await petPoll('window.__petHost.pet.accessoryStatus().neckFit?.furContact === 1', 'the fur contact on the long coat');
+  await motion('no-preference');
+  try {
+    const answer = await main('window.quorvaneApi.runBuddyV2State("desktopBird")');
+    assert.ok(answer && typeof answer.message === 'string', JSON.stringify(answer));
+    const start = await petPoll(
+      '(() => { const s = window.__petHost.pet.travelStatus(); return s.adventure === "desktopBird" && s.walking && s; })()',
+      'the bird chase',
+      30000,
+    );
+    // in the air: the body's lowest screen point well above where it walked
+    const ground = start.screen.bottom;
+    const up = await petPoll(
+      `(() => { const s = window.__petHost.pet.travelStatus();
+        return s.adventure === "desktopBird" && s.screen.bottom < ${ground} - 0.06 * s.height && s; })()`,
+      'the leap',
+      30000,
+      16,
+    );
+    await screenOfPet('worn-cloth-long-coat-scarf-leap', up.headBox);
+    // two more moments of the leap (the window moves under the compositor, so several pictures)
+    for (const k of [2, 3]) {
+      await new Promise((r) => setTimeout(r, 120));
+      const s = await pet('window.__petHost.pet.travelStatus()');
+      await screenOfPet(`worn-cloth-long-coat-scarf-leap-${k}`, s.headBox);
+    }
+    const fit = await status();
+    assert.ok(up.screen.bottom < ground, JSON.stringify({ ground, up: up.screen }));
+    assert.equal(fit.neckFit?.furContact, 1, 'the fur meets the scarf');
+  } finally {
+    await motion('reduce');
+    await petPoll('!window.__petHost.pet.travelStatus().desktop', 'the cat back at its desk', 60000);
+    await wear(SHORT);
+  }
 });

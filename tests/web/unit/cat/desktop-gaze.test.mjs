@@ -120,11 +120,11 @@ test('the walking head: its place, the stride nod, the pounce and the screen bum
   // reduced motion: no stride nod
   assert.ok(Math.abs(walkingHead({ speed: 1, progress: 0.125 }, wm, true).pitch + 0.04) < 1e-12);
   const pounce = walkingHead({ pounce: 1, pounceCrouch: 0.5, pouncePitch: -0.3 }, {}, false);
-  assert.ok(Math.abs(pounce.y - (1.63 - 0.12)) < 1e-12 && Math.abs(pounce.z - (1.34 + 0.12)) < 1e-12);
+  assert.ok(Math.abs(pounce.y - (1.63 - 0.12)) < 1e-12 && Math.abs(pounce.z - (1.13 + 0.12)) < 1e-12);
   assert.ok(Math.abs(pounce.pitch - (0.02 + 0.195)) < 1e-12);
   // at full impact the head is pulled in and squashed 8 % in depth
   const hit = walkingHead({ adventure: 'desktopApproach', impact: 1 }, {}, false);
-  assert.ok(Math.abs(hit.squash - 0.92) < 1e-12 && Math.abs(hit.z - (1.34 - 0.13)) < 1e-12);
+  assert.ok(Math.abs(hit.squash - 0.92) < 1e-12 && Math.abs(hit.z - (1.13 - 0.13)) < 1e-12);
   assert.ok(Math.abs(hit.pitch - (0.02 - 0.14 + 0.16)) < 1e-12);
   // dizzy: the head wobbles, except under reduced motion
   const wobble = (reduced) =>

@@ -67,7 +67,7 @@ test('meal targets: the bowl of food, the water bowl and food on the floor; chew
   }
   // half way down the head swings forward in a short arc
   const half = walkingHead({ mealSource: 'bowl', mealKind: 'food', eating: 0.5, eatTime: 0 }, wm, false);
-  assert.ok(near(half.z, 1.34 + 0.22 * 0.25), String(half.z));
+  assert.ok(near(half.z, (1.13 + 1.34) / 2 + 0.22 * 0.25), String(half.z));
 });
 
 test('the eyes at a meal look down while sitting and eating, the pointer given up as its follow is let go', () => {

@@ -64,14 +64,18 @@ function worldVertices(root, match) {
   return out;
 }
 
-// One painted frame with the garments fitted where the renderer fits them;
-// `look` (frame) sees the pose before the travel transform is undone.
-const frameAt = (rig, look = null, ms = 16) =>
-  rig.step(ms, (frame) => {
-    rig.r._updateHeadwearDrape(frame);
-    rig.r.scene.updateMatrixWorld(true);
-    look?.(frame);
+// One painted frame with the garments fitted where the renderer fits them
+// (after the pose passes, or on a desktop action after the travel
+// transform); `look` (frame) sees the finished pose, before the next frame
+// undoes the travel transform.
+const frameAt = (rig, look = null, ms = 16) => {
+  const frame = rig.step(ms, (f) => {
+    if (!rig.r.windowPose?.desktop) rig.r._updateHeadwearDrape(f);
   });
+  rig.r.scene.updateMatrixWorld(true);
+  look?.(frame);
+  return frame;
+};
 
 // How deep a world point lies in the capsules (0 outside).
 const legDepth = (segments, v) =>

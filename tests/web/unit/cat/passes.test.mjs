@@ -76,10 +76,9 @@ test('a lick brings the left paw to the mouth; a yawn opens the mouth; releasing
   const { r, sm, step, now } = makeRig();
   sm.triggerIdleAct('lickL', now());
   for (let i = 0; i < 90; i += 1) step();
-  const mouth = new r.THREE.Vector3(0, -0.42, 0.95);
-  r.head.localToWorld(mouth);
-  const paw = r.vPaws.L.pos;
-  assert.ok(Math.hypot(paw[0] - mouth.x, paw[1] - mouth.y, paw[2] - mouth.z) < 0.1, 'left paw at the mouth');
+  // at the mouth, held in front of the face by the paw's own size
+  const paw = r.head.worldToLocal(new r.THREE.Vector3(...r.vPaws.L.pos));
+  assert.ok(Math.hypot(paw.x + 0.06, paw.y + 0.42) < 0.05 && paw.z > 0.95 && paw.z < 1.12, 'left paw at the mouth');
   assert.ok(r.vPaws.R.pos[1] < 0.4, 'the right paw stays down');
   assert.equal(r.tongue.visible, true);
 

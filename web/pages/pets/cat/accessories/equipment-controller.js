@@ -287,15 +287,19 @@ function placeNeckwearOnNeck(cat, walking, snug) {
   if (!walking) return null;
   const wp = cat.windowPose;
   const crouch = (Number(wp?.rollCrouch) || 0) + (Number(wp?.pounceCrouch) || 0);
+  // the neck in the torso's space; the garments' group is scaled down on
+  // the walking body (updateBody), so the centre is carried into it
   const parent = cat.neckGroup;
-  parent.updateMatrixWorld(true);
+  cat.torso.updateMatrixWorld(true);
   const head = cat.head.getWorldPosition(new T.Vector3());
-  parent.worldToLocal(head);
+  cat.torso.worldToLocal(head);
   const shoulder = new T.Vector3(0, 1.02 - 0.24 * crouch, 0.66);
   const up = head.clone().sub(shoulder);
   if (up.lengthSq() < 1e-9) return null;
   const neck = new T.Quaternion().setFromUnitVectors(new T.Vector3(0, 1, 0), up.normalize());
   const centre = shoulder.lerp(head, snug ? 0.34 : 0.55);
+  parent.updateMatrix();
+  const inParent = centre.clone().applyMatrix4(new T.Matrix4().copy(parent.matrix).invert());
   for (const slot of slots) {
     if (slot.children.length === 0) continue;
     const seated = slot.userData.seatedPlace;
@@ -304,7 +308,7 @@ function placeNeckwearOnNeck(cat, walking, snug) {
     slot.updateMatrixWorld(true);
     const anchor = (slot.userData.neckAnchorPoint ??= neckAnchorOf(T, slot));
     const placed = anchor.clone().multiply(slot.scale).applyQuaternion(slot.quaternion);
-    slot.position.copy(centre).sub(placed);
+    slot.position.copy(inParent).sub(placed);
     // the garment is fitted in this frame's place, not the one it had before
     slot.updateMatrixWorld(true);
   }

@@ -93,3 +93,14 @@ export function createHeadClearance(T) {
     },
   };
 }
+
+// The cat's head envelope for this frame: refreshed from the posed head the
+// first time a paw or leg asks for it in a painted frame, then shared.
+export function frameHeadClearance(cat, now, headRadii) {
+  const clearance = (cat.headClearance ??= createHeadClearance(cat.THREE));
+  if (cat.headClearanceAt !== now) {
+    cat.headClearanceAt = now;
+    clearance.update(cat.head, headRadii);
+  }
+  return clearance;
+}

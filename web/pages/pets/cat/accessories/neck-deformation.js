@@ -28,6 +28,10 @@ const PENDANTS = {
 const ENDS_BELOW = 1.53;
 const ENDS_BEYOND = 0.25;
 const LEG_PADDING = 0.025;
+// A snug band's nodes keep a little further off the legs than a charm: the
+// stitches between two nodes follow a straight line that would cut into
+// the round leg where the band wraps the top of the walking foreleg.
+const BAND_LEG_PADDING = 0.035;
 const COMMIT_EPSILON = 0.001;
 const MOVE_EPSILON = 0.000001;
 const APPLY_EPSILON = 0.001;
@@ -130,7 +134,7 @@ function resolveWalking(s, n, p, context) {
   s.moved.copy(p);
   s.dir.set(Math.sin(n.angle), 0, Math.cos(n.angle)).applyMatrix3(s.normal).normalize();
   context.resolve?.(s.moved, s.dir);
-  if (profile?.snugBand) context.contact?.project(s.moved, LEG_PADDING, false);
+  if (profile?.snugBand) context.contact?.project(s.moved, BAND_LEG_PADDING, false);
   context.contact?.clampFloor(s.moved);
   p.lerp(s.moved, 1 - keep);
 }

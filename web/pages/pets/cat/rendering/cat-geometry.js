@@ -111,7 +111,8 @@ const read = (v, out) => {
 };
 
 // path: {point(t) -> [x,y,z] | Vector3, tangent(t)}; radiusFn(t);
-// ref: reference direction; clearance(centre) -> moved centre (optional).
+// ref: reference direction; clearance(centre, radius) -> moved centre
+// (optional): moves a ring of that radius out of a volume (the head).
 export function writeTube(positions, path, radiusFn, ref, clearance) {
   const refA = ref ? asArray(ref) : [0, 0, 1];
   const end = scratchEnd;
@@ -147,7 +148,7 @@ export function writeTube(positions, path, radiusFn, ref, clearance) {
     let c1 = centre[1];
     let c2 = centre[2];
     if (clearance) {
-      const moved = clearance(centre);
+      const moved = clearance(centre, radius);
       if (moved && moved !== centre) {
         const m = read(moved, scratchVec);
         c0 = m[0];

@@ -3,6 +3,7 @@
 import { addEllipsoid } from './model-parts.js';
 import { createFlexibleTube } from './cat-geometry.js';
 import { mix, smooth as smoothstep } from '../core/math.js';
+import { edgeSide } from './animation/window-climb.js';
 
 export const SHOULDER = Object.freeze({ L: [-0.26, 1.5, 0.2], R: [0.26, 1.5, 0.2] });
 export const REST = Object.freeze({ L: [-0.24, 0.11, 0.76], R: [0.24, 0.11, 0.76] });
@@ -96,6 +97,37 @@ function reachOverGarment(cat, paw, b) {
   }
   return reach;
 }
+// Moves p ([x, y, z], in place) out of the head envelope for a sphere of
+// that radius: in front of the face (forward) or below the chin, by weight.
+function clearOfHead(head, v, p, radius, forward, weight) {
+  head.project(v.set(p[0], p[1], p[2]), radius, forward);
+  p[0] += (v.x - p[0]) * weight;
+  p[1] += (v.y - p[1]) * weight;
+  p[2] += (v.z - p[2]) * weight;
+}
+
+// The tube clearance of one leg: each ring leaves the head envelope the
+// shorter way (below the chin, or in front of the face where the paw is).
+function tubeHeadClearance(cat, paw) {
+  const T = cat.THREE;
+  const under = new T.Vector3();
+  const front = new T.Vector3();
+  return (centre, radius) => {
+    const head = cat.legHeadClearance;
+    const weight = Math.min(1, paw.faceReach ?? 0);
+    if (!head || weight <= 0) return centre;
+    head.project(under.set(centre[0], centre[1], centre[2]), radius, false);
+    head.project(front.set(centre[0], centre[1], centre[2]), radius, true);
+    const du = (under.x - centre[0]) ** 2 + (under.y - centre[1]) ** 2 + (under.z - centre[2]) ** 2;
+    const df = (front.x - centre[0]) ** 2 + (front.y - centre[1]) ** 2 + (front.z - centre[2]) ** 2;
+    const to = df < du ? front : under;
+    centre[0] += (to.x - centre[0]) * weight;
+    centre[1] += (to.y - centre[1]) * weight;
+    centre[2] += (to.z - centre[2]) * weight;
+    return centre;
+  };
+}
+
 const LEG_RADIUS = (t) => 0.155 * mix(1.6, 0.8, smoothstep(0, 0.8, t));
 
 // f(v) = ((v mod 97) + 97) mod 97 / 97 for finite v, else 0.5
@@ -136,13 +168,20 @@ export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washi
   });
   const s = paw.side === 'L' ? -1 : 1;
   const b = paw.pos;
-  // 2. a paw over a garment fitted round the forelegs travels in front of it
-  const reach = this.garmentArmFit && !gripping && blend < 0.5 ? reachOverGarment(this, paw, b) : 0;
-  paw.overScarf = reach > 0.5;
+  // 1. at the face, the shoulder and the paw keep out of the head
+  const head = gripping ? null : this.legHeadClearance;
+  const faceReach = head ? Math.min(1, paw.faceReach ?? 0) : 0;
   const a = scratch.a;
   a[0] = shoulder[0];
   a[1] = shoulder[1];
   a[2] = shoulder[2];
+  if (faceReach > 0) {
+    clearOfHead(head, scratch.v, a, 0.26, false, faceReach);
+    clearOfHead(head, scratch.v, b, mix(0.34, 0.2, washing), licking || washing > 0, faceReach);
+  }
+  // 2. a paw over a garment fitted round the forelegs travels in front of it
+  const reach = this.garmentArmFit && !gripping && blend < 0.5 ? reachOverGarment(this, paw, b) : 0;
+  paw.overScarf = reach > 0.5;
   // 3. the foot: neutral, turned with the cat by the pose blend
   const foot = paw.foot;
   foot.position.set(b[0], b[1], b[2]);
@@ -153,9 +192,16 @@ export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washi
   } else {
     foot.quaternion.identity();
   }
-  if (washing > 0.001) foot.rotateX(-1.1 * washing);
+  if (washing > 0.001) {
+    // washing: the paw turns with the head, curls up and shows its palm to the face
+    this.head.getWorldQuaternion(scratch.q);
+    foot.quaternion.slerp(scratch.q, Math.min(1, washing));
+    foot.rotateX(-mix(0.85, 1.35, paw.washContact ?? 0) * washing);
+    foot.rotateZ((Math.PI + 0.12 * s) * washing);
+  }
   if (gripping) {
-    foot.rotation.x -= 1.1;
+    foot.rotateX(-1.1);
+    foot.rotateZ(0.35 * edgeSide(this.windowPose));
   }
   if (this.sleepPoseSolver?.sideWeight > 0)
     foot.rotateX((paw.side === 'L' ? -0.23 : 0.3) * this.sleepPoseSolver.sideWeight);
@@ -176,6 +222,14 @@ export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washi
   tip[1] = b[1] + pawLift + 0.046 * (1 - 0.6 * blend);
   tip[2] = b[2] - 0.092 * (1 - 0.5 * blend);
   if (licking) tip[1] -= 0.03;
+  if (washing > 0.001) {
+    // the leg meets the curled paw at its heel
+    foot.updateMatrix();
+    const heel = scratch.v.set(0, 0, -0.19).applyMatrix4(foot.matrix);
+    tip[0] += (heel.x - tip[0]) * washing;
+    tip[1] += (heel.y - tip[1]) * washing;
+    tip[2] += (heel.z - tip[2]) * washing;
+  }
   // 6. bend
   const dx = tip[0] - a[0];
   const dy = tip[1] - a[1];
@@ -237,8 +291,10 @@ export function poseFrontPawRig(paw, shoulder, blend = 0, licking = false, washi
   // where a garment is fitted round the legs, its contact reads the leg from here
   paw.scarfCurve = this.garmentArmFit ? curve : null;
   paw.scarfRadius = this.garmentArmFit ? paw.rimRadius : null;
-  this.updateTubeSurface(paw.core, path, legR, [1, 0, 0]);
-  this.updateTubeSurface(paw.rim, path, paw.rimRadius, [1, 0, 0]);
+  // at the face, the leg's rings leave the head too
+  const clearance = faceReach > 0 ? (paw.headTubeClearance ??= tubeHeadClearance(this, paw)) : undefined;
+  this.updateTubeSurface(paw.core, path, legR, [1, 0, 0], clearance);
+  this.updateTubeSurface(paw.rim, path, paw.rimRadius, [1, 0, 0], clearance);
   if (onFloor) {
     keepAboveFloor(paw.core, sleep.floor);
     keepAboveFloor(paw.rim, sleep.floor);

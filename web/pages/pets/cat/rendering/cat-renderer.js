@@ -285,7 +285,9 @@ export class FernWickCatRenderer {
     updateHead.call(this, frame);
     updateEyes.call(this, frame);
     updateLimbs.call(this, frame);
-    this._updateHeadwearDrape(frame);
+    // on a desktop action what the cat wears is fitted after the travel
+    // transform has placed the body (finishDesktopAdventure)
+    if (!this.windowPose?.desktop) this._updateHeadwearDrape(frame);
     this.deskRug?.sync(this.windowPose ? 0 : Math.max(this.restingRugAmount ?? 0, 0));
     this.finishDesktopAdventure?.(frame);
     this.applyQueueTransition?.(now);

@@ -91,6 +91,8 @@ export function updateBody(frame) {
   placeCat(this, frame, s);
   placeContactShadow(this, frame, s);
 
+  scaleWalkingNeckwear(this, s.walking);
+
   // hind feet
   if (s.walking) standHindFeet(this, frame.windowMotion);
   else {
@@ -102,7 +104,7 @@ export function updateBody(frame) {
 
   // a toy that plays with the hind feet (the duck)
   const toy = this.activeToy;
-  if (!s.walking && toy?.playing && toy.poseHindFoot)
+  if (!s.walking && toy?.playing && toy.poseHindFoot && frame.bigPoseAmt < 0.15)
     for (let i = 0; i < (this.hindFeet?.length ?? 0); i += 1) this._poseToyHindFoot?.(this.hindFeet[i], i, toy);
 
   leanUpperBody(this, frame, s);
@@ -123,6 +125,21 @@ export function updateBody(frame) {
     fwd: s.forward,
     thump: s.thump,
   });
+}
+
+// The neckwear on the walking body: 0.82 of its seated size (the drape
+// places it on the quadruped's neck), given back exactly when the walk ends.
+const WALK_NECKWEAR_SCALE = 0.82;
+function scaleWalkingNeckwear(r, walking) {
+  const group = r.neckGroup;
+  if (!group) return;
+  if (walking) {
+    r.neckwearRestScale ??= group.scale.clone();
+    group.scale.copy(r.neckwearRestScale).multiplyScalar(WALK_NECKWEAR_SCALE);
+  } else if (r.neckwearRestScale) {
+    group.scale.copy(r.neckwearRestScale);
+    r.neckwearRestScale = null;
+  }
 }
 
 // The pet spring that squashes the cat under the hand, the rub impulse and
@@ -295,7 +312,8 @@ function placeCat(r, frame, s) {
     // The travelling body stands on its four feet; the travel transform
     // places it on the floor.
     const litter = litterTorso(r.windowPose);
-    cat.rotation.set(litter.rotX, num(wm.turn), num(wm.lean));
+    const pitch = Number.isFinite(wm.pitch) ? wm.pitch : 0;
+    cat.rotation.set(pitch + litter.rotX, num(wm.turn), num(wm.lean));
     cat.position.set(0, num(wm.bob), 0);
     r.torso.scale.set(skinScale[0] + litter.x, skinScale[1] + litter.y, skinScale[2]);
   } else {

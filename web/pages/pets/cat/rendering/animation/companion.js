@@ -5,7 +5,7 @@
 import { mix, smooth } from '../motion-curves.js';
 import { num } from './follow.js';
 import { REST } from '../cat-limbs.js';
-import { createHeadClearance } from '../../accessories/head-clearance.js';
+import { frameHeadClearance } from '../../accessories/head-clearance.js';
 import { HEAD_R, headFront } from '../head-surface.js';
 
 const BUG_REST = [-0.4, 0.8, 0.85];
@@ -91,12 +91,7 @@ export function companionPaw(cat, frame, side, goal) {
     cat.head.updateWorldMatrix(true, false);
     cat.head.localToWorld(goal);
     // in front of the face, hat brims and ties included
-    const clearance = (cat.headClearance ??= createHeadClearance(cat.THREE));
-    if (cat.headClearanceAt !== frame.now) {
-      cat.headClearanceAt = frame.now;
-      clearance.update(cat.head, HEAD_R);
-    }
-    clearance.project(goal, 0, true);
+    frameHeadClearance(cat, frame.now, HEAD_R).project(goal, 0, true);
   }
   const k = w * (pt[4] ?? 1);
   const rest = REST[side];

@@ -225,6 +225,10 @@ export function finishDesktopAdventure(frame) {
   }
   this.travelApplied = true;
   if (wp.adventure === 'desktopRoll') groundRoll(this, m, Number(wp.rollCurl) || 0);
+  // hats and neckwear are fitted to the placed body, so the neck contact
+  // the fur reads and the floor the garments keep above are this frame's
+  this.cat.updateMatrixWorld(true);
+  this._updateHeadwearDrape(frame);
 
   // the contact shadow under the cat
   const shadow = this.catFloorShadow;

@@ -13,7 +13,7 @@ import { footLean } from '../../interaction/cat-space.js';
 import { EAR_CAP_LEAN } from '../../accessories/hat-motion.js';
 
 // How far ahead of the walking body's centre the head sits.
-export const WALK_HEAD_Z = 1.34;
+export const WALK_HEAD_Z = 1.13;
 
 // The hat whose caps sit on the ears.
 const EAR_CAP_HAT = 'earSanta';
@@ -458,8 +458,6 @@ export function walkingHead(wp, wm, reduced, out = {}) {
   const wave = reduced ? 0 : 0.02 * Math.sin(4 * Math.PI * num(p.progress)) * speed;
   out.x = 0.055 * look;
   out.y = 1.63 - 0.45 * num(wm.bob) - 0.22 * num(wm.walkCrouch);
-  // (1.34 rather than 1.13 ahead: the walking neckwear is fitted round a
-  // head this far from the chest)
   out.z = WALK_HEAD_Z;
   out.yaw = look;
   out.roll = num(wm.lookTilt);

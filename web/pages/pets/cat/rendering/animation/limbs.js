@@ -14,6 +14,8 @@ import { wearsArmFitGarment } from '../../accessories/equipment-controller.js';
 import { updateCompanionProps } from './companion.js';
 import { updateEarScratch } from './ear-scratch.js';
 import { mealTongue } from './meal-head.js';
+import { frameHeadClearance } from '../../accessories/head-clearance.js';
+import { HEAD_R } from '../head-surface.js';
 
 const FRONT_LEGS = { L: 'LF', R: 'RF' };
 
@@ -99,6 +101,12 @@ export function updateLimbs(frame) {
     const washId = frame.social.id === 'washFace' || frame.social.id === 'hideFace';
     const washing = washId && side === 'L' && frame.social.weight > 0.001 ? frame.social.weight : 0;
     const licking = frame.lickingSide === side;
+    // a paw at the face keeps its leg out of the head: the shoulder, the paw
+    // and the leg's rings leave the head envelope (faded in and out with the
+    // paw's own follower so nothing jumps)
+    paw.faceReach = Math.max(washing, num(paw.faceReach) + ((licking ? 1 : 0) - num(paw.faceReach)) * frame.ease(12));
+    if (paw.faceReach < 0.001) paw.faceReach = 0;
+    paw.washContact = washing > 0 ? num(frame.social.wash) : 0;
     if (paw.climbing) {
       drawClimbForeleg(this, paw, {
         s,
@@ -111,7 +119,9 @@ export function updateLimbs(frame) {
       continue;
     }
     paw.climbCurve = null;
+    this.legHeadClearance = paw.faceReach > 0 ? frameHeadClearance(this, now, HEAD_R) : null;
     this.poseFrontPawRig(paw, shoulder, frame.holdingSign ? 0 : blend, licking, washing, Boolean(paw.gripping));
+    this.legHeadClearance = null;
     if (frame.holdingSign) {
       paw.foot.rotation.set(0.12, -0.22 * s, 0);
     }

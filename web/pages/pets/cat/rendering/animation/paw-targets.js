@@ -7,7 +7,7 @@ import { num } from './follow.js';
 import { FERNWICK_TIMING as T } from '../../core/interaction-config.js';
 import { REST, UP, resolvePawDestination } from '../cat-limbs.js';
 import { climbing, edgeSide, windowPaw, windowPhaseProgress } from './window-climb.js';
-import { createHeadClearance } from '../../accessories/head-clearance.js';
+import { frameHeadClearance } from '../../accessories/head-clearance.js';
 import { HEAD_R } from '../head-surface.js';
 import { companionPaw } from './companion.js';
 
@@ -24,12 +24,7 @@ function catPoint(r, out, x, y, z) {
 // Keeps a paw reaching the face in front of it (hat brims and ties too):
 // the head envelope is refreshed from the posed head once per frame.
 function inFrontOfFace(r, frame, out) {
-  const clearance = (r.headClearance ??= createHeadClearance(r.THREE));
-  if (r.headClearanceAt !== frame.now) {
-    r.headClearanceAt = frame.now;
-    clearance.update(r.head, HEAD_R);
-  }
-  return clearance.project(out, 0, true);
+  return frameHeadClearance(r, frame.now, HEAD_R).project(out, 0, true);
 }
 
 // o: {r, frame, side, s, state (the behaviour paw), paw (the drawn paw), now, rm, out}

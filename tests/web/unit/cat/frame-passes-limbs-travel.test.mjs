@@ -1,0 +1,190 @@
+// Whole painted frames of the renderer's own loop (renderFrame, with only
+// the WebGL paint left out) over the length of an act: washing and licking
+// keep the foreleg out of the head; a walk in a scarf wears it smaller on
+// the quadruped's neck and draws the window pitch; on a desktop leap the
+// scarf and the fur's neck contact are fitted to the placed body.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import * as THREE from 'three';
+
+import { makeRig } from './support/rig.mjs';
+import { MODELS } from '../../../../tools/accessorygen/generate.mjs';
+import { createAccessoryDrape } from '../../../../web/pages/pets/cat/accessories/accessory-drape.js';
+import { HEAD_R } from '../../../../web/pages/pets/cat/rendering/head-surface.js';
+
+// The rig's renderer painting through its own frame loop.
+function painter(rig) {
+  const { r } = rig;
+  r.host.clientWidth = 420;
+  r.host.clientHeight = 360;
+  r.syncViewport = () => false;
+  r.paint = () => {};
+  return (ms = 1000 / 60) => {
+    rig.setNow(rig.now() + ms);
+    assert.equal(r.renderFrame(rig.now(), true), true);
+    r.scene.updateMatrixWorld(true);
+  };
+}
+
+// How deep a world point lies in the head ellipsoid (> 0 inside).
+function headDepth(r, p) {
+  const v = r.head.worldToLocal(p.clone());
+  return 1 - Math.hypot(v.x / HEAD_R.x, v.y / HEAD_R.y, v.z / HEAD_R.z);
+}
+
+// The deepest point of a paw's leg tubes in the head.
+function legDepth(r, paw) {
+  let worst = -Infinity;
+  const v = new THREE.Vector3();
+  for (const tube of [paw.core, paw.rim]) {
+    const pos = tube.geometry.getAttribute('position');
+    for (let i = 0; i < pos.count; i += 1)
+      worst = Math.max(worst, headDepth(r, v.fromBufferAttribute(pos, i).applyMatrix4(tube.matrixWorld)));
+  }
+  return worst;
+}
+
+test('washing the face and licking a paw: the paw and its leg stay out of the head the whole act', () => {
+  for (const [act, side] of [
+    ['washFace', 'L'],
+    ['lickL', 'L'],
+    ['lickR', 'R'],
+  ]) {
+    const rig = makeRig();
+    const paint = painter(rig);
+    const { r, sm } = rig;
+    sm.triggerIdleAct(act, rig.now());
+    const paw = r.vPaws[side];
+    let leg = -Infinity;
+    let pad = -Infinity;
+    let raised = 0;
+    let curled = 0;
+    for (let i = 0; i < 320; i += 1) {
+      paint();
+      const at = new THREE.Vector3(...paw.pos);
+      if (headDepth(r, at) > -1) raised += 1;
+      pad = Math.max(pad, headDepth(r, at));
+      leg = Math.max(leg, legDepth(r, paw));
+      // the washing paw turns its palm to the face, toes up
+      if (act === 'washFace') {
+        const toes = new THREE.Vector3(0, 0, 1).applyQuaternion(paw.foot.getWorldQuaternion(new THREE.Quaternion()));
+        curled = Math.max(curled, toes.y);
+      }
+    }
+    assert.ok(raised > 60, `${act}: the paw reached the face (${raised} frames)`);
+    assert.ok(pad < -0.2, `${act}: the paw ${pad} keeps its own size off the face`);
+    assert.ok(leg <= 0, `${act}: the leg ${leg} deep in the head`);
+    if (act === 'washFace') assert.ok(curled > 0.6, `the washing paw curls up (${curled})`);
+  }
+});
+
+test('a paw gripping a window edge turns towards the edge side', () => {
+  const { r } = makeRig();
+  const paw = r.vPaws.L;
+  const turns = [-1, 1].map((side) => {
+    r.windowPose = { phase: 'climb', side };
+    r.poseFrontPawRig(paw, [-0.26, 1.5, 0.2], 0, false, 0, true);
+    return paw.foot.rotation.z;
+  });
+  assert.ok(Math.abs(turns[0] + 0.35) < 0.02 && Math.abs(turns[1] - 0.35) < 0.02, String(turns));
+  assert.ok(Math.abs(paw.foot.rotation.x + 1.1) < 0.02);
+});
+
+// Puts the generated neckwear on the cat, as the wardrobe does once the model has arrived.
+function wear(r, style) {
+  r.buildHat();
+  const slot = new THREE.Group();
+  slot.userData.wearable = { category: 'neckwear', style };
+  r.neckGroup.add(slot);
+  r.neckSlots.set(style, slot);
+  const root = new THREE.Group();
+  const build = (node) => {
+    const o = node.mesh
+      ? new THREE.Mesh(node.mesh.geometry.clone(), new THREE.MeshStandardMaterial({ name: node.mesh.material.name }))
+      : new THREE.Group();
+    o.name = node.name;
+    if (node.position) o.position.fromArray(node.position);
+    if (node.rotation) o.rotation.set(...node.rotation);
+    if (node.extras) o.userData = { ...node.extras };
+    for (const child of node.children ?? []) o.add(build(child));
+    return o;
+  };
+  for (const node of MODELS[`cat.neckwear.${style}`]()) root.add(build(node));
+  slot.add(root);
+  r.scene.updateMatrixWorld(true);
+  const drape = createAccessoryDrape(THREE, root, { neck: true, houndstooth: style === 'houndstooth', style });
+  Object.assign(slot.userData, { drape, updateNeckDrape: drape });
+  slot.visible = true;
+  r.config.neckwearStyle = style;
+  return root;
+}
+
+test('a desktop walk in a scarf: the scarf is worn at 0.82 on the neck, the head 1.13 ahead; both come back after', () => {
+  const rig = makeRig();
+  const paint = painter(rig);
+  const { r } = rig;
+  wear(r, 'houndstooth');
+  paint();
+  const seated = r.neckGroup.scale.clone();
+  r.desktopDemo = { id: 'desktopWander', start: rig.now(), manual: false };
+  let walked = 0;
+  for (let i = 0; i < 240; i += 1) {
+    paint();
+    if (!r.walking) continue;
+    walked += 1;
+    assert.ok(r.neckGroup.scale.distanceTo(seated.clone().multiplyScalar(0.82)) < 1e-9, 'neckwear at 0.82');
+    assert.ok(Math.abs(r.head.position.z - 1.13) < 0.02, `head ${r.head.position.z} ahead`);
+  }
+  assert.ok(walked > 200, 'the cat walked');
+  r.desktopDemo = null;
+  r.windowPose = null;
+  for (let i = 0; i < 3; i += 1) paint();
+  assert.equal(r.walking, false);
+  assert.ok(r.neckGroup.scale.equals(seated), 'the seated size back exactly');
+});
+
+test('walking on a window side: the arrival pitch of the window motion is drawn', () => {
+  const rig = makeRig();
+  const paint = painter(rig);
+  const { r } = rig;
+  const pitches = [];
+  for (let i = 0; i <= 20; i += 1) {
+    // the window play's side-stand packet, with its phase progress
+    r.windowPose = { phase: 'walk', progress: 0, side: 1, speed: 0, sideStand: true, facing: 1, p: i / 20 };
+    paint();
+    assert.ok(r.walking);
+    pitches.push(r.cat.rotation.x);
+  }
+  const low = Math.min(...pitches);
+  assert.ok(Math.abs(low + 0.18) < 0.02, `the cat pitches up into the leap (${low})`);
+  assert.ok(Math.abs(pitches[20] - 0.12) < 0.02, `and forward to land (${pitches[20]})`);
+});
+
+test('a desktop leap in a scarf: the scarf and the neck contact are fitted after the travel transform', () => {
+  const rig = makeRig();
+  const paint = painter(rig);
+  const { r } = rig;
+  const root = wear(r, 'houndstooth');
+  // the bird chase from just before its leap (8.25 s .. 10.95 s of 15 s)
+  r.desktopDemo = { id: 'desktopBird', start: rig.now() - 7800, manual: false };
+  let leapt = 0;
+  let worstCentre = 0;
+  let worstFloor = Infinity;
+  for (let i = 0; i < 60 * 3.6; i += 1) {
+    paint();
+    const wp = r.windowPose;
+    if (!wp || !r.walking || !r.neckFurContact) continue;
+    if (wp.leap > 0.2) leapt += 1;
+    // the contact the fur reads sits at the neck of the body as drawn
+    const neck = r.bodyMesh.worldToLocal(r.neckFurContact.centre.clone());
+    const slot = r.neckSlots.get('houndstooth');
+    const box = new THREE.Box3().setFromObject(root);
+    const garment = r.bodyMesh.worldToLocal(box.getCenter(new THREE.Vector3()));
+    worstCentre = Math.max(worstCentre, neck.distanceTo(garment));
+    worstFloor = Math.min(worstFloor, box.min.y);
+    assert.ok(slot.visible);
+  }
+  assert.ok(leapt > 10, `the cat leapt (${leapt} frames)`);
+  assert.ok(worstCentre < 0.45, `the fur's neck contact ${worstCentre} away from the scarf`);
+  assert.ok(worstFloor > 0.0, `the scarf above the floor (${worstFloor})`);
+});
