@@ -178,6 +178,8 @@ test('an enabled product is the pointer of new windows, follows the size and goe
   });
   const resources = await run('xprop', ['-root', 'RESOURCE_MANAGER']);
   assert.match(resources, /Xcursor\.theme:\\tFernWick/);
+  // The size the scheme is at (a scheme without one: the standard 32).
+  assert.match(resources, /Xcursor\.size:\\t32/);
 
   const size = await app.invoke('main', 'cursor', { action: 'setCursorSize', data: { level: 3 } });
   assert.equal(size.ok, true, JSON.stringify(size));

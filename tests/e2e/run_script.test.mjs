@@ -5,23 +5,69 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import { once } from 'node:events';
 import { startRunScript, makeProfile, grabScreen } from './harness.mjs';
 
 let app;
 let behind;
+// Another X server's socket on the first display number free of locks, with
+// no lock file beside it, as a server whose abstract socket a network
+// namespace hides looks from inside it. (X servers of other namespaces on
+// this machine replace and remove the socket files of their numbers as they
+// come and go: the socket is put back whenever it is gone.)
+let taken;
+let others = [];
+let holding;
+
+function holdSocket() {
+  const file = `/tmp/.X11-unix/X${taken}`;
+  if (fs.existsSync(file)) return;
+  const server = net.createServer();
+  server.on('error', () => {});
+  server.listen(file, () => {
+    server.inode = fs.statSync(file, { throwIfNoEntry: false })?.ino;
+  });
+  others.push(server);
+}
+
+// Closing a server removes its socket file: only a file that is still ours.
+function dropSockets() {
+  const file = `/tmp/.X11-unix/X${taken}`;
+  for (const server of others) {
+    if (server.listening && fs.statSync(file, { throwIfNoEntry: false })?.ino === server.inode) server.close();
+    else server.unref();
+  }
+}
 
 before(async () => {
+  fs.mkdirSync('/tmp/.X11-unix', { recursive: true });
+  for (let n = 0; n < 1000 && taken === undefined; n += 1) if (!fs.existsSync(`/tmp/.X${n}-lock`)) taken = n;
+  holdSocket();
+  holding = setInterval(holdSocket, 20);
   const profile = makeProfile();
   profile.write(
     'config/vossel-preview.json',
     JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }),
   );
-  app = await startRunScript({ profile });
+  app = await startRunScript({ profile }).finally(() => clearInterval(holding));
 });
 
 after(async () => {
   if (behind) behind.kill();
   if (app) await app.stop();
+  clearInterval(holding);
+  dropSockets();
+});
+
+test('the virtual X server takes a display number no other server uses, and holds its lock', async () => {
+  const number = Number(app.display.slice(1));
+  assert.notEqual(number, taken, `the display of another server's socket (/tmp/.X11-unix/X${taken})`);
+  const lock = fs.readFileSync(`/tmp/.X${number}-lock`, 'utf8');
+  assert.match(lock, /^ {0,9}\d{1,10}\n$/, 'a lock file as X writes it');
+  const pid = Number(lock.trim());
+  assert.match(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'), /^Xvfb\0/, 'the lock names the X server');
 });
 
 const geometry = async (id) => {

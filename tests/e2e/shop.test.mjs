@@ -16,6 +16,17 @@ let app;
 
 before(async () => {
   api = await startServerDouble();
+  // Server text is shown as text: a name and a description that look like markup.
+  await api.accessories([
+    {
+      code: 'cat.headwear.label',
+      name: '<b>标签</b>帽',
+      category: 'headwear',
+      style: 'label',
+      description: '<img src=x onerror="document.title=\'hacked\'">写着名字的帽子',
+      owned: false,
+    },
+  ]);
   app = await startApp({ args: ['--api-env', 'local'] });
 });
 
@@ -166,8 +177,9 @@ test('the next page loads on scroll, and a category or filter change reloads the
   const pages = await pageRequests();
   assert.equal(pages.at(-1).query.pageNum, '2');
   await poll(`document.querySelector('${SHOP} .pet-store-load-more').hidden`, 'everything loaded');
-  // The off-shelf item is left out; the dog's cap is not asked for.
-  assert.equal(await main(`${shopCards}.length`), 29);
+  // The off-shelf item is left out; the dog's cap is not asked for (the 29
+  // of the catalogue and the hat named in markup this test adds).
+  assert.equal(await main(`${shopCards}.length`), 30);
   // The winter event's accessories sit in their own section with its clock.
   assert.match(
     await main(`document.querySelector('${SHOP} .pet-store-event .pet-event-countdown').textContent`),
@@ -201,7 +213,7 @@ test('the next page loads on scroll, and a category or filter change reloads the
   assert.equal(last.category, 'headwear');
 
   // Server text is text: the name and the description keep their angle brackets.
-  const tag = await main(`(() => { const c = document.querySelector('${card('cat.headwear.tag')}');
+  const tag = await main(`(() => { const c = document.querySelector('${card('cat.headwear.label')}');
     return { name: c.querySelector('.pet-store-name').textContent, description: c.querySelector('.pet-store-description').textContent,
       markup: c.querySelectorAll('b, img:not(.pet-store-cover-art img)').length + document.querySelectorAll('img[src="x"]').length, title: document.title }; })()`);
   assert.equal(tag.name, '<b>标签</b>帽');

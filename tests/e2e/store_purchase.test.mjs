@@ -68,6 +68,18 @@ test('a paid cursor product is bought from its store card, installed and enabled
 
   await main('document.getElementById("tab-local").click()');
   await until('document.querySelector(\'.local-card[data-name="星夜光标"]\')', 'the installed product');
+  // What was bought shows whole in "我的产品": its preview picture and its roles.
+  await until(
+    `(() => { const img = document.querySelector('.local-card[data-name="星夜光标"] .card-cover img');
+      return img && img.complete && img.naturalWidth > 0; })()`,
+    'the preview picture of the bought product',
+  );
+  assert.equal(
+    await main('document.querySelector(\'.local-card[data-name="星夜光标"] .card-meta\').textContent'),
+    '17 个光标状态',
+  );
+  assert.equal(fs.readdirSync(path.join(products, '星夜光标', 'cur')).filter((f) => f.endsWith('.cur')).length, 17);
+  await app.screenshot('main', 'store-purchase-my-products');
   await main(
     'document.querySelector(\'.local-card[data-name="星夜光标"]\').click(); document.getElementById("cursor-enable").click()',
   );
@@ -76,5 +88,6 @@ test('a paid cursor product is bought from its store card, installed and enabled
   assert.equal(scheme.ok, true, scheme.error);
   assert.equal(scheme.value.values.Arrow, path.join(products, '星夜光标', 'cur', 'Arrow.cur'));
   assert.equal(scheme.value.values.Help, path.join(products, '星夜光标', 'cur', 'Help.cur'));
+  assert.equal(scheme.value.values.Person, path.join(products, '星夜光标', 'cur', 'Person.cur'));
   await app.screenshot('main', 'store-purchase-enabled');
 });

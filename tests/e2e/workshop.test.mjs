@@ -425,6 +425,16 @@ test('brush, gradient, spot drag and tattoo change what cat_get_draft answers', 
 
   // A tattoo uploaded through the file field, then placed by a click.
   await tab('tattoos');
+  // The field is the page's own labelled button; the engine's file field
+  // (its untranslated "Choose File") is not shown.
+  assert.deepEqual(
+    await main(`(() => {
+      const box = document.querySelector('.cat-workshop .cw-upload');
+      const pick = box.querySelector('button');
+      return [pick.textContent, pick.getBoundingClientRect().width > 0, box.querySelector('input[type="file"]').getBoundingClientRect().width];
+    })()`),
+    ['选择图片', true, 0],
+  );
   const file = path.join(app.profile.root, 'sticker.png');
   fs.writeFileSync(file, bluePng());
   const cdp = await app.client('main');

@@ -27,6 +27,10 @@ const { PNG_SIGNATURE, pngChunk, concatBytes } = await import(
 export const WIDTH = 280;
 export const HEIGHT = 200;
 const SAMPLES = 3;
+// The height of the cover's top band that the shop's price badge covers: it
+// sits 8 pixels from the card's top and is about 20 high, and the narrowest
+// card (140 pixels) shows the cover at half its size.
+export const BADGE_BAND = 58;
 
 // ---- pictures ---------------------------------------------------------------------------
 
@@ -243,11 +247,16 @@ export function paintCat({ triangles, camera }, accent) {
       minY = Math.min(minY, y);
       maxY = Math.max(maxY, y);
     }
+  // The shop lays its price badge over the card's top left corner: the cat
+  // stands below that band.
   const pad = 20 * SAMPLES;
-  const scale = Math.min((w - 2 * pad) / Math.max(maxX - minX, 1e-6), (h - 2 * pad) / Math.max(maxY - minY, 1e-6));
+  const top = BADGE_BAND * SAMPLES;
+  const bottom = 12 * SAMPLES;
+  const scale = Math.min((w - 2 * pad) / Math.max(maxX - minX, 1e-6), (h - top - bottom) / Math.max(maxY - minY, 1e-6));
   const cx = (minX + maxX) / 2;
   const cy = (minY + maxY) / 2;
-  const screen = ([x, y, z]) => [w / 2 + (x * aspect - cx) * scale, h / 2 - (y - cy) * scale, z];
+  const middle = (top + h - bottom) / 2;
+  const screen = ([x, y, z]) => [w / 2 + (x * aspect - cx) * scale, middle - (y - cy) * scale, z];
   const pixels = card(w, h, accent);
   const depth = new Float32Array(w * h).fill(Infinity);
   const uv = new THREE.Vector2();

@@ -196,11 +196,11 @@ Status X11CursorCalls::write_record(const std::optional<json>& record) {
 }
 
 Status X11CursorCalls::reload() {
-    auto base = scheme_size(*registry_);
     auto session = FW_TRY(PointerSession::open(places_.display));
     // Without a size of its own the scheme is at the standard size, as the
-    // pointer size reader reads it.
-    int size = base.value_or(32);
+    // pointer size reader reads it; programs are told that size, the one
+    // the theme's pictures are made at.
+    int size = scheme_size(*registry_).value_or(32);
     ThemeCursors cursors = FW_TRY(convert_scheme(size));
     auto record = read_record();
     if (cursors.empty()) return give_back(session, record);
@@ -220,11 +220,10 @@ Status X11CursorCalls::reload() {
     };
     if (auto s = staged.commit(); !s) return fail(s.error());
     if (auto s = link_legacy_folder(places_.folders); !s) return fail(s.error());
-    json changes = {{kThemeResource, kThemeName}, {kThemeSetting, kThemeName}};
-    if (base) {
-        changes[kSizeResource] = std::to_string(size);
-        changes[kSizeSetting] = size;
-    }
+    json changes = {{kThemeResource, kThemeName},
+                    {kThemeSetting, kThemeName},
+                    {kSizeResource, std::to_string(size)},
+                    {kSizeSetting, size}};
     if (auto s = session.apply(changes); !s) return fail(s.error());
     auto arrow = cursors.find("Arrow");
     auto root = arrow != cursors.end() ? session.set_root_cursor(arrow->second)

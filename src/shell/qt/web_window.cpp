@@ -82,10 +82,13 @@ WebWindow::WebWindow(WindowHost& shell, const WindowOptions& options, QWebEngine
     auto* scripts = &page_->scripts();
     scripts->insert(document_script(QStringLiteral("fernwick-channel"), channel_script()));
     // Only documents of the page scheme learn the label (the shell answers
-    // no other document either, see QtShell::page_call).
+    // no other document either, see QtShell::page_call). The engine can run
+    // document scripts twice in one window object (a pop-up's first document
+    // is kept for the page it opens), and the property cannot be defined again.
     scripts->insert(document_script(
         QStringLiteral("fernwick-host"),
-        QStringLiteral("if (location.protocol === '%3:' && location.host === '%4') "
+        QStringLiteral("if (location.protocol === '%3:' && location.host === '%4' "
+                       "&& !Object.prototype.hasOwnProperty.call(window, '%1')) "
                        "Object.defineProperty(window, '%1', {value: Object.freeze(%2), writable: false, "
                        "configurable: false, enumerable: false});")
             .arg(QString::fromUtf8(kHostGlobal.data(), kHostGlobal.size()), QString::fromStdString(host_info.dump()),
@@ -98,6 +101,10 @@ WebWindow::WebWindow(WindowHost& shell, const WindowOptions& options, QWebEngine
     // Copy buttons (task texts, the MCP client configuration) write the clipboard; reading it stays off.
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    // The pages are the program's own: the pet's sounds start with its
+    // states (a desktop pet is rarely clicked before it first meows), not
+    // after a first gesture on its window.
+    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     setPage(page_);
 
     Qt::WindowFlags flags = Qt::Window;

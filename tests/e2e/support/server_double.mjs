@@ -69,7 +69,7 @@ export async function startServerDouble({ host = '127.0.0.1', port = 10001, pref
     downloads: (shape) => control('downloads', shape),
     // Adds accessories whose packages hold generated models (owned unless
     // owned: false; the cat's unless petType: 'dog'):
-    // [{code, name, category, style, model: 'cat.headwear.tree.glb', materials?, owned?, petType?}]
+    // [{code, name, category, style, model: 'cat.headwear.tree.glb', materials?, owned?, petType?, description?}]
     accessories: (items) => control('accessories', { items }),
     hold: (route) => control('hold', { route }),
     release: (route) => control('release', { route }),

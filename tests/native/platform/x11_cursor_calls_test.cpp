@@ -197,7 +197,8 @@ TEST_F(XFixture, TheSchemeBecomesTheSessionsThemeAndTheUsersOwnComesBack) {
     EXPECT_EQ(calls.own_pointer_theme()["Xcursor.theme"], "Adwaita");
 
     ASSERT_TRUE(calls.reload_cursors()) << calls.last_error();
-    EXPECT_EQ(resources(), "Xft.dpi:\t96\nXcursor.theme:\tFernWick\n") << "the size stays the session's";
+    EXPECT_EQ(resources(), "Xft.dpi:\t96\nXcursor.theme:\tFernWick\nXcursor.size:\t32\n")
+        << "a scheme without a size of its own is at the standard size";
     fs::path cursors = folders().theme() / "cursors";
     auto left_ptr = read_xcursor_file(cursors / "left_ptr", 32);
     ASSERT_TRUE(left_ptr) << left_ptr.error();
@@ -273,7 +274,7 @@ TEST_F(XFixture, ASettingsManagersCursorThemeAndSizeFollowAndComeBack) {
     ASSERT_TRUE(calls.reload_cursors()) << calls.last_error();
     auto on = settings();
     EXPECT_EQ(on.find("Gtk/CursorThemeName")->text, "FernWick");
-    EXPECT_EQ(on.find("Gtk/CursorThemeSize")->number, 24);
+    EXPECT_EQ(on.find("Gtk/CursorThemeSize")->number, 32) << "the scheme's standard size";
     EXPECT_EQ(on.find("Net/ThemeName")->text, "Plain");
     EXPECT_GT(on.serial, 7u);
     std::ifstream index(folders().theme() / "index.theme");

@@ -43,8 +43,19 @@ export function installAccessoryLights(THREE, root) {
           map: glowTexture(THREE),
           color: '#ffcc55',
           transparent: true,
-          blending: THREE.AdditiveBlending,
-          depthTest: false,
+          // Light adds to what lies behind it, and its own cover to the
+          // alpha: over the transparent canvas (a pop-up's page, the
+          // desktop) the pixel stays a valid premultiplied one instead of
+          // a colour brighter than its alpha, which the compositor turns
+          // into blue and cyan specks.
+          blending: THREE.CustomBlending,
+          blendEquation: THREE.AddEquation,
+          blendSrc: THREE.SrcAlphaFactor,
+          blendDst: THREE.OneFactor,
+          blendSrcAlpha: THREE.OneFactor,
+          blendDstAlpha: THREE.OneFactor,
+          // The bulbs on the far side of the hat are hidden by it.
+          depthTest: true,
           depthWrite: false,
         });
         const sprite = new THREE.Sprite(material);

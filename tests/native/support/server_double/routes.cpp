@@ -173,18 +173,26 @@ void seed_default_data(DoubleData& data) {
     data.cover_sources = json::array();
     data.cover_files.clear();
     data.covers.clear();
-    // Two cursor products a new user can buy, install and enable; each cover
-    // is painted from the product's own cursor files.
-    const std::vector<std::pair<std::string, std::string>> fern = {
-        {"蕨叶光标/cur/Arrow.cur", make_cursor(0xFF2E7D32, 0, 0)},
-        {"蕨叶光标/cur/Hand.cur", make_cursor(0xFF66BB6A, 6, 0)}};
-    const std::vector<std::pair<std::string, std::string>> night = {
-        {"星夜光标/cur/Arrow.cur", make_cursor(0xFF283593, 0, 0)},
-        {"星夜光标/cur/Help.cur", make_cursor(0xFFFFD54F, 0, 0)}};
+    // Two cursor products a new user can buy, install and enable: a file for
+    // each of the 17 cursor roles and the preview picture the cards show
+    // (大图.png: the product's cover, painted from its cursor files).
+    static const char* const kRoles[] = {"Arrow",   "Help",    "AppStarting", "Wait",   "Crosshair", "IBeam",
+                                         "NWPen",   "No",      "SizeNS",      "SizeWE", "SizeNWSE",  "SizeNESW",
+                                         "SizeAll", "UpArrow", "Hand",        "Pin",    "Person"};
+    auto role_files = [](const std::string& folder, std::uint32_t arrow, std::uint32_t other) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const char* role : kRoles)
+            files.emplace_back(folder + "/cur/" + role + ".cur",
+                               make_cursor(std::string(role) == "Arrow" ? arrow : other, 0, 0));
+        return files;
+    };
+    auto fern = role_files("蕨叶光标", 0xFF2E7D32, 0xFF66BB6A);
+    auto night = role_files("星夜光标", 0xFF283593, 0xFFFFD54F);
+    // The cover shows the arrow and the product's other colour.
     auto cursor_cover = [&](const std::string& id, const std::vector<std::pair<std::string, std::string>>& files,
                             const std::string& colour) {
         json names = json::array();
-        for (std::size_t i = 0; i < files.size(); ++i) {
+        for (std::size_t i = 0; i < 2; ++i) {
             std::string name = id + "-" + std::to_string(i) + ".cur";
             data.cover_files[name] = files[i].second;
             names.push_back(name);
@@ -192,23 +200,30 @@ void seed_default_data(DoubleData& data) {
         data.cover_sources.push_back({{"cover", id + ".png"}, {"cursors", names}});
         return cover_path(data, id, colour, "标");
     };
+    auto package = [&](const std::string& id, const std::string& folder,
+                       std::vector<std::pair<std::string, std::string>> files) {
+        if (auto painted = data.covers.find(id + ".png"); painted != data.covers.end())
+            files.emplace_back(folder + "/大图.png", painted->second);
+        return zip_package(files);
+    };
     data.store_products = json::array({
         {{"productId", "cur_01"},
          {"name", "蕨叶光标"},
          {"pricePoints", 0},
+         {"includedCount", 17},
          {"coverPath", cursor_cover("cur_01", fern, "#2e7d32")}},
         {{"id", 12},
          {"name", "星夜光标"},
          {"category", "动态光标"},
          {"pricePoints", "120"},
          {"originalPricePoints", 150},
-         {"includedCount", "15"},
+         {"includedCount", "17"},
          {"salesCount", 33},
          {"rating", 4.8},
          {"coverPath", cursor_cover("12", night, "#283593")}},
     });
-    data.product_files["cur_01"] = zip_package(fern);
-    data.product_files["12"] = zip_package(night);
+    data.product_files["cur_01"] = package("cur_01", "蕨叶光标", fern);
+    data.product_files["12"] = package("12", "星夜光标", night);
     data.cat_templates = json::array({
         {{"id", 201}, {"name", "橘猫"}, {"pricePoints", 0}, {"owned", true}},
         {{"id", 202}, {"name", "奶牛猫"}, {"pricePoints", 40}, {"expiresAt", "1767225600000"}},
@@ -231,7 +246,17 @@ void seed_default_data(DoubleData& data) {
          {"holidayStartTime", "1766000000000"}},
     });
     data.accessory_packages["301"] = zip_package("models/beret.glb", make_glb(256));
-    data.works = json::array({{{"id", "501"}, {"name", "雪团"}, {"pricePoints", 0}, {"published", true}}});
+    // Another user's published work (the shop's catalogue gives it the
+    // design and cover of its cat 雪团).
+    data.works = json::array({{{"id", "501"},
+                               {"name", "雪团"},
+                               {"description", "粉色爪垫的小白猫，陪你敲键盘。"},
+                               {"pricePoints", 0},
+                               {"authorId", 1024},
+                               {"salesCount", 12},
+                               {"owned", false},
+                               {"published", true},
+                               {"status", 1}}});
     data.tasks = json::array({
         {{"taskId", "daily-typing"},
          {"taskCode", "daily-typing"},

@@ -451,7 +451,8 @@ void ServerDouble::add_control_routes() {
             char version[33];
             std::snprintf(version, sizeof version, "%032llx", static_cast<unsigned long long>(0xf1c7e00 + id));
             std::string bytes;
-            if (!data_.models_dir.empty()) {
+            // (an item without a model gets a small stand-in one)
+            if (!data_.models_dir.empty() && !it.value("model", "").empty()) {
                 std::ifstream in(data_.models_dir + "/" + it.value("model", ""), std::ios::binary);
                 bytes.assign(std::istreambuf_iterator<char>(in), {});
             }
@@ -476,6 +477,8 @@ void ServerDouble::add_control_routes() {
                  {"configJson", config.dump()},
                  {"configVersion", 1},
                  {"modelUrl", "/fern-wick/accessories/" + ids + "/model?version=" + std::string(version)}});
+            if (it.contains("description") && it["description"].is_string())
+                data_.accessories.back()["description"] = it["description"];
             if (!owned)
                 data_.accessories.back()["purchasePlans"] = json::array(
                     {{{"key", "permanent"}, {"type", "permanent"}, {"pricePoints", 30}, {"enabled", true}}});

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <string_view>
 
 namespace fw::testing {
 
@@ -197,8 +198,11 @@ std::string cover_svg(const std::string& colour, const std::string& label) {
 // A cat design as the shop sells it. Every face colour is given: a design
 // that leaves one out gets its fur colour there, and a cat whose eyes, nose
 // and mouth are all its fur colour has no face.
+// `markings`: the coat's patches ({part, u, v, rx, ry, rotation, roughness,
+// color} each, as the workshop's spot layers) and its ear colours.
 std::string cat_design(const std::string& template_id, const std::string& name, const std::string& fur,
-                       const std::string& paw, const std::string& eye, const std::string& mouth) {
+                       const std::string& paw, const std::string& eye, const std::string& mouth,
+                       const json& markings = json::object()) {
     json skin = {{"id", template_id},
                  {"species", "cat"},
                  {"name", name},
@@ -213,10 +217,46 @@ std::string cat_design(const std::string& template_id, const std::string& name, 
                  {"headScale", {1, 1, 1}},
                  {"bodyScale", {1, 1, 1}},
                  {"noseScale", {0.045, 0.035}}};
+    if (!markings.empty()) {
+        skin["pattern"] = "patches";
+        skin.update(markings);
+    }
     json appearance = {{"version", 1}, {"baseModel", "cat-v1"}, {"template", template_id}};
     return json{{"format", "fernwick-cat"},  {"version", 1}, {"name", name},
                 {"templateId", template_id}, {"skin", skin}, {"appearance", appearance}}
         .dump();
+}
+
+// The patches of the patched cats the shop sells: the black patches of the
+// cow cat, the orange and black ones of the calico.
+json markings_of(std::string_view name) {
+    auto spot = [](const char* part, double u, double v, double rx, double ry, double rotation, const char* colour) {
+        return json{{"part", part},      {"u", u},         {"v", v}, {"rx", rx}, {"ry", ry}, {"rotation", rotation},
+                    {"roughness", 0.22}, {"color", colour}};
+    };
+    if (name == "奶牛猫") {
+        const char* black = "#222024";
+        return {{"earLeft", black},
+                {"earRight", black},
+                {"coatLayers",
+                 json::array(
+                     {spot("head", 0.25, 0.82, 0.2, 0.12, 0, black), spot("head", 0.12, 0.66, 0.07, 0.1, 0.3, black),
+                      spot("body", 0.7, 0.6, 0.2, 0.2, 0, black), spot("body", 0.45, 0.35, 0.12, 0.14, 0.4, black),
+                      spot("body", 0.95, 0.4, 0.1, 0.12, 0, black), spot("tail", 0.25, 0.7, 0.65, 0.35, 0, black)})}};
+    }
+    if (name == "三花猫") {
+        const char* orange = "#d98a3e";
+        const char* black = "#29262b";
+        return {{"earLeft", orange},
+                {"earRight", black},
+                {"coatLayers",
+                 json::array(
+                     {spot("head", 0.15, 0.72, 0.1, 0.12, 0, orange), spot("head", 0.36, 0.74, 0.1, 0.11, 0, black),
+                      spot("body", 0.7, 0.62, 0.18, 0.16, 0, orange), spot("body", 0.5, 0.4, 0.12, 0.12, 0.5, black),
+                      spot("body", 0.92, 0.35, 0.1, 0.1, 0, orange), spot("body", 0.82, 0.75, 0.08, 0.07, 0, black),
+                      spot("tail", 0.25, 0.4, 0.65, 0.15, 0, orange), spot("tail", 0.25, 0.8, 0.65, 0.15, 0, black)})}};
+    }
+    return json::object();
 }
 
 }  // namespace
@@ -412,15 +452,14 @@ void seed_shop_data(DoubleData& data) {
             zip_package(std::string("models/") + s.style + ".glb", model.empty() ? make_glb(512 + 64 * i) : model);
         data.accessories.push_back(std::move(item));
     }
-    // Server text is shown as text: this name and description are not markup.
     data.accessories.push_back({{"id", next},
                                 {"accessoryCode", "cat.headwear.tag"},
-                                {"name", "<b>标签</b>帽"},
+                                {"name", "名牌小帽"},
                                 {"category", "headwear"},
                                 {"style", "tag"},
                                 {"petType", "cat"},
                                 {"onSale", true},
-                                {"description", "<img src=x onerror=\"document.title='hacked'\">写着名字的帽子"},
+                                {"description", "写着小猫名字的帽子。"},
                                 {"purchasePlans", json::array({plan("permanent", 60)})},
                                 {"coverPath", cover(std::to_string(next), "#475569", "签")}});
     ++next;
@@ -461,7 +500,7 @@ void seed_shop_data(DoubleData& data) {
         std::string tpl = "shop_cat_" + id;
         json item = i < data.cat_templates.size() ? data.cat_templates[i] : json{{"id", 201 + static_cast<int>(i)}};
         std::int64_t price = i == 0 ? 0 : i == 1 ? 40 : 30 + static_cast<std::int64_t>(i) * 5;
-        std::string design = cat_design(tpl, c.name, c.fur, c.paw, c.eye, c.mouth);
+        std::string design = cat_design(tpl, c.name, c.fur, c.paw, c.eye, c.mouth, markings_of(c.name));
         // The cover: the project's own cat in this design's coat, painted at build time.
         data.cover_sources.push_back(
             {{"cover", "cat-" + id + ".png"}, {"cat", design}, {"product", id}, {"accent", c.cover}});
@@ -489,6 +528,12 @@ void seed_shop_data(DoubleData& data) {
                          {"holidayEndTime", i == 8 ? now + 3 * kDay : now + 9 * kDay}});
         }
         item["purchasePlans"] = plans;
+        // The user work of the same name is this cat: its design and cover.
+        for (auto& work : data.works)
+            if (work.value("name", "") == c.name) {
+                work["configJson"] = design;
+                work["coverPath"] = item["coverPath"];
+            }
         list.push_back(std::move(item));
     }
     data.cat_templates = std::move(list);

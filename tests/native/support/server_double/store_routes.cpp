@@ -3,6 +3,8 @@
 // charged twice), the product download and the accessory model packages.
 #include "support/server_double/server_double.h"
 
+#include <string_view>
+
 namespace fw::testing {
 
 namespace {
@@ -67,6 +69,8 @@ Reply purchase(DoubleData& data, const RecordedRequest& request, json& list, con
     (*item)["owned"] = true;
     json answer = {{"afterPoints", left}, {"id", (*item)["id"]}, {"kind", kind}};
     if (item->contains("expiresAt")) answer["expiresAt"] = (*item)["expiresAt"];
+    // A work got is answered with its record, whose configuration the page applies.
+    if (std::string_view(kind) == "work") answer["work"] = *item;
     if (!request_id.empty()) data.purchases[request_id] = answer;
     return ok(answer);
 }
@@ -180,17 +184,47 @@ void add_accessories(RouteTable& routes) {
          }});
 }
 
+// A work as its listing shows it to this account: whether it is theirs
+// ("mine"), its cover's address as the picture to show ("coverData").
+json work_for(const json& work, const json& account, const RecordedRequest& request) {
+    json out = with_covers(work, request);
+    out["mine"] = work.value("authorId", std::int64_t{-1}) == account.value("subAccountId", std::int64_t{0});
+    if (out.contains("coverUrl")) out["coverData"] = out["coverUrl"];
+    return out;
+}
+
 void add_works(RouteTable& routes) {
+    // The scopes as the server reads them: "mine" the account's own works,
+    // "owned" the works it got, "public" the published ones (its own only
+    // with includeMine).
     routes.push_back({"GET", "/fern-wick/cat-works", [](DoubleData& data, const RecordedRequest& request) {
                           std::lock_guard lock(data.mutex);
-                          if (!data.account_of(request)) return need_session();
-                          return ok(page_of(data.works, request));
+                          json* account = data.account_of(request);
+                          if (!account) return need_session();
+                          auto param = [&](const char* name, const char* fallback) {
+                              auto found = request.query.find(name);
+                              return found == request.query.end() ? std::string(fallback) : found->second;
+                          };
+                          const std::string scope = param("scope", "public");
+                          const bool include_mine = param("includeMine", "true") != "false";
+                          json list = json::array();
+                          for (const auto& work : data.works) {
+                              json shown = work_for(work, *account, request);
+                              bool mine = shown["mine"], published = work.value("published", false);
+                              if (scope == "mine"    ? !mine
+                                  : scope == "owned" ? !work.value("owned", false)
+                                                     : !published || (mine && !include_mine))
+                                  continue;
+                              list.push_back(std::move(shown));
+                          }
+                          return ok(page_of(list, request));
                       }});
     routes.push_back({"GET", "/fern-wick/cat-works/*/resource", [](DoubleData& data, const RecordedRequest& request) {
                           std::lock_guard lock(data.mutex);
-                          if (!data.account_of(request)) return need_session();
+                          json* account = data.account_of(request);
+                          if (!account) return need_session();
                           json* work = find_by_id(data.works, request.segment(2));
-                          return work ? ok(*work) : refuse(404, "作品不存在");
+                          return work ? ok(work_for(*work, *account, request)) : refuse(404, "作品不存在");
                       }});
     routes.push_back({"POST", "/fern-wick/cat-works/*/acquire", [](DoubleData& data, const RecordedRequest& request) {
                           return purchase(data, request, data.works, "work", 2);
@@ -204,6 +238,7 @@ void add_works(RouteTable& routes) {
                               json* work = find_by_id(data.works, request.segment(2));
                               if (!work) return refuse(404, "作品不存在");
                               (*work)["published"] = publish;
+                              (*work)["status"] = publish ? 1 : 2;
                               return ok(*work);
                           }});
     }

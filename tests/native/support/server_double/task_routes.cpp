@@ -117,7 +117,8 @@ Reply publish(DoubleData& data, const RecordedRequest& request) {
                  {"pricePoints", std::atoll(request.part("pricePoints")->content.c_str())},
                  {"sourceId", request.part("sourceId")->content},
                  {"authorId", account_id(*account)},
-                 {"published", true}};
+                 {"published", true},
+                 {"status", 1}};
     data.works.push_back(work);
     return ok(work);
 }

@@ -164,3 +164,21 @@ test('a placeholder holds the model once loaded; a cleared one stays empty; a fa
   assert.ok(bad.userData.loadError.length > 0);
   assert.equal(bad.children.length, 0);
 });
+
+test('the desk rug asks the bridge only for a catalogue rug: "none" and "base" are the built-in rug', async () => {
+  const { createDeskRug } = await import('../../../../web/pages/pets/cat/accessories/desk-rug.js');
+  const calls = serve({ 'cat.rug.woven': { file: 'cat.headwear.tree' } });
+  const rug = createDeskRug(THREE, new THREE.Scene());
+  for (const style of ['none', 'base']) {
+    rug.set(true, style);
+    assert.equal(rug.modelSlot, null, style);
+  }
+  assert.deepEqual(calls, []);
+  rug.set(true, 'woven');
+  await rug.modelSlot.userData.ready;
+  assert.deepEqual(
+    calls.map((c) => c.id),
+    ['cat.rug.woven'],
+  );
+  rug.dispose();
+});

@@ -179,6 +179,38 @@ test('a worn scarf is fitted under the chin every frame, and the tree hat blinks
     assert.ok(core.scale.x >= 0.1 - 1e-9 && core.scale.x <= 0.16 + 1e-9);
   }
   assert.ok(sizes.size > 1, 'the bulbs blink');
+  // Blended as the GPU blends them over the transparent canvas, a glow stays
+  // a valid premultiplied pixel (no colour above its alpha: the compositor
+  // shows such pixels as blue and cyan specks), and the hat hides the bulbs
+  // behind it.
+  const factor = (f, src, dst) =>
+    ({
+      [THREE.OneFactor]: 1,
+      [THREE.ZeroFactor]: 0,
+      [THREE.SrcAlphaFactor]: src[3],
+      [THREE.OneMinusSrcAlphaFactor]: 1 - src[3],
+    })[f];
+  for (const sprite of sprites) {
+    const m = sprite.material;
+    assert.equal(m.depthTest, true, `${sprite.name} is hidden behind the hat`);
+    const blend = (src, dst) => {
+      if (m.blending === THREE.AdditiveBlending)
+        return [0, 1, 2].map((i) => src[i] * src[3] + dst[i]).concat(src[3] * src[3] + dst[3]);
+      assert.equal(m.blending, THREE.CustomBlending);
+      return [0, 1, 2, 3].map((i) =>
+        i < 3
+          ? factor(m.blendSrc, src, dst) * src[i] + factor(m.blendDst, src, dst) * dst[i]
+          : factor(m.blendSrcAlpha, src, dst) * src[3] + factor(m.blendDstAlpha, src, dst) * dst[3],
+      );
+    };
+    for (const a of [0.05, 0.3, 0.9]) {
+      const over = blend([1, 0.8, 0.33, a], [0, 0, 0, 0]);
+      assert.ok(
+        over.slice(0, 3).every((c) => c <= over[3] + 1e-9),
+        `${sprite.name} at alpha ${a}: ${over}`,
+      );
+    }
+  }
 });
 
 test('a walking scarf turns with the neck, hangs on it outside the body and goes back when the walk ends', async () => {

@@ -11,7 +11,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { SoftCanvas, parseColor } from '../../../../tools/coverart/soft-canvas.mjs';
-import { paintCover, WIDTH, HEIGHT } from '../../../../tools/coverart/generate.mjs';
+import { paintCover, WIDTH, HEIGHT, BADGE_BAND } from '../../../../tools/coverart/generate.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../..');
 
@@ -235,5 +235,38 @@ test(
       assert.ok(iris >= 100, `${entry.cover}: ${iris} pixels of the eye colour`);
       assert.ok(pupil >= 40, `${entry.cover}: ${pupil} pixels of the pupils`);
     }
+  },
+);
+
+// The shop lays its price badge over the top left corner of a cat's card:
+// the cat stands below it, its ears clear of it. The cats with patches (the
+// design's spot layers) show them, in every patch colour.
+test(
+  'every cat cover of the server double leaves the badge corner to the card and shows its patches',
+  { skip: !fs.existsSync(SOURCES) && `no ${SOURCES}: build the project first` },
+  () => {
+    const cats = JSON.parse(fs.readFileSync(SOURCES, 'utf8')).filter((e) => e.cat);
+    const rgb = (s) => parseColor(s).slice(0, 3);
+    const near = (a, b, d) => a.every((v, i) => Math.abs(v - b[i]) <= d);
+    let patched = 0;
+    for (const entry of cats) {
+      const skin = JSON.parse(entry.cat).skin;
+      const png = readPng(fs.readFileSync(path.join(BUILD, 'generated/store-covers', entry.cover)));
+      // the card's own pale gradient only, under the badge (up to 120 pixels wide)
+      for (let y = 0; y < BADGE_BAND; y += 1)
+        for (let x = 0; x < 120; x += 1) {
+          const c = png.rgb(x, y);
+          assert.ok(Math.min(...c) >= 200, `${entry.cover}: (${x}, ${y}) is ${c}, the cat under the badge`);
+        }
+      const colours = new Set((skin.coatLayers ?? []).map((l) => l.color));
+      if (colours.size) patched += 1;
+      for (const colour of colours) {
+        let n = 0;
+        for (let y = 0; y < HEIGHT; y += 1)
+          for (let x = 0; x < WIDTH; x += 1) if (near(png.rgb(x, y), rgb(colour), 24)) n += 1;
+        assert.ok(n >= 150, `${entry.cover}: ${n} pixels of the patch colour ${colour}`);
+      }
+    }
+    assert.ok(patched >= 2, 'the cow cat and the calico have patches');
   },
 );

@@ -5,6 +5,7 @@
 // frames a second and turns the model's state into GPU buffers.
 
 import * as THREE from '/vendor/three-module/three.module.js';
+import { forgetThreeMarker } from '../../../utils/three-marker.js';
 import {
   createSnow,
   configureSnow,
@@ -35,6 +36,8 @@ import { ART_FILES, loadModel, dressFir, harnessTeam, loadCrystals } from './win
 import { BANKS, COLUMNS } from './buddy-snow.js';
 import { MAX_SPARKS, SleighBells, sparkSize } from './sleigh.js';
 import { BOUGHS, LIGHT_COUNT, rockAngle, lightAlpha } from './fir.js';
+
+forgetThreeMarker();
 
 export const FRAME_SECONDS = 1 / 30;
 const MAX_DT = 0.05;

@@ -68,7 +68,9 @@ export function createDeskRug(T, scene) {
     },
     set(visible, style) {
       on = Boolean(visible);
-      const id = typeof style === 'string' && style !== 'base' && RUG_STYLE.test(style) ? `cat.rug.${style}` : null;
+      // "base" is the built-in rug and "none" no catalogue rug: neither has a model.
+      const catalogue = typeof style === 'string' && style !== 'base' && style !== 'none' && RUG_STYLE.test(style);
+      const id = catalogue ? `cat.rug.${style}` : null;
       if (id === modelId) return;
       if (model) {
         disposeFestiveAccessory(model);

@@ -1,10 +1,15 @@
 // The portrait cat's three.js: revision 187's module build, loaded once before
 // the first mount and shared by the portrait's modules as a live binding.
 
+import { forgetThreeMarker } from '../../../../utils/three-marker.js';
+
 export let THREE = null;
 
 export async function loadPortraitThree() {
-  if (!THREE) THREE = await import('/vendor/three-module/three.module.js');
+  if (!THREE) {
+    THREE = await import('/vendor/three-module/three.module.js');
+    forgetThreeMarker();
+  }
   return THREE;
 }
 

@@ -40,8 +40,10 @@ export function controlKit(doc) {
     const box = node('input', 'cw-number');
     box.type = 'text';
     box.inputMode = 'decimal';
+    let shown = '';
     const show = (v) => {
       box.value = scale !== 1 ? String(Math.round((v - offset) * scale)) : String(Math.round(v * 1000) / 1000);
+      shown = box.value;
     };
     show(value);
     const clampValue = (v) => Math.min(max, Math.max(min, v));
@@ -52,6 +54,9 @@ export function controlKit(doc) {
     });
     range.addEventListener('change', () => onChange(Number(range.value), true));
     const commit = () => {
+      // Nothing typed since the value was last shown (a commit by Enter is
+      // followed by the field's change event when it loses the focus).
+      if (box.value === shown) return;
       const typed = Number(box.value.trim());
       if (!Number.isFinite(typed)) {
         show(Number(range.value));

@@ -114,7 +114,27 @@ function tabContext(ed, d) {
 
 // The controls column: the AI tab's panel, or the tab's builder (below an
 // open drawing editor), keeping the scroll position.
+// Taking out a focused field whose typed value is not yet committed makes
+// the engine blur it in the middle of the removal, and its commit paints
+// again: that paint waits until this one is done, since the column's
+// children cannot change while they are being replaced.
 function paintControls(ed) {
+  if (ed.paintingControls) {
+    ed.controlsStale = true;
+    return;
+  }
+  ed.paintingControls = true;
+  try {
+    do {
+      ed.controlsStale = false;
+      replaceControls(ed);
+    } while (ed.controlsStale);
+  } finally {
+    ed.paintingControls = false;
+  }
+}
+
+function replaceControls(ed) {
   const { controls, mcpHolder } = ed.els;
   const d = ed.draft.draft;
   const drawing = controls.querySelector('.cw-drawing-dialog');

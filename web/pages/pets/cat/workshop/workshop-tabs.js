@@ -242,18 +242,25 @@ export function tattoosTab(c) {
       'tattooPart',
     ),
   );
-  const upload = kit.node('label', 'cw-upload');
+  const upload = kit.node('div', 'cw-upload');
+  const full = list.length >= TATTOO_LIMIT;
+  // The engine's own file field speaks its own language: it stays hidden
+  // behind a button of the page's.
   const file = kit.node('input');
   file.type = 'file';
   file.accept = 'image/png,image/jpeg,image/webp';
-  file.disabled = list.length >= TATTOO_LIMIT;
+  file.hidden = true;
+  file.disabled = full;
   file.addEventListener('change', () => {
     if (file.files?.[0]) c.uploadTattoo(file.files[0]);
     file.value = '';
   });
+  const choose = kit.button('选择图片', 'cw-button cw-upload-pick', () => file.click());
+  choose.disabled = full;
   upload.append(
-    kit.node('strong', '', list.length >= TATTOO_LIMIT ? '纹身数量已满' : '上传纹身图片'),
+    kit.node('strong', '', full ? '纹身数量已满' : '上传纹身图片'),
     kit.node('small', '', 'PNG / JPG / WebP · 最大 1 MB'),
+    choose,
     file,
   );
   s.append(upload);
