@@ -52,6 +52,12 @@ void set_engine_flags(bool software_gl) {
     add("--disable-gpu-watchdog");
     add("--disable-gpu-rasterization");
     add("--disable-renderer-backgrounding");
+    // The main page runs the pet's life (window play, long idle, desktop
+    // trips) on its timers also while the user has closed the main window to
+    // the tray: a hidden page's timers would otherwise run once a second, and
+    // after five minutes once a minute, so a plan stalled for minutes.
+    add("--disable-background-timer-throttling");
+    add("--disable-features=IntensiveWakeUpThrottling");
     // See compose_in_software(): the engine's compositor hands Qt finished
     // images instead of GL textures.
     if (software_gl) add("--disable-gpu-compositing");

@@ -264,7 +264,7 @@ test('editing the action properties keeps the queue; editing the profiles restar
   assert.deepEqual(r.starts(), ['desktopRun', 'jump'], 'the delay counts again from the edit');
 });
 
-test('the user coming back cancels the step where the cat is; switching the plan off ends it; dispose puts the cat back', async () => {
+test('the user coming back cancels the step where the cat is; switching the plan off ends it and puts the cat back; so does dispose', async () => {
   const r = rig(plan({ profiles: [{ id: 'a', name: 'A', actions: ['desktopRun', 'desktopRoll'] }] }), {
     prepare: false,
   });
@@ -279,6 +279,7 @@ test('the user coming back cancels the step where the cat is; switching the plan
   r.world.behavior = { ...r.world.behavior, longIdle: { ...r.world.behavior.longIdle, enabled: false } };
   await r.clock.advance(100);
   assert.equal(r.named('stop').length, stops + 1, 'switching the plan off ends the step');
+  assert.deepEqual(r.named('stop').at(-1), ['stop', { restore: true }], 'and puts the cat back in its place');
   assert.equal(r.statuses.at(-1).phase, 'disabled');
   r.world.behavior = {
     ...r.world.behavior,

@@ -461,3 +461,19 @@ test('a cat that fell to the floor in a play without a stay goes home after a re
     }
   }
 });
+
+test('a play stopped where it stands (the user is back, a step timed out) leaves the whole window inside the work area', () => {
+  const inside = (b, area) =>
+    b.x >= area.x && b.y >= area.y && b.x + b.width <= area.x + area.width && b.y + b.height <= area.y + area.height;
+  for (const displays of [AUTO_HIDE, BOTTOM_BAR]) {
+    const r = rig({ displays });
+    r.play.start('taskbar', { windowStay: 30, continuous: true, idle: true });
+    r.clock.advance(3000);
+    const area = displays[0].workArea;
+    assert.ok(!inside(r.bounds, area), `walking, the window reaches below the work area: ${JSON.stringify(r.bounds)}`);
+    const paws = pawX(r.bounds);
+    r.play.stop({ restore: false });
+    assert.ok(inside(r.bounds, area), JSON.stringify(r.bounds));
+    assert.ok(Math.abs(pawX(r.bounds) - paws) <= 1, 'moved up, not sideways');
+  }
+});

@@ -122,7 +122,9 @@ export function tick(l) {
     s.signature = signature; // the delay counts from the player's creation
   } else if (signature !== s.signature) {
     s.signature = signature;
-    cancel(l, false);
+    // An edited plan starts over from where the cat is; a plan switched off
+    // (or emptied) puts the cat back in its place, as below.
+    cancel(l, !config.enabled || !runnableProfiles(config).length);
     s.lastInput = t;
     s.nextAt = null;
     s.playingProfileId = null;

@@ -7,7 +7,7 @@ import { clamp } from '../core/math.js';
 import { errorText } from '../../../../utils/values.js';
 import { workAreaOf } from './window-geometry.js';
 import { SEARCH_TIMEOUT_MS, WINDOW_TICK_MS } from './window-play-rules.js';
-import { dims, moveTo } from './window-play-body.js';
+import { bounds, dims, moveTo } from './window-play-body.js';
 import { plainJump } from './window-play-flight.js';
 import { step } from './window-play-start.js';
 import { onList, onWatchError, searchFailure } from './window-play-surfaces.js';
@@ -79,6 +79,17 @@ export function startWatching(p) {
   };
 }
 
+// A window origin moved into the work area of the display that `rect` lies on.
+function inside(p, rect) {
+  const d = dims(p);
+  const area = workAreaOf(p.screen.getDisplayMatching({ ...rect, width: d.width, height: d.height }));
+  if (!area) return { x: rect.x, y: rect.y };
+  return {
+    x: clamp(rect.x, area.x, Math.max(area.x, area.x + area.width - d.width)),
+    y: clamp(rect.y, area.y, Math.max(area.y, area.y + area.height - d.height)),
+  };
+}
+
 // Jumps back home, kept inside the home display's work area.
 export function goBack(p) {
   const { s } = p;
@@ -89,15 +100,7 @@ export function goBack(p) {
     p.stopPlay();
     return;
   }
-  const d = dims(p);
-  const area = workAreaOf(p.screen.getDisplayMatching(s.home));
-  let to = { x: s.home.x, y: s.home.y };
-  if (area) {
-    to = {
-      x: clamp(s.home.x, area.x, Math.max(area.x, area.x + area.width - d.width)),
-      y: clamp(s.home.y, area.y, Math.max(area.y, area.y + area.height - d.height)),
-    };
-  }
+  const to = inside(p, s.home);
   s.target = null;
   plainJump(p, null, to, true, p.now());
   ensureTimer(p);
@@ -110,7 +113,11 @@ export function stop(p, opts = {}) {
   stopWatching(p);
   if (s.timer !== null) p.timers.clearTicker(s.timer);
   s.timer = null;
+  // A play ended where it stands (the user came back, or a step ran out of
+  // time) leaves the whole pet window on its display: a walk along the
+  // screen's bottom edge has the window's lower part below the screen.
   if (opts.restore && s.home) moveTo(p, s.home);
+  else if (s.mode && !p.win.isDestroyed()) moveTo(p, inside(p, bounds(p)));
   s.mode = null;
   s.target = null;
   s.home = null;

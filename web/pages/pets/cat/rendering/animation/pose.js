@@ -226,6 +226,20 @@ function swingDrag(r, frame, dragging) {
   frame.db = smooth(0, 1, r.dragBlend);
 }
 
+// Washing and dozing on a window play a 5 s act for as long as the cat stays
+// in that pose. The doze closes its eyes and lowers its head over the act's
+// first half and holds that middle until the pose ends; the wash licks, lifts
+// its paw and wipes, and keeps wiping (the act's wiping stretch again and
+// again, paw raised) instead of sinking back into a plain sitting cat.
+const WINDOW_ACT_MS = 5000;
+const WIPES_FROM = 0.36;
+const WIPES_TO = 0.82;
+function washElapsed(elapsed) {
+  const p = Math.max(0, elapsed) / WINDOW_ACT_MS;
+  if (p < WIPES_TO) return elapsed;
+  return WINDOW_ACT_MS * (WIPES_FROM + ((p - WIPES_FROM) % (WIPES_TO - WIPES_FROM)));
+}
+
 // The social sample of the frame: washing or dozing on a window, else the
 // current act's.
 function socialPose(r, frame, f, toy, dragging, actStart, actEnd) {
@@ -235,9 +249,10 @@ function socialPose(r, frame, f, toy, dragging, actStart, actEnd) {
   const act = sm.act;
   const wp = r.windowPose;
   if (wp) {
-    const elapsed = Math.min(now - num(wp.startedAt, now), 5000);
-    if (wp.phase === 'wash') return socialSample('washFace', elapsed, 5000, rm, false);
-    if (wp.phase === 'doze') return socialSample('doze', elapsed, 5000, rm, false);
+    const elapsed = now - num(wp.startedAt, now);
+    if (wp.phase === 'wash') return socialSample('washFace', washElapsed(elapsed), WINDOW_ACT_MS, rm, false);
+    if (wp.phase === 'doze')
+      return socialSample('doze', Math.min(elapsed, WINDOW_ACT_MS / 2), WINDOW_ACT_MS, rm, false);
   } else if (act && !toy && !f.asleep && !dragging) {
     return socialSample(act, frame.actElapsed, actEnd - actStart, rm, Boolean(sm.actSustained));
   }
