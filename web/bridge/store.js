@@ -7,7 +7,8 @@ import { catDesign, checkQuote, checkWorkPrice, checkedWork, publishPayload } fr
 
 import { errorText } from '../utils/values.js';
 
-const messageOf = (error) => {
+// A failure's text without the prefixes the bridge and Error add.
+const plainMessage = (error) => {
   const text = errorText(error);
   return text.replace(/^Error invoking remote method '[^']*':\s*/, '').replace(/^Error:\s*/, '');
 };
@@ -33,7 +34,7 @@ export function createStorePurchases({ request, log = (...args) => console.error
         const installed = await installStore(id);
         return { ...base, ...(installed !== null && typeof installed === 'object' ? installed : {}) };
       } catch (error) {
-        return { ...base, installError: true, message: `购买成功，安装失败：${messageOf(error)}` };
+        return { ...base, installError: true, message: `购买成功，安装失败：${plainMessage(error)}` };
       }
     } finally {
       inProgress.delete(key);
