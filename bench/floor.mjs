@@ -34,6 +34,25 @@ export function requireBuilt(...files) {
   }
 }
 
+// `promise`, or an error naming `what` once `seconds` have passed: no wait
+// of a bench hangs for ever.
+export function within(what, promise, seconds = 60) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(
+      () => reject(new Error(`bench: timed out after ${seconds} s waiting for ${what}`)),
+      seconds * 1000,
+    );
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+// App.evaluate within a time-out: a page promise that never settles fails
+// naming `what` (by default the expression's start).
+export function ask(app, label, expression, { what = expression.trim().slice(0, 60), seconds = 60 } = {}) {
+  return within(`${label}: ${what}`, app.evaluate(label, expression, { timeout: seconds * 1000 }), seconds);
+}
+
 // launch() with another binary: the same environment, the floor's executable.
 export async function launchFloor({ display, args = [] }) {
   const { spawn } = await import('node:child_process');
@@ -125,11 +144,16 @@ export function comparedBuilds() {
 // CPU (percent of one core) and PSS/RSS (MiB) of the tree under `pid`.
 export function treeUsage(pid, warmupS, windowS) {
   return new Promise((resolve, reject) =>
-    execFile('python3', [TREE_USAGE, String(pid), String(warmupS), String(windowS)], (error, stdout) => {
-      if (error) return reject(error);
-      const [cpu, pss, rss, procs] = stdout.trim().split(/\s+/).map(Number);
-      resolve({ cpu, pss, rss, procs });
-    }),
+    execFile(
+      'python3',
+      [TREE_USAGE, String(pid), String(warmupS), String(windowS)],
+      { timeout: (warmupS + windowS + 60) * 1000 },
+      (error, stdout) => {
+        if (error) return reject(new Error(`bench: reading the usage of ${pid} failed: ${error.message}`));
+        const [cpu, pss, rss, procs] = stdout.trim().split(/\s+/).map(Number);
+        resolve({ cpu, pss, rss, procs });
+      },
+    ),
   );
 }
 
@@ -160,14 +184,14 @@ export const COUNT_FRAMES = `(() => {
 // Usage of the tree and frames painted by `label` over the same window;
 // `atStart` runs right before the window begins (after the warm-up).
 export async function usageWithFrames(app, label, warmupS, windowS, atStart = null) {
-  const counting = label ? app.evaluate(label, COUNT_FRAMES) : Promise.resolve(false);
+  const counting = label ? ask(app, label, COUNT_FRAMES) : Promise.resolve(false);
   await counting;
   await new Promise((r) => setTimeout(r, warmupS * 1000));
   if (atStart) await atStart();
-  const before = label ? await app.evaluate(label, 'window.__benchFrames') : 0;
+  const before = label ? await ask(app, label, 'window.__benchFrames') : 0;
   const t0 = performance.now();
   const usage = await treeUsage(app.proc.child.pid, 0, windowS);
-  const after = label ? await app.evaluate(label, 'window.__benchFrames') : 0;
+  const after = label ? await ask(app, label, 'window.__benchFrames') : 0;
   const seconds = (performance.now() - t0) / 1000;
   const fps = label ? (after - before) / seconds : NaN;
   // CPU milliseconds of the whole tree per painted frame.
@@ -196,8 +220,6 @@ export const COUNT_DRAWS = `new Promise((resolve) => {
 // or 60; 0 follows the rule). The state machine still ticks on every frame.
 export const RATE_PROBE = `(async () => {
   if (window.__benchRate) return true;
-  // The page's own module instance (one per URL).
-  const { FernWickCatRenderer } = await import(new URL('/pages/pets/cat/rendering/cat-renderer.js', location.href).href);
   const rate = (window.__benchRate = { hold: 0, at60: 0, at30: 0, lastT: null, lastInterval: null, changes: [], cat: null });
   const install = (cat) => {
     rate.cat = cat;
@@ -211,16 +233,29 @@ export const RATE_PROBE = `(async () => {
       return due.call(this, t, rate.hold ? 1000 / rate.hold : interval);
     };
   };
-  const proto = FernWickCatRenderer.prototype;
-  const renderFrame = proto.renderFrame;
-  await new Promise((resolve) => {
-    proto.renderFrame = function (...args) {
-      proto.renderFrame = renderFrame;
-      install(this);
-      resolve();
-      return renderFrame.apply(this, args);
+  // The page runs the renderer from its bundle, a module instance no import
+  // from here reaches. A painted frame calls its pose steps with the renderer
+  // as this (step.call(this, frame)): Function.prototype.call is watched
+  // until one such call hands over the renderer, then put back.
+  const call = Function.prototype.call;
+  const isRenderer = (x) =>
+    x && typeof x === 'object' && typeof x.renderFrame === 'function' && x.frameClock && typeof x.frameClock.due === 'function';
+  const found = await new Promise((resolve) => {
+    const timer = setTimeout(() => {
+      Function.prototype.call = call;
+      resolve(null);
+    }, 30000);
+    Function.prototype.call = function (self, ...args) {
+      if (isRenderer(self)) {
+        Function.prototype.call = call;
+        clearTimeout(timer);
+        resolve(self);
+      }
+      return Reflect.apply(this, self, args);
     };
   });
+  if (!found) throw new Error('bench: the pet page painted no frame of its renderer within 30 s');
+  install(found);
   return true;
 })()`;
 

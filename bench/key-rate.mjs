@@ -14,7 +14,7 @@
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
-import { median, fmt, requireBuilt, comparedBuilds } from './floor.mjs';
+import { median, fmt, requireBuilt, comparedBuilds, ask } from './floor.mjs';
 
 const runs = Number(process.argv[2] || 3);
 const keys = Number(process.argv[3] || 3000);
@@ -67,20 +67,20 @@ async function one(display, binary) {
   const app = await startApp({ display, profile, ...(binary ? { app: binary } : {}) });
   let other;
   try {
-    await until('the login prompt', () => app.evaluate('main', 'Boolean(document.querySelector(".auth-code-box"))'), {
+    await until('the login prompt', () => ask(app, 'main', 'Boolean(document.querySelector(".auth-code-box"))'), {
       timeout: 60000,
     });
-    await app.evaluate('main', 'if (modal) closeModal(); true');
+    await ask(app, 'main', 'if (modal) closeModal(); true');
     if (PET)
-      await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), {
+      await until('the cat', () => ask(app, 'pet', 'Boolean(document.querySelector("canvas"))'), {
         timeout: 90000,
       });
     await app.invoke('main', 'desktop_input', { count: true, pet: PET, key: null });
-    await app.evaluate('main', COUNT_MAIN);
-    if (PET) await app.evaluate('pet', COUNT_PET);
-    const arrived = () => app.evaluate(PET ? 'pet' : 'main', PET ? 'window.__benchTaps' : 'window.__benchKeys');
+    await ask(app, 'main', COUNT_MAIN);
+    if (PET) await ask(app, 'pet', COUNT_PET);
+    const arrived = () => ask(app, PET ? 'pet' : 'main', PET ? 'window.__benchTaps' : 'window.__benchKeys');
     other = await otherApp(app);
-    await until('the main window in the background', () => app.evaluate('main', '!document.hasFocus()'));
+    await until('the main window in the background', () => ask(app, 'main', '!document.hasFocus()'));
     await sleep(3000);
     const pid = app.proc.programPid();
     // A quiet span before typing, for the rate the UI thread spends anyway.
@@ -120,8 +120,8 @@ async function one(display, binary) {
     await sleep(spanMs);
     const idle = cpuNs(pid) - idle0;
     const delivered = other.presses();
-    const main = await app.evaluate('main', 'window.__benchKeys');
-    const pet = PET ? await app.evaluate('pet', 'window.__benchTaps') : main;
+    const main = await ask(app, 'main', 'window.__benchKeys');
+    const pet = PET ? await ask(app, 'pet', 'window.__benchTaps') : main;
     return {
       rate: (delivered * 1000) / typedMs,
       delivered,

@@ -17,7 +17,7 @@ import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
 import { startApp, startDisplay, makeProfile, until, pagePoll, APP } from '../tests/e2e/harness.mjs';
-import { FLOOR, launchFloor, median, fmt, requireBuilt, comparedBuilds } from './floor.mjs';
+import { FLOOR, launchFloor, median, fmt, requireBuilt, comparedBuilds, ask } from './floor.mjs';
 
 const runs = Number(process.argv[2] || 3);
 const calls = Number(process.argv[3] || 100);
@@ -91,7 +91,7 @@ async function timeCalls(ping, call) {
 
 // Opens the workshop view of the pet page with its preview cat.
 async function openWorkshop(app) {
-  const main = (expression) => app.evaluate('main', expression, { timeout: 95000 });
+  const main = (expression) => ask(app, 'main', expression, { seconds: 95 });
   await main(pagePoll('!document.getElementById("boot-loading") && window.quorvaneApi && true', 'the boot', 90000));
   await main('if (modal) closeModal(); document.getElementById("tab-pet-plus").click(), true');
   await main(pagePoll('window.petPlusPage && petPlusPage.workshop && true', 'the pet page', 90000));
@@ -115,7 +115,7 @@ async function fernwick(display, binary) {
   const app = await startApp({ display, profile, ...(binary ? { app: binary } : {}) });
   let client = null;
   try {
-    await until('the connector', () => app.evaluate('main', 'typeof window.__FERNWICK__ === "object"'));
+    await until('the connector', () => ask(app, 'main', 'typeof window.__FERNWICK__ === "object"'));
     if (process.env.FW_MCP_WORKSHOP === '1') await openWorkshop(app);
     const answer = await until('the endpoint', async () => {
       const r = await app.invoke('main', 'mcp', { enabled: true });
@@ -150,8 +150,9 @@ async function fernwick(display, binary) {
 async function floor(display) {
   const app = await launchFloor({ display, args: ['--windows'] });
   try {
-    await until('the floor', () => app.evaluate('main', 'document.readyState === "complete"'), { timeout: 60000 });
-    return await app.evaluate(
+    await until('the floor', () => ask(app, 'main', 'document.readyState === "complete"'), { timeout: 60000 });
+    return await ask(
+      app,
       'main',
       `(async () => {
         const echo = await window.floorEcho;

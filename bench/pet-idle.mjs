@@ -23,6 +23,7 @@
 //   base      the floor's plain windows alone (no scene)
 import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
 import {
+  ask,
   COUNT_DRAWS,
   COUNT_FRAMES,
   FLOOR,
@@ -57,13 +58,13 @@ async function fernwick(display, { pet, prompt = false, minimise = false, app: b
   );
   const app = await startApp({ display, profile, ...(binary ? { app: binary } : {}) });
   try {
-    await until('the login prompt', () => app.evaluate('main', 'Boolean(document.querySelector(".auth-code-box"))'), {
+    await until('the login prompt', () => ask(app, 'main', 'Boolean(document.querySelector(".auth-code-box"))'), {
       timeout: 60000,
     });
-    if (!prompt) await app.evaluate('main', 'if (modal) closeModal(); true');
+    if (!prompt) await ask(app, 'main', 'if (modal) closeModal(); true');
     let scene = null;
     if (pet) {
-      await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), {
+      await until('the cat', () => ask(app, 'pet', 'Boolean(document.querySelector("canvas"))'), {
         timeout: 90000,
       });
       if (minimise) {
@@ -71,9 +72,9 @@ async function fernwick(display, { pet, prompt = false, minimise = false, app: b
         if (!id) throw new Error('no pet window id');
         await app.xdotool('windowminimize', id);
       } else {
-        await app.evaluate('pet', RATE_PROBE, { timeout: 60000 });
-        await app.evaluate('pet', COUNT_FRAMES);
-        scene = await app.evaluate('pet', COUNT_DRAWS);
+        await ask(app, 'pet', RATE_PROBE, { what: 'the renderer the page runs (rate probe)' });
+        await ask(app, 'pet', COUNT_FRAMES);
+        scene = await ask(app, 'pet', COUNT_DRAWS);
       }
     }
     const painting = pet && !minimise;
@@ -83,9 +84,9 @@ async function fernwick(display, { pet, prompt = false, minimise = false, app: b
       painting ? 'pet' : null,
       minimise ? MINIMISED_SETTLE_S : WARMUP_S,
       windowS,
-      painting ? async () => (start = await app.evaluate('pet', RATE_SNAPSHOT)) : null,
+      painting ? async () => (start = await ask(app, 'pet', RATE_SNAPSHOT)) : null,
     );
-    const asked = painting ? rateWindow(start, await app.evaluate('pet', RATE_SNAPSHOT)) : null;
+    const asked = painting ? rateWindow(start, await ask(app, 'pet', RATE_SNAPSHOT)) : null;
     return { ...usage, scene, asked };
   } finally {
     await app.stop();
@@ -97,11 +98,10 @@ async function fernwick(display, { pet, prompt = false, minimise = false, app: b
 async function floor(display, args, label, schedule = null) {
   const app = await launchFloor({ display, args });
   try {
-    await until('the floor', () => app.evaluate('main', 'document.readyState === "complete"'), { timeout: 60000 });
-    if (label)
-      await until('the floor scene', () => app.evaluate(label, 'Boolean(window.floorScene)'), { timeout: 60000 });
-    if (schedule) await app.evaluate(label, `floorRate.hold(${Math.round(1000 / schedule[0][1])}), true`);
-    const follow = schedule ? () => app.evaluate(label, `floorRate.follow(${JSON.stringify(schedule)}), true`) : null;
+    await until('the floor', () => ask(app, 'main', 'document.readyState === "complete"'), { timeout: 60000 });
+    if (label) await until('the floor scene', () => ask(app, label, 'Boolean(window.floorScene)'), { timeout: 60000 });
+    if (schedule) await ask(app, label, `floorRate.hold(${Math.round(1000 / schedule[0][1])}), true`);
+    const follow = schedule ? () => ask(app, label, `floorRate.follow(${JSON.stringify(schedule)}), true`) : null;
     return await usageWithFrames(app, label, WARMUP_S, windowS, follow);
   } finally {
     await app.stop();

@@ -15,7 +15,7 @@
 // and the same ratio of the private and of the anonymous memory.
 import fs from 'node:fs';
 import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
-import { COUNT_FRAMES, median, fmt, requireBuilt, processTree } from './floor.mjs';
+import { COUNT_FRAMES, median, fmt, requireBuilt, processTree, ask } from './floor.mjs';
 
 const minutes = Number(process.argv[2] || 30);
 const printEvery = Number(process.argv[3] || 3);
@@ -120,15 +120,15 @@ app.exited.then((end) => {
   ended = end;
 });
 try {
-  await until('the login prompt', () => app.evaluate('main', 'Boolean(document.querySelector(".auth-code-box"))'), {
+  await until('the login prompt', () => ask(app, 'main', 'Boolean(document.querySelector(".auth-code-box"))'), {
     timeout: 60000,
   });
-  await app.evaluate('main', 'if (modal) closeModal(); true');
-  await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), { timeout: 90000 });
+  await ask(app, 'main', 'if (modal) closeModal(); true');
+  await until('the cat', () => ask(app, 'pet', 'Boolean(document.querySelector("canvas"))'), { timeout: 90000 });
   const labels = (await app.windows()).map((w) => w.label).filter(Boolean);
   for (const label of process.env.FW_MEMORY_PAGE_HOOKS === '0' ? [] : labels) {
-    await app.evaluate(label, COUNT_GL).catch(() => {});
-    await app.evaluate(label, COUNT_FRAMES).catch(() => {});
+    await ask(app, label, COUNT_GL).catch(() => {});
+    await ask(app, label, COUNT_FRAMES).catch(() => {});
   }
   console.log(`windows: ${labels.join(', ')}; cat shown at ${fmt((performance.now() - started) / 1000, 1)} s`);
   for (let m = 1; m <= minutes; m += 1) {

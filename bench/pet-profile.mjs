@@ -8,7 +8,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import { startApp, startDisplay, makeProfile, until } from '../tests/e2e/harness.mjs';
-import { COUNT_FRAMES, processKind, processTree, threadTicks } from './floor.mjs';
+import { COUNT_FRAMES, processKind, processTree, threadTicks, ask } from './floor.mjs';
 
 const windowS = Number(process.argv[2] || 15);
 const top = Number(process.argv[3] || 30);
@@ -35,11 +35,11 @@ profile.write(
 );
 const app = await startApp({ display: display.display, profile });
 try {
-  await until('the login prompt', () => app.evaluate('main', 'Boolean(document.querySelector(".auth-code-box"))'), {
+  await until('the login prompt', () => ask(app, 'main', 'Boolean(document.querySelector(".auth-code-box"))'), {
     timeout: 60000,
   });
-  await app.evaluate('main', 'if (modal) closeModal(); true');
-  await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), { timeout: 90000 });
+  await ask(app, 'main', 'if (modal) closeModal(); true');
+  await until('the cat', () => ask(app, 'pet', 'Boolean(document.querySelector("canvas"))'), { timeout: 90000 });
   if (process.env.FW_PROFILE_MINIMISED) {
     const id = (await app.xdotool('search', '--name', '^FernWick pet$')).split('\n')[0];
     await app.xdotool('windowminimize', id);
@@ -54,8 +54,8 @@ try {
   const pids = processTree(app.proc.child.pid);
   const before = new Map(pids.map((p) => [p, ticks(p)]));
   const threadsBefore = new Map(pids.map((p) => [p, threads(p)]));
-  await app.evaluate('pet', COUNT_FRAMES);
-  const frames0 = await app.evaluate('pet', 'window.__benchFrames');
+  await ask(app, 'pet', COUNT_FRAMES);
+  const frames0 = await ask(app, 'pet', 'window.__benchFrames');
   const t0 = Date.now();
   const mainClient = await app.client('main');
   if (js) {
@@ -67,7 +67,7 @@ try {
   const prof = js ? (await client.Profiler.stop()).profile : null;
   const mainProf = js ? (await mainClient.Profiler.stop()).profile : null;
   const seconds = (Date.now() - t0) / 1000;
-  const fps = ((await app.evaluate('pet', 'window.__benchFrames')) - frames0) / seconds;
+  const fps = ((await ask(app, 'pet', 'window.__benchFrames')) - frames0) / seconds;
   console.log(`painted frames: ${fps.toFixed(1)} per second`);
   const perKind = {};
   for (const p of pids) {

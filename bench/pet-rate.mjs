@@ -31,6 +31,7 @@
 import os from 'node:os';
 import { startApp, startDisplay, makeProfile, until, APP } from '../tests/e2e/harness.mjs';
 import {
+  ask,
   COUNT_DRAWS,
   COUNT_FRAMES,
   FLOOR,
@@ -90,18 +91,18 @@ function printProfile(title, before, after, seconds) {
 // then after the settling time the tree's CPU and the painted frames are
 // read over the window (and the pet's asked rate, when it has the probe).
 async function measure(app, label, set, { probe = false, follow = null } = {}) {
-  await app.evaluate(label, set);
+  await ask(app, label, set);
   await sleep(SETTLE_S);
-  if (follow) await app.evaluate(label, `floorRate.follow(${JSON.stringify(follow)}), true`);
-  const snap0 = probe ? await app.evaluate(label, RATE_SNAPSHOT) : null;
-  const f0 = await app.evaluate(label, 'window.__benchFrames');
+  if (follow) await ask(app, label, `floorRate.follow(${JSON.stringify(follow)}), true`);
+  const snap0 = probe ? await ask(app, label, RATE_SNAPSHOT) : null;
+  const f0 = await ask(app, label, 'window.__benchFrames');
   const ticks0 = PROFILE ? treeThreadTicks(app.proc.child.pid) : null;
   const t0 = performance.now();
   const usage = await treeUsage(app.proc.child.pid, 0, windowS);
-  const f1 = await app.evaluate(label, 'window.__benchFrames');
+  const f1 = await ask(app, label, 'window.__benchFrames');
   const seconds = (performance.now() - t0) / 1000;
   const ticks1 = PROFILE ? treeThreadTicks(app.proc.child.pid) : null;
-  const snap1 = probe ? await app.evaluate(label, RATE_SNAPSHOT) : null;
+  const snap1 = probe ? await ask(app, label, RATE_SNAPSHOT) : null;
   const fps = (f1 - f0) / seconds;
   return {
     cpu: usage.cpu,
@@ -120,21 +121,22 @@ async function pet(display, order) {
   );
   const app = await startApp({ display, profile });
   try {
-    await until('the login prompt', () => app.evaluate('main', 'Boolean(document.querySelector(".auth-code-box"))'), {
+    await until('the login prompt', () => ask(app, 'main', 'Boolean(document.querySelector(".auth-code-box"))'), {
       timeout: 60000,
     });
-    await app.evaluate('main', 'if (modal) closeModal(); true');
-    await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), {
+    await ask(app, 'main', 'if (modal) closeModal(); true');
+    await until('the cat', () => ask(app, 'pet', 'Boolean(document.querySelector("canvas"))'), {
       timeout: 90000,
     });
-    await app.evaluate('pet', RATE_PROBE, { timeout: 60000 });
+    await ask(app, 'pet', RATE_PROBE, { what: 'the renderer the page runs (rate probe)' });
     if (process.env.FW_BENCH_PET_HALO === '0')
-      await app.evaluate(
+      await ask(
+        app,
         'pet',
         'window.__benchRate.cat.haloPass && (window.__benchRate.cat.haloPass.suspended = true), true',
       );
-    await app.evaluate('pet', COUNT_FRAMES);
-    const scene = await app.evaluate('pet', COUNT_DRAWS);
+    await ask(app, 'pet', COUNT_FRAMES);
+    const scene = await ask(app, 'pet', COUNT_DRAWS);
     const out = { scene };
     for (const rate of order) {
       const hold = rate === 'own' ? 0 : Number(rate);
@@ -154,8 +156,8 @@ async function floor(display, scene, order, { schedule, asked }) {
     args: ['--windows', '--triangles', String(scene.triangles), '--draws', String(scene.draws)],
   });
   try {
-    await until('the floor scene', () => app.evaluate('pet', 'Boolean(window.floorScene)'), { timeout: 60000 });
-    await app.evaluate('pet', COUNT_FRAMES);
+    await until('the floor scene', () => ask(app, 'pet', 'Boolean(window.floorScene)'), { timeout: 60000 });
+    await ask(app, 'pet', COUNT_FRAMES);
     const out = {};
     for (const rate of order) {
       // "own" replays the pet's schedule from the start of the window; it

@@ -47,7 +47,7 @@ const {
   busyCores,
 } = await import('../tests/e2e/harness.mjs');
 
-const { COUNT_FRAMES } = await import('./floor.mjs');
+const { COUNT_FRAMES, ask } = await import('./floor.mjs');
 const RENDERER = `(() => {
   const gl = document.createElement('canvas').getContext('webgl');
   if (!gl) return 'no WebGL';
@@ -171,15 +171,11 @@ async function instance(index) {
       let app;
       try {
         app = await startApp({ display: display.display, profile, env: extraEnv, app: WRAPPER });
-        await until(
-          'the login prompt',
-          () => app.evaluate('main', 'Boolean(document.querySelector(".auth-code-box"))'),
-          {
-            timeout: 120000,
-          },
-        );
-        await app.evaluate('main', 'if (modal) closeModal(); true');
-        await until('the cat', () => app.evaluate('pet', 'Boolean(document.querySelector("canvas"))'), {
+        await until('the login prompt', () => ask(app, 'main', 'Boolean(document.querySelector(".auth-code-box"))'), {
+          timeout: 120000,
+        });
+        await ask(app, 'main', 'if (modal) closeModal(); true');
+        await until('the cat', () => ask(app, 'pet', 'Boolean(document.querySelector("canvas"))'), {
           timeout: 120000,
         });
       } catch (error) {
@@ -196,11 +192,11 @@ async function instance(index) {
       // stops the crash by not painting is told as such.
       let painting = null;
       try {
-        await app.evaluate('pet', COUNT_FRAMES);
-        const f0 = await app.evaluate('pet', 'window.__benchFrames');
+        await ask(app, 'pet', COUNT_FRAMES);
+        const f0 = await ask(app, 'pet', 'window.__benchFrames');
         await sleep(10000);
-        const fps = ((await app.evaluate('pet', 'window.__benchFrames')) - f0) / 10;
-        const renderer = await app.evaluate('pet', RENDERER);
+        const fps = ((await ask(app, 'pet', 'window.__benchFrames')) - f0) / 10;
+        const renderer = await ask(app, 'pet', RENDERER);
         painting = { fps, renderer };
       } catch (error) {
         painting = { error: String(error.message).slice(0, 200) };

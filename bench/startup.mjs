@@ -25,7 +25,7 @@
 //   FW_APP=/path/to/a/copy/of/FernWick ...   (that copy as this build, so the build folder may change meanwhile)
 import { startDisplay, makeProfile, launch, freePort, until, busyCores, App, APP } from '../tests/e2e/harness.mjs';
 import os from 'node:os';
-import { FLOOR, launchFloor, treeUsage, median, ratio, fmt, requireBuilt } from './floor.mjs';
+import { FLOOR, launchFloor, treeUsage, median, ratio, fmt, requireBuilt, ask } from './floor.mjs';
 
 const args = process.argv.slice(2);
 const busy = args.includes('busy');
@@ -75,7 +75,7 @@ function steps(stderr, t0) {
 const stepText = (s) => STEPS.map(([name]) => `${name} ${fmt(s[name], 0)}`).join(', ');
 
 async function firstPaint(app, label, t0) {
-  const at = await until(`${label}'s first contentful paint`, () => app.evaluate(label, FCP).catch(() => null), {
+  const at = await until(`${label}'s first contentful paint`, () => ask(app, label, FCP).catch(() => null), {
     timeout: 90000,
     interval: 50,
   });
@@ -104,7 +104,7 @@ async function fernwickOnce(display, measureUsage, binary, reused = null) {
     const ready = Date.now() - t0;
     await until(
       'the pet shown',
-      () => app.evaluate('pet', 'Boolean(window.__petHost && window.__petHost.state.shown)').catch(() => false),
+      () => ask(app, 'pet', 'Boolean(window.__petHost && window.__petHost.state.shown)').catch(() => false),
       { timeout: 120000, interval: 50 },
     );
     const pet = await firstPaint(app, 'pet', t0);

@@ -14,6 +14,7 @@ import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startApp, startDisplay, makeProfile, ROOT } from '../tests/e2e/harness.mjs';
+import { ask } from './floor.mjs';
 
 const memoryMode = process.argv[2] === 'memory';
 const args = memoryMode ? process.argv.slice(3) : process.argv.slice(2);
@@ -46,15 +47,19 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function cpuOf(pid) {
   return new Promise((resolve, reject) =>
-    execFile('python3', [TREE_USAGE, String(pid), '3', String(windowS)], (error, stdout) =>
-      error ? reject(error) : resolve(Number(stdout.trim().split(/\s+/)[0])),
+    execFile(
+      'python3',
+      [TREE_USAGE, String(pid), '3', String(windowS)],
+      { timeout: (windowS + 60) * 1000 },
+      (error, stdout) => (error ? reject(error) : resolve(Number(stdout.trim().split(/\s+/)[0]))),
     ),
   );
 }
 
 // Round trips measured while the CPU window runs, one every 100 ms.
 const roundTrips = (app) =>
-  app.evaluate(
+  ask(
+    app,
     'main',
     `(async () => {
   const out = [];
@@ -67,16 +72,17 @@ const roundTrips = (app) =>
   }
   return out;
 })()`,
-    { timeout: (windowS + 60) * 1000 },
+    { seconds: windowS + 60 },
   );
 
 const setSkin = (app, on) =>
-  app.evaluate(
+  ask(
+    app,
     'main',
     `window.quorvaneApi.getDesktopSkin()
   .then((options) => window.quorvaneApi.enableDesktopSkin(${on}, { ...options, activeSkin: 'christmas-snow' }))
   .then(() => true)`,
-    { timeout: 120000 },
+    { seconds: 120 },
   );
 
 const display = await startDisplay({ compositor: true });
@@ -91,14 +97,15 @@ profile.write(
 );
 const app = await startApp({ display: display.display, profile });
 const snowing = () =>
-  app.evaluate(
+  ask(
+    app,
     'snow',
     `new Promise((resolve) => {
     const check = () => { const s = window.__fernwickSkinLayer && window.__fernwickSkinLayer.scene();
       return s && s.snow && s.snow.t > 1 ? resolve(true) : setTimeout(check, 200); };
     check();
   })`,
-    { timeout: 120000 },
+    { seconds: 120 },
   );
 
 if (memoryMode) {

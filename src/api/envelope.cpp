@@ -21,22 +21,8 @@ Result<json> unwrap_envelope(const json& value) {
 }
 
 Result<json> read_envelope(std::string_view text, std::string* detail) {
-    auto value = core::parse_json_bounded(text, core::JsonBounds{});
-    if (!value) {
-        if (detail) {
-            if (value.error() == core::JsonProblem::TooDeep) {
-                *detail = "nested deeper than " + std::to_string(core::kMaxJsonDepth) + " levels";
-            } else {
-                try {
-                    (void)json::parse(text.begin(), text.end());
-                    *detail = "not JSON";
-                } catch (const json::exception& e) {
-                    *detail = e.what();
-                }
-            }
-        }
-        return error_from_message(kRequestFailed);
-    }
+    auto value = core::parse_json_bounded(text, core::JsonBounds{}, detail);
+    if (!value) return error_from_message(kRequestFailed);
     return unwrap_envelope(*value);
 }
 

@@ -53,9 +53,25 @@ bool depth_within(const json& value, std::size_t max_depth) {
     return true;
 }
 
-std::expected<json, JsonProblem> parse_json_bounded(std::string_view text, const JsonBounds& bounds) {
-    if (text.size() > bounds.max_bytes) return std::unexpected(JsonProblem::TooLarge);
-    if (!depth_within(text, bounds.max_depth)) return std::unexpected(JsonProblem::TooDeep);
+std::expected<json, JsonProblem> parse_json_bounded(std::string_view text, const JsonBounds& bounds,
+                                                    std::string* detail) {
+    if (text.size() > bounds.max_bytes) {
+        if (detail) *detail = "more than " + std::to_string(bounds.max_bytes) + " bytes";
+        return std::unexpected(JsonProblem::TooLarge);
+    }
+    if (!depth_within(text, bounds.max_depth)) {
+        if (detail) *detail = "nested deeper than " + std::to_string(bounds.max_depth) + " levels";
+        return std::unexpected(JsonProblem::TooDeep);
+    }
+    if (detail) {
+        // The throwing parse, for its message; the same single pass.
+        try {
+            return json::parse(text.begin(), text.end());
+        } catch (const json::exception& e) {
+            *detail = e.what();
+            return std::unexpected(JsonProblem::NotJson);
+        }
+    }
     json value = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::unexpected(JsonProblem::NotJson);
     return value;

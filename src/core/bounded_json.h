@@ -31,7 +31,7 @@ struct JsonBounds {
 };
 
 enum class JsonProblem {
-    NotJson,   // not one JSON value (the parser's detail is dropped)
+    NotJson,   // not one JSON value
     TooDeep,   // nested past max_depth
     TooLarge,  // more than max_bytes of text
 };
@@ -45,8 +45,11 @@ bool depth_within(std::string_view text, std::size_t max_depth);
 bool depth_within(const json& value, std::size_t max_depth);
 
 // The text as one JSON value within the bounds; the depth is tested before
-// the parser builds anything.
-std::expected<json, JsonProblem> parse_json_bounded(std::string_view text, const JsonBounds& bounds);
+// the parser builds anything. `detail`, when given, receives what is wrong
+// with a refused text (for NotJson the parser's own message), so a caller
+// that logs it needs no second parse.
+std::expected<json, JsonProblem> parse_json_bounded(std::string_view text, const JsonBounds& bounds,
+                                                    std::string* detail = nullptr);
 
 enum class FileProblem {
     Missing,     // nothing of that name

@@ -7,40 +7,22 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS } from './harness.mjs';
+import { startDisplay, pagePoll, SCREENSHOTS, startWithPet, stopAll } from './harness.mjs';
 
 let display;
 let app;
 
 before(async () => {
   display = await startDisplay();
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({
-      app: {},
-      pet: { enabled: true, petType: 'cat', showPreview: true, behavior: { stateControls: { footprints: true } } },
-      widget: {},
-      workshop: {},
-    }),
-  );
-  app = await startApp({ display: display.display, profile });
-  await app.evaluate(
-    'pet',
-    pagePoll(
-      'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"',
-      'the cat in the pet window',
-      60000,
-    ),
-    { timeout: 90000 },
-  );
+  app = await startWithPet(display.display, {
+    enabled: true,
+    petType: 'cat',
+    showPreview: true,
+    behavior: { stateControls: { footprints: true } },
+  });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 // In the pet page: on every animation frame of the action `id`, the most
 // props seen, the sounds asked for and a picture when `shotWhen` first

@@ -4,35 +4,21 @@
 // along. The pictures are written under the build folder.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startDisplay, pagePoll, startWithPet, stopAll } from './harness.mjs';
 
 let display;
 let app;
 
 before(async () => {
   display = await startDisplay();
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({
-      app: {},
-      pet: {
-        enabled: true,
-        petType: 'cat',
-        life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 50, bowls: { food: { amount: 0 } } },
-      },
-      widget: {},
-      workshop: {},
-    }),
-  );
-  app = await startApp({ display: display.display, profile });
+  app = await startWithPet(display.display, {
+    enabled: true,
+    petType: 'cat',
+    life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 50, bowls: { food: { amount: 0 } } },
+  });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 // In the pet page: on every painted frame of the meal walk, the mouth
 // anchor and the cat's state.

@@ -10,7 +10,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS, PAGE_PIXELS } from './harness.mjs';
+import { startDisplay, pagePoll, SCREENSHOTS, PAGE_PIXELS, startWithPet, stopAll } from './harness.mjs';
 import { sampleDesktopAdventure } from '../../web/pages/pets/cat/behavior/adventure-motion.js';
 
 let display;
@@ -109,20 +109,7 @@ const setPose = (pose) => pet(`window.__petHost.pet.setWindowPose(${JSON.stringi
 
 before(async () => {
   display = await startDisplay({ compositor: true });
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }),
-  );
-  app = await startApp({ display: display.display, profile });
-  await pet(
-    pagePoll(
-      'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"',
-      'the cat in the pet window',
-      60000,
-    ),
-    { timeout: 90000 },
-  );
+  app = await startWithPet(display.display, { enabled: true, petType: 'cat' });
   await pet(HELPERS);
   // no idle acts and no natural blinks in between the pictures
   await pet(
@@ -134,11 +121,7 @@ before(async () => {
   await petPoll('!window.__petHost.pet.travelStatus().act', 'the cat sitting idle');
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 const IDLE = 'idle';
 

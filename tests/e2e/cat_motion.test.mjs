@@ -7,35 +7,17 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay, makeProfile, pagePoll, grabScreen } from './harness.mjs';
+import { startDisplay, pagePoll, grabScreen, startWithPet, stopAll } from './harness.mjs';
 
 let display;
 let app;
 
 before(async () => {
   display = await startDisplay({ compositor: true });
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }),
-  );
-  app = await startApp({ display: display.display, profile });
-  await app.evaluate(
-    'pet',
-    pagePoll(
-      'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"',
-      'the cat in the pet window',
-      60000,
-    ),
-    { timeout: 90000 },
-  );
+  app = await startWithPet(display.display, { enabled: true, petType: 'cat' });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 const status = () => app.evaluate('pet', 'window.__petHost.pet.travelStatus()');
 const atDesk = () =>

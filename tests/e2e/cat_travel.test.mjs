@@ -3,40 +3,21 @@
 // The pictures are written under the build folder for a person to look at.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, makeProfile, pagePoll, until } from './harness.mjs';
+import { startDisplay, pagePoll, until, startWithPet, stopAll } from './harness.mjs';
 
 let display;
 let app;
 
 before(async () => {
   display = await startDisplay();
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({
-      app: {},
-      pet: { enabled: true, petType: 'cat', behavior: { stateControls: { footprints: true } } },
-      widget: {},
-      workshop: {},
-    }),
-  );
-  app = await startApp({ display: display.display, profile });
-  await app.evaluate(
-    'pet',
-    pagePoll(
-      'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"',
-      'the cat in the pet window',
-      60000,
-    ),
-    { timeout: 90000 },
-  );
+  app = await startWithPet(display.display, {
+    enabled: true,
+    petType: 'cat',
+    behavior: { stateControls: { footprints: true } },
+  });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 const status = () => app.evaluate('pet', 'window.__petHost.pet.travelStatus()');
 

@@ -553,6 +553,35 @@ export async function startApp({ args = [], env = {}, profile, display, waitFor 
   return app;
 }
 
+// A pet window whose cat is drawn and shown.
+export const CAT_SHOWN =
+  'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"';
+
+// The start of the pet tests: the app on `display` over a fresh profile whose
+// stored settings hold the pet section `pet`, once the cat is drawn in its
+// shown pet window (waited for up to `timeout` ms).
+export async function startWithPet(display, pet, { timeout = 90000 } = {}) {
+  const profile = makeProfile();
+  profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet, widget: {}, workshop: {} }));
+  const app = await startApp({ display, profile });
+  try {
+    await app.evaluate('pet', pagePoll(CAT_SHOWN, 'the cat in the pet window', timeout), { timeout: timeout + 30000 });
+  } catch (error) {
+    await app.stop();
+    profile.remove();
+    throw error;
+  }
+  return app;
+}
+
+// The end of a file's tests: the app, its display and its profile, each
+// when it was started.
+export async function stopAll(app, display) {
+  if (app) await app.stop();
+  if (display) await display.stop();
+  if (app) app.profile.remove();
+}
+
 // Resolves with the exit of a process within `ms`, or rejects.
 export async function exitWithin(proc, ms) {
   // A test that waits for the end expects it, and checks its exit code

@@ -6,40 +6,26 @@
 // is written under the build folder.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, makeProfile, pagePoll, grabScreen } from './harness.mjs';
+import { startDisplay, pagePoll, grabScreen, startWithPet, stopAll } from './harness.mjs';
 
 let display;
 let app;
 
 before(async () => {
   display = await startDisplay({ compositor: true });
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({
-      app: {},
-      pet: {
-        enabled: true,
-        petType: 'cat',
-        life: {
-          config: { enabled: true, foodBowlEnabled: true, waterBowlEnabled: true },
-          satiety: 90,
-          hydration: 44,
-          bowls: { food: { amount: 0 }, water: { amount: 0 } },
-        },
-      },
-      widget: {},
-      workshop: {},
-    }),
-  );
-  app = await startApp({ display: display.display, profile });
+  app = await startWithPet(display.display, {
+    enabled: true,
+    petType: 'cat',
+    life: {
+      config: { enabled: true, foodBowlEnabled: true, waterBowlEnabled: true },
+      satiety: 90,
+      hydration: 44,
+      bowls: { food: { amount: 0 }, water: { amount: 0 } },
+    },
+  });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 const poll = (expression, what, timeout = 60000) => pagePoll(expression, what, timeout, 250);
 

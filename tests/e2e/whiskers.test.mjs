@@ -6,35 +6,17 @@
 // enlarged under the build folder.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, makeProfile, pagePoll, grabScreen, until } from './harness.mjs';
+import { startDisplay, pagePoll, grabScreen, until, startWithPet, stopAll } from './harness.mjs';
 
 let display;
 let app;
 
 before(async () => {
   display = await startDisplay({ compositor: true });
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }),
-  );
-  app = await startApp({ display: display.display, profile });
-  await app.evaluate(
-    'pet',
-    pagePoll(
-      'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"',
-      'the cat in the pet window',
-      90000,
-    ),
-    { timeout: 100000 },
-  );
+  app = await startWithPet(display.display, { enabled: true, petType: 'cat' });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 // The default coat (its fur #111111) and its whisker colours (base and tip),
 // as the unlit materials paint them.

@@ -1,6 +1,6 @@
 // Pure readers of the desktop life driver: window actions named by idle
-// requests, the display nearest to a point, a bowl's shape from its window
-// rectangle and the feeding shortcut against a key event.
+// requests, a bowl's shape from its window rectangle and the feeding
+// shortcut against a key event.
 
 import { idleWindowAction, windowAction } from '../pages/pets/cat/behavior/window-actions.js';
 
@@ -9,24 +9,6 @@ export function requestedWindowAction(id) {
   const prefixed = idleWindowAction(id);
   if (prefixed) return prefixed;
   return typeof id === 'string' && id !== 'return' && windowAction(id) ? id : null;
-}
-
-// The display nearest to a point (distance 0 inside; the first wins a tie).
-export function displayNearestPoint(displays, point) {
-  let best = null;
-  let bestDistance = Infinity;
-  for (const display of displays || []) {
-    const b = display && display.bounds;
-    if (!b) continue;
-    const dx = Math.max(b.x - point.x, 0, point.x - (b.x + b.width));
-    const dy = Math.max(b.y - point.y, 0, point.y - (b.y + b.height));
-    const distance = Math.hypot(dx, dy);
-    if (distance < bestDistance) {
-      best = display;
-      bestDistance = distance;
-    }
-  }
-  return best;
 }
 
 // The shape of a bowl from the window rectangle the layout holds for it.

@@ -65,7 +65,6 @@ export async function onIdleRequest(ctx, request) {
   refresh(ctx, layout);
   try {
     // Not a long-idle step: the stay ends the play, which answers the request.
-    if (modules.adventures && modules.adventures.active) modules.adventures.stop({ restore: true });
     modules.windowPlay.start(action, {
       ...ctx.currentPet().behavior.stateControls,
       windowStay: request.seconds,

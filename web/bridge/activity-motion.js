@@ -4,7 +4,8 @@
 
 import { desktopActionOptions } from '../pages/pets/cat/behavior/state-controls.js';
 import { isDesktopAdventureId } from '../pages/pets/cat/behavior/desktop-adventures.js';
-import { bowlGeometry, displayNearestPoint } from './activity-geometry.js';
+import { bowlGeometry } from './activity-geometry.js';
+import { displayNearest } from '../pages/pets/cat/desktop/window-geometry.js';
 import { refresh } from './activity-window.js';
 
 const MOTIONS = ['windowPlay', 'adventures'];
@@ -94,7 +95,7 @@ export function feed(ctx, kind, source, count = 1) {
       if (!feedingNow(ctx)) startFeedingWalk(ctx);
       if (source === 'desktop') {
         const cursor = layout.cursor || { x: 0, y: 0 };
-        const display = displayNearestPoint(layout.displays, cursor);
+        const display = displayNearest(layout.displays, cursor);
         const area = (display && (display.workArea || display.bounds)) || {
           x: cursor.x,
           y: cursor.y,

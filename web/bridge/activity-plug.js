@@ -4,7 +4,7 @@
 // activity.js). Fills ctx.modules.
 
 import { createLife } from '../pages/pets/cat/desktop/life.js';
-import { createFeeding, createFeedingRunner } from '../pages/pets/cat/desktop/feeding.js';
+import { createFeeding } from '../pages/pets/cat/desktop/feeding.js';
 import { createWindowPlay } from '../pages/pets/cat/desktop/window-play.js';
 import { createSurfaceWatcher } from '../pages/pets/cat/desktop/surface-watcher.js';
 import { createDesktopAdventures } from '../pages/pets/cat/desktop/desktop-adventures.js';
@@ -80,45 +80,32 @@ function plugFeeding(ctx) {
 function plugAdventures(ctx) {
   const { env, state, modules } = ctx;
   const send = (pose) => sendPose(ctx, pose);
-  const make =
-    typeof env.createAdventures === 'function'
-      ? env.createAdventures
-      : (o) => (o.feeding ? createDesktopAdventures(o) : null);
-  return (
-    make({
-      win: ctx.win,
-      screen: ctx.screen,
-      send,
-      publish: ctx.publish,
-      feeding: modules.feeding,
-      now: ctx.now,
-      setInterval: ctx.setTicker,
-      clearInterval: ctx.clearTicker,
-      stamp(marks) {
-        state.trail = true;
-        // A mark keeps the time the pet page stamped it with (never later
-        // than now), so the props window fades it from when the paw planted.
-        const at = ctx.now();
-        redraw(
-          ctx,
-          (marks || []).map((mark) => ({ ...mark, at: Number.isFinite(mark.at) ? Math.min(mark.at, at) : at })),
-        );
-      },
-      clear() {
-        if (!state.trail) return;
-        state.trail = false;
-        redraw(ctx);
-      },
-    }) ||
-    createFeedingRunner({
-      feeding: modules.feeding,
-      send,
-      now: ctx.now,
-      isGone: () => !ctx.available(),
-      setInterval: ctx.setTicker,
-      clearInterval: ctx.clearTicker,
-    })
-  );
+  const make = typeof env.createAdventures === 'function' ? env.createAdventures : createDesktopAdventures;
+  return make({
+    win: ctx.win,
+    screen: ctx.screen,
+    send,
+    publish: ctx.publish,
+    feeding: modules.feeding,
+    now: ctx.now,
+    setInterval: ctx.setTicker,
+    clearInterval: ctx.clearTicker,
+    stamp(marks) {
+      state.trail = true;
+      // A mark keeps the time the pet page stamped it with (never later
+      // than now), so the props window fades it from when the paw planted.
+      const at = ctx.now();
+      redraw(
+        ctx,
+        (marks || []).map((mark) => ({ ...mark, at: Number.isFinite(mark.at) ? Math.min(mark.at, at) : at })),
+      );
+    },
+    clear() {
+      if (!state.trail) return;
+      state.trail = false;
+      redraw(ctx);
+    },
+  });
 }
 
 function plugLife(ctx) {

@@ -4,7 +4,7 @@
 // (see activity.js).
 
 import { isObject } from '../utils/values.js';
-import { displayNearestPoint } from './activity-geometry.js';
+import { displayNearest, displayOfRect } from '../pages/pets/cat/desktop/window-geometry.js';
 
 export function refresh(ctx, layout) {
   const { state } = ctx;
@@ -23,9 +23,8 @@ export function createWindowShim(ctx) {
   const screen = {
     getAllDisplays: () => (state.layout && state.layout.displays) || [],
     getCursorScreenPoint: () => (state.layout && state.layout.cursor) || { x: 0, y: 0 },
-    getDisplayNearestPoint: (point) => displayNearestPoint(screen.getAllDisplays(), point),
-    getDisplayMatching: (rect) =>
-      displayNearestPoint(screen.getAllDisplays(), { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 }),
+    getDisplayNearestPoint: (point) => displayNearest(screen.getAllDisplays(), point),
+    getDisplayMatching: (rect) => displayOfRect(screen.getAllDisplays(), rect),
   };
   const win = {
     isDestroyed: () => !ctx.available(),

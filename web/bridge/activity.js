@@ -19,9 +19,10 @@ import { plugModules } from './activity-plug.js';
 import { createMembers } from './activity-members.js';
 import { listenAll } from './activity-listen.js';
 import { applyInput, syncLife } from './activity-idle.js';
+import { dispatchDetail } from '../utils/dom.js';
 
 export { ACTIVITY_SAVE_MS } from './activity-listen.js';
-export { requestedWindowAction, displayNearestPoint, shortcutMatchesKey } from './activity-geometry.js';
+export { requestedWindowAction, shortcutMatchesKey } from './activity-geometry.js';
 
 function defaultPlatform() {
   const fw = typeof globalThis !== 'undefined' ? globalThis.__FERNWICK__ : null;
@@ -78,11 +79,7 @@ export async function createActivity(context, env = {}) {
     activityTotals: null,
   };
   const { state, isWindows, log } = ctx;
-  ctx.dispatch = (name, detail) => {
-    if (!target || typeof target.dispatchEvent !== 'function') return;
-    const Custom = target.CustomEvent || globalThis.CustomEvent;
-    if (typeof Custom === 'function') target.dispatchEvent(new Custom(name, { detail }));
-  };
+  ctx.dispatch = (name, detail) => dispatchDetail(target, name, detail);
   ctx.available = () => {
     const pet = currentPet();
     return Boolean(pet.enabled) && pet.petType !== 'dog';

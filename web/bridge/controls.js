@@ -30,6 +30,7 @@ import {
   setAppearance,
   tickFocus,
 } from './pet-window.js';
+import { dispatchDetail } from '../utils/dom.js';
 
 export const FOCUS_TICK_MS = 1000;
 
@@ -50,11 +51,7 @@ function environment(env) {
     setTicker: own('setInterval', (fn, ms) => setInterval(fn, ms)),
     clearTicker: own('clearInterval', (handle) => clearInterval(handle)),
     log: own('log', (...args) => console.error(...args)),
-    dispatch: (name, detail) => {
-      if (!target || typeof target.dispatchEvent !== 'function') return;
-      const Custom = target.CustomEvent || globalThis.CustomEvent;
-      if (typeof Custom === 'function') target.dispatchEvent(new Custom(name, { detail }));
-    },
+    dispatch: (name, detail) => dispatchDetail(target, name, detail),
   };
 }
 

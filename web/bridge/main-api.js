@@ -125,8 +125,6 @@
   }
 
   // The task center's network actions and helpers.
-  const TASK_UPLOAD_LIMIT = 20 * 1024 * 1024;
-
   async function copyText(global, text) {
     const clipboard = global.navigator && global.navigator.clipboard;
     if (clipboard && clipboard.writeText) {
@@ -164,20 +162,6 @@
       listTaskSubmissions: (taskCode) => helpers.request('submissions', { taskCode }),
       cancelTaskSubmission: (id) => helpers.request('cancel', id),
       resolveTaskFiles: (ids) => helpers.request('resolve', ids),
-      // An attachment of a task submission: a file of at most 20 MiB, sent as base64.
-      uploadTaskFile: async (file) => {
-        if (!(file instanceof global.Blob) || typeof file.name !== 'string' || file.size > TASK_UPLOAD_LIMIT) {
-          throw new Error('请选择 20 MB 内的文件');
-        }
-        const url = await new Promise((resolve, reject) => {
-          const reader = new global.FileReader();
-          reader.onload = () => resolve(String(reader.result || ''));
-          reader.onerror = () => reject(new Error(reader.error ? reader.error.message : '文件读取失败'));
-          reader.readAsDataURL(file);
-        });
-        const bytes = url.slice(url.indexOf(',') + 1);
-        return helpers.request('upload', { name: file.name, type: file.type || 'application/octet-stream', bytes });
-      },
       // The page's own file objects are what the upload takes.
       getPathForFile: (file) => (file instanceof global.Blob ? file : null),
       copyTaskText: (text) => copyText(global, String(text == null ? '' : text)),
@@ -343,19 +327,19 @@
   const errorMessage = (error) => (error && error.message ? error.message : String(error));
 
   // The workshop connector (MCP tools) attaches its own members once loaded;
-  // until then these wait for the module.
+  // until then these wait, as its own do, for the module and the server's
+  // restore (a read before it would answer the state before the restore).
   function attachConnector(api, fw, on) {
     const { invoke } = fw;
-    const connectorModule = import('/bridge/mcp.js');
-    connectorModule
-      .then((module) => module.attachWorkshopConnector(api, fw))
-      .catch((error) => api.reportError(errorMessage(error)));
+    const ready = import('/bridge/mcp.js').then((module) => module.attachWorkshopConnector(api, fw));
+    ready.catch((error) => api.reportError(errorMessage(error)));
+    const settled = () => ready.catch(() => null);
     api.getCatMcp = async () => {
-      await connectorModule;
+      await settled();
       return invoke('mcp', {});
     };
     api.setCatMcpEnabled = async (enabled) => {
-      await connectorModule;
+      await settled();
       return invoke('mcp', { enabled: Boolean(enabled) });
     };
     api.onCatMcpWorkshop = (callback) => on('workshop', callback);

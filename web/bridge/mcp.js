@@ -9,16 +9,9 @@
 //     event   (name, callback) -> unsubscribe
 //   Resolves with the answer of `mcp` {restore: true}.
 
+import { copy, messageOf } from '../utils/values.js';
 // zod 3 and its JSON-schema converter as one module of the page libraries.
 const SCHEMA_LIBRARY = '../vendor/zod.js';
-
-function copy(value) {
-  return value === undefined ? undefined : JSON.parse(JSON.stringify(value));
-}
-
-function messageOf(error) {
-  return String((error && error.message) || error || '操作失败');
-}
 
 function textContent(value) {
   return { content: [{ type: 'text', text: typeof value === 'string' ? value : JSON.stringify(value) }] };

@@ -7,7 +7,8 @@ import { catDesign, checkQuote, checkWorkPrice, checkedWork, publishPayload } fr
 
 import { errorText } from '../utils/values.js';
 
-const messageOf = (error) => {
+// A failure's text without the prefixes the bridge and Error add.
+const plainMessage = (error) => {
   const text = errorText(error);
   return text.replace(/^Error invoking remote method '[^']*':\s*/, '').replace(/^Error:\s*/, '');
 };
@@ -33,7 +34,7 @@ export function createStorePurchases({ request, log = (...args) => console.error
         const installed = await installStore(id);
         return { ...base, ...(installed !== null && typeof installed === 'object' ? installed : {}) };
       } catch (error) {
-        return { ...base, installError: true, message: `购买成功，安装失败：${messageOf(error)}` };
+        return { ...base, installError: true, message: `购买成功，安装失败：${plainMessage(error)}` };
       }
     } finally {
       inProgress.delete(key);
@@ -59,6 +60,23 @@ export function createStorePurchases({ request, log = (...args) => console.error
 // request id, so a retry of the same quote is recognisable to the server.
 
 const SWITCHED = '账号已切换';
+const TASK_UPLOAD_LIMIT = 20 * 1024 * 1024;
+
+// An attachment of a task submission: a file of at most 20 MiB, sent as base64.
+async function uploadTaskFile(request, file) {
+  const { Blob, FileReader } = globalThis;
+  if (!(file instanceof Blob) || typeof file.name !== 'string' || file.size > TASK_UPLOAD_LIMIT) {
+    throw new Error('请选择 20 MB 内的文件');
+  }
+  const url = await new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(String(reader.result || ''));
+    reader.onerror = () => reject(new Error(reader.error ? reader.error.message : '文件读取失败'));
+    reader.readAsDataURL(file);
+  });
+  const bytes = url.slice(url.indexOf(',') + 1);
+  return request('upload', { name: file.name, type: file.type || 'application/octet-stream', bytes });
+}
 
 export function createStore({
   request,
@@ -189,5 +207,6 @@ export function createStore({
     },
     setCatWorkPublished: (id, published) => workRequest('status', { id: String(id), published }),
     publishCatWork: (value) => workRequest('publish', publishPayload(value, uuid)),
+    uploadTaskFile: (file) => uploadTaskFile(request, file),
   };
 }

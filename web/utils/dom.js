@@ -67,3 +67,11 @@ export function strokeIcon(d, { viewBox = '0 0 24 24', width = 2 } = {}, doc = d
   );
   return icon;
 }
+
+// Sends a CustomEvent `name` carrying `detail` to `target` (a window, as a
+// page's controllers tell its views); nothing without a target that takes events.
+export function dispatchDetail(target, name, detail) {
+  if (!target || typeof target.dispatchEvent !== 'function') return;
+  const Custom = target.CustomEvent || globalThis.CustomEvent;
+  if (typeof Custom === 'function') target.dispatchEvent(new Custom(name, { detail }));
+}

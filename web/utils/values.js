@@ -12,6 +12,17 @@ export function errorText(error) {
   return error && error.message !== undefined ? String(error.message) : String(error);
 }
 
+// The text of a failure shown to the user: the error's message, else the
+// thrown value itself, else `fallback` when neither says anything.
+export function messageOf(error, fallback = '操作失败') {
+  return String((error && error.message) || error || fallback);
+}
+
+// A deep copy of a JSON value (undefined stays undefined).
+export function copy(value) {
+  return value === undefined ? undefined : JSON.parse(JSON.stringify(value));
+}
+
 // value held to lo..hi (NaN stays NaN).
 export function clamp(value, lo, hi) {
   return value < lo ? lo : value > hi ? hi : value;

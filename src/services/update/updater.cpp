@@ -161,18 +161,9 @@ Result<json> check_for_update(Pending& pending, const UpdateEnvironment& env) {
 
     const std::string manifest_url = join_url(FW_TRY(env.channel_url(target.text())), "latest.json");
     const std::string body = FW_TRY(timed_client(kManifestTimeout).get(manifest_url, kMaxManifestBytes));
-    auto parsed = core::parse_json_bounded(body, core::JsonBounds{});
-    if (!parsed) {
-        std::string reason = "nested deeper than " + std::to_string(core::kMaxJsonDepth) + " levels";
-        if (parsed.error() == core::JsonProblem::NotJson) {
-            try {
-                (void)json::parse(body);
-            } catch (const json::exception& e) {
-                reason = e.what();
-            }
-        }
-        return error_from_message(manifest_url + " 不是有效的更新清单：" + reason);
-    }
+    std::string reason;
+    auto parsed = core::parse_json_bounded(body, core::JsonBounds{}, &reason);
+    if (!parsed) return error_from_message(manifest_url + " 不是有效的更新清单：" + reason);
     json manifest = std::move(*parsed);
     if (!member(manifest, "version").is_string() || string_member(manifest, "version") != target.text())
         return error_from_message(manifest_url + " 缺少 version 或与后台版本不一致");

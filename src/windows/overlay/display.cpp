@@ -127,11 +127,14 @@ CommandResult display_skin(const CommandContext& ctx, Overlays& overlays, bool e
     if (!primary) return error_from_message(desktop_not_found_error());
     const auto& wa = primary->work_area;
 
+    // "skin-change" goes to every window: one broadcast tells both layers.
+    bool told = false;
     auto snow_window = shell.find_window(kSnowLabel);
     if (snow_window && snow) {
         FW_TRY_VOID(snow_window->set_position(wa.position));
         FW_TRY_VOID(snow_window->set_size(wa.size));
         FW_TRY_VOID(shell.emit_all("skin-change", options));
+        told = true;
     } else if (snow_window) {
         FW_TRY_VOID(snow_window->destroy());
     } else if (snow) {
@@ -152,7 +155,7 @@ CommandResult display_skin(const CommandContext& ctx, Overlays& overlays, bool e
             FW_TRY_VOID(skin->show());
             FW_TRY_VOID(attach_behind_desktop_icons(*skin, *primary));
         }
-        FW_TRY_VOID(shell.emit_all("skin-change", options));
+        if (!told) FW_TRY_VOID(shell.emit_all("skin-change", options));
     } else if (skin) {
         FW_TRY_VOID(skin->destroy());
     } else if (enabled) {

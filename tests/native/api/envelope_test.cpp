@@ -2,6 +2,10 @@
 
 #include "api/envelope.h"
 
+#include <string>
+
+#include "core/bounded_json.h"
+
 namespace fw::api {
 namespace {
 
@@ -36,6 +40,28 @@ TEST(UnwrapEnvelope, Table) {
             EXPECT_EQ(got.error(), c.error) << c.input;
         }
     }
+}
+
+// A refused reply is the request's failure; the detail for the log says why,
+// with the parser's own words for text that is not JSON.
+TEST(ReadEnvelope, RefusedReplyCarriesItsDetail) {
+    std::string detail;
+    auto broken = read_envelope("<html>", &detail);
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error(), "接口请求失败");
+    EXPECT_NE(detail.find("parse error"), std::string::npos) << detail;
+
+    detail.clear();
+    const std::string deep = std::string(1000, '[') + std::string(1000, ']');
+    ASSERT_FALSE(read_envelope(deep, &detail));
+    EXPECT_EQ(detail, "nested deeper than " + std::to_string(core::kMaxJsonDepth) + " levels");
+
+    detail = "untouched";
+    auto fine = read_envelope(R"({"code":200,"body":[1]})", &detail);
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(*fine, json::parse("[1]"));
+    EXPECT_EQ(detail, "untouched");
+    EXPECT_FALSE(read_envelope("{", nullptr));
 }
 
 }  // namespace

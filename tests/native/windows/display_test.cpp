@@ -238,7 +238,10 @@ TEST_F(Display, SnowLayerFollowsTheChristmasSkin) {
     shell.monitor_list[0].work_area = {{0, 40}, {1920, 1000}};
     ASSERT_TRUE(display({{"kind", "skin"}, {"enabled", true}, {"options", snow_on}}));
     EXPECT_EQ(snow->position, (shell::PhysicalPosition{0, 40}));
-    EXPECT_EQ(events("skin-change").size(), 2u);  // to the snow layer and to the skin layer
+    // One broadcast reaches both layers.
+    auto told = events("skin-change");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].payload, snow_on);
 
     // Disabled: both layers go and the pet is told there is no snow.
     ASSERT_TRUE(display({{"kind", "skin"}, {"enabled", false}, {"options", snow_on}}));

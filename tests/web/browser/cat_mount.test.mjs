@@ -224,6 +224,10 @@ test('a lost WebGL context reaches the host once', async () => {
     );
     const gl = pet.canvas.getContext('webgl2') ?? pet.canvas.getContext('webgl');
     gl.getExtension('WEBGL_lose_context').loseContext();
+    // The loss event comes in a task of its own: wait for it, then a little
+    // longer for a second one that must not come.
+    for (const end = performance.now() + 10000; count === 0 && performance.now() < end;)
+      await new Promise((resolve) => setTimeout(resolve, 20));
     await new Promise((resolve) => setTimeout(resolve, 100));
     const during = count;
     pet.dispose();

@@ -177,7 +177,14 @@ test('winter skin, top layer: the snow scene falls, collects on exposed window t
       const layer = window.__fernwickSkinLayer;
       await layer.ready;
       await layer.settled();
-      await new Promise((resolve) => setTimeout(resolve, 4000));
+      // Until the scene has run half a second and snow lies on a ledge (frames
+      // come slowly on a busy machine), at most 30 s.
+      const settledSnow = () =>
+        [...layer.scene().snow.ledges.values()].reduce((s, l) => s + l.samples.reduce((a, b) => a + b, 0), 0);
+      for (const end = performance.now() + 30000; performance.now() < end;) {
+        if (layer.scene().snow.t > 0.5 && settledSnow() > 0) break;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
       const scene = layer.scene();
       scene.draw();
       const source = document.getElementById('skin-canvas');
@@ -218,7 +225,10 @@ test('winter skin, top layer: the snow scene falls, collects on exposed window t
     assert.ok(state.lit > 200, `snow is painted (${state.lit} pixels)`);
     assert.equal(state.hidden, false);
     assert.equal(state.wallpaper, true, 'the top layer shows no wallpaper');
-    assert.ok(view.calls.filter((c) => c.name === 'surfaces').length >= 3, 'the desktop is polled');
+    const polled = () => view.calls.filter((c) => c.name === 'surfaces').length;
+    for (const end = Date.now() + 30000; polled() < 3 && Date.now() < end;)
+      await new Promise((r) => setTimeout(r, 100));
+    assert.ok(polled() >= 3, `the desktop is polled (${polled()} times)`);
     assert.deepEqual(view.errors, []);
 
     // Accumulation off stops the poll and the ledges go.

@@ -72,15 +72,21 @@ test('the beagle sits at its keyboard, strikes keys with the paw of their side a
   // Hold A (left paw) and L (right paw): both paws reach their keys.
   const reach = await page.evaluate(async () => {
     const paws = () => window.dog.state && window.dog.keyboard.lanes.paws.map((lane) => lane && lane.code);
+    const key = window.dog.keyboard.getKey('KeyA');
+    // The paws as they are once they show `want` (and `also` holds), or after 10 s of frames.
+    const settled = async (want, also = () => true) => {
+      const end = performance.now() + 10000;
+      while (!(JSON.stringify(paws()) === JSON.stringify(want) && also()) && performance.now() < end)
+        await new Promise((r) => requestAnimationFrame(r));
+      return paws();
+    };
     window.dog.activity({ type: 'key', code: 'KeyA', down: true });
     window.dog.activity({ type: 'key', code: 'KeyL', down: true });
-    await new Promise((r) => setTimeout(r, 300));
-    const both = paws();
-    const key = window.dog.keyboard.getKey('KeyA');
+    // The left paw strikes its key a moment after it reaches it.
+    const both = await settled(['KeyL', 'KeyA'], () => key.down);
     const pressed = key.down;
     window.dog.activity({ type: 'key', code: 'KeyL', down: false });
-    await new Promise((r) => setTimeout(r, 500));
-    return { both, pressed, after: paws() };
+    return { both, pressed, after: await settled([null, 'KeyA']) };
   });
   assert.deepEqual(reach.both, ['KeyL', 'KeyA'], 'right paw on L, left paw on A');
   assert.equal(reach.pressed, true);

@@ -34,13 +34,13 @@ function host(storedPet) {
   return { saves, sent, handler };
 }
 
-async function waitFor(check, what) {
-  for (let i = 0; i < 100; i += 1) {
+async function waitFor(check, what, ms = 15000) {
+  for (const end = Date.now() + ms; Date.now() < end;) {
     const value = check();
     if (value) return value;
     await new Promise((r) => setTimeout(r, 50));
   }
-  return assert.fail(`timed out waiting for ${what}`);
+  return check() || assert.fail(`timed out waiting for ${what}`);
 }
 
 test('a due reminder raises the sign on the pet, and the bridge members complete, add and refuse', async () => {

@@ -94,8 +94,8 @@ test('bowl drag and refill: press, moves and release call start, move and end; a
     await page.mouse.move(60, 55);
     await page.mouse.move(70, 60);
     await page.mouse.up();
-    await until(page, () => true);
-    await new Promise((r) => setTimeout(r, 100));
+    for (const end = Date.now() + 15000; !utensilCalls(view).some((a) => a.action === 'end') && Date.now() < end;)
+      await new Promise((r) => setTimeout(r, 20));
     const actions = utensilCalls(view).map((a) => a.action);
     assert.deepEqual(actions.filter((a) => a !== 'move').slice(0, 3), ['ready', 'start', 'end']);
     assert.ok(actions.includes('move'));
@@ -106,7 +106,8 @@ test('bowl drag and refill: press, moves and release call start, move and end; a
     );
     view.calls.length = 0;
     await page.mouse.dblclick(50, 50);
-    await new Promise((r) => setTimeout(r, 100));
+    for (const end = Date.now() + 15000; !utensilCalls(view).some((a) => a.action === 'refill') && Date.now() < end;)
+      await new Promise((r) => setTimeout(r, 20));
     assert.equal(utensilCalls(view).filter((a) => a.action === 'refill').length, 1);
     assert.deepEqual(view.errors.map(String), []);
   } finally {

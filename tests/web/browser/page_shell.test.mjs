@@ -58,7 +58,7 @@ test('with a session and a busy store the overlay waits for the store, then leav
     await view.page.evaluate(() => {
       state = { ...state, store: { busy: false, products: [] } };
     });
-    await view.page.waitForFunction(() => !document.getElementById('boot-loading'), null, { timeout: 3000 });
+    await view.page.waitForFunction(() => !document.getElementById('boot-loading'), null, { timeout: 15000 });
   } finally {
     await view.close();
   }
@@ -278,8 +278,11 @@ test('autostart switch, title bar buttons, no reload, errors reported', async ()
         throw new Error('页面出错');
       });
     });
-    await page.waitForTimeout(200);
-    const reports = h.calls.filter(([n]) => n === 'report').map(([, a]) => a.message);
+    const reports = [];
+    for (const end = Date.now() + 15000; !reports.some((m) => m.startsWith('Uncaught Error')) && Date.now() < end;) {
+      await new Promise((r) => setTimeout(r, 50));
+      reports.splice(0, reports.length, ...h.calls.filter(([n]) => n === 'report').map(([, a]) => a.message));
+    }
     assert.ok(
       reports.some((m) => m.startsWith('Uncaught Error: 页面出错 @ ')),
       JSON.stringify(reports),

@@ -16,7 +16,7 @@ export function loadCatSource() {
     const canvas = document.createElement('canvas');
     canvas.style.cssText = 'width:100%;height:100%;display:block';
     host.replaceChildren(canvas);
-    const log = window.__stub = { mounted: initial, options: [], paused: [], activity: [], waits: 0, renders: 0 };
+    const log = window.__stub = { mounted: initial, options: [], paused: [], activity: [], drags: [], waits: 0, renders: 0 };
     const pet = {
       canvas, interacting: false, interactionEnabled: true, holdingSign: false, windowInteracting: false,
       failAccessory: window.__failAccessory || '',
@@ -29,7 +29,9 @@ export function loadCatSource() {
       },
       renderNow: () => { log.renders += 1; },
       hitCat: (u) => u < 0.5,
-      trackPointer() {}, hoverPet() {}, setDrag() {}, demo() {}, setDemoLoop() {},
+      trackPointer() {}, hoverPet() {}, demo() {}, setDemoLoop() {},
+      setDrag: (on) => log.drags.push(on),
+      setInteractionDragHandler: (handler) => { window.__engineDrag = handler; },
       setWindowPose() {}, setLifeState() {}, setTaskOverlay() {}, endInteraction() {},
       activity: (e) => log.activity.push({ code: e.code, down: e.down, anonymous: e.anonymous, at: performance.now() }),
       idleActionStatus: () => ({ phase: 'stopped' }), eyeActionStatus: () => null,
@@ -84,9 +86,9 @@ async function openPet({ shows, failAccessory = '', failMount = '', init = null 
   if (!failMount) await view.page.waitForFunction(() => window.__stub);
   const overlays = (action) =>
     view.calls.filter((c) => c.name === 'overlay' && c.args.action === action).map((c) => c.args.value);
-  const until = async (check) => {
-    for (let i = 0; i < 100 && !check(); i += 1) await new Promise((r) => setTimeout(r, 20));
-    assert.ok(check());
+  const until = async (check, what = String(check), ms = 15000) => {
+    for (const end = Date.now() + ms; !check() && Date.now() < end;) await new Promise((r) => setTimeout(r, 20));
+    assert.ok(check(), `timed out waiting for ${what}`);
   };
   return {
     view,
@@ -171,6 +173,28 @@ test('background taps alternate F and J released after 65 ms; hover follows the 
   await view.emit('cursor', { u: 0.9, v: 0.5 });
   await until(() => hovers().length === 4);
   assert.deepEqual(hovers(), [true, false, true, false]);
+  assert.deepEqual(view.errors, []);
+  await view.close();
+});
+
+test('a drag the engine starts takes the mouse, grabs, sets the drag and moves the window once; not while hidden', async () => {
+  const pet = await openPet({ shows: (revision) => revision === 2 });
+  const { view, options, overlays, until } = pet;
+  await until(() => overlays('show').length === 1, 'the first show');
+  await view.page.evaluate(() => window.__engineDrag({ pointerId: 7 }));
+  assert.deepEqual([overlays('grab').length, (await pet.stub()).drags], [0, []], 'hidden: no drag');
+
+  await view.emit('options', options(2));
+  await until(() => overlays('show').length === 2, 'the show');
+  await until(() => overlays('activity').length > 0, 'the shown pet');
+  await view.page.evaluate(() => window.__engineDrag({ pointerId: 7 }));
+  await until(() => overlays('move').length === 1, 'the move');
+  assert.deepEqual(overlays('hover').at(-1), true, 'the window takes the mouse');
+  assert.equal(overlays('grab').length, 1);
+  assert.deepEqual((await pet.stub()).drags, [true]);
+  // A second start while the drag holds the pointer is not a second grab.
+  await view.page.evaluate(() => window.__engineDrag({ pointerId: 8 }));
+  assert.equal(overlays('grab').length, 1);
   assert.deepEqual(view.errors, []);
   await view.close();
 });

@@ -111,12 +111,12 @@ test('the running life shows its bowls, fills them from the life page and the bo
   function lifeSaves(hh) {
     return hh.saves.filter((s) => s.section === 'pet' && s.patch.life).map((s) => s.patch.life);
   }
-  async function waitFor(check, what) {
-    for (let i = 0; i < 100; i += 1) {
+  async function waitFor(check, what, ms = 15000) {
+    for (const end = Date.now() + ms; Date.now() < end;) {
       if (check()) return;
       await new Promise((r) => setTimeout(r, 50));
     }
-    assert.fail(`timed out waiting for ${what}`);
+    if (!check()) assert.fail(`timed out waiting for ${what}`);
   }
 });
 

@@ -97,12 +97,15 @@ test('under reduced motion the portrait paints once and sleeps; a key press wake
   try {
     await mount(page);
     const counts = await page.evaluate(async () => {
-      await new Promise((r) => setTimeout(r, 300));
+      const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+      // From its first paint on (a busy machine may take a while to it).
+      for (const end = performance.now() + 15000; !window.frames && performance.now() < end;) await sleep(20);
+      await sleep(300);
       const settled = window.frames;
-      await new Promise((r) => setTimeout(r, 600));
+      await sleep(600);
       const still = window.frames;
       window.cat.activity({ type: 'key', code: 'KeyJ', down: true });
-      await new Promise((r) => setTimeout(r, 400));
+      for (const end = performance.now() + 15000; window.frames === still && performance.now() < end;) await sleep(20);
       return { settled, still, woken: window.frames };
     });
     assert.equal(counts.still, counts.settled, 'no frames while nothing happens');

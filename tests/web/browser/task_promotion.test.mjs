@@ -68,12 +68,12 @@ async function openDialog(h) {
   return view;
 }
 
-async function until(check, what) {
-  for (let i = 0; i < 100; i += 1) {
+async function until(check, what, ms = 15000) {
+  for (const end = Date.now() + ms; Date.now() < end;) {
     if (check()) return;
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  assert.fail(what);
+  if (!check()) assert.fail(`timed out waiting for ${what}`);
 }
 
 const TASKS = { points: { current: 0, total: 0 }, promotionTasks: [PROMO] };

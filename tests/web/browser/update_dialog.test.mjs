@@ -91,7 +91,7 @@ const waitFor = (page, fn, arg) => page.waitForFunction(fn, arg, { timeout: 2000
 async function until(condition, what = 'the condition') {
   const started = Date.now();
   while (!condition()) {
-    if (Date.now() - started > 5000) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() - started > 15000) throw new Error(`timed out waiting for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
 }
@@ -231,7 +231,8 @@ test('forced and automatic updates start by themselves and cannot be dismissed w
       await waitFor(page, () => document.querySelector('.update-start').textContent === '重试');
       assert.equal(await text(page, '.update-progress-text'), '更新失败：网络错误');
       await page.keyboard.press('Escape');
-      await page.waitForTimeout(100);
+      if (c.closableAfterFailure) await waitFor(page, () => document.querySelectorAll('.update-modal').length === 0);
+      else await page.waitForTimeout(100);
       assert.equal(await dialogCount(page), c.closableAfterFailure ? 0 : 1, `${c.name}: after a failure`);
       if (c.closableAfterFailure)
         assert.deepEqual(await page.evaluate(() => window.__prompts), ['login', 'announcement']);

@@ -50,6 +50,15 @@ function host(options, extra = {}) {
 }
 
 const inspect = (view) => view.page.evaluate(() => window.__widgetRenderer.inspect());
+// The renderer's state once `ready(state)` holds, or as it is after 15 s.
+async function settle(view, ready, ms = 15000) {
+  let state = await inspect(view);
+  for (const end = Date.now() + ms; !ready(state) && Date.now() < end;) {
+    await new Promise((r) => setTimeout(r, 50));
+    state = await inspect(view);
+  }
+  return state;
+}
 const waitReady = (view, seen) =>
   view.page
     .waitForFunction(() => window.__widgetRenderer?.inspect().started)
@@ -76,8 +85,7 @@ test('the widget hangs from the pointer, follows frames, takes new settings and 
     assert.deepEqual([...view.listening()].sort(), ['frame', 'impact', 'settings']);
 
     await view.emit('frame', { u: 0.25, v: 0.5 });
-    await view.page.waitForTimeout(1200);
-    state = await inspect(view);
+    state = await settle(view, (s) => Math.abs(s.body.x - 200) < 40 && s.body.y > 300);
     assert.deepEqual(state.pointer, { x: 200, y: 300 });
     assert.ok(
       Math.abs(state.body.x - 200) < 40 && state.body.y > 300,
@@ -112,8 +120,10 @@ test('the widget hangs from the pointer, follows frames, takes new settings and 
       mode: 'FOLLOWER',
       behavior: { mode: 'FOLLOWER', offsetX: 28, offsetY: 36, followSpeed: 0.5 },
     });
-    await view.page.waitForTimeout(800);
-    state = await inspect(view);
+    state = await settle(
+      view,
+      (s) => s.config.size === 160 && Math.abs(s.follower?.x - 228) < 3 && Math.abs(s.follower?.y - 336) < 3,
+    );
     assert.equal(state.config.size, 160);
     assert.equal(state.config.swing, 3);
     assert.equal(state.config.ropeColor, '#ff0000', 'an invalid colour keeps the previous one');

@@ -41,7 +41,9 @@ function host(storedPet = { enabled: true }) {
         return [{ ...FRONT }, { id: '77', x: 0, y: 0, width: 1920, height: 1040 }];
       },
       pet_control: (args) => {
-        controls.push({ action: args.action, data: args.data });
+        // The window's place when the call arrived, read with it: the run
+        // moves on while a test looks.
+        controls.push({ action: args.action, data: args.data, pet: { ...state.pet } });
         return null;
       },
       table: (args) => {
@@ -72,6 +74,7 @@ function host(storedPet = { enabled: true }) {
     controls,
     handler,
     poses: () => controls.filter((c) => c.action === 'window-pose').map((c) => c.data),
+    posesWithPlace: () => controls.filter((c) => c.action === 'window-pose'),
   };
 }
 
@@ -163,10 +166,10 @@ test('a random run from the state panel moves the pet window inside the work are
     assert.deepEqual(answer, { message: '小猫正在当前屏幕内随机奔跑，拖动小猫或点击“恢复待机”可原地停止。' });
     await waitFor(() => h.moves.length > 20, 'the run');
     assert.ok(h.moves.every((m) => m.x >= 0 && m.y >= 0 && m.x + HOME.width <= 1920 && m.y + HOME.height <= 1040));
-    const pose = h.poses().at(-1);
+    const { data: pose, pet } = h.posesWithPlace().at(-1);
     assert.equal(pose.adventure, 'desktopRun');
     assert.equal(pose.footprints, true);
-    assert.deepEqual(pose.footprintOrigin, { x: h.state.pet.x, y: h.state.pet.y }, 'the window origin for the trail');
+    assert.deepEqual(pose.footprintOrigin, { x: pet.x, y: pet.y }, 'the window origin for the trail');
     assert.deepEqual(await view.page.evaluate(() => window.quorvaneApi.runBuddyV2State('idle')), {
       message: '已恢复待机。',
     });

@@ -9,6 +9,7 @@ import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
 import { startSession } from '../support/browser.mjs';
+import { mainHost } from '../support/main-host.mjs';
 import { harnessBuilt, startHarness } from '../unit/workshop/harness.mjs';
 
 let session;
@@ -76,3 +77,46 @@ test(
     assert.deepEqual(view.errors, []);
   },
 );
+
+test("the workshop switch asked before the connector has loaded waits for the server's restore", async () => {
+  // The connector module, held until the test lets it load.
+  const source = readFileSync(new URL('../../../web/bridge/mcp.js', import.meta.url), 'utf8');
+  const held = `await new Promise((resolve) => { window.__loadConnector = resolve; });\n${source}`;
+  const order = [];
+  let restore;
+  const restored = new Promise((resolve) => {
+    restore = resolve;
+  });
+  const { handler } = mainHost({
+    commands: {
+      mcp: async (args) => {
+        if (!args.restore) {
+          order.push('read');
+          return { enabled: true };
+        }
+        order.push('restore');
+        await restored;
+        order.push('restored');
+        return { enabled: true };
+      },
+    },
+  });
+  const view = await session.openPage('/', { label: 'main', handler, replace: { '/bridge/mcp.js': held } });
+  try {
+    await view.page.waitForFunction(() => typeof window.__loadConnector === 'function', null, { timeout: 20000 });
+    // The member the page has now is the stand-in of the bridge, not the connector's.
+    await view.page.evaluate(() => {
+      window.__read = window.quorvaneApi.getCatMcp();
+      window.__loadConnector();
+    });
+    for (const end = Date.now() + 20000; !order.includes('restore') && Date.now() < end;)
+      await new Promise((r) => setTimeout(r, 20));
+    assert.ok(order.includes('restore'), `the restore was asked: ${order.join()}`);
+    restore();
+    assert.deepEqual(await view.page.evaluate(() => window.__read), { enabled: true });
+    assert.deepEqual(order, ['restore', 'restored', 'read']);
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});

@@ -158,19 +158,6 @@ export function parseHex(value) {
   return null;
 }
 
-// RGB fields: each a whole number 0..255, else null.
-export function rgbToHex(r, g, b) {
-  const parts = [r, g, b].map((v) => (typeof v === 'string' && v.trim() !== '' ? Number(v) : v));
-  if (!parts.every((v) => Number.isInteger(v) && v >= 0 && v <= 255)) return null;
-  return `#${parts.map((v) => v.toString(16).padStart(2, '0')).join('')}`;
-}
-
-export function hexToRgb(hex) {
-  const clean = parseHex(hex);
-  if (!clean) return null;
-  return [1, 3, 5].map((i) => parseInt(clean.slice(i, i + 2), 16));
-}
-
 // The stored recent colours: at most five valid lower-case colours, newest
 // first, without repeats; anything unreadable counts as none.
 export function readRecentColors(raw) {

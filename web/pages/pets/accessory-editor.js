@@ -14,6 +14,7 @@
 import { nodeBuilder } from '../../utils/dom.js';
 import { readAccessoryConfig, previewAccessoryConfig } from './accessory-model.js';
 import { renderFields } from './accessory-editor-fields.js';
+import { copy, errorText as messageOf } from '../../utils/values.js';
 
 export { materialFields, readNumber } from './accessory-editor-fields.js';
 
@@ -26,9 +27,6 @@ export const STATUS = Object.freeze({
   reset: '已恢复产品目录中的默认 JSON，并清除自定义配置。',
   exported: '已导出当前配置。',
 });
-
-const messageOf = (error) => (error instanceof Error ? error.message : String(error));
-const copy = (value) => JSON.parse(JSON.stringify(value));
 
 // The panel's parts: the ones the page's markup has, the rest made here.
 function editorParts(panel, el) {

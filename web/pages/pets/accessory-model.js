@@ -6,6 +6,7 @@
 // placeholders let animation code hold an accessory before it arrives.
 
 import { installAccessoryLights, applyAccessoryLights, validateAccessoryLights } from './accessory-lights.js';
+import { copy as deepCopy } from '../../utils/values.js';
 
 export { installAccessoryLights, applyAccessoryLights };
 export { NEW_YEAR_STYLES } from './new-year-styles.js';
@@ -20,7 +21,6 @@ const configVersions = new Map();
 const liveModels = new Map();
 let loaderPromise = null;
 
-const deepCopy = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
 const message = (error) => (error instanceof Error ? error.message : String(error));
 
 function resourceService() {

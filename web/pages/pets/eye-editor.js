@@ -12,11 +12,11 @@ import { EYE_PRESETS, EYE_GLYPHS, eyePresetSequence, eyePresetSignature } from '
 
 export { EYE_GLYPHS };
 import { el, button, createPlaylist, playlistMarks, actionCard, progressLines, uuid, seconds } from './editor-kit.js';
+import { copy as clone } from '../../utils/values.js';
 
 const LABELS = new Map(EYE_EXPRESSIONS.map((e) => [e.id, e.label]));
 const stepId = (key) => key.split('~')[0];
 const label = (key) => LABELS.get(stepId(key)) || key;
-const clone = (v) => JSON.parse(JSON.stringify(v));
 
 export function createEyePresetEditor(field, { save }) {
   const doc = field.ownerDocument;

@@ -42,6 +42,7 @@ import {
   copyName,
   seconds,
 } from './editor-kit.js';
+import { copy as clone } from '../../utils/values.js';
 
 export const IDLE_GROUPS = Object.freeze([
   { id: 'head', label: '头部动作', actions: IDLE_HEAD_ACTIONS, open: true },
@@ -97,8 +98,6 @@ export const IDLE_REASONS = Object.freeze({
   transition: '动作收尾中',
   desktop: '桌面活动或鼠标跟随中，待机循环暂停；点击“恢复待机”可继续',
 });
-
-const clone = (v) => JSON.parse(JSON.stringify(v));
 
 // --- plan edits (pure) -------------------------------------------------------------
 

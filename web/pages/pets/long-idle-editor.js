@@ -34,6 +34,7 @@ import {
   seconds,
 } from './editor-kit.js';
 import { LONG_IDLE_PRESETS, createLongIdlePreset } from './long-idle-presets.js';
+import { copy as clone } from '../../utils/values.js';
 
 export { LONG_IDLE_PRESETS, createLongIdlePreset } from './long-idle-presets.js';
 
@@ -51,7 +52,6 @@ export const LONG_IDLE_GLYPHS = Object.freeze({
 });
 const LABELS = new Map(LONG_IDLE_GROUPS.flatMap((g) => g.actions.map((a) => [a.id, a.label])));
 const label = (key) => LABELS.get(longIdleActionId(key)) || key;
-const clone = (v) => JSON.parse(JSON.stringify(v));
 const UNITS = [
   ['seconds', '秒'],
   ['minutes', '分钟'],

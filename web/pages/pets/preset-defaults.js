@@ -11,8 +11,7 @@ import { IDLE_PRESETS, createIdlePreset } from './idle-presets.js';
 import { TOUCH_PRESETS, createTouchPreset } from './touch-presets.js';
 import { TYPING_PRESETS, createTypingPreset } from './typing-presets.js';
 import { LONG_IDLE_PRESETS, createLongIdlePreset } from './long-idle-presets.js';
-
-const clone = (v) => JSON.parse(JSON.stringify(v));
+import { copy as clone } from '../../utils/values.js';
 
 // A plan set with stable profile ids ("<prefix>-" and the position), the first selected.
 const stable = (profiles, prefix) => profiles.map((p, i) => ({ ...p, id: `${prefix}-${i + 1}` }));

@@ -14,10 +14,9 @@
 //     customSignature?(snap) → the signature user presets are compared by
 //   }
 
+import { copy } from '../../utils/values.js';
 export const NAME_LIMIT = 40;
 export const NAME_MISSING = '请先输入自定义方案名称。';
-
-const copy = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
 
 const freshSignatures = new WeakMap();
 function freshSignature(adapter, id) {

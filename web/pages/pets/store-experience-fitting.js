@@ -3,7 +3,8 @@
 // frame's answers to it.
 
 import { MSG } from './store-experience-protocol.js';
-import { current, messageOf, post, setStatus } from './store-experience-session.js';
+import { current, post, setStatus } from './store-experience-session.js';
+import { errorText as messageOf } from '../../utils/values.js';
 
 const slotOf = (t) => (t.fitting.kind === 'cat' ? 'cat' : t.category);
 

@@ -10,6 +10,7 @@ import { loadCatSource } from './cat/entry.js';
 import { loadAccessory } from './accessory-model.js';
 import { mountObjectViewer } from './store-object-viewer.js';
 import { prepareTattoos } from './cat/rendering/coat-decal-compositor.js';
+import { messageOf } from '../../utils/values.js';
 
 const NOT_REGISTERED = '此配件未加入预览';
 const DEFAULTS = Object.freeze({
@@ -24,7 +25,6 @@ const DEFAULTS = Object.freeze({
 export const DEMO_STATES = Object.freeze(['pet', 'yawn', 'knead']);
 export const TOY_TRIAL = '试玩玩具';
 export const OBJECT_HINT = '右键拖动旋转配件，滚轮缩放，空格加拖动平移。';
-const messageOf = (error) => (error instanceof Error ? error.message : String(error || '预览加载失败'));
 
 const state = {
   requestId: null,
@@ -218,7 +218,7 @@ async function start(data) {
     if (state.disposed) return;
     reply({ type: MSG.ready });
   } catch (error) {
-    const message = messageOf(error);
+    const message = messageOf(error, '预览加载失败');
     disposeStorePreview();
     reply({ type: MSG.error, message });
   }
@@ -299,7 +299,7 @@ async function fit(data) {
       type: MSG.fitError,
       sequence: data.sequence,
       selectedId: data.selectedId ?? null,
-      message: messageOf(error),
+      message: messageOf(error, '预览加载失败'),
     });
   }
 }

@@ -3,8 +3,7 @@
 // The session object is made by openStoreExperience (store-experience.js).
 
 import { ownOrigin } from './store-experience-protocol.js';
-
-export const messageOf = (error) => (error instanceof Error ? error.message : String(error));
+import {} from '../../utils/values.js';
 
 export function setStatus(t, text) {
   if (t.statusLine) {

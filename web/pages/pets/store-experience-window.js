@@ -3,8 +3,9 @@
 // listeners of both windows, and the first render sent to the frame.
 
 import { MSG, acceptable } from './store-experience-protocol.js';
-import { closeTryOn, current, messageOf, post, setStatus, stopFrame } from './store-experience-session.js';
+import { closeTryOn, current, post, setStatus, stopFrame } from './store-experience-session.js';
 import { fitFailed, fitted, paintChoices } from './store-experience-fitting.js';
+import { errorText as messageOf } from '../../utils/values.js';
 
 export const FRAME_PAGE = '/pages/pets/store-experience.html';
 const CATEGORIES = [

@@ -10,8 +10,9 @@
 //   fitting       {kind "cat" | "accessory", items(), load(item)}
 
 import { DETACHED_PAGE } from './detached-preview.js';
-import { closeTryOn, messageOf, setStatus, stopFrame } from './store-experience-session.js';
+import { closeTryOn, setStatus, stopFrame } from './store-experience-session.js';
 import { buildTryOn } from './store-experience-window.js';
+import { errorText as messageOf } from '../../utils/values.js';
 
 export { FRAME_PAGE } from './store-experience-window.js';
 export const POPUP_FEATURES = 'popup,width=1100,height=860';

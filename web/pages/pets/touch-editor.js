@@ -28,6 +28,7 @@ import {
   seconds,
   setValue,
 } from './editor-kit.js';
+import { copy as clone } from '../../utils/values.js';
 
 const PART_GLYPHS = {
   head: '◠',
@@ -89,7 +90,6 @@ export const TOUCH_ACTION_GROUPS = Object.freeze([
 const LABELS = new Map(REACTION_STATE_GROUPS.flatMap((g) => g.states.map((s) => [s.id, s.label])));
 const groupOfAction = (id) =>
   TOUCH_ACTION_GROUPS.find((g) => g.sections.some((s) => s.states.some((x) => x.id === id)))?.id;
-const clone = (v) => JSON.parse(JSON.stringify(v));
 
 export const TOUCH_ADAPTER = Object.freeze({
   presets: TOUCH_PRESETS,

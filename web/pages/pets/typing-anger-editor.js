@@ -22,6 +22,7 @@ import {
   seconds,
   setValue,
 } from './editor-kit.js';
+import { copy as clone } from '../../utils/values.js';
 
 export const TAIL_GLYPHS = Object.freeze({ slam_key: '⌁', sweep: '∿', flick: '〰', tap_key: '⌨' });
 const LABELS = new Map(ANGRY_TAIL_ACTIONS.map((a) => [a.id, a.label]));
@@ -29,7 +30,6 @@ const REPEATS = [
   { value: 'whileActive', label: '互动时循环', glyph: '↻' },
   { value: 'once', label: '整组播放一次', glyph: '▷' },
 ];
-const clone = (v) => JSON.parse(JSON.stringify(v));
 const label = (key) => LABELS.get(typingTailId(key)) || key;
 
 // The editable plan: the order (from the tail list when none is stored) and

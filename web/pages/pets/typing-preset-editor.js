@@ -6,8 +6,7 @@ import { typingPresetSnapshot, typingPresetSignature } from './cat/behavior/typi
 import { TYPING_PRESETS, createTypingPreset } from './typing-presets.js';
 import * as presets from './preset-model.js';
 import { createPresetArea, uuid } from './editor-kit.js';
-
-const clone = (v) => JSON.parse(JSON.stringify(v));
+import { copy as clone } from '../../utils/values.js';
 
 export const TYPING_ADAPTER = Object.freeze({
   presets: TYPING_PRESETS,

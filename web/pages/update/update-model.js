@@ -4,6 +4,8 @@
 // these functions answer, and the native calls are handed in, so every rule
 // runs under Node.
 
+import { messageOf } from '../../utils/values.js';
+
 export const DEFAULT_UPDATE_TEXT = '检测到新版本，建议更新后再继续使用。';
 
 const KB = 1024;
@@ -121,8 +123,7 @@ export function createUpdateRun({ force = false, auto = false, download, install
     Object.assign(view, patch);
     if (typeof render === 'function') render({ ...view });
   };
-  const describe =
-    typeof errorText === 'function' ? errorText : (error) => String((error && error.message) || error || '操作失败');
+  const describe = typeof errorText === 'function' ? errorText : (error) => messageOf(error);
 
   function unlisten() {
     const stop = stopListening;

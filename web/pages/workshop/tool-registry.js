@@ -5,7 +5,6 @@
 import {
   PAINT_LIMIT,
   WORK_LIMIT,
-  copy,
   defaultsOf,
   applyFurPatch,
   drawPart,
@@ -17,6 +16,7 @@ import {
   resetSection,
   workName,
 } from './workshop-tools.js';
+import { copy } from '../../utils/values.js';
 
 const strictObject = (z) => (fields) => z.object(fields).strict();
 

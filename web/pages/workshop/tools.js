@@ -15,12 +15,12 @@ import {
   PAINT_LIMIT,
   TATTOO_LIMIT,
   WORK_LIMIT,
-  copy,
   workName,
 } from './workshop-tools.js';
 import { createHistory } from '../pets/cat/workshop/history.js';
 import { buildToolSchemas } from './tool-schemas.js';
 import { registerDraftTools, registerEditTools, registerWorkTools, describeTools } from './tool-registry.js';
+import { copy } from '../../utils/values.js';
 
 export const UNKNOWN_TOOL = '未知工坊工具';
 export const REVISION_CONFLICT = '草稿版本冲突：请先调用 cat_get_draft，再基于最新草稿修改。';

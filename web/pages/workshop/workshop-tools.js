@@ -4,7 +4,7 @@
 // the AI client sees. The cat model (templates, ranges, normalisers) is
 // passed in, so these stay free of any page state.
 
-import { isObject } from '../../utils/values.js';
+import { isObject, copy } from '../../utils/values.js';
 
 export const LAYER_LIMIT = 96;
 export const TATTOO_LIMIT = 12;
@@ -26,10 +26,6 @@ const MERGED_OBJECTS = [
   'earDrawings',
 ];
 const FUR_SHAPE_KEYS = ['length', 'fullness', 'softness', 'curl', 'cheeks', 'chest', 'tail'];
-
-export function copy(value) {
-  return value === undefined ? undefined : JSON.parse(JSON.stringify(value));
-}
 
 // The default appearance of the draft's own template or downloaded coat.
 export function defaultsOf(model, draft) {

@@ -6,7 +6,6 @@ import assert from 'node:assert/strict';
 
 import {
   createFeeding,
-  createFeedingRunner,
   steerAroundBowls,
   solvePawClearance,
   EAT_MS,
@@ -343,54 +342,6 @@ test('steering and paw clearance', () => {
     ) < 1e-9,
   );
   assert.equal(solvePawClearance([{ x: 10, y: 0 }], { x: 0, y: 0 }, 40, 20, 0, 0), 0);
-});
-
-test('the feeding-only runner: ticks the walker every 16 ms while feeding, refuses other adventures, stops with or without the food', () => {
-  let t = 0;
-  const timers = new Map();
-  let id = 0;
-  const ticks = [];
-  const cleared = [];
-  const sent = [];
-  const feeding = {
-    tick: (time, speed, extra) => ticks.push({ time, speed, extra }),
-    clear: (keep) => cleared.push(keep),
-    enqueue: () => true,
-    enqueueBowl: (kind) => kind === 'food',
-  };
-  const r = createFeedingRunner({
-    feeding,
-    now: () => t,
-    send: (p) => sent.push(p),
-    setInterval: (fn, ms) => {
-      id += 1;
-      timers.set(id, { fn, ms });
-      return id;
-    },
-    clearInterval: (h) => timers.delete(h),
-  });
-  assert.equal(r.feedPortions({ x: 1, y: 1 }, 1), false, 'not while idle');
-  assert.throws(() => r.start('desktopRun', {}), { message: '桌面动作暂不可用' });
-  assert.equal(
-    r.start('desktopFeed', { speed: 5 }).message,
-    '投喂模式已开启：按住 Ctrl + Alt 并点击鼠标左键投下猫粮。',
-  );
-  assert.deepEqual([r.feeding, r.active, r.current, [...timers.values()][0].ms], [true, true, 'desktopFeed', 16]);
-  t = 16;
-  [...timers.values()][0].fn();
-  assert.deepEqual(
-    ticks.map((k) => [k.time, k.speed]),
-    [
-      [0, 2],
-      [16, 2],
-    ],
-  );
-  assert.equal(r.feedBowlPortions('food', 1), true);
-  r.stop({ preserveFood: true });
-  assert.deepEqual([cleared, sent, timers.size], [[], [], 0]);
-  r.start('desktopFeed', {});
-  r.stop({ restore: false });
-  assert.deepEqual([cleared, sent], [[false], [{ phase: 'off' }]]);
 });
 
 test('a bowl beside the other one is reached from either side; a bowl boxed in on both sides is given up and reported', () => {

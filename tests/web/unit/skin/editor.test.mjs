@@ -5,7 +5,6 @@ import assert from 'node:assert/strict';
 
 import {
   parseHex,
-  rgbToHex,
   readRecentColors,
   rememberColor,
   applyPlan,
@@ -38,15 +37,6 @@ test('HEX field: three digits double, six pass, anything else is refused', () =>
     ['##abc', null],
   ])
     assert.equal(parseHex(input), want, String(input));
-  assert.equal(rgbToHex(255, '0', 16), '#ff0010');
-  for (const bad of [
-    [256, 0, 0],
-    [-1, 0, 0],
-    [1.5, 0, 0],
-    ['', 0, 0],
-    ['x', 0, 0],
-  ])
-    assert.equal(rgbToHex(...bad), null);
 });
 
 test('recent colours: five at most, newest first, lower case, no repeats, junk dropped', () => {

@@ -11,7 +11,6 @@
 // for a bowl, the other portions of that bowl go with it, and `reachable`
 // (kind) answers false while that bowl stays where it was.
 
-import { clamp } from '../core/math.js';
 import { isFiniteNumber } from '../core/values.js';
 import { fraction, wrapAngle } from './feeding-geometry.js';
 import { clear, enqueue, enqueueBowl, reachable, startNext } from './feeding-queue.js';
@@ -118,78 +117,6 @@ export function createFeeding(options = {}) {
         kind: all.length ? all[0].kind : null,
         foodBowlRemaining: all.filter((p) => p.kind === 'food' && p.source === 'bowl').length,
       };
-    },
-  };
-}
-
-export const FEED_TICK_MS = 16;
-
-// Stands in for the desktop adventures while only the feeding walk exists:
-// the adventure "desktopFeed" with the same members the driver uses (start,
-// stop, finish, feedPortions, feedBowlPortions and the state getters); other
-// adventures are refused.
-export function createFeedingRunner({
-  feeding,
-  send = () => {},
-  isGone = () => false,
-  now = () => Date.now(),
-  setInterval: every,
-  clearInterval: cancel,
-} = {}) {
-  const startTimer = every || ((fn, ms) => setInterval(fn, ms));
-  const stopTimer = cancel || ((handle) => clearInterval(handle));
-  const s = { timer: null, speed: 1, token: 0 };
-
-  function stop(options = {}) {
-    const running = s.timer !== null;
-    if (running) stopTimer(s.timer);
-    s.timer = null;
-    if (!options.preserveFood) feeding.clear(false);
-    if (running && !options.preserveFood && !options.keepPose) send({ phase: 'off' });
-  }
-
-  function step() {
-    if (isGone()) {
-      stop({ restore: false });
-      return;
-    }
-    feeding.tick(now(), s.speed, { footprints: false, footprintToken: s.token });
-  }
-
-  return {
-    start(id, options = {}) {
-      if (id !== 'desktopFeed') throw new Error('桌面动作暂不可用');
-      if (s.timer !== null) stop({ preserveFood: true, keepPose: true });
-      s.speed = isFiniteNumber(options.speed) ? clamp(options.speed, 0.5, 2) : 1;
-      s.token += 1;
-      s.timer = startTimer(step, FEED_TICK_MS);
-      step();
-      return { message: '投喂模式已开启：按住 Ctrl + Alt 并点击鼠标左键投下猫粮。' };
-    },
-    stop,
-    finish() {
-      stop({ keepPose: true });
-    },
-    setFootprints() {},
-    feedPortions: (point, count) => (s.timer !== null ? feeding.enqueue(point, count) : false),
-    feedBowlPortions: (kind, count) => (s.timer !== null ? feeding.enqueueBowl(kind, count) : false),
-    get feeding() {
-      return s.timer !== null;
-    },
-    get active() {
-      return s.timer !== null;
-    },
-    get current() {
-      return s.timer !== null ? 'desktopFeed' : null;
-    },
-    get pooping() {
-      return false;
-    },
-    get complete() {
-      return false;
-    },
-    get following() {
-      return false;
     },
   };
 }

@@ -11,7 +11,7 @@ import {
   LIFE_STRIKE_RECOVER_ENERGY,
   normalizeLife,
 } from '../behavior/life.js';
-import { errorText } from '../../../../utils/values.js';
+import { copy, errorText } from '../../../../utils/values.js';
 
 export const LIFE_TICK_MS = 1000;
 export const LIFE_SAVE_MS = 60000;
@@ -33,7 +33,6 @@ export const IDLE_FEEDING = Object.freeze({ remaining: 0, eating: false, kind: n
 export const fail = (text) => {
   throw new Error(text);
 };
-export const copy = (value) => JSON.parse(JSON.stringify(value));
 export const meter = (value) => clamp(value, 0, 100);
 
 // The local calendar day of a time, as the key of the daily reward counters.

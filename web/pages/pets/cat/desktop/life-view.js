@@ -5,7 +5,6 @@ import { LIFE_DROWSY_THRESHOLD, lifeStatusLabels, relationship } from '../behavi
 import {
   CAP,
   asleepNow,
-  copy,
   feedingStatus,
   interacting,
   recent,
@@ -14,6 +13,7 @@ import {
   bowlEnabled,
 } from './life-state.js';
 import { advance, resetDay } from './life-meters.js';
+import { copy } from '../../../../utils/values.js';
 
 const STRIKE_MOODS = { hungry: '饿坏罢工', thirsty: '渴坏罢工', tired: '累瘫罢工' };
 

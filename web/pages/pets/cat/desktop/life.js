@@ -17,11 +17,10 @@ import {
   matchesFeedingClick,
   lifeMovementSpeed,
 } from '../behavior/life.js';
-import { errorText } from '../../../../utils/values.js';
+import { copy, errorText } from '../../../../utils/values.js';
 import {
   LIFE_TICK_MS,
   LIFE_SAVE_MS,
-  copy,
   createLifeState,
   fail,
   lifeHost,

@@ -135,10 +135,6 @@ export function onInput(h, event) {
 export function wireCanvas(h) {
   const { s } = h;
   const canvas = h.pet.canvas;
-  if (h.pet.setDragHandler)
-    h.pet.setDragHandler((event) => {
-      if (s.shown && s.pointer === null) startDrag(h, event.pointerId);
-    });
   canvas.addEventListener('pointermove', (event) => {
     if (s.pointer !== null && event.pointerId === s.pointer) {
       if (!(event.buttons & 1)) endDrag(h);

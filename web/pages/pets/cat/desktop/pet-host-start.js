@@ -75,8 +75,11 @@ function mountPet(h, mount, startup, cancelModule) {
   if (h.api.idleWindowSupported && h.pet.setIdleWindowHandler) {
     h.pet.setIdleWindowHandler({ start: h.api.startIdleWindow, cancel: h.api.cancelIdleWindow });
   }
+  // A drag the engine starts (a press that began as petting and moved on):
+  // the host takes the mouse and moves the window as for its own.
   if (h.pet.setInteractionDragHandler) {
     h.pet.setInteractionDragHandler((event) => {
+      if (!s.shown || s.pointer !== null) return;
       setHit(h, true);
       startDrag(h, event && event.pointerId);
       report(h.api.move());

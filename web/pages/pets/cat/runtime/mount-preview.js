@@ -53,7 +53,7 @@ function pointerMembers(m) {
       if (m.petting && rect && rect.width > 0) m.petting.hover(rect.left + u * rect.width, rect.top + v * rect.height);
       return m.api.hitCat(u, v);
     },
-    setDragHandler: (handler) => m.petting?.setDragHandler(handler),
+    setInteractionDragHandler: (handler) => m.petting?.setDragHandler(handler),
     // The part of the cat at canvas point (u, v), for hosts and tests.
     partAt(u, v) {
       const rect = r.canvas?.getBoundingClientRect?.();

@@ -1,6 +1,10 @@
 // A mounted cat's travel members: what the pet page reports about a cat on
 // its way (functions of the mount context `m`, see mount-cat.js).
 
+import { now } from '../core/clock.js';
+import { createFootprintContacts } from '../rendering/animation/footprint-contacts.js';
+import { createAnchors } from './mount-anchors.js';
+
 // Screen-space bounds of a world box, projected through the camera, in
 // the canvas's client pixels.
 function projectedBox(r, box, out, v) {
@@ -27,8 +31,6 @@ function projectedBox(r, box, out, v) {
   return out;
 }
 
-import { createAnchors } from './mount-anchors.js';
-
 // The world box of the shown meshes under `node`.
 function shownBox(node, box) {
   box.makeEmpty();
@@ -37,8 +39,6 @@ function shownBox(node, box) {
   });
   return box;
 }
-import { createFootprintContacts } from '../rendering/animation/footprint-contacts.js';
-import { now } from '../core/clock.js';
 
 export function travelMembers(m) {
   const { r } = m;

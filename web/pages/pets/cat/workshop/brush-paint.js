@@ -16,11 +16,10 @@ import {
   compactGroom,
   normalizeFur,
 } from '../core/coat-grooming-data.js';
+import { copy } from '../../../../utils/values.js';
 
 export const PAINT_FULL = '手绘笔画已满，可撤销或清空后继续。';
 export const GRADIENT_FULL = '渐变笔画已满，可撤销或清空局部渐变色后继续。';
-
-const copy = (v) => JSON.parse(JSON.stringify(v));
 
 // Appends samples to the gesture's current stroke in `list`, starting a new
 // stroke when there is none, the part changed or it would grow past the

@@ -11,6 +11,7 @@ import { SCOPES, isLoginError } from './market-texts.js';
 import { paintList } from './market-cards.js';
 import { closeDialog } from './market-dialogs.js';
 import { publishDialog } from './market-publish.js';
+import { messageOf } from '../../../../utils/values.js';
 
 export { SCOPES, PAGE_SIZE, priceText, reviewLabel, pageCount, publishResult, emptyText } from './market-texts.js';
 
@@ -147,7 +148,7 @@ export function createCollectionMarket({
     onApply,
     renderCover,
     s: { scope: 'local', page: 1, includeMine: true, request: 0, dialog: null },
-    messageOf: (error) => String(error?.message || error || '操作失败'),
+    messageOf,
     load: () => load(m),
     choose,
   };

@@ -6,6 +6,7 @@
 
 import { createThumbnails } from '../../coat-panel.js';
 import { WORKSHOP_WORK_LIMIT } from '../core/appearance-config.js';
+import { messageOf } from '../../../../utils/values.js';
 
 export const EMPTY_WORKS = '还没有收藏的小猫。在创意工坊保存作品，或导入小猫配置，即可在这里查看。';
 
@@ -30,7 +31,6 @@ export function createLocalWorks(root, { kit, api, draft, onApply, onEdit, onPub
   const setStatus = (text) => {
     status.textContent = text || '';
   };
-  const messageOf = (error) => String(error?.message || error || '操作失败');
   const list = () => draft.section?.works || [];
 
   async function run(action) {

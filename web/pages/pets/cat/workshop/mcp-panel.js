@@ -4,6 +4,7 @@
 // createMcpPanel({api, beforeEnable, onError, doc}) → {root, refresh()}
 
 import { nodeBuilder } from '../../../../utils/dom.js';
+import { messageOf } from '../../../../utils/values.js';
 
 export const MCP_ON = '服务已开启，可在 AI 客户端中连接。';
 
@@ -54,7 +55,6 @@ export function createMcpPanel({ api, beforeEnable = async () => {}, onError = (
     url.value = state.url || '';
     status.textContent = note || state.error || (state.enabled ? MCP_ON : '');
   }
-  const messageOf = (error) => String(error?.message || error || '操作失败');
 
   toggle.addEventListener('change', async () => {
     const wanted = toggle.checked;

@@ -7,11 +7,11 @@
 // createPurchasedCats({api, getDraft, getEdits, onChange, onChoose, onMessage})
 //   → {state, load(), update(result), reset(), choose(item), reload(productId)}
 
+import { messageOf } from '../../../../utils/values.js';
 export const LOAD_FAILED = '小猫暂时没加载出来，请稍后刷新重试。';
 export const CHANGED_MEANWHILE = '外观已修改，请重新选择小猫模板。';
 
 const isLoginText = (text) => /login|token|unauthorized|401|登录/i.test(String(text || ''));
-const messageOf = (error) => String(error?.message || error || '');
 
 // The items of a store list that are cats the user bought.
 export function boughtCats(items) {
@@ -70,7 +70,7 @@ export function createPurchasedCats({
       if (answer && answer.scope !== undefined) state.scope = answer.scope;
     } catch (error) {
       if (mine !== request) return;
-      state.error = loadErrorText(messageOf(error));
+      state.error = loadErrorText(messageOf(error, ''));
     } finally {
       if (mine === request) {
         state.loading = false;
@@ -121,7 +121,7 @@ export function createPurchasedCats({
       }
       onChoose(appearance, item);
     } catch (error) {
-      onMessage(messageOf(error) || LOAD_FAILED);
+      onMessage(messageOf(error, '') || LOAD_FAILED);
     } finally {
       state.choosing = null;
       onChange();

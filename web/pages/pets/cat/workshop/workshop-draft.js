@@ -7,7 +7,8 @@
 // stored section as an external change and the user can undo it.
 
 import { createHistory } from './history.js';
-import { accept, copy, external, save, schedule } from './workshop-saves.js';
+import { accept, external, save, schedule } from './workshop-saves.js';
+import { copy } from '../../../../utils/values.js';
 
 export { SAVE_DELAY_MS, AI_CONFLICT_MESSAGE, AI_UPDATED_MESSAGE } from './workshop-saves.js';
 

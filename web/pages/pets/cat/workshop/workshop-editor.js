@@ -29,6 +29,7 @@ import { openDrawing, uploadTattoo } from './editor-drawing.js';
 import { paint, tabKeys } from './editor-paint.js';
 import { show, hide, showCollection, editAppearance } from './editor-show.js';
 import { loginGuarded } from './workshop-login.js';
+import { messageOf } from '../../../../utils/values.js';
 
 export { LOSS_MESSAGE } from './editor-preview.js';
 export { WORK_LIMIT_MESSAGE } from './editor-save.js';
@@ -227,7 +228,7 @@ export function createWorkshopEditor(
     setStatus: (text) => {
       ed.els.status.textContent = text || '';
     },
-    messageOf: (error) => String(error?.message || error || '操作失败'),
+    messageOf,
     preview: (working) => preview(ed, working),
     paint: () => paint(ed),
     edit: (mutate, commit) => edit(ed, mutate, commit),

@@ -27,12 +27,12 @@ import {
   moveBrush,
 } from './gesture-brush.js';
 import { startTattoo, moveTattoo, startSpot, moveSpot } from './gesture-coat.js';
+import { copy } from '../../../../utils/values.js';
 
 export { brushCursorColor, groomsBeyondSilhouette, directFirstDabs, hintWhenMissing } from './gesture-brush.js';
 
 const EDIT_TABS = new Set(['layers', 'fur', 'tattoos']);
 const textTarget = (el) => el && (el.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName));
-const copy = (v) => JSON.parse(JSON.stringify(v));
 
 // The gesture a left press starts in the current tab and mode, or null.
 function startGesture(run, e) {

@@ -3,23 +3,16 @@
 // draft context `d` (see workshop-draft.js).
 
 import { createHistory } from './history.js';
+import { copy, messageOf } from '../../../../utils/values.js';
 
 export const SAVE_DELAY_MS = 350;
 export const AI_CONFLICT_MESSAGE = 'AI 已更新草稿，请基于最新小猫重试。';
 export const AI_UPDATED_MESSAGE = 'AI 已更新小猫，可继续编辑或撤销。';
 
-export function copy(value) {
-  return value === undefined ? undefined : JSON.parse(JSON.stringify(value));
-}
-
 function conflictError(message = AI_CONFLICT_MESSAGE) {
   const error = new Error(message);
   error.conflict = true;
   return error;
-}
-
-function messageOf(error) {
-  return String((error && error.message) || error || '操作失败');
 }
 
 export function accept(d, stored) {
