@@ -16,7 +16,7 @@ export const APPLY_TIMEOUT_MS = 10000;
 export const MAX_PICTURE_BYTES = 10 * 1024 * 1024;
 // The skin document's file limit (the native side refuses to write more),
 // less a margin for how the native writer spells the same JSON.
-export const DOCUMENT_LIMIT_BYTES = 256 * 1024 * 1024 - 1024 * 1024;
+const DOCUMENT_LIMIT_BYTES = 256 * 1024 * 1024 - 1024 * 1024;
 export const PICTURE_TYPES = Object.freeze(['image/png', 'image/jpeg', 'image/webp']);
 
 export const ERRORS = Object.freeze({
@@ -86,7 +86,7 @@ export function documentToSave(doc, enabled) {
 }
 
 // Bytes of the document as saved (UTF-8 of its JSON text).
-export function documentBytes(value) {
+function documentBytes(value) {
   const json = JSON.stringify(value);
   let bytes = json.length;
   for (let i = 0; i < json.length; i += 1) {
