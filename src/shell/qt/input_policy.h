@@ -1,11 +1,11 @@
 // Which input a web-view window keeps from its page's engine, by the window's
-// options: with zoom hot keys off, Ctrl with the wheel, Ctrl with "+", "="
-// "-" or "0" and pinch gestures do not zoom the page; with the browser's
-// accelerator keys off, the engine's own keys (reload, find, print, view
-// source, developer tools, back and forward) do nothing, while editing keys
-// stay the page's. (File drops reach the page, which is the engine's own
-// way; no window asks for native drop handling.) Free of Qt, so that it is
-// tested on its own.
+// options: with zoom hot keys off, Ctrl with the wheel and pinch gestures do
+// not zoom the page (Ctrl with "+", "-" or "0" is left to the pages, whose
+// previews zoom with those keys); with the browser's accelerator keys off,
+// the engine's own keys (reload, find, print, view source, developer tools,
+// back and forward) do nothing, while editing keys stay the page's. (File
+// drops reach the page, which is the engine's own way; no window asks for
+// native drop handling.) Free of Qt, so that it is tested on its own.
 #pragma once
 
 #include "shell/shell.h"
@@ -15,7 +15,7 @@ namespace fw::shell::qt {
 enum class InputKind { Wheel, Key, PinchZoom, Other };
 
 // The keys the policy tells apart; every other key is Other.
-enum class PolicyKey { Plus, Equal, Minus, Zero, F3, F5, F12, R, F, G, P, S, U, I, J, C, Left, Right, Other };
+enum class PolicyKey { F3, F5, F12, R, F, G, P, S, U, I, J, C, Left, Right, Other };
 
 struct InputFacts {
     InputKind kind = InputKind::Other;
@@ -24,11 +24,7 @@ struct InputFacts {
 };
 
 inline bool zoom_input(const InputFacts& in) {
-    if (in.kind == InputKind::PinchZoom) return true;
-    if (in.kind == InputKind::Wheel) return in.ctrl;
-    if (in.kind != InputKind::Key || !in.ctrl || in.alt) return false;
-    return in.key == PolicyKey::Plus || in.key == PolicyKey::Equal || in.key == PolicyKey::Minus ||
-           in.key == PolicyKey::Zero;
+    return in.kind == InputKind::PinchZoom || (in.kind == InputKind::Wheel && in.ctrl);
 }
 
 inline bool browser_accelerator(const InputFacts& in) {

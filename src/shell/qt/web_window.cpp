@@ -54,10 +54,6 @@ QWebEngineScript document_script(const QString& name, const QString& source) {
 
 PolicyKey policy_key(int key) {
     switch (key) {
-        case Qt::Key_Plus: return PolicyKey::Plus;
-        case Qt::Key_Equal: return PolicyKey::Equal;
-        case Qt::Key_Minus: return PolicyKey::Minus;
-        case Qt::Key_0: return PolicyKey::Zero;
         case Qt::Key_F3: return PolicyKey::F3;
         case Qt::Key_F5: return PolicyKey::F5;
         case Qt::Key_F12: return PolicyKey::F12;

@@ -1,6 +1,7 @@
 // What a web-view window keeps from its engine by its options: zooming with
-// zoom hot keys off, the browser's own keys with accelerators off; editing
-// keys and plain wheels always reach the page.
+// the wheel or a pinch with zoom hot keys off, the browser's own keys with
+// accelerators off; editing keys, the page's own Ctrl keys and plain wheels
+// always reach the page.
 #include <gtest/gtest.h>
 
 #include "shell/qt/input_policy.h"
@@ -13,7 +14,7 @@ InputFacts key(PolicyKey k, bool ctrl = false, bool shift = false, bool alt = fa
 }
 InputFacts wheel(bool ctrl) { return {InputKind::Wheel, PolicyKey::Other, ctrl, false, false}; }
 
-TEST(InputPolicy, TheDefaultWindowZoomsNeitherByWheelNorKeysAndKeepsTheBrowserKeys) {
+TEST(InputPolicy, TheDefaultWindowDoesNotZoomByWheelOrPinchAndKeepsItsKeys) {
     const WindowOptions options;  // zoom hot keys off, accelerators on (every window's template)
     struct Case {
         InputFacts in;
@@ -23,12 +24,7 @@ TEST(InputPolicy, TheDefaultWindowZoomsNeitherByWheelNorKeysAndKeepsTheBrowserKe
         {wheel(true), true, "Ctrl with the wheel"},
         {wheel(false), false, "a plain wheel scrolls"},
         {{InputKind::PinchZoom}, true, "a pinch"},
-        {key(PolicyKey::Plus, true), true, "Ctrl +"},
-        {key(PolicyKey::Equal, true), true, "Ctrl ="},
-        {key(PolicyKey::Minus, true), true, "Ctrl -"},
-        {key(PolicyKey::Zero, true), true, "Ctrl 0"},
-        {key(PolicyKey::Zero), false, "a typed 0"},
-        {key(PolicyKey::Minus, true, false, true), false, "Ctrl Alt - is no zoom"},
+        {key(PolicyKey::Other, true), false, "Ctrl with + - 0 are the page's (the preview zooms with them)"},
         {key(PolicyKey::F5), false, "accelerators stay on"},
         {key(PolicyKey::C, true), false, "copy"},
     };
