@@ -386,7 +386,7 @@ function renderTabs() {
 // --- boot overlay ---------------------------------------------------------------
 
 function bootDataReady() {
-  if (!state || !state.ready || state.refreshing) return false;
+  if (!state || !state.ready || state.sessionRefreshing) return false;
   if (!state.session) return true;
   return !(state.store && state.store.busy === true);
 }

@@ -3,6 +3,7 @@
 // page), the shell, and the shared state objects.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,11 @@ struct CommandContext {
     std::string label;              // "main", "pet", "food", ... or "preview-N"
     shell::Shell* shell = nullptr;  // the application handle
     SharedState* state = nullptr;
+    // The call's place in the order the calls reached the dispatcher
+    // (1, 2, …; 0 for a body called directly). Asynchronous calls may run in
+    // another order; a body that must not let an older call undo a newer
+    // one compares these.
+    std::uint64_t sequence = 0;
 
     template <class T>
     std::shared_ptr<T> get() const {

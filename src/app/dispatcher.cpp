@@ -231,7 +231,7 @@ Status check_command_args(const CommandSpec& spec, const json& args) {
 bool Dispatcher::invoke_handler(CommandCall& call, CommandReply& reply) {
     const CommandSpec* spec = find_command(call.command);
     if (!spec) return false;
-    CommandContext ctx{call.label, shell_, &state_};
+    CommandContext ctx{call.label, shell_, &state_, calls_.fetch_add(1) + 1};
     if (spec->kind == CommandKind::Sync) {
         reply(run_command(*spec, ctx, call.args));
         return true;

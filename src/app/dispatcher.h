@@ -10,6 +10,8 @@
 // peers (files, cursor, update, desktop_input).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -110,6 +112,7 @@ private:
     shell::Shell* shell_;
     SharedState& state_;
     AsyncRuntime& runtime_;
+    std::atomic<std::uint64_t> calls_{0};
 };
 
 // Runs one command to its end and returns its answer (for tests and tools).

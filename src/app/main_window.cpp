@@ -6,6 +6,7 @@
 
 #include "app/main_window_geometry.h"
 #include "app/popup_rule.h"
+#include "platform/desktop/window_layers.h"
 
 namespace fw::app {
 
@@ -30,6 +31,8 @@ Result<std::shared_ptr<shell::Window>> create_main_window(shell::Shell& shell) {
 }
 
 Status fit_main_window(shell::Shell& shell, shell::Window& window) {
+    // No system border round the page's own frame; a failure here is only cosmetic.
+    if (auto handle = window.native_handle()) (void)platform::desktop::clear_window_border(*handle);
     std::optional<shell::Monitor> monitor;
     if (auto cursor = shell.cursor_position()) monitor = shell.monitor_from_point(*cursor);
     if (!monitor) monitor = shell.primary_monitor();

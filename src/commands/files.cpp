@@ -80,7 +80,7 @@ CommandResult export_json(const CommandContext& ctx, const char* file_name, cons
     auto chosen = FW_TRY(ctx.shell->pick_save_file(json_dialog(ctx, file_name)));
     if (!chosen) return json{{"canceled", true}};
     if (!has_json_extension(*chosen)) return error_from_message(kNotJsonTarget);
-    FW_TRY_VOID(storage::write_text_file_atomic(*chosen, export_text(data)));
+    FW_TRY_VOID(core::write_user_file_atomic(*chosen, export_text(data)));
     return json{{"canceled", false}, {"filePath", chosen->string()}};
 }
 

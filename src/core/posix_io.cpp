@@ -103,11 +103,11 @@ std::string random_suffix(std::size_t length) {
     return out;
 }
 
-Result<TempFile> create_temp_file(const fs::path& folder) {
+Result<TempFile> create_temp_file(const fs::path& folder, unsigned mode) {
     int last = EEXIST;
     for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
         fs::path candidate = folder / (std::string(kTempPrefix) + random_suffix());
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0) return TempFile{fd, std::move(candidate)};
         last = errno;
         if (last != EEXIST) break;
@@ -115,13 +115,17 @@ Result<TempFile> create_temp_file(const fs::path& folder) {
     return error_from_message(errno_text(last));
 }
 
-Status write_file_atomic(const fs::path& path, std::string_view bytes) {
+namespace {
+
+// write_file_atomic with the new file's mode, and whether the replaced
+// content is released in the background.
+Status replace_file(const fs::path& path, std::string_view bytes, unsigned mode, bool release_old) {
     const fs::path folder = parent_of(path);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return error_from_message(ec.message());
 
-    TempFile temp = FW_TRY(create_temp_file(folder));
+    TempFile temp = FW_TRY(create_temp_file(folder, mode));
     auto fail = [&](std::string message) -> Status {
         if (temp.fd >= 0) ::close(temp.fd);
         ::unlink(temp.path.c_str());
@@ -135,7 +139,7 @@ Status write_file_atomic(const fs::path& path, std::string_view bytes) {
         return fail(errno_text(errno));
     }
     temp.fd = -1;
-    fs::path old = keep_old_content(path, folder);
+    fs::path old = release_old ? keep_old_content(path, folder) : fs::path();
     if (::rename(temp.path.c_str(), path.c_str()) != 0) {
         const int err = errno;
         if (!old.empty()) ::unlink(old.c_str());
@@ -145,6 +149,14 @@ Status write_file_atomic(const fs::path& path, std::string_view bytes) {
     // The new content is in place: the old one's last name goes in the background.
     if (!old.empty()) release_later(std::move(old));
     return ok();
+}
+
+}  // namespace
+
+Status write_file_atomic(const fs::path& path, std::string_view bytes) { return replace_file(path, bytes, 0600, true); }
+
+Status write_user_file_atomic(const fs::path& path, std::string_view bytes) {
+    return replace_file(path, bytes, 0666, false);
 }
 
 }  // namespace fw::core

@@ -46,12 +46,13 @@ std::expected<void, int> write_all(int fd, std::string_view bytes);
 // Six characters from [A-Za-z0-9], from the system's secure random source.
 std::string random_suffix(std::size_t length = 6);
 
-// An open, newly created (exclusive, mode 0600) file inside `folder`.
+// An open, newly created (exclusive) file inside `folder`, mode 0600 unless
+// given (the process's umask applies to the mode).
 struct TempFile {
     int fd = -1;
     std::filesystem::path path;
 };
-Result<TempFile> create_temp_file(const std::filesystem::path& folder);
+Result<TempFile> create_temp_file(const std::filesystem::path& folder, unsigned mode = 0600);
 
 // Creates the parent folders, writes `bytes` to a new temporary file beside
 // `path`, flushes it to the disk (a failed fsync or close fails the write),
@@ -62,5 +63,12 @@ Result<TempFile> create_temp_file(const std::filesystem::path& folder);
 // The replaced content keeps a second name (".old" and six characters) through
 // the rename, removed in the background afterwards (core/file_release.h).
 Status write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// The same for a file the user saves into a folder of their own choice (an
+// export): the file is as readable as any other file they save (mode 0666
+// less the umask), and the replaced content gets no second name, which
+// nothing would remove from that folder if the process ended before its
+// release.
+Status write_user_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace fw::core

@@ -2,7 +2,8 @@
 // start-up in the skin window with the built-in stickers painted; turning on
 // a sticker skin from the main page waits for the layer's confirmation
 // through the native relay; a winter skin opens the snow window whose snow
-// falls; switching off closes the layers and is stored.
+// falls, and clumps landing on its bank throw their puffs; switching off
+// closes the layers and is stored.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -94,6 +95,40 @@ test('a winter skin opens the snow layer where the snow falls; switching off clo
   assert.ok(snow.t > 0.5, `the snow runs (${snow.t} s of scene time)`);
   assert.ok(snow.width >= 320);
   assert.ok(await app.screenshot('snow', 'desktop-skin-snow'));
+  // Clumps dropped onto a deep bank with the scene held: each landing throws
+  // three puffs above the bank, drawn with the flakes.
+  const landed = await app.evaluate(
+    'snow',
+    `(async () => {
+  const scene = window.__fernwickSkinLayer.scene();
+  scene.setRunning(false);
+  scene.setConfig({ christmasSnow: { size: 1.8, density: 20 } });
+  const m = await import('/pages/desktop-skin/christmas-snow/snow-model.js');
+  const snow = scene.snow;
+  snow.bank.fill(Math.min(30, snow.config.maxDepth));
+  snow.revision += 1;
+  snow.particles = [];
+  for (let i = 0; i < 24; i += 1) {
+    const x = snow.width * (0.1 + 0.035 * i);
+    snow.clumps.push({ x, y: m.bankSurface(snow, x) - 4, size: 8, vx: 0, vy: 260, a: 600, rotation: 0, spin: 0, delay: 0 });
+  }
+  m.stepSnow(snow, 1 / 30);
+  const puffs = snow.particles.length;
+  for (let k = 0; k < 3; k += 1) m.stepSnow(snow, 1 / 30);
+  const above = snow.particles.filter((p) => p.y < m.bankSurface(snow, p.x)).length;
+  scene.draw();
+  return { clumps: snow.clumps.length, puffs, above };
+})()`,
+  );
+  assert.equal(landed.clumps, 0, 'every clump landed');
+  assert.ok(landed.puffs >= 72 && landed.above >= 72, JSON.stringify(landed));
+  // white snow on a transparent window: a dark page backdrop for the picture
+  await app.evaluate('snow', `(document.body.style.background = '#1b2a44', true)`);
+  assert.ok(await app.screenshot('snow', 'desktop-skin-snow-bank-puffs'));
+  await app.evaluate(
+    'snow',
+    `(document.body.style.background = '', window.__fernwickSkinLayer.scene().setRunning(true), true)`,
+  );
   const bottom = await app.evaluate('skin', `document.getElementById('skin-canvas').hidden`);
   assert.equal(bottom, true, 'the bottom layer draws no snow');
 

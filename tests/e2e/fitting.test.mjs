@@ -3,7 +3,9 @@
 // on the desktop cat at once; the drag is saved as one write holding the
 // last value, which is the fitting file on disk and survives a restart;
 // "恢复默认" deletes the file and the default placement returns. Each colour
-// field of an accessory keeps its own recent colours.
+// field of an accessory keeps its own recent colours. A placement typed
+// beyond the slider's span is kept. Another account closes the fitting
+// editor and leaves no download bar on the wardrobe.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -207,4 +209,72 @@ test('each colour field of an accessory keeps its own recent colours in the colo
   await main(`(${picker('帽身')}.click(), true)`);
   await app.screenshot('main', 'fitting-recent-colours');
   await main('(window.sharedColorPicker.close(), true)');
+});
+
+test('a placement typed beyond the slider, 3.5 across and 270° round, is kept and saved', async () => {
+  await openFitting();
+  const type = (label, value) =>
+    main(`(() => { const n = document.querySelector('${PANEL} input[aria-label="${label}"]');
+      n.value = '${value}'; n.dispatchEvent(new Event('input', { bubbles: true })); n.dispatchEvent(new Event('change', { bubbles: true }));
+      return n.value; })()`);
+  assert.equal(await type('位置 X', '3.5'), '3.5', 'the field keeps what was typed');
+  assert.equal(await type('旋转（度） Z', '270'), '270');
+  await mainPoll(
+    `document.querySelector('${STATUS}').textContent === '已自动保存自定义配置，并同步桌面小猫。'`,
+    'the save',
+  );
+  const saved = await (async () => {
+    for (const end = Date.now() + 20000; Date.now() < end;) {
+      const fit = fs.existsSync(fitFile()) ? JSON.parse(fs.readFileSync(fitFile(), 'utf8')) : null;
+      if (
+        fit &&
+        fit.transform.position[0] === 3.5 &&
+        Math.abs(fit.transform.rotation[2] - (270 * Math.PI) / 180) < 1e-9
+      )
+        return fit;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    throw new Error(`timed out: the typed placement saved (${fs.readFileSync(fitFile(), 'utf8')})`);
+  })();
+  assert.equal(saved.transform.position[0], 3.5);
+  const worn = await petPoll(
+    '(() => { const f = window.__petHost.pet.accessoryStatus().hatFit; return f && f.position[0] === 3.5 && f; })()',
+    'the hat moved on the desktop cat',
+    20000,
+  );
+  assert.ok(Math.abs(worn.rotation[2] - (270 * Math.PI) / 180) < 1e-9);
+  // back to the default placement for the test that follows
+  await main(`document.querySelector('${PANEL} [data-editor-reset]').click(), true`);
+  await mainPoll(
+    `document.querySelector('${STATUS}').textContent === '已恢复产品目录中的默认 JSON，并清除自定义配置。'`,
+    'the reset',
+  );
+});
+
+test('another account: the fitting editor closes and no download bar is left on the wardrobe', async () => {
+  const SLOW = { ...HAT, code: 'cat.headwear.slow', name: '慢慢帽', style: 'slow' };
+  await api.accessories([SLOW]);
+  await openFitting(); // the tree hat's fitting is open
+  await main('window.petPlusPage.layout.reloadWardrobe().then(() => true)');
+  await api.downloads({ chunkSize: 1024, chunkDelayMs: 400 });
+  const card = `#pet-plus-panel .pet-wardrobe-card[data-code="${SLOW.code}"]`;
+  await mainPoll(`document.querySelector('${card} .pet-wardrobe-use') && true`, 'the new hat in the wardrobe');
+  await main(`document.querySelector('${card} .pet-wardrobe-use').click(), true`);
+  await mainPoll(
+    `document.querySelector('${card} .pet-store-progress-head')?.textContent.startsWith('资源下载中')
+      && !document.querySelector('${PANEL}').hidden`,
+    'the download bar and the open fitting editor',
+  );
+  await main('quorvaneApi.login("5678").then(() => true)');
+  await mainPoll('state && state.session && state.session.subAccountId === 7', 'the other account');
+  await mainPoll(
+    `!document.querySelector('#pet-plus-panel .pet-wardrobe-card .pet-store-progress')
+      && (!document.querySelector('${PANEL}') || document.querySelector('${PANEL}').hidden)
+      && document.querySelector('${card}') && true`,
+    'no download bar and no fitting editor',
+    20000,
+  );
+  await main(`document.querySelector('${card}').scrollIntoView({ block: 'center' }), true`);
+  await app.screenshot('main', 'wardrobe-after-account-switch');
+  await api.downloads({ chunkSize: 0, chunkDelayMs: 0 });
 });

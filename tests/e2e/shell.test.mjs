@@ -181,6 +181,30 @@ test("the main window's title-bar commands work; moving it through the shell is 
   });
 });
 
+test('Ctrl with the wheel does not zoom the main page; a plain wheel still reaches it', async () => {
+  await app.evaluate(
+    'main',
+    `(window.__wheels = { ctrl: 0, plain: 0 }, window.__ratio = window.devicePixelRatio,
+    window.addEventListener('wheel', (e) => { window.__wheels[e.ctrlKey ? 'ctrl' : 'plain'] += 1; }, { capture: true, passive: true }), true)`,
+  );
+  const [id] = (await app.xdotool('search', '--onlyvisible', '--name', '^FernWick$')).split('\n').filter(Boolean);
+  assert.ok(id, 'the main window');
+  await app.xdotool('windowactivate', '--sync', id).catch(() => {});
+  await app.xdotool('mousemove', '--window', id, '700', '450');
+  await app.xdotool('keydown', 'ctrl');
+  for (let i = 0; i < 3; i += 1) await app.xdotool('click', '4');
+  await app.xdotool('keyup', 'ctrl');
+  await app.xdotool('click', '5');
+  // the plain wheel came after the three with Ctrl: once it is in, they are too
+  const seen = await app.evaluate('main', pagePoll('window.__wheels.plain > 0 && window.__wheels', 'the plain wheel'));
+  assert.equal(seen.ctrl, 0, 'the shell kept Ctrl with the wheel from the engine');
+  assert.equal(
+    await app.evaluate('main', 'window.devicePixelRatio === window.__ratio'),
+    true,
+    'the page is not zoomed',
+  );
+});
+
 test('a file dialog opened by an asynchronous command answers when the user closes it', async () => {
   const pending = app.invoke('main', 'files', { action: 'importCat' });
   const id = await dialog(app);

@@ -6,6 +6,8 @@
 // brush, gradient, spot drag and tattoo reach cat_get_draft; a work is
 // exported and imported through the file dialogs; publishing uploads the
 // cover and the archive; a head outline that misses the centre is refused.
+// An AI edit that a refused page save finds before its "workshop" event
+// survives a brush stroke held across it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -349,6 +351,69 @@ test('an AI edit that arrives while a slider is held survives its release', asyn
   assert.equal(stored().workshop.draft.colors.fur, '#30a0e0');
   await shot('workshop-ai-edit-during-drag');
   // the previous colour back for the tests that follow
+  const now = (await callTool('cat_get_draft')).revision;
+  await callTool('cat_update_appearance', { revision: now, patch: { colors: { fur: furBefore } } });
+  await poll(`${W}.state.draft.colors.fur === ${JSON.stringify(furBefore)}`, 'the fur colour back');
+});
+
+// Holds the main page's "workshop" events where the web channel delivers
+// them, as a busy page or a slow relay would, and lets them go again.
+const holdWorkshopEvents = () =>
+  main(`(() => {
+  const transport = qt.webChannelTransport;
+  const deliver = transport.onmessage;
+  window.__heldEvents = [];
+  window.__releaseEvents = () => {
+    transport.onmessage = deliver;
+    for (const m of window.__heldEvents.splice(0)) deliver.call(transport, m);
+    return true;
+  };
+  transport.onmessage = (message) => {
+    const text = typeof message.data === 'string' ? message.data : JSON.stringify(message.data);
+    if (text.includes('workshop')) window.__heldEvents.push(message);
+    else deliver.call(transport, message);
+  };
+  return true;
+})()`);
+
+test('an AI edit that a refused page save finds before its event survives a held brush stroke', async () => {
+  await tab('fur');
+  await select('brushTool', 'color');
+  const furBefore = (await draft()).colors.fur;
+  const strokes = (await draft()).paint.length;
+  const body = await until('the body on the stage', () => coatPoint('(h) => h.part === "body"'));
+  await holdWorkshopEvents();
+  const input = await mouse();
+  const path = line({ x: body.x - 15, y: body.y }, { x: body.x + 15, y: body.y }, 12);
+  await input.dispatchMouseEvent({ type: 'mouseMoved', x: path[0].x, y: path[0].y });
+  await input.dispatchMouseEvent({ type: 'mousePressed', x: path[0].x, y: path[0].y, button: 'left', clickCount: 1 });
+  for (const p of path.slice(1, 6))
+    await input.dispatchMouseEvent({ type: 'mouseMoved', x: p.x, y: p.y, button: 'left', buttons: 1 });
+  assert.equal(await main(`${W}.state.gesture`), true, 'the stroke is held');
+
+  // the AI writes the draft; its "workshop" event is held back
+  const { revision } = await callTool('cat_get_draft');
+  await callTool('cat_update_appearance', { revision, patch: { colors: { fur: '#e07030' } } });
+  assert.equal((await draft()).colors.fur, furBefore, 'the page has not heard of it yet');
+  // a fur shape slider stepped with the keys while the stroke is held: its
+  // save is refused, and the page reads the AI's draft
+  await main(`(() => { const r = document.querySelector('.cat-workshop [data-key^="fur-"] input[type="range"]');
+    r.value = String(Number(r.value) + Number(r.step || 0.01) * 5);
+    r.dispatchEvent(new Event('input', { bubbles: true })); r.dispatchEvent(new Event('change', { bubbles: true })); return true; })()`);
+  await poll(`${W}.state.draft.colors.fur === '#e07030'`, 'the AI edit taken on the refused save');
+  assert.equal(await main(`${W}.state.gesture`), false, 'the stroke is let go');
+  // the event comes now, already seen; then the button is released
+  await main('window.__releaseEvents()');
+  for (const p of path.slice(6))
+    await input.dispatchMouseEvent({ type: 'mouseMoved', x: p.x, y: p.y, button: 'left', buttons: 1 });
+  const last = path.at(-1);
+  await input.dispatchMouseEvent({ type: 'mouseReleased', x: last.x, y: last.y, button: 'left', clickCount: 1 });
+
+  const after = await draft();
+  assert.equal(after.colors.fur, '#e07030', 'the release keeps the AI colour');
+  assert.equal(after.paint.length, strokes, 'the stroke made on the older draft is not committed');
+  assert.equal((await aiDraft()).colors.fur, '#e07030');
+  assert.equal(stored().workshop.draft.colors.fur, '#e07030');
   const now = (await callTool('cat_get_draft')).revision;
   await callTool('cat_update_appearance', { revision: now, patch: { colors: { fur: furBefore } } });
   await poll(`${W}.state.draft.colors.fur === ${JSON.stringify(furBefore)}`, 'the fur colour back');

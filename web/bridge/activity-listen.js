@@ -5,7 +5,6 @@
 
 import { isObject } from '../utils/values.js';
 import { statsEventFromDom, isPrivateKeyTarget } from '../utils/stats.js';
-import { matchesFeedingClick } from '../pages/pets/cat/behavior/life.js';
 import { shortcutMatchesKey } from './activity-geometry.js';
 import { stopMotion, userInput } from './activity-motion.js';
 import { onIdleRequest } from './activity-idle.js';
@@ -98,7 +97,9 @@ function listenDom(ctx, lifeKeyPress, domListeners) {
   const { target, state, modules, stats, isWindows, log } = ctx;
   if (!target || typeof target.addEventListener !== 'function') return;
   const capture = (type) => (event) => {
-    if (type === 'keydown' && isPrivateKeyTarget(event.target)) return;
+    // Keys typed into a password or code field are neither counted nor
+    // mirrored to the pet, pressed or released.
+    if ((type === 'keydown' || type === 'keyup') && isPrivateKeyTarget(event.target)) return;
     const data = statsEventFromDom(type, event);
     if (data) stats.tracker.handleEvent(type, data);
     const pet = ctx.currentPet();
@@ -106,15 +107,15 @@ function listenDom(ctx, lifeKeyPress, domListeners) {
       lifeKeyPress();
       if (!isWindows && state.shortcut && shortcutMatchesKey(state.shortcut.key, event)) state.shortcut.fn();
     }
-    if (type === 'mousedown' && !isWindows && event.button === 0) {
-      if (modules.life && modules.life.click)
-        modules.life.click({
-          ctrlKey: event.ctrlKey,
-          altKey: event.altKey,
-          shiftKey: event.shiftKey,
-          metaKey: event.metaKey,
-        });
-      if (state.shortcut && matchesFeedingClick(state.shortcut.key, event)) state.shortcut.fn();
+    // A feeding shortcut on the mouse is never registered: the life rules
+    // match it on the click themselves.
+    if (type === 'mousedown' && !isWindows && event.button === 0 && modules.life && modules.life.click) {
+      modules.life.click({
+        ctrlKey: event.ctrlKey,
+        altKey: event.altKey,
+        shiftKey: event.shiftKey,
+        metaKey: event.metaKey,
+      });
     }
     if ((type === 'keydown' || type === 'keyup') && data && pet.enabled && !event.repeat) {
       ctx.send('input', { type: 'key', scan: data.keycode, down: type === 'keydown' }).catch((e) => log(e));

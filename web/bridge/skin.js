@@ -7,13 +7,16 @@
 // createSkin(helpers, api, env): helpers are the main bridge's
 // ({get, save, invoke, listen}); env may carry pickFile (the picture chooser:
 // resolves {name, dataUrl} or null when cancelled), randomUUID, setTimeout,
-// clearTimeout and log, so that tests drive it exactly.
+// clearTimeout, log and documentLimit (bytes), so that tests drive it exactly.
 
 import { normalize, builtinOriginal, MAX_ITEMS } from '../pages/desktop-skin/model.js';
 import { isObject } from '../utils/values.js';
 
 export const APPLY_TIMEOUT_MS = 10000;
 export const MAX_PICTURE_BYTES = 10 * 1024 * 1024;
+// The skin document's file limit (the native side refuses to write more),
+// less a margin for how the native writer spells the same JSON.
+const DOCUMENT_LIMIT_BYTES = 256 * 1024 * 1024 - 1024 * 1024;
 export const PICTURE_TYPES = Object.freeze(['image/png', 'image/jpeg', 'image/webp']);
 
 export const ERRORS = Object.freeze({
@@ -23,6 +26,7 @@ export const ERRORS = Object.freeze({
   badPicture: '请选择 10 MB 内的 PNG、JPG 或 WebP 图片',
   removed: '贴纸已删除',
   noOriginal: '找不到贴纸原图',
+  full: '桌面皮肤的图片已占满存储空间，请删除几张贴纸或选择更小的图片',
 });
 
 const text = (v) => (typeof v === 'string' && v !== '' ? v : null);
@@ -79,6 +83,18 @@ export function documentToSave(doc, enabled) {
   const out = { config: doc.config, images: cleanImages(doc.images, doc.config.items), enabled };
   if (doc.wallpaper) out.wallpaper = doc.wallpaper;
   return out;
+}
+
+// Bytes of the document as saved (UTF-8 of its JSON text).
+function documentBytes(value) {
+  const json = JSON.stringify(value);
+  let bytes = json.length;
+  for (let i = 0; i < json.length; i += 1) {
+    const c = json.charCodeAt(i);
+    // two bytes below U+0800, four for a surrogate pair, else three
+    if (c >= 0x80) bytes += c >= 0x800 && (c < 0xd800 || c > 0xdfff) ? 2 : 1;
+  }
+  return bytes;
 }
 
 function defaultUUID() {
@@ -173,6 +189,7 @@ export async function createSkin(helpers, api = {}, env = {}) {
   const clearTimer = env.clearTimeout || ((handle) => clearTimeout(handle));
   const randomUUID = env.randomUUID || defaultUUID;
   const pickFile = env.pickFile || browserPickFile;
+  const documentLimit = env.documentLimit || DOCUMENT_LIMIT_BYTES;
 
   const stored = await get('skin').catch((error) => {
     log(error);
@@ -191,32 +208,51 @@ export async function createSkin(helpers, api = {}, env = {}) {
 
   const display = (on, options) => invoke('display', { kind: 'skin', enabled: on, options });
 
+  // The document as last stored: what memory goes back to when a change fails.
+  let savedDoc = doc;
+
+  async function store(on) {
+    doc = { ...doc, images: cleanImages(doc.images, doc.config.items) };
+    await save('skin', documentToSave(doc, on));
+    savedDoc = doc;
+    enabled = on;
+  }
+
+  // A sticker apply is saved once the layer has drawn it; anything else is
+  // saved first and shown after, so the desktop never shows what the
+  // document does not hold.
   async function commit(on = enabled, confirm = false) {
     const options = skinOptions(doc, on);
     if (confirm) {
       if (!doc.config.items.length) throw new Error(ERRORS.noItems);
       const applyId = randomUUID();
       await waitRendered({ listen, display, setTimer, clearTimer }, applyId, { ...options, applyId }, on);
-    } else if (on || enabled) {
-      await display(on, options);
+      await store(on);
+    } else {
+      const shown = on || enabled;
+      await store(on);
+      if (shown) await display(on, options);
     }
-    doc = { ...doc, images: cleanImages(doc.images, doc.config.items) };
-    await save('skin', documentToSave(doc, on));
-    enabled = on;
     return options;
   }
 
-  // A change of the configuration that is undone when its commit fails.
+  // A change of the configuration that is undone when its commit fails: the
+  // stored document is shown again.
   async function change(config, on, confirm) {
-    const previous = doc;
     doc = { ...doc, config };
     try {
       return await commit(on, confirm);
     } catch (error) {
-      doc = previous;
+      doc = savedDoc;
       display(enabled, skinOptions(doc, enabled)).catch((failure) => log(failure));
       throw error;
     }
+  }
+
+  // A new picture must leave the document within its file limit.
+  function checkRoom(changes) {
+    const next = { ...doc, ...changes };
+    if (documentBytes(documentToSave(next, enabled)) > documentLimit) throw new Error(ERRORS.full);
   }
 
   const members = {
@@ -239,7 +275,9 @@ export async function createSkin(helpers, api = {}, env = {}) {
         if (!picture) return skinOptions(doc, enabled);
         const id = randomUUID();
         const config = normalize({ ...doc.config, items: [...doc.config.items, { id, name: picture.name }] });
-        return update({ config, images: { ...doc.images, [id]: { original: picture.dataUrl } } });
+        const changes = { config, images: { ...doc.images, [id]: { original: picture.dataUrl } } };
+        checkRoom(changes);
+        return update(changes);
       }),
 
     importDesktopSkinWallpaper: () =>
@@ -256,6 +294,7 @@ export async function createSkin(helpers, api = {}, env = {}) {
             customWallpaperRevision: snow.customWallpaperRevision + 1,
           },
         });
+        checkRoom({ config, wallpaper: picture.dataUrl });
         return update({ config, wallpaper: picture.dataUrl });
       }),
 
@@ -270,7 +309,9 @@ export async function createSkin(helpers, api = {}, env = {}) {
         if (cutout) entry.cutout = cutout;
         const items = doc.config.items.slice();
         items[index] = { ...items[index], cutout: Boolean(cutout), cutoutRevision: items[index].cutoutRevision + 1 };
-        return update({ config: normalize({ ...doc.config, items }), images: { ...doc.images, [id]: entry } });
+        const changes = { config: normalize({ ...doc.config, items }), images: { ...doc.images, [id]: entry } };
+        checkRoom(changes);
+        return update(changes);
       }),
 
     getDesktopSkinOriginal: async (id) => {
@@ -286,15 +327,14 @@ export async function createSkin(helpers, api = {}, env = {}) {
       }),
   };
 
-  // A change saved with the current on/off; memory goes back to the
-  // previous document when the commit fails, so it matches what is stored.
+  // A change saved with the current on/off; memory goes back to the stored
+  // document when the commit fails, so it matches what is stored.
   async function update(changes) {
-    const previous = doc;
     doc = { ...doc, ...changes };
     try {
       return await commit(enabled);
     } catch (error) {
-      doc = previous;
+      doc = savedDoc;
       throw error;
     }
   }

@@ -24,4 +24,10 @@ Status attach_behind_desktop_icons(std::uint64_t window, const ScreenRect& area)
 // taskbar button); X11 window managers are told through EWMH.
 Status set_overlay_states(std::uint64_t window, bool skip_taskbar, bool all_workspaces);
 
+// Takes the system's border colour off an undecorated window (the Desktop
+// Window Manager draws one round every top-level window on Windows 11). X11
+// window managers draw none of their own round an undecorated window:
+// nothing to do there.
+Status clear_window_border(std::uint64_t window);
+
 }  // namespace fw::platform::desktop

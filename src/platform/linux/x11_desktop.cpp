@@ -387,4 +387,6 @@ fw::Status set_overlay_states(std::uint64_t window, bool skip_taskbar, bool all_
     return {};
 }
 
+fw::Status clear_window_border(std::uint64_t) { return {}; }
+
 }  // namespace fw::platform::desktop

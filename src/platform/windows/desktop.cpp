@@ -195,4 +195,15 @@ fw::Status attach_behind_desktop_icons(std::uint64_t handle, const ScreenRect& a
 
 fw::Status set_overlay_states(std::uint64_t, bool, bool) { return {}; }
 
+fw::Status clear_window_border(std::uint64_t handle) {
+    // DWMWA_BORDER_COLOR and DWMWA_COLOR_NONE (Windows 11), which older SDK
+    // headers do not name.
+    constexpr DWORD kBorderColour = 34;
+    constexpr COLORREF kColourNone = 0xFFFFFFFE;
+    HWND w = reinterpret_cast<HWND>(handle);
+    HRESULT result = DwmSetWindowAttribute(w, kBorderColour, &kColourNone, sizeof kColourNone);
+    if (FAILED(result)) return error_from_message(win::windows_error_text(static_cast<DWORD>(result)));
+    return {};
+}
+
 }  // namespace fw::platform::desktop

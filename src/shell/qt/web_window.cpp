@@ -1,7 +1,11 @@
 #include "shell/qt/web_window.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QNativeGestureEvent>
+#include <QWheelEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -22,6 +26,7 @@
 
 #include "shell/page_interface.h"
 #include "shell/page_origin.h"
+#include "shell/qt/input_policy.h"
 #include "shell/qt/x11_window_state.h"
 
 namespace fw::shell::qt {
@@ -45,6 +50,56 @@ QWebEngineScript document_script(const QString& name, const QString& source) {
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
     return script;
+}
+
+PolicyKey policy_key(int key) {
+    switch (key) {
+        case Qt::Key_F3: return PolicyKey::F3;
+        case Qt::Key_F5: return PolicyKey::F5;
+        case Qt::Key_F12: return PolicyKey::F12;
+        case Qt::Key_R: return PolicyKey::R;
+        case Qt::Key_F: return PolicyKey::F;
+        case Qt::Key_G: return PolicyKey::G;
+        case Qt::Key_P: return PolicyKey::P;
+        case Qt::Key_S: return PolicyKey::S;
+        case Qt::Key_U: return PolicyKey::U;
+        case Qt::Key_I: return PolicyKey::I;
+        case Qt::Key_J: return PolicyKey::J;
+        case Qt::Key_C: return PolicyKey::C;
+        case Qt::Key_Left: return PolicyKey::Left;
+        case Qt::Key_Right: return PolicyKey::Right;
+        default: return PolicyKey::Other;
+    }
+}
+
+// What the input policy needs to know of an event.
+InputFacts facts_of(QEvent* event) {
+    InputFacts in;
+    auto modifiers = [&](Qt::KeyboardModifiers m) {
+        in.ctrl = m.testFlag(Qt::ControlModifier);
+        in.shift = m.testFlag(Qt::ShiftModifier);
+        in.alt = m.testFlag(Qt::AltModifier);
+    };
+    switch (event->type()) {
+        case QEvent::Wheel:
+            in.kind = InputKind::Wheel;
+            modifiers(static_cast<QWheelEvent*>(event)->modifiers());
+            break;
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            in.kind = InputKind::Key;
+            in.key = policy_key(key->key());
+            modifiers(key->modifiers());
+            break;
+        }
+        case QEvent::NativeGesture:
+            if (static_cast<QNativeGestureEvent*>(event)->gestureType() == Qt::ZoomNativeGesture)
+                in.kind = InputKind::PinchZoom;
+            break;
+        default: break;
+    }
+    return in;
 }
 
 }  // namespace
@@ -210,6 +265,11 @@ void WebWindow::showEvent(QShowEvent* event) {
 }
 
 bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The engine's input widget: what the window's options keep from it.
+    if (watched != watched_handle_.data() && shell_takes(options_, facts_of(event))) {
+        event->accept();
+        return true;
+    }
     // Exposure follows the window manager's map, by which time it has taken
     // the window over and listens for shape changes.
     if (event->type() == QEvent::Expose && shape_pending_ && watched == windowHandle() && windowHandle()->isExposed()) {
@@ -227,6 +287,12 @@ bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool WebWindow::event(QEvent* event) {
+    // The engine's input widget (a child made when a page loads) passes
+    // through the input policy first.
+    if (event->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child && child->isWidgetType()) child->installEventFilter(this);
+    }
     // The repaint of a top-level widget (its paint and flush) runs on this
     // event, which the widget system posts at low priority.
     if (event->type() != QEvent::UpdateRequest || !paced_) return QWebEngineView::event(event);

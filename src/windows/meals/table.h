@@ -40,6 +40,11 @@ public:
     }
     // Serialises every `table` call for its whole duration.
     std::mutex command_lock;
+    // The call order (CommandContext::sequence) of the last pet move applied,
+    // under command_lock: the page sends its moves one after another without
+    // waiting, the pool may run them out of order, and an older move that
+    // comes late is dropped.
+    std::uint64_t last_move = 0;
 
 private:
     std::mutex meal_mutex_;

@@ -192,6 +192,8 @@ CommandResult table(const CommandContext& ctx, const std::string& action, const 
         auto x = integer_of(member(data, "x"));
         auto y = integer_of(member(data, "y"));
         if (!x || !y) return error_from_message(kInvalidPoint);
+        if (ctx.sequence != 0 && ctx.sequence < meals->last_move) return json(nullptr);
+        meals->last_move = std::max(meals->last_move, ctx.sequence);
         FW_TRY_VOID(pet->set_position({static_cast<std::int32_t>(*x), static_cast<std::int32_t>(*y)}));
         return json(nullptr);
     }

@@ -1,6 +1,9 @@
 #include "commands/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/file_release.h"
 
 #include "command_fixture.h"
 
@@ -167,6 +170,28 @@ TEST_F(Files, ExportWritesTwoBlankIndentedJsonToAJsonFileOnly) {
 
     shell.queue_dialog({{}, std::nullopt});
     EXPECT_EQ(*files("exportCat", design), json({{"canceled", true}}));
+}
+
+// An export is the user's own file: readable like any file they save (the
+// umask decides), and replacing one leaves no second name in their folder.
+TEST_F(Files, AnExportHonoursTheUmaskAndReplacesWithoutLeavingAnOldName) {
+    const mode_t previous = ::umask(022);
+    auto target = data / "mine/FernWick-cat.json";
+    fs::create_directories(target.parent_path());
+    for (int i = 0; i < 2; ++i) {
+        shell.queue_dialog({{target}, std::nullopt});
+        ASSERT_TRUE(files("exportCat", json{{"round", i}}));
+    }
+    ::umask(previous);
+    // read at once: no second name of the replaced export was ever made
+    std::vector<std::string> names;
+    for (auto& entry : fs::directory_iterator(target.parent_path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"FernWick-cat.json"});
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(test::read_text(target), "{\n  \"round\": 1\n}");
+    core::settle_releases();
 }
 
 TEST_F(Files, UnknownActionsAndDialogErrors) {

@@ -1,3 +1,4 @@
+#include "app/command_bodies.h"
 #include "windows/overlay_fixture.h"
 
 using namespace fw;
@@ -102,6 +103,23 @@ TEST_F(Meals, MoveAndProgress) {
     EXPECT_EQ(events("bowl").at(0).payload["consumeProgress"], 0.5);
     ASSERT_TRUE(display({{"kind", "pet"}, {"enabled", false}, {"options", {{"petType", "cat"}}}}));
     EXPECT_EQ(*tbl("move", {{"x", "bad"}}), nullptr) << "without a live pet nothing is checked";
+}
+
+// The page sends its moves one after another without waiting for them; the
+// pool may run an older one after a newer one, which must not move the pet back.
+TEST_F(Meals, AStaleMoveThatArrivesAfterANewerOneDoesNotMoveThePet) {
+    auto move = [&](std::uint64_t sequence, int x) {
+        app::CommandContext ctx{"main", &shell, &state, sequence};
+        return commands::table(ctx, "move", {{"x", x}, {"y", 40}});
+    };
+    ASSERT_TRUE(move(7, 300));
+    ASSERT_TRUE(move(6, 200));
+    EXPECT_EQ(shell.window("pet")->position, (shell::PhysicalPosition{300, 40})) << "the older move came late";
+    ASSERT_TRUE(move(8, 310));
+    ASSERT_TRUE(move(8, 320)) << "the same call order is no older";
+    EXPECT_EQ(shell.window("pet")->position, (shell::PhysicalPosition{320, 40}));
+    ASSERT_TRUE(move(0, 50)) << "a body called directly has no place in the order";
+    EXPECT_EQ(shell.window("pet")->position, (shell::PhysicalPosition{50, 40}));
 }
 
 TEST_F(Meals, PropsMarksWaitForReadyCappedAtEighty) {

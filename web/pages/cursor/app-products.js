@@ -517,7 +517,7 @@ export function renderLocalToolbar() {
 async function refreshCursorSkinStatus() {
   const signedIn = Boolean(state && state.session);
   try {
-    if (activeView === 'store' && signedIn && window.loginSkipped !== true && api.refreshStore) {
+    if (activeView === 'store' && signedIn && api.refreshStore) {
       const next = await api.refreshStore();
       if (next && typeof next === 'object') state = next;
       syncSelection();

@@ -5,9 +5,20 @@
 
 const HEX = /^#[0-9a-fA-F]{6}$/;
 const DEG = 180 / Math.PI;
+// Position and rotation take any finite number (the slider spans the usual
+// range, the number field goes beyond it); a scale stays within 0.01..10.
 const VECTORS = [
-  { key: 'position', label: '位置', step: 0.01, min: -2, max: 2, fallback: [0, 0, 0] },
-  { key: 'rotation', label: '旋转（度）', step: 1, min: -180, max: 180, fallback: [0, 0, 0], degrees: true },
+  { key: 'position', label: '位置', step: 0.01, min: -Infinity, max: Infinity, slider: [-2, 2], fallback: [0, 0, 0] },
+  {
+    key: 'rotation',
+    label: '旋转（度）',
+    step: 1,
+    min: -Infinity,
+    max: Infinity,
+    slider: [-180, 180],
+    fallback: [0, 0, 0],
+    degrees: true,
+  },
   { key: 'scale', label: '缩放', step: 0.01, min: 0.01, max: 10, slider: [0.01, 3], fallback: [1, 1, 1] },
 ];
 const FINISHES = [
@@ -64,14 +75,18 @@ function numberRow(ed, label, value, { min, max, step, slider }, apply) {
   range.setAttribute('aria-label', `${label} 滑块`);
   const number = el('input');
   number.type = 'number';
-  number.min = String(min);
-  number.max = String(max);
+  if (Number.isFinite(min)) number.min = String(min);
+  if (Number.isFinite(max)) number.max = String(max);
   number.step = String(step);
   number.value = String(round4(value));
   number.setAttribute('aria-label', label);
+  // The value in use: a typed value beyond the slider's span is kept, the
+  // slider then stands at its end.
+  let current = value;
   const take = (text, source) => {
     const n = readNumber(text, min, max);
     if (n === null) return;
+    current = n;
     if (source !== number) number.value = String(round4(n));
     if (source !== range) range.value = String(n);
     apply(n);
@@ -80,7 +95,7 @@ function numberRow(ed, label, value, { min, max, step, slider }, apply) {
   range.addEventListener('input', () => take(range.value, range));
   number.addEventListener('input', () => take(number.value, number));
   number.addEventListener('change', () => {
-    number.value = String(round4(Number(range.value)));
+    number.value = String(round4(current));
   });
   ed.inputs.push(range, number);
   row.append(name, range, number);

@@ -6,11 +6,13 @@
 // the outcome of the write that carried its value or a later one.
 //
 // createSaveQueue({write, quietMs, setTimer, clearTimer})
-//   → {save(key, ...args), now(key, ...args), busy(key)}
+//   → {save(key, ...args), now(key, ...args), busy(key), drop(error)}
 //   write(...args)  the real save, returning a promise
 //   save            waits for quietMs without a further save of the key
 //   now             writes as soon as the running write (if any) is done
 //                   (a reset: it replaces whatever was still waiting)
+//   drop            forgets every write still waiting (another account took
+//                   over); their callers are refused with `error`
 
 export const FIT_SAVE_QUIET_MS = 350;
 
@@ -81,6 +83,17 @@ export function createSaveQueue({
     busy: (key) => {
       const lane = lanes.get(key);
       return Boolean(lane && (lane.running || lane.pending));
+    },
+    drop(error) {
+      for (const [key, lane] of lanes) {
+        if (lane.timer !== null) clearTimer(lane.timer);
+        lane.timer = null;
+        lane.due = false;
+        const waiters = lane.pending ? lane.pending.waiters : [];
+        lane.pending = null;
+        for (const w of waiters) w.reject(error);
+        if (!lane.running) lanes.delete(key);
+      }
     },
   };
 }

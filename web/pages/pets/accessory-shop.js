@@ -11,7 +11,7 @@ import { installStoreMasonry } from './store-masonry.js';
 import { nodeMaker } from './store-cards.js';
 import { buildShopView, wireShopControls } from './accessory-shop-view.js';
 import { reloadShop, renderShop, resetShopList, showDownloadProgress, tickShop } from './accessory-shop-list.js';
-import { openFittingPanel, closeFittingPanel } from './fitting-panel.js';
+import { openFittingPanel, closeFittingPanel, resetFittingPanel } from './fitting-panel.js';
 
 export {
   SHOP_CATEGORIES,
@@ -118,6 +118,8 @@ export function createAccessoryShop(doc, { api, persist, getCfg, getPet = () => 
     // The account changed: a new scope starts again.
     accountChanged() {
       shop.tryOn?.requestClose();
+      resetFittingPanel(view.fitting);
+      shop.downloads.clear();
       shop.lastScope = null;
       shop.loadedOnce = false;
       shop.catalogue = [];

@@ -5,6 +5,7 @@
 // that writes a burst of edits once, in order, with the last value.
 //
 // openFittingPanel(root, {category, style, code, name, productId}, {api, getPet}) → the editor
+// closeFittingPanel(root), resetFittingPanel(root) (another account)
 
 import { createAccessoryEditor } from './accessory-editor.js';
 import { previewAccessoryConfig } from './accessory-model.js';
@@ -63,7 +64,7 @@ function hostFor(root, { api, getPet }) {
   close.textContent = '收起';
   close.addEventListener('click', () => editor.clear());
   panel.querySelector('.pet-editor-tools')?.append(close);
-  host = { editor };
+  host = { editor, saves };
   hosts.set(root, host);
   return host;
 }
@@ -86,6 +87,16 @@ export function openFittingCategory(root) {
 
 export function closeFittingPanel(root) {
   hosts.get(root)?.editor.clear();
+}
+
+// Another account: the open editor closes, and the edits of the previous
+// account's accessory that were still waiting to be saved are not written
+// under the new session.
+export function resetFittingPanel(root) {
+  const host = hosts.get(root);
+  if (!host) return;
+  host.editor.clear();
+  host.saves.drop(new Error('账号已切换'));
 }
 
 export function openFittingPanel(root, item, deps = {}) {

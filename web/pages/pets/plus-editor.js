@@ -14,7 +14,7 @@ import { installBuddyLayout } from './buddy-layout.js';
 import { installChoiceGrids } from './choice-grids.js';
 import { createCoatPanel } from './coat-panel.js';
 import { createWardrobe } from './wardrobe-view.js';
-import { openFittingPanel, openFittingCategory, closeFittingPanel } from './fitting-panel.js';
+import { openFittingPanel, openFittingCategory, closeFittingPanel, resetFittingPanel } from './fitting-panel.js';
 import { ensureEditorStyles } from './editor-kit.js';
 import {
   SPACE_ACTIONS,
@@ -387,24 +387,30 @@ export function installPlusEditor(root, options) {
 
   const grids = installChoiceGrids(root);
   paintSubTabs(e, false);
+  const reloadWardrobe = () =>
+    wardrobe.reload().then(() => {
+      if (e.lastView) paint(getCfg(), e.lastView);
+    });
   return {
     paint,
     setVisible: (flag) => {
       layout.setVisible(flag);
       coat.setVisible(flag);
-      if (flag)
-        wardrobe.reload().then(() => {
-          if (e.lastView) paint(getCfg(), e.lastView);
-        });
+      if (flag) reloadWardrobe();
       // Leaving the page ends any sound being tried and lets its player go.
       if (!flag) for (const entry of e.editors) entry.editor?.dispose?.();
     },
     playback: (answer) => showPlayback(e, answer),
     // A purchase, an install or another account: the wardrobe lists again.
-    reloadWardrobe: () =>
-      wardrobe.reload().then(() => {
-        if (e.lastView) paint(getCfg(), e.lastView);
-      }),
+    reloadWardrobe,
+    // Another account: the previous account's fitting editor closes and its
+    // downloads leave the wardrobe cards (their "finished" event, of the old
+    // account, is not heard any more).
+    accountChanged: () => {
+      resetFittingPanel(root);
+      wardrobe.clearProgress();
+      reloadWardrobe().catch(() => {});
+    },
     wardrobe,
     layout,
   };

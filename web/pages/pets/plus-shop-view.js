@@ -2,13 +2,16 @@
 // the head row's view switch; the shop shows in place of the settings body
 // while its tab is selected, with the page's preview column beside it.
 //
-// installShopView(panel, {api, persist, getCfg, getPet, win, views, onPurchased})
+// installShopView(panel, {api, persist, getCfg, getPet, win, views, onPurchased, onAccountChanged})
 //   → {shop, previewSlot, scope(), mount(), unmount()}
 
 import { createAccessoryShop } from './accessory-shop.js';
 import { pageShell, scopedShell } from './store-cards.js';
 
-export function installShopView(panel, { api, persist, getCfg, getPet, win, views, onPurchased }) {
+export function installShopView(
+  panel,
+  { api, persist, getCfg, getPet, win, views, onPurchased, onAccountChanged = () => {} },
+) {
   const doc = panel.ownerDocument;
   const body = panel.querySelector('.pet-plus-body');
   const shopTab = doc.createElement('button');
@@ -38,7 +41,8 @@ export function installShopView(panel, { api, persist, getCfg, getPet, win, view
       paint();
     },
   });
-  // A new account: the shop starts again from its first page.
+  // A new account: the shop starts again from its first page, and the
+  // settings page lets go of the previous account's fitting and downloads.
   if (typeof api().onCatsChanged === 'function') {
     let scope = shell.scope();
     api().onCatsChanged((detail) => {
@@ -47,6 +51,7 @@ export function installShopView(panel, { api, persist, getCfg, getPet, win, view
       scope = next;
       shell.setScope(next);
       shop.accountChanged();
+      onAccountChanged();
     });
   }
   paint();

@@ -295,6 +295,7 @@ function installShop(p, panel) {
         persist: (request, options) => p.saver.persist(request, options),
         views: p.views,
         onPurchased: () => p.layout?.reloadWardrobe?.(),
+        onAccountChanged: () => p.layout?.accountChanged(),
       });
       if (p.epochs.open) p.shopView.mount();
       placePreview(p, p.views.selected);

@@ -9,7 +9,7 @@
 // is worn. A model item's download shows its progress on its card.
 //
 // createWardrobe(doc, {api, getCfg, persist, openProperties, closeProperties, editorCategory, scope})
-//   -> {root, paint(cfg), reload(), items(), showProgress(event), select(tab), selected}
+//   -> {root, paint(cfg), reload(), items(), showProgress(event), clearProgress(), select(tab), selected}
 
 import { progressNode } from './store-cards.js';
 import { tabAfterKey } from '../../utils/tab-keys.js';

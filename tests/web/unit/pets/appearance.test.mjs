@@ -196,7 +196,7 @@ test('a workshop with one bad work keeps the rest', () => {
   assert.equal(many.works.length, 100);
 });
 
-test('downloaded coats keep only the fields the appearance model knows', () => {
+test('downloaded coats keep known fields checked and further coat fields as they came', () => {
   const raw = skin({
     name: 'Mine',
     eyeColor: '#ABCDEF',
@@ -206,13 +206,16 @@ test('downloaded coats keep only the fields the appearance model knows', () => {
     deskTheme: { base: '#010203', mouseWheel: 'nope', script: '#000000' },
     earStyle: 'bat',
     shader: 'void main() {}',
+    sheen: { strength: 0.4, tint: '#ffeedd' },
     ...JSON.parse('{"__proto__": {"polluted": true}}'),
   });
   const model = validateDownloadedSkin(raw);
   assert.equal(model.fur, '#aa8844');
   assert.equal(model.eyeColor, '#abcdef');
   assert.equal(model.noseColor, undefined);
-  assert.equal(model.shader, undefined);
+  assert.equal(model.shader, 'void main() {}', 'an unknown coat field is kept');
+  assert.deepEqual(model.sheen, { strength: 0.4, tint: '#ffeedd' });
+  assert.notEqual(model.sheen, raw.sheen, 'as a copy');
   assert.equal(model.earStyle, undefined);
   assert.deepEqual(model.deskTheme, { base: '#010203' });
   assert.equal(model.coatLayers.length, 1);

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 
 import { createSkin, APPLY_TIMEOUT_MS } from '../../../../web/bridge/skin.js';
 
-function fakeNative(stored = {}, { renders = true, renderError = null, displayError = null } = {}) {
+function fakeNative(stored = {}, { renders = true, renderError = null, displayError = null, saveError = null } = {}) {
   const native = {
     stored: JSON.parse(JSON.stringify(stored)),
     displays: [],
@@ -26,6 +26,7 @@ function fakeNative(stored = {}, { renders = true, renderError = null, displayEr
     save: async (section, doc) => {
       assert.equal(section, 'skin');
       native.saves += 1;
+      if (native.saveError ?? saveError) throw new Error(native.saveError ?? saveError);
       native.stored = JSON.parse(JSON.stringify(doc));
       return null;
     },
@@ -144,6 +145,59 @@ test('a snow skin and plain saves need no confirmation; saves while off show not
   assert.equal(native.displays.at(-1).enabled, false);
   assert.equal(native.stored.enabled, false);
   assert.equal(native.timers.length, 0);
+});
+
+test('a refused save leaves the desktop and the controller as stored', async () => {
+  const snowOn = stickerDoc({ config: { ...stickerDoc().config, activeSkin: 'christmas-snow' }, enabled: true });
+  const native = fakeNative(snowOn, { saveError: '配置过大，无法保存' });
+  const skin = await createSkin(native.helpers, {}, native.env);
+  const cases = [
+    ['a plain save', () => skin.saveDesktopSkin({ ...snowOn.config, color: '#123456' })],
+    [
+      'an import',
+      () => (
+        (native.nextPicture = { name: 'big.png', dataUrl: 'data:image/png;base64,FFFF' }),
+        skin.importDesktopSkin()
+      ),
+    ],
+    ['a cut-out', () => skin.saveDesktopSkinCutout('own-1', 'data:image/png;base64,EEEE')],
+    ['a snow skin turned on again', () => skin.enableDesktopSkin(true, { ...snowOn.config, density: 40 })],
+  ];
+  for (const [what, run] of cases) {
+    const shown = native.displays.length;
+    await assert.rejects(run(), { message: '配置过大，无法保存' }, what);
+    const after = native.displays.slice(shown);
+    assert.ok(
+      after.every(
+        (d) => d.options.color === '#ffad22' && d.options.items.length === 1 && d.options.christmasSnow.density === 110,
+      ),
+      `${what}: only the stored skin is shown (${JSON.stringify(after.map((d) => d.options.christmasSnow.density))})`,
+    );
+    const options = await skin.getDesktopSkin();
+    assert.deepEqual([options.color, options.items.length, options.items[0].cutout], ['#ffad22', 1, false], what);
+  }
+  assert.deepEqual(native.stored, snowOn, 'the stored document is untouched');
+});
+
+test('a picture that would take the document past its file limit is refused before it is added', async () => {
+  const native = fakeNative(stickerDoc());
+  const skin = await createSkin(native.helpers, {}, { ...native.env, documentLimit: 4000 });
+  const picture = (n) => ({ name: 'p.png', dataUrl: `data:image/png;base64,${'A'.repeat(n)}` });
+  native.nextPicture = picture(1500);
+  const first = await skin.importDesktopSkin();
+  assert.equal(first.items.length, 2);
+  const saves = native.saves;
+  const cases = [
+    ['a sticker', () => skin.importDesktopSkin()],
+    ['a wallpaper', () => skin.importDesktopSkinWallpaper()],
+    ['a cut-out', () => skin.saveDesktopSkinCutout(first.items[1].id, picture(3000).dataUrl)],
+  ];
+  native.nextPicture = picture(3000);
+  for (const [what, run] of cases)
+    await assert.rejects(run(), { message: '桌面皮肤的图片已占满存储空间，请删除几张贴纸或选择更小的图片' }, what);
+  assert.equal(native.saves, saves, 'nothing more was saved');
+  const options = await skin.getDesktopSkin();
+  assert.deepEqual([options.items.length, options.customWallpaperSource, options.items[1].cutout], [2, null, false]);
 });
 
 test('importing stickers and wallpapers, cut-outs and originals', async () => {

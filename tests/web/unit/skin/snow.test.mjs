@@ -105,6 +105,46 @@ test('ledges: narrow windows and tops near the screen edges hold no snow; a move
   assert.equal(snow.ledges.size, 0, 'a new scene size drops the ledges');
 });
 
+test('a lifted window sheds a clump at every point of its ledge, a thin ledge at every second', () => {
+  for (const [depth, every] of [
+    [9, 1], // a clump at every point
+    [1, 2], // small clumps at every second point
+  ]) {
+    const snow = createSnow({ random: seeded(5), width: 1000, height: 700 });
+    configureSnow(snow, { density: 20 });
+    setLedges(snow, [{ id: 1, x1: 100, x2: 600, y: 300 }]);
+    const ledge = snow.ledges.get('1:100:600:300');
+    ledge.samples.fill(depth);
+    // the points the ledge sheds from: up to 36 along it, bare ends skipped
+    const points = Math.min(36, ledge.samples.length);
+    const shedding = [];
+    for (let k = 0; k < points; k += 1) {
+      if (ledgeDepth(ledge, 100 + (500 * k) / (points - 1)) >= 0.4) shedding.push(k);
+    }
+    const expected = every === 1 ? shedding.length : shedding.filter((k) => k % 2 === 1).length;
+    setLedges(snow, [{ id: 1, x1: 100, x2: 600, y: 260 }]);
+    assert.ok(expected > 10, `${expected} points`);
+    assert.equal(snow.clumps.length, expected, `depth ${depth}: one clump per point`);
+  }
+});
+
+test('a clump that lands on the bank makes three small puffs, which rise and fall back', () => {
+  const snow = createSnow({ random: () => 0.5, width: 800, height: 450 });
+  configureSnow(snow, { density: 20 });
+  snow.flakes = [];
+  snow.clumps.push({ x: 400, y: 440, size: 6, vx: 0, vy: 200, a: 600, rotation: 0, spin: 0, delay: 0 });
+  stepSnow(snow, 1 / 30);
+  assert.equal(snow.clumps.length, 0, 'the clump landed');
+  assert.ok(sum(snow.bank) > 0);
+  assert.equal(snow.particles.length, 3, 'three puffs');
+  const surface = (x) => 450 - snowDepth(snow.bank, x / 800);
+  assert.ok(snow.particles.every((p) => Math.abs(p.x - 400) < 10 && p.y < surface(p.x)));
+  stepSnow(snow, 1 / 30);
+  assert.equal(snow.particles.length, 3, 'the puffs rise above the bank');
+  run(snow, 1.2);
+  assert.equal(snow.particles.length, 0, 'and are gone within a second');
+});
+
 test('snow falls, lands on ledges and the bank; maxDepth 0 keeps the bank empty; no accumulation lets it through', () => {
   const cases = [
     // config, bank snow expected, ledge snow expected

@@ -211,11 +211,12 @@ export function bankSurface(snow, x) {
 }
 
 // Powder and a clump thrown from snow of depth h at (x, y); side 0 falls
-// straight down, ±1 throws it sideways.
-export function shedSnow(snow, x, y, h, side = 0) {
+// straight down, ±1 throws it sideways. Snow of 1.2 px or less throws a
+// clump only when `small` allows one.
+export function shedSnow(snow, x, y, h, side = 0, small = false) {
   const { random } = snow;
   const sideways = side !== 0;
-  if (snow.clumps.length < MAX_CHUNKS && h > 1.2) {
+  if (snow.clumps.length < MAX_CHUNKS && (h > 1.2 || small)) {
     const size = sideways ? clamp(1 + 0.38 * h, 1.5, 5) : clamp(2.6 + 0.42 * h + random() * 2.2, 2.8, 8.5);
     snow.clumps.push({
       x,
@@ -256,7 +257,9 @@ function shedLedge(snow, ledge) {
     const x = ledge.x1 + span * ratio;
     const h = ledgeDepth(ledge, x);
     if (h < 0.4) continue;
-    shedSnow(snow, x, ledge.y - h / 2, k % 2 === 0 ? h : Math.min(h, 1.2));
+    // every second point throws a small clump, however thin the snow
+    if (k % 2 === 0) shedSnow(snow, x, ledge.y - h / 2, h);
+    else shedSnow(snow, x, ledge.y - h / 2, Math.min(h, 1.2), 0, true);
   }
 }
 
@@ -380,6 +383,29 @@ function stepParticles(snow, dt) {
   snow.particles = kept;
 }
 
+// Three small puffs of powder where a clump lands on the bank, thrown up
+// and out a little before they fall back.
+function landingPuffs(snow, clump) {
+  const { random } = snow;
+  for (let k = 0; k < 3 && snow.particles.length < MAX_FLAKES; k += 1) {
+    const x = clump.x + (k - 1) * clump.size * 0.45;
+    snow.particles.push({
+      x,
+      y: bankSurface(snow, x) - 1.5,
+      vx: (k - 1) * between(random, 14, 34) + clump.vx * 0.15,
+      vy: -between(random, 38, 72),
+      a: 240,
+      drag: 0.92,
+      delay: 0,
+      life: between(random, 0.32, 0.55),
+      maxLife: 0.55,
+      radius: between(random, 1.2, 2.4),
+      alpha: 0.85,
+      phase: random() * Math.PI * 2,
+    });
+  }
+}
+
 function stepClumps(snow, dt) {
   const kept = [];
   for (const c of snow.clumps) {
@@ -418,6 +444,7 @@ function stepClumps(snow, dt) {
       pileSnow(snow.bank, c.x / snow.width, 0.45 * c.size, snow.config.maxDepth);
       snow.revision += 1;
     }
+    if (snow.config.accumulation) landingPuffs(snow, c);
   }
   snow.clumps = kept;
 }

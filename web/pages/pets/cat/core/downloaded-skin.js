@@ -1,7 +1,8 @@
-// Coats of bought cats, as the server sends them: validated, and reduced to
-// the fields the appearance model knows.
+// Coats of bought cats, as the server sends them: validated; the fields the
+// appearance model knows are kept in their checked form (an invalid one is
+// left out), any further coat field is kept as it came.
 
-import { isPlainObject, isFiniteNumber, hexColor, cutText, jsonCopy } from './values.js';
+import { isPlainObject, isFiniteNumber, hexColor, cutText, jsonCopy, safeKeys } from './values.js';
 import { normalizeCoatLayers } from './coat-layers.js';
 import { normalizeFur } from './coat-grooming-data.js';
 import { normalizeDrawing } from './hand-drawing.js';
@@ -92,6 +93,13 @@ export function validateDownloadedSkin(model) {
     if (!Object.hasOwn(model, key)) continue;
     const value = check(model[key]);
     if (value !== undefined) out[key] = jsonCopy(value);
+  }
+  // Coat fields this version does not know (a newer server's): carried along
+  // untouched, never as the object's prototype.
+  for (const key of safeKeys(model)) {
+    if (Object.hasOwn(out, key) || Object.hasOwn(OPTIONAL_FIELDS, key)) continue;
+    const value = jsonCopy(model[key]);
+    if (value !== undefined) out[key] = value;
   }
   return out;
 }

@@ -34,7 +34,6 @@ function listenToAi(ed) {
   ed.unsubscribe =
     ed.api().onCatMcpWorkshop((section) => {
       if (section && typeof section === 'object' && ed.draft.loaded && section._revision !== ed.draft.revision) {
-        ed.gestures?.cancel();
         ed.draft.external(section);
       }
     }) || (() => {});

@@ -89,13 +89,18 @@ function attachStores(ed, { collectionRoot, onWorksChange, onPublish, onEditWork
     normalize: normalizeWorkshop,
     onExternal: () => {
       ed.aiEdits += 1;
-      // The change replaces what the page was working on: a slider still
-      // held goes on from the new draft, and the edited work, its name and
-      // the layer and tattoo selections no longer apply.
+      // The change replaces what the page was working on, whether the
+      // "workshop" event brought it or a refused save found it first: a held
+      // stroke, spot drag or tattoo placement is let go without committing
+      // its copy of the older draft, a slider still held goes on from the
+      // new draft, and the edited work, its name and the layer, tattoo and
+      // brush part selections no longer apply.
+      ed.gestures?.cancel();
       ed.live = null;
       ed.state.editingWork = null;
       ed.state.layer = -1;
       ed.state.tattoo = -1;
+      ed.state.brush.part = 'auto';
       if (ed.els) ed.els.nameInput.value = '';
       repaintAfterExternal(ed);
     },
