@@ -1,7 +1,8 @@
 // Whole painted frames of the renderer's own loop (renderFrame, with only
 // the WebGL paint left out) over the length of an act: washing and licking
 // keep the foreleg out of the head; a walk in a scarf wears it smaller on
-// the quadruped's neck and draws the window pitch; on a desktop leap the
+// the quadruped's neck; a jump between window tops leaps side-on with its
+// pitch, fed by the real window play; on a desktop leap the
 // scarf and the fur's neck contact are fitted to the placed body.
 import test from 'node:test';
 import assert from 'node:assert/strict';
@@ -11,6 +12,10 @@ import { makeRig } from './support/rig.mjs';
 import { MODELS } from '../../../../tools/accessorygen/generate.mjs';
 import { createAccessoryDrape } from '../../../../web/pages/pets/cat/accessories/accessory-drape.js';
 import { HEAD_R } from '../../../../web/pages/pets/cat/rendering/head-surface.js';
+import { createWindowPlay } from '../../../../web/pages/pets/cat/desktop/window-play.js';
+import { inputMembers } from '../../../../web/pages/pets/cat/runtime/mount-input.js';
+import { createActionController } from '../../../../web/pages/pets/cat/behavior/action-controller.js';
+import { createInteractionState } from '../../../../web/pages/pets/cat/behavior/interaction-state.js';
 
 // The rig's renderer painting through its own frame loop.
 function painter(rig) {
@@ -143,21 +148,119 @@ test('a desktop walk in a scarf: the scarf is worn at 0.82 on the neck, the head
   assert.ok(r.neckGroup.scale.equals(seated), 'the seated size back exactly');
 });
 
-test('walking on a window side: the arrival pitch of the window motion is drawn', () => {
+// The window play on the rig's clock, its 33 ms ticks run between painted
+// frames; each packet it sends reaches the page through the mount's own
+// setWindowPose. `list` hands it the surfaces the watcher would report.
+function windowPlayOn(rig) {
+  const { r, sm } = rig;
+  const actions = createActionController(r, sm, () => {}, { timers: noTimers, random: () => 0.5 });
+  const m = { r, controller: sm, actions, reactions: createInteractionState(r, sm, actions), disposed: false };
+  const { setWindowPose } = inputMembers(m);
+  const tickers = [];
+  let bounds = { x: 1500, y: 700, width: 200, height: 180 };
+  let onList = null;
+  const poses = [];
+  const play = createWindowPlay({
+    win: { isDestroyed: () => false, getBounds: () => bounds, setBounds: (b) => (bounds = { ...b }) },
+    screen: { getAllDisplays: () => DISPLAYS, getDisplayMatching: () => DISPLAYS[0] },
+    size: { width: 200, height: 180 },
+    send: (pose) => {
+      poses.push(pose);
+      setWindowPose(pose);
+    },
+    watch: (fn) => ((onList = fn), () => (onList = null)),
+    now: rig.now,
+    // a ticker's id is its place in the list, plus one
+    setInterval: (fn, ms) => tickers.push({ fn, ms, at: rig.now() + ms }),
+    clearInterval: (id) => Object.assign(tickers[id - 1], { at: Infinity }),
+    setTimeout: () => 0,
+    clearTimeout: () => {},
+  });
+  return {
+    play,
+    poses,
+    list: (rows) => onList(rows.map((row) => ({ ...row }))),
+    tick() {
+      for (const t of tickers)
+        while (t.at <= rig.now()) {
+          t.at += t.ms;
+          t.fn();
+        }
+    },
+  };
+}
+
+const DISPLAYS = [
+  {
+    id: 0,
+    bounds: { x: 0, y: 0, width: 1920, height: 1080 },
+    workArea: { x: 0, y: 0, width: 1920, height: 1040 },
+  },
+];
+const noTimers = { setInterval: () => 0, clearInterval: () => {}, setTimeout: () => 0, clearTimeout: () => {} };
+
+test('a jump from one window top to another: the side-on cat coils, leaps nose up, dips to land and lands', () => {
   const rig = makeRig();
   const paint = painter(rig);
   const { r } = rig;
-  const pitches = [];
-  for (let i = 0; i <= 20; i += 1) {
-    // the window play's side-stand packet, with its phase progress
-    r.windowPose = { phase: 'walk', progress: 0, side: 1, speed: 0, sideStand: true, facing: 1, p: i / 20 };
-    paint();
-    assert.ok(r.walking);
-    pitches.push(r.cat.rotation.x);
-  }
-  const low = Math.min(...pitches);
-  assert.ok(Math.abs(low + 0.18) < 0.02, `the cat pitches up into the leap (${low})`);
-  assert.ok(Math.abs(pitches[20] - 0.12) < 0.02, `and forward to land (${pitches[20]})`);
+  const w = windowPlayOn(rig);
+  const frames = (n, fn) => {
+    for (let i = 0; i < n; i += 1) {
+      paint();
+      fn?.();
+      w.tick();
+    }
+  };
+  // the top of the walking body as drawn, in the body's own frame
+  const bodyTop = () => {
+    const pos = r.bodyMesh.geometry.getAttribute('position');
+    let top = -Infinity;
+    for (let i = 0; i < pos.count; i += 1) top = Math.max(top, pos.getY(i));
+    return top;
+  };
+  frames(2);
+  w.play.start('jump', {});
+  const first = { id: 'a', x: 400, y: 300, width: 800, height: 400 };
+  w.list([first]);
+  frames(90);
+  assert.equal(w.poses.at(-1).phase, 'sit', 'on the first window');
+  assert.ok(r.walking, 'standing side-on');
+  const standing = bodyTop();
+  // A window comes to the front: the cat jumps over to it.
+  w.list([{ id: 'n', x: 200, y: 500, width: 700, height: 400 }, first]);
+  const strip = [];
+  frames(90, () =>
+    strip.push({
+      phase: r.windowPose.phase,
+      pitch: r.cat.rotation.x,
+      y: r.cat.position.y,
+      top: bodyTop(),
+      walking: r.walking,
+    }),
+  );
+  const of = (phase) => strip.filter((f) => f.phase === phase);
+  for (const phase of ['crouch', 'jump', 'land'])
+    assert.ok(
+      of(phase).length > 3 && of(phase).every((f) => f.walking),
+      `${phase}: drawn side-on (${of(phase).length} frames)`,
+    );
+  const leap = of('jump').map((f) => f.pitch);
+  const low = Math.min(...leap);
+  const lowAt = leap.indexOf(low);
+  assert.ok(Math.abs(low + 0.18) < 0.02, `the cat pitches nose up into the leap (${low})`);
+  assert.ok(Math.abs(leap.at(-1) - 0.12) < 0.02, `and dips forward to land (${leap.at(-1)})`);
+  assert.ok(lowAt > 0 && lowAt < leap.length - 1, 'the pitch turns over in mid-air');
+  // the coil before the leap and the give of the landing lower the body
+  const coil = Math.min(...of('crouch').map((f) => f.top));
+  assert.ok(Math.abs(standing - coil - 0.24 * 0.32) < 0.01, `the body coils (${standing} -> ${coil})`);
+  const rise = Math.max(...of('jump').map((f) => f.y));
+  assert.ok(rise > 0.075, `the body rises in the leap (${rise})`);
+  const give = Math.min(...of('land').map((f) => f.y));
+  assert.ok(give < -0.045, `and bobs down on landing (${give})`);
+  const sink = Math.min(...of('land').map((f) => f.top));
+  assert.ok(standing - sink > 0.2 * 0.26, `and crouches into it (${standing} -> ${sink})`);
+  assert.equal(w.poses.at(-1).phase, 'sit');
+  assert.ok(Math.abs(r.cat.rotation.x) < 1e-9 && Math.abs(r.cat.position.y) < 1e-9, 'settled: level again');
 });
 
 test('a desktop leap in a scarf: the scarf and the neck contact are fitted after the travel transform', () => {

@@ -247,6 +247,48 @@ test('a closed target sends the cat home; a window jumping in front makes it swi
   assert.equal(r.watcher.starts, r.watcher.stops);
 });
 
+test('a jump from one window top to another keeps the cat side-on: its crouch, leap and landing stand side-on', () => {
+  const r = rig();
+  r.play.start('jump', {});
+  const front = { id: 'a', x: 400, y: 300, width: 800, height: 400 };
+  r.list([front]);
+  r.clock.advance(1200);
+  // From the desk the cat faces the viewer until it has landed.
+  const arrival = (poses) => poses.filter((p) => ['crouch', 'jump', 'land'].includes(p.phase));
+  const first = arrival(r.poses);
+  assert.ok(first.length > 10);
+  assert.ok(
+    first.every((p) => p.sideStand === undefined),
+    'the jump from the desk is not side-on',
+  );
+  assert.equal(r.poses.at(-1).sideStand, true);
+  const sent = r.poses.length;
+  r.list([{ id: 'n', x: 200, y: 500, width: 700, height: 400 }, front]);
+  r.clock.advance(1200);
+  const second = arrival(r.poses.slice(sent));
+  assert.deepEqual([...new Set(second.map((p) => p.phase))], ['crouch', 'jump', 'land']);
+  assert.ok(
+    second.every((p) => p.sideStand === true),
+    'every packet of the window-to-window jump stands side-on',
+  );
+  // each phase carries its own progress over its whole length
+  const progress = (phase, key) => second.filter((p) => p.phase === phase).map((p) => p[key]);
+  for (const [phase, key] of [
+    ['crouch', 'crouchProgress'],
+    ['jump', 'flightProgress'],
+    ['land', 'landingProgress'],
+  ]) {
+    const values = progress(phase, key);
+    assert.ok(
+      values.every((v, i) => i === 0 || v >= values[i - 1]),
+      `${key} rises`,
+    );
+    assert.ok(values[0] < 0.2 && values.at(-1) > 0.8, `${key} runs ${values[0]}..${values.at(-1)}`);
+  }
+  assert.equal(r.poses.at(-1).phase, 'sit');
+  assert.equal(r.poses.at(-1).sideStand, true);
+});
+
 test('wash looks past covered parts of a top edge and lands in the middle of the exposed span', () => {
   const r = rig();
   r.play.start('wash', {});

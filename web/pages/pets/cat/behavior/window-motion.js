@@ -110,10 +110,18 @@ export function windowMotion(state, reduced = false, now = 0) {
       out.head = -0.1 * Math.abs(out.look);
     }
     if (s.sideStand && !desktop) {
-      const coil = ease(p / 0.3);
-      out.crouch = 0.32 * coil;
-      out.bob += 0.08 * Math.sin(Math.PI * p);
-      out.pitch = -0.18 * Math.sin(Math.PI * Math.min(1, p / 0.55)) + 0.12 * smooth(0.55, 1, p);
+      // Arriving on a window top side-on: coil, leap up onto the edge with
+      // the nose raised then dipping to land, and absorb the landing.
+      if (phase === 'crouch') {
+        out.crouch = 0.32 * ease(p);
+      } else if (phase === 'jump') {
+        out.bob += 0.08 * Math.sin(Math.PI * p);
+        out.pitch = -0.18 * Math.sin(Math.PI * Math.min(1, p / 0.55)) + 0.12 * smooth(0.55, 1, p);
+      } else if (phase === 'land') {
+        const bounce = Math.sin(Math.PI * p);
+        out.crouch = 0.26 * bounce;
+        out.bob -= 0.055 * bounce;
+      }
     }
     if (desktop) {
       const lead = (s.lead ?? 0) * (reduced ? 0.35 : 1);

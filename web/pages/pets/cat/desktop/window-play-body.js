@@ -55,10 +55,18 @@ export function moveTo(p, point) {
 }
 
 // --- poses ---------------------------------------------------------------------
+// Whether the pet page draws this pose standing side-on (walking, on the
+// taskbar or on a window top) rather than sitting toward the viewer.
+const standsSideOn = (packet) =>
+  packet.phase !== 'wash' &&
+  packet.phase !== 'doze' &&
+  (packet.phase === 'walk' || Boolean(packet.sideStand) || Boolean(packet.taskbar));
+
 export function pose(p, phase, extra = {}) {
   const { s } = p;
   const packet = { phase, progress: s.walking ? s.walking.phase : 0, side: s.edgeSide, speed: 0, ...extra };
   if (s.continuous && s.queueToken) packet.queueToken = s.queueToken;
+  s.sideOn = standsSideOn(packet);
   p.send(packet);
 }
 

@@ -125,6 +125,7 @@ export function stop(p, opts = {}) {
   s.walking = null;
   s.complete = false;
   s.jumpDisplay = null;
+  s.sideOn = false;
   if (!opts.keepPose) p.send({ phase: 'off' });
   p.onStop(error);
 }

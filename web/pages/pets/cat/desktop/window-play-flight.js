@@ -38,7 +38,9 @@ export function settle(p, t) {
   standPose(p);
 }
 
-// A crouch and an arc onto the target, landing near its nearer end.
+// A crouch and an arc onto the target, landing near its nearer end. A cat
+// already standing side-on (on another window or the taskbar) stays side-on
+// through the crouch, the leap and the landing.
 export function directJump(p, target, t) {
   const { s } = p;
   const from = bounds(p);
@@ -51,7 +53,7 @@ export function directJump(p, target, t) {
   s.target = target;
   s.standFacing = facing;
   s.walking = null;
-  s.flight = { from: { x: from.x, y: from.y }, to, start: t, direct: true, facing };
+  s.flight = { from: { x: from.x, y: from.y }, to, start: t, direct: true, facing, sideStand: s.sideOn };
 }
 
 export function plainJump(p, target, to, returning, t) {
@@ -60,15 +62,21 @@ export function plainJump(p, target, to, returning, t) {
   const facing = Math.abs(to.x - from.x) <= 4 ? s.standFacing : sign(to.x - from.x);
   s.standFacing = facing;
   s.walking = null;
+  const sideStand = !returning && s.mode !== 'taskbar' && s.sideOn;
   if (!returning) s.target = target;
-  s.flight = { from: { x: from.x, y: from.y }, to, start: t, returning, facing };
+  s.flight = { from: { x: from.x, y: from.y }, to, start: t, returning, facing, sideStand };
 }
 
-export function land(p, t, facing) {
+export function land(p, t, facing, sideStand = false) {
   const { s } = p;
-  s.flight = { landing: true, start: t, facing };
+  s.flight = { landing: true, start: t, facing, sideStand };
   moveTo(p, destination(p, s.target, s.anchor));
-  pose(p, 'land', { landingProgress: 0, facing, taskbar: onTaskbar(p) || undefined });
+  pose(p, 'land', {
+    landingProgress: 0,
+    facing,
+    taskbar: onTaskbar(p) || undefined,
+    sideStand: sideStand || undefined,
+  });
 }
 
 export function stepFlight(p, t) {
@@ -82,7 +90,12 @@ export function stepFlight(p, t) {
       return;
     }
     moveTo(p, destination(p, s.target, s.anchor));
-    pose(p, 'land', { landingProgress: k, facing: f.facing, taskbar: onTaskbar(p) || undefined });
+    pose(p, 'land', {
+      landingProgress: k,
+      facing: f.facing,
+      taskbar: onTaskbar(p) || undefined,
+      sideStand: f.sideStand || undefined,
+    });
     return;
   }
   if (f.falling) {
@@ -92,12 +105,12 @@ export function stepFlight(p, t) {
   if (f.direct) {
     if (age < CROUCH_MS) {
       moveTo(p, f.from);
-      pose(p, 'crouch', { crouchProgress: age / CROUCH_MS, facing: f.facing });
+      pose(p, 'crouch', { crouchProgress: age / CROUCH_MS, facing: f.facing, sideStand: f.sideStand || undefined });
       return;
     }
     const k = clamp((age - CROUCH_MS) / (DIRECT_JUMP_MS - CROUCH_MS), 0, 1);
     if (k >= 1) {
-      land(p, t, f.facing);
+      land(p, t, f.facing, f.sideStand);
       return;
     }
     const peak = Math.min(f.from.y, f.to.y) - 58;
@@ -105,7 +118,7 @@ export function stepFlight(p, t) {
     const b = Math.sqrt(f.to.y - peak);
     const m = a - (a + b) * k;
     moveTo(p, { x: f.from.x + (f.to.x - f.from.x) * k, y: peak + m * m });
-    pose(p, 'jump', { crouchProgress: 1, flightProgress: k, facing: f.facing });
+    pose(p, 'jump', { crouchProgress: 1, flightProgress: k, facing: f.facing, sideStand: f.sideStand || undefined });
     return;
   }
   const k = clamp(age / PLAIN_JUMP_MS, 0, 1);
@@ -126,7 +139,12 @@ export function stepFlight(p, t) {
   let y = f.from.y + (f.to.y - f.from.y) * k - 240 * k * (1 - k);
   if (area) y = Math.max(y, area.y);
   moveTo(p, { x: f.from.x + (f.to.x - f.from.x) * k, y });
-  pose(p, 'jump', { flightProgress: k, facing: f.facing, taskbar: s.mode === 'taskbar' || undefined });
+  pose(p, 'jump', {
+    flightProgress: k,
+    facing: f.facing,
+    taskbar: s.mode === 'taskbar' || undefined,
+    sideStand: f.sideStand || undefined,
+  });
 }
 
 // --- falling ---------------------------------------------------------------------

@@ -68,6 +68,7 @@ export function createWindowPlay(options) {
     lastError: null,
     edgeSide: 1,
     standFacing: 1,
+    sideOn: false,
     jumpDisplay: null,
     rows: [],
     target: null,

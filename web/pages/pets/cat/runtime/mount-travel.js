@@ -84,6 +84,9 @@ export function travelMembers(m) {
         phase: r.windowPose?.phase ?? null,
         crouch: Number(wm.crouch) || 0,
         leapAir: Number(wm.leapAir) || 0,
+        // the body's pitch as drawn, and whether the window pose stands side-on
+        bodyPitch: r.cat.rotation.x,
+        sideStand: Boolean(r.windowPose?.sideStand),
         height: rect.height,
         width: rect.width,
         heading: Number.isFinite(r._adventureHeading) ? r._adventureHeading : null,
