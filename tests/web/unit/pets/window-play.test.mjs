@@ -289,6 +289,17 @@ test('a jump from one window top to another keeps the cat side-on: its crouch, l
   assert.equal(r.poses.at(-1).sideStand, true);
 });
 
+test('the taskbar arrival gives on landing: its land packets dip the body as they are drawn', async () => {
+  const { windowMotion } = await import('../../../../web/pages/pets/cat/behavior/window-motion.js');
+  const r = rig({ displays: AUTO_HIDE });
+  r.play.start('taskbar', { windowStay: 30 });
+  r.clock.advance(1000);
+  const lands = r.poses.filter((p) => p.phase === 'land' && p.taskbar);
+  assert.ok(lands.length > 3, `land packets: ${lands.length}`);
+  const bobs = lands.map((p) => windowMotion(p).bob);
+  assert.ok(Math.min(...bobs) < -0.03, `landing bob ${bobs.map((b) => b.toFixed(3)).join(' ')}`);
+});
+
 test('wash looks past covered parts of a top edge and lands in the middle of the exposed span', () => {
   const r = rig();
   r.play.start('wash', {});

@@ -97,7 +97,9 @@ export function windowMotion(state, reduced = false, now = 0) {
       out.stride = Math.sin(2 * Math.PI * p) * speed;
       out.bob = runBounce(s.progress ?? 0, reduced) * speed;
     } else {
-      out.bob = -0.045 * Math.sin(Math.PI * clamp(s.landing ?? 0, 0, 1));
+      // the window play sends the landing as the land phase's progress
+      const landing = Number.isFinite(s.landing) ? s.landing : phase === 'land' ? p : 0;
+      out.bob = -0.045 * Math.sin(Math.PI * clamp(landing, 0, 1));
     }
     if (!desktop && !s.taskbar && !reduced) {
       const t = ((Number.isFinite(s.elapsed) ? s.elapsed : now) / 1000) % GLANCE_PERIOD_S;
