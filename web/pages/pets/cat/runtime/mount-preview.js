@@ -68,7 +68,7 @@ function pointerMembers(m) {
       return r.config.behavior?.interactionEnabled !== false;
     },
     get hoveringHappy() {
-      return controller.interactionMood === 'happy';
+      return Boolean(m.petting?.hoveringHappy);
     },
     get pressing() {
       return Boolean(m.petting?.pressing);
