@@ -8,7 +8,7 @@ import { keyLabel } from '../behavior/state-config.js';
 import { clamp } from '../core/math.js';
 import { isObject } from '../../../../utils/values.js';
 import { activityFlags } from '../behavior/activity-stats.js';
-import { now, WINDOW_PHASES } from './mount-context.js';
+import { now, WINDOW_PHASES, dropParticles } from './mount-context.js';
 
 function feedKey(m, event, t) {
   const { controller } = m;
@@ -199,6 +199,8 @@ export function inputMembers(m) {
         p.phase !== 'wash' && p.phase !== 'doze' && (p.phase === 'walk' || p.sideStand === true || p.taskbar === true);
       if (prev && !state.queueToken && sideOn(prev) !== sideOn(state)) r.startPoseTransition?.(now(), 220);
       r.desktopDemo = null;
+      // fish and steam over a cat that leaves for a window would stay frozen there
+      if (isWindowInteraction(state) && !isWindowInteraction(prev)) dropParticles(r, controller, ['fish', 'anger']);
       if ((isWindowInteraction(state) && !isWindowInteraction(prev)) || !prev) {
         if (!state.idleRequest) actions.demo('idle');
         controller.clearInputs(now());

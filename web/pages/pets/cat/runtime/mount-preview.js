@@ -2,7 +2,7 @@
 // context `m` (see mount-cat.js).
 
 import { projectSnowSurface } from '../rendering/snow-surface.js';
-import { addMembers, now, nearestVisibleHit } from './mount-context.js';
+import { addMembers, now, nearestVisibleHit, dropParticles } from './mount-context.js';
 import { hitTestInteractionPart } from '../interaction/cat-hit-test.js';
 import { waitForAccessories, accessoryStatus } from '../accessories/accessory-wait.js';
 import { captureCatOnly } from './cat-capture.js';
@@ -150,8 +150,7 @@ function viewMembers(m) {
         controller.wake(now());
         controller.wokeAt = 0;
         controller.blinkUntil = 0;
-        controller.pendingParticles = [];
-        r.particles = [];
+        dropParticles(r, controller);
         r.releasePointerKeys();
         r.clearVisualKeysAndChips();
       }
