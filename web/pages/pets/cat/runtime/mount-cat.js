@@ -15,6 +15,7 @@ import { addMembers, now } from './mount-context.js';
 import { inputMembers, routeInput } from './mount-input.js';
 import { installFloorTailSlam } from '../interaction/tail-slam.js';
 import { installSpaceAction } from '../interaction/cat-space.js';
+import { originalInput } from '../interaction/original-input.js';
 import { installGrabCursor } from '../interaction/grab-cursor.js';
 import { optionsMembers } from './mount-options.js';
 import { previewMembers } from './mount-preview.js';
@@ -197,6 +198,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     reactions: null,
     api: null,
     space: null,
+    input: null,
     removeCursor: null,
     previewInteraction: true,
     externalKeyboardAudio: false,
@@ -212,6 +214,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
   };
   // Space: pressed with the paw of the chosen side, or owned from press to
   // release by a hind foot or the tail.
+  m.input = originalInput(controller, host);
   m.space = installSpaceAction(r, controller, (event, t) => routeInput(m, event, t), now);
   // The renderer leaves the cursor to its hosts: one owner shows "grab" over
   // the canvas and "grabbing" while a press on it lasts.
