@@ -292,3 +292,27 @@ test('a keyboard offset survives later option changes: keys, chassis and mouse s
     assert.deepEqual(deskShift(r, base), expected, `${layoutName}: another option`);
   }
 });
+
+test('a coat pick with visibleOnly refuses the coat behind the face, and keeps what shows', async () => {
+  const { coatMembers } = await import('../../../../web/pages/pets/cat/runtime/mount-coat.js');
+  const rig = makeRig();
+  rig.r.raycaster = new THREE.Raycaster();
+  // the outline shells face away, as the renderer's own outline material does
+  rig.r.M.line.side = THREE.BackSide;
+  rig.step();
+  const coat = coatMembers({ r: rig.r, disposed: false });
+  let hidden = 0;
+  let shown = 0;
+  for (let v = 0.2; v < 0.9; v += 0.02)
+    for (let u = 0.3; u < 0.7; u += 0.02) {
+      const all = coat.pickCoat(u, v);
+      const seen = coat.pickCoat(u, v, { visibleOnly: true });
+      if (!all) assert.equal(seen, null);
+      else if (seen) {
+        assert.deepEqual(seen, all, 'what shows is picked as before');
+        shown += 1;
+      } else hidden += 1;
+    }
+  assert.ok(hidden > 0, 'the face and the desk hide some coat');
+  assert.ok(shown > hidden, `most of the coat shows (${shown} shown, ${hidden} hidden)`);
+});
