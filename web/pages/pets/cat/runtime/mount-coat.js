@@ -102,6 +102,9 @@ export function coatMembers(m) {
       const coat = r.activeSkin;
       if (m.disposed || !coat || !isObject(draft)) return null;
       const fur = normalizeFur(draft.fur, coat.furSettings);
+      // the coat now differs from the last appearance given: the next one
+      // given is applied whatever it is
+      m.lastAppearanceText = null;
       if (!groomOnly) {
         coat.coatPaint = normalizePaint(draft.paint);
         r.paintCoatSurfaces(coat);
@@ -113,6 +116,7 @@ export function coatMembers(m) {
     moveCoatLayer(index, u, v) {
       const layer = r.activeSkin?.coatLayers?.[index];
       if (m.disposed || !layer || !Number.isFinite(u) || !Number.isFinite(v)) return;
+      m.lastAppearanceText = null;
       layer.u = ((u % 1) + 1) % 1;
       layer.v = clamp(v, 0, 1);
       r.paintCoatSurfaces();
