@@ -425,7 +425,8 @@ export class FernWickCatRenderer {
     this.haloPass?.dispose();
     this.renderer.dispose();
     this.keyboardStyleModel?.dispose?.();
-    this.deskRug?.dispose();
+    // hats, neckwear, headphones and the rug, with their textures
+    this.disposeEquipment();
   }
 }
 
@@ -467,5 +468,6 @@ Object.assign(FernWickCatRenderer.prototype, {
   syncHeadphones: equipment.syncHeadphones,
   _updateHeadwearDrape: equipment._updateHeadwearDrape,
   accessorySlots: equipment.accessorySlots,
+  disposeEquipment: equipment.disposeEquipment,
   _poseToyHindFoot: poseToyHindFoot,
 });
