@@ -4,7 +4,7 @@
 // stroke refreshes only the long-fur drawing, a colour stroke repaints the
 // coat canvases in place). Each stroke is one brush application made by the
 // workshop's own brush (`brushAt`) on a long-coat cat, timed with the frame
-// that shows it. Medians of `strokes` strokes per way.
+// that shows it, both ways in turn. Medians of `strokes` strokes per way.
 //
 //   node bench/workshop-stroke.mjs [strokes=20]     (needs build/fernwick_page_server)
 import { startSession } from '../tests/web/support/browser.mjs';
@@ -41,33 +41,33 @@ try {
       paintIndex: null,
       gradientIndex: null,
     });
-    // One way of showing strokes: `show(draft)` after each brush application
-    // along a line over the body, with the frame that shows it.
-    const run = (tool, show) => {
+    const timed = (show) => {
+      const t0 = performance.now();
+      show();
+      pet.renderNow();
+      gl.finish();
+      return performance.now() - t0;
+    };
+    // The strokes of one tool along a line over the body; each is shown both
+    // ways in turn (so a busy machine weighs on both alike): as a whole new
+    // appearance, and down the coat drawing path.
+    const run = (tool) => {
       pet.setOptions({ appearance: start });
       pet.renderNow();
+      const groomOnly = tool !== 'color';
       let draft = start;
       const g = gesture(tool);
-      const times = [];
+      const whole = [];
+      const drawing = [];
       for (let i = 0; i < n; i += 1) {
         draft = brushAt(draft, g, { part: 'body', u: 0.2 + (0.5 * i) / n, v: 0.55 }).draft;
-        const t0 = performance.now();
-        show(draft);
-        pet.renderNow();
-        gl.finish();
-        times.push(performance.now() - t0);
+        const d = draft;
+        whole.push(timed(() => pet.setOptions({ appearance: d })));
+        drawing.push(timed(() => pet.previewCoatDrawing({ paint: d.paint, fur: d.fur }, { groomOnly })));
       }
-      return median(times);
+      return { whole: median(whole), drawing: median(drawing) };
     };
-    const whole = (d) => pet.setOptions({ appearance: d });
-    const result = {};
-    for (const tool of ['grow', 'color']) {
-      const groomOnly = tool !== 'color';
-      result[tool] = {
-        whole: run(tool, whole),
-        drawing: run(tool, (d) => pet.previewCoatDrawing({ paint: d.paint, fur: d.fur }, { groomOnly })),
-      };
-    }
+    const result = { grow: run('grow'), color: run('color') };
     pet.dispose();
     return result;
   }, strokes);
