@@ -476,6 +476,9 @@ test('a cut-off GLB and a keyboard set without its parts give their errors and l
 });
 
 test('a keyboard set with the number pad shown brings its own pad board', async () => {
+  // no hat: the damaged one chosen before fails every wait
+  await main('window.quorvaneApi.setBuddyV2ShowSantaHat("none").then(() => true)');
+  await petPoll('window.__petHost.pet.accessoryStatus().hat === null', 'no hat');
   await main('window.quorvaneApi.setBuddyV2KeyboardLayout("full").then(() => true)');
   await main('window.quorvaneApi.setBuddyV2KeyboardStyle("classic").then(() => true)');
   await petPoll('window.__petHost.pet.accessoryStatus().keyboard.set === "classic"', 'the keyboard set on the desk');
