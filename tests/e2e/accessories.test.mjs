@@ -6,7 +6,8 @@
 // live; an idle toy step clears the desk, plays the toy for its length and
 // puts the keyboard back; the glasses go with a hat and the retro
 // headphones without one; the knit and bib sets are worn; a cut-off GLB and a keyboard set without its parts
-// give their errors and leave the cat as it was. Every picture is written
+// give their errors and leave the cat as it was; a keyboard set with the number pad shown brings its own pad
+// board; the lucky coin and witch knit hats sit on the head; the three headphone models take one colour. Every picture is written
 // under the build folder for a person to look at.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -44,6 +45,17 @@ const OWNED = [
     model: 'cat.headwear.damaged.glb',
   },
   { code: 'cat.keyboard.bare', name: '空壳键盘', category: 'keyboard', style: 'bare', model: 'cat.keyboard.bare.glb' },
+  ...[
+    ['luckyCoinHat', '招财金币帽'],
+    ['witchKnit', '巫师针织帽'],
+    ['headphones', '耳机'],
+  ].map(([style, name]) => ({
+    code: `cat.headwear.${style}`,
+    name,
+    category: 'headwear',
+    style,
+    model: `cat.headwear.${style}.glb`,
+  })),
   {
     code: 'cat.neckwear.houndstooth',
     name: '千鸟格围巾',
@@ -104,6 +116,11 @@ const petPoll = (expression, what, timeout = 45000) =>
 const mainPoll = (expression, what, timeout = 45000) =>
   main(pagePoll(expression, what, timeout), { timeout: timeout + 10000 });
 const status = () => pet('window.__petHost.pet.accessoryStatus()');
+// Everything shown has loaded, and a frame with it is on the screen.
+const settled = () =>
+  pet(
+    'window.__petHost.pet.waitForAccessories(undefined, { visibleOnly: true }).then(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true)))))',
+  );
 
 before(async () => {
   api = await startServerDouble();
@@ -456,4 +473,38 @@ test('a cut-off GLB and a keyboard set without its parts give their errors and l
   assert.equal(await pet(wait), '键鼠套装缺少部件：board-main');
   assert.equal((await status()).keyboard.set, 'classic', 'the previous set stays');
   await app.screenshot('pet', 'accessories-bare-keyboard');
+});
+
+test('a keyboard set with the number pad shown brings its own pad board', async () => {
+  // no hat: the damaged one chosen before fails every wait
+  await main('window.quorvaneApi.setBuddyV2ShowSantaHat("none").then(() => true)');
+  await petPoll('window.__petHost.pet.accessoryStatus().hat === null', 'no hat');
+  await main('window.quorvaneApi.setBuddyV2KeyboardLayout("full").then(() => true)');
+  await main('window.quorvaneApi.setBuddyV2KeyboardStyle("classic").then(() => true)');
+  await petPoll('window.__petHost.pet.accessoryStatus().keyboard.set === "classic"', 'the keyboard set on the desk');
+  await settled();
+  assert.equal((await status()).keyboard.error, '');
+  await app.screenshot('pet', 'wearing-keyboard-set-numpad');
+});
+
+test('the lucky coin hat and the witch knit hat sit on the head', async () => {
+  for (const style of ['luckyCoinHat', 'witchKnit']) {
+    await main(`window.quorvaneApi.setBuddyV2ShowSantaHat("${style}").then(() => true)`);
+    await petPoll(`window.__petHost.pet.accessoryStatus().hat === "${style}"`, `the ${style} on the head`);
+    await settled();
+    await app.screenshot('pet', `wearing-hat-${style}`);
+  }
+  await main('window.quorvaneApi.setBuddyV2ShowSantaHat("none").then(() => true)');
+  await petPoll('window.__petHost.pet.accessoryStatus().hat === null', 'no hat');
+});
+
+test('each headphone model takes the chosen colour', async () => {
+  const options = (o) => pet(`window.__petHost.pet.setOptions(${JSON.stringify(o)}), true`);
+  for (const style of ['classic', 'retro', 'glasses']) {
+    await options({ showHeadphones: true, headphoneMode: 'always', headphoneColor: '#e11d48', headphoneStyle: style });
+    await petPoll(`window.__petHost.pet.accessoryStatus().headphones === "${style}"`, `the ${style} headphones`);
+    await settled();
+    await app.screenshot('pet', `wearing-headphones-${style}`);
+  }
+  await options({ showHeadphones: false });
 });

@@ -219,6 +219,60 @@ function knitHat() {
   ];
 }
 
+// The lucky coin hat: a round red cap with a gold coin on its front, made
+// to sit further forward than the head's crown (the engine moves it back).
+function luckyCoinHat() {
+  const felt = mat('coin_cap_felt', '#c81e2c');
+  const gold = mat('coin_gold', '#e9b93a', { metalness: 0.4 });
+  return [
+    {
+      name: 'lucky-coin-hat-root',
+      position: [0, 0.42, 0.22],
+      children: [
+        {
+          name: 'coin-cap',
+          mesh: M(new THREE.SphereGeometry(0.56, 28, 12, 0, Math.PI * 2, 0, Math.PI / 2).scale(1, 0.7, 0.95), felt),
+        },
+        {
+          name: 'coin-cap-brim',
+          mesh: M(new THREE.TorusGeometry(0.56, 0.06, 8, 40).rotateX(Math.PI / 2).scale(1, 1, 0.95), gold),
+        },
+        {
+          name: 'lucky-coin',
+          position: [0, 0.2, 0.5],
+          rotation: [-0.35, 0, 0],
+          mesh: M(new THREE.CylinderGeometry(0.14, 0.14, 0.035, 28).rotateX(Math.PI / 2), gold),
+        },
+      ],
+    },
+  ];
+}
+
+// The witch's knit hat: a tall bent cone over a knitted band, modelled a
+// little small for the head (the engine scales it up).
+function witchKnit() {
+  const knit = mat('witch_knit', '#4c2a73');
+  const band = mat('witch_band', '#f08a24');
+  return [
+    {
+      name: 'witch-knit-root',
+      position: [0, 0.3, -0.04],
+      children: [
+        {
+          name: 'witch-cone',
+          position: [0, 0.5, -0.05],
+          rotation: [-0.25, 0, 0.12],
+          mesh: M(new THREE.ConeGeometry(0.55, 1.1, 28), knit),
+        },
+        {
+          name: 'witch-band',
+          mesh: M(new THREE.TorusGeometry(0.6, 0.1, 10, 40).rotateX(Math.PI / 2).scale(1.02, 1, 0.92), band),
+        },
+      ],
+    },
+  ];
+}
+
 // The bib set's hat: a small Santa cap between the ears.
 function santaCap() {
   const felt = mat('cap_felt', '#c62f35');
@@ -713,6 +767,8 @@ export const MODELS = Object.freeze({
   'cat.headwear.christmasKnit': () => knitHat(),
   'cat.neckwear.christmasKnit': () => knitScarf(),
   'cat.headwear.santaBib': () => santaCap(),
+  'cat.headwear.luckyCoinHat': () => luckyCoinHat(),
+  'cat.headwear.witchKnit': () => witchKnit(),
   'cat.neckwear.santaBib': () => santaBib(),
   'cat.neckwear.houndstooth': () => houndstoothScarf(),
   'cat.keyboard.classic': () => keyboardSet(true),

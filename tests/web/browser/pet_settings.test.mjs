@@ -592,3 +592,46 @@ test("the coat tab lists the workshop's works; a click wears one and marks it", 
     await view.close();
   }
 });
+
+test('a newly mounted preview follows the "预览互动" switch: off, a click on the cat plays nothing; on, it reacts', async () => {
+  const h = host({ showPreview: true, behavior: { touchRules: { head: { hover: 'none', click: 'happy' } } } });
+  const view = await openMain(h);
+  const { page } = view;
+  try {
+    await page.click('#tab-pet-plus');
+    const toggle = '.pet-preview-column label.pet-preview-toggle:has-text("预览互动") input';
+    await page.waitForFunction(() => window.petPlusPage?.pet?.partAt, null, { timeout: 30000 });
+    await page.waitForSelector(toggle, { state: 'attached' });
+    assert.equal(await page.isChecked(toggle), false, 'the switch is off by default');
+    // The client point of the cat's head on the preview canvas.
+    const headAt = () =>
+      page.evaluate(() => {
+        const pet = window.petPlusPage.pet;
+        const rect = pet.canvas.getBoundingClientRect();
+        for (let v = 0.1; v < 0.9; v += 0.02)
+          for (let u = 0.3; u < 0.7; u += 0.02)
+            if (pet.partAt(u, v) === 'head') return { x: rect.left + u * rect.width, y: rect.top + v * rect.height };
+        return null;
+      });
+    // Two painted frames: what a press started has reached the reactions.
+    const frames = () =>
+      page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    let at = await headAt();
+    assert.ok(at, 'the head shows on the preview');
+    await page.mouse.click(at.x, at.y);
+    await frames();
+    await frames();
+    assert.equal(await page.evaluate(() => window.petPlusPage.pet.reactionStatus()), null, 'off: the click is ignored');
+
+    await page.click(toggle);
+    assert.equal(await page.isChecked(toggle), true);
+    at = await headAt();
+    await page.mouse.click(at.x, at.y);
+    await page.waitForFunction(() => window.petPlusPage.pet.reactionStatus()?.mood === 'happy', null, {
+      timeout: 10000,
+    });
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});

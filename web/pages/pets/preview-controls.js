@@ -345,7 +345,13 @@ export function createPreviewControls({
     sync,
     syncAccessories: () => syncAccessories(pc),
     decorate: (options) => decorate(pc, options),
-    bind: (canvas, signal, isActive) => bindCanvas(pc, canvas, signal, isActive),
+    // A canvas is bound for each newly mounted engine, which starts with
+    // interaction on: it takes the switch's state (a host with its own
+    // interaction handler sets it itself).
+    bind(canvas, signal, isActive) {
+      if (!pc.onInteraction) pc.call('setPreviewInteractionEnabled', ui.interactionToggle.input.checked);
+      bindCanvas(pc, canvas, signal, isActive);
+    },
     get panX() {
       return view.panX;
     },

@@ -80,3 +80,27 @@ test('desktop petting ends beyond the 2-pixel dead zone or when the happy hover 
   assert.equal(cancel.moved({ u: 0.6, v: 0.6 }), true);
   assert.equal(pet.stops, 2);
 });
+
+test('the input normaliser holds what the controller holds: a swept or cleared key can be pressed again', () => {
+  const { c } = makeController();
+  const input = originalInput(c, host);
+  input({ type: 'key', code: 'KeyJ', down: true }, 100);
+  input({ type: 'button', button: 1, down: true }, 110);
+  // a strike or a drag clears the controller's input behind the normaliser's back
+  c.clearInputs(200);
+  input({ type: 'key', code: 'KeyJ', down: true }, 300);
+  input({ type: 'button', button: 1, down: true }, 310);
+  assert.deepEqual([...c.down.keys()], ['KeyJ']);
+  assert.equal(c.todayKeystrokes, 2);
+  assert.equal(c.mouseLeftDown, true);
+  assert.equal(c.todayClicks, 2);
+  input({ type: 'button', button: 1, down: false }, 320);
+  input({ type: 'button', button: 1, down: false }, 330);
+  assert.equal(c.mouseLeftDown, false);
+  // while the cat is dragged, keys and buttons are left alone; the pointer still moves
+  c.dragging = true;
+  input({ type: 'key', code: 'KeyK', down: true }, 400);
+  input({ type: 'move', x: -1, y: -1 }, 410);
+  assert.deepEqual([...c.down.keys()], ['KeyJ']);
+  assert.deepEqual(c.pointerClient, { x: 10, y: 20 });
+});

@@ -38,7 +38,7 @@ function mounted(builtWith = null) {
     disposed: false,
     controller: { updateConfig() {} },
     audio: { sync() {} },
-    layout: {},
+    layout: { resetAnchors() {} },
     actions: {},
     reactions: {},
     space: { setOptions() {} },

@@ -259,3 +259,33 @@ test('a plain petting keeps a running act and the desktop demo', () => {
   assert.equal(c.act, 'yawn');
   assert.ok(p.r.desktopDemo);
 });
+
+test('switching preview interaction off removes every particle from the page, pending ones too', () => {
+  const p = mounted();
+  p.controller.pendingParticles.push({ kind: 'fish' }, { kind: 'zzz' });
+  const removed = shownParticles(p.r);
+  p.pet.setPreviewInteractionEnabled(false);
+  assert.deepEqual(removed.sort(), ['anger', 'fish', 'fish']);
+  assert.deepEqual(p.r.particles, []);
+  assert.deepEqual(p.controller.pendingParticles, []);
+});
+
+test('a window interaction drops the fish and the steam over the cat; other poses and particles stay', () => {
+  const p = mounted();
+  const removed = shownParticles(p.r);
+  p.r.particles.push({ kind: 'zzz', age: 0.1, life: 1, el: { remove: () => removed.push('zzz') } });
+  p.controller.pendingParticles.push({ kind: 'fish' }, { kind: 'anger' }, { kind: 'zzz' });
+  p.pet.setWindowPose({ phase: 'walk', action: 'desktopWander', desktop: true });
+  assert.deepEqual(removed, [], 'a desktop adventure is no window interaction');
+  p.pet.setWindowPose({ phase: 'off' });
+  p.pet.setWindowPose({ phase: 'climb' });
+  assert.deepEqual(removed.sort(), ['anger', 'fish', 'fish']);
+  assert.deepEqual(
+    p.r.particles.map((q) => q.kind),
+    ['zzz'],
+  );
+  assert.deepEqual(
+    p.controller.pendingParticles.map((q) => q.kind),
+    ['zzz'],
+  );
+});

@@ -3,9 +3,14 @@
 // finished loading, and fails with the first load error, the keyboard
 // set's included (a set that failed to load is not reported as worn).
 
+import { prepareTattoos } from '../rendering/coat-decal-compositor.js';
+
 const NOT_PREVIEWABLE = '此配件尚不支持穿戴预览';
 
 export async function waitForAccessories(r, id, { visibleOnly = false } = {}) {
+  // the coat's tattoo pictures first: a failed picture only logs (the coat
+  // is painted without it), it fails no wait
+  await prepareTattoos(r.activeSkin?.coatTattoos).catch(() => {});
   const slots = r.accessorySlots?.(Boolean(visibleOnly)) ?? [];
   const keyboard = r.keyboardStyleModel ?? null;
   await Promise.all([...slots.map((slot) => slot.userData.ready), keyboard?.ready]);

@@ -34,6 +34,14 @@ function showChosen(table, chosen) {
   if (target) target.userData.setAccessoryEnabled(true);
 }
 
+// Festive hats whose models sit differently on this head.
+const HAT_PLACES = {
+  luckyCoinHat: (slot) => {
+    slot.position.z -= 0.2;
+  },
+  witchKnit: (slot) => slot.scale.setScalar(1.2),
+};
+
 function slotFor(cat, table, parent, id, category, style) {
   let slot = table.get(style);
   if (slot) return slot;
@@ -59,6 +67,7 @@ function slotFor(cat, table, parent, id, category, style) {
   );
   slot.userData.wearable = { category, style };
   slot.visible = false;
+  if (category === 'headwear') HAT_PLACES[style]?.(slot);
   parent.add(slot);
   table.set(style, slot);
   return slot;
@@ -104,11 +113,14 @@ export function buildHeadphones() {
   const classic = accessoryPlaceholder(
     this.THREE,
     'cat.headwear.headphones',
-    () => this.loop && this.requestFrame?.(),
+    (root) => {
+      paintClassicHeadphones(root, headphoneColors(this.M));
+      this.loop && this.requestFrame?.();
+    },
     false,
   );
   classic.userData.wearable = { category: 'headwear', style: 'headphones' };
-  const palette = headphonePalette('#6fa382', this.THREE);
+  const palette = headphoneColors(this.M) ?? headphonePalette('#6fa382', this.THREE);
   const retro = createRetroHeadphones(this.THREE, palette);
   const glasses = createGlassesHeadphones(this.THREE, palette);
   retro.visible = false;
@@ -165,11 +177,44 @@ export function setHeadphoneConfig(style, color, mode) {
   const palette = headphonePalette(color, this.THREE);
   if (palette) {
     hp.color = color;
+    // the renderer's headphone palette, which every model is painted from
+    if (this.M?.hpMain) {
+      this.M.hpMain.color.copy(palette.main);
+      this.M.hpAccent.color.copy(palette.accent);
+      this.M.hpCushion.color.copy(palette.cushion);
+    }
+    const colors = headphoneColors(this.M) ?? palette;
     const variants = this.headphoneVariants;
-    if (variants) for (const group of [variants.retro, variants.glasses]) paintHeadphones(group, palette);
+    if (variants) {
+      for (const group of [variants.retro, variants.glasses]) paintHeadphones(group, colors);
+      paintClassicHeadphones(variants.classic, colors);
+    }
   }
   for (const [name, node] of Object.entries(this.headphoneVariants ?? {})) node.visible = name === hp.style;
   this.loop && this.requestFrame?.();
+}
+
+// The headphone colours of the renderer's palette (null without one).
+function headphoneColors(M) {
+  if (!M?.hpMain) return null;
+  return { main: M.hpMain.color, accent: M.hpAccent.color, cushion: M.hpCushion.color, metal: M.hpMetal.color };
+}
+
+// The classic model names its materials by role ("hp_main", "hp_accent",
+// "hp_cushion"); each mesh gets its own copy of the material before it is
+// recoloured, so no other copy of the model changes colour with it.
+const CLASSIC_ROLES = { hp_main: 'main', hp_accent: 'accent', hp_cushion: 'cushion' };
+function paintClassicHeadphones(root, colors) {
+  if (!root || !colors) return;
+  root.traverse((node) => {
+    const role = CLASSIC_ROLES[node.material?.name];
+    if (!node.isMesh || !role) return;
+    if (!node.userData.ownHeadphoneMaterial) {
+      node.material = node.material.clone();
+      node.userData.ownHeadphoneMaterial = true;
+    }
+    node.material.color.copy(colors[role]);
+  });
 }
 
 // Headphones show while switched on, awake and without a hat (glasses go with hats).

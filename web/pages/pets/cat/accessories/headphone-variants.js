@@ -5,7 +5,8 @@
 //
 // createRetroHeadphones(T, palette) / createGlassesHeadphones(T, palette) -> group
 // headphonePalette(colourText, T) -> {main, accent, cushion} or null
-// paintHeadphones(group, palette): recolours a built variant
+// paintHeadphones(group, palette): recolours a built variant (metal too when
+// the palette has it)
 
 const METAL = '#c8ccd2';
 
@@ -34,6 +35,7 @@ export function paintHeadphones(group, palette) {
     if (role === 'main') node.material.color.copy(palette.main);
     else if (role === 'accent') node.material.color.copy(palette.accent);
     else if (role === 'rim') node.material.color.copy(palette.cushion);
+    else if (role === 'metal' && palette.metal) node.material.color.copy(palette.metal);
   });
 }
 

@@ -6,8 +6,11 @@
 
 import { loadAccessory, configureKeyboardLegends } from '../../accessory-model.js';
 import { isNewYearStyle } from '../../new-year-styles.js';
+import { KEYBOARD_UNITS, NUMPAD_GAP_U, NUMPAD_WIDTH_U } from '../../keyboard/keyboard-config.js';
 
 const MISSING_PART = '键鼠套装缺少部件：';
+// A pressed key's top keeps this much of its height.
+const PRESSED_TOP = 0.82;
 const STYLE = /^\w{1,64}$/;
 
 export function keyboardSetStyle(style) {
@@ -26,7 +29,9 @@ export function missingKeyboardPart(root, keys) {
 
 export function createKeyboardStyle(cat) {
   let requested = null;
-  let installed = null; // {style, model, swaps: [{target, geometry, material}], extras: [], hidden: []}
+  // {style, model, swaps: [{target, geometry, material}], extras: [], hidden: [],
+  //  keyTops: [{key, node}], owned: [geometries and materials made here]}
+  let installed = null;
   let generation = 0;
   let disposed = false;
   const state = { ready: Promise.resolve(), loadError: '' };
@@ -39,9 +44,41 @@ export function createKeyboardStyle(cat) {
     }
     for (const node of installed.extras) node.parent?.remove(node);
     for (const node of installed.hidden) node.visible = true;
+    for (const { node } of installed.keyTops) node.scale.y = 1;
+    for (const thing of installed.owned) thing.dispose();
     for (const key of cat.uniqueKeys ?? []) delete key.accessoryColor;
     installed.model.dispose();
     installed = null;
+  }
+
+  // With the number pad shown the desk stands on the wide chassis: a set
+  // that brings "board-numpad" takes its place there, its main board over
+  // the main keys and its pad over the pad keys, and the built-in wide
+  // chassis draws nothing meanwhile.
+  function installNumpad(root, swaps, extras, owned) {
+    const pad = root.getObjectByName('board-numpad');
+    const main = cat.boardBase;
+    const wide = cat.boardBase98;
+    if (!pad?.isMesh || !wide?.isMesh || !main?.isMesh) return;
+    const T = cat.THREE;
+    const unit = Number.isFinite(cat.KB?.unit) ? cat.KB.unit : 0.18;
+    const mainX = ((NUMPAD_GAP_U + NUMPAD_WIDTH_U) * unit) / 2;
+    const padX = mainX + (7.5 - KEYBOARD_UNITS - NUMPAD_GAP_U - NUMPAD_WIDTH_U / 2) * unit;
+    const empty = new T.BufferGeometry();
+    owned.push(empty);
+    swaps.push({ target: wide, geometry: wide.geometry, material: wide.material });
+    wide.geometry = empty;
+    for (const [geometry, material, x, name] of [
+      [main.geometry, main.material, mainX, 'board-main'],
+      [pad.geometry, pad.material, padX, 'board-numpad'],
+    ]) {
+      const mesh = new T.Mesh(geometry, material.clone());
+      mesh.name = `keyboard-set:${name}`;
+      mesh.position.x = x;
+      owned.push(mesh.material);
+      wide.add(mesh);
+      extras.push(mesh);
+    }
   }
 
   function install(style, model) {
@@ -49,17 +86,21 @@ export function createKeyboardStyle(cat) {
     const swaps = [];
     const extras = [];
     const hidden = [];
-    const swap = (target, source) => {
+    const keyTops = [];
+    const owned = [];
+    const swap = (target, source, key = null) => {
       if (!target || !source) return;
       if (target.isMesh && source.isMesh) {
         swaps.push({ target, geometry: target.geometry, material: target.material });
         target.geometry = source.geometry;
         target.material = source.material.clone();
         target.material.userData.accessoryColor = `#${target.material.color.getHexString()}`;
+        if (key && source.userData?.keyTop) keyTops.push({ key, node: target });
       }
       for (const child of [...source.children]) {
         target.add(child);
         extras.push(child);
+        if (key) child.traverse((node) => node.userData?.keyTop && keyTops.push({ key, node }));
       }
     };
     uninstall();
@@ -67,9 +108,10 @@ export function createKeyboardStyle(cat) {
     for (const key of cat.uniqueKeys ?? []) {
       const source = root.getObjectByName(`key-${key.code}`);
       if (!source) continue;
-      swap(key.mesh, source);
+      swap(key.mesh, source, key);
       key.accessoryColor = `#${key.mesh.material.color.getHexString()}`;
     }
+    installNumpad(root, swaps, extras, owned);
     const mouse = cat.mouseGroup;
     if (mouse) {
       for (const child of mouse.children)
@@ -83,7 +125,7 @@ export function createKeyboardStyle(cat) {
         extras.push(child);
       }
     }
-    installed = { style, model, swaps, extras, hidden };
+    installed = { style, model, swaps, extras, hidden, keyTops, owned };
   }
 
   return {
@@ -136,11 +178,12 @@ export function createKeyboardStyle(cat) {
     },
     update() {
       if (!installed) return;
-      const down = cat.sm?.mouseButtons ?? null;
+      const down = [Boolean(cat.sm?.mouseLeftDown), Boolean(cat.sm?.mouseRightDown)];
       for (const node of installed.extras) {
         const button = node.userData?.mouseButton;
-        if (button === 0 || button === 1) node.visible = Boolean(down?.[button] ?? (button === 0 && cat.sm?.mouseDown));
+        if (button === 0 || button === 1) node.visible = down[button];
       }
+      for (const { key, node } of installed.keyTops) node.scale.y = key.down ? PRESSED_TOP : 1;
     },
     dispose() {
       disposed = true;

@@ -124,7 +124,7 @@ function shiftClocks(x, delta, withTail) {
   if (withTail) for (const k of ['tailActStartAt', 'tailActUntil', 'tailPokeUntil', 'nextTailAct']) c[k] += delta;
   if (r.desktopDemo && Number.isFinite(r.desktopDemo.start)) r.desktopDemo.start += delta;
   actions.shiftReactionClock?.(delta);
-  if (r.activeToy && Number.isFinite(r.activeToy.clock)) r.activeToy.clock += delta;
+  r.activeToy?.shiftClock?.(delta);
   x.current.until += delta;
   c.interactionActionUntil = x.current.until;
 }
@@ -195,6 +195,10 @@ export function update(x, now) {
   const playback = playbackOf(x, x.current.rule);
   const gap = gapOf(playback);
   const active = requestActive(x, now);
+  // The frame's clock moves on before anything else, so a hold never adds
+  // up the time of frames it did not see.
+  const lastFrame = x.current.lastFrame;
+  x.current.lastFrame = now;
 
   if (x.current.timed) {
     if (now >= x.current.until + gap && !x.current.sequenceDone) {
@@ -209,7 +213,7 @@ export function update(x, now) {
     }
   } else if (playback.repeat === 'hold' && !x.current.holdDone) {
     if (active && now > x.current.holdStart) {
-      const delta = now - x.current.lastFrame;
+      const delta = now - lastFrame;
       if (delta > 0) shiftClocks(x, delta, !x.current.rule);
       x.current.holding = true;
     } else if (x.current.holding && !active) {

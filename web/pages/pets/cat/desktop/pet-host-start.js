@@ -64,7 +64,14 @@ function mountPet(h, mount, startup, cancelModule) {
     h.host,
     () => report(h.api.failed(undefined, s.revision)),
     () => afterFrame(h),
-    { ...startup, overallScale: 1, externalKeyboardAudio: true, antialias: false, drawnHalo: true },
+    {
+      ...startup,
+      overallScale: 1,
+      externalKeyboardAudio: true,
+      antialias: false,
+      drawnHalo: true,
+      reportError: (text) => h.api.reportError && report(h.api.reportError(text)),
+    },
   );
   if (cancelModule && cancelModule.createDesktopPetCancel) {
     h.cancel = cancelModule.createDesktopPetCancel(h.pet, () => ({

@@ -1,7 +1,6 @@
 // The petting surface: the pointer over the cat's parts plays the touch
 // reactions; a press that moves far enough becomes a window drag instead.
 
-import { matchesFeedingClick, DEFAULT_FEEDING_SHORTCUT } from '../behavior/life.js';
 import { isWindowInteraction } from '../behavior/window-actions.js';
 import { clamp } from '../core/math.js';
 import { hitTestInteractionPart } from './cat-hit-test.js';
@@ -92,16 +91,9 @@ function hover(p, x, y) {
   setCursor(p, p.hoverMood ? 'grab' : '');
 }
 
-// During desktop feeding the configured shortcut belongs to the feeding.
-function isFeedingClick(p, e) {
-  if (!p.options.isDesktopFeeding?.()) return false;
-  return matchesFeedingClick(DEFAULT_FEEDING_SHORTCUT, {
-    ctrlKey: e.ctrlKey,
-    altKey: e.altKey,
-    shiftKey: e.shiftKey,
-    metaKey: e.metaKey,
-  });
-}
+// During desktop feeding a press with Ctrl and Alt held belongs to the
+// feeding, not to the petting.
+const isFeedingPress = (p, e) => Boolean(p.options.isDesktopFeeding?.()) && Boolean(e.ctrlKey && e.altKey);
 
 // A primary press on a part captures the pointer and plays the click rule;
 // the part then gives no hover reaction until the pointer leaves it.
@@ -109,7 +101,7 @@ function press(p, e) {
   if (!e.isPrimary || e.button !== 0 || !enabled(p) || p.pressedId !== null) return;
   const part = p.hit(e.clientX, e.clientY);
   if (!part) return;
-  if (isFeedingClick(p, e)) return;
+  if (isFeedingPress(p, e)) return;
   e.stopPropagation();
   e.preventDefault();
   p.pressedId = e.pointerId;

@@ -427,7 +427,8 @@ export class FernWickCatRenderer {
     this.haloPass?.dispose();
     this.renderer.dispose();
     this.keyboardStyleModel?.dispose?.();
-    this.deskRug?.dispose();
+    // hats, neckwear, headphones and the rug, with their textures
+    this.disposeEquipment();
   }
 }
 
@@ -469,5 +470,6 @@ Object.assign(FernWickCatRenderer.prototype, {
   syncHeadphones: equipment.syncHeadphones,
   _updateHeadwearDrape: equipment._updateHeadwearDrape,
   accessorySlots: equipment.accessorySlots,
+  disposeEquipment: equipment.disposeEquipment,
   _poseToyHindFoot: poseToyHindFoot,
 });

@@ -139,8 +139,11 @@ export function setSkin(skinId, appearance = null) {
   for (const s of this.stripes ?? []) s.visible = c.pattern === 'silver_tabby_bi' && c.baseMarkingsVersion !== 1;
   applyNoseStyle(this, c);
   this.layoutFace(this.lid ?? 0);
-  // 10. headphones fitted to the head, and the shell fur (the region textures were painted with the coat)
+  // 10. headphones fitted to the head, the hat put on again (the ears the
+  // coat just set follow the hat), and the shell fur (the region textures
+  // were painted with the coat)
   fitAppearanceAccessories(this, c);
+  if (this.hatGroup) this.setSantaHat(this.config.santaHat, this.config.hatStyle);
   applyLongFur(this, c);
   // Tattoo pictures that are still loading show with the next paint.
   if (tattoosPending(c.coatTattoos)) {

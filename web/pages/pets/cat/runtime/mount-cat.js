@@ -1,12 +1,9 @@
 // Assembles one cat on a host element and returns the pet interface, the
 // only way hosts reach the renderer and the behaviour controller.
 
-import { installPetting } from '../interaction/petting.js';
 import { DEFAULT_CONFIG } from '../core/cat-config.js';
 import { normalizeBehavior, DEFAULT_BEHAVIOR } from '../behavior/cat-behavior.js';
 import { CatBehaviorController } from '../behavior/cat-state.js';
-import { createActionController } from '../behavior/action-controller.js';
-import { createInteractionState } from '../behavior/interaction-state.js';
 import { catStates, tailStates } from '../behavior/demo-catalog.js';
 import { DESKTOP_ADVENTURES } from '../behavior/desktop-adventures.js';
 import { SLEEP_POSES, WAKE_STATE } from '../behavior/sleep-pose.js';
@@ -18,10 +15,12 @@ import { addMembers, now } from './mount-context.js';
 import { inputMembers, routeInput } from './mount-input.js';
 import { installFloorTailSlam } from '../interaction/tail-slam.js';
 import { installSpaceAction } from '../interaction/cat-space.js';
+import { originalInput } from '../interaction/original-input.js';
 import { installGrabCursor } from '../interaction/grab-cursor.js';
 import { optionsMembers } from './mount-options.js';
 import { previewMembers } from './mount-preview.js';
 import { travelMembers } from './mount-travel.js';
+import { installBehaviour } from './mount-behaviour.js';
 import { disposeFurPicker } from '../rendering/coat-surface-picker.js';
 import { createPreviewFootprints } from '../rendering/animation/preview-footprints.js';
 import { createFootprintContacts } from '../rendering/animation/footprint-contacts.js';
@@ -64,46 +63,6 @@ function createRenderer(host, controller, config, initialOptions) {
     host.replaceChildren();
     throw error;
   }
-}
-
-// The client x of the head's projected centre (the petted side is the side
-// of the head the hand strokes from), or null before the first layout.
-function headClientX(r) {
-  const rect = r.canvas?.getBoundingClientRect();
-  if (!r.head || !rect || !(rect.width > 0)) return null;
-  const T = r.THREE;
-  const at = r.head.getWorldPosition((r.headClientScratch ??= new T.Vector3())).project(r.camera);
-  return Number.isFinite(at.x) ? rect.left + ((at.x + 1) / 2) * rect.width : null;
-}
-
-// The action controller, the keep-awake chain, the touch reactions and the
-// petting surface: a pointer over or pressing one of the cat's parts plays
-// the touch rule of that part; a press that moves far enough is handed to
-// the host's drag.
-function installBehaviour(m) {
-  const { r, controller } = m;
-  const actions = createActionController(r, controller, (event) => m.api.activity(event));
-  const ownKeepAwake = controller.keepAwake;
-  controller.keepAwake = () => r.paused || !m.previewInteraction || Boolean(ownKeepAwake?.());
-  const reactions = createInteractionState(r, controller, actions);
-  m.actions = actions;
-  m.reactions = reactions;
-  r.beforeInteractionFrame = (t) => {
-    try {
-      reactions.update?.(t);
-    } catch {
-      /* reactions are best effort */
-    }
-  };
-  m.petting = r.canvas
-    ? installPetting(r, controller, r.canvas, {
-        playReaction: (t, mood, rule) => reactions.play(t, mood, rule),
-        isEnabled: () => m.previewInteraction && !m.disposed,
-        isDesktopFeeding: () => r.windowPose?.adventure === 'desktopFeed',
-        headCenterX: () => headClientX(r),
-        now,
-      })
-    : null;
 }
 
 // Each paint also runs the actions and the audio; a desktop demo's prints
@@ -239,10 +198,14 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
     reactions: null,
     api: null,
     space: null,
+    input: null,
     removeCursor: null,
     previewInteraction: true,
     externalKeyboardAudio: false,
     disposed: false,
+    // the host's error report (the pet page sends it to the program's log)
+    reportError: typeof initialOptions?.reportError === 'function' ? initialOptions.reportError : null,
+    frameErrorReported: false,
     life: { drowsy: false, strike: false, strikeReason: null },
     taskOverlay: null,
     lastAppearanceText: null,
@@ -251,6 +214,7 @@ export function mountCat(host, onLoss, afterFrame, initialOptions) {
   };
   // Space: pressed with the paw of the chosen side, or owned from press to
   // release by a hind foot or the tail.
+  m.input = originalInput(controller, host);
   m.space = installSpaceAction(r, controller, (event, t) => routeInput(m, event, t), now);
   // The renderer leaves the cursor to its hosts: one owner shows "grab" over
   // the canvas and "grabbing" while a press on it lasts.

@@ -49,11 +49,25 @@ function fitCoatView(m) {
   return { zoom, x, y };
 }
 
+// Whether another opaque shown mesh lies in front of a coat hit (by more
+// than a hair: a whisker root or an outline touching the coat does not
+// hide it). The ray is the one the hit was found with.
+const IN_FRONT = 0.015;
+function hiddenBehind(r, found) {
+  const blockers = [];
+  r.scene.traverseVisible((o) => {
+    if (o.isMesh && o !== found.object && !o.material?.transparent && o.material?.side !== r.THREE.BackSide)
+      blockers.push(o);
+  });
+  const first = r.raycaster.intersectObjects(blockers, false)[0];
+  return Boolean(first && first.distance < found.distance - IN_FRONT);
+}
+
 export function coatMembers(m) {
   const { r } = m;
   return {
     fitCoatView: () => fitCoatView(m),
-    pickCoat(u, v, { part = 'auto', furSurface = false } = {}) {
+    pickCoat(u, v, { visibleOnly = false, part = 'auto', furSurface = false } = {}) {
       if (m.disposed || !(u >= 0 && u <= 1 && v >= 0 && v <= 1)) return null;
       let hit = null;
       if (furSurface && r.furSettings?.enabled) {
@@ -67,6 +81,7 @@ export function coatMembers(m) {
           surfaces.map((s) => s.mesh),
         );
         const surface = found?.uv ? surfaces.find((s) => s.mesh === found.object) : null;
+        if (surface && visibleOnly && hiddenBehind(r, found)) return null;
         if (surface) hit = { part: surface.part, u: ((found.uv.x % 1) + 1) % 1, v: clamp(found.uv.y, 0, 1) };
       }
       if (!hit || (part !== 'auto' && part !== hit.part)) return null;
@@ -87,6 +102,9 @@ export function coatMembers(m) {
       const coat = r.activeSkin;
       if (m.disposed || !coat || !isObject(draft)) return null;
       const fur = normalizeFur(draft.fur, coat.furSettings);
+      // the coat now differs from the last appearance given: the next one
+      // given is applied whatever it is
+      m.lastAppearanceText = null;
       if (!groomOnly) {
         coat.coatPaint = normalizePaint(draft.paint);
         r.paintCoatSurfaces(coat);
@@ -98,6 +116,7 @@ export function coatMembers(m) {
     moveCoatLayer(index, u, v) {
       const layer = r.activeSkin?.coatLayers?.[index];
       if (m.disposed || !layer || !Number.isFinite(u) || !Number.isFinite(v)) return;
+      m.lastAppearanceText = null;
       layer.u = ((u % 1) + 1) % 1;
       layer.v = clamp(v, 0, 1);
       r.paintCoatSurfaces();

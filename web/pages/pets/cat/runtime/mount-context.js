@@ -47,3 +47,17 @@ export function addMembers(api, ...parts) {
   for (const part of parts) Object.defineProperties(api, Object.getOwnPropertyDescriptors(part));
   return api;
 }
+
+// Drops the particles of the given kinds (all when none are given): the
+// controller's pending ones and those shown over the cat, whose elements
+// leave the page.
+export function dropParticles(r, controller, kinds = null) {
+  const dropped = (p) => !kinds || kinds.includes(p.kind);
+  controller.pendingParticles = controller.pendingParticles.filter((p) => !dropped(p));
+  const kept = [];
+  for (const p of r.particles ?? []) {
+    if (dropped(p)) p.el?.remove?.();
+    else kept.push(p);
+  }
+  r.particles = kept;
+}

@@ -3,62 +3,19 @@
 
 import { isDesktopAdventureId } from '../behavior/desktop-adventures.js';
 import { isWindowInteraction } from '../behavior/window-actions.js';
-import { codeForScan } from '../../keyboard/input.js';
-import { keyLabel } from '../behavior/state-config.js';
-import { clamp } from '../core/math.js';
 import { isObject } from '../../../../utils/values.js';
 import { activityFlags } from '../behavior/activity-stats.js';
-import { now, WINDOW_PHASES } from './mount-context.js';
-
-function feedKey(m, event, t) {
-  const { controller } = m;
-  const code = event.code ?? codeForScan(event.scan);
-  if (!code) return;
-  if (event.down) controller.keyDown(code, keyLabel(code), t);
-  else controller.keyUp(code, t);
-}
-
-function route(m, event, t) {
-  const { r, controller } = m;
-  switch (event.type) {
-    case 'key':
-      feedKey(m, event, t);
-      break;
-    case 'button': {
-      const name = event.button === 2 ? 'right' : event.button === 1 ? 'left' : null;
-      if (!name) break;
-      const buttons = new Set(controller.shownButtons);
-      if (event.down) buttons.add(name);
-      else buttons.delete(name);
-      controller.setInput(new Set(controller.shownKeys), buttons, null, t);
-      break;
-    }
-    case 'move': {
-      // x, y in -1..1 over the host: the controller takes the client point
-      // of the host's rectangle, with the normalised position.
-      if (!Number.isFinite(event.x) || !Number.isFinite(event.y)) break;
-      const nx = (1 + clamp(event.x, -1, 1)) / 2;
-      const ny = (1 + clamp(event.y, -1, 1)) / 2;
-      const rect = m.host?.getBoundingClientRect?.();
-      const w = rect?.width > 0 ? rect.width : 0;
-      const h = rect?.height > 0 ? rect.height : 0;
-      controller.onPointerMove((rect?.left ?? 0) + nx * w, (rect?.top ?? 0) + ny * h, t, { normX: nx, normY: ny });
-      break;
-    }
-    case 'clear':
-      controller.clearInputs(t);
-      r.releasePointerKeys();
-      break;
-    default:
-      break;
-  }
-}
+import { now, WINDOW_PHASES, dropParticles } from './mount-context.js';
 
 // The delegate of the space action: keys other than a Space that a foot or
 // the tail owns reach the behaviour controller here.
 export function routeInput(m, event, t) {
-  if (event.anonymous) m.controller.withPrivacyMode(() => route(m, event, t));
-  else route(m, event, t);
+  const run = () => {
+    m.input(event, t);
+    if (event.type === 'clear') m.r.releasePointerKeys();
+  };
+  if (event.anonymous) m.controller.withPrivacyMode(run);
+  else run();
 }
 
 // Input and state from the hosts: relayed keys and buttons, demos, the life
@@ -199,6 +156,8 @@ export function inputMembers(m) {
         p.phase !== 'wash' && p.phase !== 'doze' && (p.phase === 'walk' || p.sideStand === true || p.taskbar === true);
       if (prev && !state.queueToken && sideOn(prev) !== sideOn(state)) r.startPoseTransition?.(now(), 220);
       r.desktopDemo = null;
+      // fish and steam over a cat that leaves for a window would stay frozen there
+      if (isWindowInteraction(state) && !isWindowInteraction(prev)) dropParticles(r, controller, ['fish', 'anger']);
       if ((isWindowInteraction(state) && !isWindowInteraction(prev)) || !prev) {
         if (!state.idleRequest) actions.demo('idle');
         controller.clearInputs(now());

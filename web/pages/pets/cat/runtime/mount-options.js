@@ -85,6 +85,7 @@ export function optionsMembers(m) {
         patch.behavior = next;
         controller.updateConfig({ behavior: next });
         actions.behaviorChanged?.(previous, next);
+        m.petting?.sync();
         if (next.interactionEnabled === false) reactions.reset();
       }
       if (Object.keys(patch).length) {
@@ -92,8 +93,10 @@ export function optionsMembers(m) {
         if ('maskDigits' in patch) controller.updateConfig({ maskDigits: patch.maskDigits });
         r.applyConfig(patch);
         Object.assign(m.config, patch);
+        // The renderer puts every key, both chassis and the mouse back at
+        // their base places: the offsets are applied again from there.
+        layout.resetAnchors();
       }
-      if (patch.keyboardLayout) layout.resetAnchors();
       if (Number.isFinite(o.keyboardOffset)) layout.setKeyboardOffset(o.keyboardOffset);
       if (Number.isFinite(o.mouseOffset)) layout.setMouseOffset(o.mouseOffset);
       audio.sync();

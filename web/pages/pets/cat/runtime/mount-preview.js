@@ -2,7 +2,7 @@
 // context `m` (see mount-cat.js).
 
 import { projectSnowSurface } from '../rendering/snow-surface.js';
-import { addMembers, now, nearestVisibleHit } from './mount-context.js';
+import { addMembers, now, nearestVisibleHit, dropParticles } from './mount-context.js';
 import { hitTestInteractionPart } from '../interaction/cat-hit-test.js';
 import { waitForAccessories, accessoryStatus } from '../accessories/accessory-wait.js';
 import { captureCatOnly } from './cat-capture.js';
@@ -43,9 +43,16 @@ function pointerMembers(m) {
       if (top === r.keyboardGroup || top === r.mouseGroup || top === r.catFloorShadow) return false;
       return Boolean(top.isMesh);
     },
+    // The pointer the gaze follows, at a point over the canvas (client
+    // pixels and the position in the canvas).
     trackPointer(u, v) {
       if (m.disposed || !Number.isFinite(u) || !Number.isFinite(v)) return;
-      controller.pointerNorm = { x: u * 2 - 1, y: v * 2 - 1 };
+      const rect = r.canvas?.getBoundingClientRect?.();
+      const width = rect?.width > 0 ? rect.width : 0;
+      const height = rect?.height > 0 ? rect.height : 0;
+      controller.lastPointerClient = controller.pointerClient;
+      controller.pointerClient = { x: (rect?.left ?? 0) + u * width, y: (rect?.top ?? 0) + v * height };
+      controller.pointerNorm = { x: Math.min(1, Math.max(0, u)), y: Math.min(1, Math.max(0, v)) };
     },
     hoverPet(u, v) {
       if (m.disposed) return false;
@@ -68,7 +75,7 @@ function pointerMembers(m) {
       return r.config.behavior?.interactionEnabled !== false;
     },
     get hoveringHappy() {
-      return controller.interactionMood === 'happy';
+      return Boolean(m.petting?.hoveringHappy);
     },
     get pressing() {
       return Boolean(m.petting?.pressing);
@@ -150,8 +157,7 @@ function viewMembers(m) {
         controller.wake(now());
         controller.wokeAt = 0;
         controller.blinkUntil = 0;
-        controller.pendingParticles = [];
-        r.particles = [];
+        dropParticles(r, controller);
         r.releasePointerKeys();
         r.clearVisualKeysAndChips();
       }

@@ -6,7 +6,10 @@ import { pawFromRest } from './toy-motion.js';
 
 const RADIUS = 0.16;
 
+// `random` is an optional source of numbers in 0..1; the toy table passes
+// the plays their options object instead, which leaves Math.random.
 export function createBallPlay(T, model, random = Math.random) {
+  if (typeof random !== 'function') random = Math.random;
   const s = { x: 0, v: 0, w: 0, wv: 0, spin: 0, angle: 0, nextTap: 650, taps: [], lastPaw: 'R', last: null };
   const tilt = () => model.getObjectByName('ball-tilt') ?? model.children[0] ?? model;
   const gaze = new T.Vector3(0, 2 * RADIUS, 0.86);

@@ -75,6 +75,28 @@ export function preview(ed, working = null) {
   }
 }
 
+// A gesture's working copy on the cat. A brush stroke redraws only the coat
+// drawing (the groom-only path when the tool leaves the painted coat as it
+// is) and a spot drag moves only its layer: neither rebuilds the coat. The
+// gesture's end (or cancel) shows the whole draft again.
+export function previewGesture(ed, working, change = null) {
+  const pet = ed.pet;
+  if (!pet || !working) return;
+  ed.shown = working;
+  try {
+    if (change?.kind === 'brush') {
+      pet.previewCoatDrawing({ paint: working.paint, fur: working.fur }, { groomOnly: change.tool !== 'color' });
+    } else if (change?.kind === 'layer') {
+      const layer = working.layers?.[change.index];
+      if (layer) pet.moveCoatLayer(change.index, layer.u, layer.v);
+    } else {
+      preview(ed, working);
+    }
+  } catch (error) {
+    console.error(error);
+  }
+}
+
 // "预览互动": the preview cat reacts to the mouse and keyboard; the editing
 // gestures wait meanwhile. Choosing a mode switches it off again.
 export const interacting = (ed) => Boolean(ed.viewControls?.interactionToggle.checked);
@@ -121,7 +143,7 @@ export async function mountPreview(ed) {
     getTab: () => ed.state.tab,
     getMode: () => ed.state.mode,
     getDraft: () => ed.draft.draft,
-    preview: (d) => preview(ed, d),
+    preview: (d, change) => previewGesture(ed, d, change),
     commit: (d) => {
       ed.draft.edit(d);
       preview(ed);

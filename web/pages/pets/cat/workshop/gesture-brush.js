@@ -137,7 +137,7 @@ export function applyBrush(run, point, effortScale = 1) {
   const r = brushAt(g.work, g, point, { effortScale });
   g.work = r.draft;
   if (r.message) run.ctx.setMessage(r.message);
-  run.ctx.preview(g.work);
+  run.ctx.preview(g.work, { kind: 'brush', tool: g.tool });
 }
 
 // Holding the grow or trim brush still: every frame grows or trims the last

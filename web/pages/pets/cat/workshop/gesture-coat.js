@@ -54,5 +54,5 @@ export function moveSpot(run, e) {
   if (!hit || hit.part !== g.start.part) return;
   const next = dragSpot({ u: g.su, v: g.sv }, hit.u - g.start.u, hit.v - g.start.v);
   Object.assign(g.work.layers[g.index], next);
-  run.ctx.preview(g.work, { layerMoved: true });
+  run.ctx.preview(g.work, { kind: 'layer', index: g.index });
 }

@@ -8,8 +8,9 @@
 // goes no further.
 //
 // installGestures(stage, ctx) → {dispose(), cancel(), busy}
-//   ctx: {getPet(), getTab(), getMode(), getDraft(), preview(draft),
-//         commit(draft), state (the editor's state: brush, layer, tattoo),
+//   ctx: {getPet(), getTab(), getMode(), getDraft(), preview(draft, change)
+//         (change: {kind: "brush", tool} or {kind: "layer", index}, what
+//         the working copy changed), commit(draft), state (the editor's state: brush, layer, tattoo),
 //         setStatus(text), setMessage(text), canEdit(), interacting(),
 //         controls (the shared preview controls)}
 //
