@@ -133,10 +133,14 @@ test('the widget hangs from the pointer, follows frames, takes new settings and 
       Math.abs(state.follower.x - 228) < 3 && Math.abs(state.follower.y - 336) < 3,
       JSON.stringify(state.follower),
     );
-    assert.equal(
-      await view.page.evaluate(() => getComputedStyle(document.getElementById('widget-rope')).display),
-      'none',
-    );
+    // the rope's element is hidden by the frame after the mode change
+    const rope = () => getComputedStyle(document.getElementById('widget-rope')).display;
+    await view.page
+      .waitForFunction(() => getComputedStyle(document.getElementById('widget-rope')).display === 'none', null, {
+        timeout: 15000,
+      })
+      .catch(() => {});
+    assert.equal(await view.page.evaluate(rope), 'none');
   } finally {
     await view.close();
   }
