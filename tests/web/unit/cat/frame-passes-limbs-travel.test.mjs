@@ -199,8 +199,11 @@ const DISPLAYS = [
 ];
 const noTimers = { setInterval: () => 0, clearInterval: () => {}, setTimeout: () => 0, clearTimeout: () => {} };
 
-test('a jump from one window top to another: the side-on cat coils, leaps nose up, dips to land and lands', () => {
+test('a jump from one window top to another: the side-on cat coils, leaps nose up, dips to land and lands', (t) => {
   const rig = makeRig();
+  // the mount stamps the poses it takes (and their side-on blend) with the
+  // page clock: here that is the rig's, as the frame's time is in the page
+  t.mock.method(performance, 'now', () => rig.now());
   const paint = painter(rig);
   const { r } = rig;
   const w = windowPlayOn(rig);
