@@ -7,46 +7,31 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startApp, startDisplay, makeProfile, pagePoll, grabScreen, encodePng, SCREENSHOTS } from './harness.mjs';
+import {
+  startDisplay,
+  startWithPet,
+  stopAll,
+  pagePoll,
+  grabScreen,
+  encodePng,
+  SCREENSHOTS,
+  LIFE_WITH_EMPTY_BOWL,
+} from './harness.mjs';
 
 let display;
 let app;
 
 before(async () => {
   display = await startDisplay({ compositor: true });
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({
-      app: {},
-      pet: {
-        enabled: true,
-        petType: 'cat',
-        life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 50, bowls: { food: { amount: 0 } } },
-      },
-      widget: {},
-      workshop: {},
-    }),
-  );
-  app = await startApp({ display: display.display, profile });
-  await app.evaluate(
-    'pet',
-    pagePoll(
-      'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"',
-      'the cat in the pet window',
-      60000,
-    ),
-    { timeout: 90000 },
+  app = await startWithPet(
+    display.display,
+    { enabled: true, petType: 'cat', life: LIFE_WITH_EMPTY_BOWL },
+    { timeout: 60000 },
   );
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
-const layout = () => app.evaluate('main', 'window.__FERNWICK__.invoke("table", { action: "layout", data: null })');
 const status = () => app.evaluate('pet', 'window.__petHost.pet.travelStatus()');
 
 // The screen part under the pet window, with its pixels (r, g, b rows).
@@ -123,7 +108,7 @@ test('at the bowl the head is down at the food and chews', async () => {
     ),
     { timeout: 120000 },
   );
-  const { pet } = await layout();
+  const { pet } = await app.layout();
   // pictures through the meal with the head's pitch read just before each
   const shots = [];
   for (let i = 0; i < 14; i += 1) {
@@ -181,7 +166,7 @@ test('asleep prone the cat lies flat; asleep on its side it lies along the floor
       ),
       { timeout: 90000 },
     );
-    const { pet } = await layout();
+    const { pet } = await app.layout();
     const picture = await petPicture(pet);
     picture.grab.save(`head-sleep-${id}`, picture.area);
     pictures.push({ id, status: s, picture });

@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { spawn, execFile } from 'node:child_process';
-import { startApp, startDisplay, makeProfile, pagePoll, until, grabScreen } from './harness.mjs';
+import { startDisplay, startWithPet, stopAll, pagePoll, until, grabScreen } from './harness.mjs';
 
 let display;
 let app;
@@ -18,20 +18,8 @@ before(async () => {
   // A compositor, so the screen grab shows the translucent pet window as the
   // user sees it.
   display = await startDisplay({ compositor: true });
-  const profile = makeProfile();
-  settingsFile = profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat', showPreview: false }, widget: {}, workshop: {} }),
-  );
-  app = await startApp({ display: display.display, profile });
-  await app.evaluate(
-    'pet',
-    pagePoll(
-      'document.querySelector("canvas") && document.visibilityState === "visible" && window.__petHost && window.__petHost.pet',
-      'the cat',
-    ),
-    { timeout: 90000 },
-  );
+  app = await startWithPet(display.display, { enabled: true, petType: 'cat', showPreview: false }, { timeout: 60000 });
+  settingsFile = app.profile.settingsFile;
   // Without a session the login prompt opens once at start; it holds the focus.
   await app.evaluate(
     'main',
@@ -44,11 +32,7 @@ before(async () => {
   await app.evaluate('main', 'closeModal(); true');
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const stored = () => JSON.parse(fs.readFileSync(settingsFile, 'utf8')).pet;
@@ -60,11 +44,6 @@ const click = (selector) =>
     'main',
     `(() => { const n = document.querySelector(${q(selector)}); if (!n) throw new Error('missing ' + ${q(selector)}); n.click(); return true; })()`,
   );
-const layout = async () => {
-  const answer = await app.invoke('main', 'table', { action: 'layout', data: null });
-  assert.equal(answer.ok, true, answer.error);
-  return answer.value;
-};
 const petWindows = async () => {
   const ids = (await app.xdotool('search', '--onlyvisible', '--class', 'FernWick')).split('\n').filter(Boolean);
   const out = [];
@@ -247,7 +226,7 @@ test('over the desktop cat the cursor is a grab hand, and grabbing while the cat
   const cursorAt = `(() => { const at = document.elementFromPoint(${spot.x}, ${spot.y}); return { canvas: at === window.__petHost.pet.canvas, cursor: getComputedStyle(at).cursor }; })()`;
   const [pet] = await petWindows();
   assert.ok(pet, 'the pet window');
-  const win = (await layout()).pet;
+  const win = (await app.layout()).pet;
   const x = Math.round(win.x + spot.x);
   const y = Math.round(win.y + spot.y);
   await app.xdotool('mousemove', '--sync', String(x), String(y));
@@ -265,7 +244,7 @@ test('over the desktop cat the cursor is a grab hand, and grabbing while the cat
       await app.xdotool('mousemove', '--sync', String(x - 8 * i), String(y - 4 * i));
       await sleep(60);
     }
-    await until('the pet window dragged', async () => ((await layout()).pet.x < win.x - 20 ? true : null));
+    await until('the pet window dragged', async () => ((await app.layout()).pet.x < win.x - 20 ? true : null));
     assert.equal((await app.evaluate('pet', cursorAt)).cursor, 'grabbing');
   } finally {
     await app.xdotool('mouseup', '1');
@@ -277,7 +256,7 @@ test('over the desktop cat the cursor is a grab hand, and grabbing while the cat
 
 test('an idle plan with a window step takes the cat from its desk onto the window in front', async () => {
   assert.equal(await app.evaluate('pet', 'window.buddyDesktop.idleWindowSupported'), true);
-  const home = await until('the pet window', async () => (await layout()).pet);
+  const home = await until('the pet window', async () => (await app.layout()).pet);
   const other = spawn('xmessage', ['-name', 'perch', '-geometry', '640x240+300+460', 'a window to sit on'], {
     env: { ...process.env, DISPLAY: app.display },
     stdio: 'ignore',
@@ -296,9 +275,8 @@ test('an idle plan with a window step takes the cat from its desk onto the windo
       );
     await until('the window manager to frame the window', framed);
     const rowNow = async () => {
-      const listed = await app.invoke('main', 'surfaces', {});
-      assert.equal(listed.ok, true, listed.error);
-      return { row: listed.value.find((s) => s.id === id), front: listed.value[0] && listed.value[0].id === id };
+      const listed = await app.surfaces();
+      return { row: listed.find((s) => s.id === id), front: listed[0] && listed[0].id === id };
     };
     await until('the window listed in front', async () => {
       const { row, front } = await rowNow();
@@ -340,7 +318,7 @@ test('an idle plan with a window step takes the cat from its desk onto the windo
     const seated = await until(
       'the cat on the window top',
       async () => {
-        const pet = (await layout()).pet;
+        const pet = (await app.layout()).pet;
         ({ row } = await rowNow());
         return pet && row && Math.abs(pet.y + foot.v * pet.height - row.y) <= 2 ? pet : null;
       },

@@ -12,7 +12,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import CDP from 'chrome-remote-interface';
-import { startApp, makeProfile, pagePoll, until, grabScreen, SCREENSHOTS } from './harness.mjs';
+import { startApp, petProfile, pagePoll, until, grabScreen, SCREENSHOTS, LIFE_WITH_EMPTY_BOWL } from './harness.mjs';
 import { startServerDouble } from './support/server_double.mjs';
 
 let api;
@@ -83,20 +83,7 @@ const STDERR_FAULT = /^js: .*(Uncaught|Error|配件未加载|Multiple instances|
 
 before(async () => {
   api = await startServerDouble();
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({
-      app: {},
-      pet: {
-        enabled: true,
-        petType: 'cat',
-        life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 50, bowls: { food: { amount: 0 } } },
-      },
-      widget: {},
-      workshop: {},
-    }),
-  );
+  const profile = petProfile({ enabled: true, petType: 'cat', life: LIFE_WITH_EMPTY_BOWL });
   app = await startApp({ args: ['--api-env', 'local'], profile, waitFor: null });
   watch = watchConsoles(app.port);
   await app.ready('main');

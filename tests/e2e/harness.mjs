@@ -4,6 +4,7 @@
 // chrome-remote-interface to evaluate in the pages of each window (found by
 // the label the shell gives them) and to take screenshots under the build
 // folder.
+import assert from 'node:assert/strict';
 import { spawn, execFile } from 'node:child_process';
 import { once } from 'node:events';
 import fs from 'node:fs';
@@ -452,6 +453,21 @@ export class App {
     );
   }
 
+  // Where the app's windows lie (the pet, its bowls, ...), as the main page's
+  // layout table holds them; a refused call fails the test.
+  async layout() {
+    const answer = await this.invoke('main', 'table', { action: 'layout', data: null });
+    assert.equal(answer.ok, true, answer.error);
+    return answer.value;
+  }
+
+  // The top-level windows on the screen, front first, as the app lists them.
+  async surfaces() {
+    const answer = await this.invoke('main', 'surfaces', {});
+    assert.equal(answer.ok, true, answer.error);
+    return answer.value;
+  }
+
   // Waits until the page of `label` has loaded and its bridge is there.
   async ready(label = 'main', { timeout = 60000 } = {}) {
     await until(
@@ -553,6 +569,24 @@ export async function startApp({ args = [], env = {}, profile, display, waitFor 
   return app;
 }
 
+// A fresh profile whose stored settings hold the pet section `pet`; its
+// `settingsFile` is where the app keeps them.
+export function petProfile(pet) {
+  const profile = makeProfile();
+  profile.settingsFile = profile.write(
+    'config/vossel-preview.json',
+    JSON.stringify({ app: {}, pet, widget: {}, workshop: {} }),
+  );
+  return profile;
+}
+
+// A pet's life with the food bowl out and empty, the cat half fed.
+export const LIFE_WITH_EMPTY_BOWL = {
+  config: { enabled: true, foodBowlEnabled: true },
+  satiety: 50,
+  bowls: { food: { amount: 0 } },
+};
+
 // A pet window whose cat is drawn and shown.
 export const CAT_SHOWN =
   'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"';
@@ -561,8 +595,7 @@ export const CAT_SHOWN =
 // stored settings hold the pet section `pet`, once the cat is drawn in its
 // shown pet window (waited for up to `timeout` ms).
 export async function startWithPet(display, pet, { timeout = 90000 } = {}) {
-  const profile = makeProfile();
-  profile.write('config/vossel-preview.json', JSON.stringify({ app: {}, pet, widget: {}, workshop: {} }));
+  const profile = petProfile(pet);
   const app = await startApp({ display, profile });
   try {
     await app.evaluate('pet', pagePoll(CAT_SHOWN, 'the cat in the pet window', timeout), { timeout: timeout + 30000 });

@@ -19,10 +19,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
 import {
-  startApp,
   startDisplay,
-  makeProfile,
-  pagePoll,
+  startWithPet,
+  stopAll,
   until,
   grabScreen,
   encodePng,
@@ -62,32 +61,18 @@ let spinners = null;
 before(async () => {
   if (process.env.FW_WATCH_BUSY === '1') spinners = busyCores();
   display = await startDisplay({ compositor: true, tray: true });
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({
-      app: {},
-      pet: {
-        enabled: true,
-        petType: 'cat',
-        showPreview: false,
-        // Long idle waits an hour until a test gives it a plan and a short delay.
-        behavior: { longIdle: { enabled: true, afterValue: 1, afterUnit: 'hours' } },
-      },
-      widget: {},
-      workshop: {},
-    }),
+  app = await startWithPet(
+    display.display,
+    {
+      enabled: true,
+      petType: 'cat',
+      showPreview: false,
+      // Long idle waits an hour until a test gives it a plan and a short delay.
+      behavior: { longIdle: { enabled: true, afterValue: 1, afterUnit: 'hours' } },
+    },
+    { timeout: 90000 },
   );
-  app = await startApp({ display: display.display, profile });
-  await app.evaluate(
-    'pet',
-    pagePoll(
-      'document.querySelector("canvas") && document.visibilityState === "visible" && window.__petHost && window.__petHost.pet',
-      'the cat',
-    ),
-    { timeout: 120000 },
-  );
-  home = await until('the pet window', async () => (await layout()).pet, { timeout: 60000 });
+  home = await until('the pet window', async () => (await app.layout()).pet, { timeout: 60000 });
   // The window to sit on, in front of FernWick's main window, left of the
   // cat's home (so the seated cat at home has the desktop behind its face).
   other = spawn('xmessage', ['-name', 'ledge', '-geometry', '560x260+760+560', 'a window to sit on'], {
@@ -96,7 +81,7 @@ before(async () => {
   });
   const otherId = await app.xdotool('search', '--sync', '--limit', '1', '--classname', '^ledge$');
   await app.xdotool('windowactivate', '--sync', otherId);
-  await until('the X window in front', async () => (await surfaces())[0]?.id === otherId, { timeout: 60000 });
+  await until('the X window in front', async () => (await app.surfaces())[0]?.id === otherId, { timeout: 60000 });
   // The user closes the main window to the tray and leaves the pet on: its
   // page, which runs the plan, is hidden from now on.
   await app.evaluate(
@@ -111,22 +96,10 @@ before(async () => {
 
 after(async () => {
   if (other) other.kill();
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
+  await stopAll(app, display);
   if (spinners) await spinners.stop();
 });
 
-async function layout() {
-  const answer = await app.invoke('main', 'table', { action: 'layout', data: null });
-  assert.equal(answer.ok, true, answer.error);
-  return answer.value;
-}
-async function surfaces() {
-  const answer = await app.invoke('main', 'surfaces', {});
-  assert.equal(answer.ok, true, answer.error);
-  return answer.value;
-}
 const playback = () => app.evaluate('main', 'window.quorvaneApi.getBuddyV2().then((p) => p.longIdlePlayback)');
 const setLongIdle = (fields) =>
   app.evaluate(
@@ -190,7 +163,7 @@ async function watch(id) {
   const plan = watchedPlan(id);
   const expected = Array.from({ length: ROUNDS }, () => plan.steps).flat();
   // The seated cat at home, before the plan: what a cat that only sits looks like.
-  const seated = crop(await grabScreen(app.display), (await layout()).pet);
+  const seated = crop(await grabScreen(app.display), (await app.layout()).pet);
   await setLongIdle({ playbackMode: 'sequence', afterValue: 2, afterUnit: 'seconds', profiles: plan.profiles });
   const samples = [];
   const lines = [];
@@ -201,7 +174,7 @@ async function watch(id) {
   while (Date.now() - started < 600000) {
     const t0 = Date.now();
     const status = await playback();
-    const place = await layout();
+    const place = await app.layout();
     const screen = await grabScreen(app.display);
     const t = Date.now();
     const pet = place.pet;
@@ -231,7 +204,7 @@ async function watch(id) {
     await until(
       'the cat home',
       async () => {
-        end = (await layout()).pet;
+        end = (await app.layout()).pet;
         return near(end, home, 3);
       },
       { timeout: 15000 },

@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { spawn, execFile } from 'node:child_process';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startDisplay, startWithPet, stopAll, pagePoll } from './harness.mjs';
 
 let display;
 let app;
@@ -16,26 +16,13 @@ let settingsFile;
 
 before(async () => {
   display = await startDisplay();
-  const profile = makeProfile();
-  settingsFile = profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({
-      app: {},
-      // a behaviour stored empty: the editors start from no rules and no plans
-      pet: { enabled: true, petType: 'cat', showPreview: false, behavior: {} },
-      widget: {},
-      workshop: {},
-    }),
+  app = await startWithPet(
+    display.display,
+    // a behaviour stored empty: the editors start from no rules and no plans
+    { enabled: true, petType: 'cat', showPreview: false, behavior: {} },
+    { timeout: 60000 },
   );
-  app = await startApp({ display: display.display, profile });
-  await app.evaluate(
-    'pet',
-    pagePoll(
-      'document.querySelector("canvas") && document.visibilityState === "visible" && window.__petHost && window.__petHost.pet',
-      'the cat',
-    ),
-    { timeout: 90000 },
-  );
+  settingsFile = app.profile.settingsFile;
   await app.evaluate(
     'main',
     'if (typeof modal !== "undefined" && modal) closeModal(); document.getElementById("tab-pet-plus").click(), true',
@@ -50,11 +37,7 @@ before(async () => {
   );
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 const stored = () => JSON.parse(fs.readFileSync(settingsFile, 'utf8')).pet;
 const q = (selector) => JSON.stringify(selector);
@@ -81,7 +64,6 @@ const setField = (selector, value) =>
   n.focus(); n.value = ${q(String(value))}; n.dispatchEvent(new Event('change', { bubbles: true })); n.blur(); return true;
 })()`,
   );
-const layout = async () => (await app.invoke('main', 'table', { action: 'layout', data: null })).value;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // The pet window's frame (what the pointer meets on the screen) is under the pointer.
@@ -206,7 +188,7 @@ test("a touch rule saved for the head makes a click on the live cat's head play 
       30000,
     ),
   );
-  const win = (await layout()).pet;
+  const win = (await app.layout()).pet;
   await app.xdotool('mousemove', '--sync', String(Math.round(win.x + spot.x)), String(Math.round(win.y + spot.y)));
   // Hovering the cat turns the window's input on: wait until the pointer meets it.
   await untilPointerOnPet();
@@ -294,7 +276,7 @@ test('long idle with a short delay and "桌面闲逛" moves the pet window after
   await saved('window.petPlusPage.cfg.behavior.longIdle.afterUnit === "seconds"', 'the unit');
   await setField('.pet-long-idle-slot label.pet-field input[type="number"]', 4);
   await saved('window.petPlusPage.cfg.behavior.longIdle.afterValue === 4', 'the delay');
-  const before = (await layout()).pet;
+  const before = (await app.layout()).pet;
   await click('.pet-long-idle-slot .pet-section-head input.switch');
   await saved('window.petPlusPage.cfg.behavior.longIdle.enabled === true', 'long idle on');
   const started = Date.now();

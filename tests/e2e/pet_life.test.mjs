@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, petProfile, stopAll, pagePoll, LIFE_WITH_EMPTY_BOWL } from './harness.mjs';
 
 let display;
 let app;
@@ -13,28 +13,12 @@ let settingsFile;
 
 before(async () => {
   display = await startDisplay();
-  const profile = makeProfile();
-  settingsFile = profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({
-      app: {},
-      pet: {
-        enabled: true,
-        petType: 'cat',
-        life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 50, bowls: { food: { amount: 0 } } },
-      },
-      widget: {},
-      workshop: {},
-    }),
-  );
+  const profile = petProfile({ enabled: true, petType: 'cat', life: LIFE_WITH_EMPTY_BOWL });
+  settingsFile = profile.settingsFile;
   app = await startApp({ display: display.display, profile });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 const poll = (expression, what, timeout = 60000) => pagePoll(expression, what, timeout, 250);
 

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay, makeProfile, until } from './harness.mjs';
+import { startApp, startDisplay, petProfile, stopAll, until } from './harness.mjs';
 
 let display;
 let app;
@@ -13,19 +13,10 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 before(async () => {
   display = await startDisplay();
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat' }, widget: {}, workshop: {} }),
-  );
-  app = await startApp({ display: display.display, profile });
+  app = await startApp({ display: display.display, profile: petProfile({ enabled: true, petType: 'cat' }) });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 // What the pet says and where its window is, for a failure to report.
 async function petReport() {
@@ -47,12 +38,6 @@ async function untilReported(what, probe) {
   }
 }
 
-const layout = async () => {
-  const answer = await app.invoke('main', 'table', { action: 'layout', data: null });
-  assert.equal(answer.ok, true, answer.error);
-  return answer.value;
-};
-
 test('the cat jumps onto the top edge of the window in front and comes home when it closes', async () => {
   await app.evaluate(
     'pet',
@@ -67,7 +52,7 @@ test('the cat jumps onto the top edge of the window in front and comes home when
   })`,
     { timeout: 60000 },
   );
-  const home = await until('the pet window', async () => (await layout()).pet);
+  const home = await until('the pet window', async () => (await app.layout()).pet);
 
   const other = spawn('xmessage', ['-name', 'playground', '-geometry', '640x240+300+460', 'a window to sit on'], {
     env: { ...process.env, DISPLAY: app.display },
@@ -80,9 +65,8 @@ test('the cat jumps onto the top edge of the window in front and comes home when
     // and places a new window a moment after it is mapped, later on a busy
     // machine.
     const rowNow = async () => {
-      const listed = await app.invoke('main', 'surfaces', {});
-      assert.equal(listed.ok, true, listed.error);
-      return { row: listed.value.find((s) => s.id === id), front: listed.value[0] && listed.value[0].id === id };
+      const listed = await app.surfaces();
+      return { row: listed.find((s) => s.id === id), front: listed[0] && listed[0].id === id };
     };
     const { execFile } = await import('node:child_process');
     const framed = () =>
@@ -109,7 +93,7 @@ test('the cat jumps onto the top edge of the window in front and comes home when
     assert.ok(foot && foot.v > 0.2 && foot.v < 1 && foot.stridePixels > 4, JSON.stringify(foot));
     let row = null;
     const seated = await untilReported('the cat on the window top', async () => {
-      const pet = (await layout()).pet;
+      const pet = (await app.layout()).pet;
       ({ row } = await rowNow());
       return pet && row && Math.abs(pet.y + foot.v * pet.height - row.y) <= 2 ? pet : null;
     });
@@ -128,7 +112,7 @@ test('the cat jumps onto the top edge of the window in front and comes home when
 
     // The window is gone: the cat jumps back to where it was.
     const back = await untilReported('the cat back home', async () => {
-      const pet = (await layout()).pet;
+      const pet = (await app.layout()).pet;
       return pet && Math.abs(pet.x - home.x) <= 1 && Math.abs(pet.y - home.y) <= 1 ? pet : null;
     });
     assert.ok(back);
@@ -140,14 +124,14 @@ test('the cat jumps onto the top edge of the window in front and comes home when
 });
 
 test('a run from the state panel takes the pet window over the desktop and back home', async () => {
-  const home = await until('the pet window', async () => (await layout()).pet);
+  const home = await until('the pet window', async () => (await app.layout()).pet);
   const answer = await app.evaluate('main', 'window.quorvaneApi.runBuddyV2State("desktopRun")');
   assert.deepEqual(answer, { message: '小猫正在桌面奔跑，拖动小猫可中断。' });
   const away = await untilReported('the window on its way', async () => {
-    const pet = (await layout()).pet;
+    const pet = (await app.layout()).pet;
     return pet && Math.hypot(pet.x - home.x, pet.y - home.y) > 40 ? pet : null;
   });
-  const { workArea } = (await layout()).displays[0];
+  const { workArea } = (await app.layout()).displays[0];
   assert.ok(
     away.x >= workArea.x &&
       away.y >= workArea.y &&
@@ -161,6 +145,6 @@ test('a run from the state panel takes the pet window over the desktop and back 
       (await app.evaluate('main', 'window.quorvaneApi.getBuddyV2().then((pet) => pet.message)')) ===
       '桌面活动结束，小猫回到原位。',
   );
-  const back = (await layout()).pet;
+  const back = (await app.layout()).pet;
   assert.deepEqual({ x: back.x, y: back.y }, { x: home.x, y: home.y });
 });

@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay, makeProfile, pagePoll, until, grabScreen, SCREENSHOTS } from './harness.mjs';
+import { startDisplay, startWithPet, stopAll, pagePoll, until, grabScreen, SCREENSHOTS } from './harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const PLAN = {
@@ -30,36 +30,22 @@ let home;
 
 before(async () => {
   display = await startDisplay({ compositor: true });
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-preview.json',
-    JSON.stringify({
-      app: {},
-      pet: {
-        enabled: true,
-        petType: 'cat',
-        showPreview: false,
-        // Long idle waits an hour until the last test shortens its delay; a
-        // window play stays ten minutes unless it is ended.
-        behavior: {
-          longIdle: { enabled: true, afterValue: 1, afterUnit: 'hours', profiles: [PLAN] },
-          stateControls: { windowStay: 600 },
-        },
+  app = await startWithPet(
+    display.display,
+    {
+      enabled: true,
+      petType: 'cat',
+      showPreview: false,
+      // Long idle waits an hour until the last test shortens its delay; a
+      // window play stays ten minutes unless it is ended.
+      behavior: {
+        longIdle: { enabled: true, afterValue: 1, afterUnit: 'hours', profiles: [PLAN] },
+        stateControls: { windowStay: 600 },
       },
-      widget: {},
-      workshop: {},
-    }),
+    },
+    { timeout: 90000 },
   );
-  app = await startApp({ display: display.display, profile });
-  await app.evaluate(
-    'pet',
-    pagePoll(
-      'document.querySelector("canvas") && document.visibilityState === "visible" && window.__petHost && window.__petHost.pet',
-      'the cat',
-    ),
-    { timeout: 120000 },
-  );
-  home = await until('the pet window', async () => (await layout()).pet, { timeout: 60000 });
+  home = await until('the pet window', async () => (await app.layout()).pet, { timeout: 60000 });
   await app.evaluate(
     'main',
     'if (typeof modal !== "undefined" && modal) closeModal(); document.getElementById("tab-pet-plus").click(), true',
@@ -78,7 +64,7 @@ before(async () => {
   });
   otherId = await app.xdotool('search', '--sync', '--limit', '1', '--classname', '^ledge$');
   const listed = await until('the main window and the X window listed', async () => {
-    const rows = await surfaces();
+    const rows = await app.surfaces();
     const main = rows.find((r) => r.own);
     return main && rows.some((r) => r.id === otherId) ? main : null;
   });
@@ -87,21 +73,9 @@ before(async () => {
 
 after(async () => {
   if (other) other.kill();
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
+  await stopAll(app, display);
 });
 
-async function layout() {
-  const answer = await app.invoke('main', 'table', { action: 'layout', data: null });
-  assert.equal(answer.ok, true, answer.error);
-  return answer.value;
-}
-async function surfaces() {
-  const answer = await app.invoke('main', 'surfaces', {});
-  assert.equal(answer.ok, true, answer.error);
-  return answer.value;
-}
 const petMessage = () => app.evaluate('main', 'window.quorvaneApi.getBuddyV2().then((pet) => pet.message)');
 const run = (id, category) =>
   app.evaluate('main', `window.quorvaneApi.runBuddyV2State(${JSON.stringify(id)}, ${JSON.stringify(category)})`);
@@ -122,7 +96,7 @@ const near = (a, b, px) => Math.abs(a.x - b.x) <= px && Math.abs(a.y - b.y) <= p
 
 async function raise(id) {
   await app.xdotool('windowactivate', '--sync', id);
-  await until(`window ${id} in front`, async () => (await surfaces())[0]?.id === id);
+  await until(`window ${id} in front`, async () => (await app.surfaces())[0]?.id === id);
 }
 
 // The cat seated on the X window's top edge (its paws on that edge).
@@ -133,8 +107,8 @@ async function seatOnWindow() {
   return until(
     'the cat on the window top',
     async () => {
-      const pet = (await layout()).pet;
-      const row = (await surfaces()).find((r) => r.id === otherId);
+      const pet = (await app.layout()).pet;
+      const row = (await app.surfaces()).find((r) => r.id === otherId);
       return pet && row && Math.abs(pet.y + foot.v * pet.height - row.y) <= 2 ? pet : null;
     },
     { timeout: 60000 },
@@ -176,7 +150,7 @@ test('a jump with the only window hidden under the main window finds no ledge, a
   } catch (error) {
     throw new Error(`${error.message}: the panel says ${await feedback()}, the pet ${await petMessage()}`);
   }
-  assert.ok(near((await layout()).pet, home, 0), 'the cat never left');
+  assert.ok(near((await app.layout()).pet, home, 0), 'the cat never left');
   await app.screenshot('main', 'window-watch-no-ledge-panel');
 });
 
@@ -186,9 +160,9 @@ test('washing on a window top shows the wash: the face and paw move where the se
   const sitting = await petFrame('window-watch-sit', seated);
   assert.deepEqual(await run('wash'), { message: '已切换窗口互动动作。' });
   await sleep(1800);
-  const washA = await petFrame('window-watch-wash-a', (await layout()).pet);
+  const washA = await petFrame('window-watch-wash-a', (await app.layout()).pet);
   await sleep(700);
-  const washB = await petFrame('window-watch-wash-b', (await layout()).pet);
+  const washB = await petFrame('window-watch-wash-b', (await app.layout()).pet);
   // The upper half of the window, where the head and the raised paw are.
   const face = { x: 0.2, y: 0.1, w: 0.6, h: 0.55 };
   const fromSitting = changed(sitting, washA, face);
@@ -196,7 +170,7 @@ test('washing on a window top shows the wash: the face and paw move where the se
   assert.ok(fromSitting > 4000, `the wash pose differs from the sitting cat by ${fromSitting} px`);
   assert.ok(whileWashing > 300, `the paw and face move while washing: ${whileWashing} px`);
   await run('return');
-  await until('the cat home', async () => near((await layout()).pet, home, 2), { timeout: 30000 });
+  await until('the cat home', async () => near((await app.layout()).pet, home, 2), { timeout: 30000 });
 });
 
 test('a taskbar walk keeps the whole cat on the monitor and comes back to where it started', async () => {
@@ -204,13 +178,13 @@ test('a taskbar walk keeps the whole cat on the monitor and comes back to where 
   const walking = await until(
     'the walk along the screen bottom',
     async () => {
-      const pet = (await layout()).pet;
+      const pet = (await app.layout()).pet;
       return pet.y > home.y + 40 ? pet : null;
     },
     { timeout: 30000 },
   );
   await sleep(2500);
-  const pet = (await layout()).pet;
+  const pet = (await app.layout()).pet;
   const { screen } = await petFrame('window-watch-taskbar', { ...pet, height: Math.min(pet.height, 1080 - pet.y) });
   // No cat (its black coat) on the screen's last rows below the window.
   let cut = 0;
@@ -222,7 +196,7 @@ test('a taskbar walk keeps the whole cat on the monitor and comes back to where 
   assert.equal(cut, 0, `cat pixels on the screen's bottom edge (walking at ${JSON.stringify(walking)})`);
   assert.deepEqual(await run('return'), { message: '小猫正在跳回原来的位置。' });
   const back = await until('the cat back', async () => {
-    const now = (await layout()).pet;
+    const now = (await app.layout()).pet;
     return near(now, home, 3) ? now : null;
   });
   assert.ok(near(back, home, 3), JSON.stringify({ back, home }));
@@ -235,7 +209,7 @@ test('after the window under the cat is moved away, "恢复待机" brings the ca
   await click('#pet-tab-state');
   await click('.pet-state-slot [data-group="basic"]');
   await clickButton('.pet-state-slot', '恢复待机');
-  await until('the cat home', async () => near((await layout()).pet, home, 2), { timeout: 30000 });
+  await until('the cat home', async () => near((await app.layout()).pet, home, 2), { timeout: 30000 });
   assert.equal(
     await app.evaluate('main', 'window.quorvaneApi.getBuddyV2().then((p) => p.longIdlePlayback.phase)'),
     'waiting',
@@ -253,7 +227,7 @@ test('after the window under the cat is moved away, "恢复待机" brings the ca
   const tripEnds = [];
   while (Date.now() < end) {
     const status = await app.evaluate('main', 'window.quorvaneApi.getBuddyV2().then((p) => p.longIdlePlayback)');
-    const pet = (await layout()).pet;
+    const pet = (await app.layout()).pet;
     const line = `${new Date().toISOString().slice(11, 19)} ${status.phase} ${status.step}/${status.total} ${status.action} → ${status.nextAction} pet ${pet.x},${pet.y}`;
     if (lines.at(-1)?.slice(9) !== line.slice(9)) lines.push(line);
     if (status.phase === 'playing') {

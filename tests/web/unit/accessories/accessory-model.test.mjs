@@ -4,9 +4,7 @@
 // draft, and a cleared placeholder stays empty.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import * as THREE_MODULE from 'three';
+import { THREE } from '../cat/support/accessory-models.mjs';
 import { buildModels } from '../../../../tools/accessorygen/generate.mjs';
 import {
   loadAccessory,
@@ -16,10 +14,6 @@ import {
   readAccessoryConfig,
 } from '../../../../web/pages/pets/accessory-model.js';
 
-const THREE = { ...THREE_MODULE };
-new Function('THREE', fs.readFileSync(path.resolve('node_modules/three/examples/js/loaders/GLTFLoader.js'), 'utf8'))(
-  THREE,
-);
 const MODELS = buildModels();
 
 // The bridge's accessoryResource over the generated files.

@@ -4,9 +4,7 @@
 // tap comes before the last 0.8 s, and reduced motion rocks the tumbler less.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import * as THREE_MODULE from 'three';
+import { THREE } from '../cat/support/accessory-models.mjs';
 import { buildModels } from '../../../../tools/accessorygen/generate.mjs';
 import { TOY_ACTIONS } from '../../../../web/pages/pets/cat/toys/toy-actions.js';
 import { toyClearance } from '../../../../web/pages/pets/cat/toys/toy-clearance.js';
@@ -19,10 +17,6 @@ import {
 } from '../../../../web/pages/pets/cat/toys/handheld-toys.js';
 import { createDuckPlay, createRopeBallPlay } from '../../../../web/pages/pets/cat/toys/comfort-toys.js';
 
-const THREE = { ...THREE_MODULE };
-new Function('THREE', fs.readFileSync(path.resolve('node_modules/three/examples/js/loaders/GLTFLoader.js'), 'utf8'))(
-  THREE,
-);
 globalThis.THREE = THREE;
 const MODELS = buildModels();
 

@@ -4,29 +4,14 @@
 // neckwear, and a loaded scarf fitted under the chin of the seated body.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import * as THREE_MODULE from 'three';
-import { buildModels } from '../../../../tools/accessorygen/generate.mjs';
+import { THREE, serveModels } from '../cat/support/accessory-models.mjs';
 import * as equipment from '../../../../web/pages/pets/cat/accessories/equipment-controller.js';
 import { headphonePalette } from '../../../../web/pages/pets/cat/accessories/headphone-variants.js';
 import { createSeatedBodyGeometry } from '../../../../web/pages/pets/shared/seated-body.js';
 import { HEAD_R } from '../../../../web/pages/pets/cat/rendering/head-surface.js';
 import { poseWalkBody } from '../../../../web/pages/pets/cat/rendering/animation/walk-anatomy.js';
 
-const THREE = { ...THREE_MODULE };
-new Function('THREE', fs.readFileSync(path.resolve('node_modules/three/examples/js/loaders/GLTFLoader.js'), 'utf8'))(
-  THREE,
-);
-globalThis.THREE = THREE;
-const MODELS = buildModels();
-globalThis.buddyDesktop = {
-  async accessoryResource(id) {
-    const file = MODELS[`${id}.glb`];
-    if (!file) throw new Error('未购买该配件');
-    return { config: { id, model: 'c'.repeat(32) + '.glb' }, bytes: new Uint8Array(file) };
-  },
-};
+serveModels('c');
 
 // The parts of the renderer the wearables hang on, with the equipment mixed in.
 function renderer() {

@@ -4,28 +4,13 @@
 // tops and number pad.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import * as THREE_MODULE from 'three';
 
 import { makeRig } from '../cat/support/rig.mjs';
-import { buildModels } from '../../../../tools/accessorygen/generate.mjs';
+import { THREE, serveModels } from '../cat/support/accessory-models.mjs';
 import { createKeyboardStyle } from '../../../../web/pages/pets/cat/accessories/keyboard-style.js';
 import { headphonePalette } from '../../../../web/pages/pets/cat/accessories/headphone-variants.js';
 
-const THREE = { ...THREE_MODULE };
-new Function('THREE', fs.readFileSync(path.resolve('node_modules/three/examples/js/loaders/GLTFLoader.js'), 'utf8'))(
-  THREE,
-);
-globalThis.THREE = THREE;
-const MODELS = buildModels();
-globalThis.buddyDesktop = {
-  async accessoryResource(id) {
-    const file = MODELS[`${id}.glb`];
-    if (!file) throw new Error('未购买该配件');
-    return { config: { id, model: 'b'.repeat(32) + '.glb' }, bytes: new Uint8Array(file) };
-  },
-};
+serveModels();
 
 function rig() {
   const p = makeRig();

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import * as THREE from 'three';
 
 import { makeRig, desktopWalkPose } from './support/rig.mjs';
+import { bowlGeometry } from '../../../../web/bridge/activity-geometry.js';
 import { createFeeding } from '../../../../web/pages/pets/cat/desktop/feeding.js';
 import { TOY_ACTIONS } from '../../../../web/pages/pets/cat/toys/toy-actions.js';
 
@@ -34,21 +35,7 @@ function painted() {
 }
 
 // A bowl of food next to the pet window, as the bowl window reports it.
-function bowlAt(x, y, w = 104, h = 94) {
-  return {
-    x,
-    y,
-    width: w,
-    height: h,
-    kind: 'food',
-    center: { x: x + 0.5 * w, y: y + 0.58 * h },
-    mouth: { x: x + 0.5 * w, y: y + 0.5 * h },
-    rx: 0.43 * w,
-    ry: 0.3 * h,
-    innerRx: 0.28 * w,
-    innerRy: 0.16 * h,
-  };
-}
+const bowlAt = (x, y, w = 104, h = 94) => bowlGeometry({ food: { x, y, width: w, height: h } }, 'food');
 
 // The feeding walk to a bowl of food, each packet handed to the pet page as
 // the mount's setWindowPose does, and the mouth anchor the page reports back.

@@ -9,8 +9,7 @@ import assert from 'node:assert/strict';
 import * as THREE from 'three';
 
 import { makeRig } from './support/rig.mjs';
-import { MODELS } from '../../../../tools/accessorygen/generate.mjs';
-import { createAccessoryDrape } from '../../../../web/pages/pets/cat/accessories/accessory-drape.js';
+import { wearNeckwear } from './support/accessory-models.mjs';
 import { HEAD_R } from '../../../../web/pages/pets/cat/rendering/head-surface.js';
 import { createWindowPlay } from '../../../../web/pages/pets/cat/desktop/window-play.js';
 import { inputMembers } from '../../../../web/pages/pets/cat/runtime/mount-input.js';
@@ -95,40 +94,11 @@ test('a paw gripping a window edge turns towards the edge side', () => {
   assert.ok(Math.abs(paw.foot.rotation.x + 1.1) < 0.02);
 });
 
-// Puts the generated neckwear on the cat, as the wardrobe does once the model has arrived.
-function wear(r, style) {
-  r.buildHat();
-  const slot = new THREE.Group();
-  slot.userData.wearable = { category: 'neckwear', style };
-  r.neckGroup.add(slot);
-  r.neckSlots.set(style, slot);
-  const root = new THREE.Group();
-  const build = (node) => {
-    const o = node.mesh
-      ? new THREE.Mesh(node.mesh.geometry.clone(), new THREE.MeshStandardMaterial({ name: node.mesh.material.name }))
-      : new THREE.Group();
-    o.name = node.name;
-    if (node.position) o.position.fromArray(node.position);
-    if (node.rotation) o.rotation.set(...node.rotation);
-    if (node.extras) o.userData = { ...node.extras };
-    for (const child of node.children ?? []) o.add(build(child));
-    return o;
-  };
-  for (const node of MODELS[`cat.neckwear.${style}`]()) root.add(build(node));
-  slot.add(root);
-  r.scene.updateMatrixWorld(true);
-  const drape = createAccessoryDrape(THREE, root, { neck: true, houndstooth: style === 'houndstooth', style });
-  Object.assign(slot.userData, { drape, updateNeckDrape: drape });
-  slot.visible = true;
-  r.config.neckwearStyle = style;
-  return root;
-}
-
 test('a desktop walk in a scarf: the scarf is worn at 0.82 on the neck, the head 1.13 ahead; both come back after', () => {
   const rig = makeRig();
   const paint = painter(rig);
   const { r } = rig;
-  wear(r, 'houndstooth');
+  wearNeckwear(r, 'houndstooth');
   paint();
   const seated = r.neckGroup.scale.clone();
   r.desktopDemo = { id: 'desktopWander', start: rig.now(), manual: false };
@@ -270,7 +240,7 @@ test('a desktop leap in a scarf: the scarf and the neck contact are fitted after
   const rig = makeRig();
   const paint = painter(rig);
   const { r } = rig;
-  const root = wear(r, 'houndstooth');
+  const root = wearNeckwear(r, 'houndstooth');
   // the bird chase from just before its leap (8.25 s .. 10.95 s of 15 s)
   r.desktopDemo = { id: 'desktopBird', start: rig.now() - 7800, manual: false };
   let leapt = 0;

@@ -5,12 +5,9 @@
 // changes.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import * as THREE_MODULE from 'three';
 
 import { makeRig } from './support/rig.mjs';
-import { buildModels } from '../../../../tools/accessorygen/generate.mjs';
+import { THREE, serveModels } from './support/accessory-models.mjs';
 import { makeController, seededRandom } from '../behavior/support.mjs';
 import { createActionController } from '../../../../web/pages/pets/cat/behavior/action-controller.js';
 import { createInteractionState } from '../../../../web/pages/pets/cat/behavior/interaction-state.js';
@@ -21,19 +18,7 @@ import { installPetting } from '../../../../web/pages/pets/cat/interaction/petti
 import { createDeskLayout } from '../../../../web/pages/pets/cat/runtime/desk-layout.js';
 import { optionsMembers } from '../../../../web/pages/pets/cat/runtime/mount-options.js';
 
-const THREE = { ...THREE_MODULE };
-new Function('THREE', fs.readFileSync(path.resolve('node_modules/three/examples/js/loaders/GLTFLoader.js'), 'utf8'))(
-  THREE,
-);
-globalThis.THREE = THREE;
-const MODELS = buildModels();
-globalThis.buddyDesktop = {
-  async accessoryResource(id) {
-    const file = MODELS[`${id}.glb`];
-    if (!file) throw new Error('未购买该配件');
-    return { config: { id, model: 'b'.repeat(32) + '.glb' }, bytes: new Uint8Array(file) };
-  },
-};
+serveModels();
 
 // A canvas stand-in: its listeners, its captures and its place on the page.
 function fakeCanvas(width = 420, height = 360) {

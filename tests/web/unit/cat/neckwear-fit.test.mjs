@@ -9,47 +9,10 @@ import assert from 'node:assert/strict';
 import * as THREE from 'three';
 
 import { makeRig, wander } from './support/rig.mjs';
+import { wearNeckwear } from './support/accessory-models.mjs';
 import { MODELS } from '../../../../tools/accessorygen/generate.mjs';
-import { createAccessoryDrape } from '../../../../web/pages/pets/cat/accessories/accessory-drape.js';
 import { segmentDistance } from '../../../../web/pages/pets/cat/accessories/neck-contact.js';
 import { BIBS, cordShift } from '../../../../web/pages/pets/cat/accessories/bib-fit.js';
-
-// The generator's scene description as three.js objects.
-function build(node) {
-  const o = node.mesh
-    ? new THREE.Mesh(node.mesh.geometry.clone(), new THREE.MeshStandardMaterial({ name: node.mesh.material.name }))
-    : new THREE.Group();
-  o.name = node.name;
-  if (node.position) o.position.fromArray(node.position);
-  if (node.rotation) o.rotation.set(...node.rotation);
-  if (node.extras) o.userData = { ...node.extras };
-  for (const child of node.children ?? []) o.add(build(child));
-  return o;
-}
-
-// Puts the generated neckwear on the rig's cat, as the wardrobe does once the model has arrived.
-function wear(r, style) {
-  r.buildHat();
-  const slot = new THREE.Group();
-  slot.userData.wearable = { category: 'neckwear', style };
-  if (style === 'santaBib') slot.position.y = 0.12;
-  r.neckGroup.add(slot);
-  r.neckSlots.set(style, slot);
-  const root = new THREE.Group();
-  for (const node of MODELS[`cat.neckwear.${style}`]()) root.add(build(node));
-  slot.add(root);
-  r.scene.updateMatrixWorld(true);
-  const drape = createAccessoryDrape(THREE, root, {
-    neck: true,
-    santaBib: style === 'santaBib',
-    houndstooth: style === 'houndstooth',
-    style,
-  });
-  Object.assign(slot.userData, { drape, updateNeckDrape: drape });
-  slot.visible = true;
-  r.config.neckwearStyle = style;
-  return root;
-}
 
 // Every vertex of the named meshes in world space.
 function worldVertices(root, match) {
@@ -87,7 +50,7 @@ const isBand = (name) => name.includes('-band-');
 test('the Santa bib: the cord lies on its line round the neck and the panel on the chest', () => {
   const rig = makeRig();
   const { r } = rig;
-  const root = wear(r, 'santaBib');
+  const root = wearNeckwear(r, 'santaBib');
   for (let i = 0; i < 4; i += 1) frameAt(rig);
   const torso = r.torsoClearance;
   const bib = BIBS.santaBib;
@@ -128,7 +91,7 @@ test('the Santa bib: the cord lies on its line round the neck and the panel on t
 test('the houndstooth scarf keeps clear of the forelegs through a walk cycle; its ends hang from the hem and follow the walk', () => {
   const rig = makeRig();
   const { r } = rig;
-  const root = wear(r, 'houndstooth');
+  const root = wearNeckwear(r, 'houndstooth');
   let worst = 0;
   const ends = [];
   for (let i = 0; i < 70; i += 1) {
@@ -164,7 +127,7 @@ test('the houndstooth scarf keeps clear of the forelegs through a walk cycle; it
 test('seated, the houndstooth ends are carried over the typing legs, and a paw lifted over the scarf reaches in front of it', () => {
   const rig = makeRig();
   const { r } = rig;
-  const root = wear(r, 'houndstooth');
+  const root = wearNeckwear(r, 'houndstooth');
   let depth = 0;
   let bare = 0;
   for (let i = 0; i < 6; i += 1)
@@ -176,7 +139,7 @@ test('seated, the houndstooth ends are carried over the typing legs, and a paw l
     });
   // the same garment without the arm fit
   const plain = makeRig();
-  const other = wear(plain.r, 'houndstooth');
+  const other = wearNeckwear(plain.r, 'houndstooth');
   for (let i = 0; i < 6; i += 1)
     frameAt(plain, () => {
       plain.r.torsoClearance.pawContact = null;

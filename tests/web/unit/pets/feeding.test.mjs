@@ -10,6 +10,7 @@ import {
   solvePawClearance,
   EAT_MS,
 } from '../../../../web/pages/pets/cat/desktop/feeding.js';
+import { bowlGeometry } from '../../../../web/bridge/activity-geometry.js';
 
 const W = 296;
 const H = 260;
@@ -27,21 +28,7 @@ const ANCHOR = {
 };
 
 // A bowl window rectangle turned into the geometry the driver hands over.
-function bowlAt(kind, x, y, w = 104, h = 94) {
-  return {
-    x,
-    y,
-    width: w,
-    height: h,
-    kind,
-    center: { x: x + 0.5 * w, y: y + 0.58 * h },
-    mouth: { x: x + 0.5 * w, y: y + 0.5 * h },
-    rx: 0.43 * w,
-    ry: 0.3 * h,
-    innerRx: 0.28 * w,
-    innerRy: 0.16 * h,
-  };
-}
+const bowlAt = (kind, x, y, w = 104, h = 94) => bowlGeometry({ [kind]: { x, y, width: w, height: h } }, kind);
 
 function walker({ at = { x: 200, y: 300 }, anchor = ANCHOR } = {}) {
   let t = 1000;
