@@ -276,7 +276,10 @@ test('accessory resources: decoded bytes, an object URL outside previews that is
     const got = await view.page.evaluate(async () => {
       const timers = [];
       const realTimeout = window.setTimeout;
+      // only the bridge's own timers are held; the page's others (the boot
+      // overlay's, say) run as they would
       window.setTimeout = (fn, ms) => {
+        if (!/bridge\/bridge\.js/.test(new Error().stack ?? '')) return realTimeout(fn, ms);
         timers.push({ fn, ms });
         return 0;
       };

@@ -40,6 +40,10 @@ function host(storedPet = {}, sections = {}) {
   return { saves, displays, playbacks: () => playbacks, handler };
 }
 
+// The preview cat mounts with software WebGL: on a busy machine that can take
+// well over half a minute.
+const PREVIEW_MOUNT_MS = 90000;
+
 async function openMain(h) {
   const view = await session.openPage('/', { label: 'main', handler: h.handler });
   await view.page.waitForFunction(
@@ -83,7 +87,7 @@ test('the head switches call their bridge members; the preview pet mounts and th
     await page.waitForFunction(() => window.petPlusPage?.open && window.petPlusPage.cfg);
     // "在桌面显示" waits for the preview pet.
     await page.waitForFunction((sel) => !document.querySelector(sel).disabled, headSwitch('enabled'), {
-      timeout: 30000,
+      timeout: PREVIEW_MOUNT_MS,
     });
     assert.ok(
       await page.evaluate(() => Boolean(window.petPlusPage.pet && document.querySelector('#pet-preview-host canvas'))),
@@ -236,7 +240,7 @@ test('the settings editor saves through the setters: space action, a slider on r
   try {
     await recordMembers(page, ['setBuddyV2Space', 'setBuddyV2MaskDigits', 'setBuddyV2KeyboardOffset', 'setBuddyV2Rug']);
     await page.click('#tab-pet-plus');
-    await page.waitForFunction(() => window.petPlusPage?.pet, null, { timeout: 30000 });
+    await page.waitForFunction(() => window.petPlusPage?.pet, null, { timeout: PREVIEW_MOUNT_MS });
     await idle(page);
     assert.deepEqual(await visibleTabs(page), ['外观', '装扮', '常规', '行为', '布置', '状态', '数据', '提醒', '生活']);
     assert.equal(await page.getAttribute('#pet-tab-input', 'aria-selected'), 'true');
@@ -385,7 +389,7 @@ test('the preview moves into its pop-up and back; keys there reach the preview; 
     await page.waitForFunction(
       () => window.petPlusPage?.pet && !document.querySelector('.pet-preview-detach')?.disabled,
       null,
-      { timeout: 30000 },
+      { timeout: PREVIEW_MOUNT_MS },
     );
     const opened = page.context().waitForEvent('page');
     await page.click('.pet-preview-detach');
@@ -434,7 +438,7 @@ test('the preview moves into its pop-up and back; keys there reach the preview; 
         window.petPlusPage.pet &&
         document.querySelector('.pet-preview-status').textContent === '',
       null,
-      { timeout: 30000 },
+      { timeout: PREVIEW_MOUNT_MS },
     );
     const controls = await page.evaluate(() =>
       ['.pet-preview-detach', '.pet-preview-reset', '.pet-preview-background'].map(
@@ -460,7 +464,7 @@ test('a failing pet window turns the desktop switch off on the open page', async
     await page.waitForFunction(
       (sel) => window.petPlusPage?.pet && document.querySelector(sel).checked,
       headSwitch('enabled'),
-      { timeout: 30000 },
+      { timeout: PREVIEW_MOUNT_MS },
     );
     assert.equal(await view.emit('overlay-error', { source: 'pet', message: '渲染失败' }), true);
     await page.waitForFunction((sel) => !document.querySelector(sel).checked, headSwitch('enabled'));
@@ -600,7 +604,7 @@ test('a newly mounted preview follows the "预览互动" switch: off, a click on
   try {
     await page.click('#tab-pet-plus');
     const toggle = '.pet-preview-column label.pet-preview-toggle:has-text("预览互动") input';
-    await page.waitForFunction(() => window.petPlusPage?.pet?.partAt, null, { timeout: 30000 });
+    await page.waitForFunction(() => window.petPlusPage?.pet?.partAt, null, { timeout: PREVIEW_MOUNT_MS });
     await page.waitForSelector(toggle, { state: 'attached' });
     assert.equal(await page.isChecked(toggle), false, 'the switch is off by default');
     // The client point of the cat's head on the preview canvas.
