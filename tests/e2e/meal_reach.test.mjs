@@ -41,8 +41,9 @@ test('water added beside the food bowl is reached from the first placement, drun
   const start = await app.evaluate(
     'main',
     poll(
-      `window.__FERNWICK__.invoke("table", { action: "layout", data: null }).then((l) => l.food && l.water && l.pet && l)`,
-      'both bowls',
+      // the pet window may be read before its first place has reached it: wait for that place
+      `window.__FERNWICK__.invoke("table", { action: "layout", data: null }).then((l) => l.food && l.water && l.pet && l.pet.x > l.food.x && l)`,
+      'both bowls, and the pet window in its first place',
     ),
     { timeout: 70000 },
   );
