@@ -332,6 +332,25 @@ export function launch({ display, profile, args = [], env = {}, cdpPort, app = A
 // The line the program's supervisor writes when it starts the program again.
 export const RESTART_LINE = /FernWick 重新启动[^\n]*/g;
 
+// Waits for a process to end (a zombie counts as ended), killing it after
+// `ms` if it is still there.
+async function programGone(pid, ms = 20000) {
+  const running = () => {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
+      return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
+    } catch {
+      return false;
+    }
+  };
+  for (const end = Date.now() + ms; running() && Date.now() < end;) await sleep(100);
+  if (!running()) return;
+  try {
+    process.kill(pid, 'SIGKILL');
+  } catch {}
+  for (const end = Date.now() + 5000; running() && Date.now() < end;) await sleep(100);
+}
+
 // The one child of a supervising FernWick process, or null.
 export function supervisedChild(pid) {
   try {
@@ -539,7 +558,12 @@ export class App {
       );
     }
     this.proc.stopping = true;
+    const program = this.proc.programPid();
     await stopProcess(this.proc.child);
+    // On a slow machine the supervisor can be killed before its program has
+    // ended: a start right after would find that program still holding the
+    // instance, hand over to it and end.
+    if (program !== this.proc.child.pid) await programGone(program);
     if (this.ownDisplay) await this.ownDisplay.stop();
     if (!this.keepProfile) this.profile.remove();
   }
