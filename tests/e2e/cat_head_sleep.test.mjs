@@ -109,15 +109,31 @@ test('at the bowl the head is down at the food and chews', async () => {
     { timeout: 120000 },
   );
   const { pet } = await app.layout();
-  // pictures through the meal with the head's pitch read just before each
+  // the head's pitch read in the page on every frame for 1.5 s of the meal
+  const pitches = await app.evaluate(
+    'pet',
+    `new Promise((resolve) => {
+      const out = [];
+      const end = performance.now() + 1500;
+      const step = () => {
+        const s = window.__petHost.pet.travelStatus();
+        if (s && s.eating > 0.98) out.push(s.headPitch);
+        if (performance.now() < end) requestAnimationFrame(step);
+        else resolve(out);
+      };
+      step();
+    })`,
+    { timeout: 60000 },
+  );
+  assert.ok(pitches.length >= 4, `pitches read while eating: ${pitches.length}`);
+  // pictures through the rest of the meal with the head's pitch read just before each
   const shots = [];
   for (let i = 0; i < 14; i += 1) {
     const s = await status();
     if (!(s && s.eating > 0.98)) break;
     shots.push({ pitch: s.headPitch, headBox: s.headBox, picture: await petPicture(pet) });
   }
-  assert.ok(shots.length >= 4, `pictures while eating: ${shots.length}`);
-  const pitches = shots.map((s) => s.pitch);
+  assert.ok(shots.length >= 2, `pictures while eating: ${shots.length}`);
   const mean = pitches.reduce((a, b) => a + b, 0) / pitches.length;
   assert.ok(Math.abs(mean - 0.68) < 0.05, `the head is pitched down to the food: ${pitches.join(' ')}`);
   assert.ok(Math.max(...pitches) - Math.min(...pitches) > 0.008, `the head chews: ${pitches.join(' ')}`);

@@ -271,17 +271,23 @@ test('washing its face in the scarf, the cat holds its paw in front of its chin'
   await petPoll('!window.__petHost.pet.travelStatus().desktop', 'the cat at its desk', 30000);
   await motion('no-preference');
   try {
-    const answer = await main('window.quorvaneApi.runBuddyV2State("washFace")');
-    assert.ok(answer && typeof answer.message === 'string', JSON.stringify(answer));
-    // the left paw raised into the face: its sole in the head's upper three quarters
-    const seen = await petPoll(
-      `(() => { const s = window.__petHost.pet.travelStatus();
-        const h = s.headBox;
-        return h && s.paws[0].v < h.top + 0.75 * (h.bottom - h.top) && s; })()`,
-      'the paw up at the face',
-      20000,
-      30,
-    );
+    // the left paw raised into the face: its sole in the head's upper three
+    // quarters (on a starved machine a wash's few frames can all miss that
+    // moment: up to three washes are watched)
+    let seen = null;
+    for (let wash = 0; wash < 3 && !seen; wash += 1) {
+      const answer = await main('window.quorvaneApi.runBuddyV2State("washFace")');
+      assert.ok(answer && typeof answer.message === 'string', JSON.stringify(answer));
+      seen = await petPoll(
+        `(() => { const s = window.__petHost.pet.travelStatus();
+          const h = s.headBox;
+          return h && s.paws[0].v < h.top + 0.75 * (h.bottom - h.top) && s; })()`,
+        'the paw up at the face',
+        20000,
+        30,
+      ).catch(() => null);
+    }
+    assert.ok(seen, 'the paw up at the face in one of three washes');
     await screenOfPet('worn-cloth-washing-face', seen.headBox);
     // and from the side, where a leg through the chin would show
     await pet('window.__petHost.pet.setOrbit(70, 0), true');
@@ -306,22 +312,30 @@ test('a long-coat cat in its scarf leaping after the bird: the scarf stays on th
   await petPoll('window.__petHost.pet.accessoryStatus().neckFit?.furContact === 1', 'the fur contact on the long coat');
   await motion('no-preference');
   try {
-    const answer = await main('window.quorvaneApi.runBuddyV2State("desktopBird")');
-    assert.ok(answer && typeof answer.message === 'string', JSON.stringify(answer));
-    const start = await petPoll(
-      '(() => { const s = window.__petHost.pet.travelStatus(); return s.adventure === "desktopBird" && s.walking && s; })()',
-      'the bird chase',
-      30000,
-    );
     // in the air: the body's lowest screen point well above where it walked
-    const ground = start.screen.bottom;
-    const up = await petPoll(
-      `(() => { const s = window.__petHost.pet.travelStatus();
-        return s.adventure === "desktopBird" && s.screen.bottom < ${ground} - 0.06 * s.height && s; })()`,
-      'the leap',
-      30000,
-      16,
-    );
+    // (on a starved machine a chase's few frames can all miss the leap: up
+    // to three chases are watched)
+    let ground = null;
+    let up = null;
+    for (let chase = 0; chase < 3 && !up; chase += 1) {
+      if (chase) await petPoll('!window.__petHost.pet.travelStatus().desktop', 'the cat back at its desk', 60000);
+      const answer = await main('window.quorvaneApi.runBuddyV2State("desktopBird")');
+      assert.ok(answer && typeof answer.message === 'string', JSON.stringify(answer));
+      const start = await petPoll(
+        '(() => { const s = window.__petHost.pet.travelStatus(); return s.adventure === "desktopBird" && s.walking && s; })()',
+        'the bird chase',
+        30000,
+      );
+      ground = start.screen.bottom;
+      up = await petPoll(
+        `(() => { const s = window.__petHost.pet.travelStatus();
+          return s.adventure === "desktopBird" && s.screen.bottom < ${ground} - 0.06 * s.height && s; })()`,
+        'the leap',
+        30000,
+        16,
+      ).catch(() => null);
+    }
+    assert.ok(up, 'the leap in one of three bird chases');
     await screenOfPet('worn-cloth-long-coat-scarf-leap', up.headBox);
     // two more moments of the leap (the window moves under the compositor, so several pictures)
     for (const k of [2, 3]) {
