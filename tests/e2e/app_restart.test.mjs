@@ -2,10 +2,13 @@
 // SIGSEGV sent to it while the pet is on, as the software GL driver does)
 // brings it back by itself within seconds, with its pet on the desktop, one
 // program only, the stored settings untouched and one line in the log; a
-// normal quit and a SIGTERM end it for good.
+// normal quit and a SIGTERM end it for good. A launch that meets a
+// program still ending starts the app itself.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { APP, exitWithin, grabScreen, makeProfile, pagePoll, startApp, startDisplay, until } from './harness.mjs';
@@ -194,4 +197,46 @@ test('a SIGTERM sent to the program itself ends it and its supervisor for good',
   assert.deepEqual(await exitWithin(app.proc, 30000), { code: null, signal: 'SIGTERM' });
   assert.doesNotMatch(app.stderr, /重新启动/);
   assert.deepEqual(programsOf(profile), []);
+});
+
+// Where a running program of this profile listens for later launches.
+function instanceSocket(profile) {
+  const name = `FernWick-${crypto.createHash('sha256').update(profile.home).digest('hex').slice(0, 16)}`;
+  return path.join(process.env.TMPDIR || '/tmp', name);
+}
+
+test('a launch while the last program is still ending starts the app rather than handing over to it', async () => {
+  if (app) {
+    await app.stop();
+    app.profile.remove();
+    app = null;
+  }
+  if (!display) display = await startDisplay({ compositor: true });
+  const profile = makeProfile();
+  fs.mkdirSync(profile.home, { recursive: true });
+  // An ending program: its socket still takes a connection, never answers,
+  // and is gone a moment later, its file left behind.
+  const socketFile = instanceSocket(profile);
+  const taken = [];
+  const ending = net.createServer((socket) => {
+    taken.push(Date.now());
+    socket.on('error', () => {});
+    setTimeout(() => {
+      socket.destroy();
+      ending.close();
+    }, 1500);
+  });
+  await new Promise((resolve) => ending.listen(socketFile, resolve));
+  try {
+    app = await startApp({ display: display.display, profile });
+    assert.equal(taken.length, 1, 'the launch knocked at the ending program first');
+    await app.ready('main');
+    assert.deepEqual(programsOf(profile).length, 2, 'the supervisor and its program run');
+    // and it is the instance now: a later launch goes to it
+    const { launch } = await import('./harness.mjs');
+    const other = launch({ display: display.display, profile });
+    assert.deepEqual(await exitWithin(other, 30000), { code: 0, signal: null });
+  } finally {
+    ending.close();
+  }
 });

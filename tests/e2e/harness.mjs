@@ -333,12 +333,15 @@ export function launch({ display, profile, args = [], env = {}, cdpPort, app = A
 export const RESTART_LINE = /FernWick 重新启动[^\n]*/g;
 
 // Waits for a process to end (a zombie counts as ended), killing it after
-// `ms` if it is still there.
+// `ms` if it is still there. A process whose first thread has ended shows
+// as a zombie while its other threads are still ending, with its files
+// (its instance socket) still open: it is gone when its last thread is.
 async function programGone(pid, ms = 20000) {
   const running = () => {
     try {
       const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
-      return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
+      if (stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z') return true;
+      return fs.readdirSync(`/proc/${pid}/task`).length > 1;
     } catch {
       return false;
     }

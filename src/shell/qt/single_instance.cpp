@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,20 +19,42 @@ QString SingleInstance::server_name() {
 }
 
 bool SingleInstance::hand_over_to_running(const std::vector<std::string>& args) {
-    QLocalSocket socket;
-    socket.connectToServer(server_name());
-    if (!socket.waitForConnected(1000)) return false;
     QJsonArray list;
     for (auto& a : args)
         list.append(QString::fromStdString(a));
     QJsonObject message{{QStringLiteral("args"), list}, {QStringLiteral("cwd"), QDir::currentPath()}};
-    socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
-    socket.waitForBytesWritten(1000);
-    // Wait for the running instance to acknowledge, so the hand-over is done
-    // before this process ends.
-    socket.waitForReadyRead(2000);
-    socket.disconnectFromServer();
-    return true;
+    const QByteArray line = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+    // An instance that is ending (a quit, a kill on a slow machine) still
+    // holds its socket for a moment: the connection is taken but never
+    // answered, and it drops when that instance is gone. Such a hand-over
+    // reached nobody, so this launch looks again and, with nobody
+    // listening, becomes the instance itself.
+    QElapsedTimer looking;
+    looking.start();
+    while (looking.elapsed() < kEndingInstanceMs) {
+        QLocalSocket socket;
+        socket.connectToServer(server_name());
+        if (!socket.waitForConnected(1000)) return false;
+        socket.write(line);
+        socket.waitForBytesWritten(1000);
+        // The running instance acknowledges, so the hand-over is done
+        // before this process ends.
+        QElapsedTimer waiting;
+        waiting.start();
+        while (socket.state() == QLocalSocket::ConnectedState && !socket.canReadLine() && waiting.elapsed() < kAnswerMs)
+            socket.waitForReadyRead(100);
+        if (socket.canReadLine()) {
+            socket.disconnectFromServer();
+            return true;
+        }
+        // Still connected with no answer: a running instance too busy to
+        // answer yet, which reads the message when it gets to it.
+        if (socket.state() == QLocalSocket::ConnectedState) {
+            socket.disconnectFromServer();
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SingleInstance::listen(Handler handler) {

@@ -19,7 +19,7 @@ public:
     explicit SingleInstance(QObject* parent = nullptr) : QObject(parent) {}
 
     // True when another instance took the hand-over (this process should
-    // end); false when this process is now the only instance.
+    // end); false when there is none, or the one there ended meanwhile.
     bool hand_over_to_running(const std::vector<std::string>& args);
     // Starts listening for later launches.
     bool listen(Handler handler);
@@ -27,6 +27,11 @@ public:
     static QString server_name();
 
 private:
+    // How long a running instance has to answer a hand-over, and how long
+    // a launch waits for an ending one to be gone.
+    static constexpr qint64 kAnswerMs = 10000;
+    static constexpr qint64 kEndingInstanceMs = 20000;
+
     QLocalServer* server_ = nullptr;
     Handler handler_;
 };
