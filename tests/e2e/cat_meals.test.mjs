@@ -40,19 +40,27 @@ const HELPERS = `(() => {
     }
     throw new Error('the breathing never came round to ' + phase);
   };
-  // the first frame whose status passes the test (a function's source)
-  const when = async (name, test, limit = 20000) => {
+  // the first picture whose own frame passes the test (a function's
+  // source): the picture is drawn anew when it is taken, so a slow machine
+  // can draw it after the moment the status before it showed; such a
+  // picture is not kept. With \`once\`, a miss ends the wait (null): an act
+  // that plays once has gone past the moment.
+  const when = async (name, test, limit = 20000, once = false) => {
     const ok = eval(test);
     const end = performance.now() + limit;
     while (performance.now() < end) {
       if (ok(pet().travelStatus())) {
         const url = pet().capturePreview();
         const status = pet().travelStatus();
-        shots.set(name, { img: await pixels(url), status, url });
-        return { status, phase: status.breathPhase };
+        if (ok(status)) {
+          shots.set(name, { img: await pixels(url), status, url });
+          return { status, phase: status.breathPhase };
+        }
+        if (once) return null;
       }
       await frame();
     }
+    if (once) return null;
     throw new Error('never: ' + test);
   };
   const grow = (b, px) => ({ left: b.left - px, right: b.right + px, top: b.top - px, bottom: b.bottom + px });
@@ -192,16 +200,35 @@ test('grooming and companion acts: a paw over the face, a hind foot at the ear, 
 });
 
 test('the belly demo: the head peeks out and the hind feet kick on the beats', async () => {
-  await pet('window.__petHost.pet.demo("belly"), true');
-  const at = async (name, from, to) => {
-    const shot = await when(name, `(s) => s.bellyDemo !== null && s.bellyDemo >= ${from} && s.bellyDemo < ${to}`);
-    assert.ok(shot.status.bellyDemo >= from && shot.status.bellyDemo < to + 0.15, `${name}: ${shot.status.bellyDemo}`);
-    return shot;
+  // the peek (1.05 s + 0.725), the left kick (2.06), a still moment (3.5),
+  // each taken in a frame drawn inside its moment; the demo plays once, so
+  // a starved machine that draws past a moment plays it again
+  const moments = [
+    ['belly-peek', 1.7, 1.85],
+    ['belly-kick', 2.0, 2.12],
+    ['belly-still', 3.45, 3.7],
+  ];
+  const play = async () => {
+    await pet('window.__petHost.pet.demo("belly"), true');
+    for (const [name, from, to] of moments) {
+      const test = `(s) => s.bellyDemo !== null && s.bellyDemo >= ${from} && s.bellyDemo < ${to}`;
+      const shot = await pet(`window.__mc.when(${JSON.stringify(name)}, ${JSON.stringify(test)}, 20000, true)`, {
+        timeout: 40000,
+      });
+      if (!shot) return name;
+    }
+    return null;
   };
-  // the peek (1.05 s + 0.725), the left kick (2.06), a still moment (3.5)
-  await at('belly-peek', 1.7, 1.85);
-  await at('belly-kick', 2.0, 2.12);
-  await at('belly-still', 3.45, 3.7);
+  const missed = [];
+  for (let attempt = 0; attempt < 6; attempt += 1) {
+    const miss = await play();
+    if (!miss) break;
+    missed.push(miss);
+    await pet('window.__petHost.pet.demo("idle"), true');
+    await petPoll('!window.__petHost.pet.travelStatus().act', 'the cat sitting idle again', 20000);
+  }
+  assert.ok(missed.length < 6, `every play of the belly demo drew past a moment: ${missed}`);
+  if (missed.length) console.log(`the belly demo was played again after missing ${missed}`);
   const feet = `window.__mc.grow(window.__mc.union(window.__mc.box("belly-kick", "hindFeetBoxes")[0],
     window.__mc.box("belly-still", "hindFeetBoxes")[0]), 4)`;
   const kick = await diff('belly-kick', 'belly-still', feet);
