@@ -112,7 +112,9 @@ struct ApiRequest {
     std::size_t max_reply = kMaxReplyBytes;  // the cap of this kind of answer
 };
 
-// One attempt: transport and status failures carry the HTTP library's text,
+// One attempt: a transport failure carries its plain reason (no network, the
+// server unreachable, the time limit, ...; libcurl's words go to the error
+// stream), a status failure names the status and the URL,
 // an answer past its cap "服务器响应过大", an unparsable or too deeply nested
 // answer "接口请求失败" (the parser's text goes to the error stream), a
 // refusal the server's message.

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "api/transfer_failure.h"
+
 namespace fw::api {
 
 namespace {
@@ -95,7 +97,7 @@ Result<std::string> download_file(const DownloadRequest& request, const Download
     if (code == CURLE_HTTP_RETURNED_ERROR)
         return error_from_message("HTTP 状态错误 " + std::to_string(status) + "：" + url);
     if (code == CURLE_OUT_OF_MEMORY && !t.started) return error_from_message(kReplyHeadersTooLarge);
-    if (code != CURLE_OK) return error_from_message(curl_error_text(code, detail));
+    if (code != CURLE_OK) return error_from_message(transfer_failure_message(curl, code, detail, url));
     // an empty body never reached on_body
     FW_TRY_VOID(start(t));
     return std::move(t.body);

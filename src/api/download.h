@@ -34,8 +34,8 @@ struct DownloadRequest {
     std::size_t cap = kMaxDownloadBytes;
 };
 
-// Transport failures and statuses 400 to 599 answer the HTTP library's text
-// (as send_api_request does), a length over the cap "下载文件超过 100 MB".
+// Transport failures and statuses 400 to 599 answer the texts that
+// send_api_request answers, a length over the cap "下载文件超过 100 MB".
 Result<std::string> download_file(const DownloadRequest& request, const DownloadHooks& hooks = {});
 
 }  // namespace fw::api

@@ -5,6 +5,8 @@
 #include <array>
 #include <mutex>
 
+#include "api/transfer_failure.h"
+
 namespace fw::api {
 
 struct HttpClient::Share {
@@ -61,11 +63,6 @@ std::optional<std::string> BoundedReply::failure_text(int code) const {
     // memory"; before any of the body came, that is what it was.
     if (code == CURLE_OUT_OF_MEMORY && body.empty()) return kReplyHeadersTooLarge;
     return std::nullopt;
-}
-
-std::string curl_error_text(int code, const char* detail) {
-    if (detail && *detail) return detail;
-    return curl_easy_strerror(static_cast<CURLcode>(code));
 }
 
 HttpClient::HttpClient(std::string user_agent, std::chrono::milliseconds timeout)
@@ -152,7 +149,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
     if (code == CURLE_HTTP_RETURNED_ERROR)
         return error_from_message("HTTP 状态错误 " + std::to_string(response.status) + "：" + request.url);
     if (auto ours = reply.failure_text(code)) return error_from_message(*ours);
-    if (code != CURLE_OK) return error_from_message(curl_error_text(code, detail));
+    if (code != CURLE_OK) return error_from_message(transfer_failure_message(curl, code, detail, request.url));
     response.body = std::move(reply.body);
     return response;
 }

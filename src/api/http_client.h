@@ -64,7 +64,7 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Sends the request and reads the whole answer. Transport failures and
-    // the time limit fail with libcurl's text; a status from 400 to 599
+    // the time limit fail with the plain reason of transfer_failure.h; a status from 400 to 599
     // fails before the body is read, with a text naming the status and URL.
     Result<HttpResponse> send(const HttpRequest& request) const;
 
@@ -84,8 +84,5 @@ private:
     std::chrono::milliseconds timeout_;
     std::unique_ptr<Share> share_;
 };
-
-// The text for a failed transfer: libcurl's detail when it has one.
-std::string curl_error_text(int code, const char* detail);
 
 }  // namespace fw::api

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "api/transfer_failure.h"
 #include "core/base64.h"
 #include "storage/temp_path.h"
 
@@ -164,7 +165,7 @@ Result<json> send_upload(const ApiState& api, const UploadForm& form, const std:
     if (code == CURLE_HTTP_RETURNED_ERROR)
         return error_from_message("HTTP 状态错误 " + std::to_string(status) + "：" + url);
     if (auto ours = reply.failure_text(code)) return error_from_message(*ours);
-    if (code != CURLE_OK) return error_from_message(curl_error_text(code, detail));
+    if (code != CURLE_OK) return error_from_message(transfer_failure_message(curl, code, detail, url));
     std::string problem;
     auto value = read_envelope(reply.body, &problem);
     if (!value && !problem.empty())

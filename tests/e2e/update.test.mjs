@@ -117,7 +117,10 @@ test('an announced version opens the dialog; the download shows progress and a s
   })()`,
     ),
   );
-  assert.match(outcome.text, /^更新失败：signature key id [0-9A-F]+ is different from the public key id /);
+  // the user reads that the signature failed; the verifier's words are logged
+  assert.equal(outcome.text, '更新失败：安装包签名校验失败');
+  const logged = /安装包签名校验失败：signature key id [0-9A-F]+ is different from the public key id /;
+  await until('the verifier in the log', async () => logged.test(app.proc.stderr));
   assert.equal(outcome.laterEnabled, true);
   const size = Buffer.byteLength(INSTALLER);
   assert.ok(

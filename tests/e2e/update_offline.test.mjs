@@ -1,11 +1,12 @@
 // An update check that fails shows its failure where the user asked for it:
 // a click on "软件更新" while the start-up check still waits for the server
 // shows "检查中…" and then that check's failure; a click with the server gone
-// shows the failure too.
+// (its port closed) says so in the page's words, and libcurl's own English
+// reaches only the log.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startApp, pagePoll } from './harness.mjs';
+import { startApp, pagePoll, until as waitFor } from './harness.mjs';
 import { startServerDouble } from './support/server_double.mjs';
 
 const ROUTE = '/desktop-marketing/active';
@@ -57,5 +58,10 @@ test("a click during the start-up check shows that check's failure; so does a cl
     `(() => { const t = document.getElementById('toast'); return t && !t.hidden && t.textContent; })()`,
     'the offline failure toast',
   );
-  assert.match(offline, /^检查更新失败：/);
+  assert.equal(offline, '检查更新失败：无法连接服务器，请稍后再试');
+  assert.doesNotMatch(offline, /[A-Za-z]/, 'no English of the HTTP library');
+  await app.screenshot('main', 'update-check-unreachable');
+  const logged =
+    /网络请求失败（http:\/\/127\.0\.0\.1:10001\/server-api\/c\/desktop-marketing\/active）：.+（libcurl 7）/;
+  await waitFor('the failure in the log', async () => logged.test(app.proc.stderr));
 });

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "api/transfer_failure.h"
+
 namespace fw::services::update {
 
 namespace {
@@ -15,8 +17,7 @@ void init_curl_once() {
 }
 
 std::string status_text(long status, const std::string& url) {
-    const char* kind = status < 500 ? "client error" : "server error";
-    return "HTTP status " + std::string(kind) + " (" + std::to_string(status) + ") for url (" + url + ")";
+    return "HTTP 状态错误 " + std::to_string(status) + "：" + url;
 }
 
 struct Transfer {
@@ -72,7 +73,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 Status TimedClient::get_streamed(const std::string& url, const ChunkSink& sink) const {
     init_curl_once();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return error_from_message("the HTTP client could not be created");
+    if (!curl) return error_from_message("无法创建网络请求");
     char message[CURL_ERROR_SIZE] = {0};
     Transfer t;
     t.curl = curl.get();
@@ -98,11 +99,7 @@ Status TimedClient::get_streamed(const std::string& url, const ChunkSink& sink) 
     if (t.error) return error_from_message(*t.error);
     // libcurl refuses one header line past its own limit as "out of memory"
     if (rc == CURLE_OUT_OF_MEMORY && !t.status_checked) return error_from_message("服务器响应头过大");
-    if (rc != CURLE_OK) {
-        std::string text = curl_easy_strerror(rc);
-        if (message[0]) text += ": " + std::string(message);
-        return error_from_message("error sending request for url (" + url + "): " + text);
-    }
+    if (rc != CURLE_OK) return error_from_message(api::transfer_failure_message(c, rc, message, url));
     // an empty body never reached on_body
     if (!check_status(t)) return error_from_message(*t.error);
     return ok();

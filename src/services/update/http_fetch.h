@@ -31,9 +31,9 @@ public:
     explicit TimedClient(long timeout_seconds) : timeout_seconds_(timeout_seconds) {}
 
     // GETs the URL (following redirects over http and https). A transport
-    // failure or time-out answers the HTTP library's text; a status of 400 to
-    // 599 answers a text naming the status and the URL, before any of the body
-    // is read.
+    // failure or time-out answers its plain reason (api/transfer_failure.h);
+    // a status of 400 to 599 answers a text naming the status and the URL,
+    // before any of the body is read.
     Status get_streamed(const std::string& url, const ChunkSink& sink) const;
 
     // The whole body, at most `max_bytes` of it (counted as the body unpacks);

@@ -8,6 +8,7 @@
 #include "services/update/delta.h"
 #include "services/update/digest.h"
 #include "services/update/http_fetch.h"
+#include "services/update/installer.h"
 
 namespace fw::services::update {
 
@@ -26,10 +27,27 @@ void log_line(const UpdateEnvironment& env, const std::string& line) {
         std::cerr << line << std::endl;
 }
 
+// The verifier's own texts (base64, key ids, algorithms) are for the log;
+// the user learns that the signature did not hold, or that it was made for
+// another version.
 Status verify(const UpdateEnvironment& env, std::string_view version, std::string_view installer,
               std::string_view signature) {
     if (!env.verify) return error_from_message("安装包签名校验不可用");
-    return env.verify(version, installer, signature);
+    Status checked = env.verify(version, installer, signature);
+    if (checked || checked.error() == kSignatureVersionMismatch) return checked;
+    log_line(env, std::string(kSignatureRefused) + "：" + checked.error());
+    return error_from_message(kSignatureRefused);
+}
+
+// Why latest.json could not be read, in the user's words; the parser's own
+// text goes to the log.
+std::string manifest_problem(core::JsonProblem problem) {
+    switch (problem) {
+        case core::JsonProblem::TooDeep: return "内容嵌套过深";
+        case core::JsonProblem::TooLarge: return "内容过大";
+        case core::JsonProblem::NotJson: break;
+    }
+    return "内容无法解析";
 }
 
 // The member, or null when the value is no object or lacks it.
@@ -155,7 +173,12 @@ Result<json> check_for_update(Pending& pending, const UpdateEnvironment& env) {
     const std::string announced_text = string_member(announced, "version");
     if (announced_text.empty()) return result;
 
-    const SemVer target = FW_TRY(parse_semver(announced_text));
+    auto parsed_target = parse_semver(announced_text);
+    if (!parsed_target) {
+        log_line(env, std::string(kBadAnnouncedVersion) + "：" + parsed_target.error());
+        return error_from_message(kBadAnnouncedVersion);
+    }
+    const SemVer target = *parsed_target;
     const SemVer running = FW_TRY(parse_semver(env.running_version));
     if (compare(target, running) <= 0) return result;
 
@@ -163,7 +186,10 @@ Result<json> check_for_update(Pending& pending, const UpdateEnvironment& env) {
     const std::string body = FW_TRY(timed_client(kManifestTimeout).get(manifest_url, kMaxManifestBytes));
     std::string reason;
     auto parsed = core::parse_json_bounded(body, core::JsonBounds{}, &reason);
-    if (!parsed) return error_from_message(manifest_url + " 不是有效的更新清单：" + reason);
+    if (!parsed) {
+        if (!reason.empty()) log_line(env, manifest_url + " 不是有效的更新清单：" + reason);
+        return error_from_message(manifest_url + " 不是有效的更新清单：" + manifest_problem(parsed.error()));
+    }
     json manifest = std::move(*parsed);
     if (!member(manifest, "version").is_string() || string_member(manifest, "version") != target.text())
         return error_from_message(manifest_url + " 缺少 version 或与后台版本不一致");

@@ -49,6 +49,11 @@ struct UpdateEnvironment {
 inline constexpr const char* kInvalidAction = "无效的更新操作";
 inline constexpr const char* kCheckAgain = "请重新检查更新";
 inline constexpr const char* kDownloadFirst = "请先下载更新";
+// A downloaded or rebuilt installer whose signature does not verify (the
+// verifier's own text goes to the error stream).
+inline constexpr const char* kSignatureRefused = "安装包签名校验失败";
+// The server announced a version text that is no semantic version.
+inline constexpr const char* kBadAnnouncedVersion = "服务器返回的版本号无效";
 
 // The check result object ({update, supported, currentVersion, autoUpdate,
 // and version, force, updateText when there is an update}).

@@ -20,6 +20,7 @@
 #include "shell/page_origin.h"
 #include "shell/qt/page_scheme_handler.h"
 #include "shell/qt/qt_shell.h"
+#include "shell/qt/qt_translations.h"
 #include "shell/qt/single_instance.h"
 #include "core/start_timing.h"
 
@@ -145,6 +146,7 @@ int run_application(ApplicationOptions options) {
 
     SingleInstance single;
     if (single.hand_over_to_running(options.arguments)) return 0;
+    load_qt_translations(app);
     // The engine reads its switches when the first profile is made.
     const bool software = software_gl();
     set_engine_flags(software);

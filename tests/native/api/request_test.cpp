@@ -1,4 +1,5 @@
 // send_api_request against the server double over loopback.
+#include "api/transfer_failure.h"
 #include "api_fixture.h"
 
 namespace fw::api::test {
@@ -99,7 +100,7 @@ TEST_F(SendApiRequest, EmptyOrNonJsonBodyFailsWithTheRequestFailedText) {
     }
 }
 
-TEST_F(SendApiRequest, StallPastTheTimeLimitFailsWithTheTransportText) {
+TEST_F(SendApiRequest, StallPastTheTimeLimitFailsAsATimeOut) {
     auto opts = options();
     opts.timeout = std::chrono::milliseconds(300);
     auto api = open(opts);
@@ -109,17 +110,17 @@ TEST_F(SendApiRequest, StallPastTheTimeLimitFailsWithTheTransportText) {
     auto got = send_api_request(*api, "GET", "/announcement/latest", "");
     auto took = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(got);
-    EXPECT_NE(got.error().find("imed out"), std::string::npos) << got.error();
+    EXPECT_EQ(got.error(), kServerTimedOut);
     EXPECT_LT(took, std::chrono::seconds(4));
 }
 
-TEST_F(SendApiRequest, NoServerFailsWithTheTransportText) {
+TEST_F(SendApiRequest, NoServerFailsAsUnreachable) {
     auto opts = options();
     server.stop();
     auto api = open(opts);
     auto got = send_api_request(*api, "GET", "/announcement/latest", "");
     ASSERT_FALSE(got);
-    EXPECT_FALSE(got.error().empty());
+    EXPECT_EQ(got.error(), kServerUnreachable);
 }
 
 TEST(BearerHeader, StripsOneOrEveryLeadingPrefix) {

@@ -266,7 +266,10 @@ TEST_F(UpdaterTest, BadFullInstallerKeepsTheRecordWithoutPackage) {
     ASSERT_TRUE(run_update_action("check", pending, env).has_value());
     auto downloaded = run_update_action("download", pending, env);
     ASSERT_FALSE(downloaded.has_value());
-    EXPECT_EQ(downloaded.error(), "signature verification failed");
+    // the user reads that the signature failed; the verifier's words are logged
+    EXPECT_EQ(downloaded.error(), kSignatureRefused);
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs.back(), std::string(kSignatureRefused) + "：signature verification failed");
     EXPECT_TRUE(pending.has_record());
     // no package: install refuses and drops the record
     auto installed = run_update_action("install", pending, env);
@@ -419,9 +422,12 @@ TEST_F(UpdaterTest, CheckCases) {
     ASSERT_FALSE(r.has_value());
     EXPECT_TRUE(r.error().starts_with(manifest_url + " 不是有效的更新清单：")) << r.error();
     server.set_marketing({{"version_update", {{"version", "v1.2"}}}});
+    logs.clear();
     r = run_update_action("check", pending, env);
     ASSERT_FALSE(r.has_value());
-    EXPECT_NE(r.error().find("v1.2"), std::string::npos) << r.error();
+    EXPECT_EQ(r.error(), kBadAnnouncedVersion);
+    ASSERT_FALSE(logs.empty());
+    EXPECT_NE(logs.back().find("v1.2"), std::string::npos) << logs.back();
 }
 
 TEST_F(UpdaterTest, DownloadEndingAfterANewerCheckKeepsTheNewerRecord) {
