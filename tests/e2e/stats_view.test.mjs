@@ -183,5 +183,8 @@ test('one wheel notch scrolls the statistics page by three lines', async () => {
   // A notch is the toolkit's three lines of 20 px, and the page scrolls all of it.
   assert.equal(delta, 60, 'the notch reaches the page as three lines');
   assert.equal(top, delta, 'the page scrolls by the whole notch');
+  // The notch is counted, and the poll that shows it redraws the view where it was scrolled to.
+  await waitFor(`document.querySelector('.stats-metric[data-metric="wheel"] strong').textContent === '51'`);
+  assert.equal(await app.evaluate('main', `${workspace}.scrollTop`), top, 'the redraw keeps the scroll');
   assert.ok(fs.statSync(await app.screenshot('main', 'stats-wheel-notch')).size > 5000);
 });
