@@ -92,6 +92,14 @@ export function keyName(code) {
   return Object.prototype.hasOwnProperty.call(KEY_NAMES, code) ? KEY_NAMES[code] : `Key${code}`;
 }
 
+// The held modifiers of a shortcut label, in the label's order.
+const SHORTCUT_MODIFIERS = [
+  ['ctrlKey', 'Ctrl'],
+  ['altKey', 'Alt'],
+  ['shiftKey', 'Shift'],
+  ['metaKey', 'Meta'],
+];
+
 // What a modifier is called in shortcut labels: "Ctrl", "Alt", "Shift", and
 // "Win" ("Cmd" on "darwin") for the Meta keys.
 function modifierName(kind, platform) {
@@ -303,11 +311,9 @@ export class InputStatsTracker {
           day.keyboard += 1;
           day.hourly.keyboard[hour] += 1;
           if (event.ctrlKey || event.altKey || event.metaKey) {
-            const parts = [];
-            if (event.ctrlKey) parts.push('Ctrl');
-            if (event.altKey) parts.push('Alt');
-            if (event.shiftKey) parts.push('Shift');
-            if (event.metaKey) parts.push(modifierName('Meta', this.platform));
+            const parts = SHORTCUT_MODIFIERS.filter(([flag]) => event[flag]).map(([, kind]) =>
+              modifierName(kind, this.platform),
+            );
             parts.push(keyLabel);
             const label = parts.join('+');
             day.shortcuts += 1;

@@ -416,6 +416,9 @@ test('the key ranking names a modifier as the shortcut list does', async () => {
   const { ranked, combo } = await pressed('win32', [29, 54, 31], { ctrlKey: true, shiftKey: true });
   assert.deepEqual(ranked, { CtrlLeft: 'Ctrl', ShiftRight: 'Shift', S: 'S' });
   assert.equal(combo, 'Ctrl+Shift+S');
+  const all = { ctrlKey: true, altKey: true, shiftKey: true, metaKey: true };
+  assert.equal((await pressed('win32', [31], all)).combo, 'Ctrl+Alt+Shift+Win+S');
+  assert.equal((await pressed('darwin', [31], all)).combo, 'Ctrl+Alt+Shift+Cmd+S');
 });
 
 test('stored key names, old ones included, read the same in the ranking', () => {
