@@ -102,3 +102,67 @@ test('a test reminder raises the sign in the pet window and the check-in is stor
   const afterCheckIn = await stored((v) => v.tasks[0].completedCount > 0, 'the stored check-in');
   assert.deepEqual([afterCheckIn.history[0].done, afterCheckIn.tasks[0].completedCount], [true, 1]);
 });
+
+// The pet settings' reminder tab with the login prompt of the start out of the way.
+async function openReminders() {
+  await app.evaluate(
+    'main',
+    poll(
+      'window.autoLoginShown === true && typeof modal !== "undefined" && modal',
+      'the login prompt of the start',
+      60000,
+    ),
+  );
+  await app.evaluate('main', 'closeModal(), document.getElementById("tab-pet-plus").click(), true');
+  await app.evaluate(
+    'main',
+    poll(
+      `(() => { const tab = [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent.trim() === '提醒'); tab?.click(); return Boolean(tab); })()`,
+      'the 提醒 tab',
+    ),
+  );
+}
+
+// What the list shows of a reminder once it is on screen.
+const card = (id) =>
+  app.evaluate(
+    'main',
+    poll(
+      `(() => { const c = document.querySelector('.focus-task[data-task="${id}"]'); if (!c || !c.getClientRects().length) return null;
+      c.scrollIntoView({ block: 'center' });
+      return { countdown: c.querySelector('[data-countdown]').textContent, fired: c.classList.contains('is-fired'),
+        toggle: c.querySelector('[data-action="toggleTask"]').textContent }; })()`,
+      `the card of ${id}`,
+    ),
+  );
+
+test('a one-shot reminder that has run out is listed as reminded, also after a restart', async () => {
+  const added = await app.evaluate(
+    'main',
+    `window.quorvaneApi.controlBuddyV2Focus("addTask", { title: "泡茶", icon: "coffee", type: "once", intervalMinutes: 0.1, reminderText: "茶泡好了", showOnCat: false })`,
+  );
+  const { id } = added.tasks.find((t) => t.title === '泡茶');
+  await openReminders();
+  await app.evaluate(
+    'main',
+    poll(`document.querySelector('[data-countdown="${id}"]')?.textContent === '已提醒'`, 'the one-shot to run out'),
+  );
+  assert.deepEqual(await card(id), { countdown: '已提醒', fired: true, toggle: '开启' });
+  assert.match(
+    (await card('water')).countdown,
+    /^\d+:\d\d:\d\d$|^\d\d:\d\d$/,
+    'the interval reminder still counts down',
+  );
+  assert.ok(fs.statSync(await app.screenshot('main', 'focus-timer-fired-once')).size > 5000);
+  await stored(
+    (v) => v.tasks.some((t) => t.id === id && t.enabled === false && t.lastTriggeredAt > 0),
+    'the stored firing',
+  );
+
+  const { profile } = app;
+  await app.stop();
+  app = await startApp({ display: display.display, profile });
+  await openReminders();
+  assert.deepEqual(await card(id), { countdown: '已提醒', fired: true, toggle: '开启' });
+  assert.ok(fs.statSync(await app.screenshot('main', 'focus-timer-fired-once-restarted')).size > 5000);
+});

@@ -131,3 +131,60 @@ test('keys typed into the main window are counted and shown by the next poll', a
   await app.xdotool('type', '--delay', '60', 'aaa');
   await waitFor(`document.querySelector('.stats-metric[data-metric="keyboard"] strong').textContent === '303'`);
 });
+
+// After the keys test: the login prompt of the start is closed by then.
+test('the key ranking names the stored left Ctrl as the shortcut list does', async () => {
+  await app.evaluate('main', `document.getElementById('stats-tab-daily').click(), true`);
+  const combo = await app.evaluate('main', `document.querySelector('.stats-shortcut .stats-combo').textContent`);
+  await app.evaluate('main', `document.getElementById('stats-tab-trends').click(), true`);
+  const ranked = await app.evaluate(
+    'main',
+    pagePoll(
+      `(() => { const list = document.querySelector('.insights-ranking'); if (!list.querySelector('.insights-rank')) return null;
+      list.scrollIntoView({ block: 'center' });
+      return [...list.querySelectorAll('.insights-rank .stats-keycap')].map((n) => n.textContent); })()`,
+      'the key ranking',
+    ),
+  );
+  assert.equal(combo, 'Ctrl+S');
+  assert.deepEqual(ranked, ['A', 'S', 'Ctrl']);
+  assert.ok(fs.statSync(await app.screenshot('main', 'stats-top-keys')).size > 5000);
+});
+
+test('one wheel notch scrolls the statistics page by three lines', async () => {
+  await app.evaluate('main', `document.getElementById('stats-tab-daily').click(), true`);
+  const workspace = `document.getElementById('workspace')`;
+  const at = await app.evaluate(
+    'main',
+    `(() => { ${workspace}.scrollTop = 0; const r = document.querySelector('.stats-metric').getBoundingClientRect();
+      return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2),
+        room: ${workspace}.scrollHeight - ${workspace}.clientHeight }; })()`,
+  );
+  assert.ok(at.room > 120, `the page has room to scroll (${at.room} px)`);
+  await app.evaluate(
+    'main',
+    `window.__notches = []; addEventListener('wheel', (e) => window.__notches.push(e.deltaY), { capture: true }); true`,
+  );
+  const [id] = (await app.xdotool('search', '--onlyvisible', '--name', '^FernWick$')).split('\n');
+  const [, wx, wy] = /Position: (-?\d+),(-?\d+)/.exec(await app.xdotool('getwindowgeometry', id)).map(Number);
+  await app.xdotool('mousemove', String(wx + at.x), String(wy + at.y));
+  await waitFor(`document.querySelector('.stats-metric:hover') !== null`);
+  await app.xdotool('click', '5');
+  await waitFor(`window.__notches.length === 1 && ${workspace}.scrollTop > 0`);
+  // The scroll has ended when two reads a frame apart agree.
+  const { top, delta } = await app.evaluate(
+    'main',
+    pagePoll(
+      `new Promise((resolve) => { const a = ${workspace}.scrollTop; requestAnimationFrame(() => requestAnimationFrame(() =>
+        resolve(${workspace}.scrollTop === a ? { top: a, delta: window.__notches[0] } : null))); })`,
+      'the scroll to settle',
+    ),
+  );
+  // A notch is the toolkit's three lines of 20 px, and the page scrolls all of it.
+  assert.equal(delta, 60, 'the notch reaches the page as three lines');
+  assert.equal(top, delta, 'the page scrolls by the whole notch');
+  // The notch is counted, and the poll that shows it redraws the view where it was scrolled to.
+  await waitFor(`document.querySelector('.stats-metric[data-metric="wheel"] strong').textContent === '51'`);
+  assert.equal(await app.evaluate('main', `${workspace}.scrollTop`), top, 'the redraw keeps the scroll');
+  assert.ok(fs.statSync(await app.screenshot('main', 'stats-wheel-notch')).size > 5000);
+});

@@ -92,6 +92,30 @@ export function keyName(code) {
   return Object.prototype.hasOwnProperty.call(KEY_NAMES, code) ? KEY_NAMES[code] : `Key${code}`;
 }
 
+// The held modifiers of a shortcut label, in the label's order.
+const SHORTCUT_MODIFIERS = [
+  ['ctrlKey', 'Ctrl'],
+  ['altKey', 'Alt'],
+  ['shiftKey', 'Shift'],
+  ['metaKey', 'Meta'],
+];
+
+// What a modifier is called in shortcut labels: "Ctrl", "Alt", "Shift", and
+// "Win" ("Cmd" on "darwin") for the Meta keys.
+function modifierName(kind, platform) {
+  if (kind === 'Meta') return platform === 'darwin' ? 'Cmd' : 'Win';
+  return kind;
+}
+
+// A key name as the statistics lists show it. The left and the right key of
+// a modifier are stored apart ("CtrlLeft", "CtrlRight") but both are shown by
+// the modifier's name in shortcut labels, so that a key reads the same in the
+// key ranking as in the shortcuts. Any other name is shown as it is stored.
+export function keyDisplayName(name, platform = 'win32') {
+  const side = /^(Ctrl|Alt|Shift|Meta)(?:Left|Right)$/.exec(name);
+  return side ? modifierName(side[1], platform) : String(name);
+}
+
 function pad2(n) {
   return String(n).padStart(2, '0');
 }
@@ -287,11 +311,9 @@ export class InputStatsTracker {
           day.keyboard += 1;
           day.hourly.keyboard[hour] += 1;
           if (event.ctrlKey || event.altKey || event.metaKey) {
-            const parts = [];
-            if (event.ctrlKey) parts.push('Ctrl');
-            if (event.altKey) parts.push('Alt');
-            if (event.shiftKey) parts.push('Shift');
-            if (event.metaKey) parts.push(this.platform === 'darwin' ? 'Cmd' : 'Win');
+            const parts = SHORTCUT_MODIFIERS.filter(([flag]) => event[flag]).map(([, kind]) =>
+              modifierName(kind, this.platform),
+            );
             parts.push(keyLabel);
             const label = parts.join('+');
             day.shortcuts += 1;

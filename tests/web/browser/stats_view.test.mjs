@@ -291,7 +291,7 @@ test('trends: period reports, a refused range, the heat map and the stored layou
       await page.textContent('.insights-status'),
       /^统计已保存的数据 · 最多保留 400 天 · .*部分旧记录没有小时明细/,
     );
-    assert.deepEqual((await texts(page, '.insights-rank')).slice(0, 2), ['1A900', '2CtrlLeft42']);
+    assert.deepEqual((await texts(page, '.insights-rank')).slice(0, 2), ['1A900', '2Ctrl42']);
     assert.equal(await page.getAttribute('.insights-cap[data-code="A"]', 'title'), 'A · 900 次');
     assert.equal(await page.$eval('.insights-cap[data-code="A"]', (n) => n.classList.contains('is-hot')), true);
     assert.equal(await page.textContent('#stats-keyboard-hint'), '2026-03-09 — 2026-03-11 · 108 键 · 颜色越深按得越多');

@@ -108,8 +108,19 @@ export function taskRule(task) {
   return `每 ${task.intervalMinutes} 分钟`;
 }
 
+// Where a reminder stands: "scheduled", "paused", or "fired" for a one-shot
+// countdown that has run out (the timer switches it off when it fires, so a
+// stored one comes back the same after a restart).
+export function taskState(task) {
+  if (task.enabled) return 'scheduled';
+  return task.type === 'once' && task.lastTriggeredAt > 0 ? 'fired' : 'paused';
+}
+
+const STATE_LABELS = { paused: '已暂停', fired: '已提醒' };
+
 export function taskCountdown(task, now) {
-  if (!task.enabled) return '已暂停';
+  const state = taskState(task);
+  if (state !== 'scheduled') return STATE_LABELS[state];
   if (!(task.nextAt > 0)) return '--:--';
   return formatCountdown(task.nextAt - now);
 }
@@ -298,6 +309,16 @@ export function historyLines(history, count = 6) {
 // What makes the task list look different (countdowns are painted live).
 export function taskListKey(tasks) {
   return JSON.stringify(
-    (tasks || []).map((t) => [t.id, t.title, t.icon, t.type, t.intervalMinutes, t.dailyTime, t.enabled, t.showOnCat]),
+    (tasks || []).map((t) => [
+      t.id,
+      t.title,
+      t.icon,
+      t.type,
+      t.intervalMinutes,
+      t.dailyTime,
+      t.enabled,
+      t.showOnCat,
+      taskState(t),
+    ]),
   );
 }

@@ -8,6 +8,7 @@ import {
   QUICK_PRESETS,
   taskRule,
   taskCountdown,
+  taskState,
   addTaskValue,
   salaryGlance,
   historyLines,
@@ -172,7 +173,7 @@ function taskCard(v, task) {
     });
   return el(
     'article',
-    { class: `focus-task${task.enabled ? '' : ' is-paused'}`, 'data-task': task.id },
+    { class: `focus-task is-${taskState(task)}`, 'data-task': task.id },
     el('span', { class: 'focus-task-icon' }, icon(task.icon, 18)),
     el(
       'div',

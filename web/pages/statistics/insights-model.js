@@ -4,6 +4,7 @@
 // No DOM here; storage is passed in.
 
 import { catalog } from './keyboard-templates.js';
+import { keyDisplayName } from '../../utils/stats.js';
 
 export const SOURCES = Object.freeze(['both', 'keyboard', 'mouse']);
 export const STYLES = Object.freeze(['bars', 'lines']);
@@ -191,12 +192,14 @@ export function calendarCells(report, source = 'both') {
   }));
 }
 
+// The key ranking; each key is named as the shortcut list names it.
 export function rankingRows(report) {
   const ranking = report.ranking || [];
   const top = ranking.length ? ranking[0].presses : 0;
   return ranking.map((r, i) => ({
     index: i + 1,
     code: r.code,
+    name: keyDisplayName(r.code, report.platform),
     presses: formatCount(r.presses),
     share: top > 0 ? round2((r.presses / top) * 100) : 0,
   }));

@@ -269,7 +269,7 @@ export class InsightsPanel {
       bar.append(fill);
       item.append(
         node('span', 'insights-rank-index', String(row.index)),
-        node('kbd', 'stats-keycap', row.code),
+        node('kbd', 'stats-keycap', row.name),
         node('strong', '', row.presses),
         bar,
       );

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import {
   taskRule,
   taskCountdown,
+  taskState,
   addTaskValue,
   salaryValue,
   paydayValue,
@@ -24,7 +25,7 @@ import {
   historyLines,
   taskListKey,
 } from '../../../../web/pages/pets/focus-view-model.js';
-import { normalizeFocus, computePaydayInfo } from '../../../../web/pages/pets/focus-timer.js';
+import { createFocusTimer, normalizeFocus, computePaydayInfo } from '../../../../web/pages/pets/focus-timer.js';
 
 const at = (y, mo, d, h = 0, mi = 0) => new Date(y, mo - 1, d, h, mi).getTime();
 const MONDAY = (h, mi = 0) => at(2026, 1, 5, h, mi); // a Monday
@@ -217,4 +218,50 @@ test('task rules, countdowns, history lines and the task list key', () => {
     taskListKey([{ ...water, nextAt: 2, remainingMs: 9 }]),
   );
   assert.notEqual(taskListKey([water]), taskListKey([{ ...water, showOnCat: false }]));
+});
+
+// A one-shot, an interval and a paused one-shot on the real timer: the
+// one-shot's countdown runs out, the program "restarts" from what was saved,
+// and the list reads the same before and after.
+test('a fired one-shot reads as reminded, not paused, also after a restart', () => {
+  let now = MONDAY(10);
+  let saved = null;
+  const start = (initial) =>
+    createFocusTimer({ initial, now: () => now, save: (value) => (saved = structuredClone(value)) });
+  const shown = (snapshot) =>
+    Object.fromEntries(snapshot.tasks.map((t) => [t.id, [taskState(t), taskCountdown(t, snapshot.now)]]));
+  const task = (id, type, fields = {}) => ({ id, title: id, type, intervalMinutes: 1, ...fields });
+  const first = start({
+    tasks: [task('once', 'once'), task('every', 'interval'), task('idle', 'once', { enabled: false })],
+  });
+  assert.deepEqual(shown(first.snapshot()), {
+    once: ['scheduled', '01:00'],
+    every: ['scheduled', '01:00'],
+    idle: ['paused', '已暂停'],
+  });
+  for (let i = 0; i < 60; i += 1) {
+    now += 1000;
+    first.tick();
+  }
+  const fired = first.snapshot();
+  assert.equal(fired.activeAlert.taskId, 'every', 'both fell due; the last alert stays');
+  assert.deepEqual(shown(fired), {
+    once: ['fired', '已提醒'],
+    every: ['scheduled', '01:00'],
+    idle: ['paused', '已暂停'],
+  });
+  first.dispose();
+
+  now += 3600000;
+  const again = start(normalizeFocus(JSON.parse(JSON.stringify(saved)), now));
+  assert.deepEqual(shown(again.snapshot()), {
+    once: ['fired', '已提醒'],
+    every: ['scheduled', '01:00'],
+    idle: ['paused', '已暂停'],
+  });
+  // Resetting it schedules it again, and its card is rebuilt for the new state.
+  const before = taskListKey(again.snapshot().tasks);
+  again.command('resetTask', { id: 'once' });
+  assert.equal(shown(again.snapshot()).once[0], 'scheduled');
+  assert.notEqual(taskListKey(again.snapshot().tasks), before);
 });

@@ -3,7 +3,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 
-import { InputStatsTracker, summarizeDay, normalizeDay } from '../../../../web/utils/stats.js';
+import { InputStatsTracker, createStatsService, summarizeDay, normalizeDay } from '../../../../web/utils/stats.js';
 import {
   resolveWindow,
   parseCalendar,
@@ -364,5 +364,74 @@ test('calendar shades, ranking shares and the key heat map', () => {
   assert.deepEqual(
     m.metricTiles({ totals: { keyboard: 12345, mouse: 2, dailyAverage: 6, activeDays: 2 } }).map((t) => t.value),
     ['12,345', '2', '6', '2'],
+  );
+});
+
+// The statistics service the main page uses; the report and the day come
+// from the same tracker, as the two lists of the view get them.
+const statsService = (platform) =>
+  createStatsService({
+    invoke: async () => ({}),
+    now: () => new Date('2026-03-11T10:00:00'),
+    setTimer: () => 0,
+    clearTimer: () => {},
+    platform,
+    buildInsights: (t, query) =>
+      buildInsights(
+        Object.entries(t.days).map(([k, d]) => summarizeDay(k, d)),
+        query,
+        t.now,
+      ),
+  });
+
+// The keys pressed in turn with the modifier flags held: names in the key
+// ranking by stored name, and the top shortcut's label.
+async function pressed(platform, codes, flags) {
+  const service = await statsService(platform);
+  for (const keycode of codes) service.tracker.handleEvent('keydown', { keycode, ...flags });
+  const report = service.getInputInsights({ period: 'day' });
+  return {
+    ranked: Object.fromEntries(m.rankingRows(report).map((r) => [r.code, r.name])),
+    combo: service.getStats().today.shortcutTop[0]?.combo,
+  };
+}
+
+test('the key ranking names a modifier as the shortcut list does', async () => {
+  for (const [platform, code, flag, stored, shown] of [
+    ['win32', 29, 'ctrlKey', 'CtrlLeft', 'Ctrl'],
+    ['win32', 3613, 'ctrlKey', 'CtrlRight', 'Ctrl'],
+    ['win32', 56, 'altKey', 'AltLeft', 'Alt'],
+    ['win32', 3640, 'altKey', 'AltRight', 'Alt'],
+    ['win32', 3675, 'metaKey', 'MetaLeft', 'Win'],
+    ['win32', 3676, 'metaKey', 'MetaRight', 'Win'],
+    ['darwin', 3675, 'metaKey', 'MetaLeft', 'Cmd'],
+    ['darwin', 56, 'altKey', 'AltLeft', 'Alt'],
+  ]) {
+    const { ranked, combo } = await pressed(platform, [code, 31], { [flag]: true });
+    assert.equal(ranked[stored], shown, `${platform} ${stored} in the ranking`);
+    assert.equal(combo, `${shown}+S`, `${platform} ${stored} in the shortcut list`);
+    assert.equal(ranked.S, 'S');
+  }
+  // Shift makes no shortcut alone; held with Ctrl it reads "Shift" in both lists.
+  const { ranked, combo } = await pressed('win32', [29, 54, 31], { ctrlKey: true, shiftKey: true });
+  assert.deepEqual(ranked, { CtrlLeft: 'Ctrl', ShiftRight: 'Shift', S: 'S' });
+  assert.equal(combo, 'Ctrl+Shift+S');
+  const all = { ctrlKey: true, altKey: true, shiftKey: true, metaKey: true };
+  assert.equal((await pressed('win32', [31], all)).combo, 'Ctrl+Alt+Shift+Win+S');
+  assert.equal((await pressed('darwin', [31], all)).combo, 'Ctrl+Alt+Shift+Cmd+S');
+});
+
+test('stored key names, old ones included, read the same in the ranking', () => {
+  const day = normalizeDay({ keyboard: 9, keyMap: { Key29: 4, CtrlRight: 3, Key3676: 2, Backspace: 5, Num1: 1 } });
+  const report = buildInsights([summarizeDay('2026-03-11', day)], { period: 'day' }, at('2026-03-11T10:00:00'));
+  assert.deepEqual(
+    m.rankingRows({ ...report, platform: 'win32' }).map((r) => [r.code, r.name]),
+    [
+      ['Backspace', 'Backspace'],
+      ['CtrlLeft', 'Ctrl'],
+      ['CtrlRight', 'Ctrl'],
+      ['MetaRight', 'Win'],
+      ['Num1', 'Num1'],
+    ],
   );
 });
