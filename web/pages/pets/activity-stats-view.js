@@ -6,6 +6,7 @@
 //   → {root, setVisible(flag), refresh()}
 
 import { el, button, fold, ensureEditorStyles } from './editor-kit.js';
+import { keyDisplayName } from '../../utils/stats.js';
 
 export const STATS_POLL_MS = 1000;
 
@@ -41,7 +42,7 @@ export function inputCards(input) {
   if (!t || input.available === false) return null;
   const totals = input.totals || {};
   const mouse = num(t.mouseTotal);
-  const topKey = t.topKey && t.topKey.key ? ` · 最常用 ${t.topKey.key}` : '';
+  const topKey = t.topKey && t.topKey.key ? ` · 最常用 ${keyDisplayName(t.topKey.key, input.platform)}` : '';
   const top = t.topShortcut;
   return {
     activeMinutes: num(t.activeMinutes),

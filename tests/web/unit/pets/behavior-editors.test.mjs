@@ -25,7 +25,7 @@ import { addExpression, eyeProgressText } from '../../../../web/pages/pets/eye-e
 import { createEyePlayer, normalizeEyeSequence } from '../../../../web/pages/pets/cat/behavior/eye-sequence.js';
 import { settingsFor, previewBlocked } from '../../../../web/pages/pets/state-controls.js';
 import { shortcutFromKey, shortcutFromClick, mealLine, bowlButtons } from '../../../../web/pages/pets/life-view.js';
-import { durationText, minutesText, headerStatus } from '../../../../web/pages/pets/activity-stats-view.js';
+import { durationText, minutesText, headerStatus, inputCards } from '../../../../web/pages/pets/activity-stats-view.js';
 
 const fresh = () => normalizeBehavior(null);
 let n = 0;
@@ -322,4 +322,16 @@ test('data view time texts and header', () => {
   );
   assert.equal(headerStatus({ enabled: true }), '正在记录 · 桌面小猫与键鼠统计同步运行中');
   assert.equal(headerStatus({ enabled: false, input: { recording: false } }), '开启桌面小猫后开始累计情绪与打字时长');
+});
+
+test('the pet\'s input card names its most used key as the statistics ranking does', () => {
+  const line = (key, platform) =>
+    inputCards({ platform, today: { keyboard: 9, topKey: { key, count: 5 } }, totals: { keyboard: 9 } }).cards[0].line;
+  const cases = [
+    ['CtrlLeft', 'win32', 'Ctrl'],
+    ['ShiftRight', 'win32', 'Shift'],
+    ['MetaLeft', 'darwin', 'Cmd'],
+    ['KeyA', 'win32', 'KeyA'],
+  ];
+  for (const [key, platform, name] of cases) assert.equal(line(key, platform), `累计 9 次 · 最常用 ${name}`, key);
 });
