@@ -11,20 +11,23 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { startApp, pagePoll } from './harness.mjs';
+import { startApp, makeProfile, pagePoll } from './harness.mjs';
 import { startServerDouble } from './support/server_double.mjs';
 
 let api;
 let app;
+let profile;
 
 before(async () => {
   api = await startServerDouble();
-  app = await startApp({ args: ['--api-env', 'local'] });
+  profile = makeProfile();
+  app = await startApp({ args: ['--api-env', 'local'], profile });
 });
 
 after(async () => {
   if (app) await app.stop();
   if (api) await api.stop();
+  if (profile) profile.remove();
 });
 
 const main = (expression) => app.evaluate('main', expression);
@@ -144,4 +147,24 @@ test('a server error keeps the session; a session the server forgot ends once an
   assert.ok(seen.length > 0, 'the store grid was watched');
   const empty = seen.filter(([count, block]) => count === '0 款商品' || block === '没有匹配的商品');
   assert.deepEqual(empty, [], 'the store never showed an empty catalogue for a failed request');
+});
+
+// The next start of the program with the session of the last test stored:
+// the server restarted meanwhile, so the restore at start is refused.
+test('a stored session the server no longer knows ends at start and the login is offered', async () => {
+  await app.stop();
+  app = null;
+  await api.stop();
+  api = await startServerDouble();
+  app = await startApp({ args: ['--api-env', 'local'], profile });
+  await until(
+    '!document.getElementById("boot-loading") && Boolean(document.querySelector(".auth-code-box"))',
+    'the login',
+  );
+  await until('document.querySelector(".js-auth-status").textContent === "未登录，点击登录"', 'the signed-out panel');
+  await until('document.querySelector(".modal .auth-error")?.textContent === "登录已失效，请重新登录"', 'the notice');
+  assert.equal(await main('document.querySelector(".js-points").textContent'), '0积分');
+  const sessionFile = path.join(profile.data, 'config', 'vossel-auth-local.json');
+  assert.deepEqual(JSON.parse(fs.readFileSync(sessionFile, 'utf8')), {});
+  await app.screenshot('main', 'session-expired-at-start');
 });

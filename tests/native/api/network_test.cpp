@@ -33,6 +33,15 @@ protected:
 
     std::string session_bytes() { return read_bytes(api->session_file()); }
 
+    // What a logout tells the windows, at the start of `events`.
+    static void expect_signed_out(const std::vector<fw::test::EmittedEvent>& events) {
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events[0].event, "account-changed");
+        EXPECT_EQ(events[0].payload, 0);
+        EXPECT_EQ(events[1].event, "state");
+        EXPECT_TRUE(events[1].payload["session"].is_null());
+    }
+
     fw::test::FakeShell shell;
     app::SharedState state;
     app::AsyncRuntime runtime{4};
@@ -135,10 +144,7 @@ TEST_F(NetworkCommand, RefusedSessionEndsAndIsTold) {
     EXPECT_EQ(session_bytes(), "{}");
     auto events = shell.emitted();
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].event, "account-changed");
-    EXPECT_EQ(events[0].payload, 0);
-    EXPECT_EQ(events[1].event, "state");
-    EXPECT_TRUE(events[1].payload["session"].is_null());
+    expect_signed_out(events);
     EXPECT_EQ(events[2].event, "session-expired");
     EXPECT_EQ(events[2].payload, (json{{"message", "登录已失效，请重新登录"}}));
 
@@ -283,10 +289,7 @@ TEST_F(NetworkCommand, LogoutForgetsTheSession) {
     EXPECT_TRUE(api->copy_state()["session"].is_null());
     auto events = shell.emitted();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].event, "account-changed");
-    EXPECT_EQ(events[0].payload, 0);
-    EXPECT_EQ(events[1].event, "state");
-    EXPECT_TRUE(events[1].payload["session"].is_null());
+    expect_signed_out(events);
     // nothing was sent to the server
     EXPECT_TRUE(server.requests_to("/account/logout").empty());
 

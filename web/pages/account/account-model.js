@@ -32,7 +32,7 @@ const plainText = (scene, key, fallback, params) =>
 
 // The words of the login offered after the server ended the session: its
 // own message ("session-expired" {message}), else this line.
-export const SESSION_EXPIRED_FALLBACK = '登录已失效，请重新登录';
+const SESSION_EXPIRED_FALLBACK = '登录已失效，请重新登录';
 
 export function sessionExpiredNotice(payload) {
   const message = payload && typeof payload.message === 'string' ? payload.message.trim() : '';

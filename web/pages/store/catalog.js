@@ -67,17 +67,17 @@ export function resolveStoreState(p) {
 
 const ratingText = (p) => `${num(p.rating).toFixed(1)} 分 · ${num(p.salesCount)} 人买过`;
 
-export function storeCountText(count) {
+function storeCountText(count) {
   return `${count} 款商品`;
 }
 
-export function storeEmptyModel(signedIn) {
+function storeEmptyModel(signedIn) {
   return signedIn
     ? { title: '没有匹配的商品', text: '换个关键词或分类，再看看其他鼠标主题。' }
     : { title: '登录后查看产品商店', text: '点击登录授权，登录后即可浏览、购买和安装鼠标主题。' };
 }
 
-export const STORE_LOAD_TEXTS = Object.freeze({
+const STORE_LOAD_TEXTS = Object.freeze({
   loading: '正在加载商品，请稍候…',
   failed: '商品加载失败',
   refreshFailed: '商品刷新失败：',
