@@ -12,6 +12,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { startApp, makeProfile, pagePoll } from './harness.mjs';
+import { enterLoginCode } from './support/login.mjs';
 import { startServerDouble } from './support/server_double.mjs';
 
 let api;
@@ -35,13 +36,7 @@ const until = (expression, what, timeout = 45000) => main(pagePoll(expression, w
 const status = () => main('document.querySelector(".js-auth-status").textContent');
 const STORE = '/fern-wick/store/products';
 
-const enterCode = (code) =>
-  main(`(() => {
-  const data = new DataTransfer();
-  data.setData('text/plain', ${JSON.stringify(code)});
-  document.querySelector('.auth-code-box').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-  document.querySelector('.modal .auth-confirm').click();
-})()`);
+const enterCode = (code) => enterLoginCode(main, code);
 
 async function closeDialog() {
   await main(`document.querySelector('.modal .modal-close')?.click(), true`);
