@@ -147,6 +147,9 @@
         renderAll();
       }
     });
+    api.onSessionExpired((payload) => {
+      if (typeof window.showSessionExpired === 'function') window.showSessionExpired(payload);
+    });
     api.onStartupChange((enabled) => {
       const box = $('app-autostart');
       if (box) box.checked = Boolean(enabled);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "api/account.h"
 #include "api/session_file.h"
@@ -24,6 +25,25 @@ ApiState::ApiState(ApiEnvironment environment, std::filesystem::path data_dir, s
 json ApiState::copy_state() const {
     std::lock_guard lock(mutex_);
     return state_;
+}
+
+void ApiState::end_refused_session(const std::string& token, const std::string& message) const {
+    if (token.empty()) return;
+    std::lock_guard lock(mutex_);
+    if (session_token(state_) != token) return;
+    // The token is dead whether or not the file can be written: a file left
+    // behind only brings it back at the next start, where its first request
+    // is refused and ends it again.
+    if (Status cleared = clear_session_file(session_file_); !cleared)
+        std::fprintf(stderr, "无法清除已失效的登录信息：%s\n", cleared.error().c_str());
+    state_["session"] = nullptr;
+    state_["store"]["products"] = json::array();
+    ended_session_ = message;
+}
+
+std::optional<std::string> ApiState::take_ended_session() const {
+    std::lock_guard lock(mutex_);
+    return std::exchange(ended_session_, std::nullopt);
 }
 
 namespace {
@@ -206,11 +226,18 @@ Result<json> send_api_request(const ApiRequest& request) {
     }
     http.max_reply = request.max_reply;
     HttpResponse response = FW_TRY(api.http().send(http));
+    return read_api_reply(api, request.token, response.body, request.method + " " + request.path);
+}
+
+Result<json> read_api_reply(const ApiState& api, const std::string& token, std::string_view text,
+                            std::string_view what) {
     std::string detail;
-    auto value = read_envelope(response.body, &detail);
+    bool refused = false;
+    auto value = read_envelope(text, &detail, &refused);
     if (!value && !detail.empty())
-        std::fprintf(stderr, "接口响应无法解析（%s %s）：%s\n", request.method.c_str(), request.path.c_str(),
+        std::fprintf(stderr, "接口响应无法解析（%.*s）：%s\n", static_cast<int>(what.size()), what.data(),
                      detail.c_str());
+    if (refused) api.end_refused_session(token, value ? std::string() : value.error());
     return value;
 }
 

@@ -51,6 +51,17 @@ public:
         return std::forward<F>(fn)(state_);
     }
 
+    // The server refused `token` as a session it no longer knows. While it is
+    // still the live session it ends here as a logout ends it (the session
+    // file emptied, the session and the store list cleared), and `message`
+    // (the server's words) waits for take_ended_session(). A token that was
+    // replaced or already ended changes nothing, so requests refused together
+    // end the session once.
+    void end_refused_session(const std::string& token, const std::string& message) const;
+
+    // The server's message of a session ended since the last call, once.
+    std::optional<std::string> take_ended_session() const;
+
 private:
     ApiEnvironment environment_;
     std::filesystem::path data_dir_;
@@ -60,6 +71,7 @@ private:
     std::shared_ptr<platform::UserSecret> secret_;
     mutable std::mutex mutex_;
     mutable json state_;
+    mutable std::optional<std::string> ended_session_;  // under mutex_
 };
 
 struct ApiOptions {
@@ -117,11 +129,17 @@ struct ApiRequest {
 // stream), a status failure names the status and the URL,
 // an answer past its cap "服务器响应过大", an unparsable or too deeply nested
 // answer "接口请求失败" (the parser's text goes to the error stream), a
-// refusal the server's message.
+// refusal the server's message. A refusal of the session ends it.
 Result<json> send_api_request(const ApiRequest& request);
 
 Result<json> send_api_request(const ApiState& api, std::string method, std::string path, std::string token,
                               json body = nullptr, std::size_t max_reply = kMaxReplyBytes);
+
+// The answer of a request sent with `token`, read and unwrapped as
+// read_envelope does; a refusal of the session ends it (end_refused_session).
+// `what` names the request in the error stream when the answer is no JSON.
+Result<json> read_api_reply(const ApiState& api, const std::string& token, std::string_view text,
+                            std::string_view what);
 
 // The URL of a GET: path plus the members of body as query pairs.
 std::string api_url(const ApiState& api, std::string_view path, const json& query);

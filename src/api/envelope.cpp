@@ -20,9 +20,19 @@ Result<json> unwrap_envelope(const json& value) {
     return error_from_message(kRequestFailed);
 }
 
-Result<json> read_envelope(std::string_view text, std::string* detail) {
+bool refuses_session(const json& value) {
+    if (!value.is_object()) return false;
+    auto code = value.find("code");
+    if (code == value.end()) return false;
+    return (code->is_number_integer() && *code == 401) ||
+           (code->is_string() && code->get_ref<const std::string&>() == "401");
+}
+
+Result<json> read_envelope(std::string_view text, std::string* detail, bool* session_refused) {
+    if (session_refused) *session_refused = false;
     auto value = core::parse_json_bounded(text, core::JsonBounds{}, detail);
     if (!value) return error_from_message(kRequestFailed);
+    if (session_refused) *session_refused = refuses_session(*value);
     return unwrap_envelope(*value);
 }
 

@@ -5,7 +5,6 @@
 #include <curl/curl.h>
 #include <sodium.h>
 
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -166,11 +165,7 @@ Result<json> send_upload(const ApiState& api, const UploadForm& form, const std:
         return error_from_message("HTTP 状态错误 " + std::to_string(status) + "：" + url);
     if (auto ours = reply.failure_text(code)) return error_from_message(*ours);
     if (code != CURLE_OK) return error_from_message(transfer_failure_message(curl, code, detail, url));
-    std::string problem;
-    auto value = read_envelope(reply.body, &problem);
-    if (!value && !problem.empty())
-        std::fprintf(stderr, "接口响应无法解析（POST %s）：%s\n", form.path.c_str(), problem.c_str());
-    return value;
+    return read_api_reply(api, token, reply.body, "POST " + form.path);
 }
 
 }  // namespace fw::api

@@ -3,7 +3,9 @@
 // shop previews, saving a fitting). Download progress goes to the main window.
 #include "api/accessory.h"
 #include "app/command_bodies.h"
+#include "commands/network.h"
 #include "shell/shell.h"
+#include "storage/storage.h"
 
 namespace fw::commands {
 
@@ -15,7 +17,10 @@ CommandResult accessory(const CommandContext& ctx, const std::string& code, cons
         if (!ctx.shell) return error_from_message("窗口外壳不可用");
         return ctx.shell->emit_to_window("main", "resource-progress", payload);
     };
-    return api::load_accessory(*api, ctx.label, code, options, progress);
+    Result<json> loaded = api::load_accessory(*api, ctx.label, code, options, progress);
+    // the pet window's requests may be the first to meet a session the server forgot
+    FW_TRY_VOID(emit_broadcasts(ctx, ended_session_broadcasts(*api, ctx.get<storage::Storage>().get())));
+    return loaded;
 }
 
 }  // namespace fw::commands

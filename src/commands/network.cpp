@@ -32,6 +32,12 @@ json page_state(const api::ApiState& api, const storage::Storage* storage) {
     return state;
 }
 
+std::vector<Broadcast> ended_session_broadcasts(const api::ApiState& api, const storage::Storage* storage) {
+    std::optional<std::string> message = api.take_ended_session();
+    if (!message) return {};
+    return {{"account-changed", 0}, {"state", page_state(api, storage)}, {"session-expired", {{"message", *message}}}};
+}
+
 Result<NetworkOutcome> run_network(const api::ApiState& api, const storage::Storage* storage, std::string_view action,
                                    const json& data) {
     NetworkOutcome outcome;
@@ -50,17 +56,27 @@ Result<NetworkOutcome> run_network(const api::ApiState& api, const storage::Stor
     return outcome;
 }
 
+Status emit_broadcasts(const CommandContext& ctx, const std::vector<Broadcast>& broadcasts) {
+    for (const Broadcast& broadcast : broadcasts) {
+        if (!ctx.shell) return error_from_message("窗口外壳不可用");
+        FW_TRY_VOID(ctx.shell->emit_all(broadcast.event, broadcast.payload));
+    }
+    return ok();
+}
+
 CommandResult network(const CommandContext& ctx, const std::string& action, const std::optional<json>& data) {
     FW_TRY_VOID(app::ensure_main_window(ctx));
     auto api = ctx.get<api::ApiState>();
     if (!api) return error_from_message("接口状态尚未就绪");
     auto storage = ctx.get<storage::Storage>();
-    NetworkOutcome outcome = FW_TRY(run_network(*api, storage.get(), action, data.value_or(json(nullptr))));
-    for (const Broadcast& broadcast : outcome.broadcasts) {
-        if (!ctx.shell) return error_from_message("窗口外壳不可用");
-        FW_TRY_VOID(ctx.shell->emit_all(broadcast.event, broadcast.payload));
-    }
-    return outcome.answer;
+    Result<NetworkOutcome> outcome = run_network(*api, storage.get(), action, data.value_or(json(nullptr)));
+    // A refused session is told even when the action failed with the refusal.
+    std::vector<Broadcast> broadcasts = outcome ? std::move(outcome->broadcasts) : std::vector<Broadcast>{};
+    for (Broadcast& ended : ended_session_broadcasts(*api, storage.get()))
+        broadcasts.push_back(std::move(ended));
+    FW_TRY_VOID(emit_broadcasts(ctx, broadcasts));
+    if (!outcome) return std::unexpected(std::move(outcome).error());
+    return std::move(outcome->answer);
 }
 
 }  // namespace fw::commands

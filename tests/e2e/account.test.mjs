@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { startApp, until } from './harness.mjs';
+import { enterLoginCode } from './support/login.mjs';
 import { startServerDouble } from './support/server_double.mjs';
 
 let api;
@@ -31,13 +32,7 @@ const errorLine = () =>
   );
 
 // The code goes in as a paste into the first box, as a user's would.
-const enterCode = (code) =>
-  main(`(() => {
-  const data = new DataTransfer();
-  data.setData('text/plain', ${JSON.stringify(code)});
-  document.querySelector('.auth-code-box').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-  document.querySelector('.modal .auth-confirm').click();
-})()`);
+const enterCode = (code) => enterLoginCode(main, code);
 
 test('code login with a refused and a valid code, logout, then an e-mail login', async () => {
   await until(

@@ -86,6 +86,7 @@
       getState: () => invoke('snapshot'),
       refreshProducts: () => invoke('snapshot'),
       onState: (callback) => on('state', callback),
+      onSessionExpired: (callback) => on('session-expired', callback),
       onStartupChange: (callback) => on('startup', callback),
       getStartup: () => invoke('startup', {}),
       setStartup: (enabled) => invoke('startup', { enabled: Boolean(enabled) }),

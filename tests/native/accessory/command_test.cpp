@@ -284,5 +284,24 @@ TEST_F(AccessoryCommand, NeedsASession) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+// The pet window loading what the cat wears may be the first to meet a
+// session the server forgot: it ends the session and tells every window.
+TEST_F(AccessoryCommand, ASessionThePetWindowFindsRefusedEndsAndIsTold) {
+    {
+        std::lock_guard lock(server.data().mutex);
+        server.data().tokens.clear();
+    }
+    auto got = call(nullptr, "pet");
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error(), "登录已失效，请重新登录");
+    EXPECT_TRUE(api->copy_state()["session"].is_null());
+    std::vector<std::string> names;
+    for (const auto& e : shell.emitted()) {
+        EXPECT_FALSE(e.label.has_value()) << e.event << " goes to every window";
+        names.push_back(e.event);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"account-changed", "state", "session-expired"}));
+}
+
 }  // namespace
 }  // namespace fw::api::test

@@ -33,6 +33,15 @@ protected:
 
     std::string session_bytes() { return read_bytes(api->session_file()); }
 
+    // What a logout tells the windows, at the start of `events`.
+    static void expect_signed_out(const std::vector<fw::test::EmittedEvent>& events) {
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events[0].event, "account-changed");
+        EXPECT_EQ(events[0].payload, 0);
+        EXPECT_EQ(events[1].event, "state");
+        EXPECT_TRUE(events[1].payload["session"].is_null());
+    }
+
     fw::test::FakeShell shell;
     app::SharedState state;
     app::AsyncRuntime runtime{4};
@@ -118,18 +127,156 @@ TEST_F(NetworkCommand, RestoreWithoutASessionAsksNothingOfTheServer) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(NetworkCommand, RefusedRestoreKeepsTheSession) {
+// A session the server no longer knows (its tokens forgotten, as when a
+// token expires) ends here as a logout would, and the windows are told.
+TEST_F(NetworkCommand, RefusedSessionEndsAndIsTold) {
     ASSERT_TRUE(call("login", {{"captcha", "1234"}}));
-    std::string before = session_bytes();
     {
         std::lock_guard lock(server.data().mutex);
         server.data().tokens.clear();  // the server forgot the token
     }
+    shell.clear_operations();
     auto got = call("restore");
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error(), "登录已失效，请重新登录");
-    EXPECT_TRUE(api->copy_state()["session"].is_object());
+    EXPECT_TRUE(api->copy_state()["session"].is_null());
+    EXPECT_EQ(api->copy_state()["store"]["products"], json::array());
+    EXPECT_EQ(session_bytes(), "{}");
+    auto events = shell.emitted();
+    ASSERT_EQ(events.size(), 3u);
+    expect_signed_out(events);
+    EXPECT_EQ(events[2].event, "session-expired");
+    EXPECT_EQ(events[2].payload, (json{{"message", "登录已失效，请重新登录"}}));
+
+    // the next request has no session to send and tells nothing more
+    shell.clear_operations();
+    auto again = call("tasks");
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), "请先登录");
+    EXPECT_TRUE(shell.emitted().empty());
+}
+
+// Only the server's word that the session is no longer valid (the envelope's
+// code 401) ends it; every other failure leaves the user logged in.
+TEST_F(NetworkCommand, OnlyASessionRefusalEndsTheSession) {
+    using fw::testing::Fault;
+    using fw::testing::FaultKind;
+    auto answer = [](std::string body) {
+        Fault fault;
+        fault.kind = FaultKind::Answer;
+        fault.reply.body = std::move(body);
+        return fault;
+    };
+    auto http = [](int status) {
+        Fault fault;
+        fault.kind = FaultKind::HttpError;
+        fault.status = status;
+        return fault;
+    };
+    Fault not_json;
+    not_json.kind = FaultKind::NotJson;
+    struct Case {
+        const char* what;
+        Fault fault;
+        bool ends;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"code 401", answer(R"({"code":401,"message":"令牌已过期"})"), true, "令牌已过期"},
+        {"code \"401\" as text", answer(R"({"code":"401","message":"请重新登录"})"), true, "请重新登录"},
+        {"code 401 without a message", answer(R"({"code":401})"), true, "接口请求失败"},
+        {"code 500", answer(R"({"code":500,"message":"服务器开小差了"})"), false, "服务器开小差了"},
+        {"code 403", answer(R"({"code":403,"message":"无权访问"})"), false, "无权访问"},
+        {"code 401.0", answer(R"({"code":401.0,"message":"x"})"), false, "x"},
+        {"HTTP 500", http(500), false, ""},
+        {"HTTP 401 (a status, not the server's word on the session)", http(401), false, ""},
+        {"no JSON", not_json, false, "接口请求失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(call("login", {{"captcha", "1234"}}));
+        ASSERT_TRUE(call("store"));
+        server.set_fault("/fern-wick/store/products", c.fault);
+        shell.clear_operations();
+        auto got = call("store");
+        server.clear_faults();
+        ASSERT_FALSE(got);
+        if (!c.error.empty()) {
+            EXPECT_EQ(got.error(), c.error);
+        }
+        std::vector<std::string> names;
+        for (const auto& event : shell.emitted())
+            names.push_back(event.event);
+        if (c.ends) {
+            EXPECT_TRUE(api->copy_state()["session"].is_null());
+            EXPECT_EQ(session_bytes(), "{}");
+            EXPECT_EQ(names, (std::vector<std::string>{"account-changed", "state", "session-expired"}));
+        } else {
+            EXPECT_EQ(api->copy_state()["session"]["subAccountId"], 42);
+            EXPECT_FALSE(api->copy_state()["store"]["products"].empty()) << "the last good list stays";
+            EXPECT_NE(session_bytes(), "{}");
+            EXPECT_TRUE(names.empty());
+        }
+    }
+}
+
+TEST_F(NetworkCommand, UnreachableServerKeepsTheSession) {
+    ASSERT_TRUE(call("login", {{"captcha", "1234"}}));
+    std::string before = session_bytes();
+    server.stop();
+    shell.clear_operations();
+    auto got = call("tasks");
+    ASSERT_FALSE(got);
+    EXPECT_EQ(api->copy_state()["session"]["subAccountId"], 42);
     EXPECT_EQ(session_bytes(), before);
+    EXPECT_TRUE(shell.emitted().empty());
+}
+
+// Several requests refused together end the session once and tell it once;
+// a refusal of a token already replaced by a new login changes nothing.
+TEST_F(NetworkCommand, RequestsRefusedTogetherEndTheSessionOnce) {
+    ASSERT_TRUE(call("login", {{"captcha", "1234"}}));
+    const std::string route = "/task-center";
+    server.hold_next(route);
+    server.hold_next(route);
+    auto first = std::async(std::launch::async, [&] { return call("tasks"); });
+    auto second = std::async(std::launch::async, [&] { return call("tasks"); });
+    for (int i = 0; i < 500 && server.requests_to(route).size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server.requests_to(route).size(), 2u);
+    {
+        std::lock_guard lock(server.data().mutex);
+        server.data().tokens.clear();
+    }
+    shell.clear_operations();
+    server.release(route);
+    server.release(route);
+    ASSERT_FALSE(first.get());
+    ASSERT_FALSE(second.get());
+    int told = 0;
+    for (const auto& event : shell.emitted())
+        told += event.event == "session-expired";
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(api->copy_state()["session"].is_null());
+
+    // an old request answered after the next login leaves the new session alone
+    server.hold_next(route);
+    ASSERT_TRUE(call("login", {{"captcha", "1234"}}));
+    std::string token = api->copy_state()["session"]["token"];
+    {
+        std::lock_guard lock(server.data().mutex);
+        server.data().tokens.clear();
+    }
+    auto late = std::async(std::launch::async, [&] { return call("tasks"); });
+    ASSERT_TRUE(server.wait_until_held(route));
+    ASSERT_TRUE(call("login", {{"captcha", "5678"}}));
+    std::string newer = api->copy_state()["session"]["token"];
+    shell.clear_operations();
+    server.release(route);
+    ASSERT_FALSE(late.get());
+    EXPECT_NE(newer, token);
+    EXPECT_EQ(api->copy_state()["session"]["token"], newer);
+    EXPECT_TRUE(shell.emitted().empty());
 }
 
 TEST_F(NetworkCommand, LogoutForgetsTheSession) {
@@ -142,10 +289,7 @@ TEST_F(NetworkCommand, LogoutForgetsTheSession) {
     EXPECT_TRUE(api->copy_state()["session"].is_null());
     auto events = shell.emitted();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].event, "account-changed");
-    EXPECT_EQ(events[0].payload, 0);
-    EXPECT_EQ(events[1].event, "state");
-    EXPECT_TRUE(events[1].payload["session"].is_null());
+    expect_signed_out(events);
     // nothing was sent to the server
     EXPECT_TRUE(server.requests_to("/account/logout").empty());
 

@@ -198,6 +198,55 @@ test('logout clears the session; the login button then opens the code login agai
   }
 });
 
+// The native side ends a session the server refused and tells the windows
+// (account-changed 0, the state, session-expired): every panel shows the
+// signed-out state and the login is offered with the server's words.
+test('a session the server ended: signed out everywhere and the login offered with its words', async () => {
+  const host = accountHost({ marketing: { email_bind_prompt: { enabled: false } } });
+  host.server.session = { ...PROFILE, needBindEmail: false, emailBound: true, email: 'cat@example.com' };
+  const view = await openMain(host);
+  const { page } = view;
+  try {
+    await page.waitForFunction(() => document.querySelector('.js-auth-status').textContent === '小明 · 普通用户');
+    assert.equal(await page.textContent('.js-points'), '35积分');
+    await page.click('#tab-task-center');
+
+    host.server.session = null;
+    const snapshot = await page.evaluate(() => api.getState());
+    assert.equal(await view.emit('account-changed', 0), true);
+    assert.equal(await view.emit('state', snapshot), true);
+    assert.equal(await view.emit('session-expired', { message: '登录已失效，请重新登录' }), true);
+
+    await page.waitForSelector('.auth-code-box');
+    assert.equal(await modalTitle(page), '登录授权');
+    assert.equal(await errorLine(page), '登录已失效，请重新登录');
+    assert.equal(await page.textContent('.js-auth-status'), '未登录，点击登录');
+    assert.equal(await page.textContent('.js-points'), '0积分');
+    assert.equal(await page.isHidden('#logout-button'), true);
+    assert.match(await page.textContent('#workspace'), /登录后开始做任务/);
+    assert.deepEqual(
+      host.server.network.filter(([a]) => a === 'logout'),
+      [],
+      'the native side has ended the session already',
+    );
+
+    // a plain message-less ending gets the fallback words; the dialog stays one
+    await page.click('.modal-footer >> text=取消');
+    await view.emit('session-expired', {});
+    await page.waitForSelector('.auth-code-box');
+    assert.equal(await errorLine(page), '登录已失效，请重新登录');
+    assert.equal(await page.locator('.modal').count(), 1);
+
+    await page.click('.modal-footer >> text=取消');
+    await page.click('#tab-store');
+    assert.equal(await page.textContent('.store-grid .empty-block strong'), '登录后查看产品商店');
+    assert.equal(await page.isHidden('#product-grid-head .grid-count'), true, 'no "0 款商品" without an account');
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
 test('password reset by e-mail code, then an e-mail login with a wrong and the right password', async () => {
   const host = accountHost({ failCodeFor: 'busy@example.com' });
   const view = await openMain(host);

@@ -448,6 +448,59 @@ test('the store view without an account asks to sign in', async () => {
   }
 });
 
+// A store request that fails never shows an empty catalogue: the first
+// load's failure comes with a retry, and a failed refresh keeps the list.
+test('the store view: a failed load shows the failure with a retry, a failed refresh keeps the list', async () => {
+  const host = nativeHost({
+    session: { displayName: '小蕨', points: 500 },
+    products: [],
+    store: [storeItem('1', 'Aurora'), storeItem('2', 'Breeze')],
+  });
+  const full = host.db.store;
+  host.db.store = [];
+  const original = host.handler;
+  const failures = ['服务器开小差了'];
+  host.handler = async (name, args) => {
+    if (name === 'network' && args.action === 'store') {
+      if (failures.length) throw new Error(failures.shift());
+      host.db.store = full;
+    }
+    return original(name, args);
+  };
+  const view = await openMain(host);
+  const { page } = view;
+  try {
+    await page.waitForSelector('.store-grid .empty-block .store-retry');
+    assert.equal(await page.textContent('.store-grid .empty-block strong'), '商品加载失败');
+    assert.equal(await page.textContent('.store-grid .empty-block p'), '服务器开小差了');
+    assert.equal(await page.isHidden('#product-grid-head .grid-count'), true, 'no count for a failed load');
+    assert.equal(await page.locator('text=没有匹配的商品').count(), 0);
+
+    await page.click('.store-grid .store-retry');
+    await page.waitForFunction(() => document.querySelectorAll('.store-card').length === 2);
+    assert.equal(await page.textContent('#product-grid-head .grid-count'), '2 款商品');
+
+    failures.push('HTTP 状态错误 500：http://127.0.0.1:10001/server-api/c/fern-wick/store/products');
+    await page.click('#store-refresh');
+    await page.waitForSelector('.store-load-notice');
+    assert.equal(
+      await page.textContent('.store-load-notice span'),
+      '商品刷新失败：HTTP 状态错误 500：http://127.0.0.1:10001/server-api/c/fern-wick/store/products',
+    );
+    assert.deepEqual(await texts(page, '.store-card .card-title'), ['Aurora', 'Breeze'], 'the last good list stays');
+    assert.equal(await page.textContent('#product-grid-head .grid-count'), '2 款商品');
+    await page.click('.store-load-notice .store-retry');
+    await page.waitForFunction(() => !document.querySelector('.store-load-notice'));
+    assert.equal(await page.locator('.store-card').count(), 2);
+
+    // the library's count comes back when the store has hidden it
+    await page.click('#tab-local');
+    assert.equal(await page.isHidden('#product-grid-head .grid-count'), false);
+  } finally {
+    await view.close();
+  }
+});
+
 test('buying: the confirmation, a failed install that leaves the product owned, then installing', async () => {
   const host = nativeHost({
     session: { displayName: '小蕨', points: 500 },

@@ -30,6 +30,15 @@ const plainText = (scene, key, fallback, params) =>
     params && Object.prototype.hasOwnProperty.call(params, word) ? String(params[word]) : whole,
   );
 
+// The words of the login offered after the server ended the session: its
+// own message ("session-expired" {message}), else this line.
+const SESSION_EXPIRED_FALLBACK = '登录已失效，请重新登录';
+
+export function sessionExpiredNotice(payload) {
+  const message = payload && typeof payload.message === 'string' ? payload.message.trim() : '';
+  return message || SESSION_EXPIRED_FALLBACK;
+}
+
 export function hasSession(state) {
   const session = state && state.session;
   return Boolean(session && typeof session === 'object');

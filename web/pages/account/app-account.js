@@ -194,7 +194,7 @@ function loginCodeBoxes(model, error, confirm) {
 // `focus` false (the prompt shown by itself at start) leaves the boxes
 // unfocused, since a blinking caret keeps the whole window repainting; the
 // first digit typed or a paste then lands in the first box.
-async function showLoginModal({ focus = true } = {}) {
+async function showLoginModal({ focus = true, notice = '' } = {}) {
   if (!state || authBusy) return;
   if (accountSession()) {
     showEmailSettings();
@@ -219,6 +219,7 @@ async function showLoginModal({ focus = true } = {}) {
     el('p', 'auth-tips', texts.tips),
     error.node,
   );
+  if (notice) error.show(notice);
 
   const cancelButton = button(texts.cancelText, 'ghost-button', () => controller.requestClose());
   const confirmButton = button(texts.confirmText, 'primary-button auth-confirm', () => confirm());
@@ -592,6 +593,18 @@ async function logoutAccount() {
     logoutBusy = false;
     renderAccount();
   }
+}
+
+// The server refused the session (it expired, or the server forgot it) and
+// the native side has ended it; the "state" event before this one already
+// shows the signed-out panels. Offer the login with the server's words,
+// unless a login runs or a dialog that cannot be left is open.
+async function showSessionExpired(payload) {
+  const model = accountModel || (await accountModelReady);
+  const notice = model.sessionExpiredNotice(payload);
+  setStatus(notice);
+  if (authBusy || accountSession() || (modal && !modal.closable)) return;
+  await showLoginModal({ notice });
 }
 
 function maybeAutoLogin() {

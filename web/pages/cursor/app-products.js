@@ -146,6 +146,7 @@ function createLocalCard(card) {
 function setCount(text) {
   const badge = ensureGridHead().querySelector('.grid-count');
   badge.textContent = text;
+  badge.hidden = false; // the store hides it while it has nothing to count
 }
 
 export function ensureGridHead() {

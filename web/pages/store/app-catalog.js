@@ -9,8 +9,7 @@ import {
   purchaseConfirm,
   refreshedStatus,
   storeCardModel,
-  storeCountText,
-  storeEmptyModel,
+  storeGridModel,
   storeProducts,
   storeSelectedStatus,
   storeSummaryModel,
@@ -27,6 +26,16 @@ let storeLoading = null;
 let summary = null;
 
 const signedIn = () => Boolean(state && state.session && typeof state.session === 'object');
+
+// The catalogue loads of the current session: whether one succeeded and the
+// last one's failure. Another session (a login, a logout, a session the
+// server ended) starts afresh.
+const sessionKey = () => (signedIn() ? String(state.session.token || '') : '');
+let storeLoad = { key: '', fetched: false, failure: null };
+function currentLoad() {
+  if (storeLoad.key !== sessionKey()) storeLoad = { key: sessionKey(), fetched: false, failure: null };
+  return storeLoad;
+}
 
 function buildFilters(section) {
   section.textContent = '';
@@ -164,16 +173,40 @@ function createStoreCard(product) {
   return node;
 }
 
+function retryButton(label) {
+  const retry = button(label, 'ghost-button', refreshCatalog);
+  retry.classList.add('store-retry');
+  return retry;
+}
+
 export function renderStoreGrid(grid) {
   const visible = visibleStoreProducts();
   selectedStoreId = visibleSelection(visible, selectedStoreId);
+  const load = currentLoad();
+  const model = storeGridModel({
+    signedIn: signedIn(),
+    products: storeProducts(state).length,
+    visible,
+    loading: Boolean(storeLoading),
+    fetched: load.fetched,
+    failure: load.failure,
+  });
   grid.className = 'product-grid store-grid';
   grid.textContent = '';
-  ensureGridHead().querySelector('.grid-count').textContent = storeCountText(visible.length);
-  if (!visible.length) {
-    const empty = storeEmptyModel(signedIn());
+  const count = ensureGridHead().querySelector('.grid-count');
+  count.textContent = model.count;
+  count.hidden = !model.count;
+  if (model.notice) {
+    const notice = el('div', 'store-load-notice');
+    notice.setAttribute('role', 'alert');
+    notice.append(el('span', '', model.notice.text), retryButton(model.notice.retry));
+    grid.append(notice);
+  }
+  if (model.block) {
     const block = el('div', 'empty-block');
-    block.append(el('strong', '', empty.title), el('p', '', empty.text));
+    block.append(el('strong', '', model.block.title));
+    if (model.block.text) block.append(el('p', '', model.block.text));
+    if (model.block.retry) block.append(retryButton(model.block.retry));
     grid.append(block);
     return;
   }
@@ -249,29 +282,47 @@ function takeState(next) {
   renderAll();
 }
 
-async function ensureStoreLoaded() {
-  if (!signedIn() || storeProducts(state).length > 0) return;
+// One catalogue load at a time. It answers the state with the fresh list;
+// a failure is kept for the session it ran in, and the list that was shown
+// stays (the server's reply changes nothing on failure).
+function loadCatalog() {
   if (storeLoading) return storeLoading;
+  const load = currentLoad();
   storeLoading = (async () => {
     try {
-      takeState(await api.refreshStore());
+      const next = await api.refreshStore();
+      load.fetched = true;
+      load.failure = null;
+      return next;
     } catch (error) {
-      showToast(errorMessage(error), 'error');
-      await refreshState().catch(() => {});
+      load.failure = errorMessage(error);
+      throw error;
     } finally {
       storeLoading = null;
     }
   })();
+  renderAll();
   return storeLoading;
+}
+
+async function ensureStoreLoaded() {
+  if (!signedIn() || storeProducts(state).length > 0) return;
+  try {
+    takeState(await loadCatalog());
+  } catch (error) {
+    showToast(errorMessage(error), 'error');
+    await refreshState().catch(() => {});
+  }
 }
 window.ensureStoreLoaded = ensureStoreLoaded;
 
 async function refreshCatalog() {
   try {
-    takeState(await api.refreshStore());
+    takeState(await loadCatalog());
     setStatus(refreshedStatus(storeProducts(state).length));
   } catch (error) {
     showToast(errorMessage(error), 'error');
+    renderAll();
   }
 }
 

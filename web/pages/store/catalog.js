@@ -67,14 +67,61 @@ export function resolveStoreState(p) {
 
 const ratingText = (p) => `${num(p.rating).toFixed(1)} 分 · ${num(p.salesCount)} 人买过`;
 
-export function storeCountText(count) {
+function storeCountText(count) {
   return `${count} 款商品`;
 }
 
-export function storeEmptyModel(signedIn) {
+function storeEmptyModel(signedIn) {
   return signedIn
     ? { title: '没有匹配的商品', text: '换个关键词或分类，再看看其他鼠标主题。' }
     : { title: '登录后查看产品商店', text: '点击登录授权，登录后即可浏览、购买和安装鼠标主题。' };
+}
+
+const STORE_LOAD_TEXTS = Object.freeze({
+  loading: '正在加载商品，请稍候…',
+  failed: '商品加载失败',
+  refreshFailed: '商品刷新失败：',
+  retry: '重新加载',
+});
+
+// What the store grid shows: the count badge (empty while there is no
+// catalogue to count), the cards, and the block or notice in their place.
+// A request that failed, or one still on its way, never reads as an empty
+// catalogue: without a list the grid shows the failure with a retry (or the
+// loading line); with the last good list it keeps the list and puts the
+// failure above it.
+//   signedIn; products: how many the catalogue holds; visible: the products
+//   after the filters; loading: a load runs; fetched: a load of this session
+//   succeeded; failure: the last load's error text, or null
+//   → { count, block: {title, text, retry} | null, notice: {text, retry} | null }
+export function storeGridModel({
+  signedIn,
+  products = 0,
+  visible = [],
+  loading = false,
+  fetched = false,
+  failure = null,
+}) {
+  const failed = failure !== null && !loading;
+  if (!signedIn) return { count: '', block: { ...storeEmptyModel(false), retry: null }, notice: null };
+  if (!products) {
+    if (failed)
+      return {
+        count: '',
+        block: { title: STORE_LOAD_TEXTS.failed, text: failure, retry: STORE_LOAD_TEXTS.retry },
+        notice: null,
+      };
+    if (loading || !fetched)
+      return { count: '', block: { title: STORE_LOAD_TEXTS.loading, text: '', retry: null }, notice: null };
+  }
+  return {
+    count: storeCountText(visible.length),
+    block: visible.length ? null : { ...storeEmptyModel(true), retry: null },
+    notice:
+      products && failed
+        ? { text: `${STORE_LOAD_TEXTS.refreshFailed}${failure}`, retry: STORE_LOAD_TEXTS.retry }
+        : null,
+  };
 }
 
 export function storeCardModel(p, selectedId = null) {

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 
 import {
   accountView,
+  sessionExpiredNotice,
   pastedCode,
   typedCodeDigit,
   checkLoginCode,
@@ -285,4 +286,10 @@ test('texts: success messages by outcome, operator texts of the login dialog', (
   assert.equal(texts.confirmText, '登录');
   assert.equal(texts.tips, '若验证码提示失效，请重新到公众号获取最新验证码。');
   assert.equal(texts.cancelText, '取消');
+});
+
+test('the login offered after the server ended the session uses its words, else the fallback', () => {
+  assert.equal(sessionExpiredNotice({ message: '令牌已过期' }), '令牌已过期');
+  for (const payload of [{ message: '' }, { message: '  ' }, { message: 7 }, {}, null, undefined])
+    assert.equal(sessionExpiredNotice(payload), '登录已失效，请重新登录', JSON.stringify(payload));
 });

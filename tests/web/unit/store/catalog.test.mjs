@@ -11,6 +11,7 @@ import {
   resolveStoreState,
   storeActionState,
   storeCardModel,
+  storeGridModel,
   storeSummaryModel,
   visibleSelection,
 } from '../../../../web/pages/store/catalog.js';
@@ -164,4 +165,64 @@ test('purchase: a failed install still answers the purchase; a failed refresh is
   const refused = network({ buyStore: new Error('积分不足') });
   await assert.rejects(createStorePurchases({ request: refused.request }).purchaseStore('7'), { message: '积分不足' });
   assert.equal(refused.calls.length, 1, 'nothing is installed after a refused purchase');
+});
+
+// A failed request, or one still on its way, never reads as an empty
+// catalogue ("0 款商品" / "没有匹配的商品"): without a list the failure comes
+// with a retry, and a list that was shown stays with the failure above it.
+test('the store grid tells a failed or pending load apart from an empty catalogue', () => {
+  const two = [p('a'), p('b')];
+  const cases = [
+    ['signed out', { signedIn: false }, { count: '', block: '登录后查看产品商店', notice: null }],
+    [
+      'signed out with a failure',
+      { signedIn: false, failure: '登录已失效，请重新登录' },
+      { count: '', block: '登录后查看产品商店', notice: null },
+    ],
+    [
+      'first load on its way',
+      { signedIn: true, loading: true },
+      { count: '', block: '正在加载商品，请稍候…', notice: null },
+    ],
+    ['not loaded yet in this session', { signedIn: true }, { count: '', block: '正在加载商品，请稍候…', notice: null }],
+    [
+      'first load failed',
+      { signedIn: true, failure: '服务器开小差了' },
+      { count: '', block: '商品加载失败', text: '服务器开小差了', retry: '重新加载', notice: null },
+    ],
+    [
+      'retry of a failed load on its way',
+      { signedIn: true, loading: true, failure: 'x' },
+      { count: '', block: '正在加载商品，请稍候…', notice: null },
+    ],
+    [
+      'refresh failed over a good list',
+      { signedIn: true, products: 2, visible: two, fetched: true, failure: 'HTTP 状态错误 500' },
+      { count: '2 款商品', block: null, notice: '商品刷新失败：HTTP 状态错误 500' },
+    ],
+    [
+      'a good list',
+      { signedIn: true, products: 2, visible: two, fetched: true },
+      { count: '2 款商品', block: null, notice: null },
+    ],
+    [
+      'filters that match nothing',
+      { signedIn: true, products: 2, visible: [], fetched: true },
+      { count: '0 款商品', block: '没有匹配的商品', notice: null },
+    ],
+    [
+      'the server has no products',
+      { signedIn: true, fetched: true },
+      { count: '0 款商品', block: '没有匹配的商品', notice: null },
+    ],
+  ];
+  for (const [what, input, want] of cases) {
+    const got = storeGridModel(input);
+    assert.equal(got.count, want.count, what);
+    assert.equal(got.block ? got.block.title : null, want.block, what);
+    if (want.text !== undefined) assert.equal(got.block.text, want.text, what);
+    if (want.retry !== undefined) assert.equal(got.block.retry, want.retry, what);
+    assert.equal(got.notice ? got.notice.text : null, want.notice, what);
+    if (got.notice) assert.equal(got.notice.retry, '重新加载', what);
+  }
 });
