@@ -324,7 +324,7 @@ test('data view time texts and header', () => {
   assert.equal(headerStatus({ enabled: false, input: { recording: false } }), '开启桌面小猫后开始累计情绪与打字时长');
 });
 
-test('the pet\'s input card names its most used key as the statistics ranking does', () => {
+test("the pet's input card names its most used key as the statistics ranking does", () => {
   const line = (key, platform) =>
     inputCards({ platform, today: { keyboard: 9, topKey: { key, count: 5 } }, totals: { keyboard: 9 } }).cards[0].line;
   const cases = [
