@@ -139,6 +139,7 @@ test('using a widget opens the window with its settings and poses and saves the 
   assert.equal(display.kind, 'widget');
   assert.equal(display.enabled, true);
   assert.deepEqual(Object.keys(display.options.assets.poses), ['active', 'idle']);
+  assert.equal(display.options.assets.baseSize, 140, "the package's own size, at which its offsets were measured");
   assert.equal(display.options.settings.petId, 'honey-bee');
   assert.equal(display.options.settings.size, 140);
   assert.deepEqual(display.options.settings.behavior, {
