@@ -296,3 +296,35 @@ test('the merge game preview shows its whole field in a wide, low preview', asyn
     await view.close();
   }
 });
+
+test('"上传后选择抠图" is kept in the page\'s storage and comes back ticked after a reload', async () => {
+  const native = host();
+  const view = await openSkinPage(native);
+  const { page } = view;
+  const openMaterials = async () => {
+    await page.click('.skin-card[data-app="stickers"]');
+    await page.waitForSelector('#skin-cutout-after-upload');
+  };
+  const reopen = async () => {
+    await page.reload();
+    await page.waitForFunction(() => typeof renderTabs === 'function');
+    await closeLoginPrompt(page);
+    await page.click('#tab-desktop-skin');
+    await openMaterials();
+  };
+  try {
+    await openMaterials();
+    assert.equal(await page.isChecked('#skin-cutout-after-upload'), false, 'unticked at first');
+    await page.check('#skin-cutout-after-upload');
+    assert.equal(await page.evaluate(() => localStorage.getItem('desktop-skin-cutout-after-upload')), 'true');
+    await reopen();
+    assert.equal(await page.isChecked('#skin-cutout-after-upload'), true, 'still ticked after the reload');
+    assert.equal(await page.evaluate(() => window.desktopSkinPage.state.cutoutAfterUpload), true);
+    await page.uncheck('#skin-cutout-after-upload');
+    await reopen();
+    assert.equal(await page.isChecked('#skin-cutout-after-upload'), false, 'unticked stays unticked');
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});

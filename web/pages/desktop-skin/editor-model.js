@@ -7,6 +7,8 @@ import { normalize, LEVEL_COUNT } from './model.js';
 import { isObject } from '../../utils/values.js';
 
 export const RECENT_COLORS_KEY = 'desktop-skin-recent-colors';
+// "上传后选择抠图", kept for the next visit: "true" when ticked.
+export const CUTOUT_AFTER_UPLOAD_KEY = 'desktop-skin-cutout-after-upload';
 export const RECENT_COLORS_MAX = 5;
 export const STICKER_SAVE_DELAY_MS = 350;
 export const SNOW_SAVE_DELAY_MS = 160;
