@@ -43,6 +43,8 @@ export const TEXT = Object.freeze({
   closed: '桌面皮肤已关闭',
   stickersApplied: '互动贴纸已应用到桌面，移动鼠标靠近贴纸即可将它们弹飞。',
   snowApplied: '圣诞下雪已应用到桌面，保留原壁纸且不影响桌面点击。',
+  // the desktop shows one skin at a time: turning one on takes the other off
+  replaced: (name) => `原先在桌面运行的「${name}」已被替换。`,
   saved: '已自动保存',
   saveFailed: '保存失败：',
   badHex: '请输入 3 位或 6 位十六进制颜色，例如 #FFFFFF',
@@ -132,11 +134,13 @@ export function configOf(options) {
 // What the apply button of an application does: the state to ask for, the
 // configuration to send and the text shown on success.
 export function applyPlan(options, appId) {
-  const on = runningApp(options) !== appId;
+  const running = runningApp(options);
+  const on = running !== appId;
   const config = configOf(options);
   if (on) config.activeSkin = appId;
   let done = TEXT.closed;
   if (on) done = appId === 'stickers' ? TEXT.stickersApplied : TEXT.snowApplied;
+  if (on && running) done += TEXT.replaced(appById(running).name);
   return { on, config, done, saveFirst: appId === 'christmas-snow' };
 }
 
