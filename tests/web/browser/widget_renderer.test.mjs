@@ -8,6 +8,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 
 import { startSession } from '../support/browser.mjs';
+import { ropeEndOnPicture } from '../support/widget-probe.mjs';
 import { loadPackage, readSection, widgetOptions } from '../../../web/bridge/widgets.js';
 import { pngChunk, concatBytes, PNG_SIGNATURE, MAX_FRAMES } from '../../../web/renderers/widgets/apng.js';
 
@@ -309,26 +310,6 @@ test('switching from hanging to rising moves the picture above the pointer, kept
     await view.close();
   }
 });
-
-// Where the rope ends on the picture, once the widget hangs still: the end in
-// the picture's own pixels (through the pose canvas's placement), that
-// pixel's alpha, and the end as a share of the picture's box.
-const ropeEndOnPicture = (size) => {
-  const state = window.__widgetRenderer.inspect();
-  if (state.config.size !== size) return null;
-  const c = document.querySelector('.widget-pose.is-current');
-  if (!state.ropeEnd || !c || Math.hypot(state.body.vx, 0) > 0.02) return null;
-  const last = window.__lastEnd;
-  window.__lastEnd = state.ropeEnd;
-  if (!last || Math.hypot(last.x - state.ropeEnd.x, last.y - state.ropeEnd.y) > 0.05) return null;
-  const box = { w: parseFloat(c.style.width), h: parseFloat(c.style.height) };
-  const local = new DOMMatrix(getComputedStyle(c).transform).inverse().transformPoint(state.ropeEnd);
-  const px = Math.floor((local.x / box.w) * c.width);
-  const py = Math.floor((local.y / box.h) * c.height);
-  const inside = px >= 0 && py >= 0 && px < c.width && py < c.height;
-  const alpha = inside ? c.getContext('2d').getImageData(px, py, 1, 1).data[3] : 0;
-  return { size: state.config.size, pose: state.pose, u: local.x / box.w, v: local.y / box.h, alpha, box };
-};
 
 test('the rope ends on the picture at its attach point at every size', async () => {
   const cases = [
