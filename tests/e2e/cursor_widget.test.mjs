@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS } from './harness.mjs';
 import { ropeEndOnPicture } from '../web/support/widget-probe.mjs';
+import { clickInMain } from './support/main-click.mjs';
 
 let display;
 let app;
@@ -131,25 +132,6 @@ test('the main window lists the built-in widgets and shows the settings of the o
   assert.ok(await app.screenshot('main', 'cursor-widget-store'));
 });
 
-// A left click of the real pointer on an element of the main window.
-async function clickInMain(selector) {
-  const at = await app.evaluate(
-    'main',
-    pagePoll(
-      `(() => { const el = document.querySelector(${JSON.stringify(selector)});
-        if (!el || !el.getClientRects().length) return null;
-        el.scrollIntoView({ block: 'center' }); const r = el.getBoundingClientRect();
-        return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }; })()`,
-      selector,
-    ),
-    { timeout: 60000 },
-  );
-  const [id] = (await app.xdotool('search', '--onlyvisible', '--name', '^FernWick$')).split('\n');
-  const [, wx, wy] = /Position: (-?\d+),(-?\d+)/.exec(await app.xdotool('getwindowgeometry', id)).map(Number);
-  await app.xdotool('mousemove', String(wx + at.x), String(wy + at.y));
-  await app.xdotool('click', '1');
-}
-
 const mainCall = (call) =>
   app.evaluate(
     'main',
@@ -193,8 +175,8 @@ test('removing the stopped widget closes its settings, and the recycle bin shows
     `(autoLoginShown = true, modal && closeModal(), activeView = 'local', activeKind = 'widget',
       window.refreshWidgets().then(() => (renderAll(), true)))`,
   );
-  await clickInMain('.widget-card[data-widget-id="poo-pal"] button[data-action="stop"]');
-  await clickInMain('.widget-card[data-widget-id="poo-pal"] button[data-action="remove"]');
+  await clickInMain(app, '.widget-card[data-widget-id="poo-pal"] button[data-action="stop"]');
+  await clickInMain(app, '.widget-card[data-widget-id="poo-pal"] button[data-action="remove"]');
   const panel = await app.evaluate(
     'main',
     pagePoll(
@@ -210,7 +192,7 @@ test('removing the stopped widget closes its settings, and the recycle bin shows
   assert.equal(stored().recycled.at(-1).id, 'poo-pal');
   assert.ok(await app.screenshot('main', 'cursor-widget-removed-panel'));
 
-  await clickInMain('#tab-recycle');
+  await clickInMain(app, '#tab-recycle');
   const thumb = await app.evaluate(
     'main',
     pagePoll(
