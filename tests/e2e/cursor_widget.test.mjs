@@ -6,7 +6,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startApp, startDisplay, makeProfile } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS } from './harness.mjs';
+import { ropeEndOnPicture } from '../web/support/widget-probe.mjs';
+import { clickInMain } from './support/main-click.mjs';
 
 let display;
 let app;
@@ -128,4 +130,78 @@ test('the main window lists the built-in widgets and shows the settings of the o
   );
   assert.deepEqual(shown, { cards: ['小跳蛙'], title: '小跳蛙', badge: '已隐藏', store: 5 });
   assert.ok(await app.screenshot('main', 'cursor-widget-store'));
+});
+
+const mainCall = (call) =>
+  app.evaluate(
+    'main',
+    `${call}.then((s) => ({ ok: true, running: s.status.running }), (e) => ({ ok: false, error: e.message }))`,
+    { timeout: 30000 },
+  );
+
+test('a small widget still hangs from its attach point: the rope ends on the picture', async () => {
+  assert.deepEqual(await mainCall(`window.quorvaneApi.useWidget('poo-pal')`), { ok: true, running: true });
+  assert.deepEqual(await mainCall(`window.quorvaneApi.updateWidgets({ size: 24 })`), { ok: true, running: true });
+  await app.xdotool('mousemove', '700', '240');
+  const end = await app.evaluate(
+    'widget',
+    pagePoll(
+      `window.__widgetRenderer && window.__widgetRenderer.inspect().started
+        && Math.abs(window.__widgetRenderer.inspect().pointer.x - 700) < 2
+        && (${ropeEndOnPicture})(24)`,
+      'the small widget at rest under the pointer',
+      60000,
+      50,
+    ),
+    { timeout: 70000 },
+  );
+  const where = JSON.stringify(end);
+  assert.ok(end.u >= 0 && end.u <= 1 && end.v >= 0 && end.v <= 1, `the rope ends inside the picture: ${where}`);
+  assert.ok(end.alpha > 0, `the rope ends on the painted figure: ${where}`);
+  const { Page } = await app.client('widget');
+  const { data } = await Page.captureScreenshot({
+    format: 'png',
+    clip: { x: 700 - 45, y: 240 - 15, width: 90, height: end.end.y - 240 + 45, scale: 4 },
+  });
+  fs.mkdirSync(SCREENSHOTS, { recursive: true });
+  fs.writeFileSync(path.join(SCREENSHOTS, 'cursor-widget-small-rope.png'), Buffer.from(data, 'base64'));
+});
+
+test('removing the stopped widget closes its settings, and the recycle bin shows its picture', async () => {
+  // the widget was changed through the bridge: the page reads the state
+  // again; the login prompt of a signed-out start would take the clicks
+  await app.evaluate(
+    'main',
+    `(autoLoginShown = true, modal && closeModal(), activeView = 'local', activeKind = 'widget',
+      window.refreshWidgets().then(() => (renderAll(), true)))`,
+  );
+  await clickInMain(app, '.widget-card[data-widget-id="poo-pal"] button[data-action="stop"]');
+  await clickInMain(app, '.widget-card[data-widget-id="poo-pal"] button[data-action="remove"]');
+  const panel = await app.evaluate(
+    'main',
+    pagePoll(
+      `(() => { const p = document.getElementById('widget-settings-panel');
+        const title = p && p.querySelector('.side-title');
+        return title && title.textContent === '未选择挂件'
+          ? { title: title.textContent, sliders: p.querySelectorAll('input[type=range]').length } : null; })()`,
+      'the settings panel without a widget',
+    ),
+    { timeout: 60000 },
+  );
+  assert.deepEqual(panel, { title: '未选择挂件', sliders: 0 });
+  assert.equal(stored().recycled.at(-1).id, 'poo-pal');
+  assert.ok(await app.screenshot('main', 'cursor-widget-removed-panel'));
+
+  await clickInMain(app, '#tab-recycle');
+  const thumb = await app.evaluate(
+    'main',
+    pagePoll(
+      `(() => { const img = document.querySelector('.recycle-card[data-id="poo-pal"] .recycle-thumb img');
+        return img && img.complete && img.naturalWidth > 0 ? new URL(img.src).pathname : null; })()`,
+      "the removed widget's picture in the recycle bin",
+    ),
+    { timeout: 60000 },
+  );
+  assert.equal(thumb, '/packages/poo-pal/assets/active.png');
+  assert.ok(await app.screenshot('main', 'cursor-widget-recycle-picture'));
 });

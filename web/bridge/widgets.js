@@ -111,6 +111,16 @@ export function effectiveSettings(pkg, section, overlay = null) {
   };
 }
 
+// What the widget window is given for `pkg`: its render settings and its
+// pictures, with the package's own widget size, at which its connector
+// offsets were measured (the window scales them with the picture).
+export function widgetOptions(pkg, section, overlay = null) {
+  const assets = { poses: pkg.poses };
+  const own = pkg.settings.size;
+  if (typeof own === 'number' && Number.isFinite(own) && own > 0) assets.baseSize = own;
+  return { settings: effectiveSettings(pkg, section, overlay), assets };
+}
+
 const defaultFetchJson = (path) => requestAsset(path, 'json');
 
 export async function createWidgets(helpers, api = null, deps = {}) {
@@ -158,9 +168,7 @@ export async function createWidgets(helpers, api = null, deps = {}) {
   async function synchronise({ persist = true, overlay = null } = {}) {
     const pkg = chosen();
     const on = Boolean(pkg) && section.enabled && !section.hidden;
-    const options = pkg
-      ? { settings: effectiveSettings(pkg, section, overlay), assets: { poses: pkg.poses } }
-      : { settings: null, assets: { poses: {} } };
+    const options = pkg ? widgetOptions(pkg, section, overlay) : { settings: null, assets: { poses: {} } };
     await invoke('display', { kind: 'widget', enabled: on, options });
     running = on;
     if (persist) await helpers.save('widget', { ...section });

@@ -252,3 +252,79 @@ test('the winter card shows its snowflake, tree and sleigh pictures; without a s
     await view.close();
   }
 });
+
+// The colours down the middle of the preview canvas, bottom row first, as
+// the blue channel (the game's white panel is light, the orange cloth dark).
+const columnBlue = () => {
+  const c = document.getElementById('skin-preview-canvas');
+  const d = c.getContext('2d').getImageData(Math.floor(c.width / 2), 0, 1, c.height).data;
+  const blue = [];
+  for (let y = c.height - 1; y >= 0; y -= 1) blue.push(d[y * 4 + 2]);
+  return blue;
+};
+
+test('the merge game preview shows its whole field in a wide, low preview', async () => {
+  const native = host();
+  const view = await openSkinPage(native);
+  const { page } = view;
+  try {
+    await page.setViewportSize({ width: 1600, height: 880 });
+    await page.click('.skin-card[data-app="stickers"]');
+    await page.waitForFunction(() => window.desktopSkinPage?.previews.stickers?.scene?.bodies.length === 18, null, {
+      timeout: 30000,
+    });
+    await page.click('#skin-tab-game');
+    await page.check('#skin-game');
+    await page.waitForFunction(() => window.desktopSkinPage.previews.stickers.scene.gameReady, null, {
+      timeout: 30000,
+    });
+    const scene = await page.evaluate(() => {
+      const s = window.desktopSkinPage.previews.stickers.scene;
+      return { height: s.height, area: s.gameArea };
+    });
+    // the preview is lower than the boxed field (its bottom at 360, the panel 12 below)
+    assert.ok(scene.height < scene.area.bottom + 12, `a low preview: ${JSON.stringify(scene)}`);
+    await page.waitForFunction(() => window.desktopSkinPage.previews.stickers.scene.running);
+    const blue = await page.waitForFunction(columnBlue).then((h) => h.jsonValue());
+    // Bottom up: the cloth below the panel, then the panel's light floor
+    // where the pile lies, all inside the canvas.
+    assert.ok(blue[0] < 100, `the cloth shows below the field: ${blue.slice(0, 12)}`);
+    const floor = blue.findIndex((b) => b > 150);
+    assert.ok(floor > 0 && floor < blue.length * 0.1, `the field's floor near the bottom: ${floor} of ${blue.length}`);
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
+test('"上传后选择抠图" is kept in the page\'s storage and comes back ticked after a reload', async () => {
+  const native = host();
+  const view = await openSkinPage(native);
+  const { page } = view;
+  const openMaterials = async () => {
+    await page.click('.skin-card[data-app="stickers"]');
+    await page.waitForSelector('#skin-cutout-after-upload');
+  };
+  const reopen = async () => {
+    await page.reload();
+    await page.waitForFunction(() => typeof renderTabs === 'function');
+    await closeLoginPrompt(page);
+    await page.click('#tab-desktop-skin');
+    await openMaterials();
+  };
+  try {
+    await openMaterials();
+    assert.equal(await page.isChecked('#skin-cutout-after-upload'), false, 'unticked at first');
+    await page.check('#skin-cutout-after-upload');
+    assert.equal(await page.evaluate(() => localStorage.getItem('desktop-skin-cutout-after-upload')), 'true');
+    await reopen();
+    assert.equal(await page.isChecked('#skin-cutout-after-upload'), true, 'still ticked after the reload');
+    assert.equal(await page.evaluate(() => window.desktopSkinPage.state.cutoutAfterUpload), true);
+    await page.uncheck('#skin-cutout-after-upload');
+    await reopen();
+    assert.equal(await page.isChecked('#skin-cutout-after-upload'), false, 'unticked stays unticked');
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});

@@ -219,6 +219,18 @@ test('a widget restored from the recycle bin is in the widget state at once, and
     await page.click('#tab-recycle');
     await page.waitForSelector('.recycle-card');
     await page.click('.recycle-filters [data-type="widget"]');
+    // the removed widget shows its own picture, not the word 挂件
+    await page.waitForFunction(() => {
+      const img = document.querySelector('.recycle-card .recycle-thumb img');
+      return img && img.complete && img.naturalWidth > 0;
+    });
+    assert.deepEqual(
+      await page.$eval('.recycle-card .recycle-thumb', (thumb) => [
+        new URL(thumb.querySelector('img').src).pathname,
+        thumb.textContent,
+      ]),
+      ['/packages/pond-frog/assets/active.png', ''],
+    );
     await page.click('.recycle-card .primary-button');
     await toast(page, '挂件已恢复到「我的挂件」。');
     const installed = await page.evaluate(() =>

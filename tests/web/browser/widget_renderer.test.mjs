@@ -8,7 +8,8 @@ import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 
 import { startSession } from '../support/browser.mjs';
-import { loadPackage, effectiveSettings, readSection } from '../../../web/bridge/widgets.js';
+import { ropeEndOnPicture } from '../support/widget-probe.mjs';
+import { loadPackage, readSection, widgetOptions } from '../../../web/bridge/widgets.js';
 import { pngChunk, concatBytes, PNG_SIGNATURE, MAX_FRAMES } from '../../../web/renderers/widgets/apng.js';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../web');
@@ -24,7 +25,7 @@ after(async () => {
 async function optionsFor(id, overlay = null) {
   const pkg = loadPackage(id, JSON.parse(await readFile(path.join(web, 'packages', id, 'widget.json'), 'utf8')));
   const section = readSection({ petId: id, enabled: true });
-  return { settings: effectiveSettings(pkg, section, overlay), assets: { poses: pkg.poses } };
+  return widgetOptions(pkg, section, overlay);
 }
 
 function host(options, extra = {}) {
@@ -307,5 +308,46 @@ test('switching from hanging to rising moves the picture above the pointer, kept
     assert.deepEqual(view.errors, []);
   } finally {
     await view.close();
+  }
+});
+
+test('the rope ends on the picture at its attach point at every size', async () => {
+  const cases = [
+    ['poo-pal', 'PENDANT', 0.25, 82],
+    ['pond-frog', 'PENDANT', 0.25, 50],
+    ['honey-bee', 'ASCEND', 0.8, 140],
+  ];
+  const sizes = [24, 32, 48, 64, 100, 130, 160];
+  for (const [id, mode, v, own] of cases) {
+    const settingsAt = async (size) => (await optionsFor(id, { mode, size, swing: 1 })).settings;
+    const { seen, handler } = host({ ...(await optionsFor(id, { mode, size: own, swing: 1 })) });
+    const view = await session.openPage('/renderers/widgets/index.html', { label: 'widget', handler });
+    try {
+      await view.page.setViewportSize({ width: 700, height: 760 });
+      await waitReady(view, seen);
+      await view.emit('frame', { u: 0.5, v });
+      const at = {};
+      for (const size of [own, ...sizes]) {
+        await view.emit('settings', await settingsAt(size));
+        at[size] = await view.page
+          .waitForFunction(ropeEndOnPicture, size, { timeout: 30000, polling: 'raf' })
+          .then((h) => h.jsonValue());
+      }
+      const base = at[own];
+      assert.ok(base.alpha > 0, `${id} at its own size: the rope ends on the picture ${JSON.stringify(base)}`);
+      for (const size of sizes) {
+        const end = at[size];
+        const where = `${id} ${mode} size ${size}: ${JSON.stringify(end)} (own size ${JSON.stringify(base)})`;
+        assert.ok(end.u >= 0 && end.u <= 1 && end.v >= 0 && end.v <= 1, `the rope ends inside the picture: ${where}`);
+        assert.ok(end.alpha > 0, `the rope ends on the painted figure: ${where}`);
+        // the same spot of the picture as at the package's own size, within a pixel and a half
+        assert.ok(Math.abs(end.u - base.u) * end.box.w <= 1.5, `same spot across: ${where}`);
+        assert.ok(Math.abs(end.v - base.v) * end.box.h <= 1.5, `same spot down: ${where}`);
+      }
+      assert.deepEqual(seen.reports, []);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
   }
 });

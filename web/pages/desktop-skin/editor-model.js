@@ -7,6 +7,8 @@ import { normalize, LEVEL_COUNT } from './model.js';
 import { isObject } from '../../utils/values.js';
 
 export const RECENT_COLORS_KEY = 'desktop-skin-recent-colors';
+// "上传后选择抠图", kept for the next visit: "true" when ticked.
+export const CUTOUT_AFTER_UPLOAD_KEY = 'desktop-skin-cutout-after-upload';
 export const RECENT_COLORS_MAX = 5;
 export const STICKER_SAVE_DELAY_MS = 350;
 export const SNOW_SAVE_DELAY_MS = 160;
@@ -41,6 +43,8 @@ export const TEXT = Object.freeze({
   closed: '桌面皮肤已关闭',
   stickersApplied: '互动贴纸已应用到桌面，移动鼠标靠近贴纸即可将它们弹飞。',
   snowApplied: '圣诞下雪已应用到桌面，保留原壁纸且不影响桌面点击。',
+  // the desktop shows one skin at a time: turning one on takes the other off
+  replaced: (name) => `原先在桌面运行的「${name}」已被替换。`,
   saved: '已自动保存',
   saveFailed: '保存失败：',
   badHex: '请输入 3 位或 6 位十六进制颜色，例如 #FFFFFF',
@@ -130,11 +134,13 @@ export function configOf(options) {
 // What the apply button of an application does: the state to ask for, the
 // configuration to send and the text shown on success.
 export function applyPlan(options, appId) {
-  const on = runningApp(options) !== appId;
+  const running = runningApp(options);
+  const on = running !== appId;
   const config = configOf(options);
   if (on) config.activeSkin = appId;
   let done = TEXT.closed;
   if (on) done = appId === 'stickers' ? TEXT.stickersApplied : TEXT.snowApplied;
+  if (on && running) done += TEXT.replaced(appById(running).name);
   return { on, config, done, saveFirst: appId === 'christmas-snow' };
 }
 

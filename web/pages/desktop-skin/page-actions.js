@@ -1,7 +1,7 @@
 // The desktop skin page's actions that wait for the native side: applying a
 // skin, uploading stickers and wallpapers and the cut-out dialog. One runs
 // at a time; the page shows itself busy meanwhile.
-import { TEXT, applyPlan } from './editor-model.js';
+import { TEXT, CUTOUT_AFTER_UPLOAD_KEY, applyPlan } from './editor-model.js';
 import { BUILTIN_PREFIX } from './model.js';
 import { previewOf, configurePreview, syncPreviews } from './page-previews.js';
 import { errorText as messageOf } from '../../utils/values.js';
@@ -34,6 +34,25 @@ export function apply(page, appId) {
     for (const id of Object.keys(page.previews)) configurePreview(page, id);
     page.setStatus(plan.done);
   });
+}
+
+// The page's choice of "上传后选择抠图": read once when the page starts,
+// written on every change; storage that is off or full only loses it.
+export function readCutoutAfterUpload(storage) {
+  try {
+    return Boolean(storage) && storage.getItem(CUTOUT_AFTER_UPLOAD_KEY) === 'true';
+  } catch {
+    return false;
+  }
+}
+
+export function setCutoutAfterUpload(page, on) {
+  page.state.cutoutAfterUpload = on === true;
+  try {
+    if (page.storage) page.storage.setItem(CUTOUT_AFTER_UPLOAD_KEY, String(on === true));
+  } catch {
+    /* storage full or off */
+  }
 }
 
 export function upload(page) {

@@ -18,7 +18,7 @@ import { MAX_ITEMS, LEVEL_COUNT, BUILTIN_PREFIX } from './model.js';
 import { help, slider, toggle, button, section } from './page-controls.js';
 import { colorField, recentColors, forgetColors } from './page-colors.js';
 import { previewOf, previewFrame, selectSticker } from './page-previews.js';
-import { upload, cutout, playPreview } from './page-actions.js';
+import { upload, cutout, playPreview, setCutoutAfterUpload } from './page-actions.js';
 import { elementBuilder } from '../../utils/dom.js';
 
 const el = elementBuilder();
@@ -52,9 +52,7 @@ function materialsPanel(page) {
       id: 'skin-cutout-after-upload',
       label: '上传后选择抠图',
       checked: state.cutoutAfterUpload,
-      onChange: (v) => {
-        state.cutoutAfterUpload = v;
-      },
+      onChange: (v) => setCutoutAfterUpload(page, v),
     }),
     el(
       'ul',

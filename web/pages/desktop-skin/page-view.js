@@ -21,7 +21,7 @@ import {
 } from './editor-model.js';
 import { button } from './page-controls.js';
 import { configurePreview, syncPreviews } from './page-previews.js';
-import { apply } from './page-actions.js';
+import { apply, readCutoutAfterUpload } from './page-actions.js';
 import { renderStickers } from './page-stickers.js';
 import { renderSnow } from './page-snow.js';
 import { errorText as messageOf } from '../../utils/values.js';
@@ -42,12 +42,13 @@ function localStorageOf(global) {
 
 // The page object without its steps.
 function pageObject(global) {
+  const storage = localStorageOf(global);
   return {
     global,
     api: global.quorvaneApi,
     doc: global.document,
     container: global.document.getElementById('desktop-skin-panel'),
-    storage: localStorageOf(global),
+    storage,
     state: {
       options: null,
       open: null,
@@ -57,7 +58,7 @@ function pageObject(global) {
       hexError: '',
       outlineError: '',
       tab: 'materials',
-      cutoutAfterUpload: false,
+      cutoutAfterUpload: readCutoutAfterUpload(storage),
     },
     previews: {},
     rendering: false,

@@ -6,11 +6,13 @@ import {
   recycleCountText,
   restoredStatus,
   shownRecycleItems,
+  widgetPictures,
   RECYCLE_EMPTY,
   RECYCLE_FILTERS,
 } from './recycle.js';
 
 let recycleItems = [];
+let recyclePictures = {};
 let recycleType = 'all';
 let recycleLoading = false;
 let loadRevision = 0;
@@ -24,8 +26,17 @@ async function loadRecycleItems() {
   recycleLoading = true;
   renderRecycle();
   try {
-    const items = await api.listRecycle();
-    if (revision === loadRevision) recycleItems = Array.isArray(items) ? items : [];
+    // the widgets' pictures are a nicety: the list is shown without them
+    const [items, widgets] = await Promise.all([
+      api.listRecycle(),
+      Promise.resolve()
+        .then(() => api.getWidgets())
+        .catch(() => null),
+    ]);
+    if (revision === loadRevision) {
+      recycleItems = Array.isArray(items) ? items : [];
+      recyclePictures = widgetPictures(widgets);
+    }
   } catch (error) {
     if (revision === loadRevision) recycleItems = [];
     showToast(errorMessage(error), 'error');
@@ -72,7 +83,7 @@ function renderRecycle() {
 }
 
 function recycleCard(item) {
-  const card = recycleCardModel(item);
+  const card = recycleCardModel(item, undefined, recyclePictures);
   const node = el('article', 'recycle-card');
   node.dataset.id = card.id;
   const info = el('div', 'recycle-info');
@@ -83,8 +94,26 @@ function recycleCard(item) {
   const purge = button('彻底删除', 'danger-button', () => purgeItem(item));
   const actions = el('div', 'recycle-actions');
   actions.append(restore, purge);
-  node.append(el('div', `recycle-thumb is-${item.type === 'widget' ? 'widget' : 'cursor'}`, card.thumb), info, actions);
+  node.append(recycleThumb(card, item.type === 'widget' ? 'widget' : 'cursor'), info, actions);
   return node;
+}
+
+function recycleThumb(card, kind) {
+  const thumb = el('div', `recycle-thumb is-${kind}`);
+  if (!card.picture) {
+    thumb.textContent = card.thumb;
+    return thumb;
+  }
+  const img = el('img');
+  img.src = card.picture;
+  img.alt = card.thumb;
+  img.addEventListener('error', () => {
+    thumb.textContent = card.thumb;
+    thumb.classList.remove('has-picture');
+  });
+  thumb.classList.add('has-picture');
+  thumb.append(img);
+  return thumb;
 }
 
 async function restoreItem(item) {

@@ -30,11 +30,28 @@ export function deletedAtText(ms, timeZone) {
   return `删除于 ${date.toLocaleString('zh-CN', options)}`;
 }
 
-export function recycleCardModel(item, timeZone) {
+// The preview pictures of the widget packages by id, from the widget
+// controller's snapshot; a package without one is left out.
+export function widgetPictures(snapshot) {
+  const packages = snapshot && Array.isArray(snapshot.packages) ? snapshot.packages : [];
+  const pictures = {};
+  for (const pkg of packages) {
+    if (pkg && typeof pkg.id === 'string' && typeof pkg.preview === 'string' && pkg.preview) {
+      pictures[pkg.id] = pkg.preview;
+    }
+  }
+  return pictures;
+}
+
+// A removed widget shows its package's picture; the thumbnail's word stays
+// for a widget without one and for cursor products.
+export function recycleCardModel(item, timeZone, pictures = {}) {
   const widget = item.type === 'widget';
+  const id = String(item.id);
   return {
-    id: String(item.id),
+    id,
     thumb: widget ? '挂件' : '光标',
+    picture: widget && Object.hasOwn(pictures, id) ? pictures[id] : null,
     name: String(item.name ?? ''),
     typeText: widget ? '光标挂件' : '光标产品',
     deletedText: deletedAtText(item.deletedAt, timeZone),

@@ -131,7 +131,10 @@ export function normalizeHex(value) {
 
 export function widgetPanelModel(ws, { apiEnvKey } = {}) {
   const settings = ws.settings || {};
-  const pkg = chosenPackage(ws);
+  // A chosen package that was moved to the recycle bin is no longer the
+  // user's widget: the panel shows that none is chosen.
+  const chosen = chosenPackage(ws);
+  const pkg = chosen && chosen.installed ? chosen : null;
   const running = Boolean(ws.status && ws.status.running);
   let badge = ['未运行', 'gray'];
   if (running) badge = ['运行中', 'green'];

@@ -66,7 +66,7 @@ export function drawRopeMode(w, player, jolt) {
       flex,
     ),
   );
-  const c = connectorOffset(s.behavior);
+  const c = connectorOffset(s.behavior, s.config.size, s.baseSize);
   const half = s.config.size / 2;
   // Connector: hanging (cx, cy − size/2), rising (cx, −cy); blended while changing sides.
   const lx = c.x,

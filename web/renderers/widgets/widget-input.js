@@ -38,6 +38,8 @@ export function applyAssets(w, assets) {
       pivotY: num(p.pivotY),
     };
   }
+  const base = assets && typeof assets === 'object' ? assets.baseSize : null;
+  s.baseSize = typeof base === 'number' && Number.isFinite(base) && base > 0 ? base : null;
   applyBehaviorParts(w, assets);
 }
 

@@ -77,10 +77,16 @@ export function normalizeLeftClick(current, input) {
 }
 
 // Where the rope meets the picture, relative to the picture's centre line.
-export function connectorOffset(behavior) {
+// The offsets are measured on the picture at `baseSize` (the package's own
+// widget size); at any other size they grow or shrink with the picture, so
+// the rope keeps ending on the same spot of it.
+export function connectorOffset(behavior, size, baseSize) {
   const pick = (v) => (typeof v === 'number' && Number.isFinite(v) ? clamp(v, -240, 240) : 0);
-  return { x: pick(behavior && behavior.offsetX), y: pick(behavior && behavior.offsetY) };
+  const k = positive(size) && positive(baseSize) ? size / baseSize : 1;
+  return { x: pick(behavior && behavior.offsetX) * k, y: pick(behavior && behavior.offsetY) * k };
 }
+
+const positive = (v) => typeof v === 'number' && Number.isFinite(v) && v > 0;
 
 const PRESETS = {
   1: { air: 0.1, link: 0.16, node: 0.05 },

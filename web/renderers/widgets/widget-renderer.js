@@ -8,7 +8,7 @@ import { createWidgetState } from './widget-state.js';
 import { applyAssets, applySettings, fit, kick, onFrame, onImpact, onResize } from './widget-input.js';
 import { requestAsset } from '../../utils/asset-request.js';
 import { decodePose, showPose } from './widget-poses.js';
-import { buildRope, resetFollower, stepRope, stepTransition } from './widget-rope.js';
+import { attachment, buildRope, resetFollower, stepRope, stepTransition } from './widget-rope.js';
 import { drawFollower, drawRopeMode } from './widget-draw.js';
 
 export function createWidgetRenderer(env) {
@@ -144,6 +144,7 @@ export function createWidgetRenderer(env) {
           ? { x: s.body.position.x, y: s.body.position.y, angle: s.body.angle, vx: s.body.velocity.x }
           : null,
         follower: s.follower ? { x: s.follower.x, y: s.follower.y } : null,
+        ropeEnd: s.body && !s.transition && mode() !== 'FOLLOWER' ? attachment(w) : null,
         size: { width: s.width, height: s.height },
         frames: Object.fromEntries(Object.entries(s.players).map(([k, p]) => [k, p.frames.length])),
         pendingKick: s.pendingKick,

@@ -99,7 +99,7 @@ export function attachment(w, rise = w.s.rising ? 1 : 0) {
 
 function bounds(w, rising) {
   const { s } = w;
-  const c = connectorOffset(s.behavior);
+  const c = connectorOffset(s.behavior, s.config.size, s.baseSize);
   return ropeBounds({ size: s.config.size, width: s.width, height: s.height, rising, connectorY: c.y, shift: c });
 }
 

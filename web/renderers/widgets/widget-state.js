@@ -8,6 +8,7 @@ export function createWidgetState(win, t) {
     behavior: normalizeBehavior(null, null),
     leftClick: normalizeLeftClick(null, null),
     poses: {},
+    baseSize: null,
     players: {},
     current: null,
     width: win.innerWidth,

@@ -2,13 +2,18 @@
 // and card texts.
 import test from 'node:test';
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { createRecycle } from '../../../../web/bridge/recycle.js';
+import { createWidgets } from '../../../../web/bridge/widgets.js';
 import {
   deletedAtText,
   purgeConfirm,
   recycleCardModel,
   shownRecycleItems,
+  widgetPictures,
 } from '../../../../web/pages/recycle/recycle.js';
 
 function rig(widgets) {
@@ -90,4 +95,29 @@ test('filters, card texts and the deletion time', () => {
     confirmText: '彻底删除',
     danger: true,
   });
+});
+
+test('a removed widget shows its package picture; the word stays without one', async () => {
+  const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../../web');
+  let section = { petId: 'honey-bee', enabled: false, installed: ['honey-bee'] };
+  const widgets = await createWidgets(
+    {
+      get: async () => section,
+      save: async (name, patch) => {
+        section = { ...section, ...patch };
+      },
+      invoke: async () => null,
+    },
+    null,
+    { fetchJson: async (p) => JSON.parse(await readFile(path.join(web, p), 'utf8')), now: () => 1 },
+  );
+  const pictures = widgetPictures(await widgets.removeWidget('honey-bee'));
+  const [removed] = await widgets.listRecycle();
+  const card = recycleCardModel(removed, 'UTC', pictures);
+  assert.deepEqual([card.thumb, card.picture], ['挂件', '/packages/honey-bee/assets/active.png']);
+  const gone = recycleCardModel({ ...removed, id: 'retired-widget' }, 'UTC', pictures);
+  assert.deepEqual([gone.thumb, gone.picture], ['挂件', null]);
+  const cursor = recycleCardModel({ type: 'cursor', id: 'honey-bee', name: 'x' }, 'UTC', pictures);
+  assert.deepEqual([cursor.thumb, cursor.picture], ['光标', null]);
+  assert.deepEqual(widgetPictures(null), {});
 });

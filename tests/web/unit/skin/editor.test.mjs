@@ -62,7 +62,25 @@ test('apply plans: the running app closes, the other one turns on with its activ
     // config, enabled, app → on, activeSkin sent, text, label before
     [{ activeSkin: 'stickers' }, false, 'stickers', true, 'stickers', TEXT.stickersApplied, TEXT.apply],
     [{ activeSkin: 'stickers' }, true, 'stickers', false, 'stickers', TEXT.closed, TEXT.close],
-    [{ activeSkin: 'stickers' }, true, 'christmas-snow', true, 'christmas-snow', TEXT.snowApplied, TEXT.apply],
+    // turning one on while the other runs says which one it replaced
+    [
+      { activeSkin: 'stickers' },
+      true,
+      'christmas-snow',
+      true,
+      'christmas-snow',
+      '圣诞下雪已应用到桌面，保留原壁纸且不影响桌面点击。原先在桌面运行的「互动贴纸」已被替换。',
+      TEXT.apply,
+    ],
+    [
+      { activeSkin: 'christmas-snow' },
+      true,
+      'stickers',
+      true,
+      'stickers',
+      '互动贴纸已应用到桌面，移动鼠标靠近贴纸即可将它们弹飞。原先在桌面运行的「圣诞下雪」已被替换。',
+      TEXT.apply,
+    ],
     [{ activeSkin: 'christmas-snow' }, true, 'christmas-snow', false, 'christmas-snow', TEXT.closed, TEXT.close],
     [{ activeSkin: 'christmas-snow' }, false, 'stickers', true, 'stickers', TEXT.stickersApplied, TEXT.apply],
   ];

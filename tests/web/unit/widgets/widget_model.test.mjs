@@ -85,6 +85,10 @@ test('behaviour and click response: modes, ranges and the nudge switch', () => {
   });
   assert.equal(normalizeLeftClick(null, { nudge: false }).nudge, false);
   assert.deepEqual(connectorOffset({ offsetX: 300 }), { x: 240, y: 0 });
+  // measured at the package's own size, scaled with the picture; without that size as given
+  assert.deepEqual(connectorOffset({ offsetX: 4, offsetY: -34 }, 41, 82), { x: 2, y: -17 });
+  assert.deepEqual(connectorOffset({ offsetX: 300 }, 160, 80), { x: 480, y: 0 });
+  assert.deepEqual(connectorOffset({ offsetY: -34 }, 41, null), { x: 0, y: -34 });
 });
 
 test('swing presets and the custom power', () => {

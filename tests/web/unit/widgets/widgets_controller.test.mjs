@@ -7,6 +7,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { createWidgets, loadPackage, effectiveSettings, readSection } from '../../../../web/bridge/widgets.js';
+import { readWidgetState, widgetPanelModel } from '../../../../web/pages/widgets/widget-view.js';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../../web');
 const fetchJson = async (p) => JSON.parse(await readFile(path.join(web, p), 'utf8'));
@@ -138,6 +139,7 @@ test('using a widget opens the window with its settings and poses and saves the 
   assert.equal(display.kind, 'widget');
   assert.equal(display.enabled, true);
   assert.deepEqual(Object.keys(display.options.assets.poses), ['active', 'idle']);
+  assert.equal(display.options.assets.baseSize, 140, "the package's own size, at which its offsets were measured");
   assert.equal(display.options.settings.petId, 'honey-bee');
   assert.equal(display.options.settings.size, 140);
   assert.deepEqual(display.options.settings.behavior, {
@@ -184,6 +186,19 @@ test('hiding keeps the choice but turns the window off; removing needs the widge
   await widgets.restoreRecycle('pond-frog');
   assert.deepEqual(stored().installed, ['poo-pal', 'pond-frog']);
   assert.deepEqual(stored().recycled, []);
+});
+
+test('the settings panel follows the widget into the recycle bin and back', async () => {
+  const { widgets } = await rig({ petId: 'pond-frog', enabled: true, installed: ['pond-frog'] });
+  const panel = (snapshot) => widgetPanelModel(readWidgetState(snapshot));
+  const inUse = panel(await widgets.getWidgets());
+  assert.deepEqual([inUse.hasWidget, inUse.title], [true, '小跳蛙']);
+  const stopped = panel(await widgets.updateWidgets({ enabled: false }));
+  assert.deepEqual([stopped.hasWidget, stopped.title, stopped.badge], [true, '小跳蛙', '已停止使用']);
+  const removed = panel(await widgets.removeWidget('pond-frog'));
+  assert.deepEqual([removed.hasWidget, removed.title], [false, '未选择挂件']);
+  const restored = panel(await widgets.restoreRecycle('pond-frog'));
+  assert.deepEqual([restored.hasWidget, restored.title], [true, '小跳蛙']);
 });
 
 test('other update keys go to the package entry; reset and purge drop it; tune saves nothing', async () => {

@@ -53,6 +53,10 @@ export function resetGame(game) {
   return game;
 }
 
+// The scene height that holds a boxed play area whole: its bottom never
+// rises above 360, and its panel and key hints take 24 more below it.
+export const FIELD_HEIGHT = 384;
+
 // The play area for the game settings and the scene height.
 export function gameArea(settings, height) {
   const fullscreen = settings.fullscreen === true;

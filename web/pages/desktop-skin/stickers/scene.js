@@ -16,6 +16,7 @@ import {
   releaseKeys,
   stepGame,
   drawGame,
+  FIELD_HEIGHT,
 } from './merge-game.js';
 
 export const MAX_DT = 0.032;
@@ -164,6 +165,19 @@ export class SkinScene {
     return this.config && this.config.game ? gameArea(this.config.game, this.height) : null;
   }
 
+  // How the game is shown on the canvas: a scene too short for the boxed
+  // play area (a wide, low preview) shows the whole field, scaled down and
+  // centred, instead of cutting off its bottom where the pile lies.
+  gameView() {
+    const unit = this.canvas.width / SCENE_WIDTH;
+    const fullscreen = this.config && this.config.game && this.config.game.fullscreen === true;
+    if (fullscreen || !(this.height > 0) || this.height >= FIELD_HEIGHT) {
+      return { scale: unit, x: 0, height: this.height };
+    }
+    const scale = this.canvas.height / FIELD_HEIGHT;
+    return { scale, x: (this.canvas.width - SCENE_WIDTH * scale) / 2, height: FIELD_HEIGHT };
+  }
+
   step(dt) {
     if (!this.config || !this.height) return;
     if (this.gameOn) {
@@ -236,7 +250,10 @@ export class SkinScene {
       }
     }
     if (this.gameOn) {
-      if (this.gameReady) drawGame(ctx, this.game, this.gameArea, this.pictures, this.config.game, height);
+      if (!this.gameReady) return;
+      const view = this.gameView();
+      ctx.setTransform(view.scale, 0, 0, view.scale, view.x, 0);
+      drawGame(ctx, this.game, this.gameArea, this.pictures, this.config.game, view.height);
       return;
     }
     for (const body of this.bodies) {
