@@ -131,6 +131,8 @@ test('an announced version opens the dialog; the download shows progress and a s
   const fetched = (await double.requests()).map((r) => r.path);
   assert.ok(fetched.includes(`/server-api/data/${VERSION}/latest.json`), JSON.stringify(fetched));
   assert.ok(fetched.includes(`/server-api/data/${VERSION}/FernWick-Setup-${VERSION}.exe`));
+  // the picture shows the dialog, not the boot overlay still fading over it
+  await until('the boot overlay gone', () => app.evaluate('main', '!document.getElementById("boot-loading")'));
   await app.screenshot('main', 'update-dialog-refused');
 
   await app.evaluate('main', `document.querySelector('.update-later').click()`);
