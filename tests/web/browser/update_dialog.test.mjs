@@ -234,9 +234,11 @@ test('forced and automatic updates start by themselves and cannot be dismissed w
       if (c.closableAfterFailure) await waitFor(page, () => document.querySelectorAll('.update-modal').length === 0);
       else await page.waitForTimeout(100);
       assert.equal(await dialogCount(page), c.closableAfterFailure ? 0 : 1, `${c.name}: after a failure`);
-      if (c.closableAfterFailure)
+      // the start's prompts follow the closed dialog one after the other
+      if (c.closableAfterFailure) {
+        await waitFor(page, () => window.__prompts.length >= 2);
         assert.deepEqual(await page.evaluate(() => window.__prompts), ['login', 'announcement']);
-      else assert.deepEqual(await page.evaluate(() => window.__prompts), []);
+      } else assert.deepEqual(await page.evaluate(() => window.__prompts), []);
     } finally {
       await view.close();
     }
