@@ -65,6 +65,8 @@ const STICKERS_LIE_STILL = `new Promise((resolve) => {
   setTimeout(check, 1000);
 })`;
 
+const STICKERS_RESTING = 'window.__fernwickSkinLayer.scene().resting !== false';
+
 const READY = {
   pet: 'Boolean(window.__petHost && window.__petHost.pet && window.__petHost.state.shown && document.querySelector("canvas"))',
   widget: 'Boolean(window.__widgetRenderer && window.__widgetRenderer.inspect().started)',
@@ -113,7 +115,14 @@ async function measure(display, name, binary) {
     await app.xdotool('windowminimize', main);
     await app.xdotool('mousemove', ...POINTER);
     const pages = ['main', ...layers];
-    if (layers.includes('skin')) await ask(app, 'skin', STICKERS_LIE_STILL, { seconds: 200 });
+    if (layers.includes('skin')) {
+      await ask(app, 'skin', STICKERS_LIE_STILL, { seconds: 200 });
+      // A build whose scene rests by its own rule: until it does (or a minute).
+      await until('the sticker scene at rest', () => ask(app, 'skin', STICKERS_RESTING), {
+        timeout: 60000,
+        interval: 500,
+      }).catch(() => {});
+    }
     await new Promise((r) => setTimeout(r, settleS * 1000));
     const before = {};
     for (const label of pages) before[label] = await ask(app, label, COUNT_RAF);

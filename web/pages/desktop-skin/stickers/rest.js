@@ -8,9 +8,15 @@
 
 import { REACH } from './physics.js';
 
-// Changes below these (scene units, radians) are below a tenth of a pixel.
+// Changes below these (scene units, radians) are below a tenth of a pixel:
+// the scene paints again only for more.
 export const POSITION_TOLERANCE = 0.05;
 export const ANGLE_TOLERANCE = 0.0005;
+// A pile at rest trembles by a few tenths of a unit (gravity against the
+// pair contacts, more at low frame rates): the scene rests once every
+// sticker has stayed within this of one place (about a pixel on a full-HD
+// desktop).
+export const REST_TOLERANCE = 0.75;
 // Animation frames in a row without a visible change before the scene rests.
 export const REST_FRAMES = 30;
 
@@ -34,13 +40,13 @@ export function scenePicture(scene) {
 // tolerance). Without `angles` only the stickers' places count: a sticker
 // wedged in a pile keeps a little sideways speed that only turns it, a few
 // tenths of a degree a second, and such a pile is at rest.
-export function samePicture(a, b, { angles = true } = {}) {
+export function samePicture(a, b, { angles = true, tolerance = POSITION_TOLERANCE } = {}) {
   if (!a || !b || a.length !== b.length || a[0] !== b[0]) return false;
   const stickers = a[0] === 0;
   for (let i = 1; i < a.length; i += 1) {
     const angle = stickers && i % 3 === 0;
     if (angle && !angles) continue;
-    if (Math.abs(a[i] - b[i]) > (angle ? ANGLE_TOLERANCE : POSITION_TOLERANCE)) return false;
+    if (Math.abs(a[i] - b[i]) > (angle ? ANGLE_TOLERANCE : tolerance)) return false;
   }
   return true;
 }

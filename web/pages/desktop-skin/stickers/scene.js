@@ -17,7 +17,7 @@ import {
   stepGame,
   drawGame,
 } from './merge-game.js';
-import { REST_FRAMES, mayRest, pointerNear, samePicture, scenePicture } from './rest.js';
+import { REST_FRAMES, REST_TOLERANCE, mayRest, pointerNear, samePicture, scenePicture } from './rest.js';
 
 export const MAX_DT = 0.032;
 const CACHE_LIMIT = 100;
@@ -155,7 +155,7 @@ export class SkinScene {
     this.step(dt / 2);
     const picture = scenePicture(this);
     if (!samePicture(picture, this.drawn)) this.draw();
-    if (samePicture(picture, this.still, { angles: false })) {
+    if (samePicture(picture, this.still, { angles: false, tolerance: REST_TOLERANCE })) {
       this.stillFrames += 1;
     } else {
       this.still = picture;
