@@ -9,7 +9,7 @@ import { IDLE_AFTER_MS } from './widget-model.js';
 
 // Moves below this (pixels, radians) are still; animation frames in a row
 // that are still before the widget rests.
-export const REST_MOVE = 0.05;
+const REST_MOVE = 0.05;
 export const REST_FRAMES = 30;
 
 // Where the rope's bodies (or the follower) are: a hanging rope keeps a small

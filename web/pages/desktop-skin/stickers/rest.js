@@ -10,8 +10,8 @@ import { REACH } from './physics.js';
 
 // Changes below these (scene units, radians) are below a tenth of a pixel:
 // the scene paints again only for more.
-export const POSITION_TOLERANCE = 0.05;
-export const ANGLE_TOLERANCE = 0.0005;
+const POSITION_TOLERANCE = 0.05;
+const ANGLE_TOLERANCE = 0.0005;
 // A pile at rest trembles by a few tenths of a unit (gravity against the
 // pair contacts, more at low frame rates): the scene rests once every
 // sticker has stayed within this of one place (about a pixel on a full-HD
