@@ -95,6 +95,54 @@ test('sticker layer: listens before "init", answers the apply once the built-in 
   }
 });
 
+test('sticker layer: stickers at rest ask for no frame and stay painted where they lie; a pointer near one wakes them', async () => {
+  const view = await openLayer('skin', optionsOf({ background: 'transparent' }));
+  try {
+    const { page } = view;
+    const resting = () => {
+      const s = window.__fernwickSkinLayer && window.__fernwickSkinLayer.scene();
+      return Boolean(s && s.bodies.length === 18 && s.resting);
+    };
+    await page.waitForFunction(resting, null, { timeout: 120000 });
+    const rest = await page.evaluate(() => {
+      const s = window.__fernwickSkinLayer.scene();
+      return { frame: s.frame, height: s.height, bodies: s.bodies.map((b) => ({ x: b.px, y: b.py, r: b.r })) };
+    });
+    assert.equal(rest.frame, 0, 'no animation frame is pending');
+    // Every sticker lies on the floor or on one below it: none rests in mid-air.
+    for (const [i, b] of rest.bodies.entries()) {
+      const onFloor = b.y + b.r >= rest.height - 1;
+      const onOther = rest.bodies.some(
+        (o) => o !== b && o.y > b.y && Math.hypot(o.x - b.x, o.y - b.y) <= o.r + b.r + 1,
+      );
+      assert.ok(onFloor || onOther, `sticker ${i} rests in mid-air: ${JSON.stringify(b)}`);
+    }
+    const lowest = Math.max(...rest.bodies.map((b) => (b.y - b.r) / rest.height));
+    assert.ok(
+      (await opaquePixels(page, [0, Math.max(0, lowest - 0.05), 1, 1])) > 1000,
+      'the resting stickers are painted',
+    );
+
+    // The pointer over the first sticker pushes it away, and the scene runs again.
+    const target = rest.bodies[0];
+    await view.emit('skin-pointer', { type: 'hover', x: target.x / 1200, y: target.y / rest.height });
+    await page.waitForFunction(
+      (b) => {
+        const body = window.__fernwickSkinLayer.scene().bodies[0];
+        return Math.hypot(body.px - b.x, body.py - b.y) > 5;
+      },
+      target,
+      { timeout: 30000 },
+    );
+    // Far from every sticker, the scene comes to rest again.
+    await view.emit('skin-pointer', { type: 'leave' });
+    await page.waitForFunction(resting, null, { timeout: 120000 });
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
 test("sticker layer: stickers that cannot be loaded fail the apply with the layer's message", async () => {
   const config = { defaultMaterialsVersion: 2, items: [{ id: 'broken' }] };
   const init = {

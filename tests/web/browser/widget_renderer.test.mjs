@@ -147,6 +147,62 @@ test('the widget hangs from the pointer, follows frames, takes new settings and 
   }
 });
 
+test('under a still pointer the widget rests: only its pose animates, the rope stays drawn; a move wakes it', async () => {
+  const { seen, handler } = host(await optionsFor('pond-frog', { mode: 'PENDANT', size: 80, ropeColor: '#ff0000' }));
+  const view = await session.openPage('/renderers/widgets/index.html', { label: 'widget', handler });
+  const ropePixels = () =>
+    view.page.evaluate(() => {
+      const c = document.getElementById('widget-rope');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i + 3] > 100 && d[i] > 180 && d[i + 1] < 60) n += 1;
+      return n;
+    });
+  try {
+    await view.page.setViewportSize({ width: 800, height: 600 });
+    await waitReady(view, seen);
+    const restingIdle = () => {
+      const s = window.__widgetRenderer.inspect();
+      return s.resting && s.pose === 'idle';
+    };
+    await view.page.waitForFunction(restingIdle, null, { timeout: 60000 });
+    const still = await inspect(view);
+    assert.ok(still.body.y > 150, 'it rests hanging below the pointer');
+    assert.ok((await ropePixels()) > 20, 'the rope stays drawn');
+    // The idle pose goes on to its next picture while the rope is left as it is.
+    await view.page.waitForFunction(
+      (shown) => {
+        const s = window.__widgetRenderer.inspect();
+        return s.resting && s.shown !== shown;
+      },
+      still.shown,
+      { timeout: 30000 },
+    );
+    const later = await inspect(view);
+    assert.deepEqual(later.body, still.body, 'the rope is not stepped while it rests');
+    assert.ok(
+      later.animationFrames - still.animationFrames <= 3,
+      `frames run between two pictures of the pose: ${later.animationFrames - still.animationFrames}`,
+    );
+
+    // A pointer move wakes it; it follows and comes to rest again below the new point.
+    await view.emit('frame', { u: 0.25, v: 0.5 });
+    await view.page.waitForFunction(
+      () => {
+        const s = window.__widgetRenderer.inspect();
+        return !s.resting && s.pose === 'active';
+      },
+      null,
+      { timeout: 15000 },
+    );
+    const moved = await settle(view, (s) => s.resting && Math.abs(s.body.x - 200) < 40 && s.body.y > 300, 60000);
+    assert.ok(moved.resting && Math.abs(moved.body.x - 200) < 40 && moved.body.y > 300, JSON.stringify(moved.body));
+    assert.deepEqual(view.errors, []);
+  } finally {
+    await view.close();
+  }
+});
+
 test('a kick that arrives while the widget is starting takes effect once the rope exists', async () => {
   let release;
   const gate = new Promise((r) => {

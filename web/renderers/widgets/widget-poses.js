@@ -62,8 +62,12 @@ export async function decodePose(w, name, pose) {
   }
 }
 
-function drawPlayer(w, player, interval) {
-  if (player.frames.length > 1) player.elapsed += Math.min(100, interval) * w.s.config.speed;
+// A frame interval counts for at most FRAME_CAP_MS (no jump after a stall);
+// a page that rested passes the whole time it stood still (cap Infinity).
+const FRAME_CAP_MS = 100;
+
+function drawPlayer(w, player, interval, cap) {
+  if (player.frames.length > 1) player.elapsed += Math.min(cap, interval) * w.s.config.speed;
   const index = frameAt(player.line, player.elapsed);
   if (index === player.shown) return;
   player.shown = index;
@@ -73,8 +77,9 @@ function drawPlayer(w, player, interval) {
 }
 
 // Shows the named pose (the active one when it has none) from its start when
-// it changes, and advances it by `interval` ms. → its player, or null.
-export function showPose(w, name, interval) {
+// it changes, and advances it by `interval` ms (at most `cap`). → its player,
+// or null.
+export function showPose(w, name, interval, cap = FRAME_CAP_MS) {
   const { s } = w;
   const player = s.players[name] || s.players.active;
   if (!player) return null;
@@ -86,6 +91,6 @@ export function showPose(w, name, interval) {
     s.current = player;
     s.currentName = name;
   }
-  drawPlayer(w, player, interval);
+  drawPlayer(w, player, interval, cap);
   return player;
 }

@@ -10,6 +10,7 @@ import { requestAsset } from '../../utils/asset-request.js';
 import { decodePose, showPose } from './widget-poses.js';
 import { attachment, buildRope, resetFollower, stepRope, stepTransition } from './widget-rope.js';
 import { drawFollower, drawRopeMode } from './widget-draw.js';
+import { REST_FRAMES, nextChange, samePicture, stillFrame, widgetPicture } from './widget-rest.js';
 
 export function createWidgetRenderer(env) {
   const win = env.win;
@@ -20,6 +21,8 @@ export function createWidgetRenderer(env) {
   const random = env.random || Math.random;
   const requestFrame = env.requestFrame || ((fn) => win.requestAnimationFrame(fn));
   const cancelFrame = env.cancelFrame || ((id) => win.cancelAnimationFrame(id));
+  const setTimer = env.setTimer || ((fn, ms) => win.setTimeout(fn, ms));
+  const clearTimer = env.clearTimer || ((id) => win.clearTimeout(id));
   const fetchBytes = env.fetchBytes || (async (src) => new Uint8Array(await requestAsset(src, 'arraybuffer')));
 
   const ropeCanvas = doc.getElementById('widget-rope');
@@ -31,10 +34,19 @@ export function createWidgetRenderer(env) {
   // widget-input.js, widget-poses.js, widget-rope.js and widget-draw.js work on.
   const w = { s, win, doc, Matter, now, random, fetchBytes, ropeCanvas, posesHost };
   const mode = () => s.behavior.mode;
-  const resized = () => onResize(w);
+  const resized = () => {
+    onResize(w);
+    wake();
+  };
+
+  // Resting: the rope and the picture's place are left as they are, and the
+  // page paints again only when the pose changes by itself (rest.timer) or
+  // something wakes it.
+  const rest = { resting: false, still: 0, timer: null, pointer: null, picture: null, frames: 0 };
 
   function frame() {
-    s.frameId = requestFrame(frame);
+    s.frameId = null;
+    rest.frames += 1;
     const t = now();
     const interval = s.lastFrame === null ? 0 : t - s.lastFrame;
     s.lastFrame = t;
@@ -43,6 +55,34 @@ export function createWidgetRenderer(env) {
       clickUntil: s.clickUntil,
       lastActivity: s.lastActivity,
     });
+    if (rest.resting) {
+      if ((s.players[name] ? name : 'active') === s.currentName) {
+        // The time spent resting counts as the display frames it stood for.
+        showPose(w, s.currentName, interval, Infinity);
+        restUntilChange(t);
+        return;
+      }
+      rest.resting = false;
+    }
+    paint(t, name, interval);
+    const picture = widgetPicture(s);
+    if (stillFrame(s, t, rest.pointer) && samePicture(picture, rest.picture)) {
+      rest.still += 1;
+    } else {
+      rest.still = 0;
+      rest.picture = picture;
+    }
+    rest.pointer = { ...s.pointer };
+    if (rest.still >= REST_FRAMES && s.started) {
+      rest.resting = true;
+      s.clock.reset();
+      restUntilChange(t);
+      return;
+    }
+    s.frameId = requestFrame(frame);
+  }
+
+  function paint(t, name, interval) {
     const player = showPose(w, s.players[name] ? name : 'active', interval);
     if (!player) return;
     const jolt = s.impactAt === null ? 0 : impactOffset(t - s.impactAt, s.leftClick);
@@ -60,6 +100,40 @@ export function createWidgetRenderer(env) {
     }
     if (s.body) drawRopeMode(w, player, jolt);
   }
+
+  function restUntilChange(t) {
+    const due = nextChange(s, t);
+    if (Number.isFinite(due))
+      rest.timer = setTimer(() => {
+        rest.timer = null;
+        s.frameId = requestFrame(frame);
+      }, due);
+  }
+
+  // Back to a frame on every display frame (no-op unless resting).
+  function wake() {
+    if (!rest.resting || !s.started) return;
+    rest.resting = false;
+    const t = now();
+    if (s.current && s.lastFrame !== null) showPose(w, s.currentName, t - s.lastFrame, Infinity);
+    s.lastFrame = t;
+    rest.still = 0;
+    if (rest.timer !== null) clearTimer(rest.timer);
+    rest.timer = null;
+    if (s.frameId === null) s.frameId = requestFrame(frame);
+  }
+  const waking =
+    (handler) =>
+    (...args) => {
+      const result = handler(...args);
+      wake();
+      return result;
+    };
+  const movedPointer = (v) => {
+    const before = s.pointer;
+    onFrame(w, v);
+    if (s.pointer.x !== before.x || s.pointer.y !== before.y) wake();
+  };
 
   // --- start-up -------------------------------------------------------------------
   function fail(error) {
@@ -79,9 +153,9 @@ export function createWidgetRenderer(env) {
       if (!bridge || typeof bridge.initialize !== 'function') throw new Error('挂件接口未加载');
       if (!Matter || !Matter.Engine) throw new Error('物理引擎加载失败');
       s.offs.push(
-        bridge.onFrame((v) => onFrame(w, v)),
-        bridge.onSettings((v) => applySettings(w, v, true)),
-        bridge.onImpact((v) => onImpact(w, v)),
+        bridge.onFrame(movedPointer),
+        bridge.onSettings(waking((v) => applySettings(w, v, true))),
+        bridge.onImpact(waking((v) => onImpact(w, v))),
       );
       const init = await bridge.initialize();
       applyAssets(w, init && init.assets);
@@ -118,6 +192,9 @@ export function createWidgetRenderer(env) {
   function dispose() {
     if (s.frameId !== null) cancelFrame(s.frameId);
     s.frameId = null;
+    if (rest.timer !== null) clearTimer(rest.timer);
+    rest.timer = null;
+    rest.resting = false;
     win.removeEventListener('resize', resized);
     for (const off of s.offs.splice(0)) if (typeof off === 'function') off();
     if (s.engine) {
@@ -150,6 +227,9 @@ export function createWidgetRenderer(env) {
         pendingKick: s.pendingKick,
         kicks: s.kicks,
         started: s.started,
+        resting: rest.resting,
+        shown: s.current ? s.current.shown : null,
+        animationFrames: rest.frames,
       };
     },
   };

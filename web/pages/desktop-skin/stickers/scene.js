@@ -18,6 +18,7 @@ import {
   drawGame,
   FIELD_HEIGHT,
 } from './merge-game.js';
+import { REST_FRAMES, REST_TOLERANCE, mayRest, pointerNear, samePicture, scenePicture } from './rest.js';
 
 export const MAX_DT = 0.032;
 const CACHE_LIMIT = 100;
@@ -47,6 +48,11 @@ export class SkinScene {
     this.selection = null;
     this.running = false;
     this.frame = 0;
+    // Resting: no frame is asked for until something wakes the scene.
+    this.resting = false;
+    this.stillFrames = 0;
+    this.still = null;
+    this.drawn = null;
     this.last = 0;
     this.revision = 0;
     this.cache = new Map();
@@ -66,12 +72,18 @@ export class SkinScene {
     const ratio = Math.min(globalThis.devicePixelRatio || 1, 2);
     const width = Math.round(rect.width * ratio);
     const height = Math.round(rect.height * ratio);
+    const before = [this.canvas.width, this.canvas.height, this.height];
     if (width > 0 && height > 0) {
       if (this.canvas.width !== width) this.canvas.width = width;
       if (this.canvas.height !== height) this.canvas.height = height;
       this.height = (SCENE_WIDTH * rect.height) / rect.width;
     } else {
       this.height = rect.width > 0 ? 0 : this.height;
+    }
+    // A new backing store is blank, and a new floor moves the stickers.
+    if (before[0] !== this.canvas.width || before[1] !== this.canvas.height || before[2] !== this.height) {
+      this.drawn = null;
+      this.wake();
     }
     return this.height;
   }
@@ -111,7 +123,9 @@ export class SkinScene {
     this.bodies = bodies;
     this.configureGame(config, bodies);
     if (this.cache.size > CACHE_LIMIT) this.cache.clear();
+    this.drawn = null;
     if (!this.running) this.draw();
+    this.wake();
     return true;
   }
 
@@ -120,20 +134,49 @@ export class SkinScene {
     if (run === this.running || this.disposed) return;
     this.running = run;
     if (run) {
-      this.last = performance.now();
-      const tick = (now) => {
-        if (!this.running) return;
-        const dt = Math.min(MAX_DT, Math.max(0, (now - this.last) / 1000));
-        this.last = now;
-        this.step(dt / 2);
-        this.step(dt / 2);
-        this.draw();
-        this.frame = requestAnimationFrame(tick);
-      };
-      this.frame = requestAnimationFrame(tick);
+      this.resting = true;
+      this.wake();
     } else {
       cancelAnimationFrame(this.frame);
+      this.frame = 0;
+      this.resting = false;
     }
+  }
+
+  // Per animation frame: two half steps, and a paint when the picture
+  // changed; after REST_FRAMES frames in which no sticker (or game piece)
+  // changed its place, and with nothing about to move by itself, no further
+  // frame is asked for.
+  tick(now) {
+    this.frame = 0;
+    if (!this.running || this.resting) return;
+    const dt = Math.min(MAX_DT, Math.max(0, (now - this.last) / 1000));
+    this.last = now;
+    this.step(dt / 2);
+    this.step(dt / 2);
+    const picture = scenePicture(this);
+    if (!samePicture(picture, this.drawn)) this.draw();
+    if (samePicture(picture, this.still, { angles: false, tolerance: REST_TOLERANCE })) {
+      this.stillFrames += 1;
+    } else {
+      this.still = picture;
+      this.stillFrames = 0;
+    }
+    if (this.stillFrames >= REST_FRAMES && mayRest(this)) {
+      this.resting = true;
+      return;
+    }
+    this.frame = requestAnimationFrame((t) => this.tick(t));
+  }
+
+  // A resting scene runs again from now (no time passes while it rests).
+  wake() {
+    if (!this.running || !this.resting || this.disposed) return;
+    this.resting = false;
+    this.stillFrames = 0;
+    this.still = null;
+    this.last = performance.now();
+    this.frame = requestAnimationFrame((t) => this.tick(t));
   }
 
   // The game takes its six level pictures from the stickers the levels
@@ -189,6 +232,7 @@ export class SkinScene {
 
   setCursor(point) {
     this.cursor = point && Number.isFinite(point.x) && Number.isFinite(point.y) ? point : null;
+    if (this.resting && pointerNear(this.bodies, this.cursor)) this.wake();
   }
 
   // Held left/right and the drop and restart edges; ignored unless the game
@@ -196,14 +240,18 @@ export class SkinScene {
   gameInput(input) {
     if (!input || !this.running || !this.gameReady) return;
     applyInput(this.game, input, this.gameArea, this.random);
+    this.wake();
   }
 
   restartGame() {
     resetGame(this.game);
+    this.wake();
   }
 
   setSelection(id) {
     this.selection = id || null;
+    this.drawn = null;
+    this.wake();
   }
 
   hitTest(point) {
@@ -230,10 +278,12 @@ export class SkinScene {
       body.vx = (this.random() - 0.5) * 500;
       body.vy = -200;
     }
+    this.wake();
   }
 
   draw() {
     const { ctx, canvas } = this;
+    this.drawn = scenePicture(this);
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, canvas.width, canvas.height);
     if (!this.config || !canvas.width) return;
