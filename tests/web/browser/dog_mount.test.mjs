@@ -129,3 +129,44 @@ test('with reduced motion the dog keeps still; the orbit pitch is clamped; dispo
   assert.equal(still.pitch, 0.65);
   assert.equal(still.attached, false);
 });
+
+test('a paused desktop beagle paints no frame until it is resumed, and lets go of held keys', async () => {
+  const { page } = view;
+  await mountDog(page);
+  const result = await page.evaluate(async () => {
+    // a beagle of its own, counting its own painted frames
+    const host = document.createElement('div');
+    host.style.cssText = 'width:240px;height:173px';
+    document.body.appendChild(host);
+    const { loadDogSource } = await import('/pages/pets/dog/entry.js');
+    let painted = 0;
+    const dog = (await loadDogSource())(
+      host,
+      () => {},
+      () => {
+        painted += 1;
+      },
+    );
+    const frames = (n) =>
+      new Promise((resolve) => {
+        const step = () => (n-- <= 0 ? resolve() : requestAnimationFrame(step));
+        step();
+      });
+    while (painted < 3) await frames(1);
+    dog.activity({ type: 'key', code: 'KeyJ', down: true });
+    dog.setDesktopPaused(true);
+    dog.setDesktopPaused(true);
+    const at = painted;
+    // the page's own frames go on; the paused beagle paints none of them
+    await frames(30);
+    const paused = { still: painted === at, held: dog.state.held.size };
+    dog.setDesktopPaused(false);
+    for (let i = 0; i < 300 && painted < at + 3; i += 1) await frames(1);
+    const resumed = painted - at;
+    dog.dispose();
+    dog.setDesktopPaused(false);
+    return { paused, resumed };
+  });
+  assert.deepEqual(result.paused, { still: true, held: 0 });
+  assert.ok(result.resumed >= 3, `frames after the resume: ${result.resumed}`);
+});

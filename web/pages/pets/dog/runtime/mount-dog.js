@@ -184,6 +184,7 @@ export function mountDog(host, onLoss, afterFrame, initial = {}) {
     held: new Set(),
     size: { w: 0, h: 0, ratio: 0 },
     alive: true,
+    paused: false,
     frame: 0,
     start: win.performance.now(),
   };
@@ -194,7 +195,7 @@ export function mountDog(host, onLoss, afterFrame, initial = {}) {
   // Breathing and sway need no more than 30 painted frames a second.
   let painted = -Infinity;
   function loop(now) {
-    if (!state.alive) return;
+    if (!state.alive || state.paused) return;
     if (now - painted >= FRAME_MS - 2) {
       painted = now;
       frame(now);
@@ -233,7 +234,22 @@ export function mountDog(host, onLoss, afterFrame, initial = {}) {
     renderNow() {
       frame(win.performance.now());
     },
-    setDesktopPaused() {},
+    // A desktop window that is not shown paints nothing: its frames stop
+    // until it is shown again, and what it held of the user's input goes.
+    setDesktopPaused(paused) {
+      const next = Boolean(paused);
+      if (!state.alive || next === state.paused) return;
+      state.paused = next;
+      if (next) {
+        win.cancelAnimationFrame(state.frame);
+        state.frame = 0;
+        takeActivity(view, { type: 'clear' });
+        state.dragging = false;
+        state.gaze = { x: 0, y: 0 };
+      } else {
+        state.frame = win.requestAnimationFrame(loop);
+      }
+    },
     waitForAccessories: async () => [],
     dispose: () => disposeDog(view, lost),
     state,
