@@ -145,6 +145,36 @@ test('from the widget store to a widget in use, configured from its settings pan
     await page.click('.widget-rope-colour .swatch[title="红色"]');
     await page.waitForFunction(() => window.getWidgetState().settings.ropeColor === '#ef4444');
     assert.equal(await page.textContent('.widget-colour-value'), '#ef4444');
+    // Dragging the custom hue shows the colour as it goes: its code, no
+    // swatch marked but the custom button, the lightness track through the hue.
+    await page.click('.widget-rope-colour .swatch-custom');
+    await page.waitForSelector('[data-setting="rope-hue"] input[type=range]');
+    const dragged = await page.evaluate(() => {
+      const range = document.querySelector('[data-setting="rope-hue"] input[type=range]');
+      const before = document.querySelector('[data-setting="rope-lightness"] input[type=range]').style.background;
+      range.value = '220';
+      range.dispatchEvent(new Event('input', { bubbles: true }));
+      const row = document.querySelector('.widget-rope-colour');
+      return {
+        code: row.querySelector('.widget-colour-value').textContent,
+        marked: [...row.querySelectorAll('.widget-swatches .active')].map((b) => b.textContent || b.title),
+        track: row.querySelector('[data-setting="rope-lightness"] input[type=range]').style.background,
+        before,
+      };
+    });
+    assert.match(dragged.code, /^#[0-9a-f]{6}$/);
+    assert.notEqual(dragged.code, '#ef4444');
+    assert.deepEqual(dragged.marked, ['自定义颜色']);
+    assert.match(dragged.track, /rgb\(0, 0, 0\).*rgb\(255, 255, 255\)/);
+    assert.notEqual(dragged.track, dragged.before, 'the track follows the hue');
+    await page.evaluate(() =>
+      document
+        .querySelector('[data-setting="rope-hue"] input[type=range]')
+        .dispatchEvent(new Event('change', { bubbles: true })),
+    );
+    await page.waitForFunction((code) => window.getWidgetState().settings.ropeColor === code, dragged.code);
+    await page.click('.widget-rope-colour .swatch[title="红色"]');
+    await page.waitForFunction(() => window.getWidgetState().settings.ropeColor === '#ef4444');
     await page.click('text=导出当前配置');
     await toast(page, '当前配置已导出到：/home/me/FernWick-widget.json');
     const exported = host.calls.find(([n, a]) => n === 'files' && a.action === 'exportWidget')[1].data;

@@ -428,6 +428,7 @@ function colourRow(model) {
     });
     b.title = name;
     b.setAttribute('aria-label', name);
+    b.dataset.hex = hex;
     b.style.background = hex;
     swatches.append(b);
   }
@@ -451,6 +452,7 @@ function colourRow(model) {
       onInput: (h) => {
         ropeHsl.h = h;
         live.live(colour(ropeHsl.h, ropeHsl.l));
+        setRopeColorUi(row, colour(ropeHsl.h, ropeHsl.l), ropeHsl);
       },
       onRelease: (h) => {
         ropeHsl.h = h;
@@ -464,18 +466,38 @@ function colourRow(model) {
       onInput: (l) => {
         ropeHsl.l = l;
         live.live(colour(ropeHsl.h, ropeHsl.l));
+        setRopeColorUi(row, colour(ropeHsl.h, ropeHsl.l), ropeHsl);
       },
       onRelease: (l) => {
         ropeHsl.l = l;
         live.flush(colour(ropeHsl.h, ropeHsl.l));
       },
     });
-    const track = light.querySelector('input[type=range]');
-    const mid = hslToHex(ropeHsl.h, Math.max(ropeHsl.s, 70), 50);
-    track.style.background = `linear-gradient(to right, #000000, ${mid}, #ffffff)`;
     row.append(hue, light);
+    setRopeColorUi(row, current, ropeHsl);
   }
   return row;
+}
+
+// Shows a rope colour in its row while it is chosen, before the saved
+// snapshot comes back: its code, the swatch that matches it (the custom
+// button when none does), and the lightness track through its hue.
+function setRopeColorUi(row, hex, hsl = hexToHsl(hex)) {
+  const code = row.querySelector('.widget-colour-value');
+  if (code) code.textContent = hex;
+  let matched = false;
+  for (const swatch of row.querySelectorAll('.widget-swatches [data-hex]')) {
+    const on = swatch.dataset.hex === hex;
+    swatch.classList.toggle('active', on);
+    matched = matched || on;
+  }
+  const custom = row.querySelector('.swatch-custom');
+  if (custom) custom.classList.toggle('active', !matched);
+  const track = row.querySelector('[data-setting="rope-lightness"] input[type=range]');
+  if (track) {
+    const mid = hslToHex(hsl.h, Math.max(hsl.s, 70), 50);
+    track.style.background = `linear-gradient(to right, #000000, ${mid}, #ffffff)`;
+  }
 }
 
 // The settings' buttons: the widget's defaults, and its configuration
