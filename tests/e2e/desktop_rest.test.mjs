@@ -4,7 +4,7 @@
 // while both stay painted on the screen; moving the pointer wakes the widget.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, makeProfile, grabScreen, pagePoll, stopAll } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, grabScreen, pagePoll, stopAll, skinProfile } from './harness.mjs';
 
 let display;
 let app;
@@ -21,10 +21,7 @@ before(async () => {
       widget: { enabled: true, petId: 'pond-frog', installed: ['pond-frog'] },
     }),
   );
-  profile.write(
-    'config/vossel-skin.json',
-    JSON.stringify({ config: { activeSkin: 'stickers', background: 'transparent' }, images: {}, enabled: true }),
-  );
+  skinProfile({ config: { activeSkin: 'stickers', background: 'transparent' }, images: {}, enabled: true }, profile);
   app = await startApp({ display: display.display, profile });
 });
 

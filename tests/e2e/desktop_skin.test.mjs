@@ -7,23 +7,18 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, pagePoll, skinProfile } from './harness.mjs';
 
 let display;
 let app;
 
 before(async () => {
   display = await startDisplay();
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-skin.json',
-    JSON.stringify({
-      config: { activeSkin: 'stickers', background: 'transparent', gravity: 300 },
-      images: {},
-      enabled: true,
-    }),
-  );
+  const profile = skinProfile({
+    config: { activeSkin: 'stickers', background: 'transparent', gravity: 300 },
+    images: {},
+    enabled: true,
+  });
   app = await startApp({ display: display.display, profile });
 });
 
@@ -33,7 +28,7 @@ after(async () => {
   if (app) app.profile.remove();
 });
 
-const stored = () => JSON.parse(fs.readFileSync(path.join(app.profile.data, 'config', 'vossel-skin.json'), 'utf8'));
+const stored = () => JSON.parse(fs.readFileSync(app.profile.skinFile, 'utf8'));
 
 // The layer's state once its scene is there and settled; with `sceneTime`,
 // once the snow has run that long (frames come slowly when every core is

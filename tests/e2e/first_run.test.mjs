@@ -7,6 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { startRunScript, until } from './harness.mjs';
+import { enterLoginCode } from './support/login.mjs';
 
 let app;
 
@@ -31,12 +32,7 @@ test('scripts/run starts the server double, names the login code, and its store 
     () => main('Boolean(document.querySelector(".auth-code-box")) && !document.getElementById("boot-loading")'),
     { timeout: 60000 },
   );
-  await main(`(() => {
-    const data = new DataTransfer();
-    data.setData('text/plain', ${JSON.stringify(code)});
-    document.querySelector('.auth-code-box').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-    document.querySelector('.modal .auth-confirm').click();
-  })()`);
+  await enterLoginCode(main, code);
   await until(
     'the session',
     async () => (await main('document.querySelector(".js-auth-status").textContent')) === '小蕨 · 会员用户',

@@ -607,6 +607,13 @@ export function petProfile(pet) {
   return profile;
 }
 
+// A profile whose stored desktop skin document is `skin` (its
+// `skinFile` is where the app keeps it): a fresh one, or `profile`.
+export function skinProfile(skin, profile = makeProfile()) {
+  profile.skinFile = profile.write('config/vossel-skin.json', JSON.stringify(skin));
+  return profile;
+}
+
 // A pet's life with the food bowl out and empty, the cat half fed.
 export const LIFE_WITH_EMPTY_BOWL = {
   config: { enabled: true, foodBowlEnabled: true },

@@ -5,18 +5,18 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startApp, startDisplay, makeProfile, pagePoll, grabScreen, until } from './harness.mjs';
+import { startApp, startDisplay, pagePoll, grabScreen, until, skinProfile } from './harness.mjs';
 
 let display;
 let app;
 
 before(async () => {
   display = await startDisplay();
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-skin.json',
-    JSON.stringify({ config: { activeSkin: 'stickers', background: 'transparent' }, images: {}, enabled: false }),
-  );
+  const profile = skinProfile({
+    config: { activeSkin: 'stickers', background: 'transparent' },
+    images: {},
+    enabled: false,
+  });
   app = await startApp({ display: display.display, profile });
 });
 

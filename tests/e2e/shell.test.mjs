@@ -4,7 +4,17 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startApp, startDisplay, makeProfile, launch, exitWithin, until, pagePoll, grabScreen } from './harness.mjs';
+import {
+  startApp,
+  startDisplay,
+  makeProfile,
+  launch,
+  exitWithin,
+  until,
+  pagePoll,
+  grabScreen,
+  skinProfile,
+} from './harness.mjs';
 
 // A call made over the page's channel without the bridge script (pages such
 // as the pop-up preview carry none): the shell still names the caller.
@@ -274,9 +284,9 @@ test('quit with every kind of window open ends the process with 0 and no signal'
       workshop: {},
     }),
   );
-  profile.write(
-    'config/vossel-skin.json',
-    JSON.stringify({ config: { activeSkin: 'christmas-snow', background: 'transparent' }, images: {}, enabled: true }),
+  skinProfile(
+    { config: { activeSkin: 'christmas-snow', background: 'transparent' }, images: {}, enabled: true },
+    profile,
   );
   // A compositor, so that the picture shows the overlays over the desktop.
   const desk = await startDisplay({ compositor: true });

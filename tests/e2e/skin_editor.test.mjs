@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startApp, startDisplay, makeProfile, pagePoll, until } from './harness.mjs';
+import { startApp, startDisplay, pagePoll, until, skinProfile } from './harness.mjs';
 import { clickInMain } from './support/main-click.mjs';
 
 let display;
@@ -15,11 +15,7 @@ let app;
 
 before(async () => {
   display = await startDisplay();
-  profile = makeProfile();
-  profile.write(
-    'config/vossel-skin.json',
-    JSON.stringify({ config: { activeSkin: 'stickers', background: 'gingham' }, images: {}, enabled: true }),
-  );
+  profile = skinProfile({ config: { activeSkin: 'stickers', background: 'gingham' }, images: {}, enabled: true });
   app = await startApp({ display: display.display, profile });
 });
 

@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay, makeProfile, busyCores, x11, grabScreen } from './harness.mjs';
+import { startApp, startDisplay, busyCores, x11, grabScreen, skinProfile } from './harness.mjs';
 
 let display;
 let app;
@@ -14,15 +14,11 @@ let other;
 
 before(async () => {
   display = await startDisplay({ compositor: true });
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-skin.json',
-    JSON.stringify({
-      config: { activeSkin: 'stickers', background: 'solid', color: '#2f6f4f', gravity: 300 },
-      images: {},
-      enabled: false,
-    }),
-  );
+  const profile = skinProfile({
+    config: { activeSkin: 'stickers', background: 'solid', color: '#2f6f4f', gravity: 300 },
+    images: {},
+    enabled: false,
+  });
   app = await startApp({ display: display.display, profile });
   other = spawn('xmessage', ['-geometry', '500x200+60+60', 'another application'], {
     env: { ...process.env, DISPLAY: display.display },

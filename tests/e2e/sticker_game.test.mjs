@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { deflateSync } from 'node:zlib';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, pagePoll, skinProfile } from './harness.mjs';
 import { pngChunk, concatBytes, PNG_SIGNATURE } from '../../web/renderers/widgets/apng.js';
 
 // A size × size PNG of a red disc on white, as a data URL.
@@ -35,21 +35,17 @@ let other;
 
 before(async () => {
   display = await startDisplay();
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-skin.json',
-    JSON.stringify({
-      config: {
-        activeSkin: 'stickers',
-        background: 'gingham',
-        color: '#bfe3d0',
-        game: { enabled: true, showHints: true },
-        items: [{ id: 'disc', name: '红点', x: 0.3, y: 0.2 }],
-      },
-      images: { disc: { original: DISC } },
-      enabled: true,
-    }),
-  );
+  const profile = skinProfile({
+    config: {
+      activeSkin: 'stickers',
+      background: 'gingham',
+      color: '#bfe3d0',
+      game: { enabled: true, showHints: true },
+      items: [{ id: 'disc', name: '红点', x: 0.3, y: 0.2 }],
+    },
+    images: { disc: { original: DISC } },
+    enabled: true,
+  });
   app = await startApp({ display: display.display, profile });
 });
 

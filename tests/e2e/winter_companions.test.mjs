@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, pagePoll, skinProfile } from './harness.mjs';
 
 let display;
 let app;
@@ -14,28 +14,24 @@ let other = null;
 
 before(async () => {
   display = await startDisplay();
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-skin.json',
-    JSON.stringify({
-      config: {
-        activeSkin: 'christmas-snow',
-        christmasSnow: {
-          accumulation: true,
-          maxDepth: 30,
-          density: 30,
-          showTree: false,
-          showSleigh: false,
-          snowPlow: false,
-          parade: true,
-          companions: [0, 0, 0, 0, 0, 0],
-          buddySnow: false,
-        },
+  const profile = skinProfile({
+    config: {
+      activeSkin: 'christmas-snow',
+      christmasSnow: {
+        accumulation: true,
+        maxDepth: 30,
+        density: 30,
+        showTree: false,
+        showSleigh: false,
+        snowPlow: false,
+        parade: true,
+        companions: [0, 0, 0, 0, 0, 0],
+        buddySnow: false,
       },
-      images: {},
-      enabled: true,
-    }),
-  );
+    },
+    images: {},
+    enabled: true,
+  });
   app = await startApp({ display: display.display, profile });
   await app.evaluate(
     'snow',

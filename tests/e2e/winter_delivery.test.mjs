@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, pagePoll, skinProfile } from './harness.mjs';
 
 let display;
 let app;
@@ -16,30 +16,26 @@ let other = null;
 
 before(async () => {
   display = await startDisplay();
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-skin.json',
-    JSON.stringify({
-      config: {
-        activeSkin: 'christmas-snow',
-        christmasSnow: {
-          accumulation: true,
-          maxDepth: 30,
-          density: 60,
-          showTree: true,
-          treePosition: 88,
-          showSleigh: true,
-          sleighSize: 1,
-          snowPlow: true,
-          parade: true,
-          companions: [1, 1, 1, 1, 1, 1],
-          buddySnow: false,
-        },
+  const profile = skinProfile({
+    config: {
+      activeSkin: 'christmas-snow',
+      christmasSnow: {
+        accumulation: true,
+        maxDepth: 30,
+        density: 60,
+        showTree: true,
+        treePosition: 88,
+        showSleigh: true,
+        sleighSize: 1,
+        snowPlow: true,
+        parade: true,
+        companions: [1, 1, 1, 1, 1, 1],
+        buddySnow: false,
       },
-      images: {},
-      enabled: true,
-    }),
-  );
+    },
+    images: {},
+    enabled: true,
+  });
   app = await startApp({ display: display.display, profile });
   await app.evaluate(
     'snow',

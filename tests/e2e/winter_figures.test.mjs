@@ -9,34 +9,30 @@
 // than one stride (a flick of 42 px lets a carried snowball go).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, pagePoll, skinProfile } from './harness.mjs';
 
 let display;
 let app;
 
 before(async () => {
   display = await startDisplay();
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-skin.json',
-    JSON.stringify({
-      config: {
-        activeSkin: 'christmas-snow',
-        christmasSnow: {
-          accumulation: true,
-          maxDepth: 40,
-          density: 40,
-          showTree: false,
-          showSleigh: false,
-          parade: false,
-          buddySnow: false,
-          snowPlow: false,
-        },
+  const profile = skinProfile({
+    config: {
+      activeSkin: 'christmas-snow',
+      christmasSnow: {
+        accumulation: true,
+        maxDepth: 40,
+        density: 40,
+        showTree: false,
+        showSleigh: false,
+        parade: false,
+        buddySnow: false,
+        snowPlow: false,
       },
-      images: {},
-      enabled: true,
-    }),
-  );
+    },
+    images: {},
+    enabled: true,
+  });
   app = await startApp({ display: display.display, profile });
   // A deep bank to roll from.
   await app.evaluate(

@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import CDP from 'chrome-remote-interface';
-import { startApp, startDisplay, makeProfile, busyCores, x11, launch, exitWithin, grabScreen } from './harness.mjs';
+import { startApp, startDisplay, busyCores, x11, launch, exitWithin, grabScreen, skinProfile } from './harness.mjs';
 
 let display;
 let app;
@@ -15,15 +15,11 @@ let app;
 before(async () => {
   // With a tray host, so that × hides the main window.
   display = await startDisplay({ tray: true, compositor: true });
-  const profile = makeProfile();
-  profile.write(
-    'config/vossel-skin.json',
-    JSON.stringify({
-      config: { activeSkin: 'christmas-snow', background: 'transparent' },
-      images: {},
-      enabled: false,
-    }),
-  );
+  const profile = skinProfile({
+    config: { activeSkin: 'christmas-snow', background: 'transparent' },
+    images: {},
+    enabled: false,
+  });
   app = await startApp({ display: display.display, profile });
 });
 
