@@ -11,16 +11,22 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { APP, exitWithin, grabScreen, makeProfile, pagePoll, startApp, startDisplay, until } from './harness.mjs';
+import {
+  APP,
+  exitWithin,
+  grabScreen,
+  makeProfile,
+  pagePoll,
+  startApp,
+  startDisplay,
+  until,
+  stopAll,
+} from './harness.mjs';
 
 let display;
 let app;
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 async function start() {
   if (app) {

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, stopAll } from './harness.mjs';
 
 let display;
 let app;
@@ -25,11 +25,7 @@ before(async () => {
   app = await startApp({ display: display.display, profile });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 test('a stored dog shows the beagle at its keyboard, and typing elsewhere moves its paws', async () => {
   const shown = await app.evaluate(

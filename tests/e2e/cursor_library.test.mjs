@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { encodePng, startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { encodePng, startApp, startDisplay, makeProfile, pagePoll, stopAll } from './harness.mjs';
 
 // An opaque RGBA PNG of the given size, turned into cursors by icotool.
 function png(width, height) {
@@ -42,11 +42,7 @@ before(async () => {
   });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 const until = (expression) => app.evaluate('main', pagePoll(expression, expression, 45000, 100));
 

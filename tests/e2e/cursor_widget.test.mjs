@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS, stopAll } from './harness.mjs';
 import { ropeEndOnPicture } from '../web/support/widget-probe.mjs';
 import { clickInMain } from './support/main-click.mjs';
 
@@ -33,11 +33,7 @@ before(async () => {
   app = await startApp({ display: display.display, profile });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 const stored = () =>
   JSON.parse(fs.readFileSync(path.join(app.profile.data, 'config', 'vossel-preview.json'), 'utf8')).widget;

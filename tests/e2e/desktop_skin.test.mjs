@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startApp, startDisplay, pagePoll, skinProfile } from './harness.mjs';
+import { startApp, startDisplay, pagePoll, skinProfile, stopAll } from './harness.mjs';
 
 let display;
 let app;
@@ -22,11 +22,7 @@ before(async () => {
   app = await startApp({ display: display.display, profile });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 const stored = () => JSON.parse(fs.readFileSync(app.profile.skinFile, 'utf8'));
 

@@ -9,7 +9,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS, PAGE_PIXELS } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, SCREENSHOTS, PAGE_PIXELS, stopAll } from './harness.mjs';
 
 let display;
 let app;
@@ -197,11 +197,7 @@ before(async () => {
   await keep('pet', 'base', 'drawn-parts-plain-calico');
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 test('drawn ears replace the built-in ears on the desktop cat', async () => {
   const seen = await wear(EARS, 'ears', 'drawn-parts-custom-ears', 150);

@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, stopAll } from './harness.mjs';
 
 let display;
 let app;
@@ -38,11 +38,7 @@ before(async () => {
   );
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 const main = (expression) => app.evaluate('main', expression);
 const click = (selector) => main(`document.querySelector(${JSON.stringify(selector)}).click(), true`);

@@ -3,7 +3,7 @@
 // window appears only once its page has shown the current revision.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, makeProfile, pagePoll, until, x11 } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, until, x11, stopAll } from './harness.mjs';
 
 let display;
 let app;
@@ -22,11 +22,7 @@ before(async () => {
   app = await startApp({ display: display.display, profile });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 test('the stored pet comes back: the pet window shows its cat at the current revision', async () => {
   const shown = await app.evaluate(

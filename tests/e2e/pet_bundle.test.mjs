@@ -5,16 +5,12 @@
 // found at their own addresses, and the source modules are not fetched.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, stopAll } from './harness.mjs';
 
 let display;
 let app;
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 // The page scheme's requests, from the handler's own log.
 const requests = () => [...app.stderr.matchAll(/^page-scheme \d+ \d+ (\S+)$/gm)].map((m) => m[1]);

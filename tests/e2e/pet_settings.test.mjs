@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startApp, startDisplay, makeProfile, pagePoll } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, stopAll } from './harness.mjs';
 
 let display;
 let app;
@@ -25,11 +25,7 @@ before(async () => {
   app = await startApp({ display: display.display, profile });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 const poll = (expression, what, timeout = 45000) => pagePoll(expression, what, timeout);
 

@@ -7,16 +7,12 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startApp, startDisplay, makeProfile, pagePoll, until } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, until, stopAll } from './harness.mjs';
 
 let display;
 let app;
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 async function start(pet, args = []) {
   if (app) {

@@ -5,7 +5,7 @@
 // the first box.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, makeProfile, pagePoll, until } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, until, stopAll } from './harness.mjs';
 
 let display;
 let app;
@@ -20,11 +20,7 @@ before(async () => {
   app = await startApp({ display: display.display, profile });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 // Whether the page gets an animation frame within `ms` (a hidden page gets
 // none); true as soon as one comes.

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startApp, startDisplay, pagePoll, grabScreen, until, skinProfile } from './harness.mjs';
+import { startApp, startDisplay, pagePoll, grabScreen, until, skinProfile, stopAll } from './harness.mjs';
 
 let display;
 let app;
@@ -20,11 +20,7 @@ before(async () => {
   app = await startApp({ display: display.display, profile });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 const main = (expression) => app.evaluate('main', expression);
 const poll = (expression, what) => main(pagePoll(expression, what));

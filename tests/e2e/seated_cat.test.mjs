@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startApp, startDisplay, makeProfile, pagePoll, PAGE_PIXELS } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, PAGE_PIXELS, stopAll } from './harness.mjs';
 
 let display;
 let app;
@@ -75,11 +75,7 @@ before(async () => {
   await pet(PAGE_HELPERS);
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 // Runs a state from the main page and waits in the pet page until the
 // picture has left the idle one by `check`; resolves with the measurements.

@@ -8,16 +8,12 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { grabScreen, makeProfile, pagePoll, startApp, startDisplay, until } from './harness.mjs';
+import { grabScreen, makeProfile, pagePoll, startApp, startDisplay, until, stopAll } from './harness.mjs';
 
 let display;
 let app;
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 async function start(env) {
   if (app) {

@@ -9,7 +9,7 @@
 // than one stride (a flick of 42 px lets a carried snowball go).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, pagePoll, skinProfile } from './harness.mjs';
+import { startApp, startDisplay, pagePoll, skinProfile, stopAll } from './harness.mjs';
 
 let display;
 let app;
@@ -52,11 +52,7 @@ before(async () => {
   );
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 // An expression over the scene, its snowball engine and the snow window's
 // place on the screen (`at`); scene coordinates + at = screen pixels.

@@ -7,7 +7,17 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import CDP from 'chrome-remote-interface';
-import { startApp, startDisplay, busyCores, x11, launch, exitWithin, grabScreen, skinProfile } from './harness.mjs';
+import {
+  startApp,
+  startDisplay,
+  busyCores,
+  x11,
+  launch,
+  exitWithin,
+  grabScreen,
+  skinProfile,
+  stopAll,
+} from './harness.mjs';
 
 let display;
 let app;
@@ -23,11 +33,7 @@ before(async () => {
   app = await startApp({ display: display.display, profile });
 });
 
-after(async () => {
-  if (app) await app.stop();
-  if (display) await display.stop();
-  if (app) app.profile.remove();
-});
+after(() => stopAll(app, display));
 
 const until = async (what, probe, { timeout = 60000, interval = 100 } = {}) => {
   const end = Date.now() + timeout;
