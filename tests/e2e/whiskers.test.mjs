@@ -62,31 +62,38 @@ function whiskerPieces(grab, area) {
 
 // The cat at rest facing the screen: no act, the head straight, the pose
 // settled; then the screen, with both whisker sets cut out around their boxes.
+// The status is read before and after the screen is taken, and a screen is
+// kept only when the cat did not move in between and the head's middle shows
+// the coat's colour there: what is cut out is the cat the status describes.
+const AT_REST = `(() => { const s = window.__petHost.pet.travelStatus();
+  if (!s || s.walking || s.desktop || s.act || s.blending || Math.abs(s.headYaw) > 0.02 || !s.whiskerBoxes) return null;
+  return { s, x: window.screenX, y: window.screenY, w: window.innerWidth, h: window.innerHeight, dpr: devicePixelRatio }; })()`;
+const sameBox = (a, b) => ['left', 'right', 'top', 'bottom'].every((k) => Math.abs(a[k] - b[k]) <= 1.5);
+const stayed = (a, b) =>
+  a.x === b.x &&
+  a.y === b.y &&
+  sameBox(a.s.headBox, b.s.headBox) &&
+  a.s.whiskerBoxes.every((w, i) => sameBox(w, b.s.whiskerBoxes[i]));
+
 async function lookAtWhiskers(name) {
-  const at = await app.evaluate(
-    'pet',
-    pagePoll(
-      `(() => { const s = window.__petHost.pet.travelStatus();
-        if (!s || s.walking || s.desktop || s.act || s.blending || Math.abs(s.headYaw) > 0.02 || !s.whiskerBoxes) return null;
-        return { s, x: window.screenX, y: window.screenY, w: window.innerWidth, h: window.innerHeight, dpr: devicePixelRatio }; })()`,
-      'the cat at rest, facing the screen',
-      90000,
-    ),
-    { timeout: 100000 },
-  );
-  // the screen shows that cat once the head's middle has the coat's colour
-  const head = at.s.headBox;
-  const mid = [
-    Math.round(at.x + (head.left + head.right) / 2),
-    Math.round(at.y + head.top + (head.bottom - head.top) * 0.3),
-  ];
-  const grab = await until(
-    'the cat on the screen',
+  await app.evaluate('pet', pagePoll(AT_REST, 'the cat at rest, facing the screen', 90000), { timeout: 100000 });
+  const { at, grab } = await until(
+    'the cat at rest on the screen',
     async () => {
+      const first = await app.evaluate('pet', AT_REST);
+      if (!first) return null;
       const g = await grabScreen(app.display);
-      return g.rgb(...mid).every((c) => Math.abs(c - 0x11) <= 4) && g;
+      const then = await app.evaluate('pet', AT_REST);
+      if (!then || !stayed(first, then)) return null;
+      // the screen shows that cat once the head's middle has the coat's colour
+      const head = first.s.headBox;
+      const mid = [
+        Math.round(first.x + (head.left + head.right) / 2),
+        Math.round(first.y + head.top + (head.bottom - head.top) * 0.3),
+      ];
+      return g.rgb(...mid).every((c) => Math.abs(c - 0x11) <= 4) && { at: first, grab: g };
     },
-    { timeout: 60000, interval: 250 },
+    { timeout: 120000, interval: 250 },
   );
   grab.save(`whiskers-${name}-window`, { x: at.x, y: at.y, w: at.w, h: at.h });
   const sides = at.s.whiskerBoxes.map((box, i) => {

@@ -145,6 +145,13 @@ test('a run from the state panel takes the pet window over the desktop and back 
       (await app.evaluate('main', 'window.quorvaneApi.getBuddyV2().then((pet) => pet.message)')) ===
       '桌面活动结束，小猫回到原位。',
   );
-  const back = (await app.layout()).pet;
+  // the run's last move lands a moment after its end is told
+  const back = await until('the window back home', async () => {
+    const pet = (await app.layout()).pet;
+    return pet && pet.x === home.x && pet.y === home.y ? pet : null;
+  }).catch(async (error) => {
+    const pet = (await app.layout()).pet;
+    throw new Error(`${error.message}: at ${pet && pet.x},${pet && pet.y}, home ${home.x},${home.y}`);
+  });
   assert.deepEqual({ x: back.x, y: back.y }, { x: home.x, y: home.y });
 });
