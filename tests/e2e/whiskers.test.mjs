@@ -80,10 +80,16 @@ async function lookAtWhiskers(name) {
   const { at, grab } = await until(
     'the cat at rest on the screen',
     async () => {
-      const first = await app.evaluate('pet', AT_REST);
+      // where the window is, as the app placed it (the page's own screenX
+      // can lag behind the window manager's move on a starved machine)
+      const placed = async () => {
+        const [status, pet] = [await app.evaluate('pet', AT_REST), (await app.layout()).pet];
+        return status && pet ? { ...status, x: pet.x, y: pet.y } : null;
+      };
+      const first = await placed();
       if (!first) return null;
       const g = await grabScreen(app.display);
-      const then = await app.evaluate('pet', AT_REST);
+      const then = await placed();
       if (!then || !stayed(first, then)) return null;
       // the screen shows that cat once the head's middle has the coat's colour
       const head = first.s.headBox;
