@@ -144,20 +144,37 @@ async function startDisplayOnce({ width = 1920, height = 1080, compositor = fals
   // the file on every paint.
   const memory = SHM_BYTES > 512 * 1024 * 1024 ? '/dev/shm' : os.tmpdir();
   const fbdir = fs.mkdtempSync(path.join(memory, 'fernwick-screen-'));
+  let number = null;
   const xvfb = spawn(
     'Xvfb',
     ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-fbdir', fbdir, '-nolisten', 'tcp'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
   );
-  xvfb.on('exit', () => fs.rmSync(fbdir, { recursive: true, force: true }));
+  // Its last words are kept (a pipe nobody reads would stop the server once
+  // full) and told if it ends while a test still uses it.
+  let xvfbOutput = '';
+  xvfb.stderr.setEncoding('utf8');
+  xvfb.stderr.on('data', (d) => {
+    xvfbOutput = (xvfbOutput + d).slice(-4000);
+  });
+  xvfb.on('exit', (code, signal) => {
+    fs.rmSync(fbdir, { recursive: true, force: true });
+    if (xvfb.signalsSent || !number) return;
+    console.error(
+      `[harness] the X server :${number} ended by itself (${signal || code}) at ${new Date().toISOString()}, load ${os
+        .loadavg()
+        .map((l) => l.toFixed(1))
+        .join(' ')}, ${Math.round(os.freemem() / 2 ** 20)} MiB free; its last output:\n${xvfbOutput}`,
+    );
+  });
   let text = '';
   xvfb.stdio[3].setEncoding('utf8');
-  const number = await new Promise((resolve, reject) => {
+  number = await new Promise((resolve, reject) => {
     xvfb.stdio[3].on('data', (chunk) => {
       text += chunk;
       if (text.includes('\n')) resolve(text.trim());
     });
-    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}: ${xvfbOutput.slice(-1000)}`)));
   });
   const display = `:${number}`;
   screenFiles.set(display, path.join(fbdir, 'Xvfb_screen0'));
