@@ -103,7 +103,9 @@ const pet = (expression, options) => app.evaluate('pet', expression, options);
 const petPoll = (expression, what, timeout = 45000) =>
   pet(pagePoll(expression, what, timeout), { timeout: timeout + 10000 });
 const take = (name, phase = 'Math.PI / 2') => pet(`window.__mc.take(${JSON.stringify(name)}, ${phase})`);
-const when = (name, fn) => pet(`window.__mc.when(${JSON.stringify(name)}, ${JSON.stringify(fn)})`, { timeout: 40000 });
+// The picture of a moment of an act that plays once, or null when the play went past it.
+const whenOnce = (name, fn) =>
+  pet(`window.__mc.when(${JSON.stringify(name)}, ${JSON.stringify(fn)}, 20000, true)`, { timeout: 40000 });
 const diff = (a, b, box) => pet(`window.__mc.diff(${JSON.stringify(a)}, ${JSON.stringify(b)}, ${box})`);
 // The picture a comparison used, written for a person to look at.
 async function save(name) {
@@ -134,12 +136,19 @@ after(() => stopAll(app, display));
 const IDLE = 'idle';
 
 test('grooming and companion acts: a paw over the face, a hind foot at the ear, the bug', async () => {
-  // each act is taken as it happens, then the idle cat at that moment of its breathing
+  // each act is taken as it happens, then the idle cat at that moment of its
+  // breathing; an act plays once, so one that a starved machine draws past
+  // the moment is played again
   const act = async (name, id, fn) => {
-    await pet(`window.__petHost.pet.demo(${JSON.stringify(id)}), true`);
-    const shot = await when(name, fn);
-    await pet('window.__petHost.pet.demo("idle"), true');
-    await petPoll('!window.__petHost.pet.travelStatus().act', 'the cat sitting idle again', 20000);
+    let shot = null;
+    for (let attempt = 0; attempt < 6 && !shot; attempt += 1) {
+      if (attempt) console.log(`${id} was played again after a play drawn past its moment`);
+      await pet(`window.__petHost.pet.demo(${JSON.stringify(id)}), true`);
+      shot = await whenOnce(name, fn);
+      await pet('window.__petHost.pet.demo("idle"), true');
+      await petPoll('!window.__petHost.pet.travelStatus().act', 'the cat sitting idle again', 20000);
+    }
+    assert.ok(shot, `every play of ${id} was drawn past the moment ${fn}`);
     // the followers settle back before the idle picture
     await pet('(async () => { for (let i = 0; i < 40; i += 1) await window.__mc.frame(); return true; })()');
     await take(`idle-${name}`, String(shot.phase));
@@ -212,9 +221,7 @@ test('the belly demo: the head peeks out and the hind feet kick on the beats', a
     await pet('window.__petHost.pet.demo("belly"), true');
     for (const [name, from, to] of moments) {
       const test = `(s) => s.bellyDemo !== null && s.bellyDemo >= ${from} && s.bellyDemo < ${to}`;
-      const shot = await pet(`window.__mc.when(${JSON.stringify(name)}, ${JSON.stringify(test)}, 20000, true)`, {
-        timeout: 40000,
-      });
+      const shot = await whenOnce(name, test);
       if (!shot) return name;
     }
     return null;
