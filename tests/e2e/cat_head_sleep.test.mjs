@@ -34,9 +34,8 @@ after(() => stopAll(app, display));
 
 const status = () => app.evaluate('pet', 'window.__petHost.pet.travelStatus()');
 
-// The screen part under the pet window, with its pixels (r, g, b rows).
-async function petPicture(pet) {
-  const grab = await grabScreen(display.display);
+// The part of a screen under the pet window, with its pixels (r, g, b rows).
+function petPicture(grab, pet) {
   const area = { x: Math.max(0, pet.x), y: Math.max(0, pet.y), w: pet.width, h: pet.height };
   const rows = [];
   for (let y = area.y; y < Math.min(grab.height, area.y + area.h); y += 1) {
@@ -90,7 +89,7 @@ function crop(picture, box, zoom) {
   return { rows };
 }
 
-test('at the bowl the head is down at the food and chews', async () => {
+test('at the bowl the head is down at the food and chews', async (t) => {
   await app.evaluate(
     'main',
     pagePoll('window.quorvaneApi.getBuddyV2Life().then((l) => l.running)', 'the running life'),
@@ -98,42 +97,49 @@ test('at the bowl the head is down at the food and chews', async () => {
   );
   const answer = await app.evaluate('main', 'window.quorvaneApi.controlBuddyV2Life("bowl", "add-food")');
   assert.ok(answer && typeof answer.notice === 'string', JSON.stringify(answer));
-  // eating at full weight: the head pitched down to the bowl
+  // eating at full weight: the head pitched down to the bowl. From then on
+  // the page keeps the head's pitch of every frame of the meal; the meal
+  // lasts a few seconds, which a starved machine spends quickly, so the
+  // screens are taken at once and read afterwards.
   await app.evaluate(
     'pet',
     pagePoll(
-      '(() => { const s = window.__petHost.pet.travelStatus(); return s && s.adventure === "desktopFeed" && s.eating > 0.98 && s.feedingBlend > 0.9 && s; })()',
+      `(() => {
+        const s = window.__petHost.pet.travelStatus();
+        if (!(s && s.adventure === "desktopFeed" && s.eating > 0.98 && s.feedingBlend > 0.9)) return false;
+        const pitches = (window.__mealPitches = []);
+        const step = () => {
+          const now = window.__petHost.pet.travelStatus();
+          if (!(now && now.eating > 0.98)) return;
+          pitches.push(now.headPitch);
+          requestAnimationFrame(step);
+        };
+        step();
+        return true;
+      })()`,
       'the cat eating at the bowl',
       90000,
     ),
     { timeout: 120000 },
   );
   const { pet } = await app.layout();
-  // the head's pitch read in the page on every frame for 1.5 s of the meal
-  const pitches = await app.evaluate(
-    'pet',
-    `new Promise((resolve) => {
-      const out = [];
-      const end = performance.now() + 1500;
-      const step = () => {
-        const s = window.__petHost.pet.travelStatus();
-        if (s && s.eating > 0.98) out.push(s.headPitch);
-        if (performance.now() < end) requestAnimationFrame(step);
-        else resolve(out);
-      };
-      step();
-    })`,
-    { timeout: 60000 },
-  );
-  assert.ok(pitches.length >= 4, `pitches read while eating: ${pitches.length}`);
-  // pictures through the rest of the meal with the head's pitch read just before each
-  const shots = [];
+  // screens through the meal with the head's pitch read just before each
+  const screens = [];
   for (let i = 0; i < 14; i += 1) {
     const s = await status();
     if (!(s && s.eating > 0.98)) break;
-    shots.push({ pitch: s.headPitch, headBox: s.headBox, picture: await petPicture(pet) });
+    screens.push({ pitch: s.headPitch, headBox: s.headBox, grab: await grabScreen(display.display) });
   }
-  assert.ok(shots.length >= 2, `pictures while eating: ${shots.length}`);
+  await app.evaluate(
+    'pet',
+    pagePoll('!(window.__petHost.pet.travelStatus().eating > 0.98)', 'the meal over', 30000),
+    { timeout: 40000 },
+  );
+  const pitches = await app.evaluate('pet', 'window.__mealPitches');
+  assert.ok(pitches.length >= 4, `pitches read while eating: ${pitches.length}`);
+  assert.ok(screens.length >= 2, `pictures while eating: ${screens.length}`);
+  t.diagnostic(`${pitches.length} pitches and ${screens.length} pictures while eating`);
+  const shots = screens.map(({ grab, ...shot }) => ({ ...shot, picture: petPicture(grab, pet) }));
   const mean = pitches.reduce((a, b) => a + b, 0) / pitches.length;
   assert.ok(Math.abs(mean - 0.68) < 0.05, `the head is pitched down to the food: ${pitches.join(' ')}`);
   assert.ok(Math.max(...pitches) - Math.min(...pitches) > 0.008, `the head chews: ${pitches.join(' ')}`);
@@ -183,7 +189,7 @@ test('asleep prone the cat lies flat; asleep on its side it lies along the floor
       { timeout: 90000 },
     );
     const { pet } = await app.layout();
-    const picture = await petPicture(pet);
+    const picture = petPicture(await grabScreen(display.display), pet);
     picture.grab.save(`head-sleep-${id}`, picture.area);
     pictures.push({ id, status: s, picture });
   }
