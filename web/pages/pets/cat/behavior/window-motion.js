@@ -11,6 +11,8 @@ const GLANCE_PERIOD_S = 11.7;
 function blank() {
   return {
     active: false,
+    phase: null,
+    progress: 0,
     crouch: 0,
     lean: 0,
     turn: 0,
@@ -76,6 +78,9 @@ export function windowMotion(state, reduced = false, now = 0) {
   const s = state ?? {};
   const out = blank();
   const p = windowPhaseProgress(s);
+  // the phase and its progress this sample was made for
+  out.phase = s.phase ?? null;
+  out.progress = p;
   const side = s.side === -1 ? -1 : 1;
   const phase = s.phase;
   const desktop = Boolean(s.desktop);

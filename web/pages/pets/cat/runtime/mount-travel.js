@@ -84,6 +84,8 @@ export function travelMembers(m) {
         phase: r.windowPose?.phase ?? null,
         crouch: Number(wm.crouch) || 0,
         leapAir: Number(wm.leapAir) || 0,
+        // the window phase and its progress the drawn crouch and leap were made for
+        motion: { phase: wm.phase ?? null, progress: Number(wm.progress) || 0 },
         // the body's pitch as drawn, and whether the window pose stands side-on
         bodyPitch: r.cat.rotation.x,
         sideStand: Boolean(r.windowPose?.sideStand),
