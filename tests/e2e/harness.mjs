@@ -353,11 +353,15 @@ export const RESTART_LINE = /FernWick 重新启动[^\n]*/g;
 // `ms` if it is still there. A process whose first thread has ended shows
 // as a zombie while its other threads are still ending, with its files
 // (its instance socket) still open: it is gone when its last thread is.
-async function programGone(pid, ms = 20000) {
+// A process is known by its number and its start time: on a busy machine
+// the numbers come round again within minutes, and a number that has been
+// given to a newer process is not the one waited for.
+async function programGone(pid, started, ms = 20000) {
   const running = () => {
+    const fields = statFields(pid);
+    if (!fields || fields[19] !== started) return false;
+    if (fields[0] !== 'Z') return true;
     try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
-      if (stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z') return true;
       return fs.readdirSync(`/proc/${pid}/task`).length > 1;
     } catch {
       return false;
@@ -370,6 +374,20 @@ async function programGone(pid, ms = 20000) {
   } catch {}
   for (const end = Date.now() + 5000; running() && Date.now() < end;) await sleep(100);
 }
+
+// The fields of /proc/<pid>/stat after the command's name (the state
+// first), or null once the process is gone.
+function statFields(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
+    return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  } catch {
+    return null;
+  }
+}
+
+// When a process started (clock ticks after boot), or null.
+const startTime = (pid) => statFields(pid)?.[19] ?? null;
 
 // The one child of a supervising FernWick process, or null.
 export function supervisedChild(pid) {
@@ -579,11 +597,12 @@ export class App {
     }
     this.proc.stopping = true;
     const program = this.proc.programPid();
+    const programStarted = startTime(program);
     await stopProcess(this.proc.child);
     // On a slow machine the supervisor can be killed before its program has
     // ended: a start right after would find that program still holding the
     // instance, hand over to it and end.
-    if (program !== this.proc.child.pid) await programGone(program);
+    if (program !== this.proc.child.pid && programStarted) await programGone(program, programStarted);
     if (this.ownDisplay) await this.ownDisplay.stop();
     if (!this.keepProfile) this.profile.remove();
   }
