@@ -75,32 +75,58 @@ const stayed = (a, b) =>
   sameBox(a.s.headBox, b.s.headBox) &&
   a.s.whiskerBoxes.every((w, i) => sameBox(w, b.s.whiskerBoxes[i]));
 
+// Where the pet window is on the screen, as the X server has it: the page's
+// own screenX and the app's table can both lag behind the window manager's
+// move on a starved machine, the compositor draws where the server says.
+async function petWindowOnScreen() {
+  const ids = (await app.xdotool('search', '--onlyvisible', '--name', '^FernWick pet$')).split('\n').filter(Boolean);
+  if (ids.length !== 1) return null;
+  const shell = await app.xdotool('getwindowgeometry', '--shell', ids[0]);
+  const value = (key) => Number((new RegExp(`^${key}=(-?\\d+)$`, 'm').exec(shell) || [])[1]);
+  return { x: value('X'), y: value('Y'), w: value('WIDTH'), h: value('HEIGHT') };
+}
+
 async function lookAtWhiskers(name) {
   await app.evaluate('pet', pagePoll(AT_REST, 'the cat at rest, facing the screen', 90000), { timeout: 100000 });
+  // why the last screen was not taken, for a wait that ends without one
+  let why = '';
   const { at, grab } = await until(
     'the cat at rest on the screen',
     async () => {
-      // where the window is, as the app placed it (the page's own screenX
-      // can lag behind the window manager's move on a starved machine)
       const placed = async () => {
-        const [status, pet] = [await app.evaluate('pet', AT_REST), (await app.layout()).pet];
-        return status && pet ? { ...status, x: pet.x, y: pet.y } : null;
+        const [status, pet] = [await app.evaluate('pet', AT_REST), await petWindowOnScreen()];
+        if (!status) why = 'the cat not at rest';
+        else if (!pet) why = 'no single pet window on the screen';
+        else if (pet.w !== status.w || pet.h !== status.h)
+          why = `the window ${pet.w}x${pet.h} on the screen, ${status.w}x${status.h} in its page`;
+        else return { ...status, x: pet.x, y: pet.y };
+        return null;
       };
       const first = await placed();
       if (!first) return null;
       const g = await grabScreen(app.display);
       const then = await placed();
-      if (!then || !stayed(first, then)) return null;
+      if (!then) return null;
+      if (!stayed(first, then)) {
+        why = `moved while the screen was taken: ${JSON.stringify([first.x, first.y, first.s.headBox])} then ${JSON.stringify([then.x, then.y, then.s.headBox])}`;
+        return null;
+      }
       // the screen shows that cat once the head's middle has the coat's colour
       const head = first.s.headBox;
       const mid = [
         Math.round(first.x + (head.left + head.right) / 2),
         Math.round(first.y + head.top + (head.bottom - head.top) * 0.3),
       ];
-      return g.rgb(...mid).every((c) => Math.abs(c - 0x11) <= 4) && { at: first, grab: g };
+      const colour = g.rgb(...mid);
+      if (colour.every((c) => Math.abs(c - 0x11) <= 4)) return { at: first, grab: g };
+      why = `the head's middle at ${mid} shows ${colour}, the window at ${first.x},${first.y}`;
+      return null;
     },
     { timeout: 120000, interval: 250 },
-  );
+  ).catch((error) => {
+    error.message += ` (${why})`;
+    throw error;
+  });
   grab.save(`whiskers-${name}-window`, { x: at.x, y: at.y, w: at.w, h: at.h });
   const sides = at.s.whiskerBoxes.map((box, i) => {
     const margin = 6;
