@@ -307,35 +307,57 @@ test('washing its face in the scarf, the cat holds its paw in front of its chin'
   }
 });
 
+// In the pet page: each drawn frame of a bird chase is looked at, keeping
+// where the body stood on the screen when the walk began (ground), its
+// highest point and the status of the first frame well above the ground (up).
+const LEAP_RECORD = `(() => {
+  const rec = (window.__leapRecord = { ground: null, highest: null, up: null, frames: 0, done: false });
+  const tick = () => {
+    if (rec.done) return;
+    const s = window.__petHost.pet.travelStatus();
+    if (s && s.adventure === 'desktopBird') {
+      if (rec.ground === null && s.walking) rec.ground = s.screen.bottom;
+      if (rec.ground !== null) {
+        rec.frames += 1;
+        rec.highest = rec.highest === null ? s.screen.bottom : Math.min(rec.highest, s.screen.bottom);
+        if (!rec.up && s.screen.bottom < rec.ground - 0.06 * s.height) rec.up = s;
+      }
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  return true;
+})()`;
+
 test('a long-coat cat in its scarf leaping after the bird: the scarf stays on the fur', async () => {
   await wear(LONG);
   await petPoll('window.__petHost.pet.accessoryStatus().neckFit?.furContact === 1', 'the fur contact on the long coat');
   await motion('no-preference');
   try {
-    // in the air: the body's lowest screen point well above where it walked
-    // (on a starved machine a chase's few frames can all miss the leap: up
-    // to three chases are watched)
+    // in the air: the body's lowest screen point well above where it walked.
+    // The page watches each drawn frame of the chase itself, from before it
+    // starts (a starved machine's round trips could otherwise come after the
+    // leap); a chase whose few frames all miss the leap is watched again, up
+    // to three chases.
     let ground = null;
     let up = null;
+    const seen = [];
     for (let chase = 0; chase < 3 && !up; chase += 1) {
       if (chase) await petPoll('!window.__petHost.pet.travelStatus().desktop', 'the cat back at its desk', 60000);
+      await pet(LEAP_RECORD);
       const answer = await main('window.quorvaneApi.runBuddyV2State("desktopBird")');
       assert.ok(answer && typeof answer.message === 'string', JSON.stringify(answer));
-      const start = await petPoll(
-        '(() => { const s = window.__petHost.pet.travelStatus(); return s.adventure === "desktopBird" && s.walking && s; })()',
-        'the bird chase',
-        30000,
+      const rec = await petPoll(
+        `((r) => (r.up || (r.ground !== null && !window.__petHost.pet.travelStatus().desktop)) && r)(window.__leapRecord)`,
+        'the leap or the end of the bird chase',
+        90000,
       );
-      ground = start.screen.bottom;
-      up = await petPoll(
-        `(() => { const s = window.__petHost.pet.travelStatus();
-          return s.adventure === "desktopBird" && s.screen.bottom < ${ground} - 0.06 * s.height && s; })()`,
-        'the leap',
-        30000,
-        16,
-      ).catch(() => null);
+      await pet('window.__leapRecord.done = true');
+      ground = rec.ground;
+      up = rec.up;
+      seen.push({ ground: rec.ground, highest: rec.highest, frames: rec.frames });
     }
-    assert.ok(up, 'the leap in one of three bird chases');
+    assert.ok(up, `the leap in one of three bird chases: ${JSON.stringify(seen)}`);
     await screenOfPet('worn-cloth-long-coat-scarf-leap', up.headBox);
     // two more moments of the leap (the window moves under the compositor, so several pictures)
     for (const k of [2, 3]) {
