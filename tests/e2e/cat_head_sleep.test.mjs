@@ -130,11 +130,9 @@ test('at the bowl the head is down at the food and chews', async (t) => {
     if (!(s && s.eating > 0.98)) break;
     screens.push({ pitch: s.headPitch, headBox: s.headBox, grab: await grabScreen(display.display) });
   }
-  await app.evaluate(
-    'pet',
-    pagePoll('!(window.__petHost.pet.travelStatus().eating > 0.98)', 'the meal over', 30000),
-    { timeout: 40000 },
-  );
+  await app.evaluate('pet', pagePoll('!(window.__petHost.pet.travelStatus().eating > 0.98)', 'the meal over', 30000), {
+    timeout: 40000,
+  });
   const pitches = await app.evaluate('pet', 'window.__mealPitches');
   assert.ok(pitches.length >= 4, `pitches read while eating: ${pitches.length}`);
   assert.ok(screens.length >= 2, `pictures while eating: ${screens.length}`);

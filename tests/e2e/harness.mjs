@@ -14,6 +14,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import CDP from 'chrome-remote-interface';
+import { owned } from './support/children.mjs';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const BUILD = process.env.FW_BUILD_DIR || path.join(ROOT, 'build');
@@ -145,10 +146,10 @@ async function startDisplayOnce({ width = 1920, height = 1080, compositor = fals
   const memory = SHM_BYTES > 512 * 1024 * 1024 ? '/dev/shm' : os.tmpdir();
   const fbdir = fs.mkdtempSync(path.join(memory, 'fernwick-screen-'));
   let number = null;
-  const xvfb = spawn(
-    'Xvfb',
-    ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-fbdir', fbdir, '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
+  const xvfb = owned(
+    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-fbdir', fbdir, '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    }),
   );
   // Its last words are kept (a pipe nobody reads would stop the server once
   // full) and told if it ends while a test still uses it.
@@ -181,7 +182,9 @@ async function startDisplayOnce({ width = 1920, height = 1080, compositor = fals
   // The display's programs, with their last words kept for a start that fails.
   const started = [];
   const watched = (tool, args) => {
-    const child = spawn(tool, args, { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'ignore', 'pipe'] });
+    const child = owned(
+      spawn(tool, args, { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'ignore', 'pipe'] }),
+    );
     child.output = '';
     child.stderr.setEncoding('utf8');
     child.stderr.on('data', (d) => {
@@ -286,25 +289,27 @@ export function makeProfile() {
 
 // Starts one FernWick process; `exited` settles with {code, signal}.
 export function launch({ display, profile, args = [], env = {}, cdpPort, app = APP }) {
-  const child = spawn(app, args, {
-    cwd: profile.root,
-    env: {
-      ...process.env,
-      DISPLAY: display,
-      HOME: profile.home,
-      XDG_CONFIG_HOME: path.join(profile.home, '.config'),
-      XDG_DATA_HOME: path.join(profile.home, '.local', 'share'),
-      XDG_CACHE_HOME: path.join(profile.home, '.cache'),
-      XDG_RUNTIME_DIR: profile.runtime,
-      FERNWICK_DATA_DIR: profile.data,
-      ...(cdpPort ? { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${cdpPort}` } : {}),
-      // A small memory file system (a container's) is too small for the
-      // engine's shared buffers of full-screen windows: it takes /tmp then.
-      ...(SHM_BYTES < 1024 * 1024 * 1024 ? { QTWEBENGINE_CHROMIUM_FLAGS: '--disable-dev-shm-usage' } : {}),
-      ...env,
-    },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
+  const child = owned(
+    spawn(app, args, {
+      cwd: profile.root,
+      env: {
+        ...process.env,
+        DISPLAY: display,
+        HOME: profile.home,
+        XDG_CONFIG_HOME: path.join(profile.home, '.config'),
+        XDG_DATA_HOME: path.join(profile.home, '.local', 'share'),
+        XDG_CACHE_HOME: path.join(profile.home, '.cache'),
+        XDG_RUNTIME_DIR: profile.runtime,
+        FERNWICK_DATA_DIR: profile.data,
+        ...(cdpPort ? { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${cdpPort}` } : {}),
+        // A small memory file system (a container's) is too small for the
+        // engine's shared buffers of full-screen windows: it takes /tmp then.
+        ...(SHM_BYTES < 1024 * 1024 * 1024 ? { QTWEBENGINE_CHROMIUM_FLAGS: '--disable-dev-shm-usage' } : {}),
+        ...env,
+      },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    }),
+  );
   const proc = { child, stdout: '', stderr: '', cdpPort };
   child.stdout.setEncoding('utf8');
   child.stderr.setEncoding('utf8');
@@ -720,12 +725,15 @@ export async function startRunScript({ profile = makeProfile(), env = {} } = {})
     ...env,
   };
   delete childEnv.DISPLAY;
-  const child = spawn('bash', [path.join(ROOT, 'scripts', 'run')], {
-    cwd: profile.root,
-    env: childEnv,
-    stdio: ['ignore', 'pipe', 'pipe'],
-    detached: true,
-  });
+  const child = owned(
+    spawn('bash', [path.join(ROOT, 'scripts', 'run')], {
+      cwd: profile.root,
+      env: childEnv,
+      stdio: ['ignore', 'pipe', 'pipe'],
+      detached: true,
+    }),
+    { group: true },
+  );
   const proc = { child, stdout: '', stderr: '', cdpPort };
   child.stdout.setEncoding('utf8');
   child.stderr.setEncoding('utf8');
@@ -893,7 +901,9 @@ export async function grabScreen(display) {
 // Keeps every core busy with one spinning shell of normal priority per core
 // (load exposes races in window management and timing); stop() ends them.
 export function busyCores(count = os.availableParallelism()) {
-  const spinners = Array.from({ length: count }, () => spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
+  const spinners = Array.from({ length: count }, () =>
+    owned(spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' })),
+  );
   return {
     async stop() {
       await Promise.all(spinners.map((child) => stopProcess(child, 'SIGKILL', 1000)));

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <sys/prctl.h>
+
 #include "support/server_double/server_double.h"
 
 int main(int argc, char** argv) {
@@ -73,6 +75,9 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before the server's threads start
+    // It ends with the process that started it: a test file ended on its
+    // time limit runs no after hook, and a double left behind would hold the port.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 
     fw::testing::ServerDouble server(options);
     if (auto started = server.start(); !started) {

@@ -8,6 +8,7 @@
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { owned } from './children.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 
@@ -17,9 +18,11 @@ export function serverDoubleBinary() {
 }
 
 export async function startServerDouble({ host = '127.0.0.1', port = 10001, prefix = '/server-api/c' } = {}) {
-  const child = spawn(serverDoubleBinary(), ['--host', host, '--port', String(port), '--prefix', prefix], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
+  const child = owned(
+    spawn(serverDoubleBinary(), ['--host', host, '--port', String(port), '--prefix', prefix], {
+      stdio: ['ignore', 'pipe', 'pipe'],
+    }),
+  );
   let stderr = '';
   child.stderr.on('data', (chunk) => {
     stderr += chunk;

@@ -231,6 +231,13 @@ Status ServerDouble::start() {
     // one request per connection: a kept-alive idle connection would hold
     // stop() up for the whole keep-alive time
     impl_->server.set_keep_alive_max_count(1);
+    // SO_REUSEADDR only: the library's default also shares the port with a
+    // double already listening there (a left-over one), and the kernel would
+    // spread the app's requests over both.
+    impl_->server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 
     if (options_.port == 0) {
         port_ = impl_->server.bind_to_any_port(options_.host);
