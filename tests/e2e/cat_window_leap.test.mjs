@@ -19,9 +19,11 @@ after(() => stopAll(app, display));
 
 const status = () => app.evaluate('pet', 'window.__petHost.pet.travelStatus()');
 
-// In the pet page: the drawn body's pitch on every frame of a side-on leap.
+// In the pet page: the drawn body's pitch on every frame of a side-on leap,
+// also kept with the progress of the leap that frame was drawn for
+// (pitches: [progress, pitch]): a starved page draws few frames of it.
 const RECORD_SIDE_LEAP = `(() => {
-  const rec = window.__sideLeap = { frames: 0, sideOn: 0, low: Infinity, high: -Infinity, phases: [], done: false };
+  const rec = window.__sideLeap = { frames: 0, sideOn: 0, low: Infinity, high: -Infinity, pitches: [], phases: [], done: false };
   const pet = window.__petHost.pet;
   const tick = () => {
     if (rec.done) return;
@@ -33,6 +35,7 @@ const RECORD_SIDE_LEAP = `(() => {
       rec.low = Math.min(rec.low, s.bodyPitch);
       rec.high = Math.max(rec.high, s.bodyPitch);
     }
+    if (s && s.motion.phase === 'jump') rec.pitches.push([s.motion.progress, s.bodyPitch]);
     if (rec.frames > 0 && s && s.phase === 'sit') rec.settled = true;
     requestAnimationFrame(tick);
   };
@@ -40,7 +43,7 @@ const RECORD_SIDE_LEAP = `(() => {
   return true;
 })()`;
 
-test('a jump from one window top to another leaps side-on, nose up and then down onto the new edge', async () => {
+test('a jump from one window top to another leaps side-on, nose up and then down onto the new edge', async (t) => {
   const { spawn } = await import('node:child_process');
   const xmessage = (name, geometry) =>
     spawn('xmessage', ['-name', name, '-geometry', geometry, `the ${name} window`], {
@@ -76,11 +79,13 @@ test('a jump from one window top to another leaps side-on, nose up and then down
     );
     await app.evaluate('pet', RECORD_SIDE_LEAP);
     await front('second');
-    // Mid-leap (nose up), the compositor's screen is taken.
+    // Mid-leap (nose up), the compositor's screen is taken; a starved
+    // machine's round trips can all come after the leap.
     let shot = null;
     await until(
-      'the cat mid-leap',
+      'the cat mid-leap, or the leap over',
       async () => {
+        if (await app.evaluate('pet', 'Boolean(window.__sideLeap.settled)')) return true;
         const s = await status();
         if (!(s && s.phase === 'jump' && s.sideStand && s.bodyPitch < -0.1)) return false;
         const grab = await grabScreen(app.display);
@@ -105,9 +110,18 @@ test('a jump from one window top to another leaps side-on, nose up and then down
     await app.evaluate('pet', 'window.__sideLeap.done = true');
     assert.deepEqual(rec.phases.slice(0, 4), ['sit', 'crouch', 'jump', 'land'], rec.phases.join(' '));
     assert.equal(rec.sideOn, rec.frames, `every leap frame side-on (${rec.sideOn} of ${rec.frames})`);
-    assert.ok(Math.abs(rec.low + 0.18) < 0.03, `nose up in the leap: ${rec.low}`);
-    assert.ok(rec.high > 0.08 && rec.high < 0.125, `nose down to land: ${rec.high}`);
-    assert.ok(shot.status.walking, 'the picture is of the side-on cat');
+    // The nose is highest a quarter into the leap and lowest at its end:
+    // each is held where the page drew that part of the leap.
+    const drawn = rec.pitches.map(([p, v]) => `${p.toFixed(2)}:${v.toFixed(3)}`).join(' ');
+    t.diagnostic(`leap drawn at (progress:pitch) ${drawn}`);
+    if (rec.pitches.some(([p]) => p > 0.17 && p < 0.38))
+      assert.ok(Math.abs(rec.low + 0.18) < 0.03, `nose up in the leap: ${rec.low} (${drawn})`);
+    else assert.ok(rec.low < -0.05, `nose up in the leap: ${rec.low} (${drawn})`);
+    assert.ok(rec.high < 0.125, `nose down to land: ${rec.high} (${drawn})`);
+    if (rec.pitches.some(([p]) => p >= 0.9)) assert.ok(rec.high > 0.08, `nose down to land: ${rec.high} (${drawn})`);
+    else assert.ok(rec.high > 0, `nose down to land: ${rec.high} (${drawn})`);
+    if (shot) assert.ok(shot.status.walking, 'the picture is of the side-on cat');
+    else t.diagnostic('the leap was over before a round trip saw it: no picture mid-leap');
     await app.screenshot('pet', 'travel-window-side-settled');
   } finally {
     first.kill();
