@@ -4,7 +4,7 @@
 // along. The pictures are written under the build folder.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, pagePoll, startWithPet, stopAll } from './harness.mjs';
+import { startDisplay, pagePoll, startWithPet, stopAll, until } from './harness.mjs';
 
 let display;
 let app;
@@ -79,6 +79,17 @@ test('a meal walk ends with the mouth on the pile, "吧唧~" and the eating soun
     pagePoll('window.__meal.eating && window.__meal.sound && window.__meal', 'the cat eating', 90000),
     { timeout: 120000 },
   );
+  // The pet window as the app has it, read while the cat still eats: it
+  // stands still at the bowl until the meal ends, and walks off after.
+  const layout = await until(
+    'the windows read while the cat eats',
+    async () => {
+      const table = await app.evaluate('main', 'window.__FERNWICK__.invoke("table", { action: "layout", data: null })');
+      const s = await app.evaluate('pet', 'window.__petHost.pet.travelStatus()');
+      return s && s.adventure === 'desktopFeed' && s.eating > 0.6 && table;
+    },
+    { timeout: 30000, interval: 50 },
+  );
   fs.mkdirSync(SCREENSHOTS, { recursive: true });
   fs.writeFileSync(path.join(SCREENSHOTS, 'travel-meal-eating.png'), Buffer.from(rec.shot.split(',')[1], 'base64'));
   await app.screenshot('pet', 'travel-meal-pet-window');
@@ -93,7 +104,6 @@ test('a meal walk ends with the mouth on the pile, "吧唧~" and the eating soun
   assert.equal(rec.eating.status.bubble, '吧唧~');
   assert.equal(rec.sound.wanted, 'eat');
   // The mouth is on the food: its screen point lies over the bowl window.
-  const layout = await app.evaluate('main', 'window.__FERNWICK__.invoke("table", { action: "layout", data: null })');
   const { pet, food } = layout;
   const mouth = { x: pet.x + rec.eating.anchor.u * pet.width, y: pet.y + rec.eating.anchor.v * pet.height };
   assert.ok(

@@ -40,7 +40,9 @@ const WIDGET_AT_REST = `(() => {
 test('stickers and widget at rest ask for no frame of their own and stay painted; a pointer move wakes the widget', async () => {
   // Away from every sticker (they lie along the bottom of the screen).
   await app.xdotool('mousemove', '700', '300');
-  await app.evaluate('skin', pagePoll(STICKERS_AT_REST, 'the stickers at rest', 240000, 500), { timeout: 260000 });
+  // The pile settles in scene time, which runs at most 32 ms a frame: a page
+  // starved to a frame or two a second needs minutes of it.
+  await app.evaluate('skin', pagePoll(STICKERS_AT_REST, 'the stickers at rest', 600000, 500), { timeout: 620000 });
   await app.evaluate('widget', pagePoll(WIDGET_AT_REST, 'the widget at rest', 120000, 300), { timeout: 140000 });
 
   const stickers = await app.evaluate(
