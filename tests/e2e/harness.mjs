@@ -287,6 +287,16 @@ export function makeProfile() {
   return profile;
 }
 
+// The environment that puts a FernWick's home and data in `profile`.
+const profileEnv = (profile) => ({
+  HOME: profile.home,
+  XDG_CONFIG_HOME: path.join(profile.home, '.config'),
+  XDG_DATA_HOME: path.join(profile.home, '.local', 'share'),
+  XDG_CACHE_HOME: path.join(profile.home, '.cache'),
+  XDG_RUNTIME_DIR: profile.runtime,
+  FERNWICK_DATA_DIR: profile.data,
+});
+
 // Starts one FernWick process; `exited` settles with {code, signal}.
 export function launch({ display, profile, args = [], env = {}, cdpPort, app = APP }) {
   const child = owned(
@@ -295,12 +305,7 @@ export function launch({ display, profile, args = [], env = {}, cdpPort, app = A
       env: {
         ...process.env,
         DISPLAY: display,
-        HOME: profile.home,
-        XDG_CONFIG_HOME: path.join(profile.home, '.config'),
-        XDG_DATA_HOME: path.join(profile.home, '.local', 'share'),
-        XDG_CACHE_HOME: path.join(profile.home, '.cache'),
-        XDG_RUNTIME_DIR: profile.runtime,
-        FERNWICK_DATA_DIR: profile.data,
+        ...profileEnv(profile),
         ...(cdpPort ? { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${cdpPort}` } : {}),
         // A small memory file system (a container's) is too small for the
         // engine's shared buffers of full-screen windows: it takes /tmp then.
@@ -714,12 +719,7 @@ export async function startRunScript({ profile = makeProfile(), env = {} } = {})
   const cdpPort = await freePort();
   const childEnv = {
     ...process.env,
-    HOME: profile.home,
-    XDG_CONFIG_HOME: path.join(profile.home, '.config'),
-    XDG_DATA_HOME: path.join(profile.home, '.local', 'share'),
-    XDG_CACHE_HOME: path.join(profile.home, '.cache'),
-    XDG_RUNTIME_DIR: profile.runtime,
-    FERNWICK_DATA_DIR: profile.data,
+    ...profileEnv(profile),
     FW_BUILD_DIR: BUILD,
     QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${cdpPort}`,
     ...env,
