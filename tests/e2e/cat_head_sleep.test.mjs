@@ -163,12 +163,22 @@ test('at the bowl the head is down at the food and chews', async (t) => {
 });
 
 test('asleep prone the cat lies flat; asleep on its side it lies along the floor', async (t) => {
-  await app.evaluate(
+  // Seated at its desk and still: off the desktop is not enough, since the
+  // cat walks the last steps back to its seat in its own window.
+  const still = (expression) =>
+    `new Promise((resolve) => { const a = window.__petHost.pet.travelStatus(); setTimeout(() => { const s = window.__petHost.pet.travelStatus(); resolve(${expression} && Math.abs(s.body.y - a.body.y) < 0.01 && Math.abs(s.body.x - a.body.x) < 0.01 && s); }, 300); })`;
+  const seated = await app.evaluate(
     'pet',
-    pagePoll('!window.__petHost.pet.travelStatus().desktop', 'the cat back at its desk', 90000),
+    pagePoll(
+      still(
+        // upright: taller than it is long
+        '!s.desktop && !s.walking && !s.blending && !a.walking && !a.blending && s.act === null && s.body.y > s.body.x',
+      ),
+      'the cat seated at its desk',
+      90000,
+    ),
     { timeout: 120000 },
   );
-  const seated = await status();
   const pictures = [];
   for (const [id, settled] of [
     ['sleepProne', `s.body.y < ${0.62 * seated.body.y}`],
@@ -179,11 +189,7 @@ test('asleep prone the cat lies flat; asleep on its side it lies along the floor
     // the pose has settled: two readings 300 ms apart agree on the body
     const s = await app.evaluate(
       'pet',
-      pagePoll(
-        `new Promise((resolve) => { const a = window.__petHost.pet.travelStatus(); setTimeout(() => { const s = window.__petHost.pet.travelStatus(); resolve(${settled} && Math.abs(s.body.y - a.body.y) < 0.01 && Math.abs(s.body.x - a.body.x) < 0.01 && s); }, 300); })`,
-        `the cat asleep (${id})`,
-        60000,
-      ),
+      pagePoll(still(settled), `the cat asleep (${id}) from seated ${JSON.stringify(seated.body)}`, 60000),
       { timeout: 90000 },
     );
     const { pet } = await app.layout();
