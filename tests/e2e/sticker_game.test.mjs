@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { deflateSync } from 'node:zlib';
-import { startApp, startDisplay, pagePoll, skinProfile } from './harness.mjs';
+import { startApp, startDisplay, pagePoll, skinProfile, until } from './harness.mjs';
 import { pngChunk, concatBytes, PNG_SIGNATURE } from '../../web/renderers/widgets/apng.js';
 
 // A size × size PNG of a red disc on white, as a data URL.
@@ -73,15 +73,34 @@ const game = () =>
 
 const pieces = async () => (await game()).pieces;
 
-async function waitPieces(count, what) {
-  const end = Date.now() + 30000;
-  let last;
-  while (Date.now() < end) {
-    last = await pieces();
-    if (last === count) return;
-    await new Promise((r) => setTimeout(r, 100));
+// The drops are counted in the page as they happen: a second piece of the
+// first one's size falls on it and the two merge into one, so a slow read of
+// the pieces can miss the moment there were two.
+const countDrops = () =>
+  app.evaluate(
+    'skin',
+    `(() => {
+  const scene = window.__fernwickSkinLayer.scene();
+  if (!scene.countedDrops) {
+    const gameInput = scene.gameInput.bind(scene);
+    window.__drops = 0;
+    scene.gameInput = (input) => {
+      const before = scene.game.serial;
+      gameInput(input);
+      if (scene.game.serial > before) window.__drops += 1;
+    };
+    scene.countedDrops = true;
   }
-  throw new Error(`${what}: ${last} pieces, not ${count}`);
+  return true;
+})()`,
+  );
+const drops = () => app.evaluate('skin', 'window.__drops');
+
+async function waitDrops(count, what) {
+  let last;
+  await until(`${what}: ${count} drops`, async () => (last = await drops()) === count).catch((error) => {
+    throw new Error(`${error.message} (${last} so far)`);
+  });
 }
 
 async function activeWindow() {
@@ -91,17 +110,30 @@ async function activeWindow() {
   );
 }
 
+// The desktop has the focus: no window is active, or the one the window
+// manager still names as active is gone.
+const desktopFocused = async () => {
+  const id = await activeWindow();
+  return (
+    !id ||
+    app.xdotool('getwindowname', id).then(
+      () => false,
+      () => true,
+    )
+  );
+};
+
 test('the space bar drops a piece only while the desktop has the focus', async () => {
   assert.equal(await pieces(), 0);
+  await countDrops();
   // The desktop gets the focus once the main window is out of the way (its
   // own title-bar button minimises it).
   await app.evaluate('main', `document.getElementById('window-minimize').click()`);
-  const deadline = Date.now() + 20000;
-  while ((await activeWindow()) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+  await until('the desktop with the focus', desktopFocused);
 
   await app.xdotool('keydown', 'space');
   try {
-    await waitPieces(1, 'space on the desktop');
+    await waitDrops(1, 'space on the desktop');
   } finally {
     await app.xdotool('keyup', 'space');
   }
@@ -120,16 +152,15 @@ test('the space bar drops a piece only while the desktop has the focus', async (
   await app.xdotool('keydown', 'space');
   await new Promise((r) => setTimeout(r, 1500));
   await app.xdotool('keyup', 'space');
-  assert.equal(await pieces(), 1, 'no piece dropped while xmessage had the focus');
+  assert.equal(await drops(), 1, 'no piece dropped while xmessage had the focus');
 
   // Back on the desktop, the keys count again.
   other.kill();
   other = null;
-  const back = Date.now() + 20000;
-  while ((await activeWindow()) && Date.now() < back) await new Promise((r) => setTimeout(r, 100));
+  await until('the desktop with the focus again', desktopFocused);
   await app.xdotool('keydown', 'space');
   try {
-    await waitPieces(2, 'space on the desktop again');
+    await waitDrops(2, 'space on the desktop again');
   } finally {
     await app.xdotool('keyup', 'space');
   }
