@@ -79,14 +79,28 @@ test('a meal walk ends with the mouth on the pile, "吧唧~" and the eating soun
     pagePoll('window.__meal.eating && window.__meal.sound && window.__meal', 'the cat eating', 90000),
     { timeout: 120000 },
   );
-  // The pet window as the app has it, read while the cat still eats: it
-  // stands still at the bowl until the meal ends, and walks off after.
-  const layout = await until(
-    'the windows read while the cat eats',
+  // The mouth and the pet window as the app has it, read at one moment while
+  // the cat still eats: the window stands still at the bowl until the meal
+  // ends (on a busy machine it can arrive a little after the first bite), so
+  // the mouth is read between two readings of the window that agree.
+  const windows = () => app.evaluate('main', 'window.__FERNWICK__.invoke("table", { action: "layout", data: null })');
+  const { layout, anchor } = await until(
+    'the mouth and the windows read while the cat eats',
     async () => {
-      const table = await app.evaluate('main', 'window.__FERNWICK__.invoke("table", { action: "layout", data: null })');
-      const s = await app.evaluate('pet', 'window.__petHost.pet.travelStatus()');
-      return s && s.adventure === 'desktopFeed' && s.eating > 0.6 && table;
+      const first = await windows();
+      const seen = await app.evaluate(
+        'pet',
+        '(() => { const s = window.__petHost.pet.travelStatus(); return s && { adventure: s.adventure, eating: s.eating, anchor: window.__petHost.pet.foodAnchor() }; })()',
+      );
+      const then = await windows();
+      const still = ['x', 'y', 'width', 'height'].every((k) => first.pet[k] === then.pet[k]);
+      return (
+        seen &&
+        seen.adventure === 'desktopFeed' &&
+        seen.eating > 0.6 &&
+        seen.anchor &&
+        still && { layout: then, anchor: seen.anchor }
+      );
     },
     { timeout: 30000, interval: 50 },
   );
@@ -105,7 +119,7 @@ test('a meal walk ends with the mouth on the pile, "吧唧~" and the eating soun
   assert.equal(rec.sound.wanted, 'eat');
   // The mouth is on the food: its screen point lies over the bowl window.
   const { pet, food } = layout;
-  const mouth = { x: pet.x + rec.eating.anchor.u * pet.width, y: pet.y + rec.eating.anchor.v * pet.height };
+  const mouth = { x: pet.x + anchor.u * pet.width, y: pet.y + anchor.v * pet.height };
   assert.ok(
     mouth.x >= food.x && mouth.x <= food.x + food.width && mouth.y >= food.y - 10 && mouth.y <= food.y + food.height,
     `mouth ${JSON.stringify(mouth)} bowl ${JSON.stringify(food)}`,

@@ -105,9 +105,12 @@ const RECORD_PRINTS = `(() => {
     const times = page.printTimes;
     rec.frames += 1;
     rec.most = Math.max(rec.most, times.length);
+    // a print is judged stale by the time of the frame it was last drawn
+    // for: on a starved page this tick can come long after that frame
+    const drawnAt = page.paintedAt;
     for (const at of times) {
       if (!Number.isFinite(at)) rec.untimed += 1;
-      else if (now - at > 3200) rec.stale += 1;
+      else if (at <= drawnAt && drawnAt - at > 3200) rec.stale += 1;
       else if (at > now + 50) rec.future += 1;
     }
     for (const o of page.printOpacities) if (o > 0.02 && o < 0.3) rec.fading += 1;
@@ -187,9 +190,19 @@ const RECORD = `(() => {
         if (falling && !rec.shots.jump) rec.shots.jump = pet.capturePreview();
       }
     }
+    // Landed: the paws follow their targets over a few drawn frames (more
+    // of them on a starved page), so each frame on the top is judged with
+    // the edge line of that same frame, and the last one seen is kept after
+    // 40 frames without a grip.
     if (s && (s.phase === 'sit' || s.phase === 'walk') && !rec.settled) {
-      rec.settled = s;
-      rec.shots.sit = pet.capturePreview();
+      const foot = pet.footAnchor();
+      const edge = foot ? foot.v * s.height : NaN;
+      rec.onTop = (rec.onTop ?? 0) + 1;
+      if (s.paws.every((p) => Math.abs(p.v - edge) < 0.05 * s.height) || rec.onTop >= 40) {
+        rec.settled = s;
+        rec.edge = edge;
+        rec.shots.sit = pet.capturePreview();
+      }
     }
     requestAnimationFrame(tick);
   };
@@ -263,10 +276,13 @@ test('a window jump crouches, leaps and grips the top edge of an xmessage window
     }
     // Settled: both paws grip the edge line, where the window's top edge
     // meets the pet window (three quarters of the way down).
-    const foot = await app.evaluate('pet', 'window.__petHost.pet.footAnchor()');
-    const edge = foot.v * rec.settled.height;
+    const edge = rec.edge;
+    t.diagnostic(`paws at the edge on the ${rec.onTop}. frame on the top`);
     for (const paw of rec.settled.paws)
-      assert.ok(Math.abs(paw.v - edge) < 0.05 * rec.settled.height, `paw at ${paw.v}, edge ${edge}`);
+      assert.ok(
+        Math.abs(paw.v - edge) < 0.05 * rec.settled.height,
+        `paw at ${paw.v}, edge ${edge} (${rec.onTop} frames)`,
+      );
     await app.screenshot('pet', 'travel-window-settled');
   } finally {
     other.kill();

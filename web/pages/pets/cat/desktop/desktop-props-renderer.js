@@ -30,6 +30,7 @@ export function createPropsPage(env) {
     frame: 0,
     stopped: false,
     painted: 0,
+    paintedAt: null,
     width: 1,
     height: 1,
   };
@@ -118,6 +119,10 @@ export function createPropsPage(env) {
     },
     get painted() {
       return p.painted;
+    },
+    // The clock time of the last painted frame (null before the first).
+    get paintedAt() {
+      return p.paintedAt;
     },
     get hasScene() {
       return Boolean(p.renderer);

@@ -121,6 +121,7 @@ export function paint(p) {
   const prints = p.trail.update(t, p.height);
   p.renderer.render(p.scene, p.camera);
   p.painted += 1;
+  p.paintedAt = t;
   if (prints || p.store.falling(t)) request(p);
 }
 
