@@ -383,3 +383,30 @@ test('a bowl beside the other one is reached from either side; a bowl boxed in o
   assert.equal(f.reachable('water'), true);
   assert.equal(f.enqueueBowl('water', 1), true);
 });
+
+test('a pet page that reports its mouth only once the window stands still: the walk lines up again before it eats', () => {
+  // On a busy machine the first anchors arrive late: the walk docks with the
+  // default mouth, and the real one moves the goal after the window stopped.
+  const eatingPlace = (late) => {
+    const w = walker({ at: { x: 300, y: 500 }, anchor: late ? null : ANCHOR });
+    w.bowls.food = bowlAt('food', 1226, 926);
+    assert.equal(w.f.enqueueBowl('food', 1), true);
+    let at = null;
+    w.run(20000, (t) => {
+      const last = w.poses.at(-1);
+      const lastMove = w.moves.at(-1);
+      if (late && last && last.foodToken !== undefined && lastMove && t - lastMove.t > 100)
+        w.f.setAnchor({ ...ANCHOR, token: last.foodToken });
+      if (at === null && last && last.eating > 0) at = { x: w.bounds.x, y: w.bounds.y };
+    });
+    assert.equal(w.consumed.length, 1);
+    assert.ok(at, 'the cat ate');
+    return at;
+  };
+  const usual = eatingPlace(false);
+  const late = eatingPlace(true);
+  assert.ok(
+    dist(usual, late) < 3,
+    `eats at ${JSON.stringify(late)}, with its anchor all along at ${JSON.stringify(usual)}`,
+  );
+});

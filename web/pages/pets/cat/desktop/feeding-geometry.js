@@ -26,6 +26,8 @@ export const SIDE_LIMIT = 0.42;
 export const FACING = 0.14;
 export const ALIGNED_TURN = 0.015;
 export const ALIGNED_PX = 1.5;
+// A docked walk whose goal has since moved by more than this docks again.
+export const REALIGN_PX = 4;
 export const DEFAULT_FOOT = Object.freeze({ u: 0.5, v: 0.7 });
 // Where the mouth sits until the pet page reports its real anchor.
 export const DEFAULT_ANCHOR = Object.freeze({ u: 0.5, v: 0.6, paws: Object.freeze([]), footCenter: null });

@@ -11,6 +11,7 @@ import {
   FACING,
   ALIGNED_TURN,
   ALIGNED_PX,
+  REALIGN_PX,
   DEFAULT_FOOT,
   DEFAULT_ANCHOR,
   distance,
@@ -74,6 +75,10 @@ export function pushFeetOut(f, bowls, sc) {
 
 export function aligned(f, time, d, turn, minAge) {
   const { s } = f;
+  // An anchor reported after the walk stopped (a busy pet page answers a
+  // few frames late) can move the goal: the walk then lines up again rather
+  // than eat beside the food.
+  if (s.arrivedAt !== null && d > REALIGN_PX) s.arrivedAt = null;
   if (d < ALIGNED_PX && Math.abs(turn) < ALIGNED_TURN && time - s.current.at >= minAge) {
     if (s.arrivedAt === null) s.arrivedAt = time;
   }
