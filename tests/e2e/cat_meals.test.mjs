@@ -210,31 +210,27 @@ test('grooming and companion acts: a paw over the face, a hind foot at the ear, 
 
 test('the belly demo: the head peeks out and the hind feet kick on the beats', async () => {
   // the peek (1.05 s + 0.725), the left kick (2.06), a still moment (3.5),
-  // each taken in a frame drawn inside its moment; the demo plays once, so
-  // a starved machine that draws past a moment plays it again
+  // each taken in a frame drawn inside its moment; the demo plays once and
+  // always the same way, so a starved machine that draws past a moment
+  // plays it again for that moment
   const moments = [
     ['belly-peek', 1.7, 1.85],
     ['belly-kick', 2.0, 2.12],
     ['belly-still', 3.45, 3.7],
   ];
-  const play = async () => {
-    await pet('window.__petHost.pet.demo("belly"), true');
-    for (const [name, from, to] of moments) {
-      const test = `(s) => s.bellyDemo !== null && s.bellyDemo >= ${from} && s.bellyDemo < ${to}`;
-      const shot = await whenOnce(name, test);
-      if (!shot) return name;
-    }
-    return null;
-  };
   const missed = [];
-  for (let attempt = 0; attempt < 6; attempt += 1) {
-    const miss = await play();
-    if (!miss) break;
-    missed.push(miss);
-    await pet('window.__petHost.pet.demo("idle"), true');
-    await petPoll('!window.__petHost.pet.travelStatus().act', 'the cat sitting idle again', 20000);
+  for (const [name, from, to] of moments) {
+    const inside = `(s) => s.bellyDemo !== null && s.bellyDemo >= ${from} && s.bellyDemo < ${to}`;
+    let shot = null;
+    for (let attempt = 0; attempt < 6 && !shot; attempt += 1) {
+      if (attempt) missed.push(name);
+      await pet('window.__petHost.pet.demo("belly"), true');
+      shot = await whenOnce(name, inside);
+      await pet('window.__petHost.pet.demo("idle"), true');
+      await petPoll('!window.__petHost.pet.travelStatus().act', 'the cat sitting idle again', 20000);
+    }
+    assert.ok(shot, `every play of the belly demo drew past ${name}`);
   }
-  assert.ok(missed.length < 6, `every play of the belly demo drew past a moment: ${missed}`);
   if (missed.length) console.log(`the belly demo was played again after missing ${missed}`);
   const feet = `window.__mc.grow(window.__mc.union(window.__mc.box("belly-kick", "hindFeetBoxes")[0],
     window.__mc.box("belly-still", "hindFeetBoxes")[0]), 4)`;
