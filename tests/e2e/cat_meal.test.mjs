@@ -74,17 +74,14 @@ test('a meal walk ends with the mouth on the pile, "吧唧~" and the eating soun
   );
   const answer = await app.evaluate('main', 'window.quorvaneApi.controlBuddyV2Life("bowl", "add-food")');
   assert.equal(answer.notice, '已加猫粮（1 / 4 份），小猫正走向猫碗。');
-  const rec = await app.evaluate(
-    'pet',
-    pagePoll('window.__meal.eating && window.__meal.sound && window.__meal', 'the cat eating', 90000),
-    { timeout: 120000 },
-  );
   // The mouth and the pet window as the app has it, read at one moment while
   // the cat still eats: the window stands still at the bowl until the meal
   // ends (on a busy machine it can arrive a little after the first bite), so
-  // the mouth is read between two readings of the window that agree.
+  // the mouth is read between two readings of the window that agree. The
+  // reading goes on from the walk's start, beside the wait for the first bite:
+  // on a busy machine three round trips are slow next to a meal of 5 s.
   const windows = () => app.evaluate('main', 'window.__FERNWICK__.invoke("table", { action: "layout", data: null })');
-  const { layout, anchor } = await until(
+  const reading = until(
     'the mouth and the windows read while the cat eats',
     async () => {
       const first = await windows();
@@ -102,8 +99,19 @@ test('a meal walk ends with the mouth on the pile, "吧唧~" and the eating soun
         still && { layout: then, anchor: seen.anchor }
       );
     },
-    { timeout: 30000, interval: 50 },
+    { timeout: 120000, interval: 50 },
+  ).then(
+    (value) => ({ value }),
+    (error) => ({ error }),
   );
+  const rec = await app.evaluate(
+    'pet',
+    pagePoll('window.__meal.eating && window.__meal.sound && window.__meal', 'the cat eating', 90000),
+    { timeout: 120000 },
+  );
+  const read = await reading;
+  if (read.error) throw read.error;
+  const { layout, anchor } = read.value;
   fs.mkdirSync(SCREENSHOTS, { recursive: true });
   fs.writeFileSync(path.join(SCREENSHOTS, 'travel-meal-eating.png'), Buffer.from(rec.shot.split(',')[1], 'base64'));
   await app.screenshot('pet', 'travel-meal-pet-window');
