@@ -384,18 +384,20 @@ test('a bowl beside the other one is reached from either side; a bowl boxed in o
   assert.equal(f.enqueueBowl('water', 1), true);
 });
 
-test('a pet page that reports its mouth only once the window stands still: the walk lines up again before it eats', () => {
-  // On a busy machine the first anchors arrive late: the walk docks with the
-  // default mouth, and the real one moves the goal after the window stopped.
-  const eatingPlace = (late) => {
-    const w = walker({ at: { x: 300, y: 500 }, anchor: late ? null : ANCHOR });
+test('a pet page that reports its mouth only once the window stands still: the cat waits for it and eats at the food', () => {
+  // On a busy machine the first anchors of a portion arrive late: the walk
+  // stops where the default mouth would be on the food, and the real one
+  // comes a little after (within the settle time) or long after (when eating
+  // would already have begun).
+  const eatingPlace = (lateMs) => {
+    const w = walker({ at: { x: 300, y: 500 }, anchor: lateMs === null ? ANCHOR : null });
     w.bowls.food = bowlAt('food', 1226, 926);
     assert.equal(w.f.enqueueBowl('food', 1), true);
     let at = null;
     w.run(20000, (t) => {
       const last = w.poses.at(-1);
       const lastMove = w.moves.at(-1);
-      if (late && last && last.foodToken !== undefined && lastMove && t - lastMove.t > 100)
+      if (lateMs !== null && last && last.foodToken !== undefined && lastMove && t - lastMove.t > lateMs)
         w.f.setAnchor({ ...ANCHOR, token: last.foodToken });
       if (at === null && last && last.eating > 0) at = { x: w.bounds.x, y: w.bounds.y };
     });
@@ -403,10 +405,12 @@ test('a pet page that reports its mouth only once the window stands still: the w
     assert.ok(at, 'the cat ate');
     return at;
   };
-  const usual = eatingPlace(false);
-  const late = eatingPlace(true);
-  assert.ok(
-    dist(usual, late) < 3,
-    `eats at ${JSON.stringify(late)}, with its anchor all along at ${JSON.stringify(usual)}`,
-  );
+  const usual = eatingPlace(null);
+  for (const lateMs of [100, 600, 3000]) {
+    const late = eatingPlace(lateMs);
+    assert.ok(
+      dist(usual, late) < 3,
+      `anchors ${lateMs} ms after the window stopped: eats at ${JSON.stringify(late)}, with its anchor all along at ${JSON.stringify(usual)}`,
+    );
+  }
 });

@@ -75,9 +75,12 @@ export function pushFeetOut(f, bowls, sc) {
 
 export function aligned(f, time, d, turn, minAge) {
   const { s } = f;
-  // An anchor reported after the walk stopped (a busy pet page answers a
-  // few frames late) can move the goal: the walk then lines up again rather
-  // than eat beside the food.
+  // Until the pet page has told where the mouth is for this portion, the walk
+  // only stands where the default mouth would be on the food: eating there
+  // would put the real mouth beside it. A busy pet page answers late.
+  if (!s.anchor) return false;
+  // An anchor reported after the walk stopped can move the goal: the walk
+  // then lines up again rather than eat beside the food.
   if (s.arrivedAt !== null && d > REALIGN_PX) s.arrivedAt = null;
   if (d < ALIGNED_PX && Math.abs(turn) < ALIGNED_TURN && time - s.current.at >= minAge) {
     if (s.arrivedAt === null) s.arrivedAt = time;
