@@ -24,7 +24,25 @@ const LAYOUT = {
   cursor: { x: 400, y: 300 },
 };
 
+// What the pet page reports for a meal pose, drawn facing right: the mouth
+// ahead of the paws, as fractions of the pet window.
+const MEAL_ANCHOR = {
+  u: 0.687,
+  v: 0.606,
+  footCenter: { u: 0.5, v: 0.66 },
+  paws: [
+    { u: 0.607, v: 0.671 },
+    { u: 0.599, v: 0.646 },
+    { u: 0.567, v: 0.671 },
+    { u: 0.562, v: 0.647 },
+    { u: 0.397, v: 0.673 },
+    { u: 0.402, v: 0.648 },
+  ],
+};
+
 function host(storedPet) {
+  // the pet page's answer to a meal pose, once the page is open
+  let answerPose = null;
   const tables = [];
   const saves = [];
   const poses = [];
@@ -34,6 +52,8 @@ function host(storedPet) {
       settings: petSettings({ pet: storedPet, saves }),
       pet_control: (args) => {
         poses.push(args);
+        if (args.action === 'window-pose' && args.data && args.data.adventure === 'desktopFeed')
+          answerPose?.(args.data);
         return null;
       },
       table: (args) => {
@@ -44,7 +64,19 @@ function host(storedPet) {
       },
     },
   });
-  return { tables, saves, poses, handler };
+  return {
+    tables,
+    saves,
+    poses,
+    handler,
+    // Has `view` answer every meal pose as the pet page does: "pet-anchor"
+    // with the mouth and paws for the pose's portion.
+    answerMealPoses(view) {
+      answerPose = (pose) => {
+        view.emit('pet-anchor', { ...MEAL_ANCHOR, token: pose.foodToken ?? null }).catch(() => {});
+      };
+    },
+  };
 }
 
 const bowlCalls = (h) => h.tables.filter((t) => t.action === 'bowls').map((t) => t.data);
@@ -126,6 +158,7 @@ test('a hungry cat walks to the filled bowl, eats, and the bowl and the meal cou
     life: { config: { enabled: true, foodBowlEnabled: true }, satiety: 50, bowls: { food: { amount: 0 } } },
   });
   const view = await session.openPage('/', { label: 'main', handler: h.handler });
+  h.answerMealPoses(view);
   const until = async (check, what, tries = 400) => {
     for (let i = 0; i < tries; i += 1) {
       if (check()) return;
