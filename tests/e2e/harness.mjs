@@ -147,9 +147,14 @@ async function startDisplayOnce({ width = 1920, height = 1080, compositor = fals
   const fbdir = fs.mkdtempSync(path.join(memory, 'fernwick-screen-'));
   let number = null;
   const xvfb = owned(
-    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-fbdir', fbdir, '-nolisten', 'tcp'], {
-      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-    }),
+    // -noreset: a server whose last client leaves (a probe before openbox is
+    // up, the app between two starts) would start over and compile its
+    // keymap again, which on a loaded machine fails now and then and ends it.
+    spawn(
+      'Xvfb',
+      ['-displayfd', '3', '-noreset', '-screen', '0', `${width}x${height}x24`, '-fbdir', fbdir, '-nolisten', 'tcp'],
+      { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
+    ),
   );
   // Its last words are kept (a pipe nobody reads would stop the server once
   // full) and told if it ends while a test still uses it.
