@@ -91,8 +91,19 @@ test("the sticker upload's file dialog is in Chinese, and closing it adds nothin
   });
   assert.ok(shot);
 
-  await app.xdotool('key', '--window', dialog.id, 'Escape');
-  await until('the dialog closed', async () => (await dialogs()).length === 0);
+  // Escape to the dialog that is open now: on a loaded machine the window
+  // found first was once gone by the time the key was sent (BadWindow), so
+  // the key goes again to whichever dialog is open then.
+  await until(
+    'the dialog closed',
+    async () => {
+      const open = await dialogs();
+      if (open.length === 0) return true;
+      await app.xdotool('key', '--window', open[0].id, 'Escape').catch(() => {});
+      return false;
+    },
+    { interval: 500 },
+  );
   await poll(
     `[...document.querySelectorAll('button')].some((b) => b.textContent.trim() === '＋ 上传贴纸' && !b.disabled)`,
     'the upload done',
