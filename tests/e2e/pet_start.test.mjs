@@ -7,7 +7,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startApp, startDisplay, makeProfile, pagePoll, until, stopAll } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, until, stopAll, grabScreen } from './harness.mjs';
 
 let display;
 let app;
@@ -102,6 +102,60 @@ test('a pet on at start is mounted before the main page asks and shown by its op
   });
   assert.ok(on.revision > 2, `revision ${on.revision}`);
   assert.deepEqual(on.loads, ['navigate']);
+});
+
+// Where the X server has a window now (root coordinates).
+async function placeOf(id) {
+  const out = await app.xdotool('getwindowgeometry', String(id));
+  const m = /Position: (-?\d+),(-?\d+)/.exec(out);
+  return m ? { x: Number(m[1]), y: Number(m[2]) } : null;
+}
+
+test('the pet window moved elsewhere by the window manager as it is mapped goes back to the bottom-right', async () => {
+  // A window manager mapping a window on a busy machine has been seen to put
+  // it in the top-left corner of its own accord; here the test does that
+  // move the moment the pet window is mapped.
+  await start({ enabled: true, petType: 'cat' });
+  const id = await until(
+    'the pet window',
+    async () => {
+      const found = await app.xdotool('search', '--name', '^FernWick pet$').catch(() => '');
+      return found.split('\n').filter(Boolean).map(Number)[0] || null;
+    },
+    { timeout: 90000, interval: 50 },
+  );
+  await until(
+    'the pet window mapped',
+    async () => {
+      const shown = await app.xdotool('search', '--onlyvisible', '--name', '^FernWick pet$').catch(() => '');
+      return shown.split('\n').filter(Boolean).map(Number).includes(id);
+    },
+    { timeout: 90000, interval: 20 },
+  );
+  await app.xdotool('windowmove', String(id), '0', '0');
+  // The program's place: 16 px in from the right and bottom of the work area.
+  const { pet, displays } = await until('the pet window back in its place', async () => {
+    const l = await app.invoke('main', 'table', { action: 'layout', data: null });
+    const layout = l.ok && l.value;
+    if (!layout || !layout.pet) return null;
+    const area = (layout.displays.find((d) => d.workArea) || layout.displays[0]).workArea;
+    const want = { x: area.x + area.width - layout.pet.width - 16, y: area.y + area.height - layout.pet.height - 16 };
+    const real = await placeOf(id);
+    return real && real.x === want.x && real.y === want.y && layout.pet.x === want.x && layout.pet.y === want.y
+      ? layout
+      : null;
+  });
+  assert.ok(pet.x > 0 && pet.y > 0, JSON.stringify({ pet, displays }));
+  await app.evaluate(
+    'pet',
+    pagePoll(
+      `window.__petHost && window.__petHost.state.shown && document.visibilityState === 'visible'`,
+      'the cat shown',
+    ),
+    { timeout: 90000 },
+  );
+  const grab = await grabScreen(display.display);
+  grab.save('pet-start-placed', { x: pet.x - 200, y: pet.y - 200, w: pet.width + 216, h: pet.height + 216 });
 });
 
 test('a pet that stays off at start opens no pet window', async () => {

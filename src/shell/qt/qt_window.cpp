@@ -145,7 +145,9 @@ Result<std::uint64_t> QtWindow::native_handle() {
 Status QtWindow::set_position(PhysicalPosition p) {
     return act([p](WebWindow& w) -> Status {
         double dpr = w.devicePixelRatioF();
-        w.move(static_cast<int>(std::lround(p.x / dpr)), static_cast<int>(std::lround(p.y / dpr)));
+        QPoint to(static_cast<int>(std::lround(p.x / dpr)), static_cast<int>(std::lround(p.y / dpr)));
+        w.note_own_move(to);
+        w.move(to);
         return {};
     });
 }

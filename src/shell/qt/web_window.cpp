@@ -33,6 +33,11 @@ namespace fw::shell::qt {
 
 namespace {
 
+// How long after a map, and how often, a move the program did not ask for is
+// undone (see WebWindow::moveEvent).
+constexpr qint64 kPlacementGuardMs = 10000;
+constexpr int kPlacementRepairs = 3;
+
 QString channel_script() {
     static const QString source = [] {
         QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -220,8 +225,22 @@ void WebWindow::notify(WindowEventKind kind) {
     shell_.window_event(*this, event);
 }
 
+void WebWindow::note_own_move(const QPoint& to) { placed_ = to; }
+
 void WebWindow::moveEvent(QMoveEvent* event) {
     QWebEngineView::moveEvent(event);
+    // A window manager that maps a window while the machine is busy can put
+    // it where its own placement rule says (seen: the top-left corner)
+    // instead of where the program had put it. The overlays' position is the
+    // program's to choose: such a move in the first seconds after a map is
+    // undone, a few times at most, so as not to fight a manager that insists.
+    if (!options_.decorations && isVisible() && shown_since_.isValid() && shown_since_.elapsed() < kPlacementGuardMs &&
+        event->pos() != placed_ && placement_repairs_ < kPlacementRepairs) {
+        ++placement_repairs_;
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && pos() != placed_) move(placed_);
+        });
+    }
     notify(WindowEventKind::Moved);
 }
 
@@ -250,6 +269,9 @@ void WebWindow::showEvent(QShowEvent* event) {
     // Every map is a new management by the window manager; the native window
     // itself is new after a flag change.
     shape_pending_ = true;
+    placed_ = pos();
+    shown_since_.start();
+    placement_repairs_ = 0;
     if (QWindow* handle = windowHandle(); handle && handle != watched_handle_) {
         watched_handle_ = handle;
         handle->installEventFilter(this);

@@ -2,6 +2,8 @@
 // channel and host object, built from WindowOptions.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QPoint>
 #include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -52,6 +54,8 @@ public:
     void apply_ignore_cursor_events(bool on);
     // Out of task bars and pagers (Qt::Tool and the EWMH states).
     void apply_skip_taskbar(bool on);
+    // The program itself moves the window to `to` (logical pixels).
+    void note_own_move(const QPoint& to);
 
 protected:
     bool event(QEvent* event) override;
@@ -76,6 +80,12 @@ private:
     std::shared_ptr<std::atomic<bool>> active_ = std::make_shared<std::atomic<bool>>(false);
     // Set on show; the first exposure after it re-announces the input shape.
     bool shape_pending_ = false;
+    // Where the program last put a frameless window, and since when it is
+    // shown: a move it did not ask for shortly after a map is the window
+    // manager placing the window by its own rule, and is undone.
+    QPoint placed_;
+    QElapsedTimer shown_since_;
+    int placement_repairs_ = 0;
     QPointer<QWindow> watched_handle_;
     // Translucent overlay windows repaint no more often than the UI thread
     // can afford (see PaintPacer); a deferred repaint is asked for again.
