@@ -156,18 +156,50 @@ test('a jump with the only window hidden under the main window finds no ledge, a
 
 test('washing on a window top shows the wash: the face and paw move where the seated cat stands still', async () => {
   const seated = await seatOnWindow();
-  await sleep(1500);
-  const sitting = await petFrame('window-watch-sit', seated);
-  assert.deepEqual(await run('wash'), { message: '已切换窗口互动动作。' });
-  await sleep(1800);
-  const washA = await petFrame('window-watch-wash-a', (await app.layout()).pet);
-  await sleep(700);
-  const washB = await petFrame('window-watch-wash-b', (await app.layout()).pet);
   // The upper half of the window, where the head and the raised paw are.
   const face = { x: 0.2, y: 0.1, w: 0.6, h: 0.55 };
-  const fromSitting = changed(sitting, washA, face);
-  const whileWashing = changed(washA, washB, face);
-  assert.ok(fromSitting > 4000, `the wash pose differs from the sitting cat by ${fromSitting} px`);
+  // The landing over: two frames a moment apart show the seated cat still.
+  let sitting = await petFrame('window-watch-sit', seated);
+  await until(
+    'the seated cat still',
+    async () => {
+      const next = await petFrame('window-watch-sit', (await app.layout()).pet);
+      const moved = changed(sitting, next, face);
+      sitting = next;
+      return moved < 300;
+    },
+    { timeout: 30000, interval: 300 },
+  );
+  assert.deepEqual(await run('wash'), { message: '已切换窗口互动动作。' });
+  // The wash comes in over a moment (longer on a busy machine): the frame
+  // is taken once the pet page has drawn the left paw up at the face (it
+  // rests at a height of about 0.1 and wipes the face at 1.9 to 2.2).
+  let washA = null;
+  let fromSitting = 0;
+  let paw = null;
+  await until(
+    'the paw up at the face, on screen',
+    async () => {
+      paw = await app.evaluate('pet', 'window.__petHost.pet.travelStatus().paws[0].y');
+      if (!(paw > 1.7)) return null;
+      const frame = await petFrame('window-watch-wash-a', (await app.layout()).pet);
+      fromSitting = changed(sitting, frame, face);
+      if (fromSitting > 4000) washA = frame;
+      return washA;
+    },
+    { timeout: 30000, interval: 200 },
+  ).catch(() => null);
+  assert.ok(washA, `the wash pose differs from the sitting cat by ${fromSitting} px (left paw at ${paw})`);
+  let whileWashing = 0;
+  await until(
+    'the paw and face moving',
+    async () => {
+      const frame = await petFrame('window-watch-wash-b', (await app.layout()).pet);
+      whileWashing = changed(washA, frame, face);
+      return whileWashing > 300;
+    },
+    { timeout: 30000, interval: 200 },
+  ).catch(() => null);
   assert.ok(whileWashing > 300, `the paw and face move while washing: ${whileWashing} px`);
   await run('return');
   await until('the cat home', async () => near((await app.layout()).pet, home, 2), { timeout: 30000 });
