@@ -16,11 +16,11 @@ import {
   exitWithin,
   grabScreen,
   makeProfile,
-  pagePoll,
   startApp,
   startDisplay,
   until,
   stopAll,
+  waitPetShown,
 } from './harness.mjs';
 
 let display;
@@ -48,15 +48,7 @@ async function start() {
   return profile;
 }
 
-const shown = () =>
-  app.evaluate(
-    'pet',
-    pagePoll(
-      `window.__petHost && window.__petHost.state.shown && document.visibilityState === 'visible'`,
-      'the cat shown',
-    ),
-    { timeout: 90000 },
-  );
+const shown = () => waitPetShown(app);
 
 // The FernWick processes of this profile (the supervisor and the program).
 function programsOf(profile) {

@@ -676,6 +676,18 @@ export const LIFE_WITH_EMPTY_BOWL = {
 export const CAT_SHOWN =
   'window.__petHost && window.__petHost.pet && document.querySelector("canvas") && document.visibilityState === "visible"';
 
+// The pet page's own word that its cat is shown, in a visible page.
+export const waitPetShown = (app, timeout = 90000) =>
+  app.evaluate(
+    'pet',
+    pagePoll(
+      `window.__petHost && window.__petHost.state.shown && document.visibilityState === 'visible'`,
+      'the cat shown',
+      timeout,
+    ),
+    { timeout: timeout + 10000 },
+  );
+
 // The start of the pet tests: the app on `display` over a fresh profile whose
 // stored settings hold the pet section `pet`, once the cat is drawn in its
 // shown pet window (waited for up to `timeout` ms).

@@ -7,7 +7,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startApp, startDisplay, makeProfile, pagePoll, until, stopAll, grabScreen } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, until, stopAll, grabScreen, waitPetShown } from './harness.mjs';
 
 let display;
 let app;
@@ -38,14 +38,7 @@ const SWITCH = '#pet-plus-panel .pet-plus-head input[data-field="enabled"]';
 
 test('a pet on at start is mounted before the main page asks and shown by its options; it answers', async () => {
   const settingsFile = await start({ enabled: true, petType: 'cat', showPreview: true });
-  await app.evaluate(
-    'pet',
-    pagePoll(
-      `window.__petHost && window.__petHost.state.shown && document.visibilityState === 'visible'`,
-      'the cat shown',
-    ),
-    { timeout: 90000 },
-  );
+  await waitPetShown(app);
   // Started from the options stored at start-up (not live), shown at the
   // main page's revision, in the page that was loaded first.
   assert.deepEqual(await petState(), {
@@ -146,14 +139,7 @@ test('the pet window moved elsewhere by the window manager as it is mapped goes 
       : null;
   });
   assert.ok(pet.x > 0 && pet.y > 0, JSON.stringify({ pet, displays }));
-  await app.evaluate(
-    'pet',
-    pagePoll(
-      `window.__petHost && window.__petHost.state.shown && document.visibilityState === 'visible'`,
-      'the cat shown',
-    ),
-    { timeout: 90000 },
-  );
+  await waitPetShown(app);
   const grab = await grabScreen(display.display);
   grab.save('pet-start-placed', { x: pet.x - 200, y: pet.y - 200, w: pet.width + 216, h: pet.height + 216 });
 });

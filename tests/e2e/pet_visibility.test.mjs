@@ -5,7 +5,7 @@
 // the first box.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, startDisplay, makeProfile, pagePoll, until, stopAll } from './harness.mjs';
+import { startApp, startDisplay, makeProfile, pagePoll, until, stopAll, waitPetShown } from './harness.mjs';
 
 let display;
 let app;
@@ -66,14 +66,7 @@ test('the login prompt at start has no focused box; a typed digit goes into the 
 });
 
 test('a minimised pet window stops its frames; restored, the cat paints again', async () => {
-  await app.evaluate(
-    'pet',
-    pagePoll(
-      `window.__petHost && window.__petHost.state.shown && document.visibilityState === 'visible'`,
-      'the cat shown',
-    ),
-    { timeout: 90000 },
-  );
+  await waitPetShown(app);
   assert.equal(await app.evaluate('pet', frameWithin(30000)), true, 'a shown pet paints');
   const id = await petWindow();
   await app.xdotool('windowminimize', id);

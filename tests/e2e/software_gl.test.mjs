@@ -8,7 +8,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { grabScreen, makeProfile, pagePoll, startApp, startDisplay, until, stopAll } from './harness.mjs';
+import { grabScreen, makeProfile, startApp, startDisplay, until, stopAll, waitPetShown } from './harness.mjs';
 
 let display;
 let app;
@@ -27,14 +27,7 @@ async function start(env) {
     JSON.stringify({ app: {}, pet: { enabled: true, petType: 'cat', overallScale: 1 }, widget: {}, workshop: {} }),
   );
   app = await startApp({ display: display.display, profile, env: { QSG_INFO: '1', ...env } });
-  await app.evaluate(
-    'pet',
-    pagePoll(
-      `window.__petHost && window.__petHost.state.shown && document.visibilityState === 'visible'`,
-      'the cat shown',
-    ),
-    { timeout: 90000 },
-  );
+  await waitPetShown(app);
 }
 
 // The driver behind the pet page's WebGL, as the page sees it.
