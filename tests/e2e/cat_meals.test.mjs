@@ -134,6 +134,10 @@ before(async () => {
 after(() => stopAll(app, display));
 
 const IDLE = 'idle';
+// How often an act that plays once is played for one moment of it. A loaded
+// machine draws a frame only every few hundred milliseconds, and a moment of
+// 120 ms then falls between two frames in most plays.
+const PLAYS = 16;
 
 test('grooming and companion acts: a paw over the face, a hind foot at the ear, the bug', async () => {
   // each act is taken as it happens, then the idle cat at that moment of its
@@ -141,7 +145,7 @@ test('grooming and companion acts: a paw over the face, a hind foot at the ear, 
   // the moment is played again
   const act = async (name, id, fn) => {
     let shot = null;
-    for (let attempt = 0; attempt < 6 && !shot; attempt += 1) {
+    for (let attempt = 0; attempt < PLAYS && !shot; attempt += 1) {
       if (attempt) console.log(`${id} was played again after a play drawn past its moment`);
       await pet(`window.__petHost.pet.demo(${JSON.stringify(id)}), true`);
       shot = await whenOnce(name, fn);
@@ -222,7 +226,7 @@ test('the belly demo: the head peeks out and the hind feet kick on the beats', a
   for (const [name, from, to] of moments) {
     const inside = `(s) => s.bellyDemo !== null && s.bellyDemo >= ${from} && s.bellyDemo < ${to}`;
     let shot = null;
-    for (let attempt = 0; attempt < 6 && !shot; attempt += 1) {
+    for (let attempt = 0; attempt < PLAYS && !shot; attempt += 1) {
       if (attempt) missed.push(name);
       await pet('window.__petHost.pet.demo("belly"), true');
       shot = await whenOnce(name, inside);
