@@ -231,14 +231,17 @@ void WebWindow::moveEvent(QMoveEvent* event) {
     QWebEngineView::moveEvent(event);
     // A window manager that maps a window while the machine is busy can put
     // it where its own placement rule says (seen: the top-left corner)
-    // instead of where the program had put it. The overlays' position is the
+    // instead of where the program had put it. The overlays' position (the
+    // transparent frameless windows: pet, bowls, widget, layers) is the
     // program's to choose: such a move in the first seconds after a map is
     // undone, a few times at most, so as not to fight a manager that insists.
-    if (!options_.decorations && isVisible() && shown_since_.isValid() && shown_since_.elapsed() < kPlacementGuardMs &&
-        event->pos() != placed_ && placement_repairs_ < kPlacementRepairs) {
+    // The main window is left alone: it is maximised and dragged by the user.
+    if (options_.transparent && !options_.decorations && windowState() == Qt::WindowNoState && isVisible() &&
+        shown_since_.isValid() && shown_since_.elapsed() < kPlacementGuardMs && event->pos() != placed_ &&
+        placement_repairs_ < kPlacementRepairs) {
         ++placement_repairs_;
         QTimer::singleShot(0, this, [this] {
-            if (isVisible() && pos() != placed_) move(placed_);
+            if (isVisible() && windowState() == Qt::WindowNoState && pos() != placed_) move(placed_);
         });
     }
     notify(WindowEventKind::Moved);

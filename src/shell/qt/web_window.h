@@ -80,7 +80,7 @@ private:
     std::shared_ptr<std::atomic<bool>> active_ = std::make_shared<std::atomic<bool>>(false);
     // Set on show; the first exposure after it re-announces the input shape.
     bool shape_pending_ = false;
-    // Where the program last put a frameless window, and since when it is
+    // Where the program last put an overlay window, and since when it is
     // shown: a move it did not ask for shortly after a map is the window
     // manager placing the window by its own rule, and is undone.
     QPoint placed_;
