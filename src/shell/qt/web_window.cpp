@@ -37,6 +37,7 @@ namespace {
 // undone (see WebWindow::moveEvent).
 constexpr qint64 kPlacementGuardMs = 10000;
 constexpr int kPlacementRepairs = 3;
+constexpr int kPlacementWatchMs = 250;
 
 QString channel_script() {
     static const QString source = [] {
@@ -183,6 +184,8 @@ WebWindow::WebWindow(WindowHost& shell, const WindowOptions& options, QWebEngine
         page_->setBackgroundColor(Qt::transparent);
     }
     setWindowTitle(QString::fromStdString(options.title));
+    placement_watch_.setInterval(kPlacementWatchMs);
+    connect(&placement_watch_, &QTimer::timeout, this, [this] { check_server_placement(); });
     QSize size(std::max(1, static_cast<int>(std::lround(options.width))),
                std::max(1, static_cast<int>(std::lround(options.height))));
     if (options.resizable)
@@ -227,6 +230,37 @@ void WebWindow::notify(WindowEventKind kind) {
 
 void WebWindow::note_own_move(const QPoint& to) { placed_ = to; }
 
+bool WebWindow::placement_guarded() const {
+    return options_.transparent && !options_.decorations && windowState() == Qt::WindowNoState && isVisible() &&
+           shown_since_.isValid() && shown_since_.elapsed() < kPlacementGuardMs;
+}
+
+// The window manager can also move a window without the toolkit hearing of
+// it (seen on a busy machine: the X server has the window in the corner, the
+// toolkit still at the program's place, and no move event ever comes). While
+// the guard lasts the X server is asked where the window is, and told again.
+void WebWindow::check_server_placement() {
+    if (!placement_guarded()) {
+        placement_watch_.stop();
+        return;
+    }
+    if (pos() != placed_ || placement_repairs_ >= kPlacementRepairs) return;
+#if QT_CONFIG(xcb)
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        const double dpr = devicePixelRatioF();
+        const int want_x = static_cast<int>(std::lround(placed_.x() * dpr));
+        const int want_y = static_cast<int>(std::lround(placed_.y() * dpr));
+        const auto window = static_cast<unsigned long>(winId());
+        int x = 0;
+        int y = 0;
+        if (server_position(x11->display(), window, x, y) && (x != want_x || y != want_y)) {
+            ++placement_repairs_;
+            request_position(x11->display(), window, want_x, want_y);
+        }
+    }
+#endif
+}
+
 void WebWindow::moveEvent(QMoveEvent* event) {
     QWebEngineView::moveEvent(event);
     // A window manager that maps a window while the machine is busy can put
@@ -236,9 +270,7 @@ void WebWindow::moveEvent(QMoveEvent* event) {
     // program's to choose: such a move in the first seconds after a map is
     // undone, a few times at most, so as not to fight a manager that insists.
     // The main window is left alone: it is maximised and dragged by the user.
-    if (options_.transparent && !options_.decorations && windowState() == Qt::WindowNoState && isVisible() &&
-        shown_since_.isValid() && shown_since_.elapsed() < kPlacementGuardMs && event->pos() != placed_ &&
-        placement_repairs_ < kPlacementRepairs) {
+    if (placement_guarded() && event->pos() != placed_ && placement_repairs_ < kPlacementRepairs) {
         ++placement_repairs_;
         QTimer::singleShot(0, this, [this] {
             if (isVisible() && windowState() == Qt::WindowNoState && pos() != placed_) move(placed_);
@@ -275,6 +307,7 @@ void WebWindow::showEvent(QShowEvent* event) {
     placed_ = pos();
     shown_since_.start();
     placement_repairs_ = 0;
+    if (options_.transparent && !options_.decorations) placement_watch_.start();
     if (QWindow* handle = windowHandle(); handle && handle != watched_handle_) {
         watched_handle_ = handle;
         handle->installEventFilter(this);

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <atomic>
@@ -68,6 +69,9 @@ protected:
 
 private:
     void on_new_window(QWebEngineNewWindowRequest& request);
+    // The overlays' place is the program's: see moveEvent.
+    bool placement_guarded() const;
+    void check_server_placement();
 
     WindowHost& shell_;
     std::string label_;
@@ -86,6 +90,9 @@ private:
     QPoint placed_;
     QElapsedTimer shown_since_;
     int placement_repairs_ = 0;
+    // The X server's own idea of the place, asked while the guard lasts: a
+    // window manager's move the toolkit never heard of leaves no moveEvent.
+    QTimer placement_watch_;
     QPointer<QWindow> watched_handle_;
     // Translucent overlay windows repaint no more often than the UI thread
     // can afford (see PaintPacer); a deferred repaint is asked for again.

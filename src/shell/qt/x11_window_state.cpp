@@ -80,4 +80,18 @@ void announce_input_shape(void* display_ptr, unsigned long window, bool transpar
     XFlush(display);
 }
 
+bool server_position(void* display_ptr, unsigned long window, int& x, int& y) {
+    auto* display = static_cast<Display*>(display_ptr);
+    if (!display || !window) return false;
+    Window child = 0;
+    return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
+}
+
+void request_position(void* display_ptr, unsigned long window, int x, int y) {
+    auto* display = static_cast<Display*>(display_ptr);
+    if (!display || !window) return;
+    XMoveWindow(display, window, x, y);
+    XFlush(display);
+}
+
 }  // namespace fw::shell::qt

@@ -1,6 +1,6 @@
 // EWMH window states Qt does not set itself (X11 only): leaving the window
-// out of task bars and pagers. Plain types only, so no X11 macro reaches
-// the rest of the backend.
+// out of task bars and pagers; and the X server's side of a window's place.
+// Plain types only, so no X11 macro reaches the rest of the backend.
 #pragma once
 
 namespace fw::shell::qt {
@@ -21,5 +21,14 @@ void announce_input_shape(void* display, unsigned long window, bool transparent)
 // the window over late (seen on a busy machine); once mapped, it is a request
 // the window manager answers.
 void announce_keep_below(void* display, unsigned long window);
+
+// Where the X server has the window's origin, in root coordinates (device
+// pixels); false when it cannot tell.
+bool server_position(void* display, unsigned long window, int& x, int& y);
+
+// Asks for the window's origin at (x, y) in root coordinates (device pixels),
+// straight from the X server's side: for when the toolkit already believes
+// the window is there.
+void request_position(void* display, unsigned long window, int x, int y);
 
 }  // namespace fw::shell::qt
