@@ -76,7 +76,15 @@ test('typing in the main window and petting the cat grow the stored activity tot
     'the typing time saved',
     async () => {
       const now = totals();
-      return now.normalTyping - start.normalTyping >= 3000 ? now : null;
+      if (now.normalTyping - start.normalTyping >= 3000) return now;
+      // What a failure has to tell: where the keys went and what the cat was.
+      const seen = await app.evaluate(
+        'main',
+        `({ focus: document.activeElement && (document.activeElement.className || document.activeElement.tagName),
+            modal: typeof modal !== "undefined" && Boolean(modal), hasFocus: document.hasFocus() })`,
+      );
+      const cat = await app.evaluate('pet', 'window.__petHost.pet.activityStatus()');
+      throw new Error(JSON.stringify({ start, now, seen, cat }));
     },
     { timeout: 40000, interval: 500 },
   );

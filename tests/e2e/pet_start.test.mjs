@@ -134,9 +134,9 @@ test('the pet window moved elsewhere by the window manager as it is mapped goes 
     const area = (layout.displays.find((d) => d.workArea) || layout.displays[0]).workArea;
     const want = { x: area.x + area.width - layout.pet.width - 16, y: area.y + area.height - layout.pet.height - 16 };
     const real = await placeOf(id);
-    return real && real.x === want.x && real.y === want.y && layout.pet.x === want.x && layout.pet.y === want.y
-      ? layout
-      : null;
+    if (real && real.x === want.x && real.y === want.y && layout.pet.x === want.x && layout.pet.y === want.y)
+      return layout;
+    throw new Error(`last seen ${JSON.stringify({ want, real, app: { x: layout.pet.x, y: layout.pet.y } })}`);
   });
   assert.ok(pet.x > 0 && pet.y > 0, JSON.stringify({ pet, displays }));
   await waitPetShown(app);
