@@ -323,18 +323,27 @@ test('an idle plan with a window step takes the cat from its desk onto the windo
     );
     assert.equal(step.current, 'window:jump');
     let row = null;
+    // On the top: the feet at the top edge's height and over the window, in
+    // two readings in a row. The leap up from the desk passes that height on
+    // its way, beside the window; a loaded machine can show just that frame.
+    let before = null;
     const seated = await until(
       'the cat on the window top',
       async () => {
         const pet = (await app.layout()).pet;
         ({ row } = await rowNow());
-        return pet && row && Math.abs(pet.y + foot.v * pet.height - row.y) <= 2 ? pet : null;
+        const paw = pet && pet.x + 0.5 * pet.width;
+        const landed = Boolean(
+          pet && row && Math.abs(pet.y + foot.v * pet.height - row.y) <= 2 && paw >= row.x && paw <= row.x + row.width,
+        );
+        const twice = landed && before;
+        before = landed;
+        if (twice) return pet;
+        throw new Error(`last seen ${JSON.stringify({ pet, row })}`);
       },
       { timeout: 60000, interval: 200 },
     );
     assert.ok(Math.hypot(seated.x - home.x, seated.y - home.y) > 40, 'the cat left its desk');
-    const paw = seated.x + 0.5 * seated.width;
-    assert.ok(paw >= row.x && paw <= row.x + row.width, `paws at ${paw} over ${JSON.stringify(row)}`);
     // A moment to settle into the pose, then the screen as the user sees it.
     await app.evaluate(
       'pet',
