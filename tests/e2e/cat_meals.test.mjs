@@ -44,19 +44,28 @@ const HELPERS = `(() => {
   // source): the picture is drawn anew when it is taken, so a slow machine
   // can draw it after the moment the status before it showed; such a
   // picture is not kept. With \`once\`, a miss ends the wait (null): an act
-  // that plays once has gone past the moment.
-  const when = async (name, test, limit = 20000, once = false) => {
+  // that plays once has gone past the moment. While \`near\` (a function's
+  // source) holds, the pictures are drawn one after another instead of at
+  // the page's frames: a starved page draws too seldom to land in a brief
+  // moment, and each picture is a frame of its own at the time it is drawn.
+  const when = async (name, test, limit = 20000, once = false, near = null) => {
     const ok = eval(test);
+    const close = near ? eval(near) : () => false;
     const end = performance.now() + limit;
     while (performance.now() < end) {
-      if (ok(pet().travelStatus())) {
+      const before = pet().travelStatus();
+      if (ok(before) || close(before)) {
         const url = pet().capturePreview();
         const status = pet().travelStatus();
         if (ok(status)) {
           shots.set(name, { img: await pixels(url), status, url });
           return { status, phase: status.breathPhase };
         }
-        if (once) return null;
+        if (once && !close(status)) return null;
+        if (close(status)) {
+          await new Promise((r) => setTimeout(r, 0));
+          continue;
+        }
       }
       await frame();
     }
@@ -104,8 +113,10 @@ const petPoll = (expression, what, timeout = 45000) =>
   pet(pagePoll(expression, what, timeout), { timeout: timeout + 10000 });
 const take = (name, phase = 'Math.PI / 2') => pet(`window.__mc.take(${JSON.stringify(name)}, ${phase})`);
 // The picture of a moment of an act that plays once, or null when the play went past it.
-const whenOnce = (name, fn) =>
-  pet(`window.__mc.when(${JSON.stringify(name)}, ${JSON.stringify(fn)}, 20000, true)`, { timeout: 40000 });
+const whenOnce = (name, fn, near = null) =>
+  pet(`window.__mc.when(${JSON.stringify(name)}, ${JSON.stringify(fn)}, 20000, true, ${JSON.stringify(near)})`, {
+    timeout: 40000,
+  });
 const diff = (a, b, box) => pet(`window.__mc.diff(${JSON.stringify(a)}, ${JSON.stringify(b)}, ${box})`);
 // The picture a comparison used, written for a person to look at.
 async function save(name) {
@@ -225,11 +236,12 @@ test('the belly demo: the head peeks out and the hind feet kick on the beats', a
   const missed = [];
   for (const [name, from, to] of moments) {
     const inside = `(s) => s.bellyDemo !== null && s.bellyDemo >= ${from} && s.bellyDemo < ${to}`;
+    const near = `(s) => s.bellyDemo !== null && s.bellyDemo >= ${from - 0.6} && s.bellyDemo < ${from}`;
     let shot = null;
     for (let attempt = 0; attempt < PLAYS && !shot; attempt += 1) {
       if (attempt) missed.push(name);
       await pet('window.__petHost.pet.demo("belly"), true');
-      shot = await whenOnce(name, inside);
+      shot = await whenOnce(name, inside, near);
       await pet('window.__petHost.pet.demo("idle"), true');
       await petPoll('!window.__petHost.pet.travelStatus().act', 'the cat sitting idle again', 20000);
     }
