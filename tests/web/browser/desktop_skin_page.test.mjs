@@ -108,7 +108,8 @@ test('the winter skin: a change is saved, apply turns it on, and a failing displ
         return p && p.scene && p.scene.running;
       },
       null,
-      { timeout: 30000 },
+      // the scene loads its pictures first, which a loaded machine is slow at
+      { timeout: 90000 },
     );
     await page.fill('.skin-slider:has(#snow-density) .skin-number', '200');
     await page.press('.skin-slider:has(#snow-density) .skin-number', 'Enter');

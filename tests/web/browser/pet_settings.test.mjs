@@ -552,7 +552,10 @@ test('help buttons explain the labels; a click on one does not toggle its switch
     assert.match(await page.textContent('.pet-help-popover'), /^需先开启应用的“开机自启”/);
     await page.click('[aria-label="开机自启显示宠物说明"]');
     await page.waitForTimeout(300);
-    assert.equal(h.saves.length, 0, `the switch was not toggled: ${JSON.stringify(h.saves)}`);
+    // The click itself is counted in the input statistics, which are saved
+    // on their own; only a save of the pet's settings would be the toggle.
+    const toggles = h.saves.filter((s) => s.section !== 'stats');
+    assert.equal(toggles.length, 0, `the switch was not toggled: ${JSON.stringify(toggles)}`);
     assert.equal(await page.isChecked(headSwitch('autoStart')), false);
     await page.keyboard.press('Escape');
     assert.equal(await page.isHidden('.pet-help-popover'), true);
