@@ -25,7 +25,8 @@ before(async () => {
   display = await startDisplay({ compositor: true });
   app = await startWithPet(
     display.display,
-    { enabled: true, petType: 'cat', life: LIFE_WITH_EMPTY_BOWL },
+    // hungry enough for three portions, if a starved page misses two meals
+    { enabled: true, petType: 'cat', life: { ...LIFE_WITH_EMPTY_BOWL, satiety: 30 } },
     { timeout: 60000 },
   );
 });
@@ -95,18 +96,29 @@ test('at the bowl the head is down at the food and chews', async (t) => {
     pagePoll('window.quorvaneApi.getBuddyV2Life().then((l) => l.running)', 'the running life'),
     { timeout: 70000 },
   );
-  const answer = await app.evaluate('main', 'window.quorvaneApi.controlBuddyV2Life("bowl", "add-food")');
-  assert.ok(answer && typeof answer.notice === 'string', JSON.stringify(answer));
   // eating at full weight: the head pitched down to the bowl. From then on
   // the page keeps the head's pitch of every frame of the meal; the meal
   // lasts a few seconds, which a starved machine spends quickly, so the
-  // screens are taken at once and read afterwards.
-  await app.evaluate(
-    'pet',
-    pagePoll(
-      `(() => {
-        const s = window.__petHost.pet.travelStatus();
-        if (!(s && s.adventure === "desktopFeed" && s.eating > 0.98 && s.feedingBlend > 0.9)) return false;
+  // screens are taken at once and read afterwards. The page is read at
+  // every frame it computes; a meal that went by between two frames of a
+  // starved page is followed by another portion.
+  const watchMeal = `new Promise((resolve, reject) => {
+    const started = Date.now();
+    const seen = { frames: 0, feedFrom: null, mostEating: 0, last: null, error: null };
+    const watch = () => {
+      let s = null;
+      try {
+        s = window.__petHost.pet.travelStatus();
+      } catch (error) {
+        seen.error = String(error);
+      }
+      seen.frames += 1;
+      if (s) {
+        seen.last = { adventure: s.adventure, eating: s.eating, feedingBlend: s.feedingBlend, act: s.act };
+        if (s.adventure === "desktopFeed" && seen.feedFrom === null) seen.feedFrom = Date.now() - started;
+        seen.mostEating = Math.max(seen.mostEating, Number(s.eating) || 0);
+      }
+      if (s && s.adventure === "desktopFeed" && s.eating > 0.98 && s.feedingBlend > 0.9) {
         const pitches = (window.__mealPitches = []);
         const step = () => {
           const now = window.__petHost.pet.travelStatus();
@@ -115,13 +127,49 @@ test('at the bowl the head is down at the food and chews', async (t) => {
           requestAnimationFrame(step);
         };
         step();
-        return true;
-      })()`,
-      'the cat eating at the bowl',
-      90000,
-    ),
-    { timeout: 120000 },
-  );
+        return resolve({ eating: true });
+      }
+      if (s && seen.feedFrom !== null && s.adventure !== "desktopFeed") return resolve({ eating: false, seen });
+      if (Date.now() - started > 120000) return reject(new Error("the pet page saw " + JSON.stringify(seen)));
+      requestAnimationFrame(watch);
+    };
+    watch();
+  })`;
+  const notices = [];
+  for (let meal = 1; ; meal += 1) {
+    // the next portion once the last is eaten
+    if (meal > 1)
+      await app.evaluate(
+        'main',
+        pagePoll(
+          'window.quorvaneApi.getBuddyV2Life().then((l) => l.remaining === 0 && !l.eatingKind)',
+          'the last meal over',
+          60000,
+        ),
+        { timeout: 70000 },
+      );
+    const answer = await app.evaluate('main', 'window.quorvaneApi.controlBuddyV2Life("bowl", "add-food")');
+    assert.ok(answer && typeof answer.notice === 'string', JSON.stringify(answer));
+    notices.push(answer.notice);
+    let outcome;
+    try {
+      outcome = await app.evaluate('pet', watchMeal, { timeout: 150000 });
+    } catch (error) {
+      const life = await app
+        .evaluate(
+          'main',
+          'window.quorvaneApi.getBuddyV2Life().then((l) => ({ running: l.running, asleep: l.asleep, remaining: l.remaining, eatingKind: l.eatingKind, meals: l.meals, food: l.bowls.food.amount, busy: l.interactionBusy }))',
+        )
+        .catch((e) => String(e));
+      const place = await app.layout().then((l) => l.pet, String);
+      throw new Error(
+        `timed out: the cat eating at the bowl; the bowl said ${JSON.stringify(notices)}; ${error.message}; the life ${JSON.stringify(life)}; the pet window ${JSON.stringify(place)}`,
+      );
+    }
+    if (outcome.eating) break;
+    assert.ok(meal < 3, `three meals went by unseen at full weight: ${JSON.stringify(outcome.seen)}`);
+    t.diagnostic(`meal ${meal} went by unseen at full weight: ${JSON.stringify(outcome.seen)}`);
+  }
   const { pet } = await app.layout();
   // screens through the meal with the head's pitch read just before each
   const screens = [];
